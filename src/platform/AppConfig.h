@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace muralis {
+
+// Configuration read once at start: environment variables override the values
+// fixed at build time. Tests point the bases at 127.0.0.1.
+struct AppConfig {
+    QString defaultApiKey;      // empty: no default catalogue key
+    QString photoBase;          // catalogue photo base, e.g. https://api.pexels.com/v1
+    QString videoBase;          // catalogue video base
+    QString serviceBase;        // application web service base; empty: none
+    QString version;            // this program's version, e.g. "1.0.0"
+
+    static const AppConfig& shared();
+    static AppConfig fromEnvironment();
+};
+
+} // namespace muralis

@@ -1,0 +1,169 @@
+#include "platform/JsonUserDefaults.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace muralis {
+
+namespace {
+constexpr auto kType = "type";
+constexpr auto kValue = "value";
+
+QJsonObject encode(const QVariant& v)
+{
+    QJsonObject o;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        o[kType] = "bool";
+        o[kValue] = v.toBool();
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        o[kType] = "integer";
+        o[kValue] = QString::number(v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        o[kType] = "number";
+        o[kValue] = v.toDouble();
+        break;
+    case QMetaType::QDateTime:
+        o[kType] = "date";
+        o[kValue] = v.toDateTime().toUTC().toString(Qt::ISODateWithMs);
+        break;
+    case QMetaType::QStringList:
+        o[kType] = "list";
+        o[kValue] = QJsonArray::fromStringList(v.toStringList());
+        break;
+    default:
+        o[kType] = "text";
+        o[kValue] = v.toString();
+        break;
+    }
+    return o;
+}
+
+QVariant decode(const QJsonValue& json)
+{
+    const QJsonObject o = json.toObject();
+    const QString type = o.value(kType).toString();
+    const QJsonValue v = o.value(kValue);
+    if (type == u"bool" && v.isBool())
+        return v.toBool();
+    if (type == u"integer" && v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    if (type == u"number" && v.isDouble())
+        return v.toDouble();
+    if (type == u"date" && v.isString()) {
+        const QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    if (type == u"list" && v.isArray()) {
+        QStringList list;
+        for (const QJsonValue& item : v.toArray())
+            list << item.toString();
+        return list;
+    }
+    if (type == u"text" && v.isString())
+        return v.toString();
+    return {};
+}
+} // namespace
+
+JsonUserDefaults::JsonUserDefaults(QString path) : m_path(std::move(path))
+{
+    load();
+}
+
+void JsonUserDefaults::load()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "[UserDefaults] Cannot read" << m_path << file.errorString();
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        const QString aside = m_path + QStringLiteral(".corrupt-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+        QFile::rename(m_path, aside);
+        qWarning().noquote() << "[UserDefaults] Unreadable preferences kept aside as" << aside;
+        return;
+    }
+    const QJsonObject root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const QVariant v = decode(it.value());
+        if (v.isValid())
+            m_values.insert(it.key(), v);
+    }
+}
+
+void JsonUserDefaults::save() const
+{
+    QJsonObject root;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        root.insert(it.key(), encode(it.value()));
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << file.errorString();
+        return;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << file.errorString();
+}
+
+bool JsonUserDefaults::contains(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+QVariant JsonUserDefaults::value(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
+}
+
+void JsonUserDefaults::setValue(const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!value.isValid())
+        m_values.remove(key);
+    else
+        m_values.insert(key, value);
+    save();
+}
+
+void JsonUserDefaults::remove(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_values.remove(key) > 0)
+        save();
+}
+
+QStringList JsonUserDefaults::keys() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.keys();
+}
+
+} // namespace muralis

@@ -1,0 +1,26 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/JsonUserDefaults.h"
+#include "platform/Places.h"
+
+namespace muralis {
+
+UserDefaults& UserDefaults::standard()
+{
+    static JsonUserDefaults defaults(Places::preferencesFile());
+    return defaults;
+}
+
+QString UserDefaults::string(const QString& key, const QString& fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QString ? v.toString() : fallback;
+}
+
+bool UserDefaults::boolean(const QString& key, bool fallback) const
+{
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+}
+
+} // namespace muralis

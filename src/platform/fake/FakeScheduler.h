@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QList>
+#include <QTimeZone>
+#include <QPointer>
+
+namespace muralis {
+
+// A virtual clock for tests: nothing runs until the test advances time.
+// Background work runs on the main thread too, in order, when time is advanced,
+// so every test is deterministic.
+class FakeScheduler final : public Scheduler {
+public:
+    explicit FakeScheduler(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
+
+    qint64 monotonicMs() const override { return m_nowMs; }
+    QDateTime now() const override { return m_start.addMSecs(m_nowMs); }
+    TaskHandle runLater(Duration delay, QObject* context, Task task) override;
+    void runInBackground(Task task) override;
+
+    // Moves the clock forward, running every task that falls due, in time order.
+    void advance(Duration span);
+    // Runs what is due now (tasks posted with no delay, background work).
+    void runPending() { advance(Duration::zero()); }
+    int pendingCount() const;
+
+private:
+    struct Entry {
+        qint64 dueMs = 0;
+        quint64 sequence = 0;
+        bool hasContext = false;
+        QPointer<QObject> context;
+        std::shared_ptr<std::atomic_bool> cancelled;
+        Task task;
+    };
+    QDateTime m_start;
+    qint64 m_nowMs = 0;
+    quint64 m_sequence = 0;
+    QList<Entry> m_entries;
+};
+
+} // namespace muralis

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ProcessSetup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace muralis::test {
+
+// Points HOME and the XDG folders at a fresh temporary folder so that no test
+// touches the user's files or sees another test's leftovers.
+inline void isolateHome(const QTemporaryDir& home)
+{
+    const QByteArray root = home.path().toUtf8();
+    qputenv("HOME", root);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QByteArray dir = root + '/' + QByteArray(name).toLower();
+        QDir().mkpath(QString::fromUtf8(dir));
+        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, dir);
+    }
+}
+
+// Folder for screenshots and other files a person may want to look at after a run.
+inline QString outputFolder()
+{
+    QString dir = qEnvironmentVariable("MURALIS_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::current().filePath(QStringLiteral("test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace muralis::test
+
+#define MURALIS_TEST_MAIN(TestObject)                                   \
+    int main(int argc, char* argv[])                                    \
+    {                                                                   \
+        QTemporaryDir home;                                             \
+        muralis::test::isolateHome(home);                               \
+        muralis::prepareProcessEnvironment();                           \
+        QApplication app(argc, argv);                                   \
+        muralis::setApplicationIdentity();                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                        \
+        TestObject tc;                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                      \
+        return QTest::qExec(&tc, argc, argv);                           \
+    }

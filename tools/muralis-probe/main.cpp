@@ -1,0 +1,72 @@
+#include "ProbeCommand.h"
+
+#include "platform/ProcessSetup.h"
+
+#include <QApplication>
+
+namespace muralis::probe {
+
+QList<ProbeCommand>& registry()
+{
+    static QList<ProbeCommand> commands;
+    return commands;
+}
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QString takeOption(QStringList& args, const QString& name, const QString& fallback)
+{
+    const int i = args.indexOf(name);
+    if (i < 0 || i + 1 >= args.size())
+        return fallback;
+    const QString value = args.at(i + 1);
+    args.remove(i, 2);
+    return value;
+}
+
+bool takeFlag(QStringList& args, const QString& name)
+{
+    return args.removeAll(name) > 0;
+}
+
+} // namespace muralis::probe
+
+int main(int argc, char* argv[])
+{
+    using namespace muralis::probe;
+    muralis::prepareProcessEnvironment();
+    QApplication app(argc, argv);
+    muralis::setApplicationIdentity();
+    QStringList args = app.arguments().mid(1);
+    auto usage = [] {
+        err() << "usage: muralis-probe COMMAND [ARGS...]\n";
+        auto commands = registry();
+        std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        for (const ProbeCommand& c : commands)
+            err() << "  " << c.usage << "\n";
+        err().flush();
+        return 2;
+    };
+    if (args.isEmpty())
+        return usage();
+    const QString name = args.takeFirst();
+    for (const ProbeCommand& c : registry()) {
+        if (c.name == name) {
+            const int code = c.run(args);
+            out().flush();
+            err().flush();
+            return code;
+        }
+    }
+    return usage();
+}
