@@ -1,4 +1,6 @@
+#include "app/MuralisApp.h"
 #include "platform/ProcessSetup.h"
+#include "screens/ScreenPages.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -9,5 +11,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     muralis::setApplicationIdentity();
     qInfo().noquote() << "[App] Muralis started";
-    return 0;
+
+    muralis::registerScreenPages();
+
+    // The application delegate (status item, Dock modes, window handling) starts beside the scene here.
+    muralis::MuralisApp scene(QApplication::arguments(), muralis::MuralisApp::productionServices());
+    scene.createMainWindow();
+    return QApplication::exec();
 }
