@@ -158,6 +158,10 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
         return std::nullopt;
     }
     const ToolRun schemas = run(gsettingsTool, {QStringLiteral("list-schemas")});
+    if (schemas.started && !schemas.timedOut && schemas.err.contains(QLatin1String("No schemas installed"))) {
+        failure = {Status::Unsupported, true, {}, QStringLiteral("no gsettings schemas installed")};
+        return std::nullopt;
+    }
     if (!schemas.ok()) {
         failure = failed({}, QStringLiteral("gsettings list-schemas: ") + schemas.failure());
         return std::nullopt;
