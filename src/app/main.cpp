@@ -1,4 +1,5 @@
 #include "app/MuralisApp.h"
+#include "core/SettingsManager.h"
 #include "platform/ProcessSetup.h"
 #include "screens/ScreenPages.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     muralis::prepareProcessEnvironment();
     QApplication app(argc, argv);
     muralis::setApplicationIdentity();
+    muralis::SettingsManager::shared(); // creating the store loads the settings
     qInfo().noquote() << "[App] Muralis started";
 
     muralis::registerScreenPages();
