@@ -23,7 +23,7 @@ public:
     static constexpr int PaddingY = 16;
     static constexpr int Spacing = 16;
     static constexpr int IconFrame = 24;
-    static constexpr qreal IconSize = 18;
+    static constexpr qreal IconSize = 20; // an 18 pt symbol fills about 20 px
     static constexpr qreal TitleSize = 15;
     static constexpr qreal SubtitleSize = 11;
     static constexpr qreal MarkSize = 16;

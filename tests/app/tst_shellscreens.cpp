@@ -13,6 +13,7 @@
 #include "app/components/LoadingView.h"
 #include "app/components/Motion.h"
 #include "app/components/Palette.h"
+#include "core/LocalizationManager.h"
 #include "platform/fake/FakeScheduler.h"
 
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ private slots:
     void mainWindowOnEachPage();
     void sidebarRowStates();
     void statusCardsAndControls();
+    void simplifiedChinese();
 
 private:
     static void save(QWidget* widget, const QString& name);
@@ -40,6 +42,7 @@ private:
 void TestShellScreens::initTestCase()
 {
     Motion::setEnabled(false);
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
 }
 
 void TestShellScreens::save(QWidget* widget, const QString& name)
@@ -128,6 +131,35 @@ void TestShellScreens::statusCardsAndControls()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     save(&page, QStringLiteral("components"));
+}
+
+void TestShellScreens::simplifiedChinese()
+{
+    LocalizationManager::shared().setLanguage(SupportedLanguage::simplifiedChinese);
+    FakeScheduler scheduler;
+    {
+        LaunchScreenView launch(scheduler);
+        launch.resize(1280, 854);
+        launch.show();
+        scheduler.advance(300ms);
+        save(&launch, QStringLiteral("zh-launch-screen"));
+    }
+    ContentView view(MenuItem::about, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.sidebar()->row(MenuItem::favorites)->setHovered(true);
+    save(&view, QStringLiteral("zh-main-window-about"));
+    {
+        QWidget cards;
+        cards.resize(1000, 400);
+        auto* row = new QHBoxLayout(&cards);
+        row->addWidget(new LoadingView);
+        row->addWidget(new EmptyStateView);
+        cards.show();
+        save(&cards, QStringLiteral("zh-status-cards"));
+    }
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
 }
 
 MURALIS_TEST_MAIN(TestShellScreens)
