@@ -5,6 +5,7 @@
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
 #include "platform/AppConfig.h"
 
 #include <QJsonDocument>
@@ -57,8 +58,15 @@ PexelsAPIService::Endpoints PexelsAPIService::Endpoints::fromConfig(const AppCon
 
 PexelsAPIService& PexelsAPIService::shared()
 {
-    static auto* service = new PexelsAPIService(Endpoints::fromConfig(AppConfig::shared()), [] { return QString(); },
-                                                GlobalNotificationManager::shared(), Scheduler::shared());
+    static PexelsAPIService* service = [] {
+        SettingsManager& settings = SettingsManager::shared();
+        auto* made = new PexelsAPIService(Endpoints::fromConfig(AppConfig::shared()),
+                                          [&settings] { return settings.pexelsApiKey(); },
+                                          GlobalNotificationManager::shared(), Scheduler::shared());
+        made->setApiKeyPending(!settings.isApiKeyLoaded());
+        connect(&settings, &SettingsManager::apiKeyLoadFinished, made, [made] { made->setApiKeyPending(false); });
+        return made;
+    }();
     return *service;
 }
 
@@ -181,6 +189,14 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
         return;
     }
     const QString key = apiKey();
+    if (key.isEmpty() && m_apiKeyPending) {
+        qInfo().noquote() << kLogPrefix << "Waiting for the stored API key before searching";
+        m_searchWaitingForKey = [this, query, category, orientation, type, page, perPage] {
+            searchWallpapers(query, category, orientation, type, page, perPage);
+        };
+        return;
+    }
+    m_searchWaitingForKey = nullptr;
     if (key.isEmpty()) {
         // No key at all: nothing is sent, and the page says a key is needed.
         qInfo().noquote() << kLogPrefix << "No catalogue API key is set; the search is not sent";
@@ -360,6 +376,13 @@ void PexelsAPIService::finishSearch(quint64 generation, bool videos, qint64 page
 void PexelsAPIService::handleReachability(QNetworkInformation::Reachability reachability)
 {
     setNetworkAvailable(reachability != QNetworkInformation::Reachability::Disconnected);
+}
+
+void PexelsAPIService::setApiKeyPending(bool pending)
+{
+    m_apiKeyPending = pending;
+    if (!pending && m_searchWaitingForKey)
+        std::exchange(m_searchWaitingForKey, nullptr)();
 }
 
 void PexelsAPIService::setLoading(bool loading)

@@ -73,6 +73,12 @@ public:
     // The user's key when it is not blank, else the default key (both trimmed); empty: none.
     QString apiKey() const;
 
+    // While the user's key is still being read (from the keyring), a search that
+    // has no key yet waits for it instead of failing; the newest such search runs
+    // when this is set back to false.
+    void setApiKeyPending(bool pending);
+    bool isWaitingForApiKey() const { return bool(m_searchWaitingForKey); }
+
     const QList<WallpaperItem>& wallpapers() const { return m_wallpapers; }
     bool isLoading() const { return m_isLoading; }
     qint64 currentPage() const { return m_currentPage; }
@@ -141,6 +147,9 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_isNetworkAvailable = true;
     std::optional<PexelsAPIError> m_lastError;
+
+    bool m_apiKeyPending = false;
+    std::function<void()> m_searchWaitingForKey;
 
     quint64 m_generation = 0;        // the newest search; older answers are dropped
     QPointer<QNetworkReply> m_runningReply;

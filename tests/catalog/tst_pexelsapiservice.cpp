@@ -189,6 +189,20 @@ void TestPexelsAPIService::noKeyMeansNoRequest()
     QTest::qWait(50);
     QCOMPARE(h.server.requestCount(), 0);
 
+    // While the stored key is being read, the search waits for it instead of failing.
+    h.service->setApiKeyPending(true);
+    h.search(QStringLiteral("waits"));
+    QTest::qWait(30);
+    QCOMPARE(h.server.requestCount(), 0);
+    h.userKey = QStringLiteral("stored0key");
+    h.servePhotos(1);
+    QSignalSpy waited(h.service.get(), &PexelsAPIService::searchFinished);
+    h.service->setApiKeyPending(false);
+    QVERIFY(h.waitFinished(waited));
+    QCOMPARE(h.server.requests().first().header("authorization"), QByteArray("stored0key"));
+    QCOMPARE(h.server.requests().first().queryValue(QStringLiteral("query")), QStringLiteral("waits"));
+    h.server.clearRequests();
+
     // A key saved later applies from the next search.
     h.userKey = QStringLiteral("later0key");
     h.servePhotos(2);

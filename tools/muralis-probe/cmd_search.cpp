@@ -29,14 +29,19 @@ int search(QStringList args)
     PexelsAPIService& service = PexelsAPIService::shared();
     QEventLoop loop;
     QObject::connect(&service, &PexelsAPIService::searchFinished, &loop, &QEventLoop::quit);
+    // A search refused without a request (no key, offline) only sets the message.
+    QObject::connect(&service, &PexelsAPIService::errorMessageChanged, &loop, [&] {
+        if (!service.isLoading() && service.errorMessage())
+            loop.quit();
+    });
     QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
     service.searchWallpapers(query, *category, *orientation, *type, page, perPage);
-    if (service.isLoading())
+    if (service.isLoading() || service.isWaitingForApiKey())
         loop.exec();
 
-    if (service.isLoading() || service.errorMessage()) {
+    if (service.isLoading() || service.isWaitingForApiKey() || service.errorMessage()) {
         const qint64 code = service.lastError() ? service.lastError()->code : 0;
-        const QString message = service.isLoading() ? QStringLiteral("no answer in time") : *service.errorMessage();
+        const QString message = !service.errorMessage() ? QStringLiteral("no answer in time") : *service.errorMessage();
         out() << "error " << code << ' ' << message.simplified() << "\n";
         return 1;
     }
