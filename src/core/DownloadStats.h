@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+namespace muralis {
+
+// Transfer statistics of one download, built by every downloader and shown by the
+// progress ring and the notice cards. Immutable once built.
+struct DownloadStats {
+    qint64 bytesDownloaded = 0;
+    qint64 totalBytes = 0;
+    double downloadSpeed = 0.0; // bytes per second
+    QDateTime startTime;
+
+    // "512 B/s", "1.5 KB/s", "2.0 MB/s": units step by 1024.
+    QString formattedSpeed() const;
+    // Whole seconds since startTime as "mm:ss"; minutes do not wrap into hours.
+    QString formattedElapsedTime(const QDateTime& now) const;
+    QString formattedElapsedTime() const { return formattedElapsedTime(QDateTime::currentDateTime()); }
+    // Time left at the current speed as "mm:ss", or "--:--" when it cannot be told.
+    QString formattedRemainingTime() const;
+
+    bool operator==(const DownloadStats&) const = default;
+};
+
+} // namespace muralis
+
+Q_DECLARE_METATYPE(muralis::DownloadStats)
