@@ -1,5 +1,7 @@
 #include "engine/VideoWallpaperManager.h"
 
+#include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
@@ -12,7 +14,6 @@
 namespace muralis {
 namespace {
 
-const QString kStateChangedNotice = QStringLiteral("videoWallpaperStateChanged");
 const QString kLogPrefix = QStringLiteral("[VideoWallpaperManager] ");
 
 const QString kMissingFile = QStringLiteral("错误: 视频文件不存在");
@@ -64,10 +65,9 @@ VideoWallpaperManager& VideoWallpaperManager::shared()
 {
     static VideoWallpaperManager* manager = [] {
         Settings settings;
-        // Until the settings store is wired in: its defaults (silent, raised level, monitor on).
-        settings.dynamicWallpaperVolume = [] { return 0.0; };
-        settings.improvedMenuBarSync = [] { return true; };
-        settings.intelligentWallpaperControl = [] { return true; };
+        settings.dynamicWallpaperVolume = [] { return SettingsManager::shared().dynamicWallpaperVolume(); };
+        settings.improvedMenuBarSync = [] { return SettingsManager::shared().improvedMenuBarSync(); };
+        settings.intelligentWallpaperControl = [] { return SettingsManager::shared().intelligentWallpaperControl(); };
         return new VideoWallpaperManager(DisplayManager::shared(), WindowMonitorManager::shared(),
                                          VideoWallpaperBackend::shared(), Scheduler::shared(),
                                          NotificationCenter::defaultCenter(), std::move(settings), qApp);
@@ -358,7 +358,7 @@ void VideoWallpaperManager::abandonLoads(const QString& reason)
 
 void VideoWallpaperManager::postStateChanged()
 {
-    m_center.post(kStateChangedNotice);
+    m_center.post(NotificationNames::videoWallpaperStateChanged);
 }
 
 } // namespace muralis

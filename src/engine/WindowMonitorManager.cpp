@@ -1,5 +1,6 @@
 #include "engine/WindowMonitorManager.h"
 
+#include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,6 @@
 
 namespace muralis {
 namespace {
-
-const QString kPauseNotice = QStringLiteral("wallpaperShouldPauseForDisplay");
-const QString kResumeNotice = QStringLiteral("wallpaperShouldResumeForDisplay");
-const QString kDisplayIdKey = QStringLiteral("displayID");
 
 double area(const QRect& r)
 {
@@ -171,13 +168,13 @@ double WindowMonitorManager::windowCoverageRatio(quint32 displayID) const
 void WindowMonitorManager::postPause(quint32 displayID)
 {
     qInfo().noquote() << "[WindowMonitor] Pausing wallpaper for display " + QString::number(displayID);
-    m_center.post(kPauseNotice, {}, {{kDisplayIdKey, QVariant::fromValue(displayID)}});
+    m_center.post(NotificationNames::wallpaperShouldPauseForDisplay, {}, {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
 }
 
 void WindowMonitorManager::postResume(quint32 displayID)
 {
     qInfo().noquote() << "[WindowMonitor] Resuming wallpaper for display " + QString::number(displayID);
-    m_center.post(kResumeNotice, {}, {{kDisplayIdKey, QVariant::fromValue(displayID)}});
+    m_center.post(NotificationNames::wallpaperShouldResumeForDisplay, {}, {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
 }
 
 void WindowMonitorManager::resumeAllDisplays()
