@@ -1,5 +1,7 @@
 #include "engine/DesktopIconManager.h"
 
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
@@ -24,7 +26,8 @@ DesktopIconManager& DesktopIconManager::shared()
 {
     static DesktopIconManager manager(DesktopIcons::shared(), UserDefaults::standard(), Scheduler::shared(),
                                       [](const QString& textKey) {
-                                          qWarning().noquote() << prefix << "Notice:" << textKey;
+                                          GlobalNotificationManager::shared().showError(
+                                              LocalizationManager::shared().localizedString(textKey));
                                       });
     return manager;
 }
