@@ -292,6 +292,9 @@ DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporar
         QFile::remove(temporaryPath);
         return placed;
     }
+    // The transfer's hidden file was private; the placed file is an ordinary one.
+    QFile::setPermissions(finalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ReadOther);
     placed.filePath = finalPath;
     placed.fileSize = std::max<qint64>(0, QFileInfo(finalPath).size());
     if (thumbnailPath)
