@@ -1,0 +1,197 @@
+#include "core/LocalizationManager.h"
+
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemLanguages.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace muralis {
+
+namespace {
+struct LanguageInfo {
+    SupportedLanguage language;
+    const char* code;
+    const char* displayName; // UTF-8
+};
+
+constexpr std::array<LanguageInfo, LocalizationManager::kLanguageCount> kLanguages{{
+    {SupportedLanguage::simplifiedChinese, "zh-Hans", "简体中文"},
+    {SupportedLanguage::english, "en", "English"},
+    {SupportedLanguage::spanish, "es", "Español"},
+    {SupportedLanguage::hindi, "hi", "हिन्दी"},
+    {SupportedLanguage::arabic, "ar", "العربية"},
+    {SupportedLanguage::portuguese, "pt", "Português"},
+    {SupportedLanguage::russian, "ru", "Русский"},
+    {SupportedLanguage::japanese, "ja", "日本語"},
+    {SupportedLanguage::german, "de", "Deutsch"},
+    {SupportedLanguage::french, "fr", "Français"},
+    {SupportedLanguage::korean, "ko", "한국어"},
+    {SupportedLanguage::traditionalChinese, "zh-Hant", "繁體中文"},
+    {SupportedLanguage::italian, "it", "Italiano"},
+    {SupportedLanguage::turkish, "tr", "Türkçe"},
+    {SupportedLanguage::vietnamese, "vi", "Tiếng Việt"},
+    {SupportedLanguage::polish, "pl", "Polski"},
+    {SupportedLanguage::dutch, "nl", "Nederlands"},
+    {SupportedLanguage::thai, "th", "ไทย"},
+    {SupportedLanguage::indonesian, "id", "Bahasa Indonesia"},
+    {SupportedLanguage::swedish, "sv", "Svenska"},
+}};
+
+// Two-letter prefixes that pick a language when no whole tag matched ("zh" is
+// decided separately).
+constexpr std::array<const char*, 18> kTwoLetterCodes{
+    "en", "es", "hi", "ar", "pt", "ru", "ja", "de", "fr", "ko", "it", "tr", "vi", "pl", "nl", "th", "id", "sv"};
+
+const LanguageInfo& info(SupportedLanguage language)
+{
+    return kLanguages[std::size_t(language)];
+}
+} // namespace
+
+const QString LocalizationManager::kAppLanguageKey = QStringLiteral("AppLanguage");
+
+const QList<SupportedLanguage>& LocalizationManager::allCases()
+{
+    static const QList<SupportedLanguage> cases = [] {
+        QList<SupportedLanguage> list;
+        for (const LanguageInfo& l : kLanguages)
+            list.append(l.language);
+        return list;
+    }();
+    return cases;
+}
+
+QString LocalizationManager::rawValue(SupportedLanguage language)
+{
+    return QString::fromLatin1(info(language).code);
+}
+
+QString LocalizationManager::displayName(SupportedLanguage language)
+{
+    return QString::fromUtf8(info(language).displayName);
+}
+
+std::optional<SupportedLanguage> LocalizationManager::fromCode(const QString& code)
+{
+    for (const LanguageInfo& l : kLanguages)
+        if (code == QLatin1String(l.code))
+            return l.language;
+    return std::nullopt;
+}
+
+LocalizationManager& LocalizationManager::shared()
+{
+    static LocalizationManager* instance = [] {
+        auto* manager = new LocalizationManager(UserDefaults::standard(), NotificationCenter::defaultCenter(),
+                                                systemPreferredLanguages());
+        // Lookups may come first from a worker; the object still belongs to the main thread.
+        if (QCoreApplication::instance() && manager->thread() != QCoreApplication::instance()->thread())
+            manager->moveToThread(QCoreApplication::instance()->thread());
+        return manager;
+    }();
+    return *instance;
+}
+
+LocalizationManager::LocalizationManager(UserDefaults& defaults, NotificationCenter& center,
+                                         QStringList preferredLanguages, QString tablesFolder, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_center(center), m_tablesFolder(std::move(tablesFolder))
+{
+    const std::optional<SupportedLanguage> chosen = fromCode(m_defaults.string(kAppLanguageKey));
+    // The detected language is not stored: detection runs again at the next start
+    // until the user chooses a language.
+    m_current.store(int(chosen ? *chosen : detectSystemLanguage(preferredLanguages)));
+}
+
+SupportedLanguage LocalizationManager::detectSystemLanguage(const QStringList& preferredLanguages)
+{
+    for (const QString& identifier : preferredLanguages) {
+        if (const auto exact = fromCode(identifier))
+            return *exact;
+        const QString prefix = identifier.left(2);
+        if (prefix == u"zh") {
+            if (identifier.contains(u"Hant") || identifier.contains(u"TW") || identifier.contains(u"HK"))
+                return SupportedLanguage::traditionalChinese;
+            return SupportedLanguage::simplifiedChinese;
+        }
+        for (const char* code : kTwoLetterCodes)
+            if (prefix == QLatin1String(code))
+                return *fromCode(prefix);
+    }
+    return SupportedLanguage::english;
+}
+
+void LocalizationManager::setLanguage(SupportedLanguage language)
+{
+    m_current.store(int(language));
+    emit currentLanguageChanged();
+    m_defaults.setValue(kAppLanguageKey, rawValue(language));
+    m_center.post(NotificationNames::languageChanged, rawValue(language));
+}
+
+QString LocalizationManager::localizedString(const QString& key) const
+{
+    // The current language is read afresh at each step, as a switch may happen meanwhile.
+    const auto lookUp = [this, &key](SupportedLanguage language) -> std::optional<QString> {
+        const QHash<QString, QString>& table = translations(language);
+        const auto it = table.constFind(key);
+        if (it == table.constEnd())
+            return std::nullopt;
+        return *it;
+    };
+    if (auto text = lookUp(currentLanguage()))
+        return *text;
+    if (currentLanguage() != SupportedLanguage::english)
+        if (auto text = lookUp(SupportedLanguage::english))
+            return *text;
+    if (currentLanguage() != SupportedLanguage::simplifiedChinese)
+        if (auto text = lookUp(SupportedLanguage::simplifiedChinese))
+            return *text;
+    return key;
+}
+
+const QHash<QString, QString>& LocalizationManager::translations(SupportedLanguage language) const
+{
+    Table& table = m_tables[std::size_t(language)];
+    std::call_once(table.once, [this, language, &table] {
+        const QString path = QDir(m_tablesFolder).filePath(rawValue(language) + QStringLiteral(".json"));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << "[LocalizationManager] No string table at" << path;
+            return;
+        }
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            qWarning().noquote() << "[LocalizationManager] Unreadable string table" << path << error.errorString();
+            return;
+        }
+        const QJsonObject object = doc.object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.value().isString())
+                table.values.insert(it.key(), it.value().toString());
+            else
+                qWarning().noquote() << "[LocalizationManager] Skipping non-text value of" << it.key() << "in" << path;
+        }
+    });
+    return table.values;
+}
+
+QString L(const QString& key)
+{
+    return LocalizationManager::shared().localizedString(key);
+}
+
+QString L(const QString& key, qint64 count)
+{
+    QString text = L(key);
+    return text.replace(QStringLiteral("%d"), QString::number(count));
+}
+
+} // namespace muralis

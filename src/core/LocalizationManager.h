@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+namespace muralis {
+
+class NotificationCenter;
+class UserDefaults;
+
+// The interface language and the string table of 20 languages.
+//
+// localizedString() may be called from any thread; the language changes only on the
+// main thread, through setLanguage(). Each language's table is read from the
+// resource ":/strings/<code>.json" the first time a lookup needs it.
+class LocalizationManager final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(SupportedLanguage currentLanguage READ currentLanguage NOTIFY currentLanguageChanged)
+public:
+    // Declaration order is the order of the language menu.
+    enum class SupportedLanguage {
+        simplifiedChinese,
+        english,
+        spanish,
+        hindi,
+        arabic,
+        portuguese,
+        russian,
+        japanese,
+        german,
+        french,
+        korean,
+        traditionalChinese,
+        italian,
+        turkish,
+        vietnamese,
+        polish,
+        dutch,
+        thai,
+        indonesian,
+        swedish,
+    };
+    Q_ENUM(SupportedLanguage)
+    static constexpr int kLanguageCount = 20;
+
+    static const QList<SupportedLanguage>& allCases();
+    // The language code ("zh-Hans", "en", ...).
+    static QString rawValue(SupportedLanguage language);
+    // The language's own name, never translated.
+    static QString displayName(SupportedLanguage language);
+    // Only an exact code (letter case included) names a language.
+    static std::optional<SupportedLanguage> fromCode(const QString& code);
+
+    // The user defaults key of the chosen language.
+    static const QString kAppLanguageKey;
+
+    static LocalizationManager& shared();
+    // `preferredLanguages`: the system's preferred language tags, most preferred first.
+    // `tablesFolder`: where "<code>.json" tables are read from.
+    LocalizationManager(UserDefaults& defaults, NotificationCenter& center, QStringList preferredLanguages,
+                        QString tablesFolder = QStringLiteral(":/strings"), QObject* parent = nullptr);
+
+    SupportedLanguage currentLanguage() const { return SupportedLanguage(m_current.load()); }
+    // Switches, remembers and announces the language, also when it is the current one.
+    void setLanguage(SupportedLanguage language);
+    // The text of `key` in the current language, else English, else Simplified
+    // Chinese, else the key itself.
+    QString localizedString(const QString& key) const;
+
+    // The language chosen from the preferred language tags when the user chose none.
+    static SupportedLanguage detectSystemLanguage(const QStringList& preferredLanguages);
+
+signals:
+    void currentLanguageChanged();
+
+private:
+    struct Table {
+        std::once_flag once;
+        QHash<QString, QString> values;
+    };
+    const QHash<QString, QString>& translations(SupportedLanguage language) const;
+
+    UserDefaults& m_defaults;
+    NotificationCenter& m_center;
+    QString m_tablesFolder;
+    std::atomic_int m_current{int(SupportedLanguage::english)};
+    mutable std::array<Table, kLanguageCount> m_tables;
+};
+
+using SupportedLanguage = LocalizationManager::SupportedLanguage;
+
+// Shorthand for views: the text of `key` in the current language.
+QString L(const QString& key);
+// The text of `key` with its "%d" filled with `count` ("total_tasks", "total_items_count").
+QString L(const QString& key, qint64 count);
+
+} // namespace muralis

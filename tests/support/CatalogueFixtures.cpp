@@ -1,0 +1,217 @@
+#include "support/CatalogueFixtures.h"
+
+#include "support/TestHttpServer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace muralis::test {
+
+namespace {
+constexpr int kMaxServedSide = 4096;
+constexpr QSize kDefaultServedSize(32, 24);
+constexpr int kFfmpegTimeoutMs = 60'000;
+
+QString base(const QUrl& mediaBase)
+{
+    QString text = mediaBase.toString();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+QString sized(const QString& address, QSize size)
+{
+    return QStringLiteral("%1?auto=compress&cs=tinysrgb&w=%2&h=%3").arg(address).arg(size.width()).arg(size.height());
+}
+
+QByteArray encode(QSize size, QColor color, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(0, 0), size / 2), color.lighter(150));
+    painter.end();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
+}
+} // namespace
+
+QJsonObject CatalogueFixtures::photo(qint64 id, const QUrl& mediaBase, QSize size, const QString& photographer)
+{
+    const QString address = QStringLiteral("%1/media/photos/%2/pexels-photo-%2.jpeg").arg(base(mediaBase)).arg(id);
+    QJsonObject src;
+    src.insert(QStringLiteral("original"), sized(address, size));
+    src.insert(QStringLiteral("large2x"), sized(address, size.scaled(1880, 1300, Qt::KeepAspectRatio)));
+    src.insert(QStringLiteral("large"), sized(address, size.scaled(940, 650, Qt::KeepAspectRatio)));
+    src.insert(QStringLiteral("medium"), sized(address, size.scaled(350, 350, Qt::KeepAspectRatio)));
+    src.insert(QStringLiteral("small"), sized(address, size.scaled(130, 130, Qt::KeepAspectRatio)));
+    src.insert(QStringLiteral("portrait"), sized(address, QSize(800, 1200)));
+    src.insert(QStringLiteral("landscape"), sized(address, QSize(1200, 627)));
+    src.insert(QStringLiteral("tiny"), sized(address, QSize(280, 200)));
+
+    QJsonObject json;
+    json.insert(QStringLiteral("id"), id);
+    json.insert(QStringLiteral("width"), size.width());
+    json.insert(QStringLiteral("height"), size.height());
+    json.insert(QStringLiteral("url"), QStringLiteral("https://www.pexels.com/photo/photo-%1/").arg(id));
+    json.insert(QStringLiteral("photographer"), photographer);
+    json.insert(QStringLiteral("photographer_url"), QStringLiteral("https://www.pexels.com/@author-%1").arg(id));
+    json.insert(QStringLiteral("photographer_id"), 100000 + id);
+    json.insert(QStringLiteral("avg_color"), QStringLiteral("#5A6E7F"));
+    json.insert(QStringLiteral("src"), src);
+    json.insert(QStringLiteral("liked"), false);
+    json.insert(QStringLiteral("alt"), QStringLiteral("Mountain lake at dawn %1").arg(id));
+    return json;
+}
+
+QJsonObject CatalogueFixtures::videoFile(qint64 id, const QUrl& link, const QString& quality, QSize size)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("id"), id);
+    json.insert(QStringLiteral("quality"), quality.isEmpty() ? QJsonValue() : QJsonValue(quality));
+    json.insert(QStringLiteral("file_type"), QStringLiteral("video/mp4"));
+    json.insert(QStringLiteral("width"), size.isValid() ? QJsonValue(size.width()) : QJsonValue());
+    json.insert(QStringLiteral("height"), size.isValid() ? QJsonValue(size.height()) : QJsonValue());
+    json.insert(QStringLiteral("fps"), 25.0);
+    json.insert(QStringLiteral("link"), link.toString());
+    json.insert(QStringLiteral("size"), 1234567);
+    return json;
+}
+
+QJsonObject CatalogueFixtures::video(qint64 id, const QUrl& mediaBase, QSize size, const QString& author, qint64 duration)
+{
+    const QString folder = QStringLiteral("%1/media/videos/%2").arg(base(mediaBase)).arg(id);
+    auto fileLink = [&](qint64 fileId) { return QUrl(QStringLiteral("%1/%2.mp4").arg(folder).arg(fileId)); };
+    QJsonArray files;
+    files.append(videoFile(id * 10 + 1, fileLink(id * 10 + 1), QStringLiteral("hd"), QSize(1920, 1080)));
+    files.append(videoFile(id * 10 + 2, fileLink(id * 10 + 2), QStringLiteral("sd"), QSize(960, 540)));
+    files.append(videoFile(id * 10 + 3, fileLink(id * 10 + 3), QStringLiteral("uhd"), QSize(3840, 2160)));
+    QJsonArray pictures;
+    for (int nr = 0; nr < 2; ++nr) {
+        QJsonObject picture;
+        picture.insert(QStringLiteral("id"), id * 100 + nr);
+        picture.insert(QStringLiteral("picture"), QStringLiteral("%1/still-%2.jpeg").arg(folder).arg(nr));
+        picture.insert(QStringLiteral("nr"), nr);
+        pictures.append(picture);
+    }
+    QJsonObject user;
+    user.insert(QStringLiteral("id"), 200000 + id);
+    user.insert(QStringLiteral("name"), author);
+    user.insert(QStringLiteral("url"), QStringLiteral("https://www.pexels.com/@user-%1").arg(id));
+
+    QJsonObject json;
+    json.insert(QStringLiteral("id"), id);
+    json.insert(QStringLiteral("width"), size.width());
+    json.insert(QStringLiteral("height"), size.height());
+    json.insert(QStringLiteral("duration"), duration);
+    json.insert(QStringLiteral("full_res"), QJsonValue());
+    json.insert(QStringLiteral("tags"), QJsonArray());
+    json.insert(QStringLiteral("url"), QStringLiteral("https://www.pexels.com/video/video-%1/").arg(id));
+    json.insert(QStringLiteral("image"), QStringLiteral("%1/still.jpeg").arg(folder));
+    json.insert(QStringLiteral("avg_color"), QJsonValue());
+    json.insert(QStringLiteral("user"), user);
+    json.insert(QStringLiteral("video_files"), files);
+    json.insert(QStringLiteral("video_pictures"), pictures);
+    return json;
+}
+
+namespace {
+QJsonObject page(const QString& key, const QList<QJsonObject>& items, qint64 page, qint64 perPage, qint64 total,
+                 const QString& search)
+{
+    QJsonArray list;
+    for (const QJsonObject& item : items)
+        list.append(item);
+    QJsonObject json;
+    json.insert(QStringLiteral("page"), page);
+    json.insert(QStringLiteral("per_page"), perPage);
+    json.insert(key, list);
+    json.insert(QStringLiteral("total_results"), total);
+    if (page * perPage < total)
+        json.insert(QStringLiteral("next_page"),
+                    QStringLiteral("https://api.pexels.com/%1?page=%2&per_page=%3&query=nature").arg(search).arg(page + 1).arg(perPage));
+    if (page > 1)
+        json.insert(QStringLiteral("prev_page"),
+                    QStringLiteral("https://api.pexels.com/%1?page=%2&per_page=%3&query=nature").arg(search).arg(page - 1).arg(perPage));
+    return json;
+}
+} // namespace
+
+QByteArray CatalogueFixtures::photosPage(const QList<QJsonObject>& photos, qint64 pageNumber, qint64 perPage, qint64 totalResults)
+{
+    return QJsonDocument(page(QStringLiteral("photos"), photos, pageNumber, perPage, totalResults, QStringLiteral("v1/search/"))).toJson(QJsonDocument::Compact);
+}
+
+QByteArray CatalogueFixtures::videosPage(const QList<QJsonObject>& videos, qint64 pageNumber, qint64 perPage, qint64 totalResults)
+{
+    QJsonObject json = page(QStringLiteral("videos"), videos, pageNumber, perPage, totalResults, QStringLiteral("videos/search/"));
+    json.insert(QStringLiteral("url"), QStringLiteral("https://api-server.pexels.com/search/videos/nature/"));
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+QByteArray CatalogueFixtures::jpeg(QSize size, QColor color)
+{
+    return encode(size, color, "JPEG");
+}
+
+QByteArray CatalogueFixtures::png(QSize size, QColor color)
+{
+    return encode(size, color, "PNG");
+}
+
+QString CatalogueFixtures::makeMp4(const QString& folder, QSize size, double seconds)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return {};
+    const QString path = folder + QStringLiteral("/clip-%1x%2.mp4").arg(size.width()).arg(size.height());
+    QProcess process;
+    process.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"),
+                           QStringLiteral("-i"), QStringLiteral("testsrc=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
+                           QStringLiteral("-t"), QString::number(seconds),
+                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                           QStringLiteral("-colorspace"), QStringLiteral("bt709"),
+                           QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
+                           QStringLiteral("-color_trc"), QStringLiteral("bt709"),
+                           QStringLiteral("-movflags"), QStringLiteral("+faststart"), path});
+    if (!process.waitForFinished(kFfmpegTimeoutMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
+        || !QFile::exists(path))
+        return {};
+    return path;
+}
+
+void CatalogueFixtures::serveMedia(TestHttpServer& server)
+{
+    auto image = [](const HttpRequest& request) {
+        QSize size(request.queryValue(QStringLiteral("w")).toInt(), request.queryValue(QStringLiteral("h")).toInt());
+        if (size.isEmpty())
+            size = kDefaultServedSize;
+        size = size.boundedTo(QSize(kMaxServedSide, kMaxServedSide));
+        return HttpResponse::bytes(jpeg(size), "image/jpeg");
+    };
+    server.route("GET", QStringLiteral("/media/photos/*"), image);
+    server.route("GET", QStringLiteral("/media/videos/*"), [image](const HttpRequest& request) {
+        if (!request.path.endsWith(QLatin1String(".mp4")))
+            return image(request);
+        static QTemporaryDir folder;
+        static const QString clip = makeMp4(folder.path());
+        QFile file(clip);
+        if (clip.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return HttpResponse::notFound();
+        return HttpResponse::bytes(file.readAll(), "video/mp4");
+    });
+}
+
+} // namespace muralis::test
