@@ -39,7 +39,7 @@ const QString kLocalWallpaperFolderName = QStringLiteral("ovelo_wallpapers");
 const QString kDownloadFolderName = QStringLiteral("downloads");
 const QString kLogPrefix = QStringLiteral("[SettingsManager]");
 const QString kKeyringFailureNotice =
-    QStringLiteral("The API key could not be saved: no keyring (Secret Service or KWallet) answered. "
+    QStringLiteral("The API key could not be saved in the keyring (Secret Service or KWallet). "
                    "It was not written anywhere else.");
 
 template <typename T, typename Signal>
@@ -373,20 +373,23 @@ void SettingsManager::storeApiKey()
         return;
     }
     QPointer<SettingsManager> self(this);
+    ++m_apiKeyWritesInFlight;
     m_keys.write(pexelsApiKeyKey, key, [self, key](std::optional<QString> error) {
         if (!self)
             return;
+        --self->m_apiKeyWritesInFlight;
         if (!error) {
             self->m_storedApiKey = key;
             self->m_apiKeyFailureShownFor.reset();
             self->removePlainApiKeyCopy();
-            return;
+        } else {
+            qWarning().noquote() << kLogPrefix << "The API key could not be stored in the keyring:" << *error;
+            if (!key.isEmpty() && self->m_apiKeyFailureShownFor != key) {
+                self->m_apiKeyFailureShownFor = key;
+                self->m_notices.showError(kKeyringFailureNotice);
+            }
         }
-        qWarning().noquote() << kLogPrefix << "The API key could not be stored in the keyring:" << *error;
-        if (!key.isEmpty() && self->m_apiKeyFailureShownFor != key) {
-            self->m_apiKeyFailureShownFor = key;
-            self->m_notices.showError(kKeyringFailureNotice);
-        }
+        emit self->apiKeyStoreFinished(!error);
     });
 }
 

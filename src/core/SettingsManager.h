@@ -107,6 +107,8 @@ public:
     QString localWallpaperFolder() const { return m_localWallpaperPath.toLocalFile(); }
     // False until the keyring answered the read of the API key started by loadSettings().
     bool isApiKeyLoaded() const { return !m_apiKeyLoading; }
+    // True while a save of the API key waits for the keyring.
+    bool isApiKeyStorePending() const { return m_storeApiKeyWhenLoaded || m_apiKeyWritesInFlight > 0; }
 
     // Reads every setting; missing Boolean and volume entries are written back with
     // their defaults. The API key arrives from the keyring later (apiKeyLoadFinished).
@@ -143,6 +145,8 @@ signals:
     void improvedMenuBarSyncChanged();
     // The keyring answered the read of the API key (with a key, none, or an error).
     void apiKeyLoadFinished();
+    // The keyring answered a save of the API key.
+    void apiKeyStoreFinished(bool success);
 
 private:
     bool readBoolean(const QString& key, bool fallback);
@@ -179,6 +183,7 @@ private:
     bool m_apiKeyLoading = false;
     bool m_apiKeyEditedWhileLoading = false;
     bool m_storeApiKeyWhenLoaded = false;
+    int m_apiKeyWritesInFlight = 0;
     // What the keyring is known to hold.
     std::optional<QString> m_storedApiKey;
     // The key whose failed store was last shown to the user, so one failure is told once.

@@ -11,6 +11,7 @@ namespace {
 
 const QString gsettingsTool = QStringLiteral("gsettings");
 const QString xfconfTool = QStringLiteral("xfconf-query");
+const QString extensionsTool = QStringLiteral("gnome-extensions");
 const QString xfceChannel = QStringLiteral("xfce4-desktop");
 const QString xfceStyleProperty = QStringLiteral("/desktop-icons/style");
 // XFCE's desktop-icon styles: 0 draws none, 2 (its default) draws file and launcher icons.
@@ -24,6 +25,23 @@ const QRegularExpression nemoLayoutPattern(QStringLiteral("^'(true|false)::(true
 DesktopIcons::Result failed(const QString& setting, const QString& detail)
 {
     return {DesktopIcons::Status::Failed, true, setting, detail};
+}
+
+// Whether `gnome-extensions info` calls the extension enabled: its "Enabled:" line
+// (GNOME 45 and later), else its "State:" line.
+std::optional<bool> extensionEnabled(const QString& info)
+{
+    std::optional<bool> byState;
+    for (const QString& raw : info.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("Enabled:")))
+            return line.mid(8).trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        if (line.startsWith(QLatin1String("State:"))) {
+            const QString state = line.mid(6).trimmed().toUpper();
+            byState = state == QLatin1String("ENABLED") || state == QLatin1String("ACTIVE");
+        }
+    }
+    return byState;
 }
 
 } // namespace
@@ -49,6 +67,8 @@ QString LinuxDesktopIcons::Setting::describe() const
 {
     if (kind == Kind::XfceStyle)
         return xfconfTool + QLatin1Char(' ') + xfceChannel + QLatin1Char(' ') + key;
+    if (kind == Kind::ShellExtension)
+        return extensionsTool + QLatin1Char(' ') + key;
     return gsettingsTool + QLatin1Char(' ') + schema + QLatin1Char(' ') + key;
 }
 
@@ -71,7 +91,12 @@ QList<LinuxDesktopIcons::Candidate> LinuxDesktopIcons::candidates() const
             return {{Kind::GSettingsBoolean, "org.gnome.gnome-flashback.desktop", "show-icons"},
                     {Kind::GSettingsBoolean, "org.gnome.desktop.background", "show-desktop-icons"}};
         if (name == QLatin1String("gnome") || name == QLatin1String("gnome-classic") || name == QLatin1String("ubuntu"))
-            return {{Kind::GSettingsBoolean, "org.gnome.desktop.background", "show-desktop-icons"}};
+            // GNOME Shell draws no icons itself; an extension does, and it has no
+            // key to hide them all: the extension itself is the switch.
+            return {{Kind::ShellExtension, "org.gnome.shell.extensions.ding", "ding@rastersoft.com"},
+                    {Kind::ShellExtension, "org.gnome.shell.extensions.gtk4-ding", "gtk4-ding@smedius.gitlab.com"},
+                    {Kind::ShellExtension, "org.gnome.shell.extensions.desktop-icons", "desktop-icons@csoriano"},
+                    {Kind::GSettingsBoolean, "org.gnome.desktop.background", "show-desktop-icons"}};
         if (name == QLatin1String("x-cinnamon") || name == QLatin1String("cinnamon"))
             return {{Kind::NemoLayout, "org.nemo.desktop", "desktop-layout"},
                     {Kind::GSettingsBoolean, "org.nemo.desktop", "show-desktop-icons"}};
@@ -171,6 +196,14 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
         const QString schema = QString::fromLatin1(c.schema);
         if (!installed.contains(schema))
             continue;
+        if (c.kind == Kind::ShellExtension) {
+            // Its schema may outlive the extension: use it only when the shell knows it.
+            const QString uuid = QString::fromLatin1(c.key);
+            const ToolRun info = run(extensionsTool, {QStringLiteral("info"), uuid});
+            if (info.ok() && extensionEnabled(info.out).has_value())
+                return Setting{c.kind, schema, uuid};
+            continue;
+        }
         const ToolRun keys = run(gsettingsTool, {QStringLiteral("list-keys"), schema});
         if (!keys.ok()) {
             failure = failed({}, QStringLiteral("gsettings list-keys %1: %2").arg(schema, keys.failure()));
@@ -221,6 +254,16 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
         return {Status::Done, style != xfceStyleNone, name, r.out.trimmed()};
     }
 
+    if (s.kind == Kind::ShellExtension) {
+        const ToolRun r = run(extensionsTool, {QStringLiteral("info"), s.key});
+        if (!r.ok())
+            return failed(name, r.failure());
+        const std::optional<bool> enabled = extensionEnabled(r.out);
+        if (!enabled)
+            return failed(name, QStringLiteral("no state in '%1'").arg(r.out.trimmed()));
+        return {Status::Done, *enabled, name, *enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")};
+    }
+
     const ToolRun r = run(gsettingsTool, {QStringLiteral("get"), s.schema, s.key});
     if (!r.ok())
         return failed(name, r.failure());
@@ -244,6 +287,9 @@ DesktopIcons::Result LinuxDesktopIcons::write(const Setting& s, bool visible)
     switch (s.kind) {
     case Kind::GSettingsBoolean:
         value = visible ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case Kind::ShellExtension:
+        value = visible ? QStringLiteral("enable") : QStringLiteral("disable");
         break;
     case Kind::NemoLayout:
     case Kind::XfceStyle: {
@@ -272,6 +318,8 @@ DesktopIcons::Result LinuxDesktopIcons::write(const Setting& s, bool visible)
     if (s.kind == Kind::XfceStyle)
         r = run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key, QStringLiteral("-n"),
                              QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), value});
+    else if (s.kind == Kind::ShellExtension)
+        r = run(extensionsTool, {value, s.key});
     else
         r = run(gsettingsTool, {QStringLiteral("set"), s.schema, s.key, value});
     if (!r.ok())

@@ -11,8 +11,10 @@
 namespace muralis {
 
 // The desktop-icon setting of the running Linux desktop:
-// - GNOME: "show-desktop-icons" of org.gnome.desktop.background (GNOME Flashback:
-//   its own "show-icons" first), through gsettings;
+// - GNOME: the desktop-icons shell extension (DING and its forks) switched on and
+//   off with gnome-extensions; without one, "show-desktop-icons" of
+//   org.gnome.desktop.background (GNOME Flashback: its own "show-icons" first),
+//   through gsettings;
 // - Cinnamon: Nemo's "desktop-layout" ("false::false" draws no icons) or, on older
 //   Nemo, its "show-desktop-icons", through gsettings;
 // - MATE: Caja's "show-desktop-icons" of org.mate.background;
@@ -31,11 +33,11 @@ public:
     static QString currentDesktopFromEnvironment();
 
 private:
-    enum class Kind { GSettingsBoolean, NemoLayout, XfceStyle };
+    enum class Kind { GSettingsBoolean, NemoLayout, XfceStyle, ShellExtension };
     struct Setting {
         Kind kind = Kind::GSettingsBoolean;
-        QString schema; // gsettings schema; empty for xfconf
-        QString key;
+        QString schema; // gsettings schema (of a shell extension: its own); empty for xfconf
+        QString key;    // the key, xfconf property, or shell extension's uuid
         QString describe() const;
     };
     struct Candidate {

@@ -52,6 +52,27 @@ echo 'Property "/desktop-icons/style" does not exist on channel "xfce4-desktop".
 exit 1
 )";
 
+// Stands in for gnome-extensions with one desktop-icons extension, DING, whose
+// on/off state is kept in a file; @UUID@ is the extension it knows and @STATE@ how
+// `info` prints the state.
+const char fakeGnomeExtensions[] = R"sh(#!/bin/sh
+here=$(dirname "$0")
+[ "$2" = "@UUID@" ] || { echo "Extension $2 does not exist" >&2; exit 2; }
+case "$1" in
+  info)
+    enabled=$(cat "$here/ding-enabled" 2>/dev/null || echo Yes)
+    echo "$2"
+    echo "  Name: Desktop Icons NG (DING)"
+    @STATE@
+    ;;
+  enable) echo Yes > "$here/ding-enabled" ;;
+  disable) echo No > "$here/ding-enabled" ;;
+  *) exit 1 ;;
+esac
+)sh";
+const char newStateLines[] = R"(echo "  Enabled: $enabled"; [ "$enabled" = Yes ] && echo "  State: ACTIVE" || echo "  State: INACTIVE")";
+const char oldStateLines[] = R"([ "$enabled" = Yes ] && echo "  State: ENABLED" || echo "  State: DISABLED")";
+
 } // namespace
 
 class TestLinuxDesktopIcons : public QObject {
@@ -64,8 +85,13 @@ private slots:
     void desktopsWithoutSettingAreUnsupported_data();
     void desktopsWithoutSettingAreUnsupported();
     void xfceStyleIsHiddenAndRestored();
+    void gnomeIconExtensionIsSwitchedOnAndOff_data();
+    void gnomeIconExtensionIsSwitchedOnAndOff();
 
 private:
+    // Puts an executable stand-in for `name` first on PATH.
+    void installTool(const QString& name, const QByteArray& content);
+    QString toolFile(const QString& name) const { return m_dir.filePath(QStringLiteral("bin/") + name); }
     // Compiles `keys` into a fresh schema folder that gsettings uses from now on.
     void installSchemas(const QStringList& keys);
     QTemporaryDir m_dir;
@@ -83,10 +109,13 @@ void TestLinuxDesktopIcons::initTestCase()
     qputenv("XDG_DATA_DIRS", noData.toUtf8());
     qputenv("GSETTINGS_BACKEND", "keyfile");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PATH", m_dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
 }
 
 void TestLinuxDesktopIcons::init()
 {
+    QDir(m_dir.filePath(QStringLiteral("bin"))).removeRecursively();
+    QDir().mkpath(m_dir.filePath(QStringLiteral("bin")));
     QFile::remove(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("glib-2.0/settings/keyfile")));
     installSchemas({});
 }
@@ -103,6 +132,15 @@ void TestLinuxDesktopIcons::installSchemas(const QStringList& keys)
         QCOMPARE(runTool(QStringLiteral("glib-compile-schemas"), {dir}), QString());
     }
     qputenv("GSETTINGS_SCHEMA_DIR", dir.toUtf8());
+}
+
+void TestLinuxDesktopIcons::installTool(const QString& name, const QByteArray& content)
+{
+    QFile tool(toolFile(name));
+    QVERIFY(tool.open(QIODevice::WriteOnly));
+    tool.write(content);
+    tool.close();
+    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestLinuxDesktopIcons::gsettingsKeysHideAndShow_data()
@@ -192,17 +230,9 @@ void TestLinuxDesktopIcons::desktopsWithoutSettingAreUnsupported()
 
 void TestLinuxDesktopIcons::xfceStyleIsHiddenAndRestored()
 {
-    const QString bin = m_dir.filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    QFile tool(bin + QStringLiteral("/xfconf-query"));
-    QVERIFY(tool.open(QIODevice::WriteOnly));
-    tool.write(fakeXfconfQuery);
-    tool.close();
-    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+    installTool(QStringLiteral("xfconf-query"), fakeXfconfQuery);
     const auto stored = [&] {
-        QFile f(bin + QStringLiteral("/style"));
+        QFile f(toolFile(QStringLiteral("style")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
     };
 
@@ -220,7 +250,7 @@ void TestLinuxDesktopIcons::xfceStyleIsHiddenAndRestored()
     }
     {
         // The user's own style (1: minimised applications) comes back after a hide.
-        QFile f(bin + QStringLiteral("/style"));
+        QFile f(toolFile(QStringLiteral("style")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("1\n");
         f.close();
@@ -232,10 +262,44 @@ void TestLinuxDesktopIcons::xfceStyleIsHiddenAndRestored()
         QCOMPARE(icons.writeVisible(true).status, Status::Done);
         QCOMPARE(stored(), QStringLiteral("1"));
     }
-    QFile calls(bin + QStringLiteral("/calls"));
+    QFile calls(toolFile(QStringLiteral("calls")));
     QVERIFY(calls.open(QIODevice::ReadOnly));
     QVERIFY(calls.readAll().contains("-c xfce4-desktop -p /desktop-icons/style -n -t int -s 0"));
-    qputenv("PATH", oldPath);
+}
+
+void TestLinuxDesktopIcons::gnomeIconExtensionIsSwitchedOnAndOff_data()
+{
+    QTest::addColumn<QByteArray>("stateLines");
+    QTest::addColumn<QString>("knownUuid");
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("GNOME 45 and later") << QByteArray(newStateLines) << "ding@rastersoft.com"
+                                        << "gnome-extensions ding@rastersoft.com";
+    QTest::newRow("older GNOME") << QByteArray(oldStateLines) << "ding@rastersoft.com"
+                                 << "gnome-extensions ding@rastersoft.com";
+    QTest::newRow("schema left without its extension")
+        << QByteArray(newStateLines) << "other@example.org" << "gsettings org.gnome.desktop.background show-desktop-icons";
+}
+
+void TestLinuxDesktopIcons::gnomeIconExtensionIsSwitchedOnAndOff()
+{
+    QFETCH(QByteArray, stateLines);
+    QFETCH(QString, knownUuid);
+    QFETCH(QString, setting);
+    installSchemas({QStringLiteral("org.gnome.shell.extensions.ding show-home b true"),
+                    QStringLiteral("org.gnome.desktop.background show-desktop-icons b true")});
+    QByteArray script(fakeGnomeExtensions);
+    script.replace("@UUID@", knownUuid.toUtf8()).replace("@STATE@", stateLines);
+    installTool(QStringLiteral("gnome-extensions"), script);
+
+    LinuxDesktopIcons icons(QStringLiteral("ubuntu:GNOME"));
+    DesktopIcons::Result r = icons.readVisible();
+    QCOMPARE(r.status, Status::Done);
+    QCOMPARE(r.setting, setting);
+    QVERIFY(r.visible);
+    QCOMPARE(icons.writeVisible(false).status, Status::Done);
+    QVERIFY(!icons.readVisible().visible);
+    QCOMPARE(icons.writeVisible(true).status, Status::Done);
+    QVERIFY(icons.readVisible().visible);
 }
 
 MURALIS_TEST_MAIN(TestLinuxDesktopIcons)
