@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "platform/JsonUserDefaults.h"
@@ -86,6 +87,7 @@ private slots:
     void saveWritesEverySettingAndAnnouncesEachTime();
     void changesLiveInMemoryUntilSaved();
     void optionsRoundTripByExactRawValue();
+    void labelsComeFromTheStringTable();
     void apiKeyLivesOnlyInTheKeyring();
     void plainApiKeyCopyMovesIntoTheKeyring();
     void keyringKeyWinsOverAPlainCopy();
@@ -286,6 +288,19 @@ void TestSettingsManager::optionsRoundTripByExactRawValue()
     QCOMPARE(displayNameKey(WallpaperChangeFrequency::hourly), QStringLiteral("interval_1hour"));
     QCOMPARE(displayNameKey(VideoFrameRate::half), QStringLiteral("half_framerate"));
     QCOMPARE(displayNameKey(CacheCleanupFrequency::monthly), QStringLiteral("monthly"));
+}
+
+void TestSettingsManager::labelsComeFromTheStringTable()
+{
+    // The shared language service reads its choice from the (isolated) preferences.
+    UserDefaults::standard().setValue(LocalizationManager::kAppLanguageKey, QStringLiteral("en"));
+    QCOMPARE(LocalizationManager::shared().currentLanguage(), SupportedLanguage::english);
+    QCOMPARE(displayName(WallpaperChangeFrequency::every30Minutes), QStringLiteral("Every 30 Minutes"));
+    QCOMPARE(displayName(WallpaperChangeFrequency::daily), QStringLiteral("Every Day"));
+    QCOMPARE(displayName(CacheCleanupFrequency::never), QStringLiteral("Never"));
+    QCOMPARE(displayName(UpdateCheckFrequency::monthly), QStringLiteral("Monthly"));
+    QCOMPARE(displayName(VideoFrameRate::full), QStringLiteral("full_framerate")); // no table holds it
+    QCOMPARE(L(QStringLiteral("total_tasks"), 3), QStringLiteral("3 tasks total"));
 }
 
 void TestSettingsManager::apiKeyLivesOnlyInTheKeyring()
