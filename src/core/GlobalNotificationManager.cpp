@@ -63,6 +63,7 @@ void GlobalNotificationManager::hideSearching()
 void GlobalNotificationManager::showDownloading(const QString& key, const QString& message, double progress,
                                                 const std::optional<DownloadStats>& stats)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     NotificationItem item = NotificationItem::make(NotificationType::downloading, message, m_scheduler.now());
     item.progress = progress;
     item.downloadStats = stats;

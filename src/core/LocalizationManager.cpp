@@ -135,23 +135,38 @@ void LocalizationManager::setLanguage(SupportedLanguage language)
     m_center.post(NotificationNames::languageChanged, rawValue(language));
 }
 
+std::optional<QString> LocalizationManager::lookUp(const QString& key, SupportedLanguage language) const
+{
+    const QHash<QString, QString>& table = translations(language);
+    const auto it = table.constFind(key);
+    if (it == table.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 QString LocalizationManager::localizedString(const QString& key) const
 {
     // The current language is read afresh at each step, as a switch may happen meanwhile.
-    const auto lookUp = [this, &key](SupportedLanguage language) -> std::optional<QString> {
-        const QHash<QString, QString>& table = translations(language);
-        const auto it = table.constFind(key);
-        if (it == table.constEnd())
-            return std::nullopt;
-        return *it;
-    };
-    if (auto text = lookUp(currentLanguage()))
+    if (auto text = lookUp(key, currentLanguage()))
         return *text;
     if (currentLanguage() != SupportedLanguage::english)
-        if (auto text = lookUp(SupportedLanguage::english))
+        if (auto text = lookUp(key, SupportedLanguage::english))
             return *text;
     if (currentLanguage() != SupportedLanguage::simplifiedChinese)
-        if (auto text = lookUp(SupportedLanguage::simplifiedChinese))
+        if (auto text = lookUp(key, SupportedLanguage::simplifiedChinese))
+            return *text;
+    return key;
+}
+
+QString LocalizationManager::localizedString(const QString& key, SupportedLanguage language) const
+{
+    if (auto text = lookUp(key, language))
+        return *text;
+    if (language != SupportedLanguage::english)
+        if (auto text = lookUp(key, SupportedLanguage::english))
+            return *text;
+    if (language != SupportedLanguage::simplifiedChinese)
+        if (auto text = lookUp(key, SupportedLanguage::simplifiedChinese))
             return *text;
     return key;
 }

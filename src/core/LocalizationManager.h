@@ -74,6 +74,8 @@ public:
     // The text of `key` in the current language, else English, else Simplified
     // Chinese, else the key itself.
     QString localizedString(const QString& key) const;
+    // The same lookup for a given language, whatever the current one is.
+    QString localizedString(const QString& key, SupportedLanguage language) const;
 
     // The language chosen from the preferred language tags when the user chose none.
     static SupportedLanguage detectSystemLanguage(const QStringList& preferredLanguages);
@@ -87,6 +89,7 @@ private:
         QHash<QString, QString> values;
     };
     const QHash<QString, QString>& translations(SupportedLanguage language) const;
+    std::optional<QString> lookUp(const QString& key, SupportedLanguage language) const;
 
     UserDefaults& m_defaults;
     NotificationCenter& m_center;

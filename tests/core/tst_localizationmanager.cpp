@@ -24,7 +24,7 @@ const QStringList kAllKeys{
     "cancel", "cancelled", "change_wallpaper", "check_frequency", "check_update", "cleanup_frequency",
     "clear_cache", "close", "close_preview", "completed", "connecting", "contact_info", "copy", "copy_email",
     "current_path", "current_version", "custom_api_key_set", "custom_resolution", "daily", "delete",
-    "delete_file", "delete_wallpaper", "dock_icon_display", "dock_icon_display_desc", "donate",
+    "delete_file", "delete_wallpaper", "desktop_icons_unsupported", "dock_icon_display", "dock_icon_display_desc", "donate",
     "donate_description", "donate_us", "download", "download_cancelled", "download_complete",
     "download_complete_setting_wallpaper", "download_failed", "download_no_internet", "download_path",
     "download_path_desc", "download_progress", "download_resource_not_found", "download_timeout",
@@ -291,7 +291,7 @@ void TestLocalizationManager::bundledTablesHoldTheExactKeys()
     QStringList actual = table.keys();
     actual.sort();
     QCOMPARE(actual, expected);
-    QCOMPARE(actual.size(), full ? 283 : 281);
+    QCOMPARE(actual.size(), full ? 284 : 282);
 
     for (auto it = table.begin(); it != table.end(); ++it) {
         QVERIFY2(it.value().isString(), qPrintable(it.key()));

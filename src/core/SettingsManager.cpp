@@ -1,0 +1,402 @@
+#include "core/SettingsManager.h"
+
+#include "core/GlobalNotificationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/CredentialStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QPointer>
+
+#include <cmath>
+
+namespace muralis {
+
+const QString SettingsManager::wallpaperChangeFrequencyKey = QStringLiteral("WallpaperChangeFrequency");
+const QString SettingsManager::wallpaperChangeModeKey = QStringLiteral("WallpaperChangeMode");
+const QString SettingsManager::wallpaperSourcesKey = QStringLiteral("WallpaperSources");
+const QString SettingsManager::downloadPathKey = QStringLiteral("DownloadPath");
+const QString SettingsManager::localWallpaperPathKey = QStringLiteral("LocalWallpaperPath");
+const QString SettingsManager::cacheCleanupFrequencyKey = QStringLiteral("CacheCleanupFrequency");
+const QString SettingsManager::energySavingModeKey = QStringLiteral("EnergySavingMode");
+const QString SettingsManager::videoWallpaperFrameRateKey = QStringLiteral("VideoWallpaperFrameRate");
+const QString SettingsManager::dynamicWallpaperVolumeKey = QStringLiteral("DynamicWallpaperVolume");
+const QString SettingsManager::showDockIconKey = QStringLiteral("ShowDockIcon");
+const QString SettingsManager::launchAtLoginKey = QStringLiteral("LaunchAtLogin");
+const QString SettingsManager::pexelsApiKeyKey = QStringLiteral("PexelsApiKey");
+const QString SettingsManager::autoCheckUpdateKey = QStringLiteral("AutoCheckUpdate");
+const QString SettingsManager::updateCheckFrequencyKey = QStringLiteral("UpdateCheckFrequency");
+const QString SettingsManager::intelligentWallpaperControlKey = QStringLiteral("IntelligentWallpaperControl");
+const QString SettingsManager::hideDesktopIconsKey = QStringLiteral("HideDesktopIcons");
+const QString SettingsManager::improvedMenuBarSyncKey = QStringLiteral("improvedMenuBarSync");
+
+namespace {
+const QString kLocalWallpaperFolderName = QStringLiteral("ovelo_wallpapers");
+const QString kDownloadFolderName = QStringLiteral("downloads");
+const QString kLogPrefix = QStringLiteral("[SettingsManager]");
+const QString kKeyringFailureNotice =
+    QStringLiteral("The API key could not be saved in the keyring (Secret Service or KWallet). "
+                   "It was not written anywhere else.");
+
+template <typename T, typename Signal>
+void assign(SettingsManager* self, T& member, const T& value, Signal signal)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit(self->*signal)();
+}
+
+template <typename E>
+void readOption(const UserDefaults& defaults, const QString& key, E& member, SettingsManager* self, void (SettingsManager::*signal)())
+{
+    const QVariant stored = defaults.value(key);
+    if (stored.typeId() != QMetaType::QString)
+        return;
+    if (const auto value = fromRaw<E>(stored.toString()))
+        assign(self, member, *value, signal);
+}
+
+// The preference store's own conversion: a number or numeric text converts,
+// anything else gives 0.
+double toNumber(const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::Bool:
+        return stored.toBool() ? 1.0 : 0.0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return stored.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double value = stored.toString().trimmed().toDouble(&ok);
+        return ok ? value : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+bool toBoolean(const QVariant& stored)
+{
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    return toNumber(stored) != 0.0;
+}
+
+// A folder setting: a file URL of an absolute path (or an absolute path). Any other
+// text keeps the default, since a folder the file operations cannot name would send
+// them to the working folder.
+std::optional<QUrl> folderUrl(const QVariant& stored)
+{
+    if (stored.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = stored.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.startsWith(u'/'))
+        return QUrl::fromLocalFile(QDir::cleanPath(text));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    if (url.isLocalFile() && url.host().isEmpty() && QDir::isAbsolutePath(url.toLocalFile()))
+        return url;
+    return std::nullopt;
+}
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+} // namespace
+
+SettingsManager& SettingsManager::shared()
+{
+    static SettingsManager* instance = new SettingsManager(UserDefaults::standard(), CredentialStore::shared(),
+                                                           NotificationCenter::defaultCenter(),
+                                                           GlobalNotificationManager::shared(), Places::dataFolder());
+    return *instance;
+}
+
+SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
+                                 GlobalNotificationManager& notices, const QString& documentsFolder, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_keys(keys), m_center(center), m_notices(notices)
+{
+    const QString localFolder = QDir(documentsFolder).filePath(kLocalWallpaperFolderName);
+    m_localWallpaperPath = QUrl::fromLocalFile(localFolder);
+    m_downloadPath = QUrl::fromLocalFile(QDir(localFolder).filePath(kDownloadFolderName));
+    loadSettings();
+    ensureDirectoriesExist();
+}
+
+// MARK: - Properties
+
+void SettingsManager::setWallpaperChangeFrequency(WallpaperChangeFrequency value)
+{
+    assign(this, m_wallpaperChangeFrequency, value, &SettingsManager::wallpaperChangeFrequencyChanged);
+}
+
+void SettingsManager::setWallpaperChangeMode(WallpaperChangeMode value)
+{
+    assign(this, m_wallpaperChangeMode, value, &SettingsManager::wallpaperChangeModeChanged);
+}
+
+void SettingsManager::setWallpaperSources(const WallpaperSourceSet& value)
+{
+    assign(this, m_wallpaperSources, value, &SettingsManager::wallpaperSourcesChanged);
+}
+
+void SettingsManager::setDownloadPath(const QUrl& value)
+{
+    assign(this, m_downloadPath, value, &SettingsManager::downloadPathChanged);
+}
+
+void SettingsManager::setLocalWallpaperPath(const QUrl& value)
+{
+    assign(this, m_localWallpaperPath, value, &SettingsManager::localWallpaperPathChanged);
+}
+
+void SettingsManager::setCacheCleanupFrequency(CacheCleanupFrequency value)
+{
+    assign(this, m_cacheCleanupFrequency, value, &SettingsManager::cacheCleanupFrequencyChanged);
+}
+
+void SettingsManager::setEnergySavingMode(EnergySavingMode value)
+{
+    assign(this, m_energySavingMode, value, &SettingsManager::energySavingModeChanged);
+}
+
+void SettingsManager::setVideoWallpaperFrameRate(VideoFrameRate value)
+{
+    assign(this, m_videoWallpaperFrameRate, value, &SettingsManager::videoWallpaperFrameRateChanged);
+}
+
+void SettingsManager::setDynamicWallpaperVolume(double value)
+{
+    const double volume = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, kMaximumVolume);
+    assign(this, m_dynamicWallpaperVolume, volume, &SettingsManager::dynamicWallpaperVolumeChanged);
+}
+
+void SettingsManager::setShowDockIcon(bool value)
+{
+    assign(this, m_showDockIcon, value, &SettingsManager::showDockIconChanged);
+}
+
+void SettingsManager::setLaunchAtLogin(bool value)
+{
+    assign(this, m_launchAtLogin, value, &SettingsManager::launchAtLoginChanged);
+}
+
+void SettingsManager::setPexelsApiKey(const QString& value)
+{
+    if (m_apiKeyLoading)
+        m_apiKeyEditedWhileLoading = true;
+    assign(this, m_pexelsApiKey, value, &SettingsManager::pexelsApiKeyChanged);
+}
+
+void SettingsManager::setAutoCheckUpdate(bool value)
+{
+    assign(this, m_autoCheckUpdate, value, &SettingsManager::autoCheckUpdateChanged);
+}
+
+void SettingsManager::setUpdateCheckFrequency(UpdateCheckFrequency value)
+{
+    assign(this, m_updateCheckFrequency, value, &SettingsManager::updateCheckFrequencyChanged);
+}
+
+void SettingsManager::setIntelligentWallpaperControl(bool value)
+{
+    assign(this, m_intelligentWallpaperControl, value, &SettingsManager::intelligentWallpaperControlChanged);
+}
+
+void SettingsManager::setHideDesktopIcons(bool value)
+{
+    assign(this, m_hideDesktopIcons, value, &SettingsManager::hideDesktopIconsChanged);
+}
+
+void SettingsManager::setImprovedMenuBarSync(bool value)
+{
+    assign(this, m_improvedMenuBarSync, value, &SettingsManager::improvedMenuBarSyncChanged);
+}
+
+// MARK: - Loading and saving
+
+bool SettingsManager::readBoolean(const QString& key, bool fallback)
+{
+    if (m_defaults.contains(key))
+        return toBoolean(m_defaults.value(key));
+    m_defaults.setValue(key, fallback);
+    return fallback;
+}
+
+void SettingsManager::loadSettings()
+{
+    readOption(m_defaults, wallpaperChangeFrequencyKey, m_wallpaperChangeFrequency, this,
+               &SettingsManager::wallpaperChangeFrequencyChanged);
+    readOption(m_defaults, wallpaperChangeModeKey, m_wallpaperChangeMode, this,
+               &SettingsManager::wallpaperChangeModeChanged);
+
+    const QVariant sources = m_defaults.value(wallpaperSourcesKey);
+    if (sources.typeId() == QMetaType::QStringList || sources.typeId() == QMetaType::QVariantList) {
+        const QVariantList elements = sources.toList();
+        const bool allTexts = std::all_of(elements.begin(), elements.end(),
+                                          [](const QVariant& e) { return e.typeId() == QMetaType::QString; });
+        if (allTexts) {
+            WallpaperSourceSet set;
+            for (const QVariant& e : elements)
+                if (const auto source = fromRaw<WallpaperSource>(e.toString()))
+                    set.insert(*source);
+            setWallpaperSources(set);
+        }
+    }
+
+    if (const auto url = folderUrl(m_defaults.value(downloadPathKey)))
+        setDownloadPath(*url);
+    if (const auto url = folderUrl(m_defaults.value(localWallpaperPathKey)))
+        setLocalWallpaperPath(*url);
+
+    readOption(m_defaults, cacheCleanupFrequencyKey, m_cacheCleanupFrequency, this,
+               &SettingsManager::cacheCleanupFrequencyChanged);
+    readOption(m_defaults, energySavingModeKey, m_energySavingMode, this, &SettingsManager::energySavingModeChanged);
+    readOption(m_defaults, videoWallpaperFrameRateKey, m_videoWallpaperFrameRate, this,
+               &SettingsManager::videoWallpaperFrameRateChanged);
+
+    if (m_defaults.contains(dynamicWallpaperVolumeKey)) {
+        setDynamicWallpaperVolume(toNumber(m_defaults.value(dynamicWallpaperVolumeKey)));
+    } else {
+        setDynamicWallpaperVolume(0.0);
+        m_defaults.setValue(dynamicWallpaperVolumeKey, 0.0);
+    }
+    setShowDockIcon(readBoolean(showDockIconKey, true));
+    setLaunchAtLogin(readBoolean(launchAtLoginKey, true));
+    loadApiKey();
+    setAutoCheckUpdate(readBoolean(autoCheckUpdateKey, true));
+    readOption(m_defaults, updateCheckFrequencyKey, m_updateCheckFrequency, this,
+               &SettingsManager::updateCheckFrequencyChanged);
+    setIntelligentWallpaperControl(readBoolean(intelligentWallpaperControlKey, true));
+    setHideDesktopIcons(readBoolean(hideDesktopIconsKey, false));
+    setImprovedMenuBarSync(readBoolean(improvedMenuBarSyncKey, true));
+}
+
+void SettingsManager::saveSettings()
+{
+    m_defaults.setValue(wallpaperChangeFrequencyKey, rawValue(m_wallpaperChangeFrequency));
+    m_defaults.setValue(wallpaperChangeModeKey, rawValue(m_wallpaperChangeMode));
+    QStringList sources;
+    for (WallpaperSource source : allCases<WallpaperSource>())
+        if (m_wallpaperSources.contains(source))
+            sources << rawValue(source);
+    m_defaults.setValue(wallpaperSourcesKey, sources);
+    m_defaults.setValue(downloadPathKey, m_downloadPath.toString(QUrl::FullyEncoded));
+    m_defaults.setValue(localWallpaperPathKey, m_localWallpaperPath.toString(QUrl::FullyEncoded));
+    m_defaults.setValue(cacheCleanupFrequencyKey, rawValue(m_cacheCleanupFrequency));
+    m_defaults.setValue(energySavingModeKey, rawValue(m_energySavingMode));
+    m_defaults.setValue(videoWallpaperFrameRateKey, rawValue(m_videoWallpaperFrameRate));
+    m_defaults.setValue(dynamicWallpaperVolumeKey, m_dynamicWallpaperVolume);
+    m_defaults.setValue(showDockIconKey, m_showDockIcon);
+    m_defaults.setValue(launchAtLoginKey, m_launchAtLogin);
+    storeApiKey();
+    m_defaults.setValue(autoCheckUpdateKey, m_autoCheckUpdate);
+    m_defaults.setValue(updateCheckFrequencyKey, rawValue(m_updateCheckFrequency));
+    m_defaults.setValue(intelligentWallpaperControlKey, m_intelligentWallpaperControl);
+    m_defaults.setValue(hideDesktopIconsKey, m_hideDesktopIcons);
+    m_defaults.setValue(improvedMenuBarSyncKey, m_improvedMenuBarSync);
+
+    qInfo().noquote() << kLogPrefix << "Dock icon management is now handled by AppDelegate window lifecycle";
+    updateLaunchAtLogin();
+    m_center.post(NotificationNames::intelligentWallpaperControlChanged);
+}
+
+// MARK: - The API key
+
+void SettingsManager::loadApiKey()
+{
+    m_apiKeyLoading = true;
+    m_apiKeyEditedWhileLoading = false;
+    QPointer<SettingsManager> self(this);
+    m_keys.read(pexelsApiKeyKey, [self](std::optional<QString> value, std::optional<QString> error) {
+        if (!self)
+            return;
+        SettingsManager& s = *self;
+        s.m_apiKeyLoading = false;
+        // A copy an earlier installation left in the preferences.
+        const QString plainCopy = s.m_defaults.string(pexelsApiKeyKey);
+        bool moveIntoKeyring = false;
+        if (error) {
+            qWarning().noquote() << kLogPrefix << "The keyring could not be read:" << *error;
+            if (!isBlank(plainCopy))
+                s.applyLoadedApiKey(plainCopy);
+        } else if (value) {
+            s.m_storedApiKey = *value;
+            s.applyLoadedApiKey(*value);
+            s.removePlainApiKeyCopy();
+        } else if (!isBlank(plainCopy)) {
+            s.applyLoadedApiKey(plainCopy);
+            moveIntoKeyring = true;
+        } else {
+            s.removePlainApiKeyCopy();
+        }
+        emit s.apiKeyLoadFinished();
+        if (moveIntoKeyring || s.m_storeApiKeyWhenLoaded) {
+            s.m_storeApiKeyWhenLoaded = false;
+            s.storeApiKey();
+        }
+    });
+}
+
+void SettingsManager::applyLoadedApiKey(const QString& value)
+{
+    // A key typed while the keyring was being asked wins over the stored one.
+    if (m_apiKeyEditedWhileLoading)
+        return;
+    assign(this, m_pexelsApiKey, value, &SettingsManager::pexelsApiKeyChanged);
+}
+
+void SettingsManager::storeApiKey()
+{
+    if (m_apiKeyLoading) {
+        m_storeApiKeyWhenLoaded = true;
+        return;
+    }
+    // A key of only blanks is no key.
+    const QString key = isBlank(m_pexelsApiKey) ? QString() : m_pexelsApiKey;
+    if (m_storedApiKey == key) {
+        removePlainApiKeyCopy();
+        return;
+    }
+    QPointer<SettingsManager> self(this);
+    ++m_apiKeyWritesInFlight;
+    m_keys.write(pexelsApiKeyKey, key, [self, key](std::optional<QString> error) {
+        if (!self)
+            return;
+        --self->m_apiKeyWritesInFlight;
+        if (!error) {
+            self->m_storedApiKey = key;
+            self->m_apiKeyFailureShownFor.reset();
+            self->removePlainApiKeyCopy();
+        } else {
+            qWarning().noquote() << kLogPrefix << "The API key could not be stored in the keyring:" << *error;
+            if (!key.isEmpty() && self->m_apiKeyFailureShownFor != key) {
+                self->m_apiKeyFailureShownFor = key;
+                self->m_notices.showError(kKeyringFailureNotice);
+            }
+        }
+        emit self->apiKeyStoreFinished(!error);
+    });
+}
+
+void SettingsManager::removePlainApiKeyCopy()
+{
+    if (m_defaults.contains(pexelsApiKeyKey))
+        m_defaults.remove(pexelsApiKeyKey);
+}
+
+} // namespace muralis

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "core/SettingsOptions.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace muralis {
+
+class CredentialStore;
+class GlobalNotificationManager;
+class NotificationCenter;
+class UserDefaults;
+
+// The user's 17 settings. Changing a property only changes the value in memory (and
+// signals when it differs); saveSettings() writes them all. The catalogue API key is
+// kept in the keyring, never in the preferences file.
+class SettingsManager final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(WallpaperChangeFrequency wallpaperChangeFrequency READ wallpaperChangeFrequency WRITE setWallpaperChangeFrequency NOTIFY wallpaperChangeFrequencyChanged)
+    Q_PROPERTY(WallpaperChangeMode wallpaperChangeMode READ wallpaperChangeMode WRITE setWallpaperChangeMode NOTIFY wallpaperChangeModeChanged)
+    Q_PROPERTY(WallpaperSourceSet wallpaperSources READ wallpaperSources WRITE setWallpaperSources NOTIFY wallpaperSourcesChanged)
+    Q_PROPERTY(QUrl downloadPath READ downloadPath WRITE setDownloadPath NOTIFY downloadPathChanged)
+    Q_PROPERTY(QUrl localWallpaperPath READ localWallpaperPath WRITE setLocalWallpaperPath NOTIFY localWallpaperPathChanged)
+    Q_PROPERTY(CacheCleanupFrequency cacheCleanupFrequency READ cacheCleanupFrequency WRITE setCacheCleanupFrequency NOTIFY cacheCleanupFrequencyChanged)
+    Q_PROPERTY(EnergySavingMode energySavingMode READ energySavingMode WRITE setEnergySavingMode NOTIFY energySavingModeChanged)
+    Q_PROPERTY(VideoFrameRate videoWallpaperFrameRate READ videoWallpaperFrameRate WRITE setVideoWallpaperFrameRate NOTIFY videoWallpaperFrameRateChanged)
+    Q_PROPERTY(double dynamicWallpaperVolume READ dynamicWallpaperVolume WRITE setDynamicWallpaperVolume NOTIFY dynamicWallpaperVolumeChanged)
+    Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(QString pexelsApiKey READ pexelsApiKey WRITE setPexelsApiKey NOTIFY pexelsApiKeyChanged)
+    Q_PROPERTY(bool autoCheckUpdate READ autoCheckUpdate WRITE setAutoCheckUpdate NOTIFY autoCheckUpdateChanged)
+    Q_PROPERTY(UpdateCheckFrequency updateCheckFrequency READ updateCheckFrequency WRITE setUpdateCheckFrequency NOTIFY updateCheckFrequencyChanged)
+    Q_PROPERTY(bool intelligentWallpaperControl READ intelligentWallpaperControl WRITE setIntelligentWallpaperControl NOTIFY intelligentWallpaperControlChanged)
+    Q_PROPERTY(bool hideDesktopIcons READ hideDesktopIcons WRITE setHideDesktopIcons NOTIFY hideDesktopIconsChanged)
+    Q_PROPERTY(bool improvedMenuBarSync READ improvedMenuBarSync WRITE setImprovedMenuBarSync NOTIFY improvedMenuBarSyncChanged)
+public:
+    // Preference keys, one per setting. The API key's name is its keyring entry.
+    static const QString wallpaperChangeFrequencyKey;
+    static const QString wallpaperChangeModeKey;
+    static const QString wallpaperSourcesKey;
+    static const QString downloadPathKey;
+    static const QString localWallpaperPathKey;
+    static const QString cacheCleanupFrequencyKey;
+    static const QString energySavingModeKey;
+    static const QString videoWallpaperFrameRateKey;
+    static const QString dynamicWallpaperVolumeKey;
+    static const QString showDockIconKey;
+    static const QString launchAtLoginKey;
+    static const QString pexelsApiKeyKey;
+    static const QString autoCheckUpdateKey;
+    static const QString updateCheckFrequencyKey;
+    static const QString intelligentWallpaperControlKey;
+    static const QString hideDesktopIconsKey;
+    static const QString improvedMenuBarSyncKey;
+
+    static constexpr double kMaximumVolume = 100.0;
+
+    static SettingsManager& shared();
+    // `documentsFolder`: the program's data folder, home of the default folders.
+    // Creation loads the settings.
+    SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
+                    GlobalNotificationManager& notices, const QString& documentsFolder, QObject* parent = nullptr);
+
+    WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
+    WallpaperChangeMode wallpaperChangeMode() const { return m_wallpaperChangeMode; }
+    WallpaperSourceSet wallpaperSources() const { return m_wallpaperSources; }
+    QUrl downloadPath() const { return m_downloadPath; }
+    QUrl localWallpaperPath() const { return m_localWallpaperPath; }
+    CacheCleanupFrequency cacheCleanupFrequency() const { return m_cacheCleanupFrequency; }
+    EnergySavingMode energySavingMode() const { return m_energySavingMode; }
+    VideoFrameRate videoWallpaperFrameRate() const { return m_videoWallpaperFrameRate; }
+    double dynamicWallpaperVolume() const { return m_dynamicWallpaperVolume; }
+    bool showDockIcon() const { return m_showDockIcon; }
+    bool launchAtLogin() const { return m_launchAtLogin; }
+    QString pexelsApiKey() const { return m_pexelsApiKey; }
+    bool autoCheckUpdate() const { return m_autoCheckUpdate; }
+    UpdateCheckFrequency updateCheckFrequency() const { return m_updateCheckFrequency; }
+    bool intelligentWallpaperControl() const { return m_intelligentWallpaperControl; }
+    bool hideDesktopIcons() const { return m_hideDesktopIcons; }
+    bool improvedMenuBarSync() const { return m_improvedMenuBarSync; }
+
+    void setWallpaperChangeFrequency(WallpaperChangeFrequency value);
+    void setWallpaperChangeMode(WallpaperChangeMode value);
+    void setWallpaperSources(const WallpaperSourceSet& value);
+    void setDownloadPath(const QUrl& value);
+    void setLocalWallpaperPath(const QUrl& value);
+    void setCacheCleanupFrequency(CacheCleanupFrequency value);
+    void setEnergySavingMode(EnergySavingMode value);
+    void setVideoWallpaperFrameRate(VideoFrameRate value);
+    // Kept within 0 to 100.
+    void setDynamicWallpaperVolume(double value);
+    void setShowDockIcon(bool value);
+    void setLaunchAtLogin(bool value);
+    void setPexelsApiKey(const QString& value);
+    void setAutoCheckUpdate(bool value);
+    void setUpdateCheckFrequency(UpdateCheckFrequency value);
+    void setIntelligentWallpaperControl(bool value);
+    void setHideDesktopIcons(bool value);
+    void setImprovedMenuBarSync(bool value);
+
+    // The two folders as local paths.
+    QString downloadFolder() const { return m_downloadPath.toLocalFile(); }
+    QString localWallpaperFolder() const { return m_localWallpaperPath.toLocalFile(); }
+    // False until the keyring answered the read of the API key started by loadSettings().
+    bool isApiKeyLoaded() const { return !m_apiKeyLoading; }
+    // True while a save of the API key waits for the keyring.
+    bool isApiKeyStorePending() const { return m_storeApiKeyWhenLoaded || m_apiKeyWritesInFlight > 0; }
+
+    // Reads every setting; missing Boolean and volume entries are written back with
+    // their defaults. The API key arrives from the keyring later (apiKeyLoadFinished).
+    void loadSettings();
+    // Writes all settings, applies the login item and posts
+    // "IntelligentWallpaperControlChanged".
+    void saveSettings();
+
+    // Folder, login-item and cache operations.
+    void ensureDirectoriesExist();
+    void updateLaunchAtLogin();
+    void chooseDownloadPath();
+    void chooseLocalWallpaperPath();
+    QString calculateCacheSize();
+    void clearCache();
+
+signals:
+    void wallpaperChangeFrequencyChanged();
+    void wallpaperChangeModeChanged();
+    void wallpaperSourcesChanged();
+    void downloadPathChanged();
+    void localWallpaperPathChanged();
+    void cacheCleanupFrequencyChanged();
+    void energySavingModeChanged();
+    void videoWallpaperFrameRateChanged();
+    void dynamicWallpaperVolumeChanged();
+    void showDockIconChanged();
+    void launchAtLoginChanged();
+    void pexelsApiKeyChanged();
+    void autoCheckUpdateChanged();
+    void updateCheckFrequencyChanged();
+    void intelligentWallpaperControlChanged();
+    void hideDesktopIconsChanged();
+    void improvedMenuBarSyncChanged();
+    // The keyring answered the read of the API key (with a key, none, or an error).
+    void apiKeyLoadFinished();
+    // The keyring answered a save of the API key.
+    void apiKeyStoreFinished(bool success);
+
+private:
+    bool readBoolean(const QString& key, bool fallback);
+    void loadApiKey();
+    void storeApiKey();
+    void removePlainApiKeyCopy();
+    void applyLoadedApiKey(const QString& value);
+
+    UserDefaults& m_defaults;
+    CredentialStore& m_keys;
+    NotificationCenter& m_center;
+    GlobalNotificationManager& m_notices;
+
+    WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;
+    WallpaperChangeMode m_wallpaperChangeMode = WallpaperChangeMode::random;
+    WallpaperSourceSet m_wallpaperSources{WallpaperSource::online, WallpaperSource::local};
+    QUrl m_downloadPath;
+    QUrl m_localWallpaperPath;
+    CacheCleanupFrequency m_cacheCleanupFrequency = CacheCleanupFrequency::weekly;
+    EnergySavingMode m_energySavingMode = EnergySavingMode::balanced;
+    VideoFrameRate m_videoWallpaperFrameRate = VideoFrameRate::full;
+    double m_dynamicWallpaperVolume = 0.0;
+    bool m_showDockIcon = true;
+    bool m_launchAtLogin = true;
+    QString m_pexelsApiKey;
+    bool m_autoCheckUpdate = true;
+    UpdateCheckFrequency m_updateCheckFrequency = UpdateCheckFrequency::weekly;
+    bool m_intelligentWallpaperControl = true;
+    bool m_hideDesktopIcons = false;
+    bool m_improvedMenuBarSync = true;
+
+    // The keyring read of the API key is under way; a save waits for it, so that an
+    // early save never overwrites the stored key with an empty one.
+    bool m_apiKeyLoading = false;
+    bool m_apiKeyEditedWhileLoading = false;
+    bool m_storeApiKeyWhenLoaded = false;
+    int m_apiKeyWritesInFlight = 0;
+    // What the keyring is known to hold.
+    std::optional<QString> m_storedApiKey;
+    // The key whose failed store was last shown to the user, so one failure is told once.
+    std::optional<QString> m_apiKeyFailureShownFor;
+};
+
+} // namespace muralis

@@ -1,0 +1,238 @@
+#include "engine/DesktopIconManager.h"
+
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QSysInfo>
+
+namespace muralis {
+
+namespace {
+
+const char* const prefix = "[DesktopIconManager]";
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+DesktopIconManager& DesktopIconManager::shared()
+{
+    static DesktopIconManager manager(DesktopIcons::shared(), UserDefaults::standard(), Scheduler::shared(),
+                                      [](const QString& textKey) {
+                                          GlobalNotificationManager::shared().showError(
+                                              LocalizationManager::shared().localizedString(textKey));
+                                      });
+    return manager;
+}
+
+DesktopIconManager::DesktopIconManager(DesktopIcons& icons, UserDefaults& defaults, Scheduler& scheduler,
+                                       ErrorNotice showError, QObject* parent)
+    : QObject(parent)
+    , m_icons(icons)
+    , m_defaults(defaults)
+    , m_scheduler(scheduler)
+    , m_showError(std::move(showError))
+{
+    qInfo().noquote() << prefix << "OS Version:" << QSysInfo::prettyProductName();
+    // The remembered flag is not applied at start: the desktop keeps what it has.
+    loadSettings();
+}
+
+void DesktopIconManager::setDesktopIconsHidden(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    emit isDesktopIconsHiddenChanged();
+    applyDesktopIconsVisibility(0);
+    saveSettings();
+}
+
+void DesktopIconManager::toggleDesktopIcons()
+{
+    setDesktopIconsHidden(!m_hidden);
+    qInfo().noquote() << prefix << "Desktop icons visibility toggled: hidden =" << yesNo(m_hidden);
+}
+
+void DesktopIconManager::syncWithSystemState(SyncCompletion completion)
+{
+    inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
+                 [this, completion = std::move(completion)](const DesktopIcons::Result& result) {
+                     logRead(result);
+                     // An unreadable or missing setting counts as icons shown.
+                     const bool hidden = result.done() ? !result.visible : false;
+                     if (hidden != m_hidden) {
+                         assignWithoutApplying(hidden);
+                         qInfo().noquote() << prefix << "Synced state from system: hidden =" << yesNo(hidden);
+                     }
+                     if (completion)
+                         completion(m_hidden, result.status);
+                 });
+}
+
+void DesktopIconManager::loadSettings()
+{
+    assignWithoutApplying(m_defaults.boolean(QString::fromLatin1(hideDesktopIconsKey), false));
+    qInfo().noquote() << prefix << "Settings loaded: hideDesktopIcons =" << yesNo(m_hidden);
+}
+
+void DesktopIconManager::saveSettings()
+{
+    m_defaults.setValue(QString::fromLatin1(hideDesktopIconsKey), m_hidden);
+    qInfo().noquote() << prefix << "Settings saved: hideDesktopIcons =" << yesNo(m_hidden);
+}
+
+void DesktopIconManager::assignWithoutApplying(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    emit isDesktopIconsHiddenChanged();
+}
+
+// One attempt: write the setting (in the next main-loop turn, with the flag as it
+// is then), read it again once it had time to apply, then check it 2 s later.
+// Attempts are not merged: a change during an attempt starts another beside it,
+// and every check compares with the flag as it is at that moment.
+void DesktopIconManager::applyDesktopIconsVisibility(int retry)
+{
+    m_scheduler.runOnMain(this, [this, retry] { setDesktopIconsVisibility(!m_hidden, retry); });
+}
+
+void DesktopIconManager::setDesktopIconsVisibility(bool visible, int retry)
+{
+    qInfo().noquote() << prefix << "Setting desktop icons visibility:" << (visible ? "visible" : "hidden");
+    inBackground([visible](DesktopIcons& icons) { return icons.writeVisible(visible); },
+                 [this, retry](const DesktopIcons::Result& result) { onWritten(result, retry); });
+}
+
+void DesktopIconManager::onWritten(const DesktopIcons::Result& result, int retry)
+{
+    switch (result.status) {
+    case DesktopIcons::Status::Unsupported:
+        handleUnsupported(result);
+        emit applyFinished(Outcome::Unsupported);
+        return;
+    case DesktopIcons::Status::Failed:
+        // The flag keeps its new value: the user's choice is remembered even when
+        // the desktop refused it this time.
+        qInfo().noquote() << prefix << "Failed to set desktop icons visibility with" << result.setting
+                          << "-" << result.detail;
+        emit applyFinished(Outcome::WriteFailed);
+        return;
+    case DesktopIcons::Status::Done:
+        qInfo().noquote() << prefix << "Desktop setting written:" << result.setting << "=" << result.detail;
+        m_scheduler.runLater(applyDelay, this, [this, retry] { rereadSetting(retry); });
+        return;
+    }
+}
+
+void DesktopIconManager::rereadSetting(int retry)
+{
+    // Desktop settings apply live, so nothing is restarted: reading the setting
+    // again confirms the desktop holds it.
+    qInfo().noquote() << prefix << "Reading the desktop setting again to apply desktop icons settings...";
+    inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
+                 [this, retry](const DesktopIcons::Result& result) {
+                     if (result.status == DesktopIcons::Status::Unsupported) {
+                         handleUnsupported(result);
+                         emit applyFinished(Outcome::Unsupported);
+                         return;
+                     }
+                     if (!result.done()) {
+                         qInfo().noquote() << prefix << "Error reading the desktop setting again:" << result.detail;
+                         emit applyFinished(Outcome::ReadFailed);
+                         return;
+                     }
+                     qInfo().noquote() << prefix << "Desktop setting applied: visible =" << yesNo(result.visible);
+                     m_scheduler.runLater(verifyDelay, this, [this, retry] { verifyDesktopIconsState(retry); });
+                 });
+}
+
+void DesktopIconManager::verifyDesktopIconsState(int retry)
+{
+    inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
+                 [this, retry](const DesktopIcons::Result& result) {
+                     logRead(result);
+                     const bool actualHidden = result.done() ? !result.visible : false;
+                     if (m_hidden == actualHidden) {
+                         qInfo().noquote() << prefix << "✅ Desktop icons state verified successfully: hidden ="
+                                           << yesNo(m_hidden);
+                         emit applyFinished(Outcome::Verified);
+                         return;
+                     }
+                     qInfo().noquote() << prefix
+                                       << QStringLiteral("⚠️ Desktop icons state mismatch! Expected hidden: %1, Actual hidden: %2")
+                                              .arg(yesNo(m_hidden), yesNo(actualHidden));
+                     if (retry >= maxRetries) {
+                         qInfo().noquote() << prefix
+                                           << QStringLiteral("Giving up after %1 retries: the desktop keeps hidden = %2")
+                                                  .arg(maxRetries)
+                                                  .arg(yesNo(actualHidden));
+                         emit applyFinished(Outcome::GaveUp);
+                         return;
+                     }
+                     m_scheduler.runLater(retryDelay, this, [this, retry] { retryDesktopIconsSetting(retry + 1); });
+                 });
+}
+
+void DesktopIconManager::retryDesktopIconsSetting(int retry)
+{
+    qInfo().noquote() << prefix << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(maxRetries);
+    applyDesktopIconsVisibility(retry);
+}
+
+void DesktopIconManager::handleUnsupported(const DesktopIcons::Result& result)
+{
+    qInfo().noquote() << prefix << "Desktop icons cannot be hidden on this desktop:" << result.detail;
+    if (m_showError)
+        m_showError(QString::fromLatin1(unsupportedNoticeKey));
+    // Nothing hides the icons here, so the switch does not claim it does.
+    if (m_hidden) {
+        assignWithoutApplying(false);
+        saveSettings();
+    }
+}
+
+void DesktopIconManager::logRead(const DesktopIcons::Result& result)
+{
+    switch (result.status) {
+    case DesktopIcons::Status::Done:
+        qInfo().noquote() << prefix
+                          << QStringLiteral("Current desktop icons state: visible = %1, output: '%2'")
+                                 .arg(yesNo(result.visible), result.detail);
+        return;
+    case DesktopIcons::Status::Failed:
+        qInfo().noquote() << prefix << "Error reading desktop icons state, defaulting to visible = true. Error:"
+                          << result.detail;
+        return;
+    case DesktopIcons::Status::Unsupported:
+        qInfo().noquote() << prefix << "No desktop icons setting on this desktop, defaulting to visible = true:"
+                          << result.detail;
+        return;
+    }
+}
+
+void DesktopIconManager::inBackground(std::function<DesktopIcons::Result(DesktopIcons&)> work,
+                                      std::function<void(const DesktopIcons::Result&)> done)
+{
+    QPointer<DesktopIconManager> self(this);
+    DesktopIcons* icons = &m_icons;
+    Scheduler* scheduler = &m_scheduler;
+    m_scheduler.runInBackground([self, icons, scheduler, work = std::move(work), done = std::move(done)] {
+        const DesktopIcons::Result result = work(*icons);
+        scheduler->runOnMain(nullptr, [self, result, done] {
+            if (self)
+                done(result);
+        });
+    });
+}
+
+} // namespace muralis

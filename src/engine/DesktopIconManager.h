@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/DesktopIcons.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+namespace muralis {
+
+class Scheduler;
+class UserDefaults;
+
+// The desktop-icon switch. Its flag says whether the desktop's icons are to be
+// hidden; each change writes the desktop environment's own setting, reads it back
+// a little later and writes it again when the desktop did not take it, a bounded
+// number of times. The flag is remembered under "hideDesktopIcons".
+class DesktopIconManager final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isDesktopIconsHidden READ isDesktopIconsHidden WRITE setDesktopIconsHidden
+                   NOTIFY isDesktopIconsHiddenChanged)
+public:
+    // How one attempt to bring the desktop in line with the flag ended.
+    enum class Outcome {
+        Verified,    // the desktop reports the state the flag asks for
+        Unsupported, // the desktop has no icon setting: the flag went back to false
+        WriteFailed, // the setting could not be written
+        ReadFailed,  // the setting was written but could not be read again
+        GaveUp,      // the desktop kept another state through every retry
+    };
+    Q_ENUM(Outcome)
+
+    // Shows an error notice with the text of a string-table key.
+    using ErrorNotice = std::function<void(const QString& textKey)>;
+    // Called with the flag after a sync, and the status of the desktop's answer.
+    using SyncCompletion = std::function<void(bool hidden, DesktopIcons::Status status)>;
+
+    static constexpr auto hideDesktopIconsKey = "hideDesktopIcons";
+    // Text key of the notice shown when this desktop has no icon setting.
+    static constexpr auto unsupportedNoticeKey = "desktop_icons_unsupported";
+    // The desktop setting applies live; this short pause stands where a restart was.
+    static constexpr std::chrono::milliseconds applyDelay{500};
+    static constexpr std::chrono::milliseconds verifyDelay{2000};
+    static constexpr std::chrono::milliseconds retryDelay{1000};
+    // Repetitions of one change after its first attempt, before the switch gives up.
+    static constexpr int maxRetries = 3;
+
+    static DesktopIconManager& shared();
+    // `showError` puts a notice in front of the user (the production instance uses
+    // the application's notice centre).
+    DesktopIconManager(DesktopIcons& icons, UserDefaults& defaults, Scheduler& scheduler, ErrorNotice showError,
+                       QObject* parent = nullptr);
+
+    bool isDesktopIconsHidden() const { return m_hidden; }
+    // A different value is applied to the desktop and remembered; the same value does nothing.
+    void setDesktopIconsHidden(bool hidden);
+    void toggleDesktopIcons();
+    // Adopts the desktop's actual state without applying or remembering it.
+    void syncWithSystemState(SyncCompletion completion = {});
+
+    void loadSettings();
+    void saveSettings();
+
+signals:
+    void isDesktopIconsHiddenChanged();
+    // Each attempt started by a change (and each of its retries) ends with one of these.
+    void applyFinished(DesktopIconManager::Outcome outcome);
+
+private:
+    void applyDesktopIconsVisibility(int retry);
+    void setDesktopIconsVisibility(bool visible, int retry);
+    void onWritten(const DesktopIcons::Result& result, int retry);
+    void rereadSetting(int retry);
+    void verifyDesktopIconsState(int retry);
+    void retryDesktopIconsSetting(int retry);
+    void handleUnsupported(const DesktopIcons::Result& result);
+    // Runs `work` off the main thread and hands its result to `done` on the main thread.
+    void inBackground(std::function<DesktopIcons::Result(DesktopIcons&)> work,
+                      std::function<void(const DesktopIcons::Result&)> done);
+    static void logRead(const DesktopIcons::Result& result);
+    void assignWithoutApplying(bool hidden);
+
+    DesktopIcons& m_icons;
+    UserDefaults& m_defaults;
+    Scheduler& m_scheduler;
+    ErrorNotice m_showError;
+    bool m_hidden = false;
+};
+
+} // namespace muralis

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/DesktopIcons.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace muralis {
+
+// The desktop-icon setting of the running Linux desktop:
+// - GNOME: the desktop-icons shell extension (DING and its forks) switched on and
+//   off with gnome-extensions; without one, "show-desktop-icons" of
+//   org.gnome.desktop.background (GNOME Flashback: its own "show-icons" first),
+//   through gsettings;
+// - Cinnamon: Nemo's "desktop-layout" ("false::false" draws no icons) or, on older
+//   Nemo, its "show-desktop-icons", through gsettings;
+// - MATE: Caja's "show-desktop-icons" of org.mate.background;
+// - XFCE: xfconf's /desktop-icons/style of the xfce4-desktop channel (0 = none).
+// Anything else is unsupported. Every tool runs with an argument list and a time-out.
+class LinuxDesktopIcons final : public DesktopIcons {
+public:
+    static constexpr std::chrono::milliseconds defaultToolTimeout{5000};
+
+    explicit LinuxDesktopIcons(QString currentDesktop, std::chrono::milliseconds toolTimeout = defaultToolTimeout);
+
+    Result readVisible() override;
+    Result writeVisible(bool visible) override;
+
+    // XDG_CURRENT_DESKTOP of this process.
+    static QString currentDesktopFromEnvironment();
+
+private:
+    enum class Kind { GSettingsBoolean, NemoLayout, XfceStyle, ShellExtension };
+    struct Setting {
+        Kind kind = Kind::GSettingsBoolean;
+        QString schema; // gsettings schema (of a shell extension: its own); empty for xfconf
+        QString key;    // the key, xfconf property, or shell extension's uuid
+        QString describe() const;
+    };
+    struct Candidate {
+        Kind kind;
+        const char* schema;
+        const char* key;
+    };
+    struct ToolRun {
+        bool started = false;
+        bool timedOut = false;
+        int exitCode = -1;
+        QString out;
+        QString err;
+        QString error; // why it could not run
+        bool ok() const { return started && !timedOut && exitCode == 0; }
+        QString failure() const;
+    };
+
+    // The setting of this desktop, detected on first use. A detection that failed
+    // (a tool timed out) is tried again next time; an unsupported desktop is final.
+    std::optional<Setting> setting(Result& failure);
+    std::optional<Setting> detect(Result& failure);
+    QList<Candidate> candidates() const;
+    ToolRun run(const QString& tool, const QStringList& args) const;
+
+    Result read(const Setting& s);
+    Result write(const Setting& s, bool visible);
+
+    const QString m_desktop;
+    const std::chrono::milliseconds m_timeout;
+    QMutex m_mutex;
+    bool m_detected = false;
+    std::optional<Setting> m_setting;
+    Result m_unsupported; // the answer once the desktop turned out to have no setting
+    // What a hide replaced, so that showing brings the user's own choice back.
+    QString m_previousNemoLayout;
+    int m_previousXfceStyle = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,414 @@
+#include "support/TestMain.h"
+
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "platform/JsonUserDefaults.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeCredentialStore.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUserDefaults.h"
+
+#include <QSignalSpy>
+
+using namespace muralis;
+
+namespace {
+// A keyring whose answers wait until the test releases them, as a real one does.
+class DeferredCredentialStore final : public CredentialStore {
+public:
+    void read(const QString& key, ReadCallback callback) override
+    {
+        pending << [this, key, callback] {
+            callback(values.contains(key) ? std::optional(values.value(key)) : std::nullopt, std::nullopt);
+        };
+    }
+    void write(const QString& key, const QString& value, WriteCallback callback) override
+    {
+        pending << [this, key, value, callback] {
+            values.insert(key, value);
+            callback(std::nullopt);
+        };
+    }
+    void remove(const QString& key, WriteCallback callback) override
+    {
+        pending << [this, key, callback] {
+            values.remove(key);
+            callback(std::nullopt);
+        };
+    }
+    void answerAll()
+    {
+        while (!pending.isEmpty())
+            pending.takeFirst()();
+    }
+    QMap<QString, QString> values;
+    QList<std::function<void()>> pending;
+};
+
+// Everything a settings store needs, with the notifications it posts counted.
+struct Fixture {
+    QTemporaryDir documents;
+    FakeScheduler clock;
+    NotificationCenter center;
+    GlobalNotificationManager notices{clock, center};
+    int savedNotifications = 0;
+
+    Fixture()
+    {
+        center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
+                           [this](const Notification&) { ++savedNotifications; });
+    }
+    std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
+    {
+        return std::make_unique<SettingsManager>(defaults, keys, center, notices, documents.path());
+    }
+    QStringList errorNotices()
+    {
+        clock.runPending();
+        QStringList messages;
+        for (const NotificationEntry& e : notices.activeNotifications())
+            if (e.item.type == NotificationType::error)
+                messages << e.item.message;
+        return messages;
+    }
+};
+
+const QString kApiKey = QStringLiteral("PexelsApiKey");
+} // namespace
+
+class TestSettingsManager : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyPreferencesGiveDefaultsAndWriteBackSeven();
+    void storedValuesAreTakenOrIgnored_data();
+    void storedValuesAreTakenOrIgnored();
+    void saveWritesEverySettingAndAnnouncesEachTime();
+    void changesLiveInMemoryUntilSaved();
+    void optionsRoundTripByExactRawValue();
+    void labelsComeFromTheStringTable();
+    void apiKeyLivesOnlyInTheKeyring();
+    void plainApiKeyCopyMovesIntoTheKeyring();
+    void keyringKeyWinsOverAPlainCopy();
+    void earlySaveNeverOverwritesTheStoredKey();
+    void keyTypedWhileLoadingWins();
+    void keyringFailureKeepsTheKeyOutOfFilesAndTellsOnce();
+};
+
+void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+
+    QCOMPARE(settings->wallpaperChangeFrequency(), WallpaperChangeFrequency::manual);
+    QCOMPARE(settings->wallpaperChangeMode(), WallpaperChangeMode::random);
+    QCOMPARE(settings->wallpaperSources(), (WallpaperSourceSet{WallpaperSource::online, WallpaperSource::local}));
+    const QString local = f.documents.filePath(QStringLiteral("ovelo_wallpapers"));
+    QCOMPARE(settings->localWallpaperPath(), QUrl::fromLocalFile(local));
+    QCOMPARE(settings->downloadPath(), QUrl::fromLocalFile(local + QStringLiteral("/downloads")));
+    QCOMPARE(settings->downloadFolder(), local + QStringLiteral("/downloads"));
+    QCOMPARE(settings->cacheCleanupFrequency(), CacheCleanupFrequency::weekly);
+    QCOMPARE(settings->energySavingMode(), EnergySavingMode::balanced);
+    QCOMPARE(settings->videoWallpaperFrameRate(), VideoFrameRate::full);
+    QCOMPARE(settings->dynamicWallpaperVolume(), 0.0);
+    QCOMPARE(settings->showDockIcon(), true);
+    QCOMPARE(settings->launchAtLogin(), true);
+    QCOMPARE(settings->pexelsApiKey(), QString());
+    QCOMPARE(settings->autoCheckUpdate(), true);
+    QCOMPARE(settings->updateCheckFrequency(), UpdateCheckFrequency::weekly);
+    QCOMPARE(settings->intelligentWallpaperControl(), true);
+    QCOMPARE(settings->hideDesktopIcons(), false);
+    QCOMPARE(settings->improvedMenuBarSync(), true);
+    QVERIFY(settings->isApiKeyLoaded());
+
+    const QMap<QString, QVariant> written{
+        {QStringLiteral("DynamicWallpaperVolume"), 0.0},          {QStringLiteral("ShowDockIcon"), true},
+        {QStringLiteral("LaunchAtLogin"), true},                  {QStringLiteral("AutoCheckUpdate"), true},
+        {QStringLiteral("IntelligentWallpaperControl"), true},    {QStringLiteral("HideDesktopIcons"), false},
+        {QStringLiteral("improvedMenuBarSync"), true},
+    };
+    QCOMPARE(defaults.keys(), QStringList(written.keys()));
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        QCOMPARE(defaults.value(it.key()), it.value());
+        QCOMPARE(defaults.value(it.key()).typeId(), it.value().typeId());
+    }
+    QVERIFY(keys.values.isEmpty()); // nothing is written to the keyring until a save
+    QCOMPARE(f.savedNotifications, 0);
+}
+
+void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("expected");
+
+    const auto mode = [](WallpaperChangeMode m) { return QVariant::fromValue(m); };
+    const auto rate = [](VideoFrameRate r) { return QVariant::fromValue(r); };
+    const auto sources = [](WallpaperSourceSet s) { return QVariant::fromValue(s); };
+    const QString folder = QStringLiteral("/srv/pictures/new folder");
+
+    QTest::newRow("mode: raw value") << "WallpaperChangeMode" << QVariant("sequential") << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::sequential);
+    QTest::newRow("mode: no raw value") << "WallpaperChangeMode" << QVariant("shuffle") << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
+    QTest::newRow("mode: not a text") << "WallpaperChangeMode" << QVariant(qint64(2)) << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
+    QTest::newRow("frame rate: capitalised") << "VideoWallpaperFrameRate" << QVariant("Half") << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::full);
+    QTest::newRow("frame rate: raw value") << "VideoWallpaperFrameRate" << QVariant("eighth") << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::eighth);
+    QTest::newRow("frequency") << "WallpaperChangeFrequency" << QVariant("every6Hours") << QByteArray("wallpaperChangeFrequency") << QVariant::fromValue(WallpaperChangeFrequency::every6Hours);
+    QTest::newRow("cleanup") << "CacheCleanupFrequency" << QVariant("never") << QByteArray("cacheCleanupFrequency") << QVariant::fromValue(CacheCleanupFrequency::never);
+    QTest::newRow("energy") << "EnergySavingMode" << QVariant("aggressive") << QByteArray("energySavingMode") << QVariant::fromValue(EnergySavingMode::aggressive);
+    QTest::newRow("update check") << "UpdateCheckFrequency" << QVariant("monthly") << QByteArray("updateCheckFrequency") << QVariant::fromValue(UpdateCheckFrequency::monthly);
+
+    QTest::newRow("sources: unknown text dropped") << "WallpaperSources" << QVariant(QStringList{"local", "cloud"}) << QByteArray("wallpaperSources") << sources({WallpaperSource::local});
+    QTest::newRow("sources: empty array") << "WallpaperSources" << QVariant(QStringList{}) << QByteArray("wallpaperSources") << sources({});
+    QTest::newRow("sources: a number inside") << "WallpaperSources" << QVariant(QVariantList{QVariant("online"), QVariant(5)}) << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local});
+    QTest::newRow("sources: not an array") << "WallpaperSources" << QVariant("online") << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local});
+
+    QTest::newRow("folder: missing folder is taken") << "DownloadPath" << QVariant(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)) << QByteArray("downloadPath") << QVariant(QUrl::fromLocalFile(folder));
+    QTest::newRow("folder: plain absolute path") << "LocalWallpaperPath" << QVariant(folder) << QByteArray("localWallpaperPath") << QVariant(QUrl::fromLocalFile(folder));
+    QTest::newRow("folder: does not parse") << "DownloadPath" << QVariant("file:///tmp/a b") << QByteArray("downloadPath") << QVariant();
+    QTest::newRow("folder: not a file address") << "DownloadPath" << QVariant("https://example.com/pictures") << QByteArray("downloadPath") << QVariant();
+    QTest::newRow("folder: relative") << "LocalWallpaperPath" << QVariant("pictures") << QByteArray("localWallpaperPath") << QVariant();
+    QTest::newRow("folder: other host") << "DownloadPath" << QVariant("file://server/share") << QByteArray("downloadPath") << QVariant();
+
+    QTest::newRow("volume: number") << "DynamicWallpaperVolume" << QVariant(35.5) << QByteArray("dynamicWallpaperVolume") << QVariant(35.5);
+    QTest::newRow("volume: numeric text") << "DynamicWallpaperVolume" << QVariant("40") << QByteArray("dynamicWallpaperVolume") << QVariant(40.0);
+    QTest::newRow("volume: other text") << "DynamicWallpaperVolume" << QVariant("loud") << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
+    QTest::newRow("volume: above the range") << "DynamicWallpaperVolume" << QVariant(250.0) << QByteArray("dynamicWallpaperVolume") << QVariant(100.0);
+    QTest::newRow("volume: below the range") << "DynamicWallpaperVolume" << QVariant(qint64(-3)) << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
+    QTest::newRow("login: stored false stays") << "LaunchAtLogin" << QVariant(false) << QByteArray("launchAtLogin") << QVariant(false);
+    QTest::newRow("login: zero") << "LaunchAtLogin" << QVariant(qint64(0)) << QByteArray("launchAtLogin") << QVariant(false);
+    QTest::newRow("dock: numeric text") << "ShowDockIcon" << QVariant("1") << QByteArray("showDockIcon") << QVariant(true);
+    QTest::newRow("dock: other text") << "ShowDockIcon" << QVariant("yes") << QByteArray("showDockIcon") << QVariant(false);
+    QTest::newRow("icons: stored true") << "HideDesktopIcons" << QVariant(true) << QByteArray("hideDesktopIcons") << QVariant(true);
+    QTest::newRow("menu bar: lower-case key") << "improvedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(false);
+    QTest::newRow("menu bar: other spelling ignored") << "ImprovedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(true);
+}
+
+void TestSettingsManager::storedValuesAreTakenOrIgnored()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, expected);
+    Fixture f;
+    FakeUserDefaults defaults;
+    defaults.setValue(key, stored);
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+    if (!expected.isValid()) // the default stays
+        expected = f.make(*std::make_unique<FakeUserDefaults>(), keys)->property(property.constData());
+    QCOMPARE(settings->property(property.constData()), expected);
+    QCOMPARE(defaults.value(key), stored); // loading never rewrites a stored value
+}
+
+void TestSettingsManager::saveWritesEverySettingAndAnnouncesEachTime()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+    settings->setWallpaperChangeFrequency(WallpaperChangeFrequency::every2Hours);
+    settings->setWallpaperSources({WallpaperSource::local});
+    settings->setDownloadPath(QUrl::fromLocalFile(QStringLiteral("/srv/my pictures")));
+    settings->setDynamicWallpaperVolume(55);
+    settings->setLaunchAtLogin(false);
+    settings->setPexelsApiKey(QStringLiteral("k-123"));
+
+    settings->saveSettings();
+    QCOMPARE(f.savedNotifications, 1);
+    const QMap<QString, QVariant> expected{
+        {"WallpaperChangeFrequency", "every2Hours"}, {"WallpaperChangeMode", "random"},
+        {"WallpaperSources", QStringList{"local"}},  {"DownloadPath", "file:///srv/my%20pictures"},
+        {"LocalWallpaperPath", QUrl::fromLocalFile(f.documents.filePath("ovelo_wallpapers")).toString(QUrl::FullyEncoded)},
+        {"CacheCleanupFrequency", "weekly"},         {"EnergySavingMode", "balanced"},
+        {"VideoWallpaperFrameRate", "full"},         {"DynamicWallpaperVolume", 55.0},
+        {"ShowDockIcon", true},                      {"LaunchAtLogin", false},
+        {"AutoCheckUpdate", true},                   {"UpdateCheckFrequency", "weekly"},
+        {"IntelligentWallpaperControl", true},       {"HideDesktopIcons", false},
+        {"improvedMenuBarSync", true},
+    };
+    QCOMPARE(defaults.keys(), QStringList(expected.keys()));
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        QCOMPARE(defaults.value(it.key()), it.value());
+        QCOMPARE(defaults.value(it.key()).typeId(), it.value().typeId());
+    }
+    QCOMPARE(keys.values.value(kApiKey), QStringLiteral("k-123"));
+
+    // A second save without changes writes every entry again and announces again.
+    const int writesBefore = defaults.writeCount;
+    settings->saveSettings();
+    QCOMPARE(defaults.writeCount - writesBefore, 16);
+    QCOMPARE(f.savedNotifications, 2);
+
+    // Another store over the same preferences reads back what was saved.
+    auto reloaded = f.make(defaults, keys);
+    QCOMPARE(reloaded->downloadPath(), QUrl::fromLocalFile(QStringLiteral("/srv/my pictures")));
+    QCOMPARE(reloaded->wallpaperSources(), WallpaperSourceSet{WallpaperSource::local});
+    QCOMPARE(reloaded->pexelsApiKey(), QStringLiteral("k-123"));
+    QCOMPARE(reloaded->launchAtLogin(), false);
+}
+
+void TestSettingsManager::changesLiveInMemoryUntilSaved()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    defaults.setValue(QStringLiteral("WallpaperChangeMode"), QStringLiteral("sequential"));
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+    QSignalSpy modeChanged(settings.get(), &SettingsManager::wallpaperChangeModeChanged);
+    QSignalSpy volumeChanged(settings.get(), &SettingsManager::dynamicWallpaperVolumeChanged);
+    settings->setWallpaperChangeMode(WallpaperChangeMode::sequential); // unchanged: no signal
+    settings->setDynamicWallpaperVolume(0.0);
+    QCOMPARE(modeChanged.count(), 0);
+    QCOMPARE(volumeChanged.count(), 0);
+    settings->setWallpaperChangeMode(WallpaperChangeMode::manual);
+    settings->setDynamicWallpaperVolume(101.0); // kept within range
+    QCOMPARE(modeChanged.count(), 1);
+    QCOMPARE(settings->dynamicWallpaperVolume(), 100.0);
+
+    QCOMPARE(defaults.value(QStringLiteral("WallpaperChangeMode")), QVariant(QStringLiteral("sequential")));
+    QCOMPARE(f.make(defaults, keys)->wallpaperChangeMode(), WallpaperChangeMode::sequential);
+    QCOMPARE(f.savedNotifications, 0);
+}
+
+void TestSettingsManager::optionsRoundTripByExactRawValue()
+{
+    QCOMPARE(allCases<WallpaperChangeFrequency>().size(), 6);
+    QCOMPARE(rawValue(WallpaperChangeFrequency::every30Minutes), QStringLiteral("every30Minutes"));
+    QCOMPARE(allCases<UpdateCheckFrequency>().first(), UpdateCheckFrequency::daily);
+    QCOMPARE(allCases<CacheCleanupFrequency>().first(), CacheCleanupFrequency::never);
+    QCOMPARE(fromRaw<VideoFrameRate>(QStringLiteral("quarter")), std::optional(VideoFrameRate::quarter));
+    QVERIFY(!fromRaw<VideoFrameRate>(QStringLiteral("Quarter")));
+    QVERIFY(!fromRaw<WallpaperSource>(QString()));
+    for (auto e : allCases<EnergySavingMode>())
+        QCOMPARE(fromRaw<EnergySavingMode>(rawValue(e)), std::optional(e));
+    QCOMPARE(displayNameKey(WallpaperChangeFrequency::hourly), QStringLiteral("interval_1hour"));
+    QCOMPARE(displayNameKey(VideoFrameRate::half), QStringLiteral("half_framerate"));
+    QCOMPARE(displayNameKey(CacheCleanupFrequency::monthly), QStringLiteral("monthly"));
+}
+
+void TestSettingsManager::labelsComeFromTheStringTable()
+{
+    // The shared language service reads its choice from the (isolated) preferences.
+    UserDefaults::standard().setValue(LocalizationManager::kAppLanguageKey, QStringLiteral("en"));
+    QCOMPARE(LocalizationManager::shared().currentLanguage(), SupportedLanguage::english);
+    QCOMPARE(displayName(WallpaperChangeFrequency::every30Minutes), QStringLiteral("Every 30 Minutes"));
+    QCOMPARE(displayName(WallpaperChangeFrequency::daily), QStringLiteral("Every Day"));
+    QCOMPARE(displayName(CacheCleanupFrequency::never), QStringLiteral("Never"));
+    QCOMPARE(displayName(UpdateCheckFrequency::monthly), QStringLiteral("Monthly"));
+    QCOMPARE(displayName(VideoFrameRate::full), QStringLiteral("full_framerate")); // no table holds it
+    QCOMPARE(L(QStringLiteral("total_tasks"), 3), QStringLiteral("3 tasks total"));
+}
+
+void TestSettingsManager::apiKeyLivesOnlyInTheKeyring()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    JsonUserDefaults defaults(path);
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+    QCOMPARE(settings->pexelsApiKey(), QString());
+    settings->saveSettings();
+    QCOMPARE(keys.values.value(kApiKey, QStringLiteral("absent")), QString()); // the empty text is stored
+
+    settings->setPexelsApiKey(QStringLiteral("secret-key-1"));
+    settings->saveSettings();
+    QCOMPARE(keys.values.value(kApiKey), QStringLiteral("secret-key-1"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY(!content.contains("secret-key-1"));
+    QVERIFY(!content.contains("PexelsApiKey"));
+
+    settings->setPexelsApiKey(QStringLiteral("   ")); // only blanks: no key
+    settings->saveSettings();
+    QCOMPARE(keys.values.value(kApiKey, QStringLiteral("absent")), QString());
+}
+
+void TestSettingsManager::plainApiKeyCopyMovesIntoTheKeyring()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    defaults.setValue(kApiKey, QStringLiteral("left-behind"));
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+    QCOMPARE(settings->pexelsApiKey(), QStringLiteral("left-behind"));
+    QCOMPARE(keys.values.value(kApiKey), QStringLiteral("left-behind"));
+    QVERIFY(!defaults.contains(kApiKey));
+}
+
+void TestSettingsManager::keyringKeyWinsOverAPlainCopy()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    defaults.setValue(kApiKey, QStringLiteral("old"));
+    FakeCredentialStore keys;
+    keys.values.insert(kApiKey, QStringLiteral("current"));
+    auto settings = f.make(defaults, keys);
+    QCOMPARE(settings->pexelsApiKey(), QStringLiteral("current"));
+    QCOMPARE(keys.values.value(kApiKey), QStringLiteral("current"));
+    QVERIFY(!defaults.contains(kApiKey));
+}
+
+void TestSettingsManager::earlySaveNeverOverwritesTheStoredKey()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    DeferredCredentialStore keys;
+    keys.values.insert(kApiKey, QStringLiteral("stored"));
+    auto settings = f.make(defaults, keys);
+    QSignalSpy loaded(settings.get(), &SettingsManager::apiKeyLoadFinished);
+    QVERIFY(!settings->isApiKeyLoaded());
+    settings->saveSettings(); // the window shows before the keyring answered
+    QCOMPARE(f.savedNotifications, 1);
+    keys.answerAll();
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(settings->isApiKeyLoaded());
+    QCOMPARE(settings->pexelsApiKey(), QStringLiteral("stored"));
+    QCOMPARE(keys.values.value(kApiKey), QStringLiteral("stored"));
+}
+
+void TestSettingsManager::keyTypedWhileLoadingWins()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    DeferredCredentialStore keys;
+    keys.values.insert(kApiKey, QStringLiteral("stored"));
+    auto settings = f.make(defaults, keys);
+    settings->setPexelsApiKey(QStringLiteral("typed"));
+    settings->saveSettings();
+    keys.answerAll();
+    QCOMPARE(settings->pexelsApiKey(), QStringLiteral("typed"));
+    QCOMPARE(keys.values.value(kApiKey), QStringLiteral("typed"));
+}
+
+void TestSettingsManager::keyringFailureKeepsTheKeyOutOfFilesAndTellsOnce()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    JsonUserDefaults defaults(path);
+    FakeCredentialStore keys;
+    keys.unavailable = true;
+    auto settings = f.make(defaults, keys);
+    QVERIFY(settings->isApiKeyLoaded());
+
+    settings->saveSettings(); // no key: nothing to tell
+    QVERIFY(f.errorNotices().isEmpty());
+
+    settings->setPexelsApiKey(QStringLiteral("secret-key-2"));
+    settings->saveSettings();
+    settings->saveSettings();
+    QCOMPARE(f.errorNotices().size(), 1);
+    QCOMPARE(settings->pexelsApiKey(), QStringLiteral("secret-key-2")); // still usable in this session
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("secret-key-2"));
+}
+
+MURALIS_TEST_MAIN(TestSettingsManager)
+#include "tst_settingsmanager.moc"
