@@ -1,5 +1,7 @@
 #include "catalog/WallpaperCategory.h"
 
+#include "core/LocalizationManager.h"
+
 #include <array>
 
 namespace muralis {
@@ -59,6 +61,11 @@ QString WallpaperCategory::rawValue() const
 QString WallpaperCategory::labelKey() const
 {
     return QStringLiteral("filter_") + rawValue();
+}
+
+QString WallpaperCategory::localizedName() const
+{
+    return LocalizationManager::shared().localizedString(labelKey());
 }
 
 QString WallpaperCategory::searchTerms() const

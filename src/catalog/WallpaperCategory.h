@@ -24,6 +24,8 @@ public:
     QString rawValue() const;
     // The string-table key of the label: "filter_" followed by the raw value.
     QString labelKey() const;
+    // The label in the current interface language.
+    QString localizedName() const;
     // Words added to the query; empty for `all`.
     QString searchTerms() const;
 

@@ -1,0 +1,412 @@
+#include "catalog/PexelsAPIService.h"
+
+#include "catalog/PexelsPhotosResponse.h"
+#include "catalog/PexelsVideosResponse.h"
+#include "catalog/UrlPolicy.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "platform/AppConfig.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <cstdio>
+
+namespace muralis {
+
+namespace {
+const QString kLogPrefix = QStringLiteral("[PexelsAPIService]");
+const QString kErrorDomain = QStringLiteral("PexelsAPI");
+const QString kInvalidUrlDomain = QStringLiteral("Invalid URL");
+const QString kTransportDomain = QStringLiteral("QtNetwork");
+const QString kDefaultApiSignUpPage = QStringLiteral("https://www.pexels.com/api/");
+const QString kRequestSize = QStringLiteral("large");
+constexpr qsizetype kMaxPrintedBody = 64 * 1024;
+constexpr int kStatusTooManyRequests = 429;
+constexpr int kStatusUnauthorized = 401;
+constexpr int kFirstErrorStatus = 400;
+constexpr int kStatusNoContent = 204;
+
+// The platform's words for a request that ran out of time.
+const QString kTimedOutText = QStringLiteral("The request timed out.");
+const QString kInvalidUrlText = QStringLiteral("The operation couldn’t be completed. (Invalid URL error 0.)");
+
+void printLine(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool isValidUtf8(const QByteArray& data, QString* text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = decoder.decode(data);
+    return !decoder.hasError();
+}
+} // namespace
+
+PexelsAPIService::Endpoints PexelsAPIService::Endpoints::fromConfig(const AppConfig& config)
+{
+    return Endpoints{config.defaultApiKey, config.photoBase, config.videoBase, kDefaultApiSignUpPage};
+}
+
+PexelsAPIService& PexelsAPIService::shared()
+{
+    static PexelsAPIService* service = [] {
+        SettingsManager& settings = SettingsManager::shared();
+        auto* made = new PexelsAPIService(Endpoints::fromConfig(AppConfig::shared()),
+                                          [&settings] { return settings.pexelsApiKey(); },
+                                          GlobalNotificationManager::shared(), Scheduler::shared());
+        made->setApiKeyPending(!settings.isApiKeyLoaded());
+        connect(&settings, &SettingsManager::apiKeyLoadFinished, made, [made] { made->setApiKeyPending(false); });
+        return made;
+    }();
+    return *service;
+}
+
+PexelsAPIService::PexelsAPIService(Endpoints endpoints, ApiKeyProvider userApiKey, GlobalNotificationManager& notices,
+                                   Scheduler& scheduler, bool watchNetwork, QObject* parent)
+    : QObject(parent)
+    , m_endpoints(std::move(endpoints))
+    , m_userApiKey(std::move(userApiKey))
+    , m_notices(notices)
+    , m_scheduler(scheduler)
+    , m_network(new QNetworkAccessManager(this))
+{
+    if (m_endpoints.apiSignUpPage.isEmpty())
+        m_endpoints.apiSignUpPage = kDefaultApiSignUpPage;
+    if (!watchNetwork)
+        return;
+    // Without a reachability backend the network counts as available.
+    if (QNetworkInformation::loadDefaultBackend()) {
+        if (QNetworkInformation* info = QNetworkInformation::instance()) {
+            connect(info, &QNetworkInformation::reachabilityChanged, this, &PexelsAPIService::handleReachability);
+            handleReachability(info->reachability());
+        }
+    }
+}
+
+PexelsAPIService::~PexelsAPIService()
+{
+    m_runningTimeout.cancel();
+}
+
+QString PexelsAPIService::apiKey() const
+{
+    const QString user = m_userApiKey ? m_userApiKey().trimmed() : QString();
+    return user.isEmpty() ? m_endpoints.defaultApiKey.trimmed() : user;
+}
+
+QString PexelsAPIService::buildSearchQuery(const QString& query, WallpaperCategory category)
+{
+    if (category == WallpaperCategory::all)
+        return query;
+    return query + u' ' + category.searchTerms();
+}
+
+std::optional<QUrl> PexelsAPIService::searchUrl(const QString& base, const QString& searchText, qint64 page,
+                                                qint64 perPage, WallpaperOrientation orientation)
+{
+    QUrl url(base + QStringLiteral("/search"), QUrl::StrictMode);
+    if (base.isEmpty() || !UrlPolicy::isFetchable(url) || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    // Every value fully percent-encoded, so "+", "&" and "=" in the user's text stay text.
+    const QList<std::pair<QString, QString>> items{
+        {QStringLiteral("query"), searchText},
+        {QStringLiteral("page"), QString::number(page)},
+        {QStringLiteral("per_page"), QString::number(perPage)},
+        {QStringLiteral("size"), kRequestSize},
+        {QStringLiteral("orientation"), orientation.catalogueValue()},
+    };
+    QStringList parts;
+    for (const auto& [key, value] : items)
+        parts.append(key + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(parts.join(u'&'), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+void PexelsAPIService::shuffleWallpaperItems(QList<WallpaperItem>& items)
+{
+    const qsizetype count = items.size();
+    if (count < 2)
+        return;
+    QRandomGenerator* random = QRandomGenerator::system();
+    for (qsizetype i = 0; i < count - 1; ++i) {
+        const qsizetype j = i + qsizetype(random->bounded(quint64(count - i)));
+        if (j != i)
+            items.swapItemsAt(i, j);
+    }
+}
+
+QString PexelsAPIService::overQuotaHelpText() const
+{
+    return QStringList{QStringLiteral("API使用超量，请稍后再试"),
+                       QString(),
+                       QStringLiteral("解决方案："),
+                       QStringLiteral("1. 等待一段时间后重试"),
+                       QStringLiteral("2. 申请自己的Pexels API密钥："),
+                       QStringLiteral("   • 访问 ") + m_endpoints.apiSignUpPage,
+                       QStringLiteral("   • 注册账号并申请免费API密钥"),
+                       QStringLiteral("   • 在应用设置中替换默认密钥")}
+        .join(u'\n');
+}
+
+QString PexelsAPIService::invalidKeyHelpText() const
+{
+    return QStringList{QStringLiteral("API密钥无效或过期"),
+                       QString(),
+                       QStringLiteral("解决方案："),
+                       QStringLiteral("1. 申请新的Pexels API密钥："),
+                       QStringLiteral("   • 访问 ") + m_endpoints.apiSignUpPage,
+                       QStringLiteral("   • 注册账号并申请免费API密钥"),
+                       QStringLiteral("   • 在应用设置中替换当前密钥"),
+                       QStringLiteral("2. 检查网络连接是否正常")}
+        .join(u'\n');
+}
+
+void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory category,
+                                        WallpaperOrientation orientation, WallpaperType type, qint64 page,
+                                        qint64 perPage)
+{
+    qInfo().noquote() << kLogPrefix
+                      << QStringLiteral("🔍 searchWallpapers 被调用 - query: %1, category: %2, orientation: %3, type: %4, page: %5")
+                             .arg(query, category.rawValue(), orientation.rawValue(), type.rawValue())
+                             .arg(page);
+
+    if (!m_isNetworkAvailable) {
+        qInfo().noquote() << kLogPrefix << QStringLiteral("❌ 网络连接不可用");
+        const QString message = L(QStringLiteral("network_unavailable_check_settings"));
+        m_lastError = PexelsAPIError{kErrorDomain, 0, message};
+        setErrorMessage(message);
+        return;
+    }
+    const QString key = apiKey();
+    if (key.isEmpty() && m_apiKeyPending) {
+        qInfo().noquote() << kLogPrefix << "Waiting for the stored API key before searching";
+        m_searchWaitingForKey = [this, query, category, orientation, type, page, perPage] {
+            searchWallpapers(query, category, orientation, type, page, perPage);
+        };
+        return;
+    }
+    m_searchWaitingForKey = nullptr;
+    if (key.isEmpty()) {
+        // No key at all: nothing is sent, and the page says a key is needed.
+        qInfo().noquote() << kLogPrefix << "No catalogue API key is set; the search is not sent";
+        const QString message = L(QStringLiteral("pexels_api_key_desc"));
+        m_lastError = PexelsAPIError{kErrorDomain, 0, message};
+        setErrorMessage(message);
+        return;
+    }
+
+    const quint64 generation = ++m_generation; // first, so the cancelled answer counts as an older one
+    cancelRunningRequest();
+    setLoading(true);
+    setErrorMessage(std::nullopt);
+    m_notices.showSearching(L(QStringLiteral("loading_wallpapers_please_wait")));
+
+    const bool videos = type.searchesVideos();
+    const QString& base = videos ? m_endpoints.videosBaseURL : m_endpoints.baseURL;
+    const auto url = searchUrl(base, buildSearchQuery(query, category), page, perPage, orientation);
+    if (!url) {
+        const PexelsAPIError error{kInvalidUrlDomain, 0, kInvalidUrlText};
+        m_scheduler.runOnMain(this, [this, generation, videos, page, perPage, error] {
+            finishSearch(generation, videos, page, perPage, error);
+        });
+        return;
+    }
+    startRequest(generation, *url, key, videos, page, perPage);
+}
+
+void PexelsAPIService::startRequest(quint64 generation, const QUrl& url, const QString& key, bool videos, qint64 page,
+                                    qint64 perPage)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", key.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    // A redirect would carry the key elsewhere; the catalogue's search never redirects.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    m_runningReply = reply;
+    m_runningTimeout = m_scheduler.runLater(kRequestTimeout, reply, [reply] {
+        reply->setProperty("timedOut", true);
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, videos, page, perPage] {
+        onReplyFinished(reply, generation, videos, page, perPage);
+    });
+}
+
+void PexelsAPIService::cancelRunningRequest()
+{
+    m_runningTimeout.cancel();
+    if (m_runningReply && !m_runningReply->isFinished())
+        m_runningReply->abort(); // its answer is dropped as one of an older search
+    m_runningReply = nullptr;
+}
+
+void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation, bool videos, qint64 page,
+                                       qint64 perPage)
+{
+    reply->deleteLater();
+    if (generation != m_generation)
+        return; // an older search: its answer never replaces a newer one
+    m_runningTimeout.cancel();
+    m_runningReply = nullptr;
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    if (status == kStatusTooManyRequests) {
+        finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, status, overQuotaHelpText()});
+        return;
+    }
+    if (status == kStatusUnauthorized) {
+        finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, status, invalidKeyHelpText()});
+        return;
+    }
+    if (status >= kFirstErrorStatus) {
+        finishSearch(generation, videos, page, perPage,
+                     PexelsAPIError{kErrorDomain, status, QStringLiteral("服务器错误: ") + QString::number(status)});
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        const bool timedOut = reply->property("timedOut").toBool();
+        const PexelsAPIError error{kTransportDomain, timedOut ? qint64(QNetworkReply::TimeoutError) : qint64(reply->error()),
+                                   timedOut ? kTimedOutText : reply->errorString()};
+        finishSearch(generation, videos, page, perPage, error);
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty() && status == kStatusNoContent) {
+        finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, 0, QStringLiteral("未收到数据")});
+        return;
+    }
+    // Decoding runs on a worker; the result comes back to the main thread.
+    QPointer<PexelsAPIService> self(this);
+    Scheduler& scheduler = m_scheduler;
+    scheduler.runInBackground([self, &scheduler, body, generation, videos, page, perPage] {
+        Outcome outcome = decode(body, videos);
+        scheduler.runOnMain(nullptr, [self, outcome = std::move(outcome), generation, videos, page, perPage] {
+            if (self)
+                self->finishSearch(generation, videos, page, perPage, outcome);
+        });
+    });
+}
+
+PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool videos)
+{
+    const QString label = videos ? QStringLiteral("Videos") : QStringLiteral("Photos");
+    QString description;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    Page page;
+    if (parseError.error != QJsonParseError::NoError) {
+        description = QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+    } else if (!document.isObject()) {
+        description = QStringLiteral("the answer is not a JSON object");
+    } else if (videos) {
+        if (const auto response = PexelsVideosResponse::fromJson(document.object(), &description)) {
+            for (const PexelsVideo& video : response->videos)
+                page.items.append(WallpaperItem::fromVideo(video));
+            page.totalResults = response->totalResults;
+            return page;
+        }
+    } else {
+        if (const auto response = PexelsPhotosResponse::fromJson(document.object(), &description)) {
+            for (const PexelsPhoto& photo : response->photos)
+                page.items.append(WallpaperItem::fromPhoto(photo));
+            page.totalResults = response->totalResults;
+            return page;
+        }
+    }
+    QString text;
+    if (isValidUtf8(body, &text)) {
+        if (text.size() > kMaxPrintedBody)
+            text = text.left(kMaxPrintedBody) + QStringLiteral("…");
+        printLine(label + QStringLiteral(" API 原始响应数据: ") + text);
+    }
+    printLine(label + QStringLiteral(" JSON解码错误: ") + description);
+    return PexelsAPIError{kErrorDomain, 0, QStringLiteral("数据解析失败: ") + description};
+}
+
+void PexelsAPIService::finishSearch(quint64 generation, bool videos, qint64 page, qint64 perPage, const Outcome& outcome)
+{
+    if (generation != m_generation)
+        return;
+    m_notices.hideSearching();
+    if (const auto* error = std::get_if<PexelsAPIError>(&outcome)) {
+        qInfo().noquote() << kLogPrefix << (videos ? QStringLiteral("❌ 获取视频失败: %1") : QStringLiteral("❌ 获取图片失败: %1"))
+                                               .arg(error->localizedDescription);
+        m_lastError = *error;
+        QString message = error->localizedDescription;
+        if (message.isEmpty())
+            message = L(QStringLiteral("network_connection_failed_retry"));
+        setErrorMessage(message);
+    } else {
+        Page result = std::get<Page>(outcome);
+        m_lastError.reset();
+        shuffleWallpaperItems(result.items);
+        if (page == 1 && result.totalResults != m_totalResults) {
+            m_totalResults = result.totalResults;
+            emit totalResultsChanged();
+        }
+        m_wallpapers = std::move(result.items);
+        emit wallpapersChanged();
+        if (m_currentPage != page) {
+            m_currentPage = page;
+            emit currentPageChanged();
+        }
+        const bool more = m_wallpapers.size() == perPage;
+        if (m_hasMorePages != more) {
+            m_hasMorePages = more;
+            emit hasMorePagesChanged();
+        }
+    }
+    setLoading(false);
+    emit searchFinished();
+}
+
+void PexelsAPIService::handleReachability(QNetworkInformation::Reachability reachability)
+{
+    setNetworkAvailable(reachability != QNetworkInformation::Reachability::Disconnected);
+}
+
+void PexelsAPIService::setApiKeyPending(bool pending)
+{
+    m_apiKeyPending = pending;
+    if (!pending && m_searchWaitingForKey)
+        std::exchange(m_searchWaitingForKey, nullptr)();
+}
+
+void PexelsAPIService::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void PexelsAPIService::setErrorMessage(const std::optional<QString>& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void PexelsAPIService::setNetworkAvailable(bool available)
+{
+    if (m_isNetworkAvailable == available)
+        return;
+    m_isNetworkAvailable = available;
+    emit isNetworkAvailableChanged();
+}
+
+} // namespace muralis

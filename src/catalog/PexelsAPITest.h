@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace muralis {
+
+class AppConfig;
+
+// The catalogue self-test: one photo search and one video search for a single
+// result, sent with the built-in default key (never the user's), whose outcome is
+// only written to the log. The key itself is never logged.
+class PexelsAPITest final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kStartDelay{3000};
+    static constexpr std::chrono::milliseconds kRequestTimeout{60'000};
+    static constexpr int kContentPreviewLength = 200;
+
+    PexelsAPITest(QString defaultApiKey, QString baseURL, QString videosBaseURL, QObject* parent = nullptr);
+    static PexelsAPITest* fromConfig(const AppConfig& config, QObject* parent = nullptr);
+
+    // Each starts its request and returns at once.
+    void testPhotosAPI();
+    void testVideosAPI();
+
+    // One run: logs the opening line and starts both requests. The object deletes
+    // itself once both have answered. Without a default key it logs one line and
+    // sends nothing.
+    void run();
+    // A run of a fresh self-test kStartDelay from now, on the main thread; it does
+    // not happen when `context` is gone by then.
+    static TaskHandle scheduleRun(Scheduler& scheduler, QObject* context);
+
+    bool isRunning() const { return m_pending > 0; }
+
+signals:
+    // Both requests have answered (or could not start).
+    void finished();
+
+private:
+    struct Lines;
+    void startRequest(const QString& base, const Lines& lines);
+    void handleAnswer(QNetworkReply* reply, const Lines& lines);
+    void requestDone();
+
+    QString m_defaultApiKey;
+    QString m_baseURL;
+    QString m_videosBaseURL;
+    QNetworkAccessManager* m_network;
+    int m_pending = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,174 @@
+#include "support/TestMain.h"
+
+#include "catalog/PexelsAPITest.h"
+#include "platform/fake/FakeScheduler.h"
+#include "support/TestHttpServer.h"
+
+#include <QMutex>
+#include <QSignalSpy>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+const QString kKey = QStringLiteral("selftest0key000000000000000000000000000000000000000077");
+
+// Collects the self-test's log lines.
+QMutex g_linesMutex;
+QStringList g_lines;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("[PexelsAPITest]"))) {
+        QMutexLocker lock(&g_linesMutex);
+        g_lines.append(message);
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QStringList takeLines()
+{
+    QMutexLocker lock(&g_linesMutex);
+    return std::exchange(g_lines, {});
+}
+
+// Runs one self-test against `server` and returns its lines.
+QStringList runAgainst(TestHttpServer& server, const QString& key = kKey)
+{
+    takeLines();
+    auto* test = new PexelsAPITest(key, server.url(QStringLiteral("/v1")).toString(),
+                                   server.url(QStringLiteral("/videos")).toString());
+    QSignalSpy finished(test, &PexelsAPITest::finished);
+    test->run();
+    if (finished.isEmpty())
+        finished.wait(10'000);
+    QTest::qWait(0);
+    return takeLines();
+}
+} // namespace
+
+class TestPexelsAPITest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { g_previous = qInstallMessageHandler(collect); }
+    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void sendsOneSmallSearchOfEachKind();
+    void successLogsSizeAndFirst200Characters();
+    void bodyThatIsNotUtf8HasNoContentLine();
+    void errorStatusLogsTheWholeBody();
+    void unreachableServerLogsTransportErrors();
+    void noDefaultKeySkipsWithOneLine();
+    void runStartsAfterTheStartDelay();
+};
+
+void TestPexelsAPITest::sendsOneSmallSearchOfEachKind()
+{
+    TestHttpServer server;
+    const QStringList lines = runAgainst(server);
+    QCOMPARE(server.requestCount(), 2);
+    QStringList targets;
+    for (const HttpRequest& request : server.requests()) {
+        targets.append(QString::fromLatin1(request.target));
+        QCOMPARE(request.header("Authorization"), kKey.toLatin1());
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+    }
+    targets.sort();
+    QCOMPARE(targets, (QStringList{QStringLiteral("/v1/search?query=nature&per_page=1"),
+                                   QStringLiteral("/videos/search?query=nature&per_page=1")}));
+    QCOMPARE(lines.first(), QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接..."));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 测试图片API: ") + server.url(QStringLiteral("/v1/search?query=nature&per_page=1")).toString()));
+    for (const QString& line : lines)
+        QVERIFY2(!line.contains(kKey), qPrintable(line));
+}
+
+void TestPexelsAPITest::successLogsSizeAndFirst200Characters()
+{
+    TestHttpServer server;
+    // 1,000 characters; "é" takes two bytes and "e\u0301" is one character of two code points.
+    QString body;
+    for (int i = 0; i < 500; ++i)
+        body += i % 2 ? QStringLiteral("é") : QStringLiteral("e\u0301");
+    server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(body.toUtf8()));
+    server.route("GET", QStringLiteral("/videos/search"), HttpResponse::json("{}", 500));
+    const QStringList lines = runAgainst(server);
+    QString expectedStart;
+    for (int i = 0; i < 200; ++i)
+        expectedStart += i % 2 ? QStringLiteral("é") : QStringLiteral("e\u0301");
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 图片API响应码: 200")));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ✅ 图片API连接正常")));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 响应数据大小: %1 bytes").arg(body.toUtf8().size())));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 响应内容前200字符: ") + expectedStart));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ❌ 视频API返回错误状态码: 500")));
+}
+
+void TestPexelsAPITest::bodyThatIsNotUtf8HasNoContentLine()
+{
+    TestHttpServer server;
+    server.route("GET", QStringLiteral("/v1/search"), HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
+    server.route("GET", QStringLiteral("/videos/search"), HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
+    const QStringList lines = runAgainst(server);
+    QCOMPARE(lines.filter(QStringLiteral("响应数据大小: 7 bytes")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("响应内容前200字符")).size(), 0);
+}
+
+void TestPexelsAPITest::errorStatusLogsTheWholeBody()
+{
+    TestHttpServer server;
+    const QByteArray error = R"({"status":401,"code":"Unauthorized"})";
+    server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(error, 401));
+    server.route("GET", QStringLiteral("/videos/search"), HttpResponse::json(error, 401));
+    const QStringList lines = runAgainst(server);
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 图片API响应码: 401")));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ❌ 图片API返回错误状态码: 401")));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ❌ 视频API返回错误状态码: 401")));
+    QCOMPARE(lines.filter(QStringLiteral("[PexelsAPITest] 错误响应: ") + QString::fromUtf8(error)).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 0);
+}
+
+void TestPexelsAPITest::unreachableServerLogsTransportErrors()
+{
+    auto server = std::make_unique<TestHttpServer>();
+    const QUrl closed = server->url();
+    server.reset(); // nothing listens there any more
+    takeLines();
+    auto* test = new PexelsAPITest(kKey, closed.toString() + QStringLiteral("/v1"), closed.toString() + QStringLiteral("/videos"));
+    QSignalSpy finished(test, &PexelsAPITest::finished);
+    test->run();
+    QVERIFY(finished.wait(10'000));
+    const QStringList lines = takeLines();
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.filter(QStringLiteral("API: ")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("❌ 图片API请求失败: ")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("❌ 视频API请求失败: ")).size(), 1);
+}
+
+void TestPexelsAPITest::noDefaultKeySkipsWithOneLine()
+{
+    TestHttpServer server;
+    const QStringList lines = runAgainst(server, QStringLiteral("  "));
+    QCOMPARE(lines.size(), 1);
+    QTest::qWait(30);
+    QCOMPARE(server.requestCount(), 0);
+}
+
+void TestPexelsAPITest::runStartsAfterTheStartDelay()
+{
+    // With the production configuration of this test run (no default key), the
+    // scheduled run only logs that it is skipped, after the delay.
+    qunsetenv("MURALIS_DEFAULT_API_KEY");
+    FakeScheduler scheduler;
+    QObject context;
+    takeLines();
+    PexelsAPITest::scheduleRun(scheduler, &context);
+    scheduler.advance(PexelsAPITest::kStartDelay - 1ms);
+    QVERIFY(takeLines().isEmpty());
+    scheduler.advance(1ms);
+    QCOMPARE(takeLines().size(), 1);
+}
+
+MURALIS_TEST_MAIN(TestPexelsAPITest)
+#include "tst_pexelsapitest.moc"
