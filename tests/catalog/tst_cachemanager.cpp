@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "catalog/CacheManager.h"
+#include "catalog/VideoDownloadDelegate.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/NotificationNames.h"
@@ -88,6 +89,8 @@ private slots:
     void largeThumbnailIsScaledWhileDecoding();
     void preloadStartsAtMostCountRequestsPerWindow();
     void preloadSkipsItemsOnDiskAndBadAddresses();
+    void progressReportsOfAPreview_data();
+    void progressReportsOfAPreview();
     void previewDownloadShowsProgressAndCachesThePlayer();
     void failedPreviewDownloadStoresNothing_data();
     void failedPreviewDownloadStoresNothing();
@@ -359,6 +362,36 @@ void TestCacheManager::preloadSkipsItemsOnDiskAndBadAddresses()
     f.scheduler.advance(1s);
     QCoreApplication::processEvents();
     QCOMPARE(server.requestCount(), 2);
+}
+
+void TestCacheManager::progressReportsOfAPreview_data()
+{
+    QTest::addColumn<qint64>("written");
+    QTest::addColumn<qint64>("expected");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<double>("speed");
+    QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << 500 << 0.0 << 0.0;
+    QTest::newRow("half after 2 s") << qint64(500) << qint64(1000) << 2000 << 0.5 << 250.0;
+    QTest::newRow("unknown size") << qint64(4096) << qint64(-1) << 1000 << 0.0 << 4096.0;
+    QTest::newRow("zero size") << qint64(10) << qint64(0) << 1000 << 0.0 << 10.0;
+    QTest::newRow("at the start instant") << qint64(10) << qint64(100) << 0 << 0.1 << 0.0;
+}
+
+void TestCacheManager::progressReportsOfAPreview()
+{
+    QFETCH(qint64, written);
+    QFETCH(qint64, expected);
+    QFETCH(int, elapsedMs);
+    QFETCH(double, progress);
+    QFETCH(double, speed);
+    const QDateTime start(QDate(2026, 2, 2), QTime(10, 0), Qt::UTC);
+    const auto [reported, stats] = VideoDownloadDelegate::reportProgress(written, expected, start, start.addMSecs(elapsedMs));
+    QCOMPARE(reported, progress);
+    QCOMPARE(stats.downloadSpeed, speed);
+    QCOMPARE(stats.bytesDownloaded, written);
+    QCOMPARE(stats.totalBytes, expected);
+    QCOMPARE(stats.startTime, start);
 }
 
 void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
