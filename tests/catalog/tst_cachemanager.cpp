@@ -95,6 +95,7 @@ private slots:
     void failedPreviewDownloadStoresNothing_data();
     void failedPreviewDownloadStoresNothing();
     void missingPreviewCreatesNoPlayer();
+    void cachedPreviewPlays();
 };
 
 void TestCacheManager::keysFilesAndFolders()
@@ -512,6 +513,26 @@ void TestCacheManager::missingPreviewCreatesNoPlayer()
     QVERIFY(first);
     QCOMPARE(f.cache.cachedVideoPlayer(item, "small").get(), first.get());
     QVERIFY(!f.cache.cachedVideoPlayer(item, "medium"));
+}
+
+void TestCacheManager::cachedPreviewPlays()
+{
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const QString clip = CatalogueFixtures::makeMp4(data.path(), QSize(160, 90), 0.5);
+    if (clip.isEmpty())
+        QSKIP("ffmpeg is not available");
+    QVERIFY(QFile::rename(clip, f.cache.videoFile("video_12", "small")));
+    const CacheManager::PlayerPtr player = f.cache.cachedVideoPlayer(itemWithThumbnail("video_12", {}), "small");
+    QVERIFY(player);
+    QVERIFY(!player->audioOutput());   // silent
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(player->mediaStatus() == QMediaPlayer::BufferedMedia
+                                 || player->mediaStatus() == QMediaPlayer::LoadedMedia,
+                             10000);
+    QCOMPARE(player->error(), QMediaPlayer::NoError);
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    player->stop();
 }
 
 MURALIS_TEST_MAIN(TestCacheManager)
