@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVariantAnimation>
 
 using namespace muralis;
@@ -69,6 +70,12 @@ struct Fixture {
     }
 };
 
+// Whether a layer draws anything: its card, or the card coming or going.
+bool draws(const NoticeOverlay* layer)
+{
+    return layer->isCardShown() || layer->isTransitionRunning();
+}
+
 void finishGlide(CircularProgressView& ring)
 {
     for (auto* animation : ring.findChildren<QVariantAnimation*>())
@@ -85,6 +92,7 @@ private slots:
     void ringGrowsThenGlidesWhileTextJumps();
     void emptyCentreDrawsNoCard();
     void searchingShowsBlueSpinnerAndMessageOnly();
+    void onlyTheDimmedLayerTakesClicks();
     void downloadDetails_data();
     void downloadDetails();
     void settingWallpaperShowsBothCards();
@@ -153,8 +161,8 @@ void TestNoticeViews::emptyCentreDrawsNoCard()
 {
     Fixture f;
     f.settle();
-    QVERIFY(!f.floating->isVisible());
-    QVERIFY(!f.centre->isVisible());
+    QVERIFY(!draws(f.floating));
+    QVERIFY(!draws(f.centre));
     QVERIFY(f.floating->texts().isEmpty());
 }
 
@@ -163,7 +171,7 @@ void TestNoticeViews::searchingShowsBlueSpinnerAndMessageOnly()
     Fixture f;
     f.notices.showSearching(QStringLiteral("Searching <b>sea</b>"));
     f.settle();
-    QVERIFY(f.floating->isVisible());
+    QVERIFY(draws(f.floating));
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
     QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kBlue);
     QCOMPARE(f.floating->texts(), QStringList{"Searching <b>sea</b>"});
@@ -171,8 +179,32 @@ void TestNoticeViews::searchingShowsBlueSpinnerAndMessageOnly()
     const auto labels = f.floating->findChildren<QLabel*>();
     for (QLabel* label : labels)
         QCOMPARE(label->textFormat(), Qt::PlainText);
-    QVERIFY(!f.centre->isVisible());
-    QVERIFY(f.floating->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(!draws(f.centre));
+}
+
+void TestNoticeViews::onlyTheDimmedLayerTakesClicks()
+{
+    Fixture f;
+    auto* button = new QPushButton(QStringLiteral("under"), &f.window);
+    button->setGeometry(600, 400, 100, 60); // under the floating card's corner
+    button->show();
+    f.settle();
+    const QPoint corner(650, 430);
+    QCOMPARE(f.window.childAt(corner), button);
+    QCOMPARE(f.window.childAt(QPoint(10, 10)), nullptr);
+
+    f.notices.showSearching(QStringLiteral("Searching"));
+    f.settle();
+    QCOMPARE(f.window.childAt(corner), button);
+
+    f.notices.showSettingWallpaper(QStringLiteral("Setting"));
+    f.settle();
+    QVERIFY(f.window.childAt(corner) != button);
+    QVERIFY(f.window.childAt(QPoint(10, 10)) != nullptr);
+
+    f.notices.hideSettingWallpaper();
+    f.settle();
+    QCOMPARE(f.window.childAt(corner), button);
 }
 
 void TestNoticeViews::downloadDetails_data()
@@ -207,7 +239,7 @@ void TestNoticeViews::downloadDetails()
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("ring"));
     QCOMPARE(f.floating->texts(), texts);
     QCOMPARE(f.floating->progressRing()->centreTexts(), ring);
-    QVERIFY(!f.centre->isVisible());
+    QVERIFY(!draws(f.centre));
 }
 
 void TestNoticeViews::settingWallpaperShowsBothCards()
@@ -215,7 +247,7 @@ void TestNoticeViews::settingWallpaperShowsBothCards()
     Fixture f;
     f.notices.showSettingWallpaper(QStringLiteral("Setting wallpaper, please wait..."));
     f.settle();
-    QVERIFY(f.centre->isVisible());
+    QVERIFY(draws(f.centre));
     QVERIFY(f.centre->showsSpinner());
     QVERIFY(!f.centre->progressRing());
     f.notices.updateSettingWallpaper(0.3);
@@ -237,11 +269,11 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     f.clock.runPending();
     // The centre stays busy, so the change is not animated.
     QVERIFY(!f.centre->isTransitionRunning());
-    QVERIFY(!f.centre->isVisible());
+    QVERIFY(!draws(f.centre));
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("warning"));
     QCOMPARE(f.floating->texts(), QStringList{"Download failed"});
     f.clock.advance(GlobalNotificationManager::kErrorDisplayDuration);
-    QVERIFY(f.centre->isVisible());
+    QVERIFY(draws(f.centre));
     QCOMPARE(f.centre->texts(), QStringList{"Setting"});
     QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kOrange);
 }
@@ -257,7 +289,7 @@ void TestNoticeViews::successShowsFullRing()
     f.clock.advance(GlobalNotificationManager::kSuccessDisplayDuration);
     QVERIFY(f.floating->isTransitionRunning());
     f.settle();
-    QVERIFY(!f.floating->isVisible());
+    QVERIFY(!draws(f.floating));
 }
 
 void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
@@ -266,7 +298,7 @@ void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
     f.notices.showSearching(QStringLiteral("Searching"));
     f.clock.runPending();
     QVERIFY(f.floating->isTransitionRunning());
-    QVERIFY(f.floating->isVisible());
+    QVERIFY(draws(f.floating));
     f.settle();
     QVERIFY(!f.floating->isTransitionRunning());
 
@@ -274,7 +306,7 @@ void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
     f.notices.showSettingWallpaper(QStringLiteral("Setting"));
     f.clock.runPending();
     QVERIFY(!f.centre->isTransitionRunning());
-    QVERIFY(f.centre->isVisible());
+    QVERIFY(draws(f.centre));
 
     // Busy to empty: both cards leave with their transitions, then hide.
     f.notices.hideSearching();
@@ -282,10 +314,10 @@ void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
     f.clock.runPending();
     QVERIFY(f.floating->isTransitionRunning());
     QVERIFY(f.centre->isTransitionRunning());
-    QVERIFY(f.centre->isVisible());
+    QVERIFY(draws(f.centre));
     f.settle();
-    QVERIFY(!f.floating->isVisible());
-    QVERIFY(!f.centre->isVisible());
+    QVERIFY(!draws(f.floating));
+    QVERIFY(!draws(f.centre));
 }
 
 void TestNoticeViews::layersFollowTheirParentAndStayOnTop()

@@ -36,7 +36,7 @@ DesktopCenterNotification::DesktopCenterNotification(QWidget* parent)
 }
 
 DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent)
-    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, parent)
+    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, true, parent)
 {
     m_frame = new NoticeCardFrame(
         {kCornerRadius, kMaterialFill, QColor(0, 0, 0, int(kShadowOpacity * 255)), kShadowRadius, QPointF(0, kShadowOffsetY)},

@@ -77,10 +77,9 @@ GlobalFloatingNotification::GlobalFloatingNotification(QWidget* parent)
 
 GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager& notices,
                                                        LocalizationManager& localization, QWidget* parent)
-    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, parent), m_localization(localization)
+    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, false, parent),
+      m_localization(localization)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-
     m_frame = new NoticeCardFrame({kCornerRadius, materialFill(this), QColor(0, 0, 0, int(kShadowOpacity * 255)),
                                    kShadowRadius, QPointF(0, kShadowOffsetY)},
                                   this);

@@ -12,8 +12,12 @@
 namespace muralis {
 
 NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
-                             qreal springDamping, QWidget* parent)
-    : QWidget(parent), m_notices(notices), m_stackingOrder(stackingOrder), m_transition(new QVariantAnimation(this))
+                             qreal springDamping, bool blocksClicks, QWidget* parent)
+    : QWidget(parent),
+      m_notices(notices),
+      m_stackingOrder(stackingOrder),
+      m_blocksClicks(blocksClicks),
+      m_transition(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_transition->setDuration(ComponentStyle::springDuration(springResponse));
@@ -108,7 +112,7 @@ void NoticeOverlay::applyVisibility()
     const bool running = isTransitionRunning();
     if (m_card)
         m_card->setVisible(m_cardShown && !running);
-    setVisible(m_cardShown || running);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !(m_blocksClicks && m_cardShown));
 }
 
 void NoticeOverlay::placeCard()

@@ -14,7 +14,8 @@ class GlobalNotificationManager;
 // centre. It follows its parent's size and keeps itself above the parent's other
 // children; several overlays in one parent stack by their stacking order (higher on
 // top). The card comes and goes with a spring transition when the notice centre
-// turns from empty to busy or back, and at once otherwise.
+// turns from empty to busy or back, and at once otherwise. The layer stays shown
+// and lets every click through while it draws nothing.
 class NoticeOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +27,9 @@ public:
     void finishTransition();
 
 protected:
+    // `blocksClicks`: whether the layer takes the clicks while its card is shown.
     NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
-                  qreal springDamping, QWidget* parent);
+                  qreal springDamping, bool blocksClicks, QWidget* parent);
 
     GlobalNotificationManager& notices() const { return m_notices; }
     // The card widget, a child of this overlay, set once by the subclass.
@@ -64,6 +66,7 @@ private:
 
     GlobalNotificationManager& m_notices;
     int m_stackingOrder;
+    bool m_blocksClicks;
     QWidget* m_card = nullptr;
     bool m_cardShown = false;
     bool m_mapWasEmpty = true;
