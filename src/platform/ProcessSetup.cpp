@@ -27,6 +27,12 @@ void prepareProcessEnvironment()
                 && (info.st_mode & 0777) == 0700))
             qputenv("XDG_RUNTIME_DIR", dir);
     }
+    // Every window here is painted by the raster engine. Without OpenGL, video frames
+    // become images on the processor (a few milliseconds for 1080p) instead of a
+    // render-and-read-back through the GL driver, which costs twice the processor
+    // time and a GL context per thread (bench/video_wallpaper).
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 void setApplicationIdentity()
