@@ -1,4 +1,5 @@
 #include "app/MuralisApp.h"
+#include "app/NoticeLayers.h"
 #include "core/SettingsManager.h"
 #include "platform/ProcessSetup.h"
 #include "platform/TerminationSignals.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     qInfo().noquote() << "[App] Muralis started";
 
     muralis::registerScreenPages();
+    muralis::installNoticeLayers();
 
     // The application delegate (status item, Dock modes, window handling) starts beside the scene here.
     muralis::MuralisApp scene(QApplication::arguments(), muralis::MuralisApp::productionServices());
