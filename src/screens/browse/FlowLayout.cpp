@@ -8,7 +8,7 @@
 
 namespace muralis {
 
-FlowLayout::Arrangement FlowLayout::arrangeSubviews(const QList<QSizeF>& sizes, qreal availableWidth)
+FlowLayout::Arrangement FlowLayout::arrangeSubviews(const QList<QSizeF>& sizes, qreal availableWidth, qreal spacing)
 {
     Arrangement arrangement;
     arrangement.frames.reserve(sizes.size());
@@ -17,21 +17,21 @@ FlowLayout::Arrangement FlowLayout::arrangeSubviews(const QList<QSizeF>& sizes, 
     qreal rowHeight = 0;
     for (const QSizeF& size : sizes) {
         if (x > 0 && x + size.width() > availableWidth) {
-            y += rowHeight + VerticalSpacing;
+            y += rowHeight + spacing;
             x = 0;
             rowHeight = 0;
         }
         arrangement.frames.append(QRectF(QPointF(x, y), size));
         rowHeight = std::max(rowHeight, size.height());
-        x += size.width() + HorizontalSpacing;
+        x += size.width() + spacing;
     }
     arrangement.size = QSizeF(availableWidth, y + rowHeight);
     return arrangement;
 }
 
-QSizeF FlowLayout::sizeThatFits(const QList<QSizeF>& sizes, std::optional<qreal> proposedWidth)
+QSizeF FlowLayout::sizeThatFits(const QList<QSizeF>& sizes, std::optional<qreal> proposedWidth, qreal spacing)
 {
-    return arrangeSubviews(sizes, proposedWidth.value_or(UnspecifiedWidth)).size;
+    return arrangeSubviews(sizes, proposedWidth.value_or(UnspecifiedWidth), spacing).size;
 }
 
 FlowLayout::FlowLayout(QWidget* parent) : QLayout(parent)
@@ -43,6 +43,12 @@ FlowLayout::~FlowLayout()
 {
     while (QLayoutItem* item = takeAt(0))
         delete item;
+}
+
+void FlowLayout::setItemSpacing(qreal spacing)
+{
+    m_spacing = spacing;
+    invalidate();
 }
 
 void FlowLayout::addItem(QLayoutItem* item)
@@ -81,13 +87,13 @@ int FlowLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const qreal inner = width - margins.left() - margins.right();
-    return int(std::ceil(arrangeSubviews(itemSizes(), inner).size.height())) + margins.top() + margins.bottom();
+    return int(std::ceil(arrangeSubviews(itemSizes(), inner, m_spacing).size.height())) + margins.top() + margins.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
 {
     const QList<QSizeF> sizes = itemSizes();
-    const Arrangement row = arrangeSubviews(sizes, std::numeric_limits<qreal>::infinity());
+    const Arrangement row = arrangeSubviews(sizes, std::numeric_limits<qreal>::infinity(), m_spacing);
     qreal width = 0;
     for (const QRectF& frame : row.frames)
         width = std::max(width, frame.right());
@@ -106,7 +112,7 @@ void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     const QRect inner = rect.marginsRemoved(contentsMargins());
-    const Arrangement arrangement = arrangeSubviews(itemSizes(), inner.width());
+    const Arrangement arrangement = arrangeSubviews(itemSizes(), inner.width(), m_spacing);
     int placed = 0;
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
