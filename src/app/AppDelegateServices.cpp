@@ -7,6 +7,8 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/SettingsManager.h"
 #include "engine/DesktopIconManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -43,6 +45,16 @@ void searchCatalogue(const QString& query, qint64 perPage, std::function<void()>
 AppDelegate::Services AppDelegate::productionServices()
 {
     Services services;
+
+    services.videoWallpapersRunning = [] {
+        const VideoWallpaperManager& video = VideoWallpaperManager::shared();
+        return !video.players().isEmpty() && !video.wallpaperWindows().isEmpty();
+    };
+    services.isVideoPlaying = [] { return VideoWallpaperManager::shared().isPlaying(); };
+    services.isVideoMuted = [] { return VideoWallpaperManager::shared().isMuted(); };
+
+    services.startMonitoring = [] { WindowMonitorManager::shared().startMonitoring(); };
+    services.stopMonitoring = [] { WindowMonitorManager::shared().stopMonitoring(); };
 
     services.isDesktopIconsHidden = [] { return DesktopIconManager::shared().isDesktopIconsHidden(); };
     services.toggleDesktopIcons = [] { DesktopIconManager::shared().toggleDesktopIcons(); };
