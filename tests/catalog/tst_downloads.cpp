@@ -324,7 +324,7 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     const QByteArray body(40'000, 'p');
     HttpResponse slow = HttpResponse::bytes(body, "image/jpeg");
     slow.pieceSize = 10'000;
-    slow.pieceDelayMs = 40;
+    slow.pieceDelayMs = 100;
     server.route("GET", QStringLiteral("/photos/*"), slow);
     LibraryRig rig;
     DataManager& store = rig.open();
