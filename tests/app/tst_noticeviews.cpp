@@ -100,6 +100,7 @@ private slots:
     void successShowsFullRing();
     void cardSlidesInOnlyWhenTheCentreTurnsBusy();
     void layersFollowTheirParentAndStayOnTop();
+    void layerMadeApartJoinsItsParentLater();
     void screenshots_data();
     void screenshots();
 };
@@ -346,6 +347,33 @@ void TestNoticeViews::layersFollowTheirParentAndStayOnTop()
     const QRect card = frame->cardRect().translated(frame->pos());
     QCOMPARE(card.right() + 1, 900 - GlobalFloatingNotification::kEdgeDistance);
     QCOMPARE(card.bottom() + 1, 600 - GlobalFloatingNotification::kEdgeDistance);
+}
+
+void TestNoticeViews::layerMadeApartJoinsItsParentLater()
+{
+    Fixture f;
+    auto* layer = new GlobalFloatingNotification(f.notices, f.localization, nullptr);
+    const QString message = QStringLiteral("Loading wallpapers from a long list of places, please wait...");
+    f.notices.showSearching(message);
+    f.settle();
+    layer->finishTransition();
+    layer->setParent(&f.window);
+    layer->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(layer->geometry(), f.window.rect());
+    const QObjectList children = f.window.children();
+    QVERIFY(children.indexOf(layer) < children.indexOf(f.centre));
+
+    auto* frame = layer->findChild<NoticeCardFrame*>();
+    const QRect card = frame->cardRect().translated(frame->pos());
+    QCOMPARE(card.right() + 1, f.window.width() - GlobalFloatingNotification::kEdgeDistance);
+    QLabel* label = nullptr;
+    for (QLabel* candidate : frame->findChildren<QLabel*>())
+        if (candidate->text() == message)
+            label = candidate;
+    QVERIFY(label);
+    // On one line, now that there is room for it.
+    QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(message) + 2);
 }
 
 void TestNoticeViews::screenshots_data()

@@ -22,6 +22,8 @@ constexpr qreal kShadowOffsetY = 15;
 const QColor kMaterialFill(36, 36, 40, int(0.9 * 255));
 // Room kept free on either side of the card for long messages.
 constexpr int kOuterMargin = 40;
+// However small the window, a long message wraps no narrower than this.
+constexpr int kMinimumMessageWidth = 160;
 
 QPalette whiteText(QPalette palette)
 {
@@ -108,16 +110,21 @@ void DesktopCenterNotification::updateCard()
     }
     m_message->setText(notice->message);
 
+}
+
+void DesktopCenterNotification::fitMessage() const
+{
     // The message keeps to one line when it fits and wraps, centred, when it does not.
     const QMargins margins = m_layout->contentsMargins();
     const int available = width() - 2 * kOuterMargin - (margins.left() + margins.right() -
                                                         m_frame->shadowMargins().left() - m_frame->shadowMargins().right());
-    const int natural = m_message->fontMetrics().horizontalAdvance(notice->message) + 2;
-    m_message->setFixedWidth(std::max(1, std::min(natural, available)));
+    const int natural = m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2;
+    m_message->setFixedWidth(std::min(natural, std::max(available, kMinimumMessageWidth)));
 }
 
 QRect DesktopCenterNotification::cardGeometry() const
 {
+    fitMessage();
     // Sizes of widgets that came or went in this turn are not known to the layouts yet.
     if (m_progressBox)
         m_progressBox->layout()->invalidate();

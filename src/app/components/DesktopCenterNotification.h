@@ -47,6 +47,8 @@ protected:
     void paintBackdrop(QPainter& painter) override;
 
 private:
+    void fitMessage() const;
+
     NoticeCardFrame* m_frame = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QPointer<SpinnerView> m_spinner;

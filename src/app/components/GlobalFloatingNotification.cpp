@@ -28,6 +28,8 @@ constexpr qreal kShadowOffsetY = 8;
 constexpr qreal kMaterialOpacity = 0.92;
 // The flexible space beside the card keeps at least this much room.
 constexpr int kMinimumLeadingSpace = 8;
+// However small the window, a long message wraps no narrower than this.
+constexpr int kMinimumMessageWidth = 120;
 
 // The filled warning sign, drawn at the size of a 16 pixel glyph.
 class WarningSign final : public QWidget {
@@ -215,21 +217,22 @@ void GlobalFloatingNotification::updateCard()
         colourLabel(m_totalTasks, secondaryColor(this));
     }
     m_totalTasks->setVisible(withTotal);
-    fitMessage();
 }
 
-void GlobalFloatingNotification::fitMessage()
+void GlobalFloatingNotification::fitMessage() const
 {
     const QMargins margins = m_frame->layout()->contentsMargins();
     const int indicatorWidth = m_indicatorHolder->sizeHint().width();
     const int available = width() - kEdgeDistance - kMinimumLeadingSpace - (margins.left() - m_frame->shadowMargins().left()) -
                           (margins.right() - m_frame->shadowMargins().right()) - indicatorWidth - kSpacing;
     const int natural = m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2;
-    m_message->setFixedWidth(std::max(1, std::min(natural, available)));
+    m_message->setFixedWidth(std::min(natural, std::max(available, kMinimumMessageWidth)));
 }
 
 QRect GlobalFloatingNotification::cardGeometry() const
 {
+    // The message wraps only where the window is too narrow for it.
+    fitMessage();
     // Sizes of widgets that came or went in this turn are not known to the layouts yet.
     m_indicatorHolder->layout()->invalidate();
     m_indicatorHolder->updateGeometry();

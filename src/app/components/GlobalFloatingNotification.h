@@ -51,7 +51,7 @@ protected:
 
 private:
     void showIndicator(QWidget* indicator);
-    void fitMessage();
+    void fitMessage() const;
 
     LocalizationManager& m_localization;
     NoticeCardFrame* m_frame = nullptr;

@@ -29,11 +29,7 @@ NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrd
     connect(m_transition, &QVariantAnimation::finished, this, &NoticeOverlay::transitionEnded);
     connect(&m_notices, &GlobalNotificationManager::activeNotificationsChanged, this, &NoticeOverlay::refresh);
     m_mapWasEmpty = m_notices.activeNotifications().isEmpty();
-    if (parent) {
-        parent->installEventFilter(this);
-        followParent();
-        scheduleRestack();
-    }
+    attachToParent();
     applyVisibility();
 }
 
@@ -127,6 +123,27 @@ QPixmap NoticeOverlay::snapshotCard()
         return {};
     placeCard();
     return m_card->grab();
+}
+
+void NoticeOverlay::attachToParent()
+{
+    if (m_watchedParent == parentWidget())
+        return;
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parentWidget();
+    if (!m_watchedParent)
+        return;
+    m_watchedParent->installEventFilter(this);
+    followParent();
+    scheduleRestack();
+}
+
+bool NoticeOverlay::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        attachToParent();
+    return QWidget::event(event);
 }
 
 void NoticeOverlay::followParent()

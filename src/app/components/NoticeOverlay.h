@@ -52,9 +52,11 @@ protected:
     void refresh();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void attachToParent();
     void followParent();
     void scheduleRestack();
     static void restack(QWidget* parent);
@@ -68,6 +70,7 @@ private:
     int m_stackingOrder;
     bool m_blocksClicks;
     QWidget* m_card = nullptr;
+    QPointer<QWidget> m_watchedParent;
     bool m_cardShown = false;
     bool m_mapWasEmpty = true;
     bool m_restackPending = false;
