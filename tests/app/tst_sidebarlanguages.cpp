@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/MenuItem.h"
+#include "app/MenuItemRow.h"
 #include "app/SidebarView.h"
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
