@@ -284,9 +284,17 @@ void DataManager::removeItemThenDeleteFiles(const DownloadedItem& item)
     const auto delay = item.isVideo ? kVideoDeleteDelay : kPhotoDeleteDelay;
     qInfo().noquote() << "延迟" << QString::number(double(delay.count()) / 1000.0) << "秒后删除文件";
     m_scheduler.runLater(delay, this, [this, item] {
-        m_scheduler.runInBackground([this, item] {
+        // A download that finished meanwhile may have put a new file under the same
+        // name: what a listed record names is never removed.
+        DeletionPlan plan;
+        plan.item = item;
+        for (const DownloadedItem& listed : std::as_const(m_downloadedItems)) {
+            plan.keepMedia = plan.keepMedia || listed.filePath == item.filePath;
+            plan.keepThumbnail = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
+        }
+        m_scheduler.runInBackground([this, plan] {
             qInfo().noquote() << "开始删除文件系统中的文件";
-            deleteItemFiles(item, 1);
+            deleteItemFiles(plan, 1);
         });
     });
 }
@@ -309,11 +317,14 @@ bool DataManager::isInsideLibraryFolders(const QString& path) const
 }
 
 // Runs on a worker.
-void DataManager::deleteItemFiles(const DownloadedItem& item, int attempt)
+void DataManager::deleteItemFiles(const DeletionPlan& plan, int attempt)
 {
+    const DownloadedItem& item = plan.item;
     const QFileInfo media(item.filePath);
     const bool present = media.exists() || media.isSymLink();
-    if (present && !isInsideLibraryFolders(item.filePath)) {
+    if (present && plan.keepMedia) {
+        qInfo().noquote() << kLogPrefix << "Keeping" << item.filePath << "- a newer download uses it";
+    } else if (present && !isInsideLibraryFolders(item.filePath)) {
         qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << item.filePath;
     } else if (present && !(media.isFile() || media.isSymLink())) {
         qWarning().noquote() << kLogPrefix << "Not deleting something that is not a file:" << item.filePath;
@@ -327,8 +338,8 @@ void DataManager::deleteItemFiles(const DownloadedItem& item, int attempt)
             if (item.isVideo)
                 qInfo().noquote() << "视频文件删除失败，尝试次数:" << attempt << ", 错误:" << reason;
             if (again) {
-                m_scheduler.runLater(kVideoDeleteRetryDelay, this, [this, item, attempt] {
-                    m_scheduler.runInBackground([this, item, attempt] { deleteItemFiles(item, attempt + 1); });
+                m_scheduler.runLater(kVideoDeleteRetryDelay, this, [this, plan, attempt] {
+                    m_scheduler.runInBackground([this, plan, attempt] { deleteItemFiles(plan, attempt + 1); });
                 });
                 return;
             }
@@ -345,15 +356,17 @@ void DataManager::deleteItemFiles(const DownloadedItem& item, int attempt)
     } else {
         qInfo().noquote() << "文件不存在:" << item.filePath;
     }
-    finishDeletingFiles(item);
+    finishDeletingFiles(plan);
 }
 
 // Runs on a worker, after the media file.
-void DataManager::finishDeletingFiles(const DownloadedItem& item)
+void DataManager::finishDeletingFiles(const DeletionPlan& plan)
 {
-    const QString thumbnail = item.thumbnailPath.value_or(QString());
+    const QString thumbnail = plan.item.thumbnailPath.value_or(QString());
     if (!thumbnail.isEmpty() && QFileInfo(thumbnail).isFile()) {
-        if (!isInsideLibraryFolders(thumbnail)) {
+        if (plan.keepThumbnail) {
+            qInfo().noquote() << kLogPrefix << "Keeping" << thumbnail << "- a newer download uses it";
+        } else if (!isInsideLibraryFolders(thumbnail)) {
             qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << thumbnail;
         } else {
             qInfo().noquote() << "删除缩略图:" << thumbnail;

@@ -139,8 +139,13 @@ private:
 
     // Deletion.
     void removeItemThenDeleteFiles(const DownloadedItem& item);
-    void deleteItemFiles(const DownloadedItem& item, int attempt);
-    void finishDeletingFiles(const DownloadedItem& item);
+    struct DeletionPlan {
+        DownloadedItem item;
+        bool keepMedia = false;      // a listed record names the same media file
+        bool keepThumbnail = false;  // ... or the same thumbnail
+    };
+    void deleteItemFiles(const DeletionPlan& plan, int attempt);
+    void finishDeletingFiles(const DeletionPlan& plan);
     void restoreItemAfterFailedDelete(const DownloadedItem& item);
     bool isInsideLibraryFolders(const QString& path) const;
 

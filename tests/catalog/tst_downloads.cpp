@@ -22,6 +22,7 @@ private slots:
     void badAddressesAndNamesEndWithoutATransfer();
     void runningOrPresentDownloadIsNotStartedAgain();
     void progressCarriesSpeedAndFeedsAWaitingSetRequest();
+    void deletionSparesAFileDownloadedAgainMeanwhile();
 };
 
 namespace {
@@ -377,6 +378,32 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     QVERIFY(setting);
     QCOMPARE(setting->message, QStringLiteral("正在下载中，下载完后立即设置为壁纸"));
     QCOMPARE(setting->progress, std::optional<double>(1.0));
+}
+
+void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
+{
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+    store.downloadWallpaper(item, QStringLiteral("large"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
+    const DownloadedItem first = store.downloadedItems().first();
+
+    // Deleted, and downloaded again before the deletion reached the files.
+    store.deleteDownloadedItem(first);
+    rig.scheduler.runPending();
+    QVERIFY(store.downloadedItems().isEmpty());
+    store.downloadWallpaper(item, QStringLiteral("large"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
+    rig.settle(DataManager::kPhotoDeleteDelay);
+    rig.settle();
+
+    QCOMPARE(store.downloadedItems().size(), 1);
+    QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
+    QVERIFY(QFile::exists(*first.thumbnailPath));
+    QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 1);
 }
 
 MURALIS_TEST_MAIN(TestDownloads)

@@ -79,8 +79,9 @@ const QStringList kAllKeys{
     "wallpapers", "warning", "wechat_pay", "weekly", "why_support",
 };
 const QStringList kMenuBarKeys{QStringLiteral("improved_menubar_sync"), QStringLiteral("improved_menubar_sync_desc")};
-// Linux only: the notice shown when the desktop has no setting to hide its icons.
-const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported")};
+// Linux additions: the notice shown when the desktop has no setting to hide its
+// icons, and the one shown when clearing the cache would empty a personal or system folder.
+const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported"), QStringLiteral("cache_clear_refused")};
 const QStringList kCountFormats{QStringLiteral("total_items_count"), QStringLiteral("total_tasks")};
 
 // Texts any language may keep as in English: payment brands and "OK".
