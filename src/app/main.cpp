@@ -1,5 +1,7 @@
+#include "app/MuralisApp.h"
 #include "core/SettingsManager.h"
 #include "platform/ProcessSetup.h"
+#include "screens/ScreenPages.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -11,5 +13,11 @@ int main(int argc, char* argv[])
     muralis::setApplicationIdentity();
     muralis::SettingsManager::shared(); // creating the store loads the settings
     qInfo().noquote() << "[App] Muralis started";
-    return 0;
+
+    muralis::registerScreenPages();
+
+    // The application delegate (status item, Dock modes, window handling) starts beside the scene here.
+    muralis::MuralisApp scene(QApplication::arguments(), muralis::MuralisApp::productionServices());
+    scene.createMainWindow();
+    return QApplication::exec();
 }

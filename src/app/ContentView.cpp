@@ -1,0 +1,185 @@
+#include "app/ContentView.h"
+
+#include "app/DetailView.h"
+#include "app/GradientAnimationBackground.h"
+#include "app/RoundedPanel.h"
+#include "app/SidebarView.h"
+#include "app/WindowAccessor.h"
+#include "app/WindowDragArea.h"
+
+#include <QDebug>
+
+namespace muralis {
+
+namespace {
+
+const QString LanguageChangedName = QStringLiteral("languageChanged");
+
+struct Factories {
+    ContentView::LayerFactory floating;
+    ContentView::LayerFactory centre;
+    ContentView::LayerFactory languageMenu;
+};
+
+Factories& factories()
+{
+    static Factories f;
+    return f;
+}
+
+} // namespace
+
+void ContentView::setNoticeLayerFactories(LayerFactory floating, LayerFactory centre)
+{
+    factories().floating = std::move(floating);
+    factories().centre = std::move(centre);
+}
+
+void ContentView::setLanguageMenuFactory(LayerFactory factory)
+{
+    factories().languageMenu = std::move(factory);
+}
+
+ContentView::ContentView(MenuItem initialItem, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , m_scheduler(scheduler)
+    , m_selected(initialItem)
+{
+    qInfo().noquote() << "[ContentView] Initializing with menu item:" << MenuItems::rawValue(initialItem);
+    setObjectName(QStringLiteral("contentView"));
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    // Back to front: background, drag strip, panels, language menu, notice layers.
+    m_background = new GradientAnimationBackground(scheduler, this);
+    m_dragArea = new WindowDragArea(this);
+    m_dragArea->setObjectName(QStringLiteral("windowDragArea"));
+
+    auto* sidebarPanel = new RoundedPanel(PanelRadius, Material::Thin, m_background, this);
+    sidebarPanel->setObjectName(QStringLiteral("sidebarPanel"));
+    m_sidebarPanel = sidebarPanel;
+    auto* detailPanel = new RoundedPanel(PanelRadius, Material::Thin, m_background, this);
+    detailPanel->setObjectName(QStringLiteral("detailPanel"));
+    m_detailPanel = detailPanel;
+
+    buildSidebar();
+    buildDetail();
+
+    const Factories& f = factories();
+    if (f.languageMenu)
+        setLanguageMenu(f.languageMenu(this));
+    if (f.floating || f.centre)
+        setNoticeLayers(f.floating ? f.floating(this) : nullptr, f.centre ? f.centre(this) : nullptr);
+
+    // Sidebar and page are built again in the new language; the page stays selected.
+    m_languageToken = NotificationCenter::defaultCenter().addObserver(LanguageChangedName, this,
+                                                                      [this](const Notification&) { rebuildForLanguage(); });
+
+    // The hosting window may not be made smaller than the content's minimum.
+    WindowAccessor::attach(this, scheduler, [](QWidget* window) {
+        applyMinSize(window, QSize(MinimumWidth, MinimumHeight));
+    });
+    layoutLayers();
+}
+
+ContentView::~ContentView()
+{
+    NotificationCenter::defaultCenter().removeObserver(m_languageToken);
+}
+
+void ContentView::buildSidebar()
+{
+    auto* sidebar = new SidebarView(m_selected);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    connect(sidebar, &SidebarView::menuItemClicked, this, &ContentView::setSelectedMenuItem);
+    static_cast<RoundedPanel*>(m_sidebarPanel)->setContent(sidebar);
+    m_sidebar = sidebar;
+}
+
+void ContentView::buildDetail()
+{
+    auto* detail = new DetailView(m_selected);
+    detail->setObjectName(QStringLiteral("detail"));
+    static_cast<RoundedPanel*>(m_detailPanel)->setContent(detail);
+    m_detail = detail;
+}
+
+void ContentView::setSelectedMenuItem(MenuItem item)
+{
+    if (item == m_selected)
+        return;
+    m_selected = item;
+    m_sidebar->setSelectedMenuItem(item);
+    // The page is built anew, so it starts from its initial state.
+    buildDetail();
+    emit selectedMenuItemChanged(item);
+}
+
+void ContentView::rebuildForLanguage()
+{
+    buildSidebar();
+    buildDetail();
+}
+
+void ContentView::setNoticeLayers(QWidget* floating, QWidget* centre)
+{
+    for (QPointer<QWidget>* slot : {&m_floatingLayer, &m_centreLayer}) {
+        if (*slot)
+            (*slot)->deleteLater();
+    }
+    m_floatingLayer = floating;
+    m_centreLayer = centre;
+    for (QWidget* layer : {floating, centre}) {
+        if (!layer)
+            continue;
+        layer->setParent(this);
+        layer->show();
+    }
+    layoutLayers();
+}
+
+void ContentView::setLanguageMenu(QWidget* menu)
+{
+    if (m_languageMenu)
+        m_languageMenu->deleteLater();
+    m_languageMenu = menu;
+    if (menu) {
+        menu->setParent(this);
+        menu->show();
+    }
+    layoutLayers();
+}
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void ContentView::layoutLayers()
+{
+    const QRect all = rect();
+    m_background->setGeometry(all);
+    m_dragArea->setGeometry(0, 0, all.width(), DragStripHeight);
+    // A row of two panels with 20 px around and between them; the sidebar is
+    // 280 px wide and the page panel takes the rest. Between and around the
+    // panels the drag strip stays reachable.
+    const int panelHeight = std::max(0, all.height() - 2 * PanelMargin);
+    m_sidebarPanel->setGeometry(PanelMargin, PanelMargin, SidebarWidth, panelHeight);
+    const int detailLeft = PanelMargin + SidebarWidth + PanelSpacing;
+    m_detailPanel->setGeometry(detailLeft, PanelMargin, std::max(0, all.width() - detailLeft - PanelMargin), panelHeight);
+    m_background->lower();
+    if (m_languageMenu) {
+        const QSize size = m_languageMenu->sizeHint().expandedTo(m_languageMenu->minimumSize());
+        m_languageMenu->setGeometry(all.width() - LanguageMenuRight - size.width(), LanguageMenuTop, size.width(), size.height());
+        m_languageMenu->raise();
+    }
+    for (const QPointer<QWidget>& layer : {m_floatingLayer, m_centreLayer}) {
+        if (layer) {
+            layer->setGeometry(all);
+            layer->raise();
+        }
+    }
+}
+
+} // namespace muralis

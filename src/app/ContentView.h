@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/MenuItem.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace muralis {
+
+class DetailView;
+class GradientAnimationBackground;
+class SidebarView;
+class WindowDragArea;
+
+// The root of the main window once the launch screen has gone: the drifting
+// background, a drag strip along the top, the sidebar panel and the page panel,
+// the language menu in the top-right corner and the two notice layers on top.
+// It holds the selected page.
+class ContentView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int MinimumWidth = 1280;
+    static constexpr int MinimumHeight = 854;
+    static constexpr int PanelMargin = 20;
+    static constexpr int PanelSpacing = 20;
+    static constexpr int SidebarWidth = 280;
+    static constexpr qreal PanelRadius = 20;
+    static constexpr int DragStripHeight = 30;
+    static constexpr int LanguageMenuRight = 30;
+    static constexpr int LanguageMenuTop = 20;
+
+    // Makes a layer or control for a ContentView; the view owns what it returns.
+    using LayerFactory = std::function<QWidget*(QWidget* parent)>;
+
+    // Installed once at start, used by every ContentView made afterwards: the
+    // floating notice card layer, the centred setting-wallpaper notice layer and
+    // the compact language menu.
+    static void setNoticeLayerFactories(LayerFactory floating, LayerFactory centre);
+    static void setLanguageMenuFactory(LayerFactory factory);
+
+    explicit ContentView(MenuItem initialItem, Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    MenuItem selectedMenuItem() const { return m_selected; }
+    // Selects a page exactly as a click on its sidebar row does.
+    void setSelectedMenuItem(MenuItem item);
+
+    // The two notice layers: each covers the whole content, above everything else,
+    // and must let clicks through where it shows nothing. Replaces earlier ones.
+    void setNoticeLayers(QWidget* floating, QWidget* centre);
+    // The language menu, placed in the top-right corner above the panels.
+    void setLanguageMenu(QWidget* menu);
+
+    SidebarView* sidebar() const { return m_sidebar; }
+    DetailView* detail() const { return m_detail; }
+    QWidget* sidebarPanel() const { return m_sidebarPanel; }
+    QWidget* detailPanel() const { return m_detailPanel; }
+    QWidget* languageMenu() const { return m_languageMenu; }
+    GradientAnimationBackground* background() const { return m_background; }
+
+signals:
+    void selectedMenuItemChanged(MenuItem item);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildSidebar();
+    void buildDetail();
+    void rebuildForLanguage();
+    void layoutLayers();
+
+    Scheduler& m_scheduler;
+    MenuItem m_selected;
+    GradientAnimationBackground* m_background = nullptr;
+    WindowDragArea* m_dragArea = nullptr;
+    QWidget* m_sidebarPanel = nullptr;
+    QWidget* m_detailPanel = nullptr;
+    SidebarView* m_sidebar = nullptr;
+    DetailView* m_detail = nullptr;
+    QPointer<QWidget> m_languageMenu;
+    QPointer<QWidget> m_floatingLayer;
+    QPointer<QWidget> m_centreLayer;
+    NotificationCenter::Token m_languageToken = 0;
+};
+
+} // namespace muralis

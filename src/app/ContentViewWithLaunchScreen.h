@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/MenuItem.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace muralis {
+
+class ContentView;
+class LaunchScreenView;
+
+// The main window's content: the launch screen first, then, 1.0 s after it came
+// on screen, a 0.5 s cross-fade to the main content on the given page.
+class ContentViewWithLaunchScreen final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int LaunchScreenMs = 1000;
+    static constexpr int CrossFadeMs = 500;
+
+    ContentViewWithLaunchScreen(bool showLaunchScreen, MenuItem selectedMenuItem,
+                                Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+
+    bool showLaunchScreen() const { return m_showLaunchScreen; }
+    LaunchScreenView* launchScreen() const;
+    // The main content, once the launch screen has gone.
+    ContentView* contentView() const { return m_content; }
+
+    // Shows a page: at once when the main content is there, else as its first page.
+    void showPage(MenuItem item);
+
+    void scheduleLaunchScreenDismissal();
+    void dismissLaunchScreen();
+
+signals:
+    // The main content came on screen (after the launch screen, or at once).
+    void contentShown();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void makeContent();
+
+    Scheduler& m_scheduler;
+    bool m_showLaunchScreen;
+    bool m_dismissalScheduled = false;
+    MenuItem m_selectedMenuItem;
+    QPointer<LaunchScreenView> m_launchScreen;
+    ContentView* m_content = nullptr;
+    QPointer<QVariantAnimation> m_fade;
+};
+
+} // namespace muralis

@@ -1,0 +1,106 @@
+#include "app/LogoHeaderView.h"
+
+#include "app/components/Labels.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+#include "core/LocalizationManager.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+// The 48 x 48 icon: the bundled image clipped to a rounded square, or the accent symbol.
+class HeaderIcon final : public QWidget {
+public:
+    explicit HeaderIcon(QWidget* parent)
+        : QWidget(parent)
+        , m_image(LogoHeaderView::iconResource())
+    {
+        // Room for the image's small shadow.
+        setFixedSize(LogoHeaderView::IconFrame + 8, LogoHeaderView::IconFrame + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF frame(4, 2, LogoHeaderView::IconFrame, LogoHeaderView::IconFrame);
+        if (!m_image.isEmpty()) {
+            Painting::paintShadow(painter, frame, LogoHeaderView::IconRadius, QColor(0, 0, 0, int(255 * 0.1)), 4, {0, 2});
+            painter.setClipPath(Painting::roundedRect(frame, LogoHeaderView::IconRadius));
+            const QPixmap image(m_image);
+            const QSizeF fitted = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatio);
+            painter.drawPixmap(QRectF(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image,
+                               QRectF(image.rect()));
+            return;
+        }
+        SymbolIcon::paint(painter, frame, QStringLiteral("photo.on.rectangle"), LogoHeaderView::FallbackSymbolSize,
+                          Palette::accent());
+    }
+
+private:
+    QString m_image;
+};
+
+} // namespace
+
+LogoHeaderView::LogoHeaderView(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout(this);
+    // Contents sit inside the card, which sits inside the shadow's room.
+    row->setContentsMargins(OuterPaddingX + PaddingX - 4, ShadowRoom + PaddingY - 2, OuterPaddingX + PaddingX,
+                            ShadowRoom + PaddingY - 2);
+    row->setSpacing(12 - 4);
+    row->addWidget(new HeaderIcon(this), 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = makePlainLabel(L(QStringLiteral("app_title")), Palette::font(TitleSize, QFont::DemiBold),
+                                 Palette::primaryLabel(), this);
+    title->setWordWrap(true);
+    title->setObjectName(QStringLiteral("headerTitle"));
+    auto* subtitle = makePlainLabel(L(QStringLiteral("app_subtitle")), Palette::font(SubtitleSize),
+                                    Palette::secondaryLabel(), this);
+    subtitle->setWordWrap(true);
+    subtitle->setObjectName(QStringLiteral("headerSubtitle"));
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+}
+
+QString LogoHeaderView::iconResource()
+{
+    for (const QString& path : {QStringLiteral(":/images/icon.png"), QStringLiteral(":/images/icon.svg")}) {
+        if (QFile::exists(path))
+            return path;
+    }
+    return {};
+}
+
+QRectF LogoHeaderView::cardRect() const
+{
+    return QRectF(rect()).adjusted(OuterPaddingX, ShadowRoom, -OuterPaddingX, -ShadowRoom);
+}
+
+void LogoHeaderView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    Painting::paintShadow(painter, card, CardRadius, QColor(0, 0, 0, int(255 * 0.1)), ShadowRadius, {0, ShadowOffsetY});
+    painter.fillPath(Painting::roundedRect(card, CardRadius), materialColor(Material::Regular));
+}
+
+} // namespace muralis

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+namespace muralis {
+
+// The sidebar's header card: the application's icon, title and subtitle on a
+// frosted rounded card.
+class LogoHeaderView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int IconFrame = 48;
+    static constexpr qreal IconRadius = 12;
+    static constexpr qreal FallbackSymbolSize = 32;
+    static constexpr qreal TitleSize = 18;
+    static constexpr qreal SubtitleSize = 12;
+    static constexpr int PaddingX = 20;
+    static constexpr int PaddingY = 16;
+    static constexpr int OuterPaddingX = 16;
+    static constexpr qreal CardRadius = 20;
+    static constexpr qreal ShadowRadius = 12;
+    static constexpr qreal ShadowOffsetY = 6;
+    // Room below and above the card for its shadow.
+    static constexpr int ShadowRoom = 14;
+
+    explicit LogoHeaderView(QWidget* parent = nullptr);
+
+    // The application's own icon image, when one is bundled (":/images/icon.png").
+    static QString iconResource();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF cardRect() const;
+};
+
+} // namespace muralis

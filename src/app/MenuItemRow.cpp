@@ -1,0 +1,279 @@
+#include "app/MenuItemRow.h"
+
+#include "app/components/Motion.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace muralis {
+
+namespace {
+
+constexpr double LabelResponse = 0.3;
+constexpr double BackgroundResponse = 0.5;
+constexpr double Damping = 0.7;
+constexpr qreal LabelHoverScale = 1.02;
+constexpr qreal IconHoverScale = 1.05;
+constexpr qreal CircleHoverScale = 1.1;
+constexpr qreal BackgroundHoverScale = 1.03;
+constexpr qreal RestRadius = 18;
+constexpr qreal HoverRadius = 22;
+constexpr qreal TextSpacing = 2;
+
+QColor clear() { return QColor(0, 0, 0, 0); }
+
+// Scales `painter` by `scale` about `centre`.
+void scaleAbout(QPainter& painter, const QPointF& centre, qreal scale)
+{
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+}
+
+} // namespace
+
+MenuItemRow::MenuItemRow(MenuItem item, bool isSelected, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_item(item)
+    , m_selected(isSelected)
+    , m_selection(isSelected ? 1.0 : 0.0)
+    , m_backgroundSelection(isSelected ? 1.0 : 0.0)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(MenuItems::title(item));
+    setText(MenuItems::title(item));
+}
+
+void MenuItemRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    animateTo(m_selectionAnimation, m_selection, selected ? 1.0 : 0.0, LabelResponse);
+    animateTo(m_backgroundSelectionAnimation, m_backgroundSelection, selected ? 1.0 : 0.0, BackgroundResponse);
+}
+
+void MenuItemRow::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    animateTo(m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, LabelResponse);
+    animateTo(m_backgroundHoverAnimation, m_backgroundHover, hovered ? 1.0 : 0.0, BackgroundResponse);
+}
+
+void MenuItemRow::animateTo(QPointer<QVariantAnimation>& slot, double& value, double target, double response)
+{
+    Motion::animate(this, slot, value, target, Motion::springDurationMs(response), Motion::spring(Damping),
+                    [this, &value](double v) {
+                        value = v;
+                        refresh();
+                    });
+}
+
+void MenuItemRow::refresh()
+{
+    // The shadow lies outside the row and is drawn by the parent.
+    if (parentWidget())
+        parentWidget()->update(geometry().adjusted(-ShadowReach, -ShadowReach, ShadowReach, ShadowReach));
+    else
+        update();
+}
+
+QRectF MenuItemRow::labelRect() const
+{
+    return QRectF(rect()).adjusted(MarginX, MarginY, -MarginX, -MarginY);
+}
+
+QRectF MenuItemRow::backgroundRect() const
+{
+    // The background is scaled with the label (1.02) and on its own (1.03).
+    const QRectF label = labelRect();
+    const qreal scale = (1.0 + (LabelHoverScale - 1.0) * m_hover) * (1.0 + (BackgroundHoverScale - 1.0) * m_backgroundHover);
+    const QPointF c = label.center();
+    return QRectF(c.x() - label.width() * scale / 2.0, c.y() - label.height() * scale / 2.0, label.width() * scale,
+                  label.height() * scale);
+}
+
+qreal MenuItemRow::backgroundRadius() const
+{
+    return RestRadius + (HoverRadius - RestRadius) * m_backgroundHover;
+}
+
+QSize MenuItemRow::sizeHint() const
+{
+    const QFontMetrics title(Palette::font(TitleSize, QFont::Medium));
+    const QFontMetrics subtitle(Palette::font(SubtitleSize));
+    const int texts = title.height() + int(TextSpacing) + subtitle.height();
+    const int height = std::max(IconFrame, texts) + 2 * PaddingY + 2 * MarginY;
+    return {248 + 2 * MarginX, height};
+}
+
+QSize MenuItemRow::minimumSizeHint() const
+{
+    return {IconFrame + 2 * PaddingX + 2 * MarginX, sizeHint().height()};
+}
+
+void MenuItemRow::paintShadow(QPainter& painter) const
+{
+    const QColor page = MenuItems::pageColor(m_item);
+    const double h = m_backgroundHover;
+    const double s = m_backgroundSelection;
+    const QColor colour = Palette::mix(Palette::mix(QColor(0, 0, 0, int(255 * 0.08)), Palette::withOpacity(page, 0.3), h),
+                                       Palette::withOpacity(Palette::accent(), 0.4), s);
+    const qreal radius = 8 + 8 * h;
+    const qreal offsetY = 4 + 4 * h;
+    const QRectF r = backgroundRect().translated(pos());
+    Painting::paintShadow(painter, r, backgroundRadius(), colour, radius, {0, offsetY});
+}
+
+void MenuItemRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const QColor page = MenuItems::pageColor(m_item);
+    const QColor accent = Palette::accent();
+
+    // Background: a soft overlay wash at rest and on hover, an accent gradient when selected.
+    {
+        const double h = m_backgroundHover;
+        const double s = m_backgroundSelection;
+        const QRectF r = backgroundRect();
+        const qreal radius = backgroundRadius();
+        const QPainterPath shape = Painting::roundedRect(r, radius);
+        if (s < 1.0) {
+            QLinearGradient wash(r.topLeft(), r.bottomRight());
+            wash.setColorAt(0.0, Palette::mix(QColor(255, 255, 255, int(255 * 0.12)), Palette::withOpacity(page, 0.25), h));
+            wash.setColorAt(0.5, Palette::mix(QColor(255, 255, 255, int(255 * 0.06)), Palette::withOpacity(page, 0.15), h));
+            wash.setColorAt(1.0, Palette::mix(clear(), Palette::withOpacity(page, 0.08), h));
+            painter.save();
+            painter.setOpacity(1.0 - s);
+            painter.setCompositionMode(QPainter::CompositionMode_Overlay);
+            painter.fillPath(shape, wash);
+            painter.restore();
+        }
+        if (s > 0.0) {
+            QLinearGradient fill(r.topLeft(), r.bottomRight());
+            fill.setColorAt(0.0, Palette::withOpacity(accent, 0.9));
+            fill.setColorAt(0.5, Palette::withOpacity(accent, 0.7));
+            fill.setColorAt(1.0, Palette::withOpacity(accent, 0.5));
+            painter.save();
+            painter.setOpacity(s);
+            painter.fillPath(shape, fill);
+            painter.restore();
+        }
+        const qreal width = 1.5 + 1.0 * s;
+        QLinearGradient outline(r.topLeft(), r.bottomRight());
+        outline.setColorAt(0.0, Palette::mix(Palette::mix(QColor(255, 255, 255, int(255 * 0.25)), Palette::withOpacity(page, 0.6), h),
+                                             Palette::withOpacity(accent, 0.8), s));
+        outline.setColorAt(1.0, Palette::mix(Palette::mix(QColor(255, 255, 255, int(255 * 0.1)), Palette::withOpacity(page, 0.3), h),
+                                             Palette::withOpacity(accent, 0.6), s));
+        painter.save();
+        painter.setOpacity(0.7 + 0.2 * h);
+        painter.setPen(QPen(QBrush(outline), width));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = width / 2.0;
+        painter.drawPath(Painting::roundedRect(r.adjusted(inset, inset, -inset, -inset), radius - inset));
+        painter.restore();
+    }
+
+    const double h = m_hover;
+    const double s = m_selection;
+    const QRectF label = labelRect();
+    scaleAbout(painter, label.center(), 1.0 + (LabelHoverScale - 1.0) * h);
+    const QRectF content = label.adjusted(PaddingX, PaddingY, -PaddingX, -PaddingY);
+
+    // Page icon in its circle.
+    {
+        const QRectF frame(content.left(), content.center().y() - IconFrame / 2.0, IconFrame, IconFrame);
+        painter.save();
+        scaleAbout(painter, frame.center(), 1.0 + (IconHoverScale - 1.0) * h);
+        const QColor circle = Palette::mix(Palette::mix(clear(), Palette::withOpacity(accent, 0.15), h),
+                                           Palette::withOpacity(accent, 0.3), s);
+        if (circle.alpha() > 0) {
+            const qreal d = IconFrame * (1.0 + (CircleHoverScale - 1.0) * h);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(circle);
+            painter.drawEllipse(frame.center(), d / 2.0, d / 2.0);
+        }
+        const QColor iconColour = Palette::mix(MenuItems::iconColor(m_item, false), MenuItems::iconColor(m_item, true), s);
+        SymbolIcon::paint(painter, frame, MenuItems::symbolName(m_item), IconSize, iconColour);
+        painter.restore();
+    }
+
+    // Trailing mark: a check when selected, an arrow while hovered.
+    const qreal markLeft = content.right() - MarkSize;
+    {
+        const QRectF markRect(markLeft, content.center().y() - MarkSize / 2.0, MarkSize, MarkSize);
+        auto drawMark = [&](const QString& symbol, const QColor& colour, double presence) {
+            if (presence <= 0.001)
+                return;
+            painter.save();
+            painter.setOpacity(std::clamp(presence, 0.0, 1.0));
+            scaleAbout(painter, markRect.center(), std::max(0.00001, presence));
+            SymbolIcon::paint(painter, markRect, symbol, MarkSize, colour);
+            painter.restore();
+        };
+        drawMark(QStringLiteral("checkmark.circle.fill"), Palette::primaryLabel(), s);
+        drawMark(QStringLiteral("arrow.right.circle"), accent, h * (1.0 - s));
+    }
+
+    // Title and subtitle.
+    {
+        const QFont titleFont = Palette::font(TitleSize, QFont::Medium);
+        const QFont subtitleFont = Palette::font(SubtitleSize);
+        const QFontMetricsF titleMetrics(titleFont);
+        const QFontMetricsF subtitleMetrics(subtitleFont);
+        const qreal left = content.left() + IconFrame + Spacing;
+        const qreal right = (s > 0.001 || h > 0.001) ? markLeft - Spacing : content.right();
+        const qreal width = std::max<qreal>(0, right - left);
+        const qreal total = titleMetrics.height() + TextSpacing + subtitleMetrics.height();
+        const qreal top = content.center().y() - total / 2.0;
+
+        painter.setFont(titleFont);
+        painter.setPen(Palette::mix(Palette::primaryLabel(), Qt::white, s));
+        painter.drawText(QRectF(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         titleMetrics.elidedText(MenuItems::title(m_item), Qt::ElideRight, width));
+
+        painter.setFont(subtitleFont);
+        const QColor restSubtitle = Palette::mix(Palette::secondaryLabel(), Palette::withOpacity(Palette::secondaryLabel(), 0.9), h);
+        painter.setPen(Palette::mix(restSubtitle, QColor(255, 255, 255, int(255 * 0.8)), s));
+        painter.drawText(QRectF(left, top + titleMetrics.height() + TextSpacing, width, subtitleMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         subtitleMetrics.elidedText(MenuItems::subtitle(m_item), Qt::ElideRight, width));
+    }
+}
+
+void MenuItemRow::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    setHovered(true);
+}
+
+void MenuItemRow::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    setHovered(false);
+}
+
+bool MenuItemRow::hitButton(const QPoint& pos) const
+{
+    return labelRect().contains(pos);
+}
+
+void MenuItemRow::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+        updateGeometry();
+}
+
+} // namespace muralis

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace muralis {
+
+// The named colours of the interface (light appearance) and the fonts of the
+// design, sized in logical pixels.
+namespace Palette {
+
+QColor blue();
+QColor green();
+QColor orange();
+QColor pink();
+QColor gray();
+QColor indigo();
+QColor red();
+QColor purple();
+QColor cyan();
+
+// The accent colour of controls and selections.
+QColor accent();
+// Text colours.
+QColor primaryLabel();
+QColor secondaryLabel();
+
+// `color` with its alpha multiplied by `opacity` (0 to 1).
+QColor withOpacity(const QColor& color, double opacity);
+// The colour part way from `from` to `to` (t from 0 to 1), alpha included.
+QColor mix(const QColor& from, const QColor& to, double t);
+
+// The system font at a pixel size and weight.
+QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
+} // namespace Palette
+
+// Translucent window materials, thinnest to thickest. There is no blur of what
+// lies behind the window on Linux; a material is a frosted white veil.
+enum class Material {
+    UltraThin,
+    Thin,
+    Regular,
+    Thick,
+    UnderWindowBackground,
+};
+
+QColor materialColor(Material material);
+
+} // namespace muralis

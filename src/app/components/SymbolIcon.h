@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+namespace muralis {
+
+// The line symbols bundled under :/icons, named like the symbols of the design
+// ("photo.on.rectangle", "heart.fill"). They are drawn in one colour at any size.
+namespace SymbolIcon {
+
+QString resourcePath(const QString& name);
+bool exists(const QString& name);
+
+// The symbol as a pixmap of `pixelSize` x `pixelSize` logical pixels, tinted
+// with `color`, sharp on the given device pixel ratio. Cached.
+QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio = 1.0);
+
+// Draws the symbol centred in `rect`, at a size of `pixelSize`.
+void paint(QPainter& painter, const QRectF& rect, const QString& name, qreal pixelSize, const QColor& color);
+
+} // namespace SymbolIcon
+
+} // namespace muralis

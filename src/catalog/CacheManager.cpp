@@ -1,0 +1,510 @@
+#include "catalog/CacheManager.h"
+
+#include "catalog/HttpFetch.h"
+#include "catalog/RemoteAddress.h"
+#include "catalog/VideoDownloadDelegate.h"
+#include "core/DownloadStats.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+#include "platform/Scheduler.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+namespace muralis {
+
+namespace {
+
+constexpr auto kThumbnailPrefix = "thumb_";
+constexpr auto kVideoPrefix = "video_";
+constexpr auto kDownloadNoticePrefix = "download_";
+constexpr auto kDownloadingPreviewKey = "downloading_video_preview";
+constexpr auto kJpegSuffix = ".jpg";
+constexpr auto kVideoSuffix = ".mp4";
+constexpr std::array kResolutionKeys = {"original", "large3x", "large2x", "large", "medium", "small"};
+
+bool isSafeItemId(const QString& id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(photo|video)_[0-9]+$"));
+    return pattern.match(id).hasMatch();
+}
+
+bool isResolutionKey(const QString& key)
+{
+    return std::any_of(kResolutionKeys.begin(), kResolutionKeys.end(),
+                       [&](const char* known) { return key == QLatin1String(known); });
+}
+
+QImage decodeImage(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > CacheManager::maxDecodedThumbnailSide
+                           || size.height() > CacheManager::maxDecodedThumbnailSide)) {
+        const int side = CacheManager::maxDecodedThumbnailSide;
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+QImage decodeBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return decodeImage(reader);
+}
+
+QImage decodeFile(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QImageReader reader(path);
+    return decodeImage(reader);
+}
+
+QDateTime entryDate(const QFileInfo& info)
+{
+    const QDateTime birth = info.birthTime();
+    return birth.isValid() ? birth : info.lastModified();
+}
+
+void logLine(const QString& textKey, const QString& detail)
+{
+    qInfo().noquote() << LocalizationManager::shared().localizedString(textKey) + QStringLiteral(": ") + detail;
+}
+
+} // namespace
+
+// One call of preloadThumbnails: the items waiting and the free request slots.
+struct CacheManager::PreloadGate {
+    std::deque<WallpaperItem> waiting;
+    int freeSlots = 1;
+};
+
+CacheManager& CacheManager::shared()
+{
+    static CacheManager* instance = new CacheManager(Places::dataFolder(), Scheduler::shared(),
+                                                     NotificationCenter::defaultCenter(),
+                                                     GlobalNotificationManager::shared());
+    return *instance;
+}
+
+CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
+                           GlobalNotificationManager& notices, QObject* parent)
+    : QObject(parent)
+    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
+    , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(thumbnailFolderName)))
+    , m_videoCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(videoFolderName)))
+    , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(dataFolderName)))
+    , m_scheduler(scheduler)
+    , m_center(center)
+    , m_notices(notices)
+{
+    // Entries carry no cost of their own: the limits count entries.
+    m_imageCache.setMaxCost(imageCacheCountLimit);
+    m_videoPlayerCache.setMaxCost(videoPlayerCacheCountLimit);
+    createCacheDirectories();
+    scheduleCleanup();
+}
+
+CacheManager::~CacheManager()
+{
+    if (m_transferThread) {
+        // End the downloads still running before their thread goes.
+        QObject* root = m_transferRoot;
+        QMetaObject::invokeMethod(root, [root] { delete root; }, Qt::BlockingQueuedConnection);
+        m_transferThread->quit();
+        m_transferThread->wait();
+        delete m_transferThread;
+    }
+}
+
+void CacheManager::createCacheDirectories()
+{
+    for (const QString& folder : {m_cacheDirectory, m_thumbnailCacheDirectory, m_videoCacheDirectory,
+                                  m_dataCacheDirectory}) {
+        if (!QFileInfo::exists(folder))
+            QDir().mkpath(folder);
+    }
+}
+
+QString CacheManager::thumbnailKey(const QString& itemId)
+{
+    return QLatin1String(kThumbnailPrefix) + itemId;
+}
+
+QString CacheManager::videoKey(const QString& itemId, const QString& resolution)
+{
+    return QLatin1String(kVideoPrefix) + itemId + u'_' + resolution;
+}
+
+QString CacheManager::thumbnailFile(const QString& itemId) const
+{
+    if (!isSafeItemId(itemId))
+        return {};
+    return Places::child(m_thumbnailCacheDirectory, itemId + QLatin1String(kJpegSuffix));
+}
+
+QString CacheManager::videoFile(const QString& itemId, const QString& resolution) const
+{
+    if (!isSafeItemId(itemId) || !isResolutionKey(resolution))
+        return {};
+    return Places::child(m_videoCacheDirectory, itemId + u'_' + resolution + QLatin1String(kVideoSuffix));
+}
+
+// --- Thumbnails -------------------------------------------------------------
+
+QImage CacheManager::memoryThumbnail(const WallpaperItem& item) const
+{
+    QMutexLocker lock(&m_imageMutex);
+    const QImage* hit = m_imageCache.object(thumbnailKey(item.id));
+    return hit ? *hit : QImage();
+}
+
+QImage CacheManager::cachedThumbnail(const WallpaperItem& item)
+{
+    const QImage inMemory = memoryThumbnail(item);
+    if (!inMemory.isNull())
+        return inMemory;
+    const QImage fromDisk = decodeFile(thumbnailFile(item.id));
+    if (fromDisk.isNull())
+        return {};
+    QMutexLocker lock(&m_imageMutex);
+    m_imageCache.insert(thumbnailKey(item.id), new QImage(fromDisk), 1);
+    return fromDisk;
+}
+
+void CacheManager::cacheThumbnail(const QImage& image, const WallpaperItem& item)
+{
+    if (image.isNull())
+        return;
+    {
+        QMutexLocker lock(&m_imageMutex);
+        m_imageCache.insert(thumbnailKey(item.id), new QImage(image), 1);
+    }
+    saveThumbnailToDisk(image, item.id);
+}
+
+void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemId)
+{
+    const QString path = thumbnailFile(itemId);
+    if (path.isEmpty())
+        return;
+    QPointer<CacheManager> self(this);
+    Scheduler& scheduler = m_scheduler;
+    m_scheduler.runInBackground([self, &scheduler, image, path, itemId] {
+        // Written whole or not at all, so a reader never sees half a picture.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        QImageWriter writer(&file, "jpeg");
+        writer.setQuality(thumbnailJpegQuality);
+        const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
+        if (!writer.write(opaque) || !file.commit())
+            return;
+        scheduler.runOnMain(self.data(), [self, itemId] {
+            if (self)
+                emit self->thumbnailSaved(itemId);
+        });
+    });
+}
+
+void CacheManager::downloadThumbnail(const WallpaperItem& item, std::function<void(QImage)> done)
+{
+    const QUrl url = RemoteAddress::fetchable(item.thumbnailUrl);
+    if (url.isEmpty()) {
+        done({});
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setTransferTimeout(0);   // the scheduler keeps the time-out
+    QPointer<CacheManager> self(this);
+    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(thumbnailRequestTimeoutMs), this,
+                   [self, item, done = std::move(done)](const HttpResult& result) {
+        if (!result.ok()) {
+            done({});
+            return;
+        }
+        Scheduler& scheduler = self->m_scheduler;
+        scheduler.runInBackground([self, &scheduler, item, body = result.body, done] {
+            const QImage image = decodeBytes(body);
+            if (!image.isNull() && self)
+                self->cacheThumbnail(image, item);
+            scheduler.runOnMain(self.data(), [self, image, done] {
+                if (self)
+                    done(image);
+            });
+        });
+    });
+}
+
+void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, ThumbnailCompletion completion)
+{
+    const QImage inMemory = memoryThumbnail(item);
+    if (!inMemory.isNull()) {
+        completion(inMemory);
+        return;
+    }
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> contextGuard(context);
+    auto deliver = [hasContext, contextGuard, completion = std::move(completion)](const QImage& image) {
+        if (!hasContext || contextGuard)
+            completion(image);
+    };
+    QPointer<CacheManager> self(this);
+    Scheduler& scheduler = m_scheduler;
+    m_scheduler.runInBackground([self, &scheduler, item, deliver] {
+        const QImage fromDisk = self ? self->cachedThumbnail(item) : QImage();
+        scheduler.runOnMain(self.data(), [self, item, fromDisk, deliver] {
+            if (!self)
+                return;
+            if (!fromDisk.isNull())
+                deliver(fromDisk);
+            else
+                self->downloadThumbnail(item, deliver);
+        });
+    });
+}
+
+void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int count)
+{
+    QList<WallpaperItem> missing;
+    for (const WallpaperItem& item : items) {
+        if (memoryThumbnail(item).isNull())
+            missing.append(item);
+    }
+    if (missing.isEmpty())
+        return;
+    auto gate = std::make_shared<PreloadGate>();
+    gate->freeSlots = std::max(1, count);
+    QPointer<CacheManager> self(this);
+    Scheduler& scheduler = m_scheduler;
+    // The disk is looked at off the main thread; what it lacks is fetched.
+    m_scheduler.runInBackground([self, &scheduler, missing, gate] {
+        QList<WallpaperItem> toFetch;
+        for (const WallpaperItem& item : missing) {
+            if (self && self->cachedThumbnail(item).isNull())
+                toFetch.append(item);
+        }
+        scheduler.runOnMain(self.data(), [self, gate, toFetch] {
+            if (!self)
+                return;
+            gate->waiting.insert(gate->waiting.end(), toFetch.begin(), toFetch.end());
+            self->pumpPreloadGate(gate);
+        });
+    });
+}
+
+void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
+{
+    while (gate->freeSlots > 0 && !gate->waiting.empty()) {
+        const WallpaperItem item = gate->waiting.front();
+        gate->waiting.pop_front();
+        if (RemoteAddress::fetchable(item.thumbnailUrl).isEmpty())
+            continue;   // nothing to fetch: the slot is free again at once
+        --gate->freeSlots;
+        emit preloadRequestStarted(item.id);
+        downloadThumbnail(item, [](const QImage&) {});
+        m_scheduler.runLater(std::chrono::milliseconds(preloadSlotHoldMs), this, [this, gate] {
+            ++gate->freeSlots;
+            pumpPreloadGate(gate);
+        });
+    }
+}
+
+// --- Preview players --------------------------------------------------------
+
+CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& key, const QString& path)
+{
+    // No audio output: the preview is silent. Qt's own looping replays it from the start.
+    PlayerPtr player(new QMediaPlayer, [](QMediaPlayer* p) {
+        p->stop();
+        p->deleteLater();
+    });
+    player->setLoops(QMediaPlayer::Infinite);
+    player->setSource(QUrl::fromLocalFile(path));
+    m_videoPlayerCache.insert(key, new PlayerPtr(player), 1);
+    return player;
+}
+
+CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& item, const QString& resolution)
+{
+    const QString key = videoKey(item.id, resolution);
+    if (PlayerPtr* hit = m_videoPlayerCache.object(key))
+        return *hit;
+    const QString path = videoFile(item.id, resolution);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return nullptr;
+    return makeLoopingPreviewPlayer(key, path);
+}
+
+QThread* CacheManager::transferThread()
+{
+    if (!m_transferThread) {
+        m_transferThread = new QThread;
+        m_transferThread->setObjectName(QStringLiteral("CacheTransfers"));
+        m_transferRoot = new QObject;
+        m_transferRoot->moveToThread(m_transferThread);
+        m_transferThread->start();
+    }
+    return m_transferThread;
+}
+
+void CacheManager::postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written,
+                                qint64 expected)
+{
+    const auto [progress, stats] = VideoDownloadDelegate::reportProgress(written, expected, startTime, m_scheduler.now());
+    m_notices.updateDownloadProgress(downloadId, progress, stats);
+    m_center.post(NotificationNames::downloadProgressUpdated, {},
+                  {{UserInfoKeys::wallpaperId, downloadId},
+                   {UserInfoKeys::progress, progress},
+                   {UserInfoKeys::downloadStats, QVariant::fromValue(stats)}});
+}
+
+void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
+                                    QObject* context, PlayerCompletion completion)
+{
+    const QString key = videoKey(item.id, resolution);
+    const QString downloadId = key;
+    const QString target = videoFile(item.id, resolution);
+
+    if (PlayerPtr cached = cachedVideoPlayer(item, resolution)) {
+        completion(cached);
+        return;
+    }
+
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> contextGuard(context);
+    auto deliver = [hasContext, contextGuard, completion = std::move(completion)](const PlayerPtr& player) {
+        if (!hasContext || contextGuard)
+            completion(player);
+    };
+
+    if (target.isEmpty() || !RemoteAddress::isFetchable(address)) {
+        logLine(QStringLiteral("video_download_failed"),
+                target.isEmpty() ? QStringLiteral("unusable item id or resolution") : QStringLiteral("refused address"));
+        m_scheduler.runOnMain(this, [deliver] { deliver(nullptr); });
+        return;
+    }
+
+    const QString noticeKey = QLatin1String(kDownloadNoticePrefix) + downloadId;
+    const QString message = LocalizationManager::shared().localizedString(QLatin1String(kDownloadingPreviewKey));
+    m_scheduler.runOnMain(this, [this, noticeKey, message] { m_notices.showDownloading(noticeKey, message, 0.0); });
+
+    const QDateTime startTime = m_scheduler.now();
+    DownloadStats initial;
+    initial.startTime = startTime;
+    m_center.post(NotificationNames::downloadProgressUpdated, {},
+                  {{UserInfoKeys::wallpaperId, downloadId},
+                   {UserInfoKeys::progress, 0.0},
+                   {UserInfoKeys::downloadStats, QVariant::fromValue(initial)}});
+
+    // Results come back through queued calls on this object, so they are dropped
+    // when the cache is gone.
+    QPointer<CacheManager> self(this);
+    auto state = std::make_shared<std::shared_ptr<VideoDownloadDelegate::ProgressState>>();
+    auto progressReady = [self, state, downloadId, startTime] {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, state, downloadId, startTime] {
+            if (!self || !*state)
+                return;
+            qint64 written = 0;
+            qint64 expected = -1;
+            {
+                QMutexLocker lock(&(*state)->mutex);
+                written = (*state)->written;
+                expected = (*state)->expected;
+                (*state)->postPending = false;
+            }
+            self->postProgress(downloadId, startTime, written, expected);
+        }, Qt::QueuedConnection);
+    };
+    auto finished = [self, key, target, downloadId, deliver](const VideoDownloadDelegate::Outcome& outcome) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, key, target, downloadId, deliver, outcome] {
+            if (!self)
+                return;
+            PlayerPtr player;
+            if (outcome.success)
+                player = self->makeLoopingPreviewPlayer(key, target);
+            else
+                logLine(outcome.failedStepKey, outcome.detail);
+            self->m_notices.hideDownloading(downloadId);
+            deliver(player);
+        }, Qt::QueuedConnection);
+    };
+
+    auto* delegate = new VideoDownloadDelegate(downloadId, address, target, startTime, progressReady, finished);
+    *state = delegate->progressState();
+    QThread* thread = transferThread();
+    delegate->moveToThread(thread);
+    QObject* root = m_transferRoot;
+    QMetaObject::invokeMethod(root, [delegate, root] {
+        delegate->setParent(root);
+        delegate->start();
+    }, Qt::QueuedConnection);
+}
+
+// --- Sweep ------------------------------------------------------------------
+
+void CacheManager::scheduleCleanup()
+{
+    const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};
+    QPointer<CacheManager> self(this);
+    Scheduler& scheduler = m_scheduler;
+    m_scheduler.runInBackground([self, &scheduler, folders] {
+        const int removed = cleanupExpiredFiles(folders, scheduler.now());
+        scheduler.runOnMain(self.data(), [self, removed] {
+            if (self)
+                emit self->cleanupFinished(removed);
+        });
+    });
+}
+
+int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now)
+{
+    int removed = 0;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            const QDateTime created = entryDate(entry);
+            if (!created.isValid() || created.msecsTo(now) <= expiryAgeSeconds * 1000)
+                continue;
+            bool ok = false;
+            if (entry.isDir() && !entry.isSymLink())
+                ok = QDir(entry.filePath()).removeRecursively();
+            else
+                ok = QFile::remove(entry.filePath());   // a link goes, never what it points at
+            if (ok)
+                ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace muralis

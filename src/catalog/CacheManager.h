@@ -1,0 +1,140 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QImage>
+#include <QMediaPlayer>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace muralis {
+
+class GlobalNotificationManager;
+class NotificationCenter;
+class Scheduler;
+
+// Keeps the grid thumbnails and the looping preview videos of catalogue items: in
+// memory (decoded images, ready players) and as files under "WallpaperCache" in the
+// application's data folder. Preloads a result page's thumbnails through a small
+// gate, downloads preview videos with progress, and once per run deletes cache
+// files older than seven days.
+class CacheManager final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto cacheFolderName = "WallpaperCache";
+    static constexpr auto thumbnailFolderName = "Thumbnails";
+    static constexpr auto videoFolderName = "Videos";
+    static constexpr auto dataFolderName = "Data";
+    static constexpr int imageCacheCountLimit = 100;
+    static constexpr int videoPlayerCacheCountLimit = 20;
+    static constexpr qint64 expiryAgeSeconds = 604'800;    // 7 days
+    static constexpr int thumbnailRequestTimeoutMs = 10'000;
+    static constexpr int preloadSlotHoldMs = 100;           // each preload request holds its slot this long
+    static constexpr int thumbnailJpegQuality = 80;
+    // Larger pictures are scaled down while decoding, so a bad answer cannot take
+    // the memory of a full-size photo.
+    static constexpr int maxDecodedThumbnailSide = 2048;
+
+    using PlayerPtr = std::shared_ptr<QMediaPlayer>;
+    using PlayerCompletion = std::function<void(PlayerPtr)>;
+    using ThumbnailCompletion = std::function<void(QImage)>;
+
+    static CacheManager& shared();
+
+    // `documentsFolder` is the folder that holds "WallpaperCache"; the four folders
+    // are created and the sweep of old files starts at once.
+    CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
+                 GlobalNotificationManager& notices, QObject* parent = nullptr);
+    ~CacheManager() override;
+
+    QString cacheDirectory() const { return m_cacheDirectory; }
+    QString thumbnailCacheDirectory() const { return m_thumbnailCacheDirectory; }
+    QString videoCacheDirectory() const { return m_videoCacheDirectory; }
+    QString dataCacheDirectory() const { return m_dataCacheDirectory; }
+
+    // Memory keys and file paths. A path is empty for an item id that is not
+    // "photo_<digits>" or "video_<digits>", or a resolution that is not one of the
+    // shared resolution keys: such entries are kept in memory at most.
+    static QString thumbnailKey(const QString& itemId);
+    static QString videoKey(const QString& itemId, const QString& resolution);
+    QString thumbnailFile(const QString& itemId) const;
+    QString videoFile(const QString& itemId, const QString& resolution) const;
+
+    // The thumbnail from memory, else decoded from its file (which fills memory);
+    // a null image when neither has it. Reads the disk on the calling thread: the
+    // main thread uses memoryThumbnail() and loadThumbnail() instead.
+    QImage cachedThumbnail(const WallpaperItem& item);
+    // The thumbnail from memory only (any thread).
+    QImage memoryThumbnail(const WallpaperItem& item) const;
+    // Keeps `image` in memory now and writes it as JPEG in the background (any thread).
+    void cacheThumbnail(const QImage& image, const WallpaperItem& item);
+    // The thumbnail from memory (the completion runs before this returns), else from
+    // its file or from the item's thumbnail address, read off the main thread; the
+    // completion runs once on the main thread with a null image when nothing came,
+    // and not at all when `context` was destroyed first.
+    void loadThumbnail(const WallpaperItem& item, QObject* context, ThumbnailCompletion completion);
+    // Fetches the thumbnails that neither memory nor disk has, starting at most
+    // `count` requests in each 0.1 s; returns at once.
+    void preloadThumbnails(const QList<WallpaperItem>& items, int count);
+
+    // The shared, muted, looping player of the item's preview from memory or its
+    // file; null when neither exists. Main thread.
+    PlayerPtr cachedVideoPlayer(const WallpaperItem& item, const QString& resolution);
+    // Gives the preview player from the cache (before returning), or downloads
+    // `address` into the cache with progress and gives a player for it later on the
+    // main thread; null when the download failed. Main thread.
+    void loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
+                          QObject* context, PlayerCompletion completion);
+
+    // Deletes the direct entries of the folders whose creation (else modification)
+    // time lies more than seven days before `now`; returns how many went.
+    static int cleanupExpiredFiles(const QStringList& folders, const QDateTime& now);
+
+signals:
+    // A thumbnail file was written (main thread).
+    void thumbnailSaved(const QString& itemId);
+    // A preload request for the item was sent.
+    void preloadRequestStarted(const QString& itemId);
+    // The sweep of old files ended.
+    void cleanupFinished(int removedCount);
+
+private:
+    struct PreloadGate;
+
+    void createCacheDirectories();
+    void scheduleCleanup();
+    void saveThumbnailToDisk(const QImage& image, const QString& itemId);
+    void downloadThumbnail(const WallpaperItem& item, std::function<void(QImage)> done);
+    void pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate);
+    PlayerPtr makeLoopingPreviewPlayer(const QString& key, const QString& path);
+    void postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected);
+    QThread* transferThread();
+
+    QString m_cacheDirectory;
+    QString m_thumbnailCacheDirectory;
+    QString m_videoCacheDirectory;
+    QString m_dataCacheDirectory;
+    Scheduler& m_scheduler;
+    NotificationCenter& m_center;
+    GlobalNotificationManager& m_notices;
+    QNetworkAccessManager m_network;
+
+    mutable QMutex m_imageMutex;
+    QCache<QString, QImage> m_imageCache;
+    QCache<QString, PlayerPtr> m_videoPlayerCache;   // main thread only
+
+    QThread* m_transferThread = nullptr;
+    QObject* m_transferRoot = nullptr;   // parent of the downloads, on the transfer thread
+};
+
+} // namespace muralis

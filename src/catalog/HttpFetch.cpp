@@ -1,0 +1,66 @@
+#include "catalog/HttpFetch.h"
+
+#include "platform/Scheduler.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <memory>
+
+namespace muralis::HttpFetch {
+
+HttpResult classify(QNetworkReply* reply, bool timedOut)
+{
+    HttpResult result;
+    result.error = reply->error();
+    result.errorText = reply->errorString();
+    if (timedOut) {
+        result.outcome = HttpResult::Outcome::timedOut;
+        return result;
+    }
+    // Qt reports 4xx/5xx as reply errors too: the status decides when one came.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        result.status = status.toInt();
+        if (result.status >= 200 && result.status < 300 && reply->error() == QNetworkReply::NoError) {
+            result.outcome = HttpResult::Outcome::ok;
+            result.body = reply->readAll();
+            return result;
+        }
+        if (result.status < 200 || result.status >= 300) {
+            result.outcome = HttpResult::Outcome::httpStatus;
+            result.errorText = QStringLiteral("HTTP status %1").arg(result.status);
+            return result;
+        }
+    }
+    result.outcome = reply->error() == QNetworkReply::TimeoutError ? HttpResult::Outcome::timedOut
+                                                                   : HttpResult::Outcome::transportError;
+    return result;
+}
+
+void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkRequest& request,
+         std::chrono::milliseconds timeout, QObject* context, Done done)
+{
+    QNetworkReply* reply = network.get(request);
+    auto timedOut = std::make_shared<bool>(false);
+    QPointer<QNetworkReply> guard(reply);
+    const TaskHandle timer = scheduler.runLater(timeout, reply, [guard, timedOut]() {
+        if (guard && guard->isRunning()) {
+            *timedOut = true;
+            guard->abort();
+        }
+    });
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> contextGuard(context);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, timer, timedOut, hasContext, contextGuard, done = std::move(done)]() {
+                         timer.cancel();
+                         reply->deleteLater();
+                         if (hasContext && contextGuard.isNull())
+                             return;
+                         done(classify(reply, *timedOut));
+                     });
+}
+
+} // namespace muralis::HttpFetch

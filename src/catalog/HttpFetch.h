@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace muralis {
+
+class Scheduler;
+
+// The outcome of one GET: a body only with a 2xx status; a non-2xx answer, a
+// time-out and a transport failure stay apart.
+struct HttpResult {
+    enum class Outcome { ok, httpStatus, timedOut, transportError };
+    Outcome outcome = Outcome::transportError;
+    int status = 0;                    // the HTTP status when one came, else 0
+    QByteArray body;                   // only for `ok`
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;                 // for logs
+
+    bool ok() const { return outcome == Outcome::ok; }
+};
+
+namespace HttpFetch {
+
+using Done = std::function<void(const HttpResult&)>;
+
+// Sends a GET on `network` (which lives on the main thread) and calls `done` once
+// on the main thread, unless `context` was destroyed first. The time-out runs on
+// the scheduler's clock and covers the whole request.
+void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkRequest& request,
+         std::chrono::milliseconds timeout, QObject* context, Done done);
+
+// Reads the outcome of a finished reply; a time-out is the caller's to say.
+HttpResult classify(QNetworkReply* reply, bool timedOut);
+
+} // namespace HttpFetch
+} // namespace muralis

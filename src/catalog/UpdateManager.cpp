@@ -1,0 +1,368 @@
+#include "catalog/UpdateManager.h"
+
+#include "catalog/HttpFetch.h"
+#include "catalog/RemoteAddress.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "platform/AppConfig.h"
+#include "platform/Places.h"
+#include "platform/Scheduler.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace muralis {
+
+namespace {
+
+constexpr auto kFallbackVersion = "1.0";
+constexpr auto kAnswerSuffix = "json";
+constexpr auto kNeverCheckedKey = "never_checked";
+constexpr auto kLastCheckFormat = "yyyy年M月d日 HH:mm";   // medium date, short time, zh_CN
+
+void log(const QString& line)
+{
+    qInfo().noquote() << line;
+}
+
+// The date a file counts from: its birth where the file system keeps one.
+QDateTime creationDate(const QFileInfo& info)
+{
+    const QDateTime birth = info.birthTime();
+    return birth.isValid() ? birth : info.lastModified();
+}
+
+QList<qint64> versionParts(const QString& version)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    QList<qint64> parts;
+    for (const QString& part : version.split(u'.', Qt::SkipEmptyParts)) {
+        if (!wholeNumber.match(part).hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 value = part.toLongLong(&ok);
+        if (ok)
+            parts.append(value);
+    }
+    return parts;
+}
+
+// Writes the answer as "<version>.json"; an error text when the file could not be written.
+std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& info)
+{
+    const QString& version = info.version;
+    if (version.isEmpty() || version.contains(u'/') || version.contains(QChar(u'\0')) || version == u"."
+        || version == u"..")
+        return std::nullopt;
+    QDir().mkpath(folder);
+    const QString fileName = version + u'.' + QLatin1String(kAnswerSuffix);
+    const QString path = Places::child(folder, fileName);
+    if (path.isEmpty())
+        return std::nullopt;
+    if (QFileInfo::exists(path)) {
+        log(QStringLiteral("版本 ") + version + QStringLiteral(" 的缓存已存在，跳过保存"));
+        return std::nullopt;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(QJsonDocument(info.toJson()).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        return file.errorString();
+    log(QStringLiteral("更新信息已保存到缓存: ") + fileName);
+    return std::nullopt;
+}
+
+// Keeps the newest answer files; files of other kinds are left alone.
+void cleanOldCache(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists()) {
+        log(QStringLiteral("清理缓存失败: ") + QStringLiteral("folder not found: ") + folder);
+        return;
+    }
+    QFileInfoList answers;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.suffix() == QLatin1String(kAnswerSuffix))
+            answers.append(entry);
+    }
+    if (answers.size() <= UpdateManager::keptAnswerFiles)
+        return;
+    std::sort(answers.begin(), answers.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QDateTime da = creationDate(a);
+        const QDateTime db = creationDate(b);
+        const qint64 ta = da.isValid() ? da.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        const qint64 tb = db.isValid() ? db.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        if (ta != tb)
+            return ta > tb;
+        // Written in the same instant: the higher version is the newer answer.
+        if (UpdateManager::isNewerVersion(a.completeBaseName(), b.completeBaseName()))
+            return true;
+        if (UpdateManager::isNewerVersion(b.completeBaseName(), a.completeBaseName()))
+            return false;
+        return a.fileName() > b.fileName();
+    });
+    for (qsizetype i = UpdateManager::keptAnswerFiles; i < answers.size(); ++i) {
+        QFile file(answers.at(i).filePath());
+        if (!file.remove()) {
+            log(QStringLiteral("清理缓存失败: ") + file.errorString());
+            return;
+        }
+        log(QStringLiteral("已删除旧缓存文件: ") + answers.at(i).fileName());
+    }
+}
+
+QString describe(UpdateError error)
+{
+    return LocalizationManager::shared().localizedString(updateErrorTextKey(error));
+}
+
+} // namespace
+
+UpdateManager& UpdateManager::shared()
+{
+    static UpdateManager* instance = new UpdateManager(
+        updateCheckUrlFor(AppConfig::shared().serviceBase), Places::dataFolder(), AppConfig::shared().version,
+        Scheduler::shared(), UserDefaults::standard(), UrlOpener::shared(),
+        [] { return SettingsManager::shared().pexelsApiKey(); });
+    return *instance;
+}
+
+UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
+                             Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,
+                             ApiKeyProvider pexelsApiKey, QObject* parent)
+    : QObject(parent)
+    , m_updateCheckURL(std::move(updateCheckURL))
+    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
+    , m_currentVersion(currentVersion.trimmed().isEmpty() ? QString::fromLatin1(kFallbackVersion) : currentVersion)
+    , m_scheduler(scheduler)
+    , m_defaults(defaults)
+    , m_opener(opener)
+    , m_pexelsApiKey(std::move(pexelsApiKey))
+{
+    loadLastCheckDate();
+    recordFirstRunDate();
+}
+
+QString UpdateManager::updateCheckUrlFor(const QString& serviceBase)
+{
+    QString base = serviceBase.trimmed();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    if (base.isEmpty())
+        return {};
+    return base + QLatin1String(updateCheckPath);
+}
+
+bool UpdateManager::isNewerVersion(const QString& remote, const QString& current)
+{
+    const QList<qint64> a = versionParts(remote);
+    const QList<qint64> b = versionParts(current);
+    const qsizetype count = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 left = i < a.size() ? a.at(i) : 0;
+        const qint64 right = i < b.size() ? b.at(i) : 0;
+        if (left != right)
+            return left > right;
+    }
+    return false;
+}
+
+QVariant UpdateManager::updateInfoValue() const
+{
+    return m_updateInfo ? QVariant::fromValue(*m_updateInfo) : QVariant();
+}
+
+void UpdateManager::loadLastCheckDate()
+{
+    const QVariant stored = m_defaults.value(QLatin1String(lastCheckDateKey));
+    if (stored.typeId() == QMetaType::QDateTime && stored.toDateTime().isValid())
+        m_lastCheckDate = stored.toDateTime();
+}
+
+void UpdateManager::recordFirstRunDate()
+{
+    if (!m_defaults.contains(QLatin1String(firstRunDateKey)))
+        m_defaults.setValue(QLatin1String(firstRunDateKey), m_scheduler.now());
+}
+
+void UpdateManager::saveLastCheckDate()
+{
+    m_lastCheckDate = m_scheduler.now();
+    m_defaults.setValue(QLatin1String(lastCheckDateKey), m_lastCheckDate);
+    emit lastCheckDateChanged();
+}
+
+bool UpdateManager::shouldCheckForUpdates() const
+{
+    if (!m_lastCheckDate.isValid())
+        return true;
+    const qint64 elapsedMs = m_lastCheckDate.msecsTo(m_scheduler.now());
+    // A last check in the future means the clock was moved back: check again.
+    return elapsedMs < 0 || elapsedMs >= checkIntervalSeconds * 1000;
+}
+
+bool UpdateManager::checkForUpdatesIfDue()
+{
+    if (!shouldCheckForUpdates())
+        return false;
+    checkForUpdates();
+    return true;
+}
+
+void UpdateManager::checkForUpdates()
+{
+    const quint64 generation = ++m_generation;
+    setChecking(true);
+    setHasNewVersion(false);
+    setUpdateInfo(std::nullopt);
+
+    auto failLater = [this, generation](UpdateError error) {
+        m_scheduler.runOnMain(this, [this, generation, error] {
+            finishWithFailure(generation, {error, describe(error)});
+        });
+    };
+    if (m_updateCheckURL.isEmpty()) {
+        failLater(UpdateError::networkError);
+        return;
+    }
+    const QUrl url(m_updateCheckURL, QUrl::StrictMode);
+    if (!RemoteAddress::isFetchable(url)) {
+        failLater(UpdateError::invalidURL);
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(0);   // the scheduler's clock keeps the time-out
+    const QString folder = m_cacheDirectory;
+    Scheduler& scheduler = m_scheduler;
+    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(requestTimeoutMs), this,
+                   [this, generation, folder, &scheduler](const HttpResult& result) {
+        switch (result.outcome) {
+        case HttpResult::Outcome::timedOut:
+            finishWithFailure(generation, {UpdateError::timeout, describe(UpdateError::timeout)});
+            return;
+        case HttpResult::Outcome::transportError:
+            finishWithFailure(generation, {UpdateError::networkError, describe(UpdateError::networkError)});
+            return;
+        case HttpResult::Outcome::httpStatus:
+            // An error page is no answer.
+            finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
+            return;
+        case HttpResult::Outcome::ok:
+            break;
+        }
+        // Decoding and the answer files stay off the main thread.
+        QPointer<UpdateManager> self(this);
+        const QByteArray body = result.body;
+        scheduler.runInBackground([self, generation, folder, body, &scheduler] {
+            const std::optional<UpdateInfo> info = UpdateInfo::fromJson(body);
+            std::optional<QString> writeError;
+            if (info) {
+                writeError = cacheUpdateInfo(folder, *info);
+                if (!writeError)
+                    cleanOldCache(folder);
+            }
+            scheduler.runOnMain(self.data(), [self, generation, info, writeError] {
+                if (!self)
+                    return;
+                if (!info)
+                    self->finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
+                else if (writeError)
+                    self->finishWithFailure(generation, {std::nullopt, *writeError});
+                else
+                    self->finishWithAnswer(generation, *info);
+            });
+        });
+    });
+}
+
+void UpdateManager::finishWithAnswer(quint64 generation, const UpdateInfo& info)
+{
+    if (generation != m_generation)
+        return;   // a newer check is running; its answer decides
+    m_lastFailure.reset();
+    setUpdateInfo(info);
+    if (isNewerVersion(info.version, m_currentVersion)) {
+        setHasNewVersion(true);
+        if (m_latestVersion != info.version) {
+            m_latestVersion = info.version;
+            emit latestVersionChanged();
+        }
+    }
+    saveLastCheckDate();
+    setChecking(false);
+    emit checkFinished(true);
+}
+
+void UpdateManager::finishWithFailure(quint64 generation, const CheckFailure& failure)
+{
+    log(QStringLiteral("检查更新失败: ") + failure.description);
+    if (generation != m_generation)
+        return;
+    m_lastFailure = failure;
+    setChecking(false);
+    emit checkFinished(false);
+}
+
+void UpdateManager::openDownloadPage()
+{
+    if (!m_updateInfo)
+        return;
+    const QUrl url(m_updateInfo->downloadUrl.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return;
+    m_opener.open(url);
+}
+
+QString UpdateManager::lastCheckDateText() const
+{
+    if (!m_lastCheckDate.isValid())
+        return LocalizationManager::shared().localizedString(QLatin1String(kNeverCheckedKey));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    return chinese.toString(m_lastCheckDate.toLocalTime(), QString::fromUtf8(kLastCheckFormat));
+}
+
+bool UpdateManager::isPexelsShowEnabled() const
+{
+    if (m_pexelsApiKey && !m_pexelsApiKey().trimmed().isEmpty())
+        return false;
+    return m_updateInfo && m_updateInfo->pexelsShow;
+}
+
+void UpdateManager::setChecking(bool checking)
+{
+    if (m_isCheckingUpdate == checking)
+        return;
+    m_isCheckingUpdate = checking;
+    emit isCheckingUpdateChanged();
+}
+
+void UpdateManager::setHasNewVersion(bool value)
+{
+    if (m_hasNewVersion == value)
+        return;
+    m_hasNewVersion = value;
+    emit hasNewVersionChanged();
+}
+
+void UpdateManager::setUpdateInfo(const std::optional<UpdateInfo>& info)
+{
+    if (m_updateInfo == info)
+        return;
+    m_updateInfo = info;
+    emit updateInfoChanged();
+}
+
+} // namespace muralis

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "catalog/UpdateError.h"
+#include "catalog/UpdateInfo.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace muralis {
+
+class Scheduler;
+class UrlOpener;
+class UserDefaults;
+
+// Asks the application's web service whether a newer version exists, publishes the
+// answer for the about page, remembers when it last checked, and keeps the last
+// few answers as JSON files in "UpdateCache". The answer also carries the switch
+// that shows the photographer credit.
+class UpdateManager final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isCheckingUpdate READ isCheckingUpdate NOTIFY isCheckingUpdateChanged)
+    Q_PROPERTY(bool hasNewVersion READ hasNewVersion NOTIFY hasNewVersionChanged)
+    Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY latestVersionChanged)
+    Q_PROPERTY(QVariant updateInfo READ updateInfoValue NOTIFY updateInfoChanged)
+    Q_PROPERTY(QDateTime lastCheckDate READ lastCheckDate NOTIFY lastCheckDateChanged)
+
+public:
+    static constexpr auto lastCheckDateKey = "LastUpdateCheckDate";
+    static constexpr auto firstRunDateKey = "FirstRunDate";
+    static constexpr auto cacheFolderName = "UpdateCache";
+    static constexpr auto updateCheckPath = "/app/update/check.php?app=wallpapers";
+    static constexpr qint64 checkIntervalSeconds = 604'800;   // 7 days
+    static constexpr int requestTimeoutMs = 6'000;
+    static constexpr int keptAnswerFiles = 5;
+
+    // Why the last check failed: an UpdateError, or none for a failure that is not
+    // one of them (the answer file could not be written), with the text logged.
+    struct CheckFailure {
+        std::optional<UpdateError> error;
+        QString description;
+    };
+
+    using ApiKeyProvider = std::function<QString()>;
+
+    static UpdateManager& shared();
+
+    // `updateCheckURL` empty: no service is configured and every check ends with
+    // a network error without sending anything.
+    UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
+                  Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,
+                  ApiKeyProvider pexelsApiKey, QObject* parent = nullptr);
+
+    // The endpoint under a service base; empty when the base is.
+    static QString updateCheckUrlFor(const QString& serviceBase);
+    // True when `remote` is a newer dotted version than `current`.
+    static bool isNewerVersion(const QString& remote, const QString& current);
+
+    bool isCheckingUpdate() const { return m_isCheckingUpdate; }
+    bool hasNewVersion() const { return m_hasNewVersion; }
+    QString latestVersion() const { return m_latestVersion; }
+    const std::optional<UpdateInfo>& updateInfo() const { return m_updateInfo; }
+    QVariant updateInfoValue() const;
+    QDateTime lastCheckDate() const { return m_lastCheckDate; }
+    const std::optional<CheckFailure>& lastFailure() const { return m_lastFailure; }
+
+    QString updateCheckURL() const { return m_updateCheckURL; }
+    QString cacheDirectory() const { return m_cacheDirectory; }
+    QString currentAppVersion() const { return m_currentVersion; }
+
+    // True when no check succeeded yet or the last one is at least 7 days old.
+    bool shouldCheckForUpdates() const;
+    // Starts a check; the published state follows on the main thread.
+    void checkForUpdates();
+    // Starts a check only when one is due; true when it did.
+    bool checkForUpdatesIfDue();
+    // Opens the answer's download page in the browser (http and https only).
+    void openDownloadPage();
+    // "never_checked", or the last check's date and time.
+    QString lastCheckDateText() const;
+    // Whether cards show the photographer credit.
+    bool isPexelsShowEnabled() const;
+
+signals:
+    void isCheckingUpdateChanged();
+    void hasNewVersionChanged();
+    void latestVersionChanged();
+    void updateInfoChanged();
+    void lastCheckDateChanged();
+    // Each check ends with this, after its state was published.
+    void checkFinished(bool success);
+
+private:
+    void loadLastCheckDate();
+    void recordFirstRunDate();
+    void saveLastCheckDate();
+    void finishWithFailure(quint64 generation, const CheckFailure& failure);
+    void finishWithAnswer(quint64 generation, const UpdateInfo& info);
+    void setChecking(bool checking);
+    void setHasNewVersion(bool value);
+    void setUpdateInfo(const std::optional<UpdateInfo>& info);
+
+    QString m_updateCheckURL;
+    QString m_cacheDirectory;
+    QString m_currentVersion;
+    Scheduler& m_scheduler;
+    UserDefaults& m_defaults;
+    UrlOpener& m_opener;
+    ApiKeyProvider m_pexelsApiKey;
+    QNetworkAccessManager m_network;
+
+    bool m_isCheckingUpdate = false;
+    bool m_hasNewVersion = false;
+    QString m_latestVersion;
+    std::optional<UpdateInfo> m_updateInfo;
+    QDateTime m_lastCheckDate;
+    std::optional<CheckFailure> m_lastFailure;
+    quint64 m_generation = 0;
+};
+
+} // namespace muralis

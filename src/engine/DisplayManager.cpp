@@ -1,0 +1,110 @@
+#include "engine/DisplayManager.h"
+
+#include "platform/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+
+namespace muralis {
+namespace {
+
+const QString kBuiltInName = QStringLiteral("内置显示器");
+const QString kMainName = QStringLiteral("主显示器");
+const QString kExternalNamePrefix = QStringLiteral("外接显示器 ");
+
+} // namespace
+
+DisplayManager& DisplayManager::shared()
+{
+    static DisplayManager* manager = new DisplayManager(Displays::shared(), Scheduler::shared(), qApp);
+    return *manager;
+}
+
+DisplayManager::DisplayManager(Displays& displays, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_displays(displays), m_scheduler(scheduler)
+{
+    refreshDisplays();
+    connect(&m_displays, &Displays::screensChanged, this, &DisplayManager::displayConfigurationChanged);
+}
+
+void DisplayManager::refreshDisplays()
+{
+    m_scheduler.runOnMain(this, [this] { updateAvailableDisplays(); });
+}
+
+void DisplayManager::displayConfigurationChanged()
+{
+    refreshDisplays();
+}
+
+QString DisplayManager::displayName(const Displays::Screen& screen, bool isMain, int position)
+{
+    if (!screen.name.isEmpty())
+        return screen.name;
+    if (isMain)
+        return screen.number != 0 && screen.builtIn ? kBuiltInName : kMainName;
+    return kExternalNamePrefix + QString::number(position);
+}
+
+void DisplayManager::sortDisplays(QList<DisplayInfo>& displays)
+{
+    std::stable_sort(displays.begin(), displays.end(), [](const DisplayInfo& a, const DisplayInfo& b) {
+        if (a.isMain != b.isMain)
+            return a.isMain;
+        return a.name < b.name;
+    });
+}
+
+void DisplayManager::updateAvailableDisplays()
+{
+    const QList<Displays::Screen> screens = m_displays.screens();
+    const int mainIndex = m_displays.mainScreenIndex();
+    QList<DisplayInfo> displays;
+    for (int i = 0; i < screens.size(); ++i) {
+        const Displays::Screen& screen = screens.at(i);
+        DisplayInfo info;
+        info.id = screen.number;
+        info.isMain = i == mainIndex;
+        info.name = displayName(screen, info.isMain, i);
+        info.screen = screen;
+        displays.append(info);
+    }
+    sortDisplays(displays);
+    m_availableDisplays = displays;
+    emit availableDisplaysChanged();
+    m_hasMultipleDisplays = m_availableDisplays.size() >= 2;
+    emit hasMultipleDisplaysChanged();
+}
+
+QList<DisplayTarget> DisplayManager::allTargets() const
+{
+    QList<DisplayTarget> targets{DisplayTarget::all()};
+    for (const DisplayInfo& display : m_availableDisplays)
+        targets.append(DisplayTarget::specific(display));
+    return targets;
+}
+
+QList<Displays::Screen> DisplayManager::screens(const DisplayTarget& target) const
+{
+    const QList<Displays::Screen> current = m_displays.screens();
+    QList<Displays::Screen> result;
+    if (target.isAll()) {
+        for (const Displays::Screen& screen : current)
+            if (screen.hasArea())
+                result.append(screen);
+        return result;
+    }
+    // Looked up again by number: the screen may have gone or changed since the list was built.
+    for (const Displays::Screen& screen : current)
+        if (screen.number == target.display().id && screen.hasArea())
+            return {screen};
+    qInfo().noquote() << "[DisplayManager] 警告: 指定的屏幕无效，回退到主屏幕";
+    const int mainIndex = m_displays.mainScreenIndex();
+    if (mainIndex >= 0 && mainIndex < current.size() && current.at(mainIndex).hasArea())
+        result.append(current.at(mainIndex));
+    return result;
+}
+
+} // namespace muralis

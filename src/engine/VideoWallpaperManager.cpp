@@ -1,0 +1,364 @@
+#include "engine/VideoWallpaperManager.h"
+
+#include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "engine/DisplayManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace muralis {
+namespace {
+
+const QString kLogPrefix = QStringLiteral("[VideoWallpaperManager] ");
+
+const QString kMissingFile = QStringLiteral("错误: 视频文件不存在");
+const QString kNoScreens = QStringLiteral("错误: 没有可用屏幕");
+const QString kTimedOut = QStringLiteral("视频加载超时");
+const QString kUnknownError = QStringLiteral("未知错误");
+const QString kStopped = QStringLiteral("视频壁纸已停止");
+const QString kManagerGone = QStringLiteral("视频壁纸管理器已释放");
+
+void log(const QString& line)
+{
+    qInfo().noquote() << kLogPrefix + line;
+}
+
+bool fileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString decimal(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+} // namespace
+
+// Bookkeeping of one start, shared by its screens.
+struct VideoWallpaperManager::StartState {
+    qint64 reportedCount = 0;
+    qint64 successCount = 0;
+    qint64 screenCount = 0;
+    Completion completion;
+    bool finished = false;
+    bool stopped = false;                 // a stop came before every screen had reported
+    std::optional<QString> firstFailure;
+};
+
+// One screen of a start while its video loads.
+struct VideoWallpaperManager::ScreenLoad {
+    std::shared_ptr<StartState> start;
+    int position = 0;
+    Displays::Screen screen;
+    std::shared_ptr<WallpaperPlayer> player;
+    QMetaObject::Connection statusWatch;
+    bool handled = false;                 // the first outcome (ready, failed, timed out, stopped) acts alone
+};
+
+VideoWallpaperManager& VideoWallpaperManager::shared()
+{
+    static VideoWallpaperManager* manager = [] {
+        Settings settings;
+        settings.dynamicWallpaperVolume = [] { return SettingsManager::shared().dynamicWallpaperVolume(); };
+        settings.improvedMenuBarSync = [] { return SettingsManager::shared().improvedMenuBarSync(); };
+        settings.intelligentWallpaperControl = [] { return SettingsManager::shared().intelligentWallpaperControl(); };
+        return new VideoWallpaperManager(DisplayManager::shared(), WindowMonitorManager::shared(),
+                                         VideoWallpaperBackend::shared(), Scheduler::shared(),
+                                         NotificationCenter::defaultCenter(), std::move(settings), qApp);
+    }();
+    return *manager;
+}
+
+VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor,
+                                             VideoWallpaperBackend& backend, Scheduler& scheduler,
+                                             NotificationCenter& center, Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_displays(displays)
+    , m_monitor(monitor)
+    , m_backend(backend)
+    , m_scheduler(scheduler)
+    , m_center(center)
+    , m_settings(std::move(settings))
+{
+}
+
+VideoWallpaperManager::~VideoWallpaperManager()
+{
+    tearDown();
+    abandonLoads(kManagerGone);
+}
+
+QList<WallpaperWindow*> VideoWallpaperManager::wallpaperWindows() const
+{
+    QList<WallpaperWindow*> windows;
+    for (const auto& w : m_wallpaperWindows)
+        windows.append(w.get());
+    return windows;
+}
+
+QList<WallpaperPlayer*> VideoWallpaperManager::players() const
+{
+    QList<WallpaperPlayer*> players;
+    for (const auto& p : m_players)
+        players.append(p.get());
+    return players;
+}
+
+void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const DisplayTarget& target,
+                                                Completion completion)
+{
+    log(QStringLiteral("开始启动视频壁纸: ") + filePath);
+    if (!fileExists(filePath)) {
+        log(kMissingFile);
+        completion(false, kMissingFile);
+        return;
+    }
+    stopVideoWallpaper();
+
+    const QList<Displays::Screen> screens = m_displays.screens(target);
+    if (screens.isEmpty()) {
+        log(kNoScreens);
+        completion(false, kNoScreens);
+        return;
+    }
+    log(QStringLiteral("检测到") + QString::number(screens.size()) + QStringLiteral("个屏幕"));
+
+    auto start = std::make_shared<StartState>();
+    start->screenCount = screens.size();
+    start->completion = std::move(completion);
+    QPointer<VideoWallpaperManager> self(this);
+    for (int i = 0; i < screens.size(); ++i) {
+        log(QStringLiteral("为屏幕") + QString::number(i + 1) + QStringLiteral("创建视频壁纸窗口"));
+        auto load = std::make_shared<ScreenLoad>();
+        load->start = start;
+        load->position = i;
+        load->screen = screens.at(i);
+        // No context object: a screen whose manager is gone still reports, so the start completes.
+        m_scheduler.runOnMain(nullptr, [self, load, filePath] {
+            if (!self) {
+                // The manager is gone: this screen fails, and the start still completes once.
+                StartState& state = *load->start;
+                state.reportedCount += 1;
+                if (!state.finished && state.reportedCount == state.screenCount) {
+                    state.finished = true;
+                    std::exchange(state.completion, {})(false, kManagerGone);
+                }
+                return;
+            }
+            self->createWallpaper(load, filePath);
+        });
+    }
+}
+
+void VideoWallpaperManager::createWallpaper(const std::shared_ptr<ScreenLoad>& load, const QString& filePath)
+{
+    log(QStringLiteral("开始为屏幕创建视频壁纸窗口: ") + load->screen.name);
+    if (load->start->stopped) {
+        finishScreen(load, false, kStopped);
+        return;
+    }
+    if (!fileExists(filePath)) {
+        log(kMissingFile);
+        finishScreen(load, false, kMissingFile);
+        return;
+    }
+    load->player = m_backend.createPlayer(filePath);
+    load->player->setVolume(float(m_settings.dynamicWallpaperVolume() / 100.0));
+    m_loading.append(load);
+
+    // Each report hops to a later turn and reads the status afresh.
+    load->statusWatch = connect(load->player.get(), &WallpaperPlayer::statusChanged, this, [this, load] {
+        m_scheduler.runOnMain(this, [this, load] { itemStatusChanged(load); });
+    });
+    m_scheduler.runLater(loadTimeout, this, [this, load] { loadTimedOut(load); });
+
+    // A video that is already ready or already failed acts now; the watch only sees later changes.
+    if (load->player->status() != WallpaperPlayer::Status::unknown)
+        itemStatusChanged(load);
+}
+
+void VideoWallpaperManager::itemStatusChanged(const std::shared_ptr<ScreenLoad>& load)
+{
+    if (load->handled)
+        return;
+    switch (load->player->status()) {
+    case WallpaperPlayer::Status::unknown:
+        log(QStringLiteral("视频状态未知，继续等待..."));
+        return;
+    case WallpaperPlayer::Status::failed: {
+        const QString error = load->player->errorString().isEmpty() ? kUnknownError : load->player->errorString();
+        const QString message = QStringLiteral("错误: 无法加载视频: ") + error;
+        log(message);
+        finishScreen(load, false, message);
+        return;
+    }
+    case WallpaperPlayer::Status::readyToPlay:
+        log(QStringLiteral("视频加载成功，准备播放"));
+        createWallpaperWindow(load);
+        return;
+    }
+}
+
+void VideoWallpaperManager::loadTimedOut(const std::shared_ptr<ScreenLoad>& load)
+{
+    if (load->handled || !load->player || load->player->status() != WallpaperPlayer::Status::unknown)
+        return;
+    log(kTimedOut);
+    finishScreen(load, false, kTimedOut);
+}
+
+void VideoWallpaperManager::finishScreen(const std::shared_ptr<ScreenLoad>& load, bool success,
+                                         std::optional<QString> message)
+{
+    load->handled = true;
+    QObject::disconnect(load->statusWatch);
+    m_loading.removeAll(load);
+    if (!success && load->player) {
+        load->player->removeItem();
+        load->player.reset(); // a failed or abandoned video keeps no decoder alive
+    }
+    collectScreenResult(load->start, load->position, success, std::move(message));
+}
+
+void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLoad>& load)
+{
+    load->handled = true;
+    const std::shared_ptr<WallpaperPlayer> player = load->player;
+    const QSizeF size = load->screen.logicalSize();
+    log(QStringLiteral("屏幕尺寸: ") + decimal(size.width()) + QStringLiteral(" x ") + decimal(size.height()));
+
+    const auto level = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop
+                                                        : WallpaperWindow::Level::desktop;
+    std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player, level);
+    WallpaperWindow* windowPtr = window.get();
+    m_wallpaperWindows.push_back(std::move(window));
+    m_players.push_back(player);
+
+    const quint32 id = displayID(load->screen);
+    m_displayPlayerMap.insert(id, player.get());
+    m_displayWindowMap.insert(id, windowPtr);
+
+    log(QStringLiteral("设置循环播放"));
+    QPointer<WallpaperPlayer> weakPlayer(player.get());
+    m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playedToEnd, this, [this, weakPlayer] {
+        restartAtEnd(weakPlayer.data());
+    }));
+    m_playerObservers.append(
+        connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this, [](const QString& message) {
+            log(QStringLiteral("播放错误: ") + message);
+        }));
+
+    log(QStringLiteral("开始播放视频"));
+    player->play();
+    m_isPlaying = true;
+    postStateChanged();
+
+    log(QStringLiteral("视频壁纸窗口创建成功"));
+    finishScreen(load, true, std::nullopt);
+}
+
+void VideoWallpaperManager::restartAtEnd(WallpaperPlayer* player)
+{
+    if (!player)
+        return;
+    log(QStringLiteral("视频播放结束，重新开始"));
+    player->restartFromBeginning();
+}
+
+void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState>& start, int position, bool success,
+                                                std::optional<QString> message)
+{
+    if (start->finished)
+        return;
+    start->reportedCount += 1;
+    if (success)
+        start->successCount += 1;
+    else if (!start->firstFailure)
+        start->firstFailure = message;
+    log(QStringLiteral("屏幕") + QString::number(position + 1)
+        + (success ? QStringLiteral("视频壁纸设置成功") : QStringLiteral("视频壁纸设置失败")));
+    if (start->reportedCount != start->screenCount)
+        return;
+    start->finished = true;
+    log(QStringLiteral("视频壁纸设置完成，成功率: ") + QString::number(start->successCount) + QLatin1Char('/')
+        + QString::number(start->screenCount));
+    // A start that a stop overtook plays nothing any more, whatever its screens had reached.
+    const bool playing = start->successCount > 0 && !start->stopped;
+    if (playing)
+        startSmartWindowMonitoring();
+    const Completion completion = std::move(start->completion);
+    if (playing)
+        completion(true, std::nullopt);
+    else
+        completion(false, start->stopped ? kStopped : start->firstFailure.value_or(kUnknownError));
+}
+
+void VideoWallpaperManager::startSmartWindowMonitoring()
+{
+    if (m_settings.intelligentWallpaperControl()) {
+        log(QStringLiteral("启动智能窗口监控"));
+        m_monitor.startMonitoring();
+    } else {
+        log(QStringLiteral("智能壁纸控制已禁用，跳过窗口监控"));
+    }
+}
+
+void VideoWallpaperManager::stopVideoWallpaper()
+{
+    m_scheduler.runOnMain(this, [this] { performStop(); });
+}
+
+void VideoWallpaperManager::performStop()
+{
+    log(QStringLiteral("开始停止视频壁纸"));
+    tearDown();
+    log(QStringLiteral("停止智能窗口监控"));
+    m_monitor.stopMonitoring();
+    m_pausedDisplays.clear();
+    m_isPlaying = false;
+    m_isMuted = false;
+    postStateChanged();
+    log(QStringLiteral("视频壁纸已停止，资源已清理"));
+    // Last, since a completion may start a new video at once.
+    abandonLoads(kStopped);
+}
+
+void VideoWallpaperManager::tearDown()
+{
+    for (const auto& player : m_players) {
+        player->pause();
+        player->removeItem();
+    }
+    for (const auto& window : m_wallpaperWindows)
+        window->close();
+    for (const QMetaObject::Connection& c : std::as_const(m_playerObservers))
+        QObject::disconnect(c);
+    m_playerObservers.clear();
+    m_displayPlayerMap.clear();
+    m_displayWindowMap.clear();
+    m_wallpaperWindows.clear(); // windows first: each shows a player
+    m_players.clear();
+}
+
+void VideoWallpaperManager::abandonLoads(const QString& reason)
+{
+    const QList<std::shared_ptr<ScreenLoad>> loading = std::exchange(m_loading, {});
+    for (const auto& load : loading) {
+        load->start->stopped = true;
+        if (!load->handled)
+            finishScreen(load, false, reason);
+    }
+}
+
+void VideoWallpaperManager::postStateChanged()
+{
+    m_center.post(NotificationNames::videoWallpaperStateChanged);
+}
+
+} // namespace muralis

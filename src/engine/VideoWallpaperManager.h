@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/DisplayTarget.h"
+#include "engine/VideoWallpaperBackend.h"
+#include "platform/Scheduler.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace muralis {
+
+class DisplayManager;
+class NotificationCenter;
+class WindowMonitorManager;
+
+// Plays a local video as the wallpaper: one desktop-level window and one looping
+// player per screen of a target. The state is read on the main thread; every
+// change is announced with "videoWallpaperStateChanged".
+class VideoWallpaperManager final : public QObject {
+    Q_OBJECT
+public:
+    // Called once, on the main thread; `message` says why when `success` is false.
+    using Completion = std::function<void(bool success, std::optional<QString> message)>;
+
+    // The settings the video wallpaper reads, each at the moment it is used.
+    struct Settings {
+        std::function<double()> dynamicWallpaperVolume;    // 0 to 100
+        std::function<bool()> improvedMenuBarSync;
+        std::function<bool()> intelligentWallpaperControl;
+    };
+
+    // How long one screen's video may load before that screen counts as failed.
+    static constexpr Scheduler::Duration loadTimeout{10000};
+
+    static VideoWallpaperManager& shared();
+    VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
+                          Scheduler& scheduler, NotificationCenter& center, Settings settings,
+                          QObject* parent = nullptr);
+    ~VideoWallpaperManager() override;
+
+    bool isPlaying() const { return m_isPlaying; }
+    bool isMuted() const { return m_isMuted; }
+    QList<WallpaperWindow*> wallpaperWindows() const;
+    QList<WallpaperPlayer*> players() const;
+    QMap<quint32, WallpaperPlayer*> displayPlayerMap() const { return m_displayPlayerMap; }
+    QMap<quint32, WallpaperWindow*> displayWindowMap() const { return m_displayWindowMap; }
+    QSet<quint32> pausedDisplays() const { return m_pausedDisplays; }
+
+    // Ends the video on every display, then plays `filePath` on every screen of
+    // `target`. The completion says whether at least one screen plays; it comes at
+    // once when the file is missing or the target has no screens.
+    void startVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
+    // Closes every video window; runs in a later turn of the main thread. A start
+    // that is still loading ends with false.
+    void stopVideoWallpaper();
+    // Starts the window monitor when intelligent wallpaper control is on.
+    void startSmartWindowMonitoring();
+
+    static quint32 displayID(const Displays::Screen& screen) { return screen.number; }
+
+private:
+    struct StartState;
+    struct ScreenLoad;
+
+    void createWallpaper(const std::shared_ptr<ScreenLoad>& load, const QString& filePath);
+    void itemStatusChanged(const std::shared_ptr<ScreenLoad>& load);
+    void loadTimedOut(const std::shared_ptr<ScreenLoad>& load);
+    void createWallpaperWindow(const std::shared_ptr<ScreenLoad>& load);
+    void restartAtEnd(WallpaperPlayer* player);
+    void performStop();
+    void tearDown();
+    void abandonLoads(const QString& reason);
+    void finishScreen(const std::shared_ptr<ScreenLoad>& load, bool success, std::optional<QString> message);
+    void collectScreenResult(const std::shared_ptr<StartState>& start, int position, bool success,
+                             std::optional<QString> message);
+    void postStateChanged();
+
+    DisplayManager& m_displays;
+    WindowMonitorManager& m_monitor;
+    VideoWallpaperBackend& m_backend;
+    Scheduler& m_scheduler;
+    NotificationCenter& m_center;
+    Settings m_settings;
+
+    std::vector<std::unique_ptr<WallpaperWindow>> m_wallpaperWindows;
+    std::vector<std::shared_ptr<WallpaperPlayer>> m_players;
+    QList<QMetaObject::Connection> m_playerObservers;   // end of pass and playback failure, two per window
+    QList<std::shared_ptr<ScreenLoad>> m_loading;        // screens whose video still loads
+    bool m_isPlaying = false;
+    bool m_isMuted = false;
+    QMap<quint32, WallpaperPlayer*> m_displayPlayerMap;
+    QMap<quint32, WallpaperWindow*> m_displayWindowMap;
+    QSet<quint32> m_pausedDisplays;
+};
+
+} // namespace muralis

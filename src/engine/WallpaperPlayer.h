@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace muralis {
+
+// One player of a video wallpaper: it loads its file as soon as it is made,
+// plays without sound unless a volume above zero is set, and reports the end of
+// each pass so that the owner can loop it.
+class WallpaperPlayer : public QObject {
+    Q_OBJECT
+public:
+    enum class Status { unknown, readyToPlay, failed };
+
+    using QObject::QObject;
+    ~WallpaperPlayer() override = default;
+
+    virtual Status status() const = 0;
+    // Why loading or playback failed; empty when the player has no error.
+    virtual QString errorString() const = 0;
+
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual bool isPlaying() const = 0;
+    // Seeks to the start and plays again.
+    virtual void restartFromBeginning() = 0;
+    // Stops and lets go of the video; the player plays nothing afterwards.
+    virtual void removeItem() = 0;
+
+    // 0.0 (silent) to 1.0.
+    virtual void setVolume(float volume) = 0;
+    virtual float volume() const = 0;
+
+signals:
+    void statusChanged();
+    void playedToEnd();
+    void failedToPlayToEnd(const QString& message);
+};
+
+} // namespace muralis

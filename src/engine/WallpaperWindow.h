@@ -1,0 +1,20 @@
+#pragma once
+
+namespace muralis {
+
+// The window that shows one player on one screen, filling it (the video keeps its
+// proportions and is cropped where they differ), at desktop level.
+class WallpaperWindow {
+public:
+    // `aboveDesktop` is one step above the desktop's own level (used while the
+    // improved menu-bar sync setting is on).
+    enum class Level { desktop, aboveDesktop };
+
+    virtual ~WallpaperWindow() = default;
+
+    virtual Level level() const = 0;
+    virtual void setLevel(Level level) = 0;
+    virtual void close() = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,190 @@
+#include "engine/WindowMonitorManager.h"
+
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cmath>
+
+namespace muralis {
+namespace {
+
+double area(const QRect& r)
+{
+    return double(r.width()) * double(r.height());
+}
+
+// The desktop itself (our wallpaper windows among them) and the panels never cover a display.
+bool isShellWindow(const WindowList::Window& w)
+{
+    return w.kind == WindowList::Kind::desktop || w.kind == WindowList::Kind::dock;
+}
+
+} // namespace
+
+WindowMonitorManager& WindowMonitorManager::shared()
+{
+    static WindowMonitorManager* monitor = new WindowMonitorManager(
+        Displays::shared(), WindowList::shared(), Scheduler::shared(), NotificationCenter::defaultCenter(), qApp);
+    return *monitor;
+}
+
+WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler,
+                                           NotificationCenter& center, QObject* parent)
+    : QObject(parent), m_displays(displays), m_windows(windows), m_scheduler(scheduler), m_center(center)
+{
+    initializeDisplayStates();
+}
+
+void WindowMonitorManager::initializeDisplayStates()
+{
+    for (const Displays::Screen& screen : m_displays.screens())
+        m_displayWallpaperStates.insert(screen.number, true);
+}
+
+void WindowMonitorManager::startMonitoring()
+{
+    if (m_isMonitoring)
+        return;
+    qInfo().noquote() << "[WindowMonitor] Starting window monitoring for intelligent wallpaper control";
+    m_isMonitoring = true;
+    checkAllDisplays();
+    scheduleNextCheck();
+}
+
+void WindowMonitorManager::scheduleNextCheck()
+{
+    m_monitoringTimer = m_scheduler.runLater(monitoringInterval, this, [this] {
+        if (!m_isMonitoring)
+            return;
+        scheduleNextCheck();
+        checkAllDisplays();
+    });
+}
+
+void WindowMonitorManager::stopMonitoring()
+{
+    if (!m_isMonitoring)
+        return;
+    qInfo().noquote() << "[WindowMonitor] Stopping window monitoring";
+    m_isMonitoring = false;
+    m_monitoringTimer.cancel();
+    m_monitoringTimer = {};
+    resumeAllDisplays();
+}
+
+void WindowMonitorManager::checkAllDisplays()
+{
+    const QList<Displays::Screen> screens = m_displays.screens();
+    for (const Displays::Screen& screen : screens) {
+        const quint32 id = screen.number;
+        const bool covered = isDisplayCovered(id);
+        const auto state = m_displayWallpaperStates.constFind(id);
+        const bool known = state != m_displayWallpaperStates.constEnd();
+        if (known && !*state && !covered) {
+            m_displayWallpaperStates.insert(id, true);
+            postResume(id);
+        } else if ((!known || *state) && covered) {
+            m_displayWallpaperStates.insert(id, false);
+            postPause(id);
+        }
+    }
+}
+
+bool WindowMonitorManager::isDisplayCovered(quint32 displayID) const
+{
+    if (hasFullScreenWindow(displayID)) {
+        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": Full screen app detected";
+        return true;
+    }
+    const double ratio = windowCoverageRatio(displayID);
+    if (ratio >= screenCoverageThreshold) {
+        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": High window coverage detected ("
+                + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
+        return true;
+    }
+    return false;
+}
+
+QRect WindowMonitorManager::displayBounds(quint32 displayID) const
+{
+    for (const Displays::Screen& screen : m_displays.screens())
+        if (screen.number == displayID)
+            return screen.geometry;
+    return {};
+}
+
+bool WindowMonitorManager::hasFullScreenWindow(quint32 displayID) const
+{
+    const QRect display = displayBounds(displayID);
+    const double displayArea = area(display);
+    const std::optional<QList<WindowList::Window>> windows = m_windows.windows();
+    if (!windows)
+        return false;
+    for (const WindowList::Window& w : *windows) {
+        if (!w.geometry.isValid() || !w.geometry.intersects(display))
+            continue;
+        if (isShellWindow(w))
+            continue;
+        // The window manager's own full-screen state, or a window about as large as the display.
+        if (w.fullScreen || area(w.geometry) / displayArea >= fullScreenWindowShare)
+            return true;
+    }
+    return false;
+}
+
+double WindowMonitorManager::windowCoverageRatio(quint32 displayID) const
+{
+    const QRect display = displayBounds(displayID);
+    const double displayArea = area(display);
+    const std::optional<QList<WindowList::Window>> windows = m_windows.windows();
+    if (!windows)
+        return 0.0;
+    double total = 0.0;
+    QList<QRect> counted;
+    for (const WindowList::Window& w : *windows) {
+        if (!w.geometry.isValid())
+            continue;
+        const QRect clipped = w.geometry.intersected(display);
+        if (clipped.isEmpty())
+            continue;
+        if (isShellWindow(w) || w.kind == WindowList::Kind::systemUi)
+            continue;
+        // Overlaps are taken off pairwise, each window floored at zero: never more than the covered area.
+        double share = area(clipped);
+        for (const QRect& earlier : std::as_const(counted)) {
+            const QRect overlap = earlier.intersected(clipped);
+            if (!overlap.isEmpty())
+                share -= area(overlap);
+        }
+        total += std::max(0.0, share);
+        counted.append(clipped);
+    }
+    return total / displayArea;
+}
+
+void WindowMonitorManager::postPause(quint32 displayID)
+{
+    qInfo().noquote() << "[WindowMonitor] Pausing wallpaper for display " + QString::number(displayID);
+    m_center.post(NotificationNames::wallpaperShouldPauseForDisplay, {}, {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
+}
+
+void WindowMonitorManager::postResume(quint32 displayID)
+{
+    qInfo().noquote() << "[WindowMonitor] Resuming wallpaper for display " + QString::number(displayID);
+    m_center.post(NotificationNames::wallpaperShouldResumeForDisplay, {}, {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
+}
+
+void WindowMonitorManager::resumeAllDisplays()
+{
+    qInfo().noquote() << "[WindowMonitor] Resuming wallpapers for all displays";
+    const QList<quint32> ids = m_displayWallpaperStates.keys();
+    for (const quint32 id : ids) {
+        m_displayWallpaperStates.insert(id, true);
+        postResume(id);
+    }
+}
+
+} // namespace muralis

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Displays.h"
+#include "platform/Scheduler.h"
+#include "platform/WindowList.h"
+
+#include <QMap>
+#include <QObject>
+
+namespace muralis {
+
+class NotificationCenter;
+
+// Watches whether windows cover each display and asks for the video wallpaper of
+// a covered display to pause ("wallpaperShouldPauseForDisplay") and of a freed one
+// to resume ("wallpaperShouldResumeForDisplay"), with "displayID" in the user info.
+// Our own wallpaper windows never count.
+class WindowMonitorManager final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Scheduler::Duration monitoringInterval{2000};
+    static constexpr double screenCoverageThreshold = 0.9;
+    static constexpr double fullScreenWindowShare = 0.95;
+
+    static WindowMonitorManager& shared();
+    WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, NotificationCenter& center,
+                         QObject* parent = nullptr);
+
+    bool isMonitoring() const { return m_isMonitoring; }
+    // Per display number: true while its wallpaper runs, false once the monitor paused it.
+    const QMap<quint32, bool>& displayWallpaperStates() const { return m_displayWallpaperStates; }
+
+    // Starts the periodic check with one check at once; nothing when already running.
+    void startMonitoring();
+    // Stops the check and resumes every display it knows; nothing when not running.
+    void stopMonitoring();
+
+    void checkAllDisplays();
+    bool isDisplayCovered(quint32 displayID) const;
+    bool hasFullScreenWindow(quint32 displayID) const;
+    double windowCoverageRatio(quint32 displayID) const;
+
+private:
+    void initializeDisplayStates();
+    void scheduleNextCheck();
+    void postPause(quint32 displayID);
+    void postResume(quint32 displayID);
+    void resumeAllDisplays();
+    QRect displayBounds(quint32 displayID) const;
+
+    Displays& m_displays;
+    WindowList& m_windows;
+    Scheduler& m_scheduler;
+    NotificationCenter& m_center;
+    TaskHandle m_monitoringTimer;
+    bool m_isMonitoring = false;
+    QMap<quint32, bool> m_displayWallpaperStates;
+};
+
+} // namespace muralis

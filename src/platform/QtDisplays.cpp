@@ -1,0 +1,103 @@
+#include "platform/QtDisplays.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace muralis {
+namespace {
+
+// Connector names the kernel gives to a laptop's own panel.
+const QStringList kBuiltInConnectorPrefixes{QStringLiteral("eDP"), QStringLiteral("LVDS"), QStringLiteral("DSI")};
+
+bool isBuiltInConnector(const QString& outputName)
+{
+    for (const QString& prefix : kBuiltInConnectorPrefixes)
+        if (outputName.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+quint32 Displays::numberForOutputName(const QString& outputName)
+{
+    if (outputName.isEmpty())
+        return 0;
+    // FNV-1a over the UTF-8 name: stable across runs and Qt versions.
+    quint32 hash = 2166136261u;
+    for (const char c : outputName.toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
+Displays& Displays::shared()
+{
+    static QtDisplays* displays = new QtDisplays(qApp);
+    return *displays;
+}
+
+QtDisplays::QtDisplays(QObject* parent) : Displays(parent)
+{
+    auto* app = qGuiApp;
+    if (!app)
+        return;
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watch(screen);
+        emit screensChanged();
+    });
+    // The screen is still in the list while this signal runs; report after it left.
+    connect(app, &QGuiApplication::screenRemoved, this, [this] {
+        QMetaObject::invokeMethod(this, &Displays::screensChanged, Qt::QueuedConnection);
+    });
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &Displays::screensChanged);
+}
+
+void QtDisplays::watch(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &Displays::screensChanged);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &Displays::screensChanged);
+}
+
+Displays::Screen QtDisplays::describe(QScreen* screen)
+{
+    Screen s;
+    s.outputName = screen->name();
+    s.number = numberForOutputName(s.outputName);
+    const QString model = screen->model().trimmed();
+    const QString maker = screen->manufacturer().trimmed();
+    s.name = model.isEmpty() ? s.outputName : (maker.isEmpty() ? model : maker + QLatin1Char(' ') + model);
+    s.devicePixelRatio = screen->devicePixelRatio();
+    // Qt keeps a screen's top-left corner in device pixels and scales its size.
+    const QRect logical = screen->geometry();
+    s.geometry = QRect(logical.topLeft(), (QSizeF(logical.size()) * s.devicePixelRatio).toSize());
+    s.builtIn = isBuiltInConnector(s.outputName);
+    return s;
+}
+
+QList<Displays::Screen> QtDisplays::screens() const
+{
+    QList<Screen> result;
+    for (QScreen* screen : QGuiApplication::screens())
+        result.append(describe(screen));
+    return result;
+}
+
+int QtDisplays::mainScreenIndex() const
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? int(QGuiApplication::screens().indexOf(primary)) : -1;
+}
+
+QScreen* QtDisplays::findScreen(quint32 number)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (numberForOutputName(screen->name()) == number)
+            return screen;
+    return nullptr;
+}
+
+} // namespace muralis

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Displays.h"
+
+class QScreen;
+
+namespace muralis {
+
+// The screens of the Qt platform (RandR outputs under X11). Screens are read
+// afresh at each call; no QScreen pointer is kept, since one dangles once its
+// output goes away.
+class QtDisplays final : public Displays {
+    Q_OBJECT
+public:
+    explicit QtDisplays(QObject* parent = nullptr);
+
+    QList<Screen> screens() const override;
+    int mainScreenIndex() const override;
+
+    // The live QScreen for a display number, or nullptr when it is gone.
+    static QScreen* findScreen(quint32 number);
+    static Screen describe(QScreen* screen);
+
+private:
+    void watch(QScreen* screen);
+};
+
+} // namespace muralis

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace muralis {
+
+// The windows that are on screen now, front to back, as the window manager
+// stacks them.
+class WindowList {
+public:
+    enum class Kind {
+        normal,      // an application window (also dialogs, utilities, splash screens)
+        desktop,     // the desktop itself: wallpaper and desktop-icon windows
+        dock,        // panels, docks and taskbars
+        systemUi,    // notifications, on-screen displays and other short-lived shell surfaces
+    };
+
+    struct Window {
+        quint64 id = 0;
+        QRect geometry;           // in device pixels, in the desktop's coordinates
+        Kind kind = Kind::normal;
+        bool fullScreen = false;  // the window manager shows it full-screen
+        bool ownProcess = false;  // made by this process
+        QString className;        // the application's class name (WM_CLASS); may be empty
+    };
+
+    virtual ~WindowList() = default;
+
+    // The production list (the X11 window manager's stacking list).
+    static WindowList& shared();
+
+    // Mapped windows of the current workspace, frontmost first; empty optional when
+    // the list cannot be read (no X11 connection, for example).
+    virtual std::optional<QList<Window>> windows() const = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/WindowList.h"
+
+namespace muralis {
+
+// A list of rectangles set by the test, frontmost first. `unavailable` makes the
+// list unreadable.
+class FakeWindowList final : public WindowList {
+public:
+    std::optional<QList<Window>> windows() const override
+    {
+        ++reads;
+        if (unavailable)
+            return std::nullopt;
+        return list;
+    }
+
+    static Window window(QRect geometry, Kind kind = Kind::normal, bool fullScreen = false)
+    {
+        Window w;
+        w.id = ++s_nextId;
+        w.geometry = geometry;
+        w.kind = kind;
+        w.fullScreen = fullScreen;
+        w.className = QStringLiteral("app");
+        return w;
+    }
+
+    QList<Window> list;
+    bool unavailable = false;
+    mutable int reads = 0;
+
+private:
+    static inline quint64 s_nextId = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/DetailView.h"
+
+namespace muralis {
+
+// How the main window builds each page. Every page registers its view here;
+// a page without an entry shows an empty panel.
+inline void registerScreenPages()
+{
+}
+
+} // namespace muralis

@@ -1,0 +1,132 @@
+#include "support/TestMain.h"
+
+#include "app/components/AppButton.h"
+#include "app/components/EmptyStateView.h"
+#include "app/components/ErrorView.h"
+#include "app/components/FilterChip.h"
+#include "app/components/LoadingView.h"
+#include "app/components/Motion.h"
+#include "app/components/Palette.h"
+#include "core/LocalizationManager.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace muralis;
+
+class TestComponents : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void buttonTextIsWhiteOnlyOnThePlatformRed_data();
+    void buttonTextIsWhiteOnlyOnThePlatformRed();
+    void chipCallsItsActionOncePerTap_data();
+    void chipCallsItsActionOncePerTap();
+    void emptyStateShowsTheLoadingTexts();
+    void errorShowsMessageAndRetries();
+    void statusCardsStayCentred_data();
+    void statusCardsStayCentred();
+};
+
+void TestComponents::initTestCase()
+{
+    Motion::setEnabled(false);
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
+}
+
+void TestComponents::buttonTextIsWhiteOnlyOnThePlatformRed_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<bool>("white");
+    QTest::newRow("platform red") << Palette::red() << true;
+    QTest::newRow("red with an opacity") << Palette::withOpacity(Palette::red(), 0.8) << false;
+    QTest::newRow("clear") << QColor(0, 0, 0, 0) << false;
+    QTest::newRow("accent") << Palette::accent() << false;
+}
+
+void TestComponents::buttonTextIsWhiteOnlyOnThePlatformRed()
+{
+    QFETCH(QColor, base);
+    QFETCH(bool, white);
+    AppButton button(QStringLiteral("Delete"), base, Palette::withOpacity(base, 0.8), 120, 44);
+    QCOMPARE(button.size(), QSize(120, 44));
+    QCOMPARE(button.textColor() == QColor(Qt::white), white);
+}
+
+void TestComponents::chipCallsItsActionOncePerTap_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("selected") << true;
+    QTest::newRow("not selected") << false;
+}
+
+void TestComponents::chipCallsItsActionOncePerTap()
+{
+    QFETCH(bool, selected);
+    int calls = 0;
+    FilterChip chip(QStringLiteral("filter_all"), selected, ChipType::local, [&calls] { ++calls; });
+    chip.show();
+    QCOMPARE(chip.text(), QStringLiteral("filter_all")); // shown as given, not looked up
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QCOMPARE(calls, 2);
+    QCOMPARE(chip.isSelected(), selected); // the caller owns the selection
+}
+
+void TestComponents::emptyStateShowsTheLoadingTexts()
+{
+    EmptyStateView view;
+    QStringList texts;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        texts << label->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("Loading wallpapers, please wait..."),
+                                 QStringLiteral("Loading wallpapers, please wait...")}));
+}
+
+void TestComponents::errorShowsMessageAndRetries()
+{
+    int retries = 0;
+    const QString message = QStringLiteral("First line\nA longer second line");
+    ErrorView view(message, [&retries] { ++retries; });
+    view.show();
+    auto* label = view.findChild<QLabel*>();
+    QVERIFY(label);
+    QCOMPARE(label->text(), message);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(label->alignment() & Qt::AlignHCenter);
+    QCOMPARE(view.retryButton()->text(), QStringLiteral("retry")); // no table holds the key
+    QTest::mouseClick(view.retryButton(), Qt::LeftButton, {}, view.retryButton()->rect().center());
+    QCOMPARE(retries, 1);
+}
+
+void TestComponents::statusCardsStayCentred_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("loading") << 0;
+    QTest::newRow("error") << 1;
+    QTest::newRow("empty") << 2;
+}
+
+void TestComponents::statusCardsStayCentred()
+{
+    QFETCH(int, kind);
+    QWidget area;
+    area.resize(1200, 800);
+    auto* layout = new QVBoxLayout(&area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    StatusCard* card = kind == 0 ? static_cast<StatusCard*>(new LoadingView)
+                     : kind == 1 ? static_cast<StatusCard*>(new ErrorView(QStringLiteral("Failed"), [] {}))
+                                 : static_cast<StatusCard*>(new EmptyStateView);
+    layout->addWidget(card);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // It takes all the room it is given and stands in its middle.
+    QCOMPARE(card->geometry(), area.rect());
+    const QPoint centre = card->card()->geometry().center();
+    QVERIFY(qAbs(centre.x() - area.rect().center().x()) <= 1);
+    QVERIFY(qAbs(centre.y() - area.rect().center().y()) <= 1);
+}
+
+MURALIS_TEST_MAIN(TestComponents)
+#include "tst_components.moc"

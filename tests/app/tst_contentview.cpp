@@ -1,0 +1,228 @@
+#include "support/TestMain.h"
+
+#include "app/ContentView.h"
+#include "app/DetailView.h"
+#include "app/MenuItemRow.h"
+#include "app/SidebarView.h"
+#include "app/WindowDragArea.h"
+#include "app/components/Motion.h"
+#include "core/LocalizationManager.h"
+#include "platform/fake/FakeScheduler.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace muralis;
+using namespace std::chrono_literals;
+
+// The main content: page switch from the sidebar, pages built afresh, language
+// change, the window's minimum size, the drag strip and the layer slots.
+class TestContentView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void sidebarClickSwitchesThePage();
+    void pageStartsAfreshAfterASwitch();
+    void languageChangeRedrawsButKeepsThePage();
+    void hostWindowGetsTheMinimumSize();
+    void hiddenHostWindowIsLeftAlone();
+    void dragStripIsReachableBesideThePanels_data();
+    void dragStripIsReachableBesideThePanels();
+    void layersSitAboveThePanels();
+
+private:
+    static void clickRow(ContentView& view, MenuItem item);
+};
+
+void TestContentView::initTestCase()
+{
+    Motion::setEnabled(false);
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
+}
+
+void TestContentView::cleanup()
+{
+    for (MenuItem item : MenuItems::allCases())
+        DetailView::setPageFactory(item, nullptr);
+    ContentView::setNoticeLayerFactories(nullptr, nullptr);
+    ContentView::setLanguageMenuFactory(nullptr);
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
+}
+
+void TestContentView::clickRow(ContentView& view, MenuItem item)
+{
+    MenuItemRow* row = view.sidebar()->row(item);
+    QVERIFY(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->labelRect().center().toPoint());
+}
+
+void TestContentView::sidebarClickSwitchesThePage()
+{
+    FakeScheduler scheduler;
+    QTest::ignoreMessage(QtInfoMsg, "[ContentView] Initializing with menu item: donate");
+    ContentView view(MenuItem::donate, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.selectedMenuItem(), MenuItem::donate);
+    QVERIFY(view.sidebar()->row(MenuItem::donate)->isSelected());
+    QCOMPARE(view.detail()->page()->objectName(), QStringLiteral("page_donate"));
+
+    QSignalSpy changed(&view, &ContentView::selectedMenuItemChanged);
+    clickRow(view, MenuItem::settings);
+    QCOMPARE(view.selectedMenuItem(), MenuItem::settings);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(view.detail()->page()->objectName(), QStringLiteral("page_settings"));
+    int selectedRows = 0;
+    for (MenuItemRow* row : view.sidebar()->rows())
+        selectedRows += row->isSelected() ? 1 : 0;
+    QCOMPARE(selectedRows, 1);
+    QVERIFY(view.sidebar()->row(MenuItem::settings)->isSelected());
+
+    // A click on the selected row changes nothing.
+    DetailView* detail = view.detail();
+    clickRow(view, MenuItem::settings);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(view.detail(), detail);
+
+    // A click beside a row's label (in its margin) is not a click on the row.
+    MenuItemRow* about = view.sidebar()->row(MenuItem::about);
+    QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(1, about->height() / 2));
+    QCOMPARE(view.selectedMenuItem(), MenuItem::settings);
+}
+
+void TestContentView::pageStartsAfreshAfterASwitch()
+{
+    int built = 0;
+    DetailView::setPageFactory(MenuItem::wallpapers, [&built](QWidget* parent) {
+        ++built;
+        auto* search = new QLineEdit(parent);
+        search->setObjectName(QStringLiteral("search"));
+        return search;
+    });
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    QCOMPARE(built, 1);
+    auto* search = qobject_cast<QLineEdit*>(view.detail()->page());
+    QVERIFY(search);
+    search->setText(QStringLiteral("mountains"));
+
+    clickRow(view, MenuItem::settings);
+    QCOMPARE(view.detail()->page()->objectName(), QStringLiteral("page_settings"));
+    clickRow(view, MenuItem::wallpapers);
+    QCOMPARE(built, 2);
+    search = qobject_cast<QLineEdit*>(view.detail()->page());
+    QVERIFY(search);
+    QVERIFY(search->text().isEmpty());
+    QVERIFY(view.detail()->page()->isVisible());
+}
+
+void TestContentView::languageChangeRedrawsButKeepsThePage()
+{
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::about, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    SidebarView* before = view.sidebar();
+    LocalizationManager::shared().setLanguage(SupportedLanguage::simplifiedChinese);
+    QCOMPARE(view.selectedMenuItem(), MenuItem::about);
+    QVERIFY(view.sidebar() != before);
+    QVERIFY(view.sidebar()->row(MenuItem::about)->isSelected());
+    QCOMPARE(view.detail()->selectedMenuItem(), MenuItem::about);
+    QCOMPARE(view.sidebar()->row(MenuItem::settings)->text(), L(QStringLiteral("sidebar_settings")));
+    QVERIFY(view.sidebar()->row(MenuItem::settings)->text() != QStringLiteral("Settings"));
+}
+
+void TestContentView::hostWindowGetsTheMinimumSize()
+{
+    FakeScheduler scheduler;
+    QWidget window;
+    window.setMinimumSize(1000, 700);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ContentView(MenuItem::wallpapers, scheduler));
+    window.show();
+    scheduler.runPending();
+    scheduler.advance(99ms);
+    QCOMPARE(window.minimumSize(), QSize(1000, 700));
+    scheduler.advance(1ms);
+    QCOMPARE(window.minimumSize(), QSize(1280, 854));
+}
+
+void TestContentView::hiddenHostWindowIsLeftAlone()
+{
+    FakeScheduler scheduler;
+    QWidget window;
+    window.setMinimumSize(1000, 700);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(new ContentView(MenuItem::wallpapers, scheduler));
+    scheduler.advance(200ms);
+    QCOMPARE(window.minimumSize(), QSize(1000, 700));
+}
+
+void TestContentView::dragStripIsReachableBesideThePanels_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("top edge above the sidebar") << QPoint(100, 10) << true;
+    QTest::newRow("left margin") << QPoint(10, 25) << true;
+    QTest::newRow("gap between the panels") << QPoint(310, 25) << true;
+    QTest::newRow("right margin") << QPoint(1270, 25) << true;
+    QTest::newRow("inside the sidebar panel") << QPoint(100, 25) << false;
+    QTest::newRow("inside the page panel") << QPoint(600, 25) << false;
+    QTest::newRow("gap below the strip") << QPoint(310, 40) << false;
+}
+
+void TestContentView::dragStripIsReachableBesideThePanels()
+{
+    QFETCH(QPoint, point);
+    QFETCH(bool, drags);
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    QCOMPARE(qobject_cast<WindowDragArea*>(view.childAt(point)) != nullptr, drags);
+}
+
+void TestContentView::layersSitAboveThePanels()
+{
+    ContentView::setLanguageMenuFactory([](QWidget* parent) {
+        auto* menu = new QWidget(parent);
+        menu->setObjectName(QStringLiteral("languageMenu"));
+        menu->setFixedSize(120, 28);
+        return menu;
+    });
+    ContentView::setNoticeLayerFactories(
+        [](QWidget* parent) {
+            auto* layer = new QWidget(parent);
+            layer->setObjectName(QStringLiteral("floatingNotice"));
+            return layer;
+        },
+        [](QWidget* parent) {
+            auto* layer = new QWidget(parent);
+            layer->setObjectName(QStringLiteral("centreNotice"));
+            return layer;
+        });
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, scheduler);
+    view.resize(1400, 900);
+    view.show();
+    QVERIFY(view.languageMenu());
+    QCOMPARE(view.languageMenu()->geometry(), QRect(1400 - 30 - 120, 20, 120, 28));
+    // The centre notice is the top layer and covers everything.
+    QWidget* top = view.childAt(700, 450);
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), QStringLiteral("centreNotice"));
+    QCOMPARE(top->geometry(), view.rect());
+    // The sidebar keeps its width and the page panel takes the rest.
+    QCOMPARE(view.sidebarPanel()->width(), 280);
+    QCOMPARE(view.detailPanel()->geometry(), QRect(320, 20, 1060, 860));
+}
+
+MURALIS_TEST_MAIN(TestContentView)
+#include "tst_contentview.moc"

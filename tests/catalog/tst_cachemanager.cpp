@@ -1,0 +1,485 @@
+#include "support/TestMain.h"
+
+#include "catalog/CacheManager.h"
+#include "core/DownloadStats.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeScheduler.h"
+#include "support/CatalogueFixtures.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename Predicate>
+bool settle(FakeScheduler& scheduler, Predicate done, int limitMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        scheduler.runPending();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+WallpaperItem itemWithThumbnail(const QString& id, const QString& thumbnailUrl)
+{
+    WallpaperItem item;
+    item.id = id;
+    item.thumbnailUrl = thumbnailUrl;
+    return item;
+}
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+// The date the sweep counts a file's age from.
+QDateTime createdAt(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.birthTime().isValid() ? info.birthTime() : info.lastModified();
+}
+
+// A cache over a temporary data folder, with its own notice centre.
+struct Fixture {
+    explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
+        : scheduler(start)
+        , notices(scheduler, center)
+        , cache(dataFolder, scheduler, center, notices)
+    {
+        scheduler.runPending();   // the start-up sweep
+    }
+    FakeScheduler scheduler;
+    NotificationCenter center;
+    GlobalNotificationManager notices;
+    CacheManager cache;
+};
+
+} // namespace
+
+class TestCacheManager : public QObject {
+    Q_OBJECT
+private slots:
+    void keysFilesAndFolders();
+    void unsafeNamesStayOffTheDisk_data();
+    void unsafeNamesStayOffTheDisk();
+    void sweepRemovesOnlyFilesOlderThanSevenDays();
+    void sweepRunsAtCreation();
+    void thumbnailComesFromMemoryThenFromDiskAfterRestart();
+    void failedThumbnailFetchCachesNothing_data();
+    void failedThumbnailFetchCachesNothing();
+    void largeThumbnailIsScaledWhileDecoding();
+    void preloadStartsAtMostCountRequestsPerWindow();
+    void preloadSkipsItemsOnDiskAndBadAddresses();
+    void previewDownloadShowsProgressAndCachesThePlayer();
+    void failedPreviewDownloadStoresNothing_data();
+    void failedPreviewDownloadStoresNothing();
+    void missingPreviewCreatesNoPlayer();
+};
+
+void TestCacheManager::keysFilesAndFolders()
+{
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const QString root = QDir(data.path()).filePath("WallpaperCache");
+    QCOMPARE(f.cache.cacheDirectory(), root);
+    QCOMPARE(f.cache.thumbnailCacheDirectory(), root + "/Thumbnails");
+    QCOMPARE(f.cache.videoCacheDirectory(), root + "/Videos");
+    QCOMPARE(f.cache.dataCacheDirectory(), root + "/Data");
+    for (const QString& folder : {root, root + "/Thumbnails", root + "/Videos", root + "/Data"})
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+
+    QCOMPARE(CacheManager::thumbnailKey("photo_7"), QStringLiteral("thumb_photo_7"));
+    QCOMPARE(CacheManager::videoKey("video_42", "small"), QStringLiteral("video_video_42_small"));
+    QCOMPARE(f.cache.thumbnailFile("photo_7"), root + "/Thumbnails/photo_7.jpg");
+    QCOMPARE(f.cache.videoFile("video_42", "small"), root + "/Videos/video_42_small.mp4");
+}
+
+void TestCacheManager::unsafeNamesStayOffTheDisk_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("resolution");
+    QTest::newRow("climbing id") << "../../photo_1" << "small";
+    QTest::newRow("separator in id") << "video_1/x" << "small";
+    QTest::newRow("unknown prefix") << "clip_1" << "small";
+    QTest::newRow("empty id") << "" << "small";
+    QTest::newRow("climbing resolution") << "video_1" << "../x";
+    QTest::newRow("unknown resolution") << "video_1" << "huge";
+}
+
+void TestCacheManager::unsafeNamesStayOffTheDisk()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, resolution);
+    QTemporaryDir data;
+    Fixture f(data.path());
+    QCOMPARE(f.cache.videoFile(id, resolution), QString());
+    if (resolution == u"small")
+        QCOMPARE(f.cache.thumbnailFile(id), QString());
+
+    // Kept in memory only: nothing is written anywhere.
+    const WallpaperItem item = itemWithThumbnail(id, {});
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    f.cache.cacheThumbnail(image, item);
+    f.scheduler.runPending();
+    QCOMPARE(f.cache.memoryThumbnail(item).size(), QSize(8, 8));
+    if (f.cache.thumbnailFile(id).isEmpty())
+        QVERIFY(QDir(f.cache.thumbnailCacheDirectory()).isEmpty());
+
+    bool called = false;
+    CacheManager::PlayerPtr player;
+    f.cache.loadVideoPreview(QUrl("http://127.0.0.1:1/v.mp4"), item, resolution, nullptr, [&](CacheManager::PlayerPtr p) {
+        called = true;
+        player = p;
+    });
+    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(!player);
+    QDirIterator it(f.cache.cacheDirectory(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(path.startsWith(f.cache.thumbnailCacheDirectory()), qPrintable(path));
+    }
+    QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
+}
+
+void TestCacheManager::sweepRemovesOnlyFilesOlderThanSevenDays()
+{
+    QTemporaryDir data;
+    const QString thumbs = QDir(data.path()).filePath("Thumbnails");
+    const QString videos = QDir(data.path()).filePath("Videos");
+    QDir().mkpath(thumbs);
+    QDir().mkpath(QDir(videos).filePath("old-folder/inner"));
+    touch(QDir(videos).filePath("old-folder/inner/clip.mp4"));
+    touch(QDir(thumbs).filePath("photo_1.jpg"));
+    const QDateTime older = createdAt(QDir(thumbs).filePath("photo_1.jpg"));
+    QThread::msleep(20);   // so the next files are measurably younger
+    touch(QDir(thumbs).filePath("photo_2.jpg"));
+    touch(QDir(videos).filePath("video_3_small.mp4"));
+    const QDateTime newer = std::min(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
+                                     createdAt(QDir(videos).filePath("video_3_small.mp4")));
+    QVERIFY(older < newer);
+    const QStringList folders{thumbs, videos, QDir(data.path()).filePath("Data-missing")};
+
+    // Seven days to the millisecond after the newer files: they stay, the older go.
+    const QDateTime now = newer.addSecs(CacheManager::expiryAgeSeconds);
+    QVERIFY(createdAt(QDir(videos).filePath("old-folder")) < now.addSecs(-CacheManager::expiryAgeSeconds));
+    QCOMPARE(CacheManager::cleanupExpiredFiles(folders, now), 2);
+    QVERIFY(!QFileInfo::exists(QDir(thumbs).filePath("photo_1.jpg")));
+    QVERIFY(!QFileInfo::exists(QDir(videos).filePath("old-folder")));   // a folder goes whole
+    QVERIFY(QFileInfo::exists(QDir(thumbs).filePath("photo_2.jpg")));
+    QVERIFY(QFileInfo::exists(QDir(videos).filePath("video_3_small.mp4")));
+
+    const QDateTime newest = std::max(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
+                                      createdAt(QDir(videos).filePath("video_3_small.mp4")));
+    QCOMPARE(CacheManager::cleanupExpiredFiles(folders, newest.addSecs(CacheManager::expiryAgeSeconds).addMSecs(1)), 2);
+    QVERIFY(QDir(thumbs).isEmpty());
+    QVERIFY(QDir(videos).isEmpty());
+}
+
+void TestCacheManager::sweepRunsAtCreation()
+{
+    QTemporaryDir data;
+    const QString root = QDir(data.path()).filePath("WallpaperCache");
+    QDir().mkpath(root + "/Data");
+    touch(root + "/Data/blob");
+    touch(root + "/loose-file");   // not in one of the three folders: never swept
+    const QDateTime created = createdAt(root + "/Data/blob");
+
+    {
+        Fixture exact(data.path(), created.addSecs(CacheManager::expiryAgeSeconds));
+        QVERIFY(QFileInfo::exists(root + "/Data/blob"));
+    }
+    Fixture later(data.path(), created.addSecs(CacheManager::expiryAgeSeconds + 1));
+    QVERIFY(!QFileInfo::exists(root + "/Data/blob"));
+    QVERIFY(QFileInfo::exists(root + "/loose-file"));
+}
+
+void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
+{
+    TestHttpServer server;
+    server.route("GET", "/thumbs/photo_5.jpeg", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(64, 48)), "image/jpeg"));
+    const WallpaperItem item = itemWithThumbnail("photo_5", server.url("/thumbs/photo_5.jpeg").toString());
+    QTemporaryDir data;
+    {
+        Fixture f(data.path());
+        QVERIFY(f.cache.cachedThumbnail(item).isNull());
+        QSignalSpy saved(&f.cache, &CacheManager::thumbnailSaved);
+        QImage fetched;
+        bool called = false;
+        f.cache.loadThumbnail(item, nullptr, [&](QImage image) {
+            called = true;
+            fetched = image;
+        });
+        QVERIFY(!called);
+        QVERIFY(settle(f.scheduler, [&] { return called && saved.count() == 1; }));
+        QCOMPARE(fetched.size(), QSize(64, 48));
+        QCOMPARE(server.requestCount(), 1);
+        QVERIFY(QFileInfo(f.cache.thumbnailFile("photo_5")).size() > 0);
+
+        // From memory: the completion runs before the call returns.
+        bool fromMemory = false;
+        f.cache.loadThumbnail(item, nullptr, [&](QImage image) { fromMemory = image.size() == QSize(64, 48); });
+        QVERIFY(fromMemory);
+    }
+    // A new run: nothing in memory, the file answers, the network is not asked.
+    Fixture restarted(data.path());
+    QVERIFY(restarted.cache.memoryThumbnail(item).isNull());
+    QImage fromDisk;
+    restarted.cache.loadThumbnail(item, nullptr, [&](QImage image) { fromDisk = image; });
+    QVERIFY(settle(restarted.scheduler, [&] { return !fromDisk.isNull(); }));
+    QCOMPARE(fromDisk.size(), QSize(64, 48));
+    QCOMPARE(restarted.cache.memoryThumbnail(item).size(), QSize(64, 48));
+    QCOMPARE(server.requestCount(), 1);
+}
+
+void TestCacheManager::failedThumbnailFetchCachesNothing_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("not found, with an image body") << 404 << CatalogueFixtures::jpeg(QSize(10, 10));
+    QTest::newRow("server error") << 500 << QByteArray("oops");
+    QTest::newRow("not an image") << 200 << QByteArray("<html>hello</html>");
+}
+
+void TestCacheManager::failedThumbnailFetchCachesNothing()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    TestHttpServer server;
+    server.route("GET", "/t.jpeg", HttpResponse::bytes(body, "image/jpeg", status));
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("photo_9", server.url("/t.jpeg").toString());
+    bool called = false;
+    QImage result;
+    f.cache.loadThumbnail(item, nullptr, [&](QImage image) {
+        called = true;
+        result = image;
+    });
+    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(result.isNull());
+    QVERIFY(f.cache.memoryThumbnail(item).isNull());
+    QVERIFY(!QFileInfo::exists(f.cache.thumbnailFile("photo_9")));
+}
+
+void TestCacheManager::largeThumbnailIsScaledWhileDecoding()
+{
+    TestHttpServer server;
+    server.route("GET", "/big.png", HttpResponse::bytes(CatalogueFixtures::png(QSize(4096, 1024)), "image/png"));
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("photo_11", server.url("/big.png").toString());
+    QImage result;
+    f.cache.loadThumbnail(item, nullptr, [&](QImage image) { result = image; });
+    QVERIFY(settle(f.scheduler, [&] { return !result.isNull(); }));
+    QCOMPARE(result.size(), QSize(CacheManager::maxDecodedThumbnailSide, CacheManager::maxDecodedThumbnailSide / 4));
+}
+
+void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
+{
+    TestHttpServer server;
+    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
+    QTemporaryDir data;
+    Fixture f(data.path());
+    QList<WallpaperItem> items;
+    for (int i = 1; i <= 30; ++i)
+        items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i), server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
+    QSignalSpy started(&f.cache, &CacheManager::preloadRequestStarted);
+    QSignalSpy saved(&f.cache, &CacheManager::thumbnailSaved);
+
+    f.cache.preloadThumbnails(items, 2);
+    f.scheduler.runPending();
+    QCOMPARE(started.count(), 2);
+    // However fast the transfers end, each window of 0.1 s starts two more.
+    QVERIFY(server.waitForRequests(2));
+    f.scheduler.runPending();
+    QCOMPARE(started.count(), 2);
+    for (int window = 1; window <= 14; ++window) {
+        f.scheduler.advance(99ms);
+        QCOMPARE(started.count(), 2 * window);
+        f.scheduler.advance(1ms);
+        QCOMPARE(started.count(), 2 * (window + 1));
+    }
+    QCOMPARE(started.first().first().toString(), QStringLiteral("photo_1"));
+    QCOMPARE(started.last().first().toString(), QStringLiteral("photo_30"));
+    QVERIFY(settle(f.scheduler, [&] { return saved.count() == 30; }));
+    QCOMPARE(f.cache.memoryThumbnail(items.last()).size(), QSize(16, 16));
+    QCOMPARE(server.requestCount(), 30);
+}
+
+void TestCacheManager::preloadSkipsItemsOnDiskAndBadAddresses()
+{
+    TestHttpServer server;
+    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
+    QTemporaryDir data;
+    Fixture f(data.path());
+    // photo_1 waits on disk from an earlier run.
+    QFile file(f.cache.thumbnailFile("photo_1"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CatalogueFixtures::jpeg(QSize(20, 20)));
+    file.close();
+
+    const QList<WallpaperItem> items{
+        itemWithThumbnail("photo_1", server.url("/thumbs/1.jpeg").toString()),
+        itemWithThumbnail("photo_2", QString()),
+        itemWithThumbnail("photo_3", QStringLiteral("ftp://127.0.0.1/3.jpeg")),
+        itemWithThumbnail("photo_4", QStringLiteral("http://example.invalid/4.jpeg")),
+        itemWithThumbnail("photo_5", server.url("/thumbs/5.jpeg").toString()),
+        itemWithThumbnail("photo_6", server.url("/thumbs/6.jpeg").toString()),
+    };
+    QSignalSpy started(&f.cache, &CacheManager::preloadRequestStarted);
+    f.cache.preloadThumbnails(items, 1);
+    f.scheduler.runPending();
+    // The disk hit fills memory; the bad addresses free their slot at once.
+    QCOMPARE(f.cache.memoryThumbnail(items.first()).size(), QSize(20, 20));
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.first().first().toString(), QStringLiteral("photo_5"));
+    f.scheduler.advance(100ms);
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.last().first().toString(), QStringLiteral("photo_6"));
+    QVERIFY(server.waitForRequests(2));
+    f.scheduler.advance(1s);
+    QCoreApplication::processEvents();
+    QCOMPARE(server.requestCount(), 2);
+}
+
+void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
+{
+    TestHttpServer server;
+    HttpResponse clip = HttpResponse::bytes(QByteArray(64 * 1024, 'v'), "video/mp4");
+    clip.pieceSize = 8 * 1024;
+    clip.pieceDelayMs = 5;
+    server.route("GET", "/media/videos/42.mp4", clip);
+    QTemporaryDir data;
+    Fixture f(data.path());
+    WallpaperItem item = itemWithThumbnail("video_42", {});
+    item.isVideo = true;
+
+    QList<QVariantMap> posts;
+    f.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
+                         [&](const Notification& n) { posts.append(n.userInfo); });
+    QStringList noticeKeys;
+    QObject::connect(&f.notices, &GlobalNotificationManager::activeNotificationsChanged, [&] {
+        for (const NotificationEntry& entry : f.notices.activeNotifications())
+            if (!noticeKeys.contains(entry.key))
+                noticeKeys << entry.key;
+    });
+
+    CacheManager::PlayerPtr player;
+    bool called = false;
+    f.cache.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr, [&](CacheManager::PlayerPtr p) {
+        called = true;
+        player = p;
+    });
+    // The first report goes out before the call returns.
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().value(UserInfoKeys::wallpaperId).toString(), QStringLiteral("video_video_42_medium"));
+    QCOMPARE(posts.first().value(UserInfoKeys::progress).toDouble(), 0.0);
+    QVERIFY(posts.first().value(UserInfoKeys::downloadStats).canConvert<DownloadStats>());
+
+    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(player);
+    QCOMPARE(noticeKeys, QStringList{"download_video_video_42_medium"});
+    f.scheduler.runPending();
+    QVERIFY(f.notices.activeNotifications().isEmpty());
+    const QString file = f.cache.videoFile("video_42", "medium");
+    QCOMPARE(file, f.cache.videoCacheDirectory() + "/video_42_medium.mp4");
+    QCOMPARE(QFileInfo(file).size(), 64 * 1024);
+    QCOMPARE(QDir(f.cache.videoCacheDirectory()).entryList(QDir::Files), QStringList{"video_42_medium.mp4"});
+    QCOMPARE(player->source(), QUrl::fromLocalFile(file));
+    QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
+
+    // Every later report is posted by the cache and again by the notice centre.
+    QVERIFY(posts.size() >= 3);
+    const QVariantMap last = posts.last();
+    QCOMPARE(last.value(UserInfoKeys::progress).toDouble(), 1.0);
+    const DownloadStats stats = last.value(UserInfoKeys::downloadStats).value<DownloadStats>();
+    QCOMPARE(stats.bytesDownloaded, 64 * 1024);
+    QCOMPARE(stats.totalBytes, 64 * 1024);
+    QCOMPARE(std::count(posts.begin(), posts.end(), last), 2);
+
+    // Cached now: the same player, at once, without a notice or a post.
+    const qsizetype postsBefore = posts.size();
+    CacheManager::PlayerPtr again;
+    f.cache.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr,
+                             [&](CacheManager::PlayerPtr p) { again = p; });
+    QCOMPARE(again.get(), player.get());
+    QCOMPARE(f.cache.cachedVideoPlayer(item, "medium").get(), player.get());
+    f.scheduler.runPending();
+    QCOMPARE(posts.size(), postsBefore);
+    QCOMPARE(server.requestCount(), 1);
+}
+
+void TestCacheManager::failedPreviewDownloadStoresNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("error page") << "status404";
+    QTest::newRow("connection dropped") << "dropped";
+    QTest::newRow("empty answer") << "empty";
+}
+
+void TestCacheManager::failedPreviewDownloadStoresNothing()
+{
+    QFETCH(QString, kind);
+    TestHttpServer server;
+    HttpResponse response = HttpResponse::bytes(QByteArray(4096, 'e'), "video/mp4");
+    if (kind == u"status404")
+        response.status = 404;
+    else if (kind == u"dropped")
+        response.dropAfterBytes = 100;
+    else
+        response.body.clear();
+    server.route("GET", "/v.mp4", response);
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("video_7", {});
+    bool called = false;
+    CacheManager::PlayerPtr player;
+    f.cache.loadVideoPreview(server.url("/v.mp4"), item, "small", nullptr, [&](CacheManager::PlayerPtr p) {
+        called = true;
+        player = p;
+    });
+    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(!player);
+    QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
+    QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));
+    f.scheduler.runPending();
+    QVERIFY(f.notices.activeNotifications().isEmpty());
+}
+
+void TestCacheManager::missingPreviewCreatesNoPlayer()
+{
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("video_8", {});
+    QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));
+    QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
+
+    // A file from an earlier run gives one shared player.
+    touch(f.cache.videoFile("video_8", "small"));
+    const CacheManager::PlayerPtr first = f.cache.cachedVideoPlayer(item, "small");
+    QVERIFY(first);
+    QCOMPARE(f.cache.cachedVideoPlayer(item, "small").get(), first.get());
+    QVERIFY(!f.cache.cachedVideoPlayer(item, "medium"));
+}
+
+MURALIS_TEST_MAIN(TestCacheManager)
+#include "tst_cachemanager.moc"

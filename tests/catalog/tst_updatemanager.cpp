@@ -1,0 +1,487 @@
+#include "support/TestMain.h"
+
+#include "catalog/UpdateManager.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<muralis::UpdateError>)
+
+namespace {
+
+constexpr auto kCheckPath = "/app/update/check.php";
+
+QByteArray answer(const QString& version, const QJsonValue& pexelsShow = QJsonValue::Undefined)
+{
+    QJsonObject json{{"version", version},
+                     {"download_url", "https://example.invalid/download"},
+                     {"release_notes", "<b>Faster</b> thumbnails"},
+                     {"release_date", "2026-12-01"},
+                     {"file_size", "24 MB"},
+                     {"extra_key", 1}};
+    if (!pexelsShow.isUndefined())
+        json.insert("pexels_show", pexelsShow);
+    return QJsonDocument(json).toJson();
+}
+
+// Runs the event loop and the fake clock's due work until `done` holds.
+template <typename Predicate>
+bool settle(FakeScheduler& scheduler, Predicate done, int limitMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        scheduler.runPending();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A manager against a temporary data folder and the local server.
+struct Fixture {
+    explicit Fixture(const QString& url, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
+        : scheduler(start)
+        , manager(url, folder.path(), QStringLiteral("1.2.0"), scheduler, defaults, opener, [this] { return apiKey; })
+    {
+    }
+    // Runs one check to its end; true when it succeeded.
+    bool check()
+    {
+        QSignalSpy finished(&manager, &UpdateManager::checkFinished);
+        manager.checkForUpdates();
+        if (!settle(scheduler, [&] { return finished.count() > 0; }))
+            return false;
+        return finished.first().first().toBool();
+    }
+    QStringList answerFiles() const
+    {
+        return QDir(manager.cacheDirectory()).entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir folder;
+    FakeScheduler scheduler;
+    FakeUserDefaults defaults;
+    FakeUrlOpener opener;
+    QString apiKey;
+    UpdateManager manager;
+};
+
+QString checkUrl(const TestHttpServer& server)
+{
+    return UpdateManager::updateCheckUrlFor(server.url().toString());
+}
+
+} // namespace
+
+class TestUpdateManager : public QObject {
+    Q_OBJECT
+private slots:
+    void comparesVersionsNumerically_data();
+    void comparesVersionsNumerically();
+    void checksAgainAfterSevenDays_data();
+    void checksAgainAfterSevenDays();
+    void firstRunIsRecordedOnce();
+    void successfulCheckPublishesAndStoresTheAnswer();
+    void secondCheckWithinTheIntervalSendsNoRequest();
+    void failuresMapToTheirErrors_data();
+    void failuresMapToTheirErrors();
+    void failedCheckClearsTheEarlierAnswer();
+    void sameVersionIsWrittenOnce();
+    void keepsTheFiveNewestAnswers();
+    void unsafeVersionIsNotWrittenAsAFile();
+    void creditFollowsAnswerAndOwnKey();
+    void opensOnlyWebDownloadPages_data();
+    void opensOnlyWebDownloadPages();
+    void olderCheckNeverOverridesNewerOne();
+};
+
+void TestUpdateManager::comparesVersionsNumerically_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("numeric, not textual") << "1.10" << "1.9" << true;
+    QTest::newRow("older minor") << "1.9" << "1.10" << false;
+    QTest::newRow("trailing zero is equal") << "1.2" << "1.2.0" << false;
+    QTest::newRow("longer but equal") << "1.2.0.0" << "1.2" << false;
+    QTest::newRow("major beats longer") << "2" << "1.9.9" << true;
+    QTest::newRow("extra patch") << "1.2.1" << "1.2" << true;
+    QTest::newRow("suffix part dropped") << "1.2.3-beta" << "1.2" << false;
+    QTest::newRow("bad part shifts the rest") << "1.x.5" << "1.4" << true;
+    QTest::newRow("empty parts dropped") << "1..3" << "1.2" << true;
+    QTest::newRow("signed part") << "1.+3" << "1.2" << true;
+    QTest::newRow("empty remote") << "" << "1.0" << false;
+    QTest::newRow("garbage equals zero") << "abc" << "0" << false;
+    QTest::newRow("same") << "3.4.5" << "3.4.5" << false;
+}
+
+void TestUpdateManager::comparesVersionsNumerically()
+{
+    QFETCH(QString, remote);
+    QFETCH(QString, current);
+    QFETCH(bool, newer);
+    QCOMPARE(UpdateManager::isNewerVersion(remote, current), newer);
+}
+
+void TestUpdateManager::checksAgainAfterSevenDays_data()
+{
+    QTest::addColumn<qint64>("secondsSinceLastCheck");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("exactly seven days") << qint64(604'800) << true;
+    QTest::newRow("one second less") << qint64(604'799) << false;
+    QTest::newRow("just checked") << qint64(0) << false;
+    QTest::newRow("long ago") << qint64(90 * 86'400) << true;
+    QTest::newRow("clock moved back") << qint64(-3'600) << true;
+}
+
+void TestUpdateManager::checksAgainAfterSevenDays()
+{
+    QFETCH(qint64, secondsSinceLastCheck);
+    QFETCH(bool, due);
+    const QDateTime now(QDate(2026, 5, 10), QTime(8, 30), Qt::UTC);
+    QTemporaryDir folder;
+    FakeScheduler scheduler(now);
+    FakeUserDefaults defaults;
+    FakeUrlOpener opener;
+    defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), now.addSecs(-secondsSinceLastCheck));
+    UpdateManager manager({}, folder.path(), "1.0", scheduler, defaults, opener, {});
+    QCOMPARE(manager.lastCheckDate(), now.addSecs(-secondsSinceLastCheck));
+    QCOMPARE(manager.shouldCheckForUpdates(), due);
+    QVERIFY(manager.lastCheckDateText() != QLatin1String("never_checked"));
+}
+
+void TestUpdateManager::firstRunIsRecordedOnce()
+{
+    Fixture first({});
+    QVERIFY(first.manager.shouldCheckForUpdates());
+    QCOMPARE(first.manager.lastCheckDateText(), QStringLiteral("never_checked"));
+    const QVariant recorded = first.defaults.value(QLatin1String(UpdateManager::firstRunDateKey));
+    QCOMPARE(recorded.typeId(), QMetaType::QDateTime);
+    QCOMPARE(recorded.toDateTime(), first.scheduler.now());
+
+    // A later run keeps the first date; a stored value that is not a date is no last check.
+    first.defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), QStringLiteral("yesterday"));
+    FakeScheduler later(first.scheduler.now().addDays(40));
+    UpdateManager again({}, first.folder.path(), "1.0", later, first.defaults, first.opener, {});
+    QCOMPARE(first.defaults.value(QLatin1String(UpdateManager::firstRunDateKey)).toDateTime(), recorded.toDateTime());
+    QVERIFY(!again.lastCheckDate().isValid());
+    QVERIFY(again.shouldCheckForUpdates());
+}
+
+void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
+{
+    TestHttpServer server;
+    server.route("GET", kCheckPath, HttpResponse::json(answer("1.10.0", true)));
+    Fixture f(checkUrl(server));
+    QSignalSpy checking(&f.manager, &UpdateManager::isCheckingUpdateChanged);
+
+    f.manager.checkForUpdates();
+    QVERIFY(f.manager.isCheckingUpdate());
+    QVERIFY(settle(f.scheduler, [&] { return !f.manager.isCheckingUpdate(); }));
+
+    QCOMPARE(checking.count(), 2);
+    QCOMPARE(server.requestCount(), 1);
+    const HttpRequest request = server.requests().first();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.queryValue("app"), QStringLiteral("wallpapers"));
+
+    QVERIFY(f.manager.hasNewVersion());
+    QCOMPARE(f.manager.latestVersion(), QStringLiteral("1.10.0"));
+    QVERIFY(f.manager.updateInfo().has_value());
+    QCOMPARE(f.manager.updateInfo()->releaseNotes, QStringLiteral("<b>Faster</b> thumbnails"));
+    QVERIFY(f.manager.updateInfo()->pexelsShow);
+    QVERIFY(!f.manager.lastFailure().has_value());
+
+    const QVariant stored = f.defaults.value(QLatin1String(UpdateManager::lastCheckDateKey));
+    QCOMPARE(stored.typeId(), QMetaType::QDateTime);
+    QCOMPARE(stored.toDateTime(), f.scheduler.now());
+    QCOMPARE(f.manager.lastCheckDate(), f.scheduler.now());
+    QVERIFY(f.manager.lastCheckDateText().contains(QStringLiteral("年")));
+
+    QCOMPARE(f.answerFiles(), QStringList{"1.10.0.json"});
+    QFile file(QDir(f.manager.cacheDirectory()).filePath("1.10.0.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(written.keys().size(), 6);
+    QCOMPARE(written.value("pexels_show").toBool(), true);
+    QCOMPARE(written.value("file_size").toString(), QStringLiteral("24 MB"));
+
+    // An answer that is not newer publishes itself but no new version.
+    server.route("GET", kCheckPath, HttpResponse::json(answer("1.2")));
+    QVERIFY(f.check());
+    QVERIFY(!f.manager.hasNewVersion());
+    QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.2"));
+    QCOMPARE(f.manager.latestVersion(), QStringLiteral("1.10.0"));   // kept from the earlier answer
+}
+
+void TestUpdateManager::secondCheckWithinTheIntervalSendsNoRequest()
+{
+    TestHttpServer server;
+    server.route("GET", kCheckPath, HttpResponse::json(answer("1.3")));
+    Fixture f(checkUrl(server));
+    QVERIFY(f.manager.checkForUpdatesIfDue());
+    QVERIFY(settle(f.scheduler, [&] { return !f.manager.isCheckingUpdate(); }));
+    QCOMPARE(server.requestCount(), 1);
+
+    f.scheduler.advance(std::chrono::seconds(604'799));
+    QVERIFY(!f.manager.checkForUpdatesIfDue());
+    QVERIFY(!f.manager.isCheckingUpdate());
+    QCoreApplication::processEvents();
+    QCOMPARE(server.requestCount(), 1);
+
+    f.scheduler.advance(1s);
+    QVERIFY(f.manager.checkForUpdatesIfDue());
+    QVERIFY(server.waitForRequests(2));
+}
+
+void TestUpdateManager::failuresMapToTheirErrors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("malformed answer") << "malformed" << int(UpdateError::parseError) << 1;
+    QTest::newRow("missing release_date") << "missingKey" << int(UpdateError::parseError) << 1;
+    QTest::newRow("wrong type") << "wrongType" << int(UpdateError::parseError) << 1;
+    QTest::newRow("error page with status 500") << "status500" << int(UpdateError::parseError) << 1;
+    QTest::newRow("no answer within 6 s") << "timeout" << int(UpdateError::timeout) << 1;
+    QTest::newRow("connection refused") << "refused" << int(UpdateError::networkError) << 0;
+    QTest::newRow("connection dropped") << "dropped" << int(UpdateError::networkError) << 1;
+    QTest::newRow("no service configured") << "noService" << int(UpdateError::networkError) << 0;
+    QTest::newRow("plain http elsewhere") << "plainHttp" << int(UpdateError::invalidURL) << 0;
+    QTest::newRow("not an address") << "garbage" << int(UpdateError::invalidURL) << 0;
+}
+
+void TestUpdateManager::failuresMapToTheirErrors()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    QFETCH(int, requests);
+
+    TestHttpServer server;
+    QString url = checkUrl(server);
+    if (kind == u"malformed") {
+        server.route("GET", kCheckPath, HttpResponse::json("{\"version\": \"2.0\", "));
+    } else if (kind == u"missingKey") {
+        QJsonObject json = QJsonDocument::fromJson(answer("2.0")).object();
+        json.remove("release_date");
+        server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
+    } else if (kind == u"wrongType") {
+        QJsonObject json = QJsonDocument::fromJson(answer("2.0")).object();
+        json.insert("file_size", 24);
+        server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
+    } else if (kind == u"status500") {
+        server.route("GET", kCheckPath, HttpResponse::json(answer("2.0"), 500));
+    } else if (kind == u"timeout") {
+        server.setHolding(true);
+        server.route("GET", kCheckPath, HttpResponse::json(answer("2.0")));
+    } else if (kind == u"refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        url = QStringLiteral("http://127.0.0.1:%1/app/update/check.php?app=wallpapers").arg(port);
+    } else if (kind == u"dropped") {
+        HttpResponse response = HttpResponse::json(answer("2.0"));
+        response.dropAfterBytes = 10;
+        server.route("GET", kCheckPath, response);
+    } else if (kind == u"noService") {
+        url.clear();
+    } else if (kind == u"plainHttp") {
+        url = QStringLiteral("http://example.invalid/app/update/check.php?app=wallpapers");
+    } else if (kind == u"garbage") {
+        url = QStringLiteral("::not an address::");
+    }
+
+    Fixture f(url);
+    QSignalSpy finished(&f.manager, &UpdateManager::checkFinished);
+    f.manager.checkForUpdates();
+    if (kind == u"timeout") {
+        QVERIFY(server.waitForRequests(1));
+        f.scheduler.advance(5'999ms);
+        QCoreApplication::processEvents();
+        QVERIFY(f.manager.isCheckingUpdate());
+        f.scheduler.advance(1ms);
+    }
+    QVERIFY(settle(f.scheduler, [&] { return finished.count() > 0; }));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(f.manager.lastFailure().has_value());
+    QVERIFY(f.manager.lastFailure()->error.has_value());
+    QCOMPARE(int(*f.manager.lastFailure()->error), expected);
+    QVERIFY(!f.manager.isCheckingUpdate());
+    QVERIFY(!f.manager.hasNewVersion());
+    QVERIFY(!f.manager.updateInfo().has_value());
+    QVERIFY(!f.manager.lastCheckDate().isValid());
+    QVERIFY(!f.defaults.contains(QLatin1String(UpdateManager::lastCheckDateKey)));
+    QVERIFY(f.answerFiles().isEmpty());
+    QCOMPARE(server.requestCount(), requests);
+}
+
+void TestUpdateManager::failedCheckClearsTheEarlierAnswer()
+{
+    TestHttpServer server;
+    server.route("GET", kCheckPath, HttpResponse::json(answer("2.0", true)));
+    Fixture f(checkUrl(server));
+    QVERIFY(f.check());
+    QVERIFY(f.manager.isPexelsShowEnabled());
+    const QDateTime firstCheck = f.manager.lastCheckDate();
+
+    f.scheduler.advance(60s);
+    server.route("GET", kCheckPath, HttpResponse::text("<html>maintenance</html>"));
+    QVERIFY(!f.check());
+    QVERIFY(!f.manager.updateInfo().has_value());
+    QVERIFY(!f.manager.hasNewVersion());
+    QVERIFY(!f.manager.isPexelsShowEnabled());
+    QCOMPARE(f.manager.lastCheckDate(), firstCheck);
+}
+
+void TestUpdateManager::sameVersionIsWrittenOnce()
+{
+    TestHttpServer server;
+    server.route("GET", kCheckPath, HttpResponse::json(answer("1.5.0")));
+    Fixture f(checkUrl(server));
+    QVERIFY(f.check());
+    const QString path = QDir(f.manager.cacheDirectory()).filePath("1.5.0.json");
+    // The file is not rewritten: mark it and see the mark survive.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(" ");
+    file.close();
+    const qint64 size = QFileInfo(path).size();
+
+    QTest::ignoreMessage(QtInfoMsg, "版本 1.5.0 的缓存已存在，跳过保存");
+    QVERIFY(f.check());
+    QCOMPARE(QFileInfo(path).size(), size);
+    QCOMPARE(f.answerFiles(), QStringList{"1.5.0.json"});
+}
+
+void TestUpdateManager::keepsTheFiveNewestAnswers()
+{
+    TestHttpServer server;
+    Fixture f(checkUrl(server));
+    QDir().mkpath(f.manager.cacheDirectory());
+    QFile other(QDir(f.manager.cacheDirectory()).filePath("notes.txt"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    for (int minor = 1; minor <= 7; ++minor) {
+        server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("3.%1").arg(minor))));
+        QVERIFY(f.check());
+    }
+    QCOMPARE(f.answerFiles(),
+             (QStringList{"3.3.json", "3.4.json", "3.5.json", "3.6.json", "3.7.json", "notes.txt"}));
+}
+
+void TestUpdateManager::unsafeVersionIsNotWrittenAsAFile()
+{
+    TestHttpServer server;
+    server.route("GET", kCheckPath, HttpResponse::json(answer("../../escape")));
+    Fixture f(checkUrl(server));
+    QVERIFY(f.check());
+    QVERIFY(f.answerFiles().isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath("escape.json")));
+    QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath("../escape.json")));
+}
+
+void TestUpdateManager::creditFollowsAnswerAndOwnKey()
+{
+    TestHttpServer server;
+    Fixture f(checkUrl(server));
+    QVERIFY(!f.manager.isPexelsShowEnabled());   // no answer yet
+
+    server.route("GET", kCheckPath, HttpResponse::json(answer("1.0", QJsonValue::Null)));
+    QVERIFY(f.check());
+    QVERIFY(!f.manager.updateInfo()->pexelsShow);
+    QVERIFY(!f.manager.isPexelsShowEnabled());
+
+    server.route("GET", kCheckPath, HttpResponse::json(answer("1.0", true)));
+    QVERIFY(f.check());
+    QVERIFY(f.manager.isPexelsShowEnabled());
+    f.apiKey = QStringLiteral("own-key");
+    QVERIFY(!f.manager.isPexelsShowEnabled());
+    f.apiKey = QStringLiteral("   ");
+    QVERIFY(f.manager.isPexelsShowEnabled());
+    f.apiKey.clear();
+    QVERIFY(f.manager.isPexelsShowEnabled());
+}
+
+void TestUpdateManager::opensOnlyWebDownloadPages_data()
+{
+    QTest::addColumn<QString>("downloadUrl");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://muralis.invalid/download" << true;
+    QTest::newRow("http") << "http://muralis.invalid/download" << true;
+    QTest::newRow("local file") << "file:///usr/bin/true" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+    QTest::newRow("other scheme") << "ftp://muralis.invalid/app.tar" << false;
+    QTest::newRow("not an address") << "download here" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestUpdateManager::opensOnlyWebDownloadPages()
+{
+    QFETCH(QString, downloadUrl);
+    QFETCH(bool, opened);
+    TestHttpServer server;
+    QJsonObject json = QJsonDocument::fromJson(answer("9.0")).object();
+    json.insert("download_url", downloadUrl);
+    server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
+    Fixture f(checkUrl(server));
+
+    f.manager.openDownloadPage();   // no answer yet
+    QVERIFY(f.opener.opened.isEmpty());
+
+    QVERIFY(f.check());
+    f.manager.openDownloadPage();
+    QCOMPARE(f.opener.opened.size(), opened ? 1 : 0);
+    if (opened)
+        QCOMPARE(f.opener.opened.first(), QUrl(downloadUrl));
+}
+
+void TestUpdateManager::olderCheckNeverOverridesNewerOne()
+{
+    TestHttpServer server;
+    int asked = 0;
+    server.route("GET", kCheckPath, [&](const HttpRequest&) {
+        ++asked;
+        return HttpResponse::json(answer(asked == 1 ? QStringLiteral("5.0") : QStringLiteral("1.0")));
+    });
+    server.setHolding(true);
+    Fixture f(checkUrl(server));
+    QSignalSpy finished(&f.manager, &UpdateManager::checkFinished);
+    f.manager.checkForUpdates();
+    QVERIFY(server.waitForRequests(1));
+    f.manager.checkForUpdates();
+    QVERIFY(server.waitForRequests(2));
+
+    server.releaseHeld(1);   // the second check's answer comes first
+    QVERIFY(settle(f.scheduler, [&] { return finished.count() == 1; }));
+    QVERIFY(!f.manager.isCheckingUpdate());
+    QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.0"));
+
+    server.releaseHeld(0);   // the first, older check answers late: dropped
+    QVERIFY(settle(f.scheduler, [&] { return f.answerFiles().contains("5.0.json"); }));
+    for (int i = 0; i < 20; ++i) {
+        f.scheduler.runPending();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.0"));
+    QVERIFY(!f.manager.hasNewVersion());
+}
+
+MURALIS_TEST_MAIN(TestUpdateManager)
+#include "tst_updatemanager.moc"

@@ -1,0 +1,200 @@
+#include "engine/DisplayManager.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeScheduler.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+
+namespace {
+
+Displays::Screen screen(quint32 number, const QString& name, QRect geometry = {0, 0, 1920, 1080}, bool builtIn = false)
+{
+    return FakeDisplays::screen(number, name, geometry, builtIn);
+}
+
+QList<quint32> ids(const QList<DisplayInfo>& displays)
+{
+    QList<quint32> result;
+    for (const DisplayInfo& d : displays)
+        result.append(d.id);
+    return result;
+}
+
+QStringList names(const QList<DisplayInfo>& displays)
+{
+    QStringList result;
+    for (const DisplayInfo& d : displays)
+        result.append(d.name);
+    return result;
+}
+
+} // namespace
+
+class TestDisplayManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyUntilTheFirstUpdateRuns()
+    {
+        FakeDisplays displays;
+        displays.setScreens({screen(1, "A")});
+        FakeScheduler scheduler;
+        DisplayManager manager(displays, scheduler);
+        QVERIFY(manager.availableDisplays().isEmpty());
+        QVERIFY(!manager.hasMultipleDisplays());
+        QCOMPARE(manager.allTargets(), QList<DisplayTarget>{DisplayTarget::all()});
+
+        scheduler.runPending();
+        QCOMPARE(ids(manager.availableDisplays()), QList<quint32>{1});
+        QVERIFY(!manager.hasMultipleDisplays());
+        QCOMPARE(manager.allTargets(), (QList<DisplayTarget>{DisplayTarget::all(),
+                                                             DisplayTarget::specific(manager.availableDisplays().at(0))}));
+    }
+
+    void orderAndNames_data()
+    {
+        QTest::addColumn<QList<Displays::Screen>>("screens");
+        QTest::addColumn<int>("mainIndex");
+        QTest::addColumn<QList<quint32>>("expectedIds");
+        QTest::addColumn<QStringList>("expectedNames");
+
+        QTest::newRow("main first though another name sorts before it")
+            << QList{screen(1, "Zeta"), screen(2, "Alpha")} << 0 << QList<quint32>{1, 2} << QStringList{"Zeta", "Alpha"};
+        QTest::newRow("main in the middle, others by name")
+            << QList{screen(1, "C"), screen(2, "M"), screen(3, "A")} << 1 << QList<quint32>{2, 3, 1}
+            << QStringList{"M", "A", "C"};
+        QTest::newRow("equal names keep the system's order")
+            << QList{screen(7, "Same"), screen(3, "Same"), screen(5, "Main")} << 2 << QList<quint32>{5, 7, 3}
+            << QStringList{"Main", "Same", "Same"};
+        QTest::newRow("unnamed built-in main screen")
+            << QList{screen(1, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{1} << QStringList{"内置显示器"};
+        QTest::newRow("unnamed external main screen")
+            << QList{screen(1, "")} << 0 << QList<quint32>{1} << QStringList{"主显示器"};
+        QTest::newRow("built-in panel without a display number is not built in")
+            << QList{screen(0, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{0} << QStringList{"主显示器"};
+        QTest::newRow("unnamed screen at position 2 is numbered 2")
+            << QList{screen(1, "Main"), screen(2, "Other"), screen(3, "")} << 0 << QList<quint32>{1, 2, 3}
+            << QStringList{"Main", "Other", "外接显示器 2"};
+        QTest::newRow("no main screen at all")
+            << QList{screen(1, ""), screen(2, "")} << -1 << QList<quint32>{1, 2}
+            << QStringList{"外接显示器 0", "外接显示器 1"};
+    }
+
+    void orderAndNames()
+    {
+        QFETCH(QList<Displays::Screen>, screens);
+        QFETCH(int, mainIndex);
+        QFETCH(QList<quint32>, expectedIds);
+        QFETCH(QStringList, expectedNames);
+
+        FakeDisplays displays;
+        displays.setScreens(screens, mainIndex);
+        FakeScheduler scheduler;
+        DisplayManager manager(displays, scheduler);
+        scheduler.runPending();
+        QCOMPARE(ids(manager.availableDisplays()), expectedIds);
+        QCOMPARE(names(manager.availableDisplays()), expectedNames);
+        for (const DisplayInfo& d : manager.availableDisplays())
+            QCOMPARE(d.isMain, mainIndex >= 0 && d.id == screens.at(mainIndex).number);
+    }
+
+    void rebuildsOnEveryScreenChangeListThenFlag()
+    {
+        FakeDisplays displays;
+        displays.setScreens({screen(1, "A")});
+        FakeScheduler scheduler;
+        DisplayManager manager(displays, scheduler);
+        scheduler.runPending();
+
+        QStringList order;
+        connect(&manager, &DisplayManager::availableDisplaysChanged, this, [&] { order << "list"; });
+        connect(&manager, &DisplayManager::hasMultipleDisplaysChanged, this, [&] {
+            order << (manager.hasMultipleDisplays() ? "multiple" : "single");
+        });
+        displays.setScreens({screen(1, "A"), screen(2, "B")});
+        QVERIFY(order.isEmpty()); // the update runs in a later turn
+        scheduler.runPending();
+        QCOMPARE(order, (QStringList{"list", "multiple"}));
+        QCOMPARE(manager.allTargets().size(), 3);
+
+        displays.setScreens({});
+        scheduler.runPending();
+        QVERIFY(manager.availableDisplays().isEmpty());
+        QVERIFY(!manager.hasMultipleDisplays());
+        QCOMPARE(manager.allTargets(), QList<DisplayTarget>{DisplayTarget::all()});
+    }
+
+    void screensOfTargets()
+    {
+        FakeDisplays displays;
+        displays.setScreens({screen(1, "Main"), screen(2, "Empty", {1920, 0, 0, 0}), screen(3, "Right", {1920, 0, 1280, 1024})});
+        FakeScheduler scheduler;
+        DisplayManager manager(displays, scheduler);
+        scheduler.runPending();
+        QCOMPARE(manager.availableDisplays().size(), 3); // listed, though it has no area
+
+        auto numbers = [](const QList<Displays::Screen>& screens) {
+            QList<quint32> result;
+            for (const auto& s : screens)
+                result.append(s.number);
+            return result;
+        };
+        QCOMPARE(numbers(manager.screens(DisplayTarget::all())), (QList<quint32>{1, 3}));
+
+        DisplayInfo right;
+        right.id = 3;
+        QCOMPARE(numbers(manager.screens(DisplayTarget::specific(right))), QList<quint32>{3});
+
+        // A display without area, or one that is gone, falls back to the main screen with a warning each time.
+        DisplayInfo empty;
+        empty.id = 2;
+        DisplayInfo gone;
+        gone.id = 99;
+        for (const DisplayInfo& target : {empty, gone}) {
+            QTest::ignoreMessage(QtInfoMsg, "[DisplayManager] 警告: 指定的屏幕无效，回退到主屏幕");
+            QCOMPARE(numbers(manager.screens(DisplayTarget::specific(target))), QList<quint32>{1});
+        }
+
+        displays.setScreens({screen(1, "Main", {0, 0, 0, 0})}, 0);
+        QTest::ignoreMessage(QtInfoMsg, "[DisplayManager] 警告: 指定的屏幕无效，回退到主屏幕");
+        QVERIFY(manager.screens(DisplayTarget::specific(gone)).isEmpty());
+        QVERIFY(manager.screens(DisplayTarget::all()).isEmpty());
+    }
+
+    void equalityAndHashFollowTheNumberAlone()
+    {
+        DisplayInfo a;
+        a.name = "one";
+        DisplayInfo b;
+        b.name = "two";
+        b.isMain = true;
+        QCOMPARE(a, b); // both without a display number
+        QCOMPARE(qHash(a), qHash(b));
+        QCOMPARE(DisplayTarget::specific(a), DisplayTarget::specific(b));
+        QCOMPARE(qHash(DisplayTarget::specific(a)), qHash(DisplayTarget::specific(b)));
+
+        b.id = 5;
+        QVERIFY(a != b);
+        QVERIFY(DisplayTarget::specific(a) != DisplayTarget::specific(b));
+        QCOMPARE(DisplayTarget::all(), DisplayTarget::all());
+        QVERIFY(DisplayTarget::all() != DisplayTarget::specific(a));
+        QVERIFY(qHash(DisplayTarget::all()) != qHash(DisplayTarget::specific(a)));
+        QCOMPARE(QSet<DisplayTarget>({DisplayTarget::all(), DisplayTarget::specific(a), DisplayTarget::specific(b),
+                                      DisplayTarget::specific(a)})
+                     .size(),
+                 3);
+    }
+
+    void displayNumberIsStablePerOutputName()
+    {
+        QCOMPARE(Displays::numberForOutputName("HDMI-1"), Displays::numberForOutputName(QStringLiteral("HDMI-1")));
+        QVERIFY(Displays::numberForOutputName("HDMI-1") != Displays::numberForOutputName("HDMI-2"));
+        QVERIFY(Displays::numberForOutputName("eDP-1") != 0);
+        QCOMPARE(Displays::numberForOutputName(""), 0u);
+        // Fixed across runs and builds: a number stored today finds the same output tomorrow.
+        QCOMPARE(Displays::numberForOutputName("HDMI-1"), 494947269u);
+    }
+};
+
+MURALIS_TEST_MAIN(TestDisplayManager)
+#include "tst_displaymanager.moc"

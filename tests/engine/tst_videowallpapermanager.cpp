@@ -1,0 +1,368 @@
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeWindowList.h"
+#include "support/FakeVideoWallpaperBackend.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+using namespace std::chrono_literals;
+using Status = WallpaperPlayer::Status;
+
+namespace {
+
+constexpr quint32 kLeft = 11;
+constexpr quint32 kRight = 22;
+
+struct Result {
+    bool success;
+    std::optional<QString> message;
+};
+
+// Two screens, fakes everywhere, and a record of completions and state notices.
+struct Fixture {
+    Fixture()
+    {
+        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kRight, "Right", {1920, 200, 1280, 1024})});
+        VideoWallpaperManager::Settings settings;
+        settings.dynamicWallpaperVolume = [this] { return volume; };
+        settings.improvedMenuBarSync = [this] { return menuBarSync; };
+        settings.intelligentWallpaperControl = [this] { return intelligentControl; };
+        manager = std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center,
+                                                          std::move(settings));
+        center.addObserver("videoWallpaperStateChanged", nullptr, [this](const Notification&) { ++stateNotices; });
+        scheduler.runPending();
+        QVERIFY(file.open());
+        file.write("video");
+        file.close();
+    }
+
+    // Starts on `target` and lets the scheduled work run; the players are then loading.
+    void start(const DisplayTarget& target = DisplayTarget::all(), QString path = {})
+    {
+        manager->startVideoWallpaper(path.isEmpty() ? file.fileName() : path, target,
+                                     [this](bool ok, std::optional<QString> message) {
+                                         results.append({ok, std::move(message)});
+                                     });
+        scheduler.runPending();
+    }
+    void settle(FakeWallpaperPlayer* player, Status status)
+    {
+        player->setStatus(status);
+        scheduler.runPending();
+    }
+    // Plays on both screens and forgets the notices and results so far.
+    void playOnBothScreens()
+    {
+        start();
+        settle(backend.player(backend.players.size() - 2), Status::readyToPlay);
+        settle(backend.player(backend.players.size() - 1), Status::readyToPlay);
+        QCOMPARE(manager->wallpaperWindows().size(), 2);
+        results.clear();
+        stateNotices = 0;
+    }
+    DisplayInfo display(quint32 id)
+    {
+        for (const DisplayInfo& d : displayManager.availableDisplays())
+            if (d.id == id)
+                return d;
+        return {};
+    }
+
+    FakeDisplays displays;
+    FakeScheduler scheduler;
+    FakeWindowList windowList;
+    NotificationCenter center;
+    DisplayManager displayManager{displays, scheduler};
+    WindowMonitorManager monitor{displays, windowList, scheduler, center};
+    FakeVideoWallpaperBackend backend;
+    double volume = 0.0;
+    bool menuBarSync = true;
+    bool intelligentControl = true;
+    std::unique_ptr<VideoWallpaperManager> manager;
+    QTemporaryFile file;
+    QList<Result> results;
+    int stateNotices = 0;
+};
+
+} // namespace
+
+class TestVideoWallpaperManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bothScreensPlay()
+    {
+        Fixture f;
+        f.start();
+        QCOMPARE(f.backend.players.size(), 2);
+        QVERIFY(f.manager->wallpaperWindows().isEmpty()); // still loading
+        QVERIFY(!f.manager->isPlaying());
+
+        f.settle(f.backend.player(0), Status::readyToPlay);
+        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
+        QVERIFY(f.manager->isPlaying());
+        QVERIFY(f.results.isEmpty()); // the other screen has not reported yet
+
+        QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频壁纸设置完成，成功率: 2/2");
+        f.settle(f.backend.player(1), Status::readyToPlay);
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results.at(0).success);
+        QCOMPARE(f.stateNotices, 3); // the stop that every start runs first, then one per window
+        QCOMPARE(f.manager->players().size(), 2);
+        QVERIFY(f.backend.player(0)->playing && f.backend.player(1)->playing);
+        QCOMPARE(f.backend.windows.at(0)->screen.number, kLeft);
+        QCOMPARE(f.backend.windows.at(1)->screen.number, kRight);
+        QCOMPARE(f.backend.windows.at(1)->screen.geometry, QRect(1920, 200, 1280, 1024));
+        QCOMPARE(f.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
+        QCOMPARE(f.manager->displayPlayerMap().keys(), (QList<quint32>{kLeft, kRight}));
+        QCOMPARE(f.manager->displayWindowMap().size(), 2);
+        QVERIFY(f.monitor.isMonitoring());
+
+        f.scheduler.advance(20s); // the time-outs find both screens handled
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.manager->wallpaperWindows().size(), 2);
+    }
+
+    void oneScreenFails()
+    {
+        Fixture f;
+        f.start();
+        f.backend.player(1)->error = "bad data";
+        f.settle(f.backend.player(1), Status::failed);
+        QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频壁纸设置完成，成功率: 1/2");
+        f.settle(f.backend.player(0), Status::readyToPlay);
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results.at(0).success);
+        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
+        QCOMPARE(f.manager->displayPlayerMap().keys(), QList<quint32>{kLeft});
+        QVERIFY(f.backend.player(1)->itemRemoved);
+        QVERIFY(f.monitor.isMonitoring());
+    }
+
+    void everyScreenFailsAndTheOldVideoIsGone()
+    {
+        Fixture f;
+        f.playOnBothScreens();
+        f.monitor.stopMonitoring();
+        f.start();
+        QVERIFY(f.backend.windows.at(0)->closed && f.backend.windows.at(1)->closed);
+        f.settle(f.backend.player(2), Status::failed);
+        f.settle(f.backend.player(3), Status::failed);
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(!f.results.at(0).success);
+        QCOMPARE(f.results.at(0).message, QString("错误: 无法加载视频: 未知错误"));
+        QVERIFY(f.manager->wallpaperWindows().isEmpty());
+        QVERIFY(!f.manager->isPlaying());
+        QVERIFY(!f.monitor.isMonitoring());
+    }
+
+    void missingFileFailsAtOnceAndKeepsTheVideo()
+    {
+        Fixture f;
+        f.playOnBothScreens();
+        f.start(DisplayTarget::all(), f.file.fileName() + ".gone");
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(!f.results.at(0).success);
+        QCOMPARE(f.results.at(0).message, QString("错误: 视频文件不存在"));
+        QCOMPARE(f.manager->wallpaperWindows().size(), 2);
+        QCOMPARE(f.backend.players.size(), 2);
+        QCOMPARE(f.stateNotices, 0); // no stop ran
+    }
+
+    void targetWithoutScreensStopsTheVideo()
+    {
+        Fixture f;
+        f.playOnBothScreens();
+        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 0, 0})}, 0);
+        f.start();
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results.at(0).message, QString("错误: 没有可用屏幕"));
+        QVERIFY(f.manager->wallpaperWindows().isEmpty());
+    }
+
+    void specificTargetReplacesEveryWindow()
+    {
+        Fixture f;
+        f.playOnBothScreens();
+        f.start(DisplayTarget::specific(f.display(kRight)));
+        QCOMPARE(f.backend.players.size(), 3);
+        f.settle(f.backend.player(2), Status::readyToPlay);
+        QVERIFY(f.backend.windows.at(0)->destroyed && f.backend.windows.at(1)->destroyed);
+        QCOMPARE(f.manager->displayPlayerMap().keys(), QList<quint32>{kRight});
+        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
+        QCOMPARE(f.stateNotices, 2); // the stop, then the new window
+    }
+
+    void loadTimeout_data()
+    {
+        QTest::addColumn<int>("readyAtMs");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("ready at 9.9 s") << 9900 << true;
+        QTest::newRow("still loading at 10 s") << -1 << false;
+        QTest::newRow("ready after the time-out") << 10500 << false;
+    }
+
+    void loadTimeout()
+    {
+        QFETCH(int, readyAtMs);
+        QFETCH(bool, plays);
+        Fixture f;
+        f.start(DisplayTarget::specific(f.display(kLeft)));
+        if (readyAtMs >= 0 && readyAtMs < 10000) {
+            f.scheduler.advance(std::chrono::milliseconds(readyAtMs));
+            f.settle(f.backend.player(0), Status::readyToPlay);
+        }
+        f.scheduler.advance(10s);
+        if (readyAtMs >= 10000)
+            f.settle(f.backend.player(0), Status::readyToPlay);
+        f.scheduler.advance(20s);
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results.at(0).success, plays);
+        QCOMPARE(f.manager->wallpaperWindows().size(), plays ? 1 : 0);
+        if (!plays)
+            QCOMPARE(f.results.at(0).message, QString("视频加载超时"));
+    }
+
+    void stopWhileLoadingDropsTheLateResult()
+    {
+        Fixture f;
+        f.start();
+        f.settle(f.backend.player(0), Status::readyToPlay); // one screen plays, the other loads
+        f.manager->stopVideoWallpaper();
+        QCOMPARE(f.manager->wallpaperWindows().size(), 1); // the stop runs in a later turn
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(!f.results.at(0).success); // overtaken: nothing plays
+        QVERIFY(f.backend.player(1)->itemRemoved);
+
+        f.settle(f.backend.player(1), Status::readyToPlay);
+        f.scheduler.advance(20s);
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.manager->wallpaperWindows().isEmpty());
+        QVERIFY(!f.manager->isPlaying());
+        QVERIFY(!f.monitor.isMonitoring());
+    }
+
+    void newStartEndsTheLoadingOne()
+    {
+        Fixture f;
+        f.start();
+        f.start(DisplayTarget::specific(f.display(kLeft)));
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(!f.results.at(0).success);
+        f.settle(f.backend.player(0), Status::readyToPlay); // a player of the first start
+        f.settle(f.backend.player(2), Status::readyToPlay);
+        QCOMPARE(f.results.size(), 2);
+        QVERIFY(f.results.at(1).success);
+        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
+        QCOMPARE(f.backend.windows.size(), 1);
+    }
+
+    void readyOrFailedBeforeTheWatchActsAtOnce()
+    {
+        Fixture f;
+        f.backend.initialStatus = Status::failed;
+        f.start(DisplayTarget::specific(f.display(kLeft)));
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(!f.results.at(0).success);
+
+        f.backend.initialStatus = Status::readyToPlay;
+        f.start(DisplayTarget::specific(f.display(kLeft)));
+        QCOMPARE(f.results.size(), 2);
+        QVERIFY(f.results.at(1).success);
+    }
+
+    void managerGoneWhileLoadingCompletesOnce()
+    {
+        Fixture f;
+        f.start();
+        f.manager.reset();
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(!f.results.at(0).success);
+        f.scheduler.advance(20s);
+        QCOMPARE(f.results.size(), 1);
+
+        Fixture g; // gone before its screens' turn came
+        g.manager->startVideoWallpaper(g.file.fileName(), DisplayTarget::all(),
+                                       [&](bool ok, std::optional<QString>) { g.results.append(Result{ok, std::nullopt}); });
+        g.manager.reset();
+        g.scheduler.runPending();
+        QCOMPARE(g.results.size(), 1);
+        QVERIFY(!g.results.at(0).success);
+    }
+
+    void volumeAndLevelComeFromTheSettings_data()
+    {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<bool>("menuBarSync");
+        QTest::addColumn<float>("playerVolume");
+        QTest::newRow("default volume is silent") << 0.0 << false << 0.0f;
+        QTest::newRow("half volume") << 50.0 << true << 0.5f;
+    }
+
+    void volumeAndLevelComeFromTheSettings()
+    {
+        QFETCH(double, volume);
+        QFETCH(bool, menuBarSync);
+        QFETCH(float, playerVolume);
+        Fixture f;
+        f.volume = volume;
+        f.menuBarSync = menuBarSync;
+        f.playOnBothScreens();
+        QCOMPARE(f.backend.player(0)->volume(), playerVolume);
+        QVERIFY(!f.manager->isMuted());
+        QCOMPARE(f.backend.windows.at(0)->level,
+                 menuBarSync ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop);
+    }
+
+    void monitorStaysOffWithoutIntelligentControl()
+    {
+        Fixture f;
+        f.intelligentControl = false;
+        f.playOnBothScreens();
+        QVERIFY(!f.monitor.isMonitoring());
+    }
+
+    void loopsAtTheEndOfEachPass()
+    {
+        Fixture f;
+        f.playOnBothScreens();
+        QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频播放结束，重新开始");
+        f.backend.player(0)->finishPass();
+        QCOMPARE(f.backend.player(0)->restartCount, 1);
+        QCOMPARE(f.backend.player(1)->restartCount, 0);
+
+        f.manager->stopVideoWallpaper();
+        f.scheduler.runPending();
+        f.backend.player(0)->finishPass(); // a stopped player is not looped
+        QCOMPARE(f.backend.player(0)->restartCount, 1);
+    }
+
+    void stopWithNothingPlayingStillAnnounces()
+    {
+        Fixture f;
+        f.manager->stopVideoWallpaper();
+        f.scheduler.runPending();
+        QCOMPARE(f.stateNotices, 1);
+        QVERIFY(!f.manager->isPlaying());
+    }
+
+    void screensSharingNumberZeroShareOneMapEntry()
+    {
+        Fixture f;
+        f.displays.setScreens({FakeDisplays::screen(0, "A", {0, 0, 800, 600}),
+                               FakeDisplays::screen(0, "B", {800, 0, 800, 600})});
+        f.playOnBothScreens();
+        QCOMPARE(f.manager->players().size(), 2);
+        QCOMPARE(f.manager->displayPlayerMap().size(), 1);
+        QCOMPARE(f.manager->displayPlayerMap().value(0), f.backend.player(1));
+    }
+};
+
+MURALIS_TEST_MAIN(TestVideoWallpaperManager)
+#include "tst_videowallpapermanager.moc"

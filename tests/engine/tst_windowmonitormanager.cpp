@@ -1,0 +1,181 @@
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeWindowList.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+using namespace std::chrono_literals;
+using Kind = WindowList::Kind;
+
+namespace {
+
+constexpr quint32 kLeft = 11;   // 1000 x 1000 at the origin
+constexpr quint32 kRight = 22;  // 500 x 500 to its right
+
+WindowList::Window window(QRect geometry, Kind kind = Kind::normal, bool fullScreen = false)
+{
+    return FakeWindowList::window(geometry, kind, fullScreen);
+}
+
+// Records the pause and resume notices as "pause 11", "resume 22", ...
+struct NoticeLog {
+    explicit NoticeLog(NotificationCenter& center)
+    {
+        for (const auto& [name, word] : {std::pair{"wallpaperShouldPauseForDisplay", "pause"},
+                                         std::pair{"wallpaperShouldResumeForDisplay", "resume"}}) {
+            const QString w = word;
+            center.addObserver(name, nullptr, [this, w](const Notification& n) {
+                const QVariant id = n.userInfo.value("displayID");
+                QCOMPARE(id.metaType(), QMetaType::fromType<quint32>());
+                entries << w + ' ' + QString::number(id.toUInt());
+            });
+        }
+    }
+    QStringList take() { return std::exchange(entries, {}); }
+    QStringList entries;
+};
+
+struct Fixture {
+    Fixture()
+    {
+        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1000, 1000}),
+                             FakeDisplays::screen(kRight, "Right", {1000, 0, 500, 500})});
+    }
+    FakeDisplays displays;
+    FakeWindowList windows;
+    FakeScheduler scheduler;
+    NotificationCenter center;
+    NoticeLog notices{center};
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<WindowList::Window>)
+
+class TestWindowMonitorManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void coverageRules_data()
+    {
+        QTest::addColumn<QList<WindowList::Window>>("list");
+        QTest::addColumn<quint32>("display");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("covered");
+        using L = QList<WindowList::Window>;
+
+        QTest::newRow("no windows") << L{} << kLeft << false << false;
+        QTest::newRow("share of exactly 90 % is covered") << L{window({0, 0, 1000, 900})} << kLeft << false << true;
+        QTest::newRow("share just under 90 %") << L{window({0, 0, 1000, 899})} << kLeft << false << false;
+        QTest::newRow("one window of exactly 95 % is full-screen") << L{window({0, 0, 1000, 950})} << kLeft << true << true;
+        QTest::newRow("one window just under 95 %") << L{window({0, 0, 1000, 949})} << kLeft << false << true;
+        QTest::newRow("two 60 % windows overlapping in 30 % make 90 %")
+            << L{window({0, 0, 1000, 600}), window({0, 300, 1000, 600})} << kLeft << false << true;
+        QTest::newRow("three windows on one spot never count more than once")
+            << L{window({0, 0, 800, 800}), window({0, 0, 800, 800}), window({0, 0, 800, 800})} << kLeft << false << false;
+        QTest::newRow("window manager's full-screen state on a smaller window")
+            << L{window({0, 0, 800, 600}, Kind::normal, true)} << kLeft << true << true;
+        QTest::newRow("large window reaching into a smaller display is full-screen there")
+            << L{window({600, 0, 1000, 400})} << kRight << true << true;
+        QTest::newRow("the same window is not full-screen on the larger display")
+            << L{window({600, 0, 1000, 400})} << kLeft << false << false;
+        QTest::newRow("window beside the display") << L{window({1000, 0, 500, 500})} << kLeft << false << false;
+        QTest::newRow("desktop windows, ours among them, never count")
+            << L{[] { auto w = window({0, 0, 1000, 1000}, Kind::desktop); w.ownProcess = true; return w; }()}
+            << kLeft << false << false;
+        QTest::newRow("panels never count") << L{window({0, 0, 1000, 1000}, Kind::dock, true)} << kLeft << false << false;
+        QTest::newRow("shell surfaces count as full-screen only")
+            << L{window({0, 0, 1000, 920}, Kind::systemUi)} << kLeft << false << false;
+        QTest::newRow("a full-size shell surface is full-screen")
+            << L{window({0, 0, 1000, 1000}, Kind::systemUi)} << kLeft << true << true;
+        QTest::newRow("windows of this process that are not wallpapers count")
+            << L{[] { auto w = window({0, 0, 1000, 1000}); w.ownProcess = true; return w; }()} << kLeft << true << true;
+    }
+
+    void coverageRules()
+    {
+        QFETCH(QList<WindowList::Window>, list);
+        QFETCH(quint32, display);
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, covered);
+        Fixture f;
+        f.windows.list = list;
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        QCOMPARE(monitor.hasFullScreenWindow(display), fullScreen);
+        QCOMPARE(monitor.isDisplayCovered(display), covered);
+        QVERIFY(monitor.windowCoverageRatio(display) <= 1.0);
+    }
+
+    void unreadableWindowListCoversNothing()
+    {
+        Fixture f;
+        f.windows.list = {window({0, 0, 1000, 1000})};
+        f.windows.unavailable = true;
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        QCOMPARE(monitor.windowCoverageRatio(kLeft), 0.0);
+        QVERIFY(!monitor.isDisplayCovered(kLeft));
+        monitor.startMonitoring();
+        QVERIFY(f.notices.entries.isEmpty());
+    }
+
+    void noticesFollowChangesOnly()
+    {
+        Fixture f;
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        QCOMPARE(monitor.displayWallpaperStates(), (QMap<quint32, bool>{{kLeft, true}, {kRight, true}}));
+
+        f.windows.list = {window({0, 0, 1000, 1000})};
+        monitor.startMonitoring();
+        monitor.startMonitoring(); // a second start changes nothing
+        QVERIFY(monitor.isMonitoring());
+        QCOMPARE(f.notices.take(), QStringList{"pause 11"}); // checked at once
+
+        f.scheduler.advance(10s); // five more checks while it stays covered
+        QVERIFY(f.notices.take().isEmpty());
+        QCOMPARE(monitor.displayWallpaperStates().value(kLeft), false);
+
+        f.windows.list.clear();
+        f.scheduler.advance(1999ms);
+        QVERIFY(f.notices.entries.isEmpty()); // the next check is 2.0 s after the last
+        f.scheduler.advance(1ms);
+        QCOMPARE(f.notices.take(), QStringList{"resume 11"});
+
+        f.windows.list = {window({1000, 0, 500, 500})};
+        f.scheduler.advance(2s);
+        QCOMPARE(f.notices.take(), QStringList{"pause 22"});
+
+        // Stopping resumes every display it knows, paused or not.
+        monitor.stopMonitoring();
+        QVERIFY(!monitor.isMonitoring());
+        QCOMPARE(f.notices.take(), (QStringList{"resume 11", "resume 22"}));
+        const int reads = f.windows.reads;
+        f.scheduler.advance(10s);
+        QCOMPARE(f.windows.reads, reads); // no more checks
+        QCOMPARE(f.scheduler.pendingCount(), 0);
+
+        monitor.stopMonitoring(); // while idle: nothing
+        QVERIFY(f.notices.entries.isEmpty());
+    }
+
+    void displaysAttachedLaterEnterOnlyWhenCovered()
+    {
+        Fixture f;
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        auto screens = f.displays.screens();
+        screens.append(FakeDisplays::screen(33, "Late", {0, 1000, 800, 600}));
+        screens.append(FakeDisplays::screen(44, "Later", {800, 1000, 800, 600}));
+        f.displays.setScreens(screens);
+
+        f.windows.list = {window({800, 1000, 800, 600})};
+        monitor.startMonitoring();
+        QCOMPARE(f.notices.take(), QStringList{"pause 44"});
+        QVERIFY(!monitor.displayWallpaperStates().contains(33));
+        monitor.stopMonitoring();
+        QCOMPARE(f.notices.take(), (QStringList{"resume 11", "resume 22", "resume 44"}));
+    }
+};
+
+MURALIS_TEST_MAIN(TestWindowMonitorManager)
+#include "tst_windowmonitormanager.moc"

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/VideoWallpaperBackend.h"
+
+#include <QList>
+
+namespace muralis {
+
+// A player whose loading status the test sets by hand; it records what it was told.
+class FakeWallpaperPlayer final : public WallpaperPlayer {
+public:
+    explicit FakeWallpaperPlayer(QString path) : filePath(std::move(path)) {}
+
+    Status status() const override { return m_status; }
+    QString errorString() const override { return error; }
+    void play() override
+    {
+        ++playCount;
+        playing = true;
+    }
+    void pause() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+    void restartFromBeginning() override
+    {
+        ++restartCount;
+        playing = true;
+    }
+    void removeItem() override
+    {
+        itemRemoved = true;
+        playing = false;
+    }
+    void setVolume(float v) override { m_volume = v; }
+    float volume() const override { return m_volume; }
+
+    // Changes the status; `announce` false changes it without telling anyone.
+    void setStatus(Status status, bool announce = true)
+    {
+        m_status = status;
+        if (announce)
+            emit statusChanged();
+    }
+    void finishPass() { emit playedToEnd(); }
+
+    QString filePath;
+    QString error;
+    bool playing = false;
+    bool itemRemoved = false;
+    int playCount = 0;
+    int restartCount = 0;
+
+private:
+    Status m_status = Status::unknown;
+    float m_volume = 1.0f;
+};
+
+// What became of one window; outlives the window itself.
+struct FakeWindowRecord {
+    Displays::Screen screen;
+    WallpaperPlayer* player = nullptr;
+    WallpaperWindow::Level level = WallpaperWindow::Level::desktop;
+    bool closed = false;
+    bool destroyed = false;
+};
+
+class FakeWallpaperWindow final : public WallpaperWindow {
+public:
+    explicit FakeWallpaperWindow(std::shared_ptr<FakeWindowRecord> record) : m_record(std::move(record)) {}
+    ~FakeWallpaperWindow() override { m_record->destroyed = true; }
+    Level level() const override { return m_record->level; }
+    void setLevel(Level level) override { m_record->level = level; }
+    void close() override { m_record->closed = true; }
+
+private:
+    std::shared_ptr<FakeWindowRecord> m_record;
+};
+
+// Hands out fake players and windows and keeps them for the test to look at.
+// `initialStatus` lets players be ready (or failed) as soon as they are made.
+class FakeVideoWallpaperBackend final : public VideoWallpaperBackend {
+public:
+    std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) override
+    {
+        auto player = std::make_shared<FakeWallpaperPlayer>(filePath);
+        player->setStatus(initialStatus, false);
+        players.append(player);
+        return player;
+    }
+    std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player,
+                                                  WallpaperWindow::Level level) override
+    {
+        auto record = std::make_shared<FakeWindowRecord>();
+        record->screen = screen;
+        record->player = &player;
+        record->level = level;
+        windows.append(record);
+        return std::make_unique<FakeWallpaperWindow>(record);
+    }
+
+    FakeWallpaperPlayer* player(int i) const { return players.at(i).get(); }
+
+    WallpaperPlayer::Status initialStatus = WallpaperPlayer::Status::unknown;
+    QList<std::shared_ptr<FakeWallpaperPlayer>> players;   // every player made, kept alive for the test
+    QList<std::shared_ptr<FakeWindowRecord>> windows;      // every window made
+};
+
+} // namespace muralis
