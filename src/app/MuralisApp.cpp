@@ -1,7 +1,9 @@
 #include "app/MuralisApp.h"
 
 #include "app/MainWindow.h"
+#include "catalog/PexelsAPITest.h"
 #include "core/SettingsManager.h"
+#include "platform/AppConfig.h"
 #include "platform/Places.h"
 
 #include <QApplication>
@@ -17,8 +19,7 @@ MuralisApp::Services MuralisApp::productionServices()
     Services services;
     services.launchAtLogin = [] { return SettingsManager::shared().launchAtLogin(); };
     services.saveSettings = [] { SettingsManager::shared().saveSettings(); };
-    services.observeScreenConfiguration = [] {};
-    services.runSelfTest = [] {};
+    services.runSelfTest = [] { PexelsAPITest::fromConfig(AppConfig::shared())->run(); };
     return services;
 }
 
@@ -112,7 +113,7 @@ void MuralisApp::startBackgroundServices()
 
 void MuralisApp::runPexelsAPITest()
 {
-    qInfo().noquote() << "[PexelsAPITest] 开始测试Pexels API连接...";
+    // The self-test writes its own opening line and its outcome to the log.
     if (m_services.runSelfTest)
         m_services.runSelfTest();
 }

@@ -1,6 +1,7 @@
 #include "app/MuralisApp.h"
 #include "core/SettingsManager.h"
 #include "platform/ProcessSetup.h"
+#include "platform/TerminationSignals.h"
 #include "screens/ScreenPages.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     muralis::prepareProcessEnvironment();
     QApplication app(argc, argv);
     muralis::setApplicationIdentity();
+    muralis::quitOnTerminationSignals();
     muralis::SettingsManager::shared(); // creating the store loads the settings
     qInfo().noquote() << "[App] Muralis started";
 

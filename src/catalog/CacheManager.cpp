@@ -1,7 +1,7 @@
 #include "catalog/CacheManager.h"
 
 #include "catalog/HttpFetch.h"
-#include "catalog/RemoteAddress.h"
+#include "catalog/UrlPolicy.h"
 #include "catalog/VideoDownloadDelegate.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
@@ -84,6 +84,13 @@ QDateTime entryDate(const QFileInfo& info)
 {
     const QDateTime birth = info.birthTime();
     return birth.isValid() ? birth : info.lastModified();
+}
+
+// The thumbnail address of an item when it is one the program fetches, else empty.
+QUrl thumbnailAddress(const WallpaperItem& item)
+{
+    const QUrl url(item.thumbnailUrl.trimmed(), QUrl::StrictMode);
+    return UrlPolicy::isFetchable(url) ? url : QUrl();
 }
 
 void logLine(const QString& textKey, const QString& detail)
@@ -229,7 +236,7 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
 
 void CacheManager::downloadThumbnail(const WallpaperItem& item, std::function<void(QImage)> done)
 {
-    const QUrl url = RemoteAddress::fetchable(item.thumbnailUrl);
+    const QUrl url = thumbnailAddress(item);
     if (url.isEmpty()) {
         done({});
         return;
@@ -319,7 +326,7 @@ void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
     while (gate->freeSlots > 0 && !gate->waiting.empty()) {
         const WallpaperItem item = gate->waiting.front();
         gate->waiting.pop_front();
-        if (RemoteAddress::fetchable(item.thumbnailUrl).isEmpty())
+        if (thumbnailAddress(item).isEmpty())
             continue;   // nothing to fetch: the slot is free again at once
         --gate->freeSlots;
         emit preloadRequestStarted(item.id);
@@ -399,7 +406,7 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
             completion(player);
     };
 
-    if (target.isEmpty() || !RemoteAddress::isFetchable(address)) {
+    if (target.isEmpty() || !UrlPolicy::isFetchable(address)) {
         logLine(QStringLiteral("video_download_failed"),
                 target.isEmpty() ? QStringLiteral("unusable item id or resolution") : QStringLiteral("refused address"));
         m_scheduler.runOnMain(this, [deliver] { deliver(nullptr); });

@@ -1,7 +1,7 @@
 #include "catalog/UpdateManager.h"
 
 #include "catalog/HttpFetch.h"
-#include "catalog/RemoteAddress.h"
+#include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/AppConfig.h"
@@ -237,7 +237,7 @@ void UpdateManager::checkForUpdates()
         return;
     }
     const QUrl url(m_updateCheckURL, QUrl::StrictMode);
-    if (!RemoteAddress::isFetchable(url)) {
+    if (!UrlPolicy::isFetchable(url)) {
         failLater(UpdateError::invalidURL);
         return;
     }
@@ -320,8 +320,7 @@ void UpdateManager::openDownloadPage()
     if (!m_updateInfo)
         return;
     const QUrl url(m_updateInfo->downloadUrl.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+    if (!UrlPolicy::isOpenableInBrowser(url))
         return;
     m_opener.open(url);
 }

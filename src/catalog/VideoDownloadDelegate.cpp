@@ -85,6 +85,10 @@ void VideoDownloadDelegate::onReadyRead()
 
 void VideoDownloadDelegate::onProgress(qint64 received, qint64 total)
 {
+    if (received == m_lastReceived && total == m_lastTotal)
+        return;   // no news
+    m_lastReceived = received;
+    m_lastTotal = total;
     bool notify = false;
     {
         QMutexLocker lock(&m_progress->mutex);

@@ -79,6 +79,8 @@ private:
     QNetworkReply* m_reply = nullptr;
     std::unique_ptr<QSaveFile> m_file;
     qint64 m_bytesStored = 0;
+    qint64 m_lastReceived = -1;
+    qint64 m_lastTotal = -1;
     bool m_writeFailed = false;
     bool m_done = false;
 };

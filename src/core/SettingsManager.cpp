@@ -128,7 +128,12 @@ SettingsManager& SettingsManager::shared()
 
 SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
                                  GlobalNotificationManager& notices, const QString& documentsFolder, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_keys(keys), m_center(center), m_notices(notices)
+    : QObject(parent),
+      m_defaults(defaults),
+      m_keys(keys),
+      m_center(center),
+      m_notices(notices),
+      m_documentsFolder(documentsFolder)
 {
     const QString localFolder = QDir(documentsFolder).filePath(kLocalWallpaperFolderName);
     m_localWallpaperPath = QUrl::fromLocalFile(localFolder);

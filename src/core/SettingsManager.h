@@ -11,7 +11,9 @@
 namespace muralis {
 
 class CredentialStore;
+class FilePanels;
 class GlobalNotificationManager;
+class LoginItems;
 class NotificationCenter;
 class UserDefaults;
 
@@ -124,6 +126,17 @@ public:
     void chooseLocalWallpaperPath();
     QString calculateCacheSize();
     void clearCache();
+    // False for a folder that clearing must never empty: the file system root, the
+    // home folder, the user's standard folders, and the program's data folder or any
+    // folder around it.
+    bool mayClearCacheFolder(const QString& folder) const;
+    // "512 B", "1.5 KB", "2.0 GB": steps of 1024, one decimal from KB on.
+    static QString formatByteCount(qint64 bytes);
+
+    // The login items and open panels the operations above use: the real ones
+    // unless set (tests set fakes).
+    void setLoginItems(LoginItems& items) { m_loginItems = &items; }
+    void setFilePanels(FilePanels& panels) { m_filePanels = &panels; }
 
 signals:
     void wallpaperChangeFrequencyChanged();
@@ -159,6 +172,12 @@ private:
     CredentialStore& m_keys;
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
+    QString m_documentsFolder;
+    LoginItems* m_loginItems = nullptr;
+    FilePanels* m_filePanels = nullptr;
+    LoginItems& loginItems();
+    FilePanels& filePanels();
+    bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
 
     WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;
     WallpaperChangeMode m_wallpaperChangeMode = WallpaperChangeMode::random;

@@ -1,47 +1,174 @@
 #include "core/SettingsManager.h"
 
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/FilePanels.h"
+#include "platform/LoginItems.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 // The folder, login-item and cache operations of the settings.
 
 namespace muralis {
 
 namespace {
-void notAvailable(const char* operation)
+const QString kLogPrefix = QStringLiteral("[SettingsManager]");
+const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
+const QString kEnableLoginItemFailed = QStringLiteral("启用开机自启动失败: ");
+const QString kDisableLoginItemFailed = QStringLiteral("禁用开机自启动失败: ");
+constexpr qint64 kUnitStep = 1024;
+
+// Every entry directly inside a folder, hidden ones included. A path that is not
+// set gives nothing (an empty QDir would be the working folder).
+QFileInfoList entriesOf(const QString& folder)
 {
-    qInfo().noquote() << "[SettingsManager]" << operation << "not available yet";
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void removeEntry(const QFileInfo& entry)
+{
+    // A link goes, never what it points at.
+    if (entry.isDir() && !entry.isSymLink())
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    else
+        QFile::remove(entry.absoluteFilePath());
+}
+
+// The path with links resolved where it exists.
+QString resolved(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+bool holds(const QString& folder, const QString& path)
+{
+    if (folder == path)
+        return true;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    return path.startsWith(prefix);
 }
 } // namespace
 
+LoginItems& SettingsManager::loginItems()
+{
+    return m_loginItems ? *m_loginItems : LoginItems::shared();
+}
+
+FilePanels& SettingsManager::filePanels()
+{
+    return m_filePanels ? *m_filePanels : FilePanels::shared();
+}
+
 void SettingsManager::ensureDirectoriesExist()
 {
-    notAvailable("ensureDirectoriesExist");
+    for (const QString& folder : {downloadFolder(), localWallpaperFolder()}) {
+        // Nothing is done where anything, even a file, already stands.
+        if (folder.isEmpty() || QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
+            continue;
+        if (!QDir().mkpath(folder))
+            qInfo().noquote() << kLogPrefix << "Cannot create the folder" << folder;
+    }
 }
 
 void SettingsManager::updateLaunchAtLogin()
 {
-    notAvailable("updateLaunchAtLogin");
+    const bool enable = m_launchAtLogin;
+    if (const std::optional<QString> error = loginItems().setEnabled(enable))
+        qInfo().noquote() << (enable ? kEnableLoginItemFailed : kDisableLoginItemFailed) + *error;
+}
+
+bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&))
+{
+    const std::optional<QString> chosen = filePanels().chooseFolder(
+        (this->*current)().toLocalFile(), LocalizationManager::shared().localizedString(QStringLiteral("select")));
+    if (!chosen || chosen->isEmpty())
+        return false;
+    (this->*assign)(QUrl::fromLocalFile(*chosen));
+    saveSettings();
+    ensureDirectoriesExist();
+    return true;
 }
 
 void SettingsManager::chooseDownloadPath()
 {
-    notAvailable("chooseDownloadPath");
+    chooseFolder(&SettingsManager::downloadPath, &SettingsManager::setDownloadPath);
 }
 
 void SettingsManager::chooseLocalWallpaperPath()
 {
-    notAvailable("chooseLocalWallpaperPath");
+    if (!chooseFolder(&SettingsManager::localWallpaperPath, &SettingsManager::setLocalWallpaperPath))
+        return;
+    // Posted in a later turn of the main thread, after this call returned.
+    QMetaObject::invokeMethod(
+        this, [this] { m_center.post(NotificationNames::localWallpaperPathChanged); }, Qt::QueuedConnection);
 }
 
 QString SettingsManager::calculateCacheSize()
 {
-    notAvailable("calculateCacheSize");
-    return {};
+    const QString folder = downloadFolder();
+    qint64 total = 0;
+    for (const QString& path : {folder, folder.isEmpty() ? QString() : QDir(folder).filePath(kThumbnailsFolderName)}) {
+        // A subfolder counts with the size of its own entry, not of its contents.
+        for (const QFileInfo& entry : entriesOf(path))
+            if (!entry.isSymLink())
+                total += entry.size();
+    }
+    return formatByteCount(total);
+}
+
+bool SettingsManager::mayClearCacheFolder(const QString& folder) const
+{
+    const QString target = resolved(folder);
+    QStringList personal{QDir::rootPath(), Places::homeFolder()};
+    personal << Places::standardUserFolders();
+    for (const QString& place : personal)
+        if (target == resolved(place))
+            return false;
+    // Nor the folder of the program's own files, nor any folder around it.
+    for (const QString& own : {m_documentsFolder, Places::dataFolder()})
+        if (!own.isEmpty() && holds(target, resolved(own)))
+            return false;
+    return true;
 }
 
 void SettingsManager::clearCache()
 {
-    notAvailable("clearCache");
+    const QString folder = downloadFolder();
+    if (folder.isEmpty())
+        return;
+    if (!mayClearCacheFolder(folder)) {
+        qInfo().noquote() << kLogPrefix << "Refusing to clear the cache in" << folder;
+        m_notices.showError(LocalizationManager::shared().localizedString(QStringLiteral("cache_clear_refused")));
+        return;
+    }
+    for (const QFileInfo& entry : entriesOf(folder))
+        if (entry.fileName() != kThumbnailsFolderName)
+            removeEntry(entry);
+    for (const QFileInfo& entry : entriesOf(QDir(folder).filePath(kThumbnailsFolderName)))
+        removeEntry(entry);
+}
+
+QString SettingsManager::formatByteCount(qint64 bytes)
+{
+    if (bytes < kUnitStep)
+        return QString::number(bytes) + QStringLiteral(" B");
+    static const char* const units[] = {"KB", "MB", "GB"};
+    double value = double(bytes) / kUnitStep;
+    int unit = 0;
+    while (value >= kUnitStep && unit < 2) {
+        value /= kUnitStep;
+        ++unit;
+    }
+    // QString::number ignores the locale: always a point before the tenth.
+    return QString::number(value, 'f', 1) + u' ' + QLatin1String(units[unit]);
 }
 
 } // namespace muralis

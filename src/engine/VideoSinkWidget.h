@@ -8,13 +8,17 @@ class QVideoSink;
 
 namespace muralis {
 
+class Scheduler;
+
 // Paints the frames of a QVideoSink so that they fill the widget: the video keeps
-// its proportions and is cropped where they differ. A frame is turned into an
-// image only when it is painted.
+// its proportions and is cropped where they differ. Frames are turned into images
+// on a worker thread, one at a time; a frame that arrives meanwhile replaces the
+// one waiting, so a slow machine shows fewer frames instead of falling behind.
 class VideoSinkWidget final : public QWidget {
     Q_OBJECT
 public:
     explicit VideoSinkWidget(QWidget* parent = nullptr);
+    VideoSinkWidget(Scheduler& scheduler, QWidget* parent);
 
     QVideoSink* videoSink() const { return m_sink; }
     // How many frames were painted; for checks and measurements.
@@ -27,8 +31,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void frameArrived(const QVideoFrame& frame);
+    void convertNext();
+    void imageReady(const QImage& image);
+
+    Scheduler& m_scheduler;
     QVideoSink* m_sink;
-    QVideoFrame m_frame;
+    QVideoFrame m_waitingFrame;
+    bool m_converting = false;
+    QImage m_image;
     qint64 m_paintedFrames = 0;
 };
 

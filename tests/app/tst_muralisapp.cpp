@@ -95,7 +95,6 @@ void TestMuralisApp::everyAppearanceSavesAndSchedulesTheSelfTest()
     QCOMPARE(counters.screenObservations, 1);
     scheduler.advance(2999ms);
     QCOMPARE(counters.selfTests, 0);
-    QTest::ignoreMessage(QtInfoMsg, "[PexelsAPITest] 开始测试Pexels API连接...");
     scheduler.advance(1ms);
     QCOMPARE(counters.selfTests, 1);
 

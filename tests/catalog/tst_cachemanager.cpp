@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "catalog/CacheManager.h"
+#include "catalog/VideoDownloadDelegate.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/NotificationNames.h"
@@ -88,10 +89,13 @@ private slots:
     void largeThumbnailIsScaledWhileDecoding();
     void preloadStartsAtMostCountRequestsPerWindow();
     void preloadSkipsItemsOnDiskAndBadAddresses();
+    void progressReportsOfAPreview_data();
+    void progressReportsOfAPreview();
     void previewDownloadShowsProgressAndCachesThePlayer();
     void failedPreviewDownloadStoresNothing_data();
     void failedPreviewDownloadStoresNothing();
     void missingPreviewCreatesNoPlayer();
+    void cachedPreviewPlays();
 };
 
 void TestCacheManager::keysFilesAndFolders()
@@ -361,6 +365,36 @@ void TestCacheManager::preloadSkipsItemsOnDiskAndBadAddresses()
     QCOMPARE(server.requestCount(), 2);
 }
 
+void TestCacheManager::progressReportsOfAPreview_data()
+{
+    QTest::addColumn<qint64>("written");
+    QTest::addColumn<qint64>("expected");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<double>("speed");
+    QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << 500 << 0.0 << 0.0;
+    QTest::newRow("half after 2 s") << qint64(500) << qint64(1000) << 2000 << 0.5 << 250.0;
+    QTest::newRow("unknown size") << qint64(4096) << qint64(-1) << 1000 << 0.0 << 4096.0;
+    QTest::newRow("zero size") << qint64(10) << qint64(0) << 1000 << 0.0 << 10.0;
+    QTest::newRow("at the start instant") << qint64(10) << qint64(100) << 0 << 0.1 << 0.0;
+}
+
+void TestCacheManager::progressReportsOfAPreview()
+{
+    QFETCH(qint64, written);
+    QFETCH(qint64, expected);
+    QFETCH(int, elapsedMs);
+    QFETCH(double, progress);
+    QFETCH(double, speed);
+    const QDateTime start(QDate(2026, 2, 2), QTime(10, 0), Qt::UTC);
+    const auto [reported, stats] = VideoDownloadDelegate::reportProgress(written, expected, start, start.addMSecs(elapsedMs));
+    QCOMPARE(reported, progress);
+    QCOMPARE(stats.downloadSpeed, speed);
+    QCOMPARE(stats.bytesDownloaded, written);
+    QCOMPARE(stats.totalBytes, expected);
+    QCOMPARE(stats.startTime, start);
+}
+
 void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
 {
     TestHttpServer server;
@@ -479,6 +513,26 @@ void TestCacheManager::missingPreviewCreatesNoPlayer()
     QVERIFY(first);
     QCOMPARE(f.cache.cachedVideoPlayer(item, "small").get(), first.get());
     QVERIFY(!f.cache.cachedVideoPlayer(item, "medium"));
+}
+
+void TestCacheManager::cachedPreviewPlays()
+{
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const QString clip = CatalogueFixtures::makeMp4(data.path(), QSize(160, 90), 0.5);
+    if (clip.isEmpty())
+        QSKIP("ffmpeg is not available");
+    QVERIFY(QFile::rename(clip, f.cache.videoFile("video_12", "small")));
+    const CacheManager::PlayerPtr player = f.cache.cachedVideoPlayer(itemWithThumbnail("video_12", {}), "small");
+    QVERIFY(player);
+    QVERIFY(!player->audioOutput());   // silent
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(player->mediaStatus() == QMediaPlayer::BufferedMedia
+                                 || player->mediaStatus() == QMediaPlayer::LoadedMedia,
+                             10000);
+    QCOMPARE(player->error(), QMediaPlayer::NoError);
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    player->stop();
 }
 
 MURALIS_TEST_MAIN(TestCacheManager)

@@ -20,7 +20,7 @@ const QStringList kAllKeys{
     "about", "about_app", "about_us", "add", "add_screensaver_video", "alipay", "api_documentation",
     "api_key", "api_settings", "app_behavior", "app_name", "app_subtitle", "app_title", "apply_api_key",
     "auto_check_updates", "auto_check_updates_desc", "auto_launch", "cache_cleanup_frequency",
-    "cache_cleanup_frequency_desc", "cache_info", "cache_info_desc", "cache_management", "cache_operations",
+    "cache_cleanup_frequency_desc", "cache_clear_refused", "cache_info", "cache_info_desc", "cache_management", "cache_operations",
     "cancel", "cancelled", "change_wallpaper", "check_frequency", "check_update", "cleanup_frequency",
     "clear_cache", "close", "close_preview", "completed", "connecting", "contact_info", "copy", "copy_email",
     "current_path", "current_version", "custom_api_key_set", "custom_resolution", "daily", "delete",
@@ -291,7 +291,7 @@ void TestLocalizationManager::bundledTablesHoldTheExactKeys()
     QStringList actual = table.keys();
     actual.sort();
     QCOMPARE(actual, expected);
-    QCOMPARE(actual.size(), full ? 284 : 282);
+    QCOMPARE(actual.size(), full ? 285 : 283);
 
     for (auto it = table.begin(); it != table.end(); ++it) {
         QVERIFY2(it.value().isString(), qPrintable(it.key()));

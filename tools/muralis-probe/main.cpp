@@ -45,9 +45,14 @@ int main(int argc, char* argv[])
 {
     using namespace muralis::probe;
     muralis::prepareProcessEnvironment();
-    QApplication app(argc, argv);
+    // The arguments belong to the probe's commands, never to Qt: Qt would take
+    // "--display N" as the X display to connect to.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     muralis::setApplicationIdentity();
-    QStringList args = app.arguments().mid(1);
     auto usage = [] {
         err() << "usage: muralis-probe COMMAND [ARGS...]\n";
         auto commands = registry();

@@ -1,0 +1,209 @@
+#include "app/components/CompactLanguageSwitcher.h"
+
+#include "app/components/ComponentStyle.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+constexpr qreal kMaterialOpacity = 0.6;
+constexpr qreal kRimOpacity = 0.1;
+constexpr qreal kHoveredRimOpacity = 0.3;
+constexpr qreal kShadowOpacity = 0.05;
+constexpr qreal kHoveredShadowOpacity = 0.15;
+constexpr qreal kShadowRadius = 4;
+constexpr qreal kHoveredShadowRadius = 8;
+// Room around the pill for its hover growth and its shadow.
+constexpr int kOuterMargin = 8;
+
+// Menu rows with the check mark at their right end, in blue, instead of the
+// style's own check box.
+class TrailingCheckStyle final : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Normal) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem row(*item);
+        row.checkType = QStyleOptionMenuItem::NotCheckable;
+        row.checked = false;
+        row.menuHasCheckableItems = false;
+        QProxyStyle::drawControl(element, &row, painter, widget);
+        if (item->checked) {
+            using namespace ComponentStyle;
+            const QSizeF size = symbolSize(Symbol::checkmark, CompactLanguageSwitcher::kCheckmarkSize);
+            const QRectF mark(item->rect.right() - CompactLanguageSwitcher::kHorizontalPadding - size.width(),
+                              item->rect.center().y() - size.height() / 2 + 0.5, size.width(), size.height());
+            paintSymbol(*painter, Symbol::checkmark, mark, kBlue);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuItem)
+            result.rwidth() += CompactLanguageSwitcher::kMenuRowSpacing +
+                               int(std::ceil(ComponentStyle::symbolSize(ComponentStyle::Symbol::checkmark,
+                                                                        CompactLanguageSwitcher::kCheckmarkSize)
+                                                 .width()));
+        return result;
+    }
+};
+} // namespace
+
+CompactLanguageSwitcher::CompactLanguageSwitcher(QWidget* parent)
+    : CompactLanguageSwitcher(LocalizationManager::shared(), parent)
+{
+}
+
+CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent)
+    : QToolButton(parent), m_localization(localization), m_hoverAnimation(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setPopupMode(QToolButton::InstantPopup);
+    setFocusPolicy(Qt::TabFocus);
+
+    m_menu = new QMenu(this);
+    auto* style = new TrailingCheckStyle;
+    style->setParent(m_menu);
+    m_menu->setStyle(style);
+    m_menu->setFont(ComponentStyle::systemFont(kFontSize));
+    m_group = new QActionGroup(m_menu);
+    m_group->setExclusive(true);
+    for (const SupportedLanguage language : LocalizationManager::allCases()) {
+        QAction* action = m_menu->addAction(LocalizationManager::displayName(language));
+        action->setCheckable(true);
+        action->setData(QVariant::fromValue(int(language)));
+        m_group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, language] { m_localization.setLanguage(language); });
+    }
+    setMenu(m_menu);
+
+    m_hoverAnimation->setDuration(ComponentStyle::springDuration(kHoverResponse));
+    m_hoverAnimation->setEasingCurve(ComponentStyle::springCurve(kHoverDamping));
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hoverAmount = value.toDouble();
+        update();
+    });
+
+    connect(&m_localization, &LocalizationManager::currentLanguageChanged, this,
+            &CompactLanguageSwitcher::languageChanged);
+    languageChanged();
+}
+
+void CompactLanguageSwitcher::languageChanged()
+{
+    const SupportedLanguage current = m_localization.currentLanguage();
+    for (QAction* action : m_group->actions())
+        action->setChecked(action->data().toInt() == int(current));
+    setText(LocalizationManager::displayName(current));
+    setToolTip(m_localization.localizedString(QStringLiteral("select_language")));
+    updateGeometry();
+    update();
+}
+
+QSizeF CompactLanguageSwitcher::pillSize() const
+{
+    const QFontMetricsF metrics(ComponentStyle::systemFont(kFontSize, QFont::Medium));
+    const QSizeF chevron = ComponentStyle::symbolSize(ComponentStyle::Symbol::chevronDown, kChevronSize);
+    const qreal width = metrics.horizontalAdvance(text()) + kRowSpacing + chevron.width() + 2 * kHorizontalPadding;
+    const qreal height = std::max(metrics.height(), chevron.height()) + 2 * kVerticalPadding;
+    return {std::ceil(width), std::ceil(height)};
+}
+
+QSize CompactLanguageSwitcher::sizeHint() const
+{
+    const QSizeF pill = pillSize();
+    return {int(pill.width()) + 2 * kOuterMargin, int(pill.height()) + 2 * kOuterMargin};
+}
+
+void CompactLanguageSwitcher::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverAmount);
+    m_hoverAnimation->setEndValue(hovered ? 1.0 : 0.0);
+    m_hoverAnimation->start();
+}
+
+void CompactLanguageSwitcher::enterEvent(QEnterEvent* event)
+{
+    QToolButton::enterEvent(event);
+    setHovered(true);
+}
+
+void CompactLanguageSwitcher::leaveEvent(QEvent* event)
+{
+    QToolButton::leaveEvent(event);
+    setHovered(false);
+}
+
+void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
+{
+    using namespace ComponentStyle;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal h = m_hoverAmount;
+    const QSizeF size = pillSize();
+    const QRectF pill(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+
+    const qreal scale = 1.0 + (kHoverScale - 1.0) * h;
+    p.translate(pill.center());
+    p.scale(scale, scale);
+    p.translate(-pill.center());
+
+    const qreal shadowOpacity = kShadowOpacity + (kHoveredShadowOpacity - kShadowOpacity) * std::clamp(h, 0.0, 1.0);
+    const qreal shadowRadius = h >= 0.5 ? kHoveredShadowRadius : kShadowRadius;
+    paintShadow(p, pill, kCornerRadius, QColor(0, 0, 0, int(std::lround(shadowOpacity * 255))), shadowRadius, {});
+
+    QColor fill = palette().color(QPalette::Base);
+    fill.setAlphaF(kMaterialOpacity);
+    QPainterPath shape;
+    shape.addRoundedRect(pill, kCornerRadius, kCornerRadius);
+    p.fillPath(shape, fill);
+
+    QColor rim = secondaryColor(this);
+    rim.setAlphaF(rim.alphaF() * (kRimOpacity + (kHoveredRimOpacity - kRimOpacity) * std::clamp(h, 0.0, 1.0)));
+    p.setPen(QPen(rim, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+
+    const QFont font = systemFont(kFontSize, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QSizeF chevron = symbolSize(Symbol::chevronDown, kChevronSize);
+    const qreal textWidth = metrics.horizontalAdvance(text());
+    const QRectF textRect(pill.left() + kHorizontalPadding, pill.top(), textWidth, pill.height());
+    p.setFont(font);
+    p.setPen(primaryColor(this));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QRectF chevronRect(textRect.right() + kRowSpacing, pill.center().y() - chevron.height() / 2, chevron.width(),
+                             chevron.height());
+    paintSymbol(p, Symbol::chevronDown, chevronRect, secondaryColor(this));
+
+    if (hasFocus()) {
+        QColor focus = kBlue;
+        focus.setAlphaF(0.6);
+        p.setPen(QPen(focus, 2));
+        p.drawRoundedRect(pill.adjusted(-1, -1, 1, 1), kCornerRadius + 1, kCornerRadius + 1);
+    }
+}
+
+} // namespace muralis

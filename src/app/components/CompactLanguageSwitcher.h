@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/LocalizationManager.h"
+
+#include <QToolButton>
+
+class QActionGroup;
+class QMenu;
+class QVariantAnimation;
+
+namespace muralis {
+
+// A small pill showing the current language's own name; its menu lists the 20
+// languages in their own names with a check mark at the current one, and choosing
+// one switches the interface language.
+class CompactLanguageSwitcher final : public QToolButton {
+    Q_OBJECT
+public:
+    static constexpr qreal kFontSize = 12;
+    static constexpr qreal kChevronSize = 8;
+    static constexpr qreal kCheckmarkSize = 10;
+    static constexpr int kRowSpacing = 6;
+    static constexpr int kMenuRowSpacing = 8;
+    static constexpr int kHorizontalPadding = 10;
+    static constexpr int kVerticalPadding = 6;
+    static constexpr qreal kCornerRadius = 8;
+    static constexpr qreal kHoverScale = 1.05;
+    static constexpr qreal kHoverResponse = 0.15;
+    static constexpr qreal kHoverDamping = 0.7;
+
+    explicit CompactLanguageSwitcher(QWidget* parent = nullptr);
+    CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent = nullptr);
+
+    QMenu* languageMenu() const { return m_menu; }
+    bool isHovered() const { return m_hovered; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void languageChanged();
+    void setHovered(bool hovered);
+    QSizeF pillSize() const;
+
+    LocalizationManager& m_localization;
+    QMenu* m_menu = nullptr;
+    QActionGroup* m_group = nullptr;
+    bool m_hovered = false;
+    qreal m_hoverAmount = 0.0;
+    QVariantAnimation* m_hoverAnimation = nullptr;
+};
+
+} // namespace muralis

@@ -1,0 +1,44 @@
+#include "app/components/NoticeCardFrame.h"
+
+#include "app/components/ComponentStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace muralis {
+
+NoticeCardFrame::NoticeCardFrame(const Look& look, QWidget* parent) : QWidget(parent), m_look(look)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QMargins NoticeCardFrame::shadowMargins() const
+{
+    const int reach = ComponentStyle::shadowReach(m_look.shadowRadius);
+    const int dx = int(std::ceil(std::abs(m_look.shadowOffset.x())));
+    const int dy = int(std::ceil(std::abs(m_look.shadowOffset.y())));
+    return {reach + dx, reach + dy, reach + dx, reach + dy};
+}
+
+void NoticeCardFrame::setFill(const QColor& fill)
+{
+    m_look.fill = fill;
+    update();
+}
+
+void NoticeCardFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    ComponentStyle::paintShadow(p, card, m_look.cornerRadius, m_look.shadowColor, m_look.shadowRadius,
+                                m_look.shadowOffset);
+    QPainterPath shape;
+    shape.addRoundedRect(card, m_look.cornerRadius, m_look.cornerRadius);
+    p.fillPath(shape, m_look.fill);
+    ComponentStyle::paintCardRim(p, card, m_look.cornerRadius);
+}
+
+} // namespace muralis

@@ -1,0 +1,414 @@
+#include "catalog/DataManager.h"
+
+#include "catalog/DownloadAddress.h"
+#include "catalog/LibraryFile.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+#include "platform/Scheduler.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace muralis {
+
+namespace {
+constexpr auto kLogPrefix = "[DataManager]";
+const QString kFavoritesFileName = QStringLiteral("favorite_items.json");
+const QString kDownloadsFileName = QStringLiteral("downloaded_items.json");
+const QString kDownloadsFolderName = QStringLiteral("WallpaperDownloads");
+const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
+// Leftovers of transfers that a stopped program could not finish.
+const QString kStaleTransferPattern = QStringLiteral(".download-*.part");
+constexpr qint64 kStaleTransferAgeSeconds = 24 * 60 * 60;
+
+std::optional<QSize> primaryScreenPixels()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    const qreal scale = screen->devicePixelRatio();
+    return QSize(int(screen->size().width() * scale), int(screen->size().height() * scale));
+}
+
+void removeStaleTransfers(const QString& folder, const QDateTime& now)
+{
+    QDirIterator it(folder, {kStaleTransferPattern}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        if (file.lastModified().secsTo(now) > kStaleTransferAgeSeconds)
+            QFile::remove(file.filePath());
+    }
+}
+
+// A record whose names could lead outside the library is not used.
+bool isSoundRecord(const DownloadedItem& item, QString* why)
+{
+    if (!DownloadAddress::isCatalogueId(item.originalId)) {
+        *why = QStringLiteral("unexpected item id");
+        return false;
+    }
+    if (!DownloadAddress::isResolutionKey(item.resolution)) {
+        *why = QStringLiteral("unexpected resolution");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+DataManager& DataManager::shared()
+{
+    // Kept until the process ends, like every shared service.
+    static DataManager* instance =
+        new DataManager(Places::dataFolder(), Scheduler::shared(), NotificationCenter::defaultCenter(),
+                        GlobalNotificationManager::shared(), LocalizationManager::shared());
+    return *instance;
+}
+
+DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
+                         GlobalNotificationManager& notices, LocalizationManager& localization,
+                         QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent), m_documentsPath(QDir::cleanPath(documentsPath)), m_scheduler(scheduler), m_center(center),
+      m_notices(notices), m_localization(localization), m_network(network)
+{
+    qRegisterMetaType<DownloadTransfer::Outcome>();
+    m_downloadsFolderPath = QDir(m_documentsPath).filePath(kDownloadsFolderName);
+    m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
+    m_downloadsFile = new LibraryFile(QDir(m_documentsPath).filePath(kDownloadsFileName), m_scheduler, this);
+    m_favoritesFile = new LibraryFile(QDir(m_documentsPath).filePath(kFavoritesFileName), m_scheduler, this);
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_mainScreenPixels = primaryScreenPixels;
+    createDirectories();
+    loadSavedData();
+}
+
+DataManager::~DataManager() = default;
+
+void DataManager::createDirectories()
+{
+    for (const QString& folder : {m_downloadsFolderPath, m_thumbnailsFolderPath}) {
+        if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+            qWarning().noquote() << kLogPrefix << "Could not create" << folder;
+    }
+}
+
+// Both files are read on a worker; each list is published in its own main-thread
+// turn, downloads first. Changes asked for before a list is published wait for it,
+// so a write never replaces a file that has not been read yet.
+void DataManager::loadSavedData()
+{
+    const QString downloadsPath = m_downloadsFile->path();
+    const QString favoritesPath = m_favoritesFile->path();
+    const QString downloadsFolder = m_downloadsFolderPath;
+    const QDateTime now = m_scheduler.now();
+    m_scheduler.runInBackground([this, downloadsPath, favoritesPath, downloadsFolder, now] {
+        QList<DownloadedItem> downloads;
+        const LibraryFile::ReadResult downloadsRead = LibraryFile::read(
+            downloadsPath,
+            [&downloads](const QJsonValue& element) {
+                QString why;
+                const auto record = DownloadedItem::fromJson(element.toObject(), &why);
+                if (!element.isObject() || !record || !isSoundRecord(*record, &why)) {
+                    qWarning().noquote() << kLogPrefix << "Damaged download record:" << why;
+                    return false;
+                }
+                downloads.append(*record);
+                return true;
+            },
+            now);
+        m_scheduler.runOnMain(this, [this, downloads, writable = downloadsRead.writable] {
+            m_downloadsFile->setWritable(writable);
+            m_downloadsLoaded = true;
+            setDownloadedItems(downloads);
+            for (const auto& work : std::exchange(m_afterDownloadsLoaded, {}))
+                work();
+            if (isLoaded())
+                emit loaded();
+        });
+
+        QList<FavoriteItem> favorites;
+        const LibraryFile::ReadResult favoritesRead = LibraryFile::read(
+            favoritesPath,
+            [&favorites](const QJsonValue& element) {
+                QString why;
+                const auto record = FavoriteItem::fromJson(element.toObject(), &why);
+                if (record && !DownloadAddress::isCatalogueId(record->originalId))
+                    why = QStringLiteral("unexpected item id");
+                if (!element.isObject() || !record || !why.isEmpty()) {
+                    qWarning().noquote() << kLogPrefix << "Damaged favourite record:" << why;
+                    return false;
+                }
+                favorites.append(*record);
+                return true;
+            },
+            now);
+        m_scheduler.runOnMain(this, [this, favorites, writable = favoritesRead.writable] {
+            m_favoritesFile->setWritable(writable);
+            m_favoritesLoaded = true;
+            m_favoriteItems = favorites;
+            emit favoriteItemsChanged();
+            for (const auto& work : std::exchange(m_afterFavoritesLoaded, {}))
+                work();
+            if (isLoaded())
+                emit loaded();
+        });
+
+        removeStaleTransfers(downloadsFolder, now);
+    });
+}
+
+void DataManager::whenDownloadsLoaded(std::function<void()> work)
+{
+    if (m_downloadsLoaded)
+        work();
+    else
+        m_afterDownloadsLoaded.append(std::move(work));
+}
+
+void DataManager::whenFavoritesLoaded(std::function<void()> work)
+{
+    if (m_favoritesLoaded)
+        work();
+    else
+        m_afterFavoritesLoaded.append(std::move(work));
+}
+
+void DataManager::setDownloadedItems(QList<DownloadedItem> items)
+{
+    m_downloadedItems = std::move(items);
+    emit downloadedItemsChanged();
+}
+
+void DataManager::saveDownloadedItems(std::function<void()> then)
+{
+    const QList<DownloadedItem> items = m_downloadedItems;
+    m_downloadsFile->write(
+        [items] {
+            QJsonArray array;
+            for (const DownloadedItem& item : items)
+                array.append(item.toJson());
+            return LibraryFile::encodeArray(array);
+        },
+        [then = std::move(then)](bool) {
+            if (then)
+                then();
+        });
+}
+
+void DataManager::saveFavoriteItems()
+{
+    const QList<FavoriteItem> items = m_favoriteItems;
+    m_favoritesFile->write([items] {
+        QJsonArray array;
+        for (const FavoriteItem& item : items)
+            array.append(item.toJson());
+        return LibraryFile::encodeArray(array);
+    });
+}
+
+void DataManager::toggleFavorite(const WallpaperItem& item)
+{
+    whenFavoritesLoaded([this, item] {
+        const auto found = std::find_if(m_favoriteItems.begin(), m_favoriteItems.end(),
+                                        [&item](const FavoriteItem& f) { return f.originalId == item.id; });
+        if (found != m_favoriteItems.end())
+            m_favoriteItems.erase(found);
+        else
+            m_favoriteItems.append(FavoriteItem::make(item, m_scheduler.now()));
+        emit favoriteItemsChanged();
+        saveFavoriteItems();
+    });
+}
+
+bool DataManager::isFavorite(const WallpaperItem& item) const
+{
+    return std::any_of(m_favoriteItems.begin(), m_favoriteItems.end(),
+                       [&item](const FavoriteItem& f) { return f.originalId == item.id; });
+}
+
+bool DataManager::isDownloaded(const WallpaperItem& item, const QString& resolution) const
+{
+    return std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(), [&](const DownloadedItem& d) {
+        return d.originalId == item.id && d.resolution == resolution;
+    });
+}
+
+std::optional<QString> DataManager::localFilePath(const WallpaperItem& item, const QString& resolution) const
+{
+    for (const DownloadedItem& d : m_downloadedItems) {
+        if (d.originalId != item.id || d.resolution != resolution)
+            continue;
+        if (QFileInfo(d.filePath).isFile())
+            return d.filePath;
+        qInfo().noquote() << kLogPrefix << "本地文件不存在:" << d.filePath;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Deletion: the record leaves the list at once, the files follow on a worker after a
+// short delay, and the JSON file is written after them. A media file that cannot be
+// removed brings its record back.
+void DataManager::deleteDownloadedItem(const DownloadedItem& item)
+{
+    qInfo().noquote() << "开始删除项目:" << item.fileName;
+    m_scheduler.runOnMain(this, [this, item] { whenDownloadsLoaded([this, item] { removeItemThenDeleteFiles(item); }); });
+}
+
+void DataManager::removeItemThenDeleteFiles(const DownloadedItem& item)
+{
+    qInfo().noquote() << "在主线程中处理删除操作";
+    const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
+                                    [&item](const DownloadedItem& d) { return d.id == item.id; });
+    if (found == m_downloadedItems.end()) {
+        qInfo().noquote() << "未找到要删除的项目";
+    } else {
+        const auto index = std::distance(m_downloadedItems.begin(), found);
+        m_downloadedItems.erase(found);
+        emit downloadedItemsChanged();
+        qInfo().noquote() << "从列表中移除项目，索引:" << index;
+    }
+    const auto delay = item.isVideo ? kVideoDeleteDelay : kPhotoDeleteDelay;
+    qInfo().noquote() << "延迟" << QString::number(double(delay.count()) / 1000.0) << "秒后删除文件";
+    m_scheduler.runLater(delay, this, [this, item] {
+        // A download that finished meanwhile may have put a new file under the same
+        // name: what a listed record names is never removed.
+        DeletionPlan plan;
+        plan.item = item;
+        for (const DownloadedItem& listed : std::as_const(m_downloadedItems)) {
+            plan.keepMedia = plan.keepMedia || listed.filePath == item.filePath;
+            plan.keepThumbnail = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
+        }
+        m_scheduler.runInBackground([this, plan] {
+            qInfo().noquote() << "开始删除文件系统中的文件";
+            deleteItemFiles(plan, 1);
+        });
+    });
+}
+
+bool DataManager::isInsideLibraryFolders(const QString& path) const
+{
+    // Records come from a file anyone may edit: a path is only trusted when the file
+    // lies directly in one of our two folders, after links are resolved.
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return false;
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    for (const QString& own : {m_downloadsFolderPath, m_thumbnailsFolderPath}) {
+        const QString canonical = QFileInfo(own).canonicalFilePath();
+        if (!canonical.isEmpty() && folder == canonical)
+            return true;
+    }
+    return false;
+}
+
+// Runs on a worker.
+void DataManager::deleteItemFiles(const DeletionPlan& plan, int attempt)
+{
+    const DownloadedItem& item = plan.item;
+    const QFileInfo media(item.filePath);
+    const bool present = media.exists() || media.isSymLink();
+    if (present && plan.keepMedia) {
+        qInfo().noquote() << kLogPrefix << "Keeping" << item.filePath << "- a newer download uses it";
+    } else if (present && !isInsideLibraryFolders(item.filePath)) {
+        qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << item.filePath;
+    } else if (present && !(media.isFile() || media.isSymLink())) {
+        qWarning().noquote() << kLogPrefix << "Not deleting something that is not a file:" << item.filePath;
+    } else if (present) {
+        if (attempt == 1)
+            qInfo().noquote() << "文件存在，准备删除:" << item.filePath;
+        QFile file(item.filePath);
+        if (!file.remove()) {
+            const QString reason = file.errorString();
+            const bool again = item.isVideo && attempt < kVideoDeleteAttempts;
+            if (item.isVideo)
+                qInfo().noquote() << "视频文件删除失败，尝试次数:" << attempt << ", 错误:" << reason;
+            if (again) {
+                m_scheduler.runLater(kVideoDeleteRetryDelay, this, [this, plan, attempt] {
+                    m_scheduler.runInBackground([this, plan, attempt] { deleteItemFiles(plan, attempt + 1); });
+                });
+                return;
+            }
+            qInfo().noquote() << "删除文件失败:" << reason;
+            qInfo().noquote() << "错误详情:" << reason << item.filePath;
+            m_scheduler.runOnMain(this, [this, item] { restoreItemAfterFailedDelete(item); });
+            return;
+        }
+        if (item.isVideo)
+            qInfo().noquote() << "视频文件删除成功，尝试次数:" << attempt;
+        else
+            qInfo().noquote() << "普通文件删除成功";
+        qInfo().noquote() << "成功删除文件:" << item.fileName;
+    } else {
+        qInfo().noquote() << "文件不存在:" << item.filePath;
+    }
+    finishDeletingFiles(plan);
+}
+
+// Runs on a worker, after the media file.
+void DataManager::finishDeletingFiles(const DeletionPlan& plan)
+{
+    const QString thumbnail = plan.item.thumbnailPath.value_or(QString());
+    if (!thumbnail.isEmpty() && QFileInfo(thumbnail).isFile()) {
+        if (plan.keepThumbnail) {
+            qInfo().noquote() << kLogPrefix << "Keeping" << thumbnail << "- a newer download uses it";
+        } else if (!isInsideLibraryFolders(thumbnail)) {
+            qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << thumbnail;
+        } else {
+            qInfo().noquote() << "删除缩略图:" << thumbnail;
+            QFile file(thumbnail);
+            if (file.remove())
+                qInfo().noquote() << "成功删除缩略图:" << thumbnail;
+            else
+                qInfo().noquote() << "删除缩略图失败:" << file.errorString();
+        }
+    } else {
+        qInfo().noquote() << "缩略图不存在或路径为空";
+    }
+    m_scheduler.runOnMain(this, [this] {
+        qInfo().noquote() << "保存更新后的下载列表";
+        saveDownloadedItems([] { qInfo().noquote() << "删除操作完成"; });
+    });
+}
+
+void DataManager::restoreItemAfterFailedDelete(const DownloadedItem& item)
+{
+    qInfo().noquote() << "删除失败，重新添加到列表";
+    // A new download of the item may have taken its place meanwhile: one record per item.
+    const bool taken = std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(),
+                                   [&item](const DownloadedItem& d) { return d.originalId == item.originalId; });
+    if (taken)
+        return;
+    m_downloadedItems.append(item);
+    std::stable_sort(m_downloadedItems.begin(), m_downloadedItems.end(),
+                     [](const DownloadedItem& a, const DownloadedItem& b) { return a.downloadDate > b.downloadDate; });
+    emit downloadedItemsChanged();
+}
+
+QString DataManager::downloadIdFor(const WallpaperItem& item, const QString& resolution)
+{
+    return item.id + u'_' + resolution;
+}
+
+QString DataManager::fileNameFor(const WallpaperItem& item, const QString& downloadId)
+{
+    const QStringList pieces = downloadId.split(u'_', Qt::SkipEmptyParts);
+    const QString resolution = pieces.isEmpty() ? QStringLiteral("unknown") : pieces.last();
+    return item.id + u'_' + resolution + (item.isVideo ? QStringLiteral(".mp4") : QStringLiteral(".jpg"));
+}
+
+} // namespace muralis

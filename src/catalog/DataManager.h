@@ -1,0 +1,198 @@
+#pragma once
+
+#include "catalog/DownloadTransfer.h"
+#include "catalog/DownloadedItem.h"
+#include "catalog/FavoriteItem.h"
+#include "catalog/WallpaperItem.h"
+#include "core/DownloadStats.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace muralis {
+
+class GlobalNotificationManager;
+class LibraryFile;
+class LocalizationManager;
+class NotificationCenter;
+class Scheduler;
+
+using DownloadFlags = QMap<QString, bool>;
+using DownloadFractions = QMap<QString, double>;
+
+// The user's library: favourites and downloaded items, each list kept in its JSON
+// file in the data folder, with the downloaded media in "WallpaperDownloads" and
+// their thumbnails in "WallpaperDownloads/Thumbnails". Downloads an item at a chosen
+// resolution with progress, and announces the end of every download with
+// "WallpaperDownloadCompleted". Everything is called and published on the main thread.
+class DataManager final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<muralis::DownloadedItem> downloadedItems READ downloadedItems NOTIFY downloadedItemsChanged)
+    Q_PROPERTY(QList<muralis::FavoriteItem> favoriteItems READ favoriteItems NOTIFY favoriteItemsChanged)
+    Q_PROPERTY(muralis::DownloadFlags isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(muralis::DownloadFractions downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
+public:
+    static constexpr std::chrono::milliseconds kPhotoDeleteDelay{100};
+    static constexpr std::chrono::milliseconds kVideoDeleteDelay{500};
+    static constexpr std::chrono::milliseconds kVideoDeleteRetryDelay{200};
+    static constexpr int kVideoDeleteAttempts = 3;
+    static constexpr QSize kThumbnailSize{300, 200};
+    static constexpr int kThumbnailQuality = 80;
+
+    static DataManager& shared();
+    // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads".
+    // Without `network` the store makes its own.
+    DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
+                GlobalNotificationManager& notices, LocalizationManager& localization,
+                QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
+    ~DataManager() override;
+
+    const QList<DownloadedItem>& downloadedItems() const { return m_downloadedItems; }
+    const QList<FavoriteItem>& favoriteItems() const { return m_favoriteItems; }
+    const DownloadFlags& isDownloading() const { return m_isDownloading; }
+    const DownloadFractions& downloadProgress() const { return m_downloadProgress; }
+    bool isDownloading(const QString& downloadId) const { return m_isDownloading.value(downloadId); }
+
+    QString documentsPath() const { return m_documentsPath; }
+    QString downloadsFolderPath() const { return m_downloadsFolderPath; }
+    QString thumbnailsFolderPath() const { return m_thumbnailsFolderPath; }
+    // True once both files have been read and their lists published.
+    bool isLoaded() const { return m_downloadsLoaded && m_favoritesLoaded; }
+
+    void toggleFavorite(const WallpaperItem& item);
+    bool isFavorite(const WallpaperItem& item) const;
+    // A record of the item at that resolution exists (its file is not looked at).
+    bool isDownloaded(const WallpaperItem& item, const QString& resolution) const;
+    // The file of that record, when it exists.
+    std::optional<QString> localFilePath(const WallpaperItem& item, const QString& resolution) const;
+    // Removes the record at once and its files shortly after; only files inside the
+    // library's own folders are ever removed.
+    void deleteDownloadedItem(const DownloadedItem& item);
+
+    // Starts a download of `item` at `resolution` (one of the six keys). Returns at
+    // once; the outcome arrives as state changes, notices and "WallpaperDownloadCompleted".
+    void downloadWallpaper(const WallpaperItem& item, const QString& resolution);
+
+    // The item id, "_" and the resolution key.
+    static QString downloadIdFor(const WallpaperItem& item, const QString& resolution);
+    // "<item id>_<resolution>.mp4" for a video, ".jpg" otherwise.
+    static QString fileNameFor(const WallpaperItem& item, const QString& downloadId);
+
+    // Answers whether the wallpaper engine waits to set the item with this id; while it
+    // does, the item's download progress also feeds the setting-wallpaper notice.
+    using PendingWallpaperQuery = std::function<bool(const QString& itemId)>;
+    void setPendingWallpaperQuery(PendingWallpaperQuery query) { m_pendingWallpaper = std::move(query); }
+    // Pixels of the main screen, for the choice of a video rendition; absent without a screen.
+    using ScreenPixels = std::function<std::optional<QSize>()>;
+    void setMainScreenPixels(ScreenPixels pixels) { m_mainScreenPixels = std::move(pixels); }
+
+    // Makes the thumbnail of the photo at `imagePath` (300 x 200, stretched, JPEG) at
+    // `thumbnailPath`; its path, or nothing when the photo cannot be read or the
+    // thumbnail not written. Any thread.
+    static std::optional<QString> generateThumbnail(const QString& imagePath, const QString& thumbnailPath);
+
+signals:
+    void downloadedItemsChanged();
+    void favoriteItemsChanged();
+    void isDownloadingChanged();
+    void downloadProgressChanged();
+    // Both lists have been read from their files.
+    void loaded();
+
+private:
+    struct TaskRecord {
+        WallpaperItem wallpaper;
+        QString downloadId;
+        QString resolution;
+        QDateTime startTime;
+        qint64 lastUpdateMs = 0;
+        qint64 lastBytesWritten = 0;
+        double lastPublishedProgress = -1.0;
+        DownloadTransfer* transfer = nullptr;
+    };
+    struct PlacedFile {
+        std::optional<QString> error;
+        QString filePath;
+        qint64 fileSize = 0;
+        std::optional<QString> thumbnailPath;
+    };
+
+    // Start-up and files.
+    void createDirectories();
+    void loadSavedData();
+    void whenDownloadsLoaded(std::function<void()> work);
+    void whenFavoritesLoaded(std::function<void()> work);
+    void saveDownloadedItems(std::function<void()> then = {});
+    void saveFavoriteItems();
+    void setDownloadedItems(QList<DownloadedItem> items);
+
+    // Deletion.
+    void removeItemThenDeleteFiles(const DownloadedItem& item);
+    struct DeletionPlan {
+        DownloadedItem item;
+        bool keepMedia = false;      // a listed record names the same media file
+        bool keepThumbnail = false;  // ... or the same thumbnail
+    };
+    void deleteItemFiles(const DeletionPlan& plan, int attempt);
+    void finishDeletingFiles(const DeletionPlan& plan);
+    void restoreItemAfterFailedDelete(const DownloadedItem& item);
+    bool isInsideLibraryFolders(const QString& path) const;
+
+    // Downloads.
+    void startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
+                       const QString& downloadId);
+    void handleTransferStarted(const QString& downloadId);
+    void handleDownloadProgress(const QString& downloadId, qint64 bytesWritten, qint64 bytesExpected);
+    void publishDownloadProgress(const TaskRecord& record, const DownloadStats& stats, double progress);
+    void handleTransferEnded(const QString& downloadId, const DownloadTransfer::Outcome& outcome);
+    void handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath);
+    static PlacedFile placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
+                                          const std::optional<QString>& thumbnailPath);
+    void storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName);
+    void reportSaveFailure(const TaskRecord& record, const QString& error);
+    void reportResourceUnavailable(const TaskRecord& record);
+    void reportResourceMissing(const TaskRecord& record, int statusCode);
+    void reportDownloadError(const TaskRecord& record, const QString& message);
+    void clearDownloadState(const QString& downloadId);
+    void postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
+                               bool success, const std::optional<QString>& error);
+    QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const;
+
+    QString m_documentsPath;
+    QString m_downloadsFolderPath;
+    QString m_thumbnailsFolderPath;
+    Scheduler& m_scheduler;
+    NotificationCenter& m_center;
+    GlobalNotificationManager& m_notices;
+    LocalizationManager& m_localization;
+    QNetworkAccessManager* m_network = nullptr;
+    LibraryFile* m_downloadsFile = nullptr;
+    LibraryFile* m_favoritesFile = nullptr;
+
+    QList<DownloadedItem> m_downloadedItems;
+    QList<FavoriteItem> m_favoriteItems;
+    DownloadFlags m_isDownloading;
+    DownloadFractions m_downloadProgress;
+    QHash<QString, TaskRecord> m_downloadTaskInfo; // by download id
+
+    bool m_downloadsLoaded = false;
+    bool m_favoritesLoaded = false;
+    QList<std::function<void()>> m_afterDownloadsLoaded;
+    QList<std::function<void()>> m_afterFavoritesLoaded;
+
+    PendingWallpaperQuery m_pendingWallpaper;
+    ScreenPixels m_mainScreenPixels;
+};
+
+} // namespace muralis

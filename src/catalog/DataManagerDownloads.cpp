@@ -1,0 +1,378 @@
+// The download side of DataManager: starting a download, its progress, its end, and
+// placing the finished file with its thumbnail and record.
+#include "catalog/DataManager.h"
+
+#include "catalog/DownloadAddress.h"
+#include "catalog/LibraryFile.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+#include "platform/Scheduler.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace muralis {
+
+namespace {
+constexpr auto kLogPrefix = "[DataManager]";
+const QString kResourceUnavailable = QStringLiteral("下载失败：资源不可访问");
+const QString kResourceMissing = QStringLiteral("下载失败：资源不存在(HTTP %1)");
+const QString kSaveFailed = QStringLiteral("保存文件失败: ");
+const QString kWaitingToSet = QStringLiteral("正在下载中，下载完后立即设置为壁纸");
+// Progress is published whenever it rises by this much (and at the start and end),
+// so a fast transfer does not flood the notices with thousands of reports.
+constexpr double kProgressStep = 0.001;
+// Without a known size, progress is published every this many bytes.
+constexpr qint64 kUnsizedStepBytes = 256 * 1024;
+} // namespace
+
+void DataManager::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
+{
+    const QString downloadId = downloadIdFor(item, resolution);
+    if (!DownloadAddress::isCatalogueId(item.id) || !DownloadAddress::isResolutionKey(resolution)) {
+        // The id and the key become a file name: nothing else is accepted.
+        qWarning().noquote() << kLogPrefix << "Refusing to download" << item.id << "at" << resolution;
+        const QString message = m_localization.localizedString(QStringLiteral("download_failed"));
+        m_notices.showError(message);
+        m_scheduler.runOnMain(this, [this, item, downloadId, resolution, message] {
+            postDownloadCompleted(item, downloadId, resolution, false, message);
+        });
+        return;
+    }
+    if (m_isDownloading.value(downloadId))
+        return;
+    for (const DownloadedItem& record : std::as_const(m_downloadedItems)) {
+        if (record.originalId != item.id || record.resolution != resolution)
+            continue;
+        if (QFileInfo(record.filePath).isFile()) {
+            qInfo().noquote() << "Wallpaper already exists and file is valid:" << item.alt;
+            return;
+        }
+        qInfo().noquote() << "Wallpaper record exists but file is missing, allowing redownload:" << item.alt;
+        break;
+    }
+
+    m_isDownloading.insert(downloadId, true);
+    m_downloadProgress.insert(downloadId, 0.0);
+    emit isDownloadingChanged();
+    emit downloadProgressChanged();
+    m_notices.showDownloading(QStringLiteral("download_") + downloadId,
+                              m_localization.localizedString(QStringLiteral("loading_video")), 0.0);
+
+    const std::optional<QSize> screen = m_mainScreenPixels ? m_mainScreenPixels() : std::nullopt;
+    startDownload(DownloadAddress::addressFor(item, resolution, screen), item, resolution, downloadId);
+}
+
+void DataManager::startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
+                                const QString& downloadId)
+{
+    qInfo().noquote() << kLogPrefix << "开始下载文件:" << address;
+    qInfo().noquote() << kLogPrefix << "下载ID:" << downloadId;
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !DownloadAddress::isAllowedUrl(url)) {
+        qInfo().noquote() << kLogPrefix << "❌ 无效的URL:" << address;
+        m_scheduler.runOnMain(this, [this, item, downloadId, resolution] {
+            clearDownloadState(downloadId);
+            postDownloadCompleted(item, downloadId, resolution, false, std::nullopt);
+        });
+        return;
+    }
+
+    TaskRecord record;
+    record.wallpaper = item;
+    record.downloadId = downloadId;
+    record.resolution = resolution;
+    record.transfer = new DownloadTransfer(*m_network, m_scheduler, url, m_downloadsFolderPath, this);
+    m_downloadTaskInfo.insert(downloadId, record);
+    connect(record.transfer, &DownloadTransfer::transferStarted, this,
+            [this, downloadId] { handleTransferStarted(downloadId); });
+    connect(record.transfer, &DownloadTransfer::progress, this, [this, downloadId](qint64 written, qint64 expected) {
+        handleDownloadProgress(downloadId, written, expected);
+    });
+    connect(record.transfer, &DownloadTransfer::finished, this,
+            [this, downloadId](const DownloadTransfer::Outcome& outcome) { handleTransferEnded(downloadId, outcome); });
+    record.transfer->start();
+}
+
+void DataManager::handleTransferStarted(const QString& downloadId)
+{
+    auto found = m_downloadTaskInfo.find(downloadId);
+    if (found == m_downloadTaskInfo.end())
+        return;
+    found->startTime = m_scheduler.now();
+    found->lastUpdateMs = m_scheduler.monotonicMs();
+    found->lastBytesWritten = 0;
+}
+
+void DataManager::handleDownloadProgress(const QString& downloadId, qint64 bytesWritten, qint64 bytesExpected)
+{
+    auto found = m_downloadTaskInfo.find(downloadId);
+    if (found == m_downloadTaskInfo.end()) {
+        qInfo().noquote() << kLogPrefix << "⚠️ 找不到下载任务信息:" << downloadId;
+        return;
+    }
+    TaskRecord& record = *found;
+    const double progress =
+        bytesExpected >= 1 ? std::clamp(double(bytesWritten) / double(bytesExpected), 0.0, 1.0) : 0.0;
+    const bool first = record.lastPublishedProgress < 0;
+    const bool complete = bytesExpected >= 1 && bytesWritten >= bytesExpected;
+    const bool stepped = bytesExpected >= 1 ? progress - record.lastPublishedProgress >= kProgressStep
+                                            : bytesWritten - record.lastBytesWritten >= kUnsizedStepBytes;
+    if (!first && !complete && !stepped)
+        return;
+
+    const qint64 nowMs = m_scheduler.monotonicMs();
+    const qint64 elapsedMs = nowMs - record.lastUpdateMs;
+    const double speed = elapsedMs > 0 ? double(bytesWritten - record.lastBytesWritten) * 1000.0 / double(elapsedMs) : 0.0;
+
+    const int percentage = int(progress * 100.0);
+    const qint64 previousPercentage = record.lastBytesWritten * 100 / (bytesExpected < 2 ? 1 : bytesExpected);
+    if (percentage == 0 || percentage >= previousPercentage + 10) {
+        qInfo().noquote() << kLogPrefix
+                          << QStringLiteral("下载进度 %1: %2% (%3/%4 bytes)")
+                                 .arg(downloadId)
+                                 .arg(percentage)
+                                 .arg(bytesWritten)
+                                 .arg(bytesExpected);
+    }
+
+    record.lastUpdateMs = nowMs;
+    record.lastBytesWritten = bytesWritten;
+    record.lastPublishedProgress = progress;
+
+    DownloadStats stats;
+    stats.bytesDownloaded = bytesWritten;
+    stats.totalBytes = bytesExpected;
+    stats.downloadSpeed = speed;
+    stats.startTime = record.startTime;
+    publishDownloadProgress(record, stats, progress);
+}
+
+void DataManager::publishDownloadProgress(const TaskRecord& record, const DownloadStats& stats, double progress)
+{
+    m_downloadProgress.insert(record.downloadId, progress);
+    emit downloadProgressChanged();
+    m_notices.updateDownloadProgress(record.downloadId, progress, stats);
+    if (m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id))
+        m_notices.updateSettingWallpaper(progress, kWaitingToSet);
+}
+
+void DataManager::handleTransferEnded(const QString& downloadId, const DownloadTransfer::Outcome& outcome)
+{
+    const TaskRecord record = m_downloadTaskInfo.take(downloadId);
+    if (record.transfer)
+        record.transfer->deleteLater();
+    switch (outcome.failure) {
+    case DownloadTransfer::Failure::None:
+        handleDownloadFinished(record, outcome.filePath);
+        return;
+    case DownloadTransfer::Failure::CheckUnreachable:
+        reportResourceUnavailable(record);
+        return;
+    case DownloadTransfer::Failure::CheckStatus:
+        reportResourceMissing(record, outcome.httpStatus);
+        return;
+    default:
+        break;
+    }
+    clearDownloadState(downloadId);
+    const QString message = downloadErrorMessage(outcome);
+    qInfo().noquote() << "下载失败:" << message;
+    reportDownloadError(record, message);
+}
+
+QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const
+{
+    auto text = [this](const char* key) { return m_localization.localizedString(QString::fromLatin1(key)); };
+    switch (outcome.failure) {
+    case DownloadTransfer::Failure::NotFound:
+        return text("download_resource_not_found");
+    case DownloadTransfer::Failure::NoConnection:
+        return text("download_no_internet");
+    case DownloadTransfer::Failure::Timeout:
+        return text("download_timeout");
+    case DownloadTransfer::Failure::Cancelled:
+        return text("download_cancelled");
+    case DownloadTransfer::Failure::TransferStatus:
+        return text("download_failed") + QStringLiteral(": HTTP ") + QString::number(outcome.httpStatus);
+    default:
+        return text("download_failed") + QStringLiteral(": ") + outcome.detail;
+    }
+}
+
+void DataManager::reportResourceUnavailable(const TaskRecord& record)
+{
+    clearDownloadState(record.downloadId);
+    m_notices.showError(kResourceUnavailable);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, kResourceUnavailable);
+}
+
+void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode)
+{
+    const QString message = kResourceMissing.arg(statusCode);
+    clearDownloadState(record.downloadId);
+    m_notices.showError(message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+}
+
+void DataManager::reportDownloadError(const TaskRecord& record, const QString& message)
+{
+    m_notices.showError(message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+}
+
+void DataManager::clearDownloadState(const QString& downloadId)
+{
+    m_isDownloading.insert(downloadId, false);
+    m_downloadProgress.remove(downloadId);
+    emit isDownloadingChanged();
+    emit downloadProgressChanged();
+    m_notices.hideDownloading(downloadId);
+}
+
+void DataManager::postDownloadCompleted(const WallpaperItem& item, const QString& downloadId,
+                                        const QString& resolution, bool success, const std::optional<QString>& error)
+{
+    QVariantMap info;
+    info.insert(UserInfoKeys::wallpaper, QVariant::fromValue(item));
+    info.insert(UserInfoKeys::success, success);
+    info.insert(UserInfoKeys::downloadId, downloadId);
+    info.insert(UserInfoKeys::resolution, resolution);
+    if (error)
+        info.insert(UserInfoKeys::error, *error);
+    m_center.post(NotificationNames::wallpaperDownloadCompleted, QVariant(), info);
+}
+
+// The finished transfer is moved to its final name on a worker (replacing an older
+// file of that name only now that the new one is whole), a photo gets its thumbnail
+// there too, and the record follows on the main thread.
+void DataManager::handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath)
+{
+    const QString fileName = fileNameFor(record.wallpaper, record.downloadId);
+    const QString finalPath = Places::child(m_downloadsFolderPath, fileName);
+    std::optional<QString> thumbnailPath;
+    if (!record.wallpaper.isVideo)
+        thumbnailPath = Places::child(m_thumbnailsFolderPath, QStringLiteral("thumb_") + record.wallpaper.id + QStringLiteral(".jpg"));
+    m_scheduler.runInBackground([this, record, temporaryPath, finalPath, thumbnailPath, fileName] {
+        const PlacedFile placed = placeDownloadedFile(temporaryPath, finalPath, thumbnailPath);
+        m_scheduler.runOnMain(this, [this, record, placed, fileName] {
+            if (placed.error)
+                reportSaveFailure(record, *placed.error);
+            else
+                whenDownloadsLoaded([this, record, placed, fileName] { storeDownloadedItem(record, placed, fileName); });
+        });
+    });
+}
+
+DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
+                                                         const std::optional<QString>& thumbnailPath)
+{
+    PlacedFile placed;
+    std::error_code error;
+    if (finalPath.isEmpty()) {
+        placed.error = QStringLiteral("no place for the file");
+    } else {
+        // rename() replaces an existing file of that name in one step.
+        std::filesystem::rename(temporaryPath.toStdString(), finalPath.toStdString(), error);
+        if (error)
+            placed.error = QString::fromStdString(error.message());
+    }
+    if (placed.error) {
+        qInfo().noquote() << kSaveFailed + *placed.error;
+        QFile::remove(temporaryPath);
+        return placed;
+    }
+    // The transfer's hidden file was private; the placed file is an ordinary one.
+    QFile::setPermissions(finalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ReadOther);
+    placed.filePath = finalPath;
+    placed.fileSize = std::max<qint64>(0, QFileInfo(finalPath).size());
+    if (thumbnailPath)
+        placed.thumbnailPath = generateThumbnail(finalPath, *thumbnailPath);
+    return placed;
+}
+
+std::optional<QString> DataManager::generateThumbnail(const QString& imagePath, const QString& thumbnailPath)
+{
+    QImageReader reader(imagePath);
+    if (!reader.canRead())
+        return std::nullopt;
+    // Decoded straight at the thumbnail's size: the whole photo, stretched.
+    reader.setScaledSize(kThumbnailSize);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (image.size() != kThumbnailSize)
+        image = image.scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QDir().mkpath(QFileInfo(thumbnailPath).absolutePath());
+    QSaveFile file(thumbnailPath);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", kThumbnailQuality) || !file.commit()) {
+        qWarning().noquote() << kLogPrefix << "Could not write the thumbnail" << thumbnailPath;
+        return std::nullopt;
+    }
+    return thumbnailPath;
+}
+
+void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName)
+{
+    DownloadedItem item;
+    item.id = newRecordId();
+    item.originalId = record.wallpaper.id;
+    item.fileName = fileName;
+    item.filePath = placed.filePath;
+    item.thumbnailPath = placed.thumbnailPath;
+    item.setCatalogueFields(record.wallpaper);
+    item.downloadDate = m_scheduler.now();
+    item.resolution = record.resolution;
+    item.fileSize = placed.fileSize;
+
+    const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
+                                    [&record](const DownloadedItem& d) { return d.originalId == record.wallpaper.id; });
+    if (found != m_downloadedItems.end()) {
+        // One record per item: the new download takes the old record's place, identity and date.
+        item.id = found->id;
+        item.downloadDate = found->downloadDate;
+        if (found->thumbnailPath)
+            item.thumbnailPath = found->thumbnailPath;
+        *found = item;
+        qInfo().noquote() << "重新下载完成，更新现有项目:" << fileName;
+    } else {
+        m_downloadedItems.append(item);
+        qInfo().noquote() << "新下载完成:" << fileName;
+    }
+    emit downloadedItemsChanged();
+
+    DownloadStats stats;
+    stats.bytesDownloaded = placed.fileSize;
+    stats.totalBytes = placed.fileSize;
+    stats.downloadSpeed = 0.0;
+    stats.startTime = record.startTime;
+    // Success is announced once the record is on disk too.
+    saveDownloadedItems([this, record, stats] {
+        m_isDownloading.insert(record.downloadId, false);
+        m_downloadProgress.remove(record.downloadId);
+        emit isDownloadingChanged();
+        emit downloadProgressChanged();
+        m_notices.updateDownloadProgress(record.downloadId, 1.0, stats);
+        m_notices.hideDownloading(record.downloadId);
+        postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt);
+    });
+}
+
+void DataManager::reportSaveFailure(const TaskRecord& record, const QString& error)
+{
+    clearDownloadState(record.downloadId);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, kSaveFailed + error);
+}
+
+} // namespace muralis

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace muralis {
+
+// Rules for what a download may fetch and where it may store it.
+namespace DownloadAddress {
+
+// The six resolution keys, largest first.
+const QStringList& resolutionKeys();
+bool isResolutionKey(const QString& key);
+// Catalogue ids are "photo_" or "video_" and the catalogue number.
+bool isCatalogueId(const QString& id);
+
+// Downloads go over https only; plain http only to this machine (the tests' server).
+bool isAllowedUrl(const QUrl& url);
+
+// The address fetched for `item` at `resolution`. A photo takes its catalogue
+// sizes; a video always takes one of its video renditions (never its still picture):
+// at "original" the smallest rendition that covers the main screen (`screenPixels`,
+// absent when there is no screen), at "large3x" the preferred rendition, and at the
+// smaller keys the largest rendition whose short side fits the key's size.
+QString addressFor(const WallpaperItem& item, const QString& resolution,
+                   const std::optional<QSize>& screenPixels);
+
+// The rendition of a video at "original" (with the log lines of the choice).
+QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& screenPixels);
+
+} // namespace DownloadAddress
+
+} // namespace muralis

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTemporaryFile;
+
+namespace muralis {
+
+class Scheduler;
+
+// One transfer of a library download: a HEAD check of the address (10 s at most),
+// then a GET whose body goes into a hidden temporary file beside its final place.
+// Ends with finished() exactly once; on success the temporary file is left for the
+// caller to move, on failure it is removed.
+class DownloadTransfer final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kCheckTimeout{10'000};
+    // A transfer that receives nothing for this long is given up.
+    static constexpr std::chrono::milliseconds kIdleTimeout{60'000};
+
+    enum class Failure {
+        None,
+        CheckUnreachable,  // the HEAD request failed in transport (also its time-out)
+        CheckStatus,       // the HEAD request was answered with 400 or above
+        TransferStatus,    // the GET was answered with a status outside 2xx
+        NotFound,          // the GET's address no longer exists
+        NoConnection,
+        Timeout,
+        Cancelled,
+        Other,             // `detail` says what
+    };
+
+    struct Outcome {
+        Failure failure = Failure::None;
+        int httpStatus = 0;
+        QString detail;       // a description of a transport or file error
+        QString filePath;     // the temporary file on success
+        qint64 bytes = 0;
+    };
+
+    DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
+                     QObject* parent = nullptr);
+    ~DownloadTransfer() override;
+
+    // Starts the check; the transfer follows it.
+    void start();
+    // A number that names this transfer in log lines.
+    quint64 serial() const { return m_serial; }
+
+signals:
+    void transferStarted();
+    void progress(qint64 bytesReceived, qint64 bytesTotal);
+    void finished(const muralis::DownloadTransfer::Outcome& outcome);
+
+private:
+    void onCheckFinished();
+    void startTransfer();
+    void onReadyRead();
+    void onTransferFinished();
+    void armIdleTimer();
+    void onIdleCheck();
+    void fail(Failure failure, const QString& detail = {}, int status = 0);
+    void finish(Outcome outcome);
+    void watchRedirects(QNetworkReply* reply);
+
+    QNetworkAccessManager& m_network;
+    Scheduler& m_scheduler;
+    QUrl m_url;
+    QString m_folder;
+    quint64 m_serial = 0;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QTemporaryFile> m_file;
+    Failure m_abortReason = Failure::None;
+    QString m_abortDetail;
+    int m_abortStatus = 0;
+    qint64 m_lastActivityMs = 0;
+    bool m_idleTimerArmed = false;
+    bool m_done = false;
+};
+
+} // namespace muralis
+
+Q_DECLARE_METATYPE(muralis::DownloadTransfer::Outcome)

@@ -1,0 +1,164 @@
+#include "catalog/LibraryFile.h"
+
+#include "platform/Scheduler.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+constexpr qint64 kReferenceDateUnixSeconds = 978307200; // 2001-01-01 00:00:00 UTC
+constexpr auto kLogPrefix = "[DataManager]";
+
+// "<path>.corrupt-<time>", with a number added when that name is taken.
+QString asideName(const QString& path, const QDateTime& now)
+{
+    const QString base = path + QStringLiteral(".corrupt-")
+        + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = base + u'-' + QString::number(n);
+    return candidate;
+}
+} // namespace
+
+double toReferenceSeconds(const QDateTime& date)
+{
+    return double(date.toMSecsSinceEpoch()) / 1000.0 - double(kReferenceDateUnixSeconds);
+}
+
+QDateTime fromReferenceSeconds(double seconds)
+{
+    const double unixMs = (seconds + double(kReferenceDateUnixSeconds)) * 1000.0;
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(unixMs)), Qt::UTC);
+}
+
+LibraryFile::LibraryFile(QString path, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_path(std::move(path)), m_scheduler(scheduler)
+{
+}
+
+LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& accept, const QDateTime& now)
+{
+    ReadResult result;
+    QFileInfo info(path);
+    if (!info.exists())
+        return result;
+    result.existed = true;
+    const QString name = info.fileName();
+
+    QFile file(path);
+    QByteArray bytes;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable) {
+        bytes = file.readAll();
+        readable = file.error() == QFileDevice::NoError;
+        file.close();
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = readable ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
+    if (!readable || parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        // Nothing in it can be used: keep the whole file aside so that the next write
+        // does not destroy what a person may still recover by hand.
+        const QString aside = asideName(path, now);
+        if (QFile::rename(path, aside)) {
+            result.keptAsidePath = aside;
+            qWarning().noquote() << kLogPrefix << "Could not read" << name << "- kept it as" << aside;
+        } else {
+            result.writable = false;
+            qWarning().noquote() << kLogPrefix << "Could not read" << name
+                                 << "and could not keep it aside; it will not be overwritten";
+        }
+        return result;
+    }
+
+    const QJsonArray array = document.array();
+    for (int i = 0; i < array.size(); ++i) {
+        if (!accept(array.at(i))) {
+            ++result.skipped;
+            qWarning().noquote() << kLogPrefix << "Skipping damaged record" << i << "in" << name;
+        }
+    }
+    if (result.skipped > 0) {
+        // The good records are used; the file as it was is kept beside them.
+        const QString aside = asideName(path, now);
+        if (QFile::copy(path, aside)) {
+            result.keptAsidePath = aside;
+            qWarning().noquote() << kLogPrefix << "Kept a copy of" << name << "as" << aside;
+        } else {
+            result.writable = false;
+            qWarning().noquote() << kLogPrefix << "Could not keep a copy of" << name
+                                 << "; it will not be overwritten";
+        }
+    }
+    return result;
+}
+
+QByteArray LibraryFile::encodeArray(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+bool LibraryFile::writeNow(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << kLogPrefix << "Could not write" << path << ":" << file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning().noquote() << kLogPrefix << "Could not write" << path << ":" << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+void LibraryFile::write(Encode encode, Done done)
+{
+    m_pending = std::move(encode);
+    if (done)
+        m_pendingDone.append(std::move(done));
+    if (!m_busy)
+        startNext();
+}
+
+void LibraryFile::startNext()
+{
+    if (!m_pending)
+        return;
+    Encode encode = std::exchange(m_pending, Encode());
+    QList<Done> dones = std::exchange(m_pendingDone, {});
+    if (!m_writable) {
+        qWarning().noquote() << kLogPrefix << "Not writing" << QFileInfo(m_path).fileName()
+                             << "over a file that could not be read";
+        m_scheduler.runOnMain(this, [dones] {
+            for (const Done& done : dones)
+                done(false);
+        });
+        return;
+    }
+    m_busy = true;
+    const QString path = m_path;
+    m_scheduler.runInBackground([this, path, encode = std::move(encode), dones = std::move(dones)]() mutable {
+        const bool ok = writeNow(path, encode());
+        m_scheduler.runOnMain(this, [this, ok, dones = std::move(dones)] {
+            m_busy = false;
+            for (const Done& done : dones)
+                done(ok);
+            startNext();
+        });
+    });
+}
+
+} // namespace muralis

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace muralis {
+
+// Whether the program starts when the user logs in.
+class LoginItems {
+public:
+    virtual ~LoginItems() = default;
+
+    // The real one: an XDG autostart entry.
+    static LoginItems& shared();
+
+    virtual bool isEnabled() const = 0;
+    // Registers or removes the program; changes nothing when it is already so.
+    // Returns the error text on failure.
+    virtual std::optional<QString> setEnabled(bool enabled) = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,36 @@
+#include "platform/QtFilePanels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace muralis {
+
+FilePanels& FilePanels::shared()
+{
+    static QtFilePanels instance;
+    return instance;
+}
+
+std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, const QString& confirmTitle)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, confirmTitle);
+    // Open at the nearest folder that exists.
+    QString start = startFolder;
+    while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QDir::rootPath())
+        start = QFileInfo(start).absolutePath();
+    dialog.setDirectory(start.isEmpty() ? QDir::homePath() : start);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    return QFileInfo(chosen.first()).absoluteFilePath();
+}
+
+} // namespace muralis

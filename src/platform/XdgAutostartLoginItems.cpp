@@ -1,0 +1,109 @@
+#include "platform/XdgAutostartLoginItems.h"
+
+#include "platform/Places.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace muralis {
+
+namespace {
+constexpr auto kDisplayName = "Muralis Dynamic Wallpaper";
+} // namespace
+
+LoginItems& LoginItems::shared()
+{
+    static XdgAutostartLoginItems instance(Places::autostartFolder(), QCoreApplication::applicationFilePath(),
+                                           QString::fromUtf8(kDisplayName));
+    return instance;
+}
+
+XdgAutostartLoginItems::XdgAutostartLoginItems(QString autostartFolder, QString executable, QString displayName)
+    : m_folder(std::move(autostartFolder)), m_executable(std::move(executable)), m_displayName(std::move(displayName))
+{
+}
+
+QString XdgAutostartLoginItems::entryPath() const
+{
+    return QDir(m_folder).filePath(QString::fromLatin1(kEntryName));
+}
+
+QString XdgAutostartLoginItems::quoteExecArgument(const QString& argument)
+{
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted = u'"' + quoted + u'"';
+    // The Exec value is a string value: backslashes and line breaks are escaped again.
+    QString value;
+    for (const QChar c : quoted) {
+        if (c == u'\\')
+            value += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            value += QStringLiteral("\\n");
+        else if (c == u'\r')
+            value += QStringLiteral("\\r");
+        else if (c == u'\t')
+            value += QStringLiteral("\\t");
+        else if (c == u'%')
+            value += QStringLiteral("%%");
+        else
+            value += c;
+    }
+    return value;
+}
+
+QString XdgAutostartLoginItems::entryText() const
+{
+    QString name = m_displayName;
+    name.replace(u'\n', u' ');
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=%1\n"
+                          "Exec=%2 %3\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(name, quoteExecArgument(m_executable), quoteExecArgument(QString::fromLatin1(kLaunchedAtLoginArgument)));
+}
+
+bool XdgAutostartLoginItems::isEnabled() const
+{
+    return QFile::exists(entryPath());
+}
+
+std::optional<QString> XdgAutostartLoginItems::setEnabled(bool enabled)
+{
+    const QString path = entryPath();
+    if (!enabled) {
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return std::nullopt;
+        QFile file(path);
+        if (!file.remove())
+            return QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+
+    const QByteArray text = entryText().toUtf8();
+    {
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+            return std::nullopt;
+    }
+    if (!QDir().mkpath(m_folder))
+        return QStringLiteral("Cannot create the folder %1").arg(m_folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    file.write(text);
+    if (!file.commit())
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
+} // namespace muralis

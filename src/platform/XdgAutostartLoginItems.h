@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/LoginItems.h"
+
+#include <QStringList>
+
+namespace muralis {
+
+// Launch at login as an XDG autostart entry ("<autostart folder>/muralis.desktop")
+// that runs the program with "-launched-at-login". The entry is written only when it
+// is missing or differs, and removed only when present.
+class XdgAutostartLoginItems final : public LoginItems {
+public:
+    static constexpr auto kEntryName = "muralis.desktop";
+    static constexpr auto kLaunchedAtLoginArgument = "-launched-at-login";
+
+    XdgAutostartLoginItems(QString autostartFolder, QString executable, QString displayName);
+
+    QString entryPath() const;
+    // The entry's text for the current executable.
+    QString entryText() const;
+
+    bool isEnabled() const override;
+    std::optional<QString> setEnabled(bool enabled) override;
+
+    // One argument of an Exec line, quoted by the desktop-entry rules: in double
+    // quotes, with ", `, $ and \ escaped, then escaped again as a string value, and
+    // "%" written "%%".
+    static QString quoteExecArgument(const QString& argument);
+
+private:
+    QString m_folder;
+    QString m_executable;
+    QString m_displayName;
+};
+
+} // namespace muralis

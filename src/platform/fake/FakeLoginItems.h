@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/LoginItems.h"
+
+namespace muralis {
+
+// A login item in memory; counts changes and can be told to fail.
+class FakeLoginItems final : public LoginItems {
+public:
+    bool isEnabled() const override { return enabled; }
+    std::optional<QString> setEnabled(bool value) override
+    {
+        ++requestCount;
+        if (failure)
+            return failure;
+        if (value != enabled) {
+            enabled = value;
+            ++changeCount;
+        }
+        return std::nullopt;
+    }
+
+    bool enabled = false;
+    int requestCount = 0;
+    int changeCount = 0;
+    std::optional<QString> failure;
+};
+
+} // namespace muralis

@@ -1,0 +1,192 @@
+#include "support/TestMain.h"
+
+#include "app/components/CompactLanguageSwitcher.h"
+#include "app/components/LanguageChangeListener.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeUserDefaults.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace muralis;
+
+namespace {
+struct Fixture {
+    NotificationCenter center;
+    FakeUserDefaults defaults;
+    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    int languagePosts = 0;
+    Fixture()
+    {
+        center.addObserver(NotificationNames::languageChanged, nullptr, [this](const Notification&) { ++languagePosts; });
+    }
+};
+
+QAction* actionFor(const CompactLanguageSwitcher& switcher, SupportedLanguage language)
+{
+    for (QAction* action : switcher.languageMenu()->actions())
+        if (action->data().toInt() == int(language))
+            return action;
+    return nullptr;
+}
+
+QStringList checkedTexts(const CompactLanguageSwitcher& switcher)
+{
+    QStringList texts;
+    for (QAction* action : switcher.languageMenu()->actions())
+        if (action->isChecked())
+            texts << action->text();
+    return texts;
+}
+} // namespace
+
+class TestLanguageSwitcher : public QObject {
+    Q_OBJECT
+private slots:
+    void menuListsTheLanguagesInTheirOwnNames();
+    void choosingALanguageSwitchesAndMovesTheCheck();
+    void choosingTheCurrentLanguageStillAnnouncesIt();
+    void listenerRebuildsItsViewOnEveryChange();
+    void switcherInsideTheListenerSurvivesItsOwnRebuild();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestLanguageSwitcher::menuListsTheLanguagesInTheirOwnNames()
+{
+    Fixture f;
+    CompactLanguageSwitcher switcher(f.localization);
+    const QList<QAction*> actions = switcher.languageMenu()->actions();
+    QCOMPARE(actions.size(), LocalizationManager::kLanguageCount);
+    for (int i = 0; i < actions.size(); ++i) {
+        const SupportedLanguage language = LocalizationManager::allCases().at(i);
+        QCOMPARE(actions.at(i)->text(), LocalizationManager::displayName(language));
+    }
+    QCOMPARE(actions.first()->text(), QStringLiteral("简体中文"));
+    QCOMPARE(checkedTexts(switcher), QStringList{"English"});
+    QCOMPARE(switcher.text(), QStringLiteral("English"));
+    QCOMPARE(switcher.toolTip(), QStringLiteral("Select Language"));
+
+    // Names are never translated.
+    f.localization.setLanguage(SupportedLanguage::japanese);
+    QCOMPARE(actionFor(switcher, SupportedLanguage::german)->text(), QStringLiteral("Deutsch"));
+    QCOMPARE(switcher.toolTip(), f.localization.localizedString("select_language"));
+    QVERIFY(switcher.toolTip() != QStringLiteral("Select Language"));
+}
+
+void TestLanguageSwitcher::choosingALanguageSwitchesAndMovesTheCheck()
+{
+    Fixture f;
+    CompactLanguageSwitcher switcher(f.localization);
+    const int narrow = switcher.sizeHint().width();
+    actionFor(switcher, SupportedLanguage::german)->trigger();
+    QCOMPARE(f.localization.currentLanguage(), SupportedLanguage::german);
+    QCOMPARE(f.defaults.value(LocalizationManager::kAppLanguageKey).toString(), QStringLiteral("de"));
+    QCOMPARE(f.languagePosts, 1);
+    QCOMPARE(switcher.text(), QStringLiteral("Deutsch"));
+    QCOMPARE(checkedTexts(switcher), QStringList{"Deutsch"});
+    QVERIFY(switcher.sizeHint().width() > narrow);
+}
+
+void TestLanguageSwitcher::choosingTheCurrentLanguageStillAnnouncesIt()
+{
+    Fixture f;
+    CompactLanguageSwitcher switcher(f.localization);
+    LanguageChangeListener listener([] { return new QWidget; }, f.center);
+    const QUuid before = listener.refreshId();
+    f.defaults.remove(LocalizationManager::kAppLanguageKey);
+    actionFor(switcher, SupportedLanguage::english)->trigger();
+    QCOMPARE(f.languagePosts, 1);
+    QCOMPARE(f.defaults.value(LocalizationManager::kAppLanguageKey).toString(), QStringLiteral("en"));
+    QVERIFY(listener.refreshId() != before);
+    QCOMPARE(checkedTexts(switcher), QStringList{"English"});
+}
+
+void TestLanguageSwitcher::listenerRebuildsItsViewOnEveryChange()
+{
+    Fixture f;
+    int builds = 0;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* listener = new LanguageChangeListener(
+        [&] {
+            ++builds;
+            auto* edit = new QLineEdit;
+            edit->setPlaceholderText(f.localization.localizedString("search"));
+            return edit;
+        },
+        f.center, &window);
+    layout->addWidget(listener);
+    window.show();
+    QCOMPARE(builds, 1);
+    QPointer<QLineEdit> first = qobject_cast<QLineEdit*>(listener->content());
+    QVERIFY(first);
+    first->setText(QStringLiteral("state kept only in the view"));
+
+    f.localization.setLanguage(SupportedLanguage::simplifiedChinese);
+    QCOMPARE(builds, 2);
+    auto* second = qobject_cast<QLineEdit*>(listener->content());
+    QVERIFY(second && second != first);
+    QVERIFY(second->text().isEmpty());
+    QCOMPARE(second->placeholderText(), f.localization.localizedString("search"));
+    QCOMPARE(listener->findChildren<QLineEdit*>().size(), 2); // the old one goes in a later turn
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QCOMPARE(listener->findChildren<QLineEdit*>().size(), 1);
+
+    // Other centres' notices are not this listener's business.
+    NotificationCenter elsewhere;
+    elsewhere.post(NotificationNames::languageChanged);
+    QCOMPARE(builds, 2);
+}
+
+void TestLanguageSwitcher::switcherInsideTheListenerSurvivesItsOwnRebuild()
+{
+    Fixture f;
+    LanguageChangeListener listener([&] { return new CompactLanguageSwitcher(f.localization); }, f.center);
+    listener.show();
+    auto* switcher = qobject_cast<CompactLanguageSwitcher*>(listener.content());
+    QVERIFY(switcher);
+    actionFor(*switcher, SupportedLanguage::french)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* rebuilt = qobject_cast<CompactLanguageSwitcher*>(listener.content());
+    QVERIFY(rebuilt);
+    QCOMPARE(rebuilt->text(), QStringLiteral("Français"));
+}
+
+void TestLanguageSwitcher::screenshots_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("Simplified Chinese") << QStringLiteral("zh-Hans");
+}
+
+void TestLanguageSwitcher::screenshots()
+{
+    QFETCH(QString, language);
+    Fixture f;
+    f.localization.setLanguage(*LocalizationManager::fromCode(language));
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&window);
+    auto* switcher = new CompactLanguageSwitcher(f.localization);
+    layout->addWidget(switcher, 0, Qt::AlignLeft | Qt::AlignTop);
+    window.resize(240, 60);
+    window.show();
+    const QString folder = muralis::test::outputFolder();
+    QVERIFY(window.grab().save(QDir(folder).filePath(QStringLiteral("language-switcher-%1.png").arg(language))));
+
+    switcher->languageMenu()->popup(switcher->mapToGlobal(QPoint(0, switcher->height())));
+    QCoreApplication::processEvents();
+    QVERIFY(switcher->languageMenu()->grab().save(
+        QDir(folder).filePath(QStringLiteral("language-menu-%1.png").arg(language))));
+    switcher->languageMenu()->hide();
+}
+
+MURALIS_TEST_MAIN(TestLanguageSwitcher)
+#include "tst_languageswitcher.moc"

@@ -1,0 +1,424 @@
+#include "support/TestMain.h"
+
+#include "app/components/CircularProgressView.h"
+#include "app/components/ComponentStyle.h"
+#include "app/components/DesktopCenterNotification.h"
+#include "app/components/GlobalFloatingNotification.h"
+#include "app/components/NoticeCardFrame.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUserDefaults.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVariantAnimation>
+
+using namespace muralis;
+using namespace std::chrono_literals;
+
+namespace {
+// A window with some content under the two notice layers.
+class Backdrop final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        const QColor colours[] = {QColor(120, 170, 220), QColor(230, 160, 110), QColor(140, 200, 150),
+                                  QColor(200, 140, 200)};
+        for (int i = 0; i < 8; ++i)
+            p.fillRect(QRect(24 + (i % 4) * 170, 24 + (i / 4) * 130, 150, 110), colours[i % 4]);
+    }
+};
+
+struct Fixture {
+    FakeScheduler clock;
+    NotificationCenter center;
+    GlobalNotificationManager notices{clock, center};
+    FakeUserDefaults defaults;
+    LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    Backdrop window;
+    GlobalFloatingNotification* floating = nullptr;
+    DesktopCenterNotification* centre = nullptr;
+
+    Fixture()
+    {
+        window.resize(720, 480);
+        floating = new GlobalFloatingNotification(notices, localization, &window);
+        centre = new DesktopCenterNotification(notices, &window);
+        window.show();
+    }
+    // Lets queued notice operations take effect and every transition and glide end.
+    void settle()
+    {
+        clock.runPending();
+        QCoreApplication::processEvents();
+        floating->finishTransition();
+        centre->finishTransition();
+        QCoreApplication::processEvents();
+        for (auto* animation : window.findChildren<QVariantAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() > 0)
+                animation->setCurrentTime(animation->totalDuration());
+    }
+    QString t(const char* key) const { return localization.localizedString(QString::fromLatin1(key)); }
+    DownloadStats stats(qint64 done, qint64 total, double speed, int secondsAgo) const
+    {
+        return {done, total, speed, QDateTime::currentDateTime().addSecs(-secondsAgo)};
+    }
+};
+
+// Whether a layer draws anything: its card, or the card coming or going.
+bool draws(const NoticeOverlay* layer)
+{
+    return layer->isCardShown() || layer->isTransitionRunning();
+}
+
+void finishGlide(CircularProgressView& ring)
+{
+    for (auto* animation : ring.findChildren<QVariantAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->duration());
+}
+} // namespace
+
+class TestNoticeViews : public QObject {
+    Q_OBJECT
+private slots:
+    void ringCentreTexts_data();
+    void ringCentreTexts();
+    void ringGrowsThenGlidesWhileTextJumps();
+    void emptyCentreDrawsNoCard();
+    void searchingShowsBlueSpinnerAndMessageOnly();
+    void onlyTheDimmedLayerTakesClicks();
+    void downloadDetails_data();
+    void downloadDetails();
+    void settingWallpaperShowsBothCards();
+    void errorTakesOverAndCentreCardReturnsAfterIt();
+    void successShowsFullRing();
+    void cardSlidesInOnlyWhenTheCentreTurnsBusy();
+    void layersFollowTheirParentAndStayOnTop();
+    void layerMadeApartJoinsItsParentLater();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestNoticeViews::ringCentreTexts_data()
+{
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<bool>("withStats");
+    QTest::addColumn<bool>("withQueue");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("queue wins over statistics") << 0.5 << true << true << QStringList{"2/3", "50%"};
+    QTest::newRow("statistics show the speed only") << 0.5 << true << false << QStringList{"2.0 KB/s"};
+    QTest::newRow("percentage truncates") << 0.999 << false << false << QStringList{"99%"};
+    QTest::newRow("complete") << 1.0 << false << false << QStringList{"100%"};
+    QTest::newRow("nothing yet") << 0.0 << false << false << QStringList{"0%"};
+}
+
+void TestNoticeViews::ringCentreTexts()
+{
+    QFETCH(double, progress);
+    QFETCH(bool, withStats);
+    QFETCH(bool, withQueue);
+    QFETCH(QStringList, expected);
+    std::optional<DownloadStats> stats;
+    if (withStats)
+        stats = DownloadStats{100, 1000, 2048.0, QDateTime::currentDateTime()};
+    std::optional<DownloadTaskPosition> queue;
+    if (withQueue)
+        queue = DownloadTaskPosition{2, 3};
+    CircularProgressView ring(progress, stats, queue);
+    QCOMPARE(ring.centreTexts(), expected);
+    QCOMPARE(ring.size(), QSize(60, 60));
+}
+
+void TestNoticeViews::ringGrowsThenGlidesWhileTextJumps()
+{
+    CircularProgressView ring(0.6);
+    QCOMPARE(ring.animatedProgress(), 0.0);
+    ring.show();
+    auto* glide = ring.findChild<QVariantAnimation*>();
+    QVERIFY(glide);
+    QCOMPARE(glide->state(), QAbstractAnimation::Running);
+    QCOMPARE(glide->duration(), 300);
+    glide->setCurrentTime(150);
+    QVERIFY(ring.animatedProgress() > 0.0 && ring.animatedProgress() < 0.6);
+    finishGlide(ring);
+    QCOMPARE(ring.animatedProgress(), 0.6);
+
+    ring.setProgress(0.8);
+    QCOMPARE(ring.centreTexts(), QStringList{"80%"});
+    QCOMPARE(ring.animatedProgress(), 0.6);
+    glide->setCurrentTime(150);
+    QVERIFY(ring.animatedProgress() > 0.6 && ring.animatedProgress() < 0.8);
+    finishGlide(ring);
+    QCOMPARE(ring.animatedProgress(), 0.8);
+}
+
+void TestNoticeViews::emptyCentreDrawsNoCard()
+{
+    Fixture f;
+    f.settle();
+    QVERIFY(!draws(f.floating));
+    QVERIFY(!draws(f.centre));
+    QVERIFY(f.floating->texts().isEmpty());
+}
+
+void TestNoticeViews::searchingShowsBlueSpinnerAndMessageOnly()
+{
+    Fixture f;
+    f.notices.showSearching(QStringLiteral("Searching <b>sea</b>"));
+    f.settle();
+    QVERIFY(draws(f.floating));
+    QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
+    QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kBlue);
+    QCOMPARE(f.floating->texts(), QStringList{"Searching <b>sea</b>"});
+    // Outside text is shown as it is, never as markup.
+    const auto labels = f.floating->findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(!draws(f.centre));
+}
+
+void TestNoticeViews::onlyTheDimmedLayerTakesClicks()
+{
+    Fixture f;
+    auto* button = new QPushButton(QStringLiteral("under"), &f.window);
+    button->setGeometry(600, 400, 100, 60); // under the floating card's corner
+    button->show();
+    f.settle();
+    const QPoint corner(650, 430);
+    QCOMPARE(f.window.childAt(corner), button);
+    QCOMPARE(f.window.childAt(QPoint(10, 10)), nullptr);
+
+    f.notices.showSearching(QStringLiteral("Searching"));
+    f.settle();
+    QCOMPARE(f.window.childAt(corner), button);
+
+    f.notices.showSettingWallpaper(QStringLiteral("Setting"));
+    f.settle();
+    QVERIFY(f.window.childAt(corner) != button);
+    QVERIFY(f.window.childAt(QPoint(10, 10)) != nullptr);
+
+    f.notices.hideSettingWallpaper();
+    f.settle();
+    QCOMPARE(f.window.childAt(corner), button);
+}
+
+void TestNoticeViews::downloadDetails_data()
+{
+    QTest::addColumn<int>("downloads");
+    QTest::addColumn<bool>("withStats");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("ring");
+    QTest::newRow("one, no statistics") << 1 << false << QStringList{"Downloading...", "45%"} << QStringList{"45%"};
+    QTest::newRow("one, statistics") << 1 << true
+                                     << QStringList{"Downloading...", "Elapsed: 00:12", "Remaining: 00:40"}
+                                     << QStringList{"5.0 KB/s"};
+    QTest::newRow("two") << 2 << false << QStringList{"Downloading...", "45%", "2 tasks total"}
+                         << QStringList{"1/2", "45%"};
+}
+
+void TestNoticeViews::downloadDetails()
+{
+    QFETCH(int, downloads);
+    QFETCH(bool, withStats);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, ring);
+    Fixture f;
+    f.notices.showDownloading(QStringLiteral("download_photo_1_original"), f.t("downloading"), 0.0);
+    if (downloads > 1)
+        f.notices.showDownloading(QStringLiteral("download_photo_2_original"), f.t("downloading"), 0.0);
+    std::optional<DownloadStats> stats;
+    if (withStats)
+        stats = f.stats(48'800, 253'600, 5120.0, 12);
+    f.notices.updateDownloadProgress(QStringLiteral("photo_1_original"), 0.456, stats);
+    f.settle();
+    QCOMPARE(f.floating->indicatorKind(), QStringLiteral("ring"));
+    QCOMPARE(f.floating->texts(), texts);
+    QCOMPARE(f.floating->progressRing()->centreTexts(), ring);
+    QVERIFY(!draws(f.centre));
+}
+
+void TestNoticeViews::settingWallpaperShowsBothCards()
+{
+    Fixture f;
+    f.notices.showSettingWallpaper(QStringLiteral("Setting wallpaper, please wait..."));
+    f.settle();
+    QVERIFY(draws(f.centre));
+    QVERIFY(f.centre->showsSpinner());
+    QVERIFY(!f.centre->progressRing());
+    f.notices.updateSettingWallpaper(0.3);
+    f.settle();
+    QVERIFY(!f.centre->showsSpinner());
+    QVERIFY(f.centre->progressRing());
+    QCOMPARE(f.centre->texts(), (QStringList{"30%", "Setting wallpaper, please wait..."}));
+    QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
+    QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kOrange);
+    QVERIFY(f.centre->geometry() == f.window.rect());
+}
+
+void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
+{
+    Fixture f;
+    f.notices.showSettingWallpaper(QStringLiteral("Setting"));
+    f.settle();
+    f.notices.showError(QStringLiteral("Download failed"));
+    f.clock.runPending();
+    // The centre stays busy, so the change is not animated.
+    QVERIFY(!f.centre->isTransitionRunning());
+    QVERIFY(!draws(f.centre));
+    QCOMPARE(f.floating->indicatorKind(), QStringLiteral("warning"));
+    QCOMPARE(f.floating->texts(), QStringList{"Download failed"});
+    f.clock.advance(GlobalNotificationManager::kErrorDisplayDuration);
+    QVERIFY(draws(f.centre));
+    QCOMPARE(f.centre->texts(), QStringList{"Setting"});
+    QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kOrange);
+}
+
+void TestNoticeViews::successShowsFullRing()
+{
+    Fixture f;
+    f.notices.showSuccess(QStringLiteral("Wallpaper set successfully"));
+    f.settle();
+    QCOMPARE(f.floating->indicatorKind(), QStringLiteral("ring"));
+    QCOMPARE(f.floating->texts(), (QStringList{"Wallpaper set successfully", "100%"}));
+    QCOMPARE(f.floating->progressRing()->animatedProgress(), 1.0);
+    f.clock.advance(GlobalNotificationManager::kSuccessDisplayDuration);
+    QVERIFY(f.floating->isTransitionRunning());
+    f.settle();
+    QVERIFY(!draws(f.floating));
+}
+
+void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
+{
+    Fixture f;
+    f.notices.showSearching(QStringLiteral("Searching"));
+    f.clock.runPending();
+    QVERIFY(f.floating->isTransitionRunning());
+    QVERIFY(draws(f.floating));
+    f.settle();
+    QVERIFY(!f.floating->isTransitionRunning());
+
+    // Busy to busy: the setting notice appears at once in the middle.
+    f.notices.showSettingWallpaper(QStringLiteral("Setting"));
+    f.clock.runPending();
+    QVERIFY(!f.centre->isTransitionRunning());
+    QVERIFY(draws(f.centre));
+
+    // Busy to empty: both cards leave with their transitions, then hide.
+    f.notices.hideSearching();
+    f.notices.hideSettingWallpaper();
+    f.clock.runPending();
+    QVERIFY(f.floating->isTransitionRunning());
+    QVERIFY(f.centre->isTransitionRunning());
+    QVERIFY(draws(f.centre));
+    f.settle();
+    QVERIFY(!draws(f.floating));
+    QVERIFY(!draws(f.centre));
+}
+
+void TestNoticeViews::layersFollowTheirParentAndStayOnTop()
+{
+    Fixture f;
+    f.notices.showSettingWallpaper(QStringLiteral("Setting"));
+    f.settle();
+    auto* later = new QLabel(QStringLiteral("added later"), &f.window);
+    later->show();
+    QCoreApplication::processEvents();
+    const QObjectList children = f.window.children();
+    const auto indexOf = [&](QObject* o) { return children.indexOf(o); };
+    QVERIFY(indexOf(later) < indexOf(f.floating));
+    QVERIFY(indexOf(f.floating) < indexOf(f.centre));
+
+    f.window.resize(900, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.floating->geometry(), QRect(0, 0, 900, 600));
+    QCOMPARE(f.centre->geometry(), QRect(0, 0, 900, 600));
+    f.notices.showSearching(QStringLiteral("Searching"));
+    f.notices.hideSettingWallpaper();
+    f.settle();
+    // The card keeps 24 pixels from the right and bottom edges.
+    auto* frame = f.floating->findChild<NoticeCardFrame*>();
+    QVERIFY(frame);
+    const QRect card = frame->cardRect().translated(frame->pos());
+    QCOMPARE(card.right() + 1, 900 - GlobalFloatingNotification::kEdgeDistance);
+    QCOMPARE(card.bottom() + 1, 600 - GlobalFloatingNotification::kEdgeDistance);
+}
+
+void TestNoticeViews::layerMadeApartJoinsItsParentLater()
+{
+    Fixture f;
+    auto* layer = new GlobalFloatingNotification(f.notices, f.localization, nullptr);
+    const QString message = QStringLiteral("Loading wallpapers from a long list of places, please wait...");
+    f.notices.showSearching(message);
+    f.settle();
+    layer->finishTransition();
+    layer->setParent(&f.window);
+    layer->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(layer->geometry(), f.window.rect());
+    const QObjectList children = f.window.children();
+    QVERIFY(children.indexOf(layer) < children.indexOf(f.centre));
+
+    auto* frame = layer->findChild<NoticeCardFrame*>();
+    const QRect card = frame->cardRect().translated(frame->pos());
+    QCOMPARE(card.right() + 1, f.window.width() - GlobalFloatingNotification::kEdgeDistance);
+    QLabel* label = nullptr;
+    for (QLabel* candidate : frame->findChildren<QLabel*>())
+        if (candidate->text() == message)
+            label = candidate;
+    QVERIFY(label);
+    // On one line, now that there is room for it.
+    QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(message) + 2);
+}
+
+void TestNoticeViews::screenshots_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("Simplified Chinese") << QStringLiteral("zh-Hans");
+}
+
+void TestNoticeViews::screenshots()
+{
+    QFETCH(QString, language);
+    Fixture f;
+    f.localization.setLanguage(*LocalizationManager::fromCode(language));
+    const QString folder = muralis::test::outputFolder();
+    const auto save = [&](const QString& state) {
+        f.settle();
+        const QString path = QDir(folder).filePath(QStringLiteral("notice-%1-%2.png").arg(state, language));
+        QVERIFY(f.window.grab().save(path));
+    };
+
+    f.notices.showSearching(f.t("loading_wallpapers"));
+    save(QStringLiteral("searching"));
+    f.notices.hideSearching();
+
+    f.notices.showDownloading(QStringLiteral("download_photo_1_original"), f.t("downloading"), 0.0);
+    f.notices.showDownloading(QStringLiteral("download_video_2_large"), f.t("downloading"), 0.0);
+    f.notices.updateDownloadProgress(QStringLiteral("photo_1_original"), 0.456,
+                                     f.stats(1'160'000, 2'540'000, 98'304.0, 75));
+    save(QStringLiteral("downloading"));
+    f.notices.hideDownloading(QStringLiteral("photo_1_original"));
+    f.notices.hideDownloading(QStringLiteral("video_2_large"));
+
+    f.notices.showSettingWallpaper(f.t("setting_wallpaper_please_wait"));
+    f.notices.updateSettingWallpaper(0.3);
+    save(QStringLiteral("setting-wallpaper"));
+    f.notices.hideSettingWallpaper();
+
+    f.notices.showSuccess(f.t("wallpaper_set_success"));
+    save(QStringLiteral("success"));
+    f.clock.advance(GlobalNotificationManager::kSuccessDisplayDuration);
+
+    f.notices.showError(f.t("download_failed") + QStringLiteral(": HTTP 404"));
+    save(QStringLiteral("error"));
+}
+
+MURALIS_TEST_MAIN(TestNoticeViews)
+#include "tst_noticeviews.moc"

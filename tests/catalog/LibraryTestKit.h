@@ -1,0 +1,162 @@
+#pragma once
+
+// A library store over temporary folders, the virtual clock and real notices, for
+// the library and download tests.
+
+#include "catalog/DataManager.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace muralis::test {
+
+inline WallpaperItem photoItem(qint64 number, const QUrl& base)
+{
+    WallpaperItem item;
+    item.id = QStringLiteral("photo_%1").arg(number);
+    item.width = 1920;
+    item.height = 1080;
+    item.photographer = QStringLiteral("Ana Souza");
+    item.photographerUrl = QStringLiteral("https://example.invalid/ana");
+    item.avgColor = QStringLiteral("#2A7A8C");
+    item.thumbnailUrl = base.toString() + QStringLiteral("/photos/%1/medium.jpg").arg(number);
+    item.previewUrl = base.toString() + QStringLiteral("/photos/%1/large2x.jpg").arg(number);
+    item.originalUrl = base.toString() + QStringLiteral("/photos/%1/original.jpg").arg(number);
+    item.alt = QStringLiteral("A lake");
+    return item;
+}
+
+inline PexelsVideoFile videoFile(qint64 id, const QString& link, const QString& quality, int width, int height)
+{
+    PexelsVideoFile file;
+    file.id = id;
+    file.quality = quality;
+    file.fileType = QStringLiteral("video/mp4");
+    file.width = width;
+    file.height = height;
+    file.link = link;
+    return file;
+}
+
+// A video with renditions hd 1920x1080, sd 960x540 and uhd 3840x2160 under "/videos/<n>/".
+inline WallpaperItem videoItem(qint64 number, const QUrl& base)
+{
+    const QString folder = base.toString() + QStringLiteral("/videos/%1/").arg(number);
+    WallpaperItem item;
+    item.id = QStringLiteral("video_%1").arg(number);
+    item.width = 1920;
+    item.height = 1080;
+    item.photographer = QStringLiteral("Kenji Tanaka");
+    item.avgColor = QStringLiteral("#2C2C2E");
+    item.thumbnailUrl = folder + QStringLiteral("still.jpg");
+    item.previewUrl = folder + QStringLiteral("still.jpg");
+    item.originalUrl = folder + QStringLiteral("uhd.mp4");
+    item.alt = QStringLiteral("Video by Kenji Tanaka");
+    item.isVideo = true;
+    item.duration = 12;
+    item.videoFiles = QList<PexelsVideoFile>{videoFile(11, folder + QStringLiteral("hd.mp4"), QStringLiteral("hd"), 1920, 1080),
+                                             videoFile(12, folder + QStringLiteral("sd.mp4"), QStringLiteral("sd"), 960, 540),
+                                             videoFile(13, folder + QStringLiteral("uhd.mp4"), QStringLiteral("uhd"), 3840, 2160)};
+    return item;
+}
+
+class LibraryRig {
+public:
+    LibraryRig()
+    {
+        QDir().mkpath(documents());
+        center.addObserver(NotificationNames::wallpaperDownloadCompleted, nullptr,
+                           [this](const Notification& n) { completions.append(n.userInfo); });
+        center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
+                           [this](const Notification& n) { progressReports.append(n.userInfo); });
+    }
+
+    QString documents() const { return root.filePath(QStringLiteral("documents")); }
+    QString downloads() const { return documents() + QStringLiteral("/WallpaperDownloads"); }
+    QString thumbnails() const { return downloads() + QStringLiteral("/Thumbnails"); }
+    QString downloadsFile() const { return documents() + QStringLiteral("/downloaded_items.json"); }
+    QString favoritesFile() const { return documents() + QStringLiteral("/favorite_items.json"); }
+
+    // Makes the store and waits until both files are read.
+    DataManager& open()
+    {
+        store = std::make_unique<DataManager>(documents(), scheduler, center, notices, localization);
+        store->setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
+        [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
+        return *store;
+    }
+
+    // Runs the event loop and the virtual clock's due work until `done` holds.
+    template <typename Predicate>
+    bool pumpUntil(Predicate done, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                scheduler.runPending();
+                return done();
+            },
+            timeoutMs);
+    }
+    // Lets every queued step run (writes, deletions), with `span` of virtual time.
+    void settle(std::chrono::milliseconds span = std::chrono::milliseconds(0))
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(span);
+            span = std::chrono::milliseconds(0);
+        }
+    }
+
+    QStringList errorNotices() const
+    {
+        QStringList messages;
+        for (const NotificationEntry& entry : notices.activeNotifications())
+            if (entry.item.type == NotificationType::error)
+                messages << entry.item.message;
+        return messages;
+    }
+
+    static QJsonArray readArray(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).array();
+    }
+    static void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray readBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir root;
+    FakeScheduler scheduler;
+    NotificationCenter center;
+    FakeUserDefaults defaults;
+    LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    GlobalNotificationManager notices{scheduler, center};
+    std::unique_ptr<DataManager> store;
+    QList<QVariantMap> completions;
+    QList<QVariantMap> progressReports;
+};
+
+} // namespace muralis::test

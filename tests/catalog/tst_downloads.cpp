@@ -1,0 +1,410 @@
+#include "LibraryTestKit.h"
+
+#include "support/CatalogueFixtures.h"
+#include "support/TestHttpServer.h"
+#include "support/TestMain.h"
+
+#include <QImageReader>
+
+using namespace muralis;
+using namespace muralis::test;
+
+class TestDownloads : public QObject {
+    Q_OBJECT
+private slots:
+    void photoIsStoredWithThumbnailAndOneRecord();
+    void secondResolutionReplacesTheRecord();
+    void videoTakesAVideoFileAtEveryKey_data();
+    void videoTakesAVideoFileAtEveryKey();
+    void failuresEndOnceAndLeaveTheLibraryAlone_data();
+    void failuresEndOnceAndLeaveTheLibraryAlone();
+    void badAddressesAndNamesEndWithoutATransfer_data();
+    void badAddressesAndNamesEndWithoutATransfer();
+    void runningOrPresentDownloadIsNotStartedAgain();
+    void progressCarriesSpeedAndFeedsAWaitingSetRequest();
+    void deletionSparesAFileDownloadedAgainMeanwhile();
+};
+
+namespace {
+const QByteArray kPhotoBody = CatalogueFixtures::jpeg(QSize(640, 480));
+
+QString textOf(LibraryRig& rig, const char* key)
+{
+    return rig.localization.localizedString(QString::fromLatin1(key));
+}
+
+void servePhoto(TestHttpServer& server, const QByteArray& body = kPhotoBody)
+{
+    server.route("GET", QStringLiteral("/photos/*"), HttpResponse::bytes(body, "image/jpeg"));
+}
+
+QStringList partialFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".download-*")}, QDir::Files | QDir::Hidden);
+}
+
+QStringList requestLines(const TestHttpServer& server)
+{
+    QStringList lines;
+    for (const HttpRequest& r : server.requests())
+        lines << QString::fromLatin1(r.method) + u' ' + r.path;
+    return lines;
+}
+} // namespace
+
+void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
+{
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
+
+    QCOMPARE(requestLines(server), QStringList({"HEAD /photos/1/large2x.jpg", "GET /photos/1/large2x.jpg"}));
+    QCOMPARE(rig.completions.size(), 1);
+    const QVariantMap done = rig.completions.first();
+    QCOMPARE(done.value("success").toBool(), true);
+    QCOMPARE(done.value("downloadId").toString(), QStringLiteral("photo_1_large2x"));
+    QCOMPARE(done.value("resolution").toString(), QStringLiteral("large2x"));
+    QCOMPARE(done.value("wallpaper").value<WallpaperItem>(), item);
+    QVERIFY(!done.contains("error"));
+
+    const QString file = rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
+    QCOMPARE(LibraryRig::readBytes(file), kPhotoBody);
+    const QString thumbnail = rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg");
+    QImageReader reader(thumbnail);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.size(), QSize(300, 200));
+
+    QCOMPARE(store.downloadedItems().size(), 1);
+    const DownloadedItem record = store.downloadedItems().first();
+    QCOMPARE(record.fileName, QStringLiteral("photo_1_large2x.jpg"));
+    QCOMPARE(record.filePath, file);
+    QCOMPARE(record.thumbnailPath, std::optional<QString>(thumbnail));
+    QCOMPARE(record.fileSize, qint64(kPhotoBody.size()));
+    QCOMPARE(record.resolution, QStringLiteral("large2x"));
+    QCOMPARE(record.wallpaperItem(), item);
+    QCOMPARE(record.id, record.id.toUpper());
+    // The record was on disk before the success was announced.
+    const QJsonArray onDisk = LibraryRig::readArray(rig.downloadsFile());
+    QCOMPARE(onDisk.size(), 1);
+    QCOMPARE(onDisk.at(0).toObject(), record.toJson());
+
+    QCOMPARE(store.isDownloading(QStringLiteral("photo_1_large2x")), false);
+    QVERIFY(!store.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
+    QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
+    QCOMPARE(rig.progressReports.last().value("progress").toDouble(), 1.0);
+    QVERIFY(partialFiles(rig.downloads()).isEmpty());
+}
+
+void TestDownloads::secondResolutionReplacesTheRecord()
+{
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
+    const DownloadedItem first = store.downloadedItems().first();
+    rig.scheduler.advance(std::chrono::minutes(5));
+
+    store.downloadWallpaper(item, QStringLiteral("original"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
+    rig.settle();
+
+    QCOMPARE(rig.completions.last().value("success").toBool(), true);
+    QCOMPARE(store.downloadedItems().size(), 1);
+    const DownloadedItem second = store.downloadedItems().first();
+    QCOMPARE(second.id, first.id);
+    QCOMPARE(second.downloadDate, first.downloadDate);
+    QCOMPARE(second.thumbnailPath, first.thumbnailPath);
+    QCOMPARE(second.resolution, QStringLiteral("original"));
+    QCOMPARE(second.fileName, QStringLiteral("photo_1_original.jpg"));
+    QVERIFY(store.isDownloaded(item, QStringLiteral("original")));
+    QVERIFY(!store.isDownloaded(item, QStringLiteral("large2x")));
+    QVERIFY(QFile::exists(first.filePath)); // the earlier file stays, no longer listed
+    QVERIFY(QFile::exists(second.filePath));
+    QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 1);
+}
+
+void TestDownloads::videoTakesAVideoFileAtEveryKey_data()
+{
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("fetched");
+    // The main screen is 1920 x 1080: the first rendition in preference order covering it.
+    QTest::newRow("original: uhd counts as hd too") << "original" << "/videos/5/uhd.mp4";
+    QTest::newRow("large3x: the preferred rendition") << "large3x" << "/videos/5/uhd.mp4";
+    QTest::newRow("large2x: short side up to 1080") << "large2x" << "/videos/5/hd.mp4";
+    QTest::newRow("large: short side up to 720") << "large" << "/videos/5/sd.mp4";
+    QTest::newRow("small: the smallest when none fits") << "small" << "/videos/5/sd.mp4";
+}
+
+void TestDownloads::videoTakesAVideoFileAtEveryKey()
+{
+    QFETCH(QString, resolution);
+    QFETCH(QString, fetched);
+    TestHttpServer server;
+    const QByteArray clip("not really an mp4, but the bytes of one");
+    server.route("GET", QStringLiteral("/videos/*"), HttpResponse::bytes(clip, "video/mp4"));
+    LibraryRig rig;
+    DataManager& store = rig.open();
+
+    store.downloadWallpaper(videoItem(5, server.url()), resolution);
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
+
+    QCOMPARE(rig.completions.first().value("success").toBool(), true);
+    QCOMPARE(server.requests().last().path, fetched);
+    const DownloadedItem record = store.downloadedItems().first();
+    QCOMPARE(record.fileName, QStringLiteral("video_5_") + resolution + QStringLiteral(".mp4"));
+    QCOMPARE(LibraryRig::readBytes(record.filePath), clip);
+    QVERIFY(!record.thumbnailPath);
+    QVERIFY(!LibraryRig::readArray(rig.downloadsFile()).at(0).toObject().contains(QStringLiteral("thumbnailPath")));
+    QVERIFY(QDir(rig.thumbnails()).isEmpty());
+}
+
+void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("expected"); // a text key, or the text itself
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("HEAD answered 404") << "head404" << QStringLiteral("下载失败：资源不存在(HTTP 404)") << true;
+    QTest::newRow("HEAD never answered") << "headTimeout" << QStringLiteral("下载失败：资源不可访问") << true;
+    QTest::newRow("transfer answered 500") << "get500" << "download_failed" << false;
+    QTest::newRow("transfer answered 404") << "get404" << "download_resource_not_found" << true;
+    QTest::newRow("connection dropped half way") << "dropped" << "download_failed" << false;
+    QTest::newRow("transfer stalls") << "stall" << "download_timeout" << true;
+}
+
+void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, expected);
+    QFETCH(bool, exact);
+    TestHttpServer server;
+    const QByteArray body(200'000, 'x');
+    server.route("GET", QStringLiteral("/photos/*"), [failure, body](const HttpRequest& request) {
+        const bool head = request.method == "HEAD";
+        HttpResponse response = HttpResponse::bytes(body, "image/jpeg");
+        if (failure == u"head404" && head)
+            response.status = 404;
+        else if (failure == u"headTimeout" && head)
+            response.delayMs = 60'000;
+        else if (failure == u"get500" && !head)
+            response = HttpResponse::text("server trouble", 500);
+        else if (failure == u"get404" && !head)
+            response = HttpResponse::text("gone", 404);
+        else if (failure == u"dropped" && !head)
+            response.dropAfterBytes = body.size() / 2;
+        else if (failure == u"stall" && !head) {
+            response.pieceSize = 1000;
+            response.pieceDelayMs = 60'000;
+        }
+        return response;
+    });
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    // An earlier good file of the same name, whose record was lost.
+    const QString earlier = rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
+    LibraryRig::writeBytes(earlier, kPhotoBody);
+
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    if (failure == u"headTimeout" || failure == u"stall") {
+        QVERIFY(server.waitForRequests(failure == u"stall" ? 2 : 1));
+        if (failure == u"stall") // the first piece has arrived
+            QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); }));
+        rig.scheduler.advance(failure == u"stall" ? DownloadTransfer::kIdleTimeout : DownloadTransfer::kCheckTimeout);
+    }
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle(std::chrono::seconds(1));
+
+    const QString message = exact && !expected.contains(u'：') ? textOf(rig, expected.toLatin1().constData())
+        : exact                                                ? expected
+                                                               : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
+    QCOMPARE(rig.completions.size(), 1);
+    const QVariantMap done = rig.completions.first();
+    QCOMPARE(done.value("success").toBool(), false);
+    QCOMPARE(done.value("downloadId").toString(), QStringLiteral("photo_1_large2x"));
+    const QString error = done.value("error").toString();
+    if (exact)
+        QCOMPARE(error, message);
+    else
+        QVERIFY2(error.startsWith(message) && error.size() > message.size(), qPrintable(error));
+    QVERIFY(rig.errorNotices().contains(error));
+    if (failure == u"get500")
+        QCOMPARE(error, message + QStringLiteral("HTTP 500"));
+
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(store.downloadProgress().isEmpty());
+    QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
+    QCOMPARE(LibraryRig::readBytes(earlier), kPhotoBody);
+    QVERIFY(partialFiles(rig.downloads()).isEmpty());
+    QVERIFY(!QFile::exists(rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg")));
+    QVERIFY(!QFile::exists(rig.downloadsFile()));
+}
+
+void TestDownloads::badAddressesAndNamesEndWithoutATransfer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<bool>("hasError");
+    QTest::newRow("empty address") << "" << "photo_1" << "large2x" << false;
+    QTest::newRow("plain http to another host") << "http://images.example.invalid/a.jpg" << "photo_1" << "large2x" << false;
+    QTest::newRow("file address") << "file:///etc/passwd" << "photo_1" << "large2x" << false;
+    QTest::newRow("id that climbs out") << "" << "../photo_1" << "large2x" << true;
+    QTest::newRow("unknown resolution") << "" << "photo_1" << "huge/../../x" << true;
+}
+
+void TestDownloads::badAddressesAndNamesEndWithoutATransfer()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, itemId);
+    QFETCH(QString, resolution);
+    QFETCH(bool, hasError);
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    WallpaperItem item = photoItem(1, server.url());
+    item.id = itemId;
+    if (!hasError)
+        item.previewUrl = address;
+
+    store.downloadWallpaper(item, resolution);
+    rig.settle();
+    QCOMPARE(rig.completions.size(), 1);
+    QCOMPARE(rig.completions.first().value("success").toBool(), false);
+    QCOMPARE(rig.completions.first().contains("error"), hasError);
+    QCOMPARE(server.requestCount(), 0);
+    QVERIFY(store.downloadProgress().isEmpty());
+    QVERIFY(!store.isDownloading(item.id + u'_' + resolution));
+    QVERIFY(rig.notices.activeNotifications().size() == (hasError ? 1 : 0));
+}
+
+void TestDownloads::runningOrPresentDownloadIsNotStartedAgain()
+{
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+
+    store.downloadWallpaper(item, QStringLiteral("large"));
+    store.downloadWallpaper(item, QStringLiteral("large")); // while the first runs
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
+    QCOMPARE(server.requestCount(), 2);
+
+    store.downloadWallpaper(item, QStringLiteral("large")); // the file is there
+    rig.settle();
+    QCOMPARE(server.requestCount(), 2);
+    QCOMPARE(rig.completions.size(), 1);
+
+    // With the file gone, the same download runs again and keeps one record.
+    QFile::remove(store.downloadedItems().first().filePath);
+    store.downloadWallpaper(item, QStringLiteral("large"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
+    rig.settle();
+    QCOMPARE(store.downloadedItems().size(), 1);
+    QVERIFY(QFile::exists(store.downloadedItems().first().filePath));
+}
+
+void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
+{
+    TestHttpServer server;
+    const QByteArray body(40'000, 'p');
+    HttpResponse slow = HttpResponse::bytes(body, "image/jpeg");
+    slow.pieceSize = 10'000;
+    slow.pieceDelayMs = 100;
+    server.route("GET", QStringLiteral("/photos/*"), slow);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    QStringList asked;
+    store.setPendingWallpaperQuery([&asked](const QString& id) {
+        asked << id;
+        return id == u"photo_1";
+    });
+    rig.notices.showSettingWallpaper(QStringLiteral("setting"));
+    rig.scheduler.runPending();
+
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    // One second of virtual time passes between the reports we see.
+    int seen = 0;
+    QVERIFY(rig.pumpUntil([&] {
+        if (rig.progressReports.size() > seen) {
+            seen = int(rig.progressReports.size());
+            rig.scheduler.advance(std::chrono::seconds(1));
+        }
+        return !rig.completions.isEmpty();
+    }));
+    rig.settle();
+    QVERIFY(rig.progressReports.size() >= 3);
+
+    double lastProgress = 0.0;
+    qint64 lastBytes = 0;
+    bool sawSpeed = false;
+    for (int i = 0; i < rig.progressReports.size(); ++i) {
+        const QVariantMap report = rig.progressReports.at(i);
+        QCOMPARE(report.value("wallpaperId").toString(), QStringLiteral("photo_1_large2x"));
+        const double progress = report.value("progress").toDouble();
+        const DownloadStats stats = report.value("downloadStats").value<DownloadStats>();
+        QVERIFY(progress >= lastProgress && progress <= 1.0);
+        QCOMPARE(stats.totalBytes, qint64(body.size()));
+        QVERIFY(stats.bytesDownloaded >= lastBytes);
+        if (i > 0 && i + 1 < rig.progressReports.size()) {
+            // Bytes per second since the previous report: nothing, or one second's worth.
+            const double delta = double(stats.bytesDownloaded - lastBytes);
+            QVERIFY2(stats.downloadSpeed == 0.0 || qFuzzyCompare(stats.downloadSpeed, delta),
+                     qPrintable(QString::number(stats.downloadSpeed)));
+            sawSpeed = sawSpeed || stats.downloadSpeed > 0.0;
+        }
+        lastProgress = progress;
+        lastBytes = stats.bytesDownloaded;
+    }
+    QVERIFY(sawSpeed);
+    QCOMPARE(lastProgress, 1.0);
+    QVERIFY(asked.contains(QStringLiteral("photo_1")));
+    const auto setting = rig.notices.notification(QStringLiteral("setting_wallpaper"));
+    QVERIFY(setting);
+    QCOMPARE(setting->message, QStringLiteral("正在下载中，下载完后立即设置为壁纸"));
+    QCOMPARE(setting->progress, std::optional<double>(1.0));
+}
+
+void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
+{
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+    store.downloadWallpaper(item, QStringLiteral("large"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
+    const DownloadedItem first = store.downloadedItems().first();
+
+    // Deleted, and downloaded again before the deletion reached the files.
+    store.deleteDownloadedItem(first);
+    rig.scheduler.runPending();
+    QVERIFY(store.downloadedItems().isEmpty());
+    store.downloadWallpaper(item, QStringLiteral("large"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
+    rig.settle(DataManager::kPhotoDeleteDelay);
+    rig.settle();
+
+    QCOMPARE(store.downloadedItems().size(), 1);
+    QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
+    QVERIFY(QFile::exists(*first.thumbnailPath));
+    QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 1);
+}
+
+MURALIS_TEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"

@@ -1,0 +1,295 @@
+#include "LibraryTestKit.h"
+
+#include "catalog/LibraryFile.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+using namespace muralis::test;
+
+class TestLibraryStore : public QObject {
+    Q_OBJECT
+private slots:
+    void recordsRoundTripInTheFileForm();
+    void recordsWithMissingOrWrongFieldsDoNotDecode_data();
+    void recordsWithMissingOrWrongFieldsDoNotDecode();
+    void loadsBothFilesInOrderAndTogglesFavourites();
+    void damagedRecordIsSkippedAndTheFileKeptAside();
+    void unreadableFileIsKeptAsideBeforeItIsReplaced();
+    void changesMadeBeforeTheLoadKeepTheSavedLibrary();
+    void lookUpsByItemAndResolution();
+    void deletionRemovesOnlyFilesInsideTheLibraryFolders();
+    void deletingAnItemNoLongerListedStillRemovesItsFiles();
+};
+
+namespace {
+DownloadedItem downloadedRecord(const LibraryRig& rig, const WallpaperItem& item, const QString& resolution)
+{
+    DownloadedItem record;
+    record.id = newRecordId();
+    record.originalId = item.id;
+    record.fileName = DataManager::fileNameFor(item, item.id + u'_' + resolution);
+    record.filePath = rig.downloads() + u'/' + record.fileName;
+    if (!item.isVideo)
+        record.thumbnailPath = rig.thumbnails() + QStringLiteral("/thumb_") + item.id + QStringLiteral(".jpg");
+    record.setCatalogueFields(item);
+    record.downloadDate = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+    record.resolution = resolution;
+    record.fileSize = 42;
+    return record;
+}
+
+QByteArray arrayOf(const QList<QJsonObject>& objects)
+{
+    QJsonArray array;
+    for (const QJsonObject& o : objects)
+        array.append(o);
+    return QJsonDocument(array).toJson();
+}
+
+QStringList asideFiles(const QString& folder, const QString& name)
+{
+    return QDir(folder).entryList({name + QStringLiteral(".corrupt-*")}, QDir::Files | QDir::Hidden);
+}
+} // namespace
+
+void TestLibraryStore::recordsRoundTripInTheFileForm()
+{
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://images.example.invalid"));
+
+    // A video record: no thumbnail key, the renditions under their catalogue keys.
+    DownloadedItem video = downloadedRecord(rig, videoItem(7, base), QStringLiteral("original"));
+    QJsonObject json = video.toJson();
+    QVERIFY(!json.contains(QStringLiteral("thumbnailPath")));
+    QCOMPARE(json.value(QStringLiteral("originalId")).toString(), QStringLiteral("video_7"));
+    QCOMPARE(json.value(QStringLiteral("videoFiles")).toArray().at(0).toObject().value(QStringLiteral("file_type")).toString(),
+             QStringLiteral("video/mp4"));
+    QCOMPARE(json.value(QStringLiteral("downloadDate")).toDouble(),
+             double(video.downloadDate.toSecsSinceEpoch() - 978307200));
+    auto back = DownloadedItem::fromJson(json);
+    QVERIFY(back);
+    QCOMPARE(back->toJson(), json);
+    QCOMPARE(back->wallpaperItem(), videoItem(7, base));
+
+    // A photo record without duration or renditions leaves their keys out.
+    DownloadedItem photo = downloadedRecord(rig, photoItem(3, base), QStringLiteral("large2x"));
+    json = photo.toJson();
+    QVERIFY(!json.contains(QStringLiteral("duration")));
+    QVERIFY(!json.contains(QStringLiteral("videoFiles")));
+    json.insert(QStringLiteral("thumbnailPath"), QJsonValue::Null);
+    json.insert(QStringLiteral("downloadDate"), 0);
+    back = DownloadedItem::fromJson(json);
+    QVERIFY(back);
+    QVERIFY(!back->thumbnailPath);
+    QCOMPARE(back->downloadDate, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+
+    const FavoriteItem favorite = FavoriteItem::make(photoItem(3, base), QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 500), Qt::UTC));
+    QCOMPARE(favorite.id, favorite.id.toUpper());
+    const auto favoriteBack = FavoriteItem::fromJson(favorite.toJson());
+    QVERIFY(favoriteBack);
+    QCOMPARE(favoriteBack->id, favorite.id);
+    QCOMPARE(favoriteBack->favoriteDate, favorite.favoriteDate);
+    QCOMPARE(favoriteBack->wallpaperItem(), photoItem(3, base));
+}
+
+void TestLibraryStore::recordsWithMissingOrWrongFieldsDoNotDecode_data()
+{
+    QTest::addColumn<bool>("favorite");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("favourite without date") << true << "favoriteDate" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("favourite date as text") << true << "favoriteDate" << QJsonValue("yesterday");
+    QTest::newRow("favourite without photographer") << true << "photographer" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("download without resolution") << false << "resolution" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("download size as fraction") << false << "fileSize" << QJsonValue(1.5);
+    QTest::newRow("download path as number") << false << "filePath" << QJsonValue(3);
+    QTest::newRow("download thumbnail as number") << false << "thumbnailPath" << QJsonValue(3);
+}
+
+void TestLibraryStore::recordsWithMissingOrWrongFieldsDoNotDecode()
+{
+    QFETCH(bool, favorite);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    LibraryRig rig;
+    const WallpaperItem item = photoItem(1, QUrl(QStringLiteral("https://x.invalid")));
+    QJsonObject json = favorite ? FavoriteItem::make(item, QDateTime::currentDateTimeUtc()).toJson()
+                                : downloadedRecord(rig, item, QStringLiteral("large")).toJson();
+    if (value.isUndefined())
+        json.remove(key);
+    else
+        json.insert(key, value);
+    if (favorite)
+        QVERIFY(!FavoriteItem::fromJson(json));
+    else
+        QVERIFY(!DownloadedItem::fromJson(json));
+}
+
+void TestLibraryStore::loadsBothFilesInOrderAndTogglesFavourites()
+{
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    const DownloadedItem first = downloadedRecord(rig, photoItem(2, base), QStringLiteral("large"));
+    const DownloadedItem second = downloadedRecord(rig, photoItem(1, base), QStringLiteral("original"));
+    LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({first.toJson(), second.toJson()}));
+    const FavoriteItem saved = FavoriteItem::make(photoItem(9, base), QDateTime::currentDateTimeUtc());
+    LibraryRig::writeBytes(rig.favoritesFile(), arrayOf({saved.toJson()}));
+
+    DataManager& store = rig.open();
+    QCOMPARE(store.downloadedItems().size(), 2);
+    QCOMPARE(store.downloadedItems().at(0).id, first.id);
+    QCOMPARE(store.downloadedItems().at(1).id, second.id);
+    QCOMPARE(store.favoriteItems().size(), 1);
+    QVERIFY(store.isFavorite(photoItem(9, base)));
+
+    QSignalSpy changed(&store, &DataManager::favoriteItemsChanged);
+    store.toggleFavorite(photoItem(4, base));
+    rig.settle();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(store.isFavorite(photoItem(4, base)));
+    QJsonArray onDisk = LibraryRig::readArray(rig.favoritesFile());
+    QCOMPARE(onDisk.size(), 2);
+    QCOMPARE(onDisk.at(1).toObject().value(QStringLiteral("originalId")).toString(), QStringLiteral("photo_4"));
+    QCOMPARE(onDisk.at(1).toObject().value(QStringLiteral("favoriteDate")).toDouble(),
+             toReferenceSeconds(rig.scheduler.now()));
+
+    store.toggleFavorite(photoItem(4, base));
+    rig.settle();
+    QVERIFY(!store.isFavorite(photoItem(4, base)));
+    QCOMPARE(store.favoriteItems().size(), 1);
+    QCOMPARE(LibraryRig::readArray(rig.favoritesFile()).size(), 1);
+    QVERIFY(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).isEmpty());
+}
+
+void TestLibraryStore::damagedRecordIsSkippedAndTheFileKeptAside()
+{
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    QJsonObject withoutDate = FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson();
+    withoutDate.remove(QStringLiteral("favoriteDate"));
+    const QJsonObject good = FavoriteItem::make(photoItem(2, base), QDateTime::currentDateTimeUtc()).toJson();
+    QJsonObject climbing = FavoriteItem::make(photoItem(3, base), QDateTime::currentDateTimeUtc()).toJson();
+    climbing.insert(QStringLiteral("originalId"), QStringLiteral("../../photo_3"));
+    const QByteArray original = arrayOf({withoutDate, good, climbing});
+    LibraryRig::writeBytes(rig.favoritesFile(), original);
+
+    DataManager& store = rig.open();
+    QCOMPARE(store.favoriteItems().size(), 1);
+    QVERIFY(store.isFavorite(photoItem(2, base)));
+    const QStringList aside = asideFiles(rig.documents(), QStringLiteral("favorite_items.json"));
+    QCOMPARE(aside.size(), 1);
+
+    // The next write keeps the good record, adds the new one, and leaves the kept copy alone.
+    store.toggleFavorite(photoItem(5, base));
+    rig.settle();
+    const QJsonArray onDisk = LibraryRig::readArray(rig.favoritesFile());
+    QCOMPARE(onDisk.size(), 2);
+    QCOMPARE(onDisk.at(0).toObject(), good);
+    QCOMPARE(LibraryRig::readBytes(rig.documents() + u'/' + aside.first()), original);
+}
+
+void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
+{
+    LibraryRig rig;
+    const QByteArray garbage("[{\"id\": \"cut off");
+    LibraryRig::writeBytes(rig.downloadsFile(), garbage);
+    LibraryRig::writeBytes(rig.favoritesFile(), "{\"not\": \"an array\"}");
+
+    DataManager& store = rig.open();
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(store.favoriteItems().isEmpty());
+    const QStringList downloadsAside = asideFiles(rig.documents(), QStringLiteral("downloaded_items.json"));
+    QCOMPARE(downloadsAside.size(), 1);
+    QCOMPARE(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).size(), 1);
+    QCOMPARE(LibraryRig::readBytes(rig.documents() + u'/' + downloadsAside.first()), garbage);
+
+    store.toggleFavorite(photoItem(1, QUrl(QStringLiteral("https://x.invalid"))));
+    rig.settle();
+    QCOMPARE(LibraryRig::readArray(rig.favoritesFile()).size(), 1);
+}
+
+void TestLibraryStore::changesMadeBeforeTheLoadKeepTheSavedLibrary()
+{
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    LibraryRig::writeBytes(rig.favoritesFile(),
+                           arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()}));
+
+    rig.store = std::make_unique<DataManager>(rig.documents(), rig.scheduler, rig.center, rig.notices, rig.localization);
+    rig.store->toggleFavorite(photoItem(2, base)); // before the files were read
+    QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
+    rig.settle();
+    QCOMPARE(rig.store->favoriteItems().size(), 2);
+    QCOMPARE(LibraryRig::readArray(rig.favoritesFile()).size(), 2);
+}
+
+void TestLibraryStore::lookUpsByItemAndResolution()
+{
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    const DownloadedItem record = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large2x"));
+    LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({record.toJson()}));
+    DataManager& store = rig.open();
+
+    QVERIFY(store.isDownloaded(photoItem(1, base), QStringLiteral("large2x")));
+    QVERIFY(!store.isDownloaded(photoItem(1, base), QStringLiteral("original")));
+    QVERIFY(!store.isDownloaded(photoItem(2, base), QStringLiteral("large2x")));
+    // The record stays, but without its file there is no local path.
+    QVERIFY(!store.localFilePath(photoItem(1, base), QStringLiteral("large2x")));
+    LibraryRig::writeBytes(record.filePath, "jpeg");
+    QCOMPARE(store.localFilePath(photoItem(1, base), QStringLiteral("large2x")), std::optional<QString>(record.filePath));
+}
+
+void TestLibraryStore::deletionRemovesOnlyFilesInsideTheLibraryFolders()
+{
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    const DownloadedItem inside = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large"));
+    LibraryRig::writeBytes(inside.filePath, "photo");
+    LibraryRig::writeBytes(*inside.thumbnailPath, "thumb");
+
+    // A record edited to point at the user's own files, directly and through "..".
+    DownloadedItem outside = downloadedRecord(rig, photoItem(2, base), QStringLiteral("large"));
+    outside.filePath = rig.root.filePath(QStringLiteral("precious.jpg"));
+    outside.thumbnailPath = rig.downloads() + QStringLiteral("/../../precious-thumb.jpg");
+    LibraryRig::writeBytes(outside.filePath, "mine");
+    LibraryRig::writeBytes(rig.root.filePath(QStringLiteral("precious-thumb.jpg")), "mine too");
+    LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({inside.toJson(), outside.toJson()}));
+
+    DataManager& store = rig.open();
+    QCOMPARE(store.downloadedItems().size(), 2);
+    store.deleteDownloadedItem(outside);
+    store.deleteDownloadedItem(inside);
+    rig.scheduler.runPending();
+    QVERIFY(store.downloadedItems().isEmpty()); // the records leave at once
+    QVERIFY(QFile::exists(inside.filePath));    // the files a little later
+    rig.settle(DataManager::kPhotoDeleteDelay);
+    rig.settle();
+
+    QVERIFY(!QFile::exists(inside.filePath));
+    QVERIFY(!QFile::exists(*inside.thumbnailPath));
+    QCOMPARE(LibraryRig::readBytes(outside.filePath), QByteArray("mine"));
+    QCOMPARE(LibraryRig::readBytes(rig.root.filePath(QStringLiteral("precious-thumb.jpg"))), QByteArray("mine too"));
+    QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
+}
+
+void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
+{
+    LibraryRig rig;
+    const DownloadedItem video = downloadedRecord(rig, videoItem(3, QUrl(QStringLiteral("https://x.invalid"))),
+                                                  QStringLiteral("original"));
+    LibraryRig::writeBytes(video.filePath, "video");
+    LibraryRig::writeBytes(rig.downloadsFile(), "[]");
+    DataManager& store = rig.open();
+
+    store.deleteDownloadedItem(video);
+    rig.settle(DataManager::kPhotoDeleteDelay);
+    QVERIFY(QFile::exists(video.filePath)); // a video waits longer
+    rig.settle(DataManager::kVideoDeleteDelay);
+    rig.settle();
+    QVERIFY(!QFile::exists(video.filePath));
+    QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
+}
+
+MURALIS_TEST_MAIN(TestLibraryStore)
+#include "tst_librarystore.moc"

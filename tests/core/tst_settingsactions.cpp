@@ -1,0 +1,408 @@
+#include "support/TestMain.h"
+
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+#include "platform/XdgAutostartLoginItems.h"
+#include "platform/fake/FakeCredentialStore.h"
+#include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUserDefaults.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <clocale>
+
+using namespace muralis;
+
+namespace {
+// A settings store over a private documents folder, with fake login items and panels.
+struct Fixture {
+    QTemporaryDir root;
+    QString documents = root.filePath(QStringLiteral("data/muralis"));
+    FakeScheduler clock;
+    NotificationCenter center;
+    GlobalNotificationManager notices{clock, center};
+    FakeUserDefaults defaults;
+    FakeCredentialStore keys;
+    FakeLoginItems loginItems;
+    FakeFilePanels panels;
+    std::unique_ptr<SettingsManager> settings;
+    int folderChangedPosts = 0;
+
+    Fixture()
+    {
+        settings = std::make_unique<SettingsManager>(defaults, keys, center, notices, documents);
+        settings->setLoginItems(loginItems);
+        settings->setFilePanels(panels);
+        center.addObserver(NotificationNames::localWallpaperPathChanged, nullptr,
+                           [this](const Notification&) { ++folderChangedPosts; });
+    }
+    QString downloads() const { return settings->downloadFolder(); }
+    QStringList errorNotices()
+    {
+        clock.runPending();
+        QStringList messages;
+        for (const NotificationEntry& e : notices.activeNotifications())
+            if (e.item.type == NotificationType::error)
+                messages << e.item.message;
+        return messages;
+    }
+};
+
+void writeFile(const QString& path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+QStringList listing(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+} // namespace
+
+class TestSettingsActions : public QObject {
+    Q_OBJECT
+private slots:
+    void byteCounts_data();
+    void byteCounts();
+    void byteCountsIgnoreTheLocale();
+    void creationMakesBothFoldersButLeavesAFileAlone();
+    void choosingTheDownloadFolder();
+    void choosingTheLocalFolderAnnouncesItLater();
+    void everySaveAppliesTheLoginItem();
+    void loginItemFailureIsLoggedAndKeepsTheSetting();
+    void autostartEntryFollowsTheSetting();
+    void execArgumentsAreQuoted_data();
+    void execArgumentsAreQuoted();
+    void cacheSizeCountsBothFoldersOneLevelDeep();
+    void clearingEmptiesTheCacheButKeepsThumbnailsFolder();
+    void missingCacheFolderIsNothing();
+    void clearingRefusesPersonalFolders_data();
+    void clearingRefusesPersonalFolders();
+    void rootAndOwnFoldersAreNeverCleared();
+};
+
+void TestSettingsActions::byteCounts_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << qint64(0) << "0 B";
+    QTest::newRow("bytes") << qint64(512) << "512 B";
+    QTest::newRow("largest in bytes") << qint64(1023) << "1023 B";
+    QTest::newRow("one KB") << qint64(1024) << "1.0 KB";
+    QTest::newRow("one and a half KB") << qint64(1536) << "1.5 KB";
+    QTest::newRow("tenth fixed after the unit") << qint64(1'048'575) << "1024.0 KB";
+    QTest::newRow("one MB") << qint64(1'048'576) << "1.0 MB";
+    QTest::newRow("no unit above GB") << qint64(2) * 1024 * 1024 * 1024 * 1024 << "2048.0 GB";
+}
+
+void TestSettingsActions::byteCounts()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(SettingsManager::formatByteCount(bytes), expected);
+}
+
+void TestSettingsActions::byteCountsIgnoreTheLocale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    // The C library's German locale, built here when the system has none, so that
+    // C's printf would write a decimal comma.
+    QTemporaryDir locales;
+    bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (!german && !QStandardPaths::findExecutable(QStringLiteral("localedef")).isEmpty()) {
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                                      QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+        localedef.waitForFinished(120'000);
+        qputenv("LOCPATH", QFile::encodeName(locales.path()));
+        german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    if (german) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+        QCOMPARE(QByteArray(buffer), QByteArray("1,5")); // the trap is armed
+    } else {
+        qInfo() << "No German C locale here; checking Qt's default locale only";
+    }
+
+    Fixture f;
+    writeFile(QDir(f.downloads()).filePath(QStringLiteral("one.jpg")), 1536);
+    const QString size = f.settings->calculateCacheSize();
+    const QString formatted = SettingsManager::formatByteCount(1'572'864);
+
+    std::setlocale(LC_ALL, saved.c_str());
+    qunsetenv("LOCPATH");
+    QLocale::setDefault(before);
+    QCOMPARE(size, QStringLiteral("1.5 KB"));
+    QCOMPARE(formatted, QStringLiteral("1.5 MB"));
+}
+
+void TestSettingsActions::creationMakesBothFoldersButLeavesAFileAlone()
+{
+    Fixture f;
+    QVERIFY(QFileInfo(f.documents + QStringLiteral("/ovelo_wallpapers/downloads")).isDir());
+    QVERIFY(QFileInfo(f.documents + QStringLiteral("/ovelo_wallpapers")).isDir());
+
+    const QString file = f.root.filePath(QStringLiteral("a file"));
+    writeFile(file, 3);
+    f.settings->setDownloadPath(QUrl::fromLocalFile(file));
+    f.settings->setLocalWallpaperPath(QUrl::fromLocalFile(f.root.filePath(QStringLiteral("new/deep/folder"))));
+    f.settings->ensureDirectoriesExist();
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(QFileInfo(file).size(), 3);
+    QVERIFY(QFileInfo(f.root.filePath(QStringLiteral("new/deep/folder"))).isDir());
+}
+
+void TestSettingsActions::choosingTheDownloadFolder()
+{
+    Fixture f;
+    const QString before = f.downloads();
+    f.panels.answers = {std::nullopt};
+    f.settings->chooseDownloadPath();
+    QCOMPARE(f.downloads(), before);
+    QVERIFY(!f.defaults.contains(SettingsManager::downloadPathKey));
+    QCOMPARE(f.loginItems.requestCount, 0);
+
+    const QString chosen = f.root.filePath(QStringLiteral("picked/downloads"));
+    f.panels.answers = {chosen};
+    f.settings->chooseDownloadPath();
+    QCOMPARE(f.downloads(), chosen);
+    QCOMPARE(f.defaults.value(SettingsManager::downloadPathKey).toString(), QUrl::fromLocalFile(chosen).toString());
+    QVERIFY(QFileInfo(chosen).isDir());
+    QCOMPARE(f.loginItems.requestCount, 1);
+
+    QCOMPARE(f.panels.requests.size(), 2);
+    QCOMPARE(f.panels.requests.at(1).startFolder, before);
+    QCOMPARE(f.panels.requests.at(1).confirmTitle, LocalizationManager::shared().localizedString("select"));
+    QCOMPARE(f.folderChangedPosts, 0);
+}
+
+void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
+{
+    Fixture f;
+    f.panels.answers = {std::nullopt};
+    f.settings->chooseLocalWallpaperPath();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.folderChangedPosts, 0);
+
+    const QString chosen = f.root.filePath(QStringLiteral("mine"));
+    f.panels.answers = {chosen, chosen};
+    f.settings->chooseLocalWallpaperPath();
+    QCOMPARE(f.folderChangedPosts, 0); // not before the call returned
+    QCOMPARE(f.settings->localWallpaperFolder(), chosen);
+    QVERIFY(QFileInfo(chosen).isDir());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.folderChangedPosts, 1);
+
+    // The same folder again still saves and announces.
+    f.defaults.remove(SettingsManager::localWallpaperPathKey);
+    f.settings->chooseLocalWallpaperPath();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.folderChangedPosts, 2);
+    QVERIFY(f.defaults.contains(SettingsManager::localWallpaperPathKey));
+}
+
+void TestSettingsActions::everySaveAppliesTheLoginItem()
+{
+    Fixture f;
+    QVERIFY(f.settings->launchAtLogin());
+    f.settings->saveSettings();
+    f.settings->saveSettings();
+    QVERIFY(f.loginItems.enabled);
+    QCOMPARE(f.loginItems.requestCount, 2);
+    QCOMPARE(f.loginItems.changeCount, 1);
+
+    f.settings->setLaunchAtLogin(false);
+    QVERIFY(f.loginItems.enabled); // not before a save
+    f.settings->saveSettings();
+    f.settings->saveSettings();
+    QVERIFY(!f.loginItems.enabled);
+    QCOMPARE(f.loginItems.requestCount, 4);
+    QCOMPARE(f.loginItems.changeCount, 2);
+}
+
+void TestSettingsActions::loginItemFailureIsLoggedAndKeepsTheSetting()
+{
+    Fixture f;
+    f.loginItems.failure = QStringLiteral("read-only folder");
+    QTest::ignoreMessage(QtInfoMsg, "启用开机自启动失败: read-only folder");
+    f.settings->updateLaunchAtLogin();
+    f.settings->setLaunchAtLogin(false);
+    QTest::ignoreMessage(QtInfoMsg, "禁用开机自启动失败: read-only folder");
+    f.settings->updateLaunchAtLogin();
+    QVERIFY(!f.settings->launchAtLogin());
+}
+
+void TestSettingsActions::autostartEntryFollowsTheSetting()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("autostart"));
+    const QString executable = root.filePath(QStringLiteral("my apps/muralis"));
+    XdgAutostartLoginItems items(folder, executable, QStringLiteral("Muralis Dynamic Wallpaper"));
+    const QString entry = folder + QStringLiteral("/muralis.desktop");
+    QCOMPARE(items.entryPath(), entry);
+
+    QVERIFY(!items.isEnabled());
+    QCOMPARE(items.setEnabled(false), std::nullopt); // nothing to remove
+    QCOMPARE(items.setEnabled(true), std::nullopt);
+    QVERIFY(items.isEnabled());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    file.close();
+    QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+    QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    QVERIFY(lines.contains(QStringLiteral("Exec=\"%1\" \"-launched-at-login\"").arg(executable)));
+
+    // Unchanged: nothing is written (a locked folder would make any write fail).
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QCOMPARE(items.setEnabled(true), std::nullopt);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Moved program: the entry is brought up to date.
+    XdgAutostartLoginItems moved(folder, root.filePath(QStringLiteral("muralis")), QStringLiteral("Muralis"));
+    QCOMPARE(moved.setEnabled(true), std::nullopt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Name=Muralis\n")));
+    file.close();
+
+    QCOMPARE(moved.setEnabled(false), std::nullopt);
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(!moved.isEnabled());
+}
+
+void TestSettingsActions::execArgumentsAreQuoted_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "/usr/bin/muralis" << "\"/usr/bin/muralis\"";
+    QTest::newRow("space") << "/opt/my apps/muralis" << "\"/opt/my apps/muralis\"";
+    QTest::newRow("quote and dollar") << "/a\"b$c" << "\"/a\\\\\"b\\\\$c\"";
+    QTest::newRow("backquote") << "/a`b" << "\"/a\\\\`b\"";
+    QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\\\\\b\"";
+    QTest::newRow("percent") << "/a%fb" << "\"/a%%fb\"";
+    QTest::newRow("line break") << "/a\nb" << "\"/a\\nb\"";
+}
+
+void TestSettingsActions::execArgumentsAreQuoted()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    QCOMPARE(XdgAutostartLoginItems::quoteExecArgument(argument), expected);
+}
+
+void TestSettingsActions::cacheSizeCountsBothFoldersOneLevelDeep()
+{
+    Fixture f;
+    const QDir dir(f.downloads());
+    writeFile(dir.filePath(QStringLiteral("a.jpg")), 1000);
+    writeFile(dir.filePath(QStringLiteral(".hidden")), 24);
+    writeFile(dir.filePath(QStringLiteral("Thumbnails/t.jpg")), 300);
+    writeFile(dir.filePath(QStringLiteral("Thumbnails/deeper/not counted.jpg")), 100'000);
+    const qint64 folderEntries = QFileInfo(dir.filePath(QStringLiteral("Thumbnails"))).size() +
+                                 QFileInfo(dir.filePath(QStringLiteral("Thumbnails/deeper"))).size();
+    QCOMPARE(f.settings->calculateCacheSize(), SettingsManager::formatByteCount(1000 + 24 + 300 + folderEntries));
+}
+
+void TestSettingsActions::clearingEmptiesTheCacheButKeepsThumbnailsFolder()
+{
+    Fixture f;
+    const QDir dir(f.downloads());
+    writeFile(dir.filePath(QStringLiteral("one.jpg")), 10);
+    writeFile(dir.filePath(QStringLiteral("two.mp4")), 10);
+    for (int i = 0; i < 3; ++i)
+        writeFile(dir.filePath(QStringLiteral("Thumbnails/%1.jpg").arg(i)), 10);
+    writeFile(dir.filePath(QStringLiteral("other/inner/file.jpg")), 10);
+    writeFile(dir.filePath(QStringLiteral("thumbnails/lower case is not spared.jpg")), 10);
+    // A link inside goes; what it points at stays.
+    const QString outside = f.root.filePath(QStringLiteral("outside/keep.jpg"));
+    writeFile(outside, 10);
+    QVERIFY(QFile::link(QFileInfo(outside).absolutePath(), dir.filePath(QStringLiteral("link"))));
+
+    f.settings->clearCache();
+    QCOMPARE(listing(f.downloads()), QStringList{"Thumbnails"});
+    QVERIFY(QFile::exists(outside));
+    QVERIFY(f.errorNotices().isEmpty());
+}
+
+void TestSettingsActions::missingCacheFolderIsNothing()
+{
+    Fixture f;
+    const QString missing = f.root.filePath(QStringLiteral("gone"));
+    f.settings->setDownloadPath(QUrl::fromLocalFile(missing));
+    QCOMPARE(f.settings->calculateCacheSize(), QStringLiteral("0 B"));
+    f.settings->clearCache();
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(f.errorNotices().isEmpty());
+}
+
+void TestSettingsActions::clearingRefusesPersonalFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    const auto location = [](QStandardPaths::StandardLocation l) { return QStandardPaths::writableLocation(l); };
+    QTest::newRow("home") << QDir::homePath();
+    QTest::newRow("Documents") << location(QStandardPaths::DocumentsLocation);
+    QTest::newRow("Pictures") << location(QStandardPaths::PicturesLocation);
+    QTest::newRow("Desktop") << location(QStandardPaths::DesktopLocation);
+    QTest::newRow("Downloads") << location(QStandardPaths::DownloadLocation);
+    QTest::newRow("Videos") << location(QStandardPaths::MoviesLocation);
+    QTest::newRow("program data folder") << Places::dataFolder();
+    QTest::newRow("folder around the program data") << QFileInfo(Places::dataFolder()).absolutePath();
+}
+
+void TestSettingsActions::clearingRefusesPersonalFolders()
+{
+    QFETCH(QString, folder);
+    // The test's home is a temporary folder: nothing of the user's is at stake.
+    QVERIFY(folder.startsWith(QDir::homePath()));
+    Fixture f;
+    const QString keep = QDir(folder).filePath(QStringLiteral("precious.txt"));
+    writeFile(keep, 5);
+    writeFile(QDir(folder).filePath(QStringLiteral("Thumbnails/mine.jpg")), 5);
+    f.settings->setDownloadPath(QUrl::fromLocalFile(folder));
+    // Reached through a link, it is the same folder.
+    const QString link = f.root.filePath(QStringLiteral("link to it"));
+    QVERIFY(QFile::link(folder, link));
+
+    for (const QString& path : {folder, link}) {
+        f.settings->setDownloadPath(QUrl::fromLocalFile(path));
+        f.settings->clearCache();
+        QVERIFY(QFile::exists(keep));
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("Thumbnails/mine.jpg"))));
+    }
+    QCOMPARE(f.errorNotices(), QStringList(2, LocalizationManager::shared().localizedString("cache_clear_refused")));
+    QVERIFY(f.errorNotices().first() != QStringLiteral("cache_clear_refused"));
+}
+
+void TestSettingsActions::rootAndOwnFoldersAreNeverCleared()
+{
+    Fixture f;
+    QVERIFY(!f.settings->mayClearCacheFolder(QStringLiteral("/")));
+    QVERIFY(!f.settings->mayClearCacheFolder(QStringLiteral("/.")));
+    QVERIFY(!f.settings->mayClearCacheFolder(f.documents));
+    QVERIFY(!f.settings->mayClearCacheFolder(f.root.filePath(QStringLiteral("data"))));
+    QVERIFY(!f.settings->mayClearCacheFolder(QDir::homePath() + QStringLiteral("/")));
+    QVERIFY(f.settings->mayClearCacheFolder(f.downloads()));
+    QVERIFY(f.settings->mayClearCacheFolder(f.root.filePath(QStringLiteral("data/elsewhere"))));
+}
+
+MURALIS_TEST_MAIN(TestSettingsActions)
+#include "tst_settingsactions.moc"
