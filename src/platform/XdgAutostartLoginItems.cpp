@@ -7,16 +7,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace muralis {
 
 namespace {
 constexpr auto kDisplayName = "Muralis Dynamic Wallpaper";
+constexpr auto kApplicationName = "muralis";
+
+// The application's own program, also when a helper (the probe, a test) runs the
+// settings: never register anything else to start at login.
+QString applicationExecutable()
+{
+    const QString name = QString::fromLatin1(kApplicationName);
+    const QFileInfo running(QCoreApplication::applicationFilePath());
+    if (running.fileName() == name)
+        return running.absoluteFilePath();
+    const QFileInfo sibling(running.dir().filePath(name));
+    if (sibling.isFile() && sibling.isExecutable())
+        return sibling.absoluteFilePath();
+    return QStandardPaths::findExecutable(name);
+}
 } // namespace
 
 LoginItems& LoginItems::shared()
 {
-    static XdgAutostartLoginItems instance(Places::autostartFolder(), QCoreApplication::applicationFilePath(),
+    static XdgAutostartLoginItems instance(Places::autostartFolder(), applicationExecutable(),
                                            QString::fromUtf8(kDisplayName));
     return instance;
 }
@@ -89,6 +105,8 @@ std::optional<QString> XdgAutostartLoginItems::setEnabled(bool enabled)
         return std::nullopt;
     }
 
+    if (m_executable.isEmpty())
+        return QStringLiteral("The program %1 was not found").arg(QString::fromLatin1(kApplicationName));
     const QByteArray text = entryText().toUtf8();
     {
         QFile existing(path);

@@ -8,7 +8,8 @@ namespace muralis {
 
 // Launch at login as an XDG autostart entry ("<autostart folder>/muralis.desktop")
 // that runs the program with "-launched-at-login". The entry is written only when it
-// is missing or differs, and removed only when present.
+// is missing or differs, and removed only when present. Without a program (empty
+// path) nothing is registered.
 class XdgAutostartLoginItems final : public LoginItems {
 public:
     static constexpr auto kEntryName = "muralis.desktop";

@@ -287,6 +287,11 @@ void TestSettingsActions::autostartEntryFollowsTheSetting()
     QCOMPARE(moved.setEnabled(false), std::nullopt);
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!moved.isEnabled());
+
+    // Without the application's program nothing is registered.
+    XdgAutostartLoginItems missing(folder, QString(), QStringLiteral("Muralis"));
+    QVERIFY(missing.setEnabled(true).has_value());
+    QVERIFY(!QFile::exists(entry));
 }
 
 void TestSettingsActions::execArgumentsAreQuoted_data()
