@@ -17,6 +17,9 @@ GradientAnimationBackground::GradientAnimationBackground(Scheduler& scheduler, Q
     , m_scheduler(scheduler)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_frameTimer.setInterval(FrameIntervalMs);
+    m_frameTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &GradientAnimationBackground::advanceMove);
 }
 
 const QList<QPointF>& GradientAnimationBackground::gradientPoints()
@@ -74,15 +77,27 @@ void GradientAnimationBackground::randomizePoints()
     m_fromEnd = m_end;
     m_toStart = points.at(int(random->bounded(quint32(points.size()))));
     m_toEnd = points.at(int(random->bounded(quint32(points.size()))));
-    m_lastFrame.invalidate();
-    Motion::animate(this, m_move, 0.0, 1.0, MoveDurationMs, Motion::easeInOut(), [this](double t) {
-        m_start = m_fromStart + (m_toStart - m_fromStart) * t;
-        m_end = m_fromEnd + (m_toEnd - m_fromEnd) * t;
-        if (t >= 1.0 || !m_lastFrame.isValid() || m_lastFrame.elapsed() >= FrameIntervalMs) {
-            m_lastFrame.start();
-            update();
-        }
-    });
+    if (!Motion::isEnabled()) {
+        m_start = m_toStart;
+        m_end = m_toEnd;
+        update();
+        return;
+    }
+    // The drift is slow: a coarse frame timer keeps it smooth without waking the
+    // program sixty times a second.
+    m_moveClock.start();
+    m_frameTimer.start();
+}
+
+void GradientAnimationBackground::advanceMove()
+{
+    const double progress = std::min(1.0, double(m_moveClock.elapsed()) / MoveDurationMs);
+    const double t = Motion::easeInOut().valueForProgress(progress);
+    m_start = m_fromStart + (m_toStart - m_fromStart) * t;
+    m_end = m_fromEnd + (m_toEnd - m_fromEnd) * t;
+    if (progress >= 1.0)
+        m_frameTimer.stop();
+    update();
 }
 
 void GradientAnimationBackground::paintEvent(QPaintEvent*)

@@ -5,10 +5,8 @@
 #include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointF>
-#include <QPointer>
+#include <QTimer>
 #include <QWidget>
-
-class QVariantAnimation;
 
 namespace muralis {
 
@@ -23,7 +21,7 @@ public:
     static constexpr int MoveDurationMs = 15'000;
     static constexpr double ColourOpacity = 0.25;
     // The drift is slow; a few frames a second look smooth and keep the window cheap.
-    static constexpr int FrameIntervalMs = 66;
+    static constexpr int FrameIntervalMs = 125;
 
     explicit GradientAnimationBackground(Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
 
@@ -52,6 +50,7 @@ private:
     void startTimer();
     void scheduleTick();
     void randomizePoints();
+    void advanceMove();
 
     Scheduler& m_scheduler;
     QPointF m_start{0, 0};
@@ -60,8 +59,8 @@ private:
     bool m_initialized = false;
     bool m_timerRunning = false;
     TaskHandle m_pending;
-    QPointer<QVariantAnimation> m_move;
-    QElapsedTimer m_lastFrame;
+    QTimer m_frameTimer;
+    QElapsedTimer m_moveClock;
 };
 
 } // namespace muralis

@@ -45,6 +45,8 @@ MenuItemRow::MenuItemRow(MenuItem item, bool isSelected, QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab (and then Space), not focused by a click.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(MenuItems::title(item));
     setText(MenuItems::title(item));
@@ -183,6 +185,11 @@ void MenuItemRow::paintEvent(QPaintEvent*)
         const qreal inset = width / 2.0;
         painter.drawPath(Painting::roundedRect(r.adjusted(inset, inset, -inset, -inset), radius - inset));
         painter.restore();
+        if (hasFocus()) {
+            painter.setPen(QPen(Palette::withOpacity(accent, 0.6), 2.0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(Painting::roundedRect(r.adjusted(-1, -1, 1, 1), radius + 1));
+        }
     }
 
     const double h = m_hover;
@@ -274,6 +281,18 @@ void MenuItemRow::changeEvent(QEvent* event)
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
         updateGeometry();
+}
+
+void MenuItemRow::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    refresh();
+}
+
+void MenuItemRow::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    refresh();
 }
 
 } // namespace muralis

@@ -53,6 +53,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void animateTo(QPointer<QVariantAnimation>& slot, double& value, double target, double response);

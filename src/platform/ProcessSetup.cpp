@@ -3,6 +3,10 @@
 #include "platform/AppConfig.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace muralis {
 
@@ -13,6 +17,16 @@ void prepareProcessEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // Outside a login session (a bare X server, a service) there is no runtime
+    // folder; make the private one Qt would fall back to, without its warning.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(::getuid());
+        struct stat info = {};
+        if (::mkdir(dir.constData(), 0700) == 0
+            || (::stat(dir.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+                && (info.st_mode & 0777) == 0700))
+            qputenv("XDG_RUNTIME_DIR", dir);
+    }
     // Every window here is painted by the raster engine. Without OpenGL, video frames
     // become images on the processor (a few milliseconds for 1080p) instead of a
     // render-and-read-back through the GL driver, which costs twice the processor
