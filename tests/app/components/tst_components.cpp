@@ -80,8 +80,7 @@ void TestComponents::emptyStateShowsTheLoadingTexts()
     QStringList texts;
     for (QLabel* label : view.findChildren<QLabel*>())
         texts << label->text();
-    QCOMPARE(texts, (QStringList{QStringLiteral("Loading wallpapers, please wait..."),
-                                 QStringLiteral("Loading wallpapers, please wait...")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("Loading wallpapers..."), QStringLiteral("Loading, please wait...")}));
 }
 
 void TestComponents::errorShowsMessageAndRetries()

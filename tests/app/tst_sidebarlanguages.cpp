@@ -1,0 +1,102 @@
+#include "support/TestMain.h"
+
+#include "app/ContentView.h"
+#include "app/MenuItem.h"
+#include "app/MenuItemRow.h"
+#include "app/SidebarView.h"
+#include "app/components/Motion.h"
+#include "core/LocalizationManager.h"
+#include "platform/fake/FakeScheduler.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QRawFont>
+
+using namespace muralis;
+
+// The sidebar in the languages written in scripts of their own, saved as
+// screenshots for a person to look at. Each text must reach a font that has its
+// letters: a missing font shows boxes instead of words.
+class TestSidebarLanguages : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void sidebarSpeaksTheLanguage_data();
+    void sidebarSpeaksTheLanguage();
+};
+
+void TestSidebarLanguages::initTestCase()
+{
+    Motion::setEnabled(false);
+}
+
+void TestSidebarLanguages::cleanupTestCase()
+{
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
+}
+
+void TestSidebarLanguages::sidebarSpeaksTheLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<int>("writingSystem"); // QFontDatabase::WritingSystem
+    QTest::addColumn<QList<int>>("scripts"); // QChar::Script
+    QTest::newRow("ar") << SupportedLanguage::arabic << int(QFontDatabase::Arabic) << QList<int>{QChar::Script_Arabic};
+    QTest::newRow("hi") << SupportedLanguage::hindi << int(QFontDatabase::Devanagari) << QList<int>{QChar::Script_Devanagari};
+    QTest::newRow("th") << SupportedLanguage::thai << int(QFontDatabase::Thai) << QList<int>{QChar::Script_Thai};
+    QTest::newRow("ja") << SupportedLanguage::japanese << int(QFontDatabase::Japanese)
+                        << QList<int>{QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana};
+}
+
+void TestSidebarLanguages::sidebarSpeaksTheLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(int, writingSystem);
+    QFETCH(QList<int>, scripts);
+    const auto system = QFontDatabase::WritingSystem(writingSystem);
+    const QString code = LocalizationManager::rawValue(language);
+
+    QVERIFY2(!QFontDatabase::families(system).isEmpty(),
+             qPrintable(QStringLiteral("no font for %1 is installed (fonts-noto-core, fonts-noto-cjk)").arg(code)));
+
+    LocalizationManager::shared().setLanguage(language);
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.sidebar()->row(MenuItem::favorites)->setHovered(true);
+
+    // What the sidebar shows: the header card's two lines and each row's title and subtitle.
+    QStringList texts;
+    for (const char* name : {"headerTitle", "headerSubtitle"}) {
+        auto* label = view.sidebarPanel()->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(label, name);
+        texts << label->text();
+    }
+    QCOMPARE(texts.at(0), L(QStringLiteral("app_title")));
+    for (MenuItem item : MenuItems::allCases())
+        texts << MenuItems::title(item) << MenuItems::subtitle(item);
+
+    const QRawFont font = QRawFont::fromFont(view.sidebar()->font(), system);
+    QVERIFY2(font.isValid(), qPrintable(code));
+    for (const QString& text : std::as_const(texts)) {
+        bool ownScript = false;
+        for (QChar c : text) {
+            if (!c.isLetter() || !scripts.contains(int(c.script())))
+                continue;
+            ownScript = true;
+            QVERIFY2(font.supportsCharacter(c), qPrintable(QStringLiteral("%1 has no glyph for U+%2 in \"%3\"")
+                                                                .arg(font.familyName())
+                                                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                                                .arg(text)));
+        }
+        QVERIFY2(ownScript, qPrintable(code + QStringLiteral(": \"") + text + QStringLiteral("\" is not translated")));
+    }
+
+    const QString path = QDir(muralis::test::outputFolder()).filePath(QStringLiteral("sidebar-%1.png").arg(code));
+    QVERIFY2(view.sidebarPanel()->grab().save(path), qPrintable(path));
+}
+
+MURALIS_TEST_MAIN(TestSidebarLanguages)
+#include "tst_sidebarlanguages.moc"

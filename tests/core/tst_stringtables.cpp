@@ -1,0 +1,370 @@
+#include "support/TestMain.h"
+
+#include "core/LocalizationManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeUserDefaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+using namespace muralis;
+
+// The 20 bundled interface tables as users see them: their keys, their two
+// count formats, and that each language really speaks its own language.
+namespace {
+// Every key of the full tables (English and both Chinese); the other 17 lack the
+// two menu-bar keys.
+const QStringList kAllKeys{
+    "about", "about_app", "about_us", "add", "add_screensaver_video", "alipay", "api_documentation",
+    "api_key", "api_settings", "app_behavior", "app_name", "app_subtitle", "app_title", "apply_api_key",
+    "auto_check_updates", "auto_check_updates_desc", "auto_launch", "cache_cleanup_frequency",
+    "cache_cleanup_frequency_desc", "cache_info", "cache_info_desc", "cache_management", "cache_operations",
+    "cancel", "cancelled", "change_wallpaper", "check_frequency", "check_update", "cleanup_frequency",
+    "clear_cache", "close", "close_preview", "completed", "connecting", "contact_info", "copy", "copy_email",
+    "current_path", "current_version", "custom_api_key_set", "custom_resolution", "daily", "delete",
+    "delete_file", "delete_wallpaper", "dock_icon_display", "dock_icon_display_desc", "donate",
+    "donate_description", "donate_us", "download", "download_cancelled", "download_complete",
+    "download_complete_setting_wallpaper", "download_failed", "download_no_internet", "download_path",
+    "download_path_desc", "download_progress", "download_resource_not_found", "download_timeout",
+    "download_wallpaper", "downloading", "downloading_please_wait", "downloading_video_preview",
+    "downloading_will_set_as_wallpaper", "downloads", "drag_files_here", "drag_files_here_or_click_to_select",
+    "dynamic_screensaver", "dynamic_screensaver_desc", "dynamic_wallpaper_volume",
+    "dynamic_wallpaper_volume_desc", "edit", "elapsed_time", "energy_saving", "energy_saving_mode",
+    "energy_saving_mode_desc", "enter_screensaver_name", "error", "failed", "favorite", "favorited",
+    "favorites", "feature_development", "feature_development_desc", "file_corrupted_empty", "file_error",
+    "file_not_exist", "file_not_found", "file_not_readable", "file_validation_failed", "filter_abstract",
+    "filter_all", "filter_animals", "filter_cartoon", "filter_city", "filter_forest", "filter_game",
+    "filter_lifestyle", "filter_minimal", "filter_mountain", "filter_nature", "filter_ocean", "filter_pet",
+    "filter_space", "filter_star", "filter_technology", "first_page", "general_settings",
+    "hide_desktop_icons", "hide_desktop_icons_desc", "how_to_get_api_key", "icloud_download_failed",
+    "icloud_download_pending", "import_wallpaper", "improved_menubar_sync", "improved_menubar_sync_desc",
+    "info", "install", "install_as_screensaver", "install_video_as_screensaver_hint",
+    "intelligent_wallpaper_control", "intelligent_wallpaper_control_desc", "interval_1day", "interval_1hour",
+    "interval_2hours", "interval_30min", "interval_6hours", "jump_to", "jump_to_page", "language",
+    "last_check", "last_page", "launch_at_login", "launch_at_login_desc", "loading", "loading_please_wait",
+    "loading_video", "loading_wallpapers", "loading_wallpapers_please_wait", "local_wallpaper_path",
+    "local_wallpaper_path_desc", "local_wallpapers", "manual", "monthly", "mute_wallpaper",
+    "network_unavailable_check_settings", "never", "next_page", "no_available_screens", "no_downloads",
+    "no_local_wallpapers", "no_screensavers_installed", "ok", "online_wallpapers", "open_main_window",
+    "open_screensaver_settings", "or_click_to_select", "orientation_all", "orientation_landscape",
+    "orientation_portrait", "original_size", "page", "page_info", "path_settings", "pause_wallpaper",
+    "paused", "pexels_api_key", "pexels_api_key_desc", "pexels_api_key_placeholder", "preview",
+    "preview_wallpaper", "previous_page", "processing", "quit_wallpaper", "random", "redownload",
+    "redownload_failed", "redownload_success", "redownloading_wallpaper", "remaining_time", "remove",
+    "resume_wallpaper", "save", "screensaver_install_failed", "screensaver_install_success",
+    "screensaver_installed", "screensaver_name", "screensaver_uninstall_failed",
+    "screensaver_uninstall_success", "search", "search_settings", "search_wallpapers", "select",
+    "select_directory", "select_display", "select_language", "select_video_for_screensaver",
+    "select_wallpaper_directory", "select_wallpaper_directory_button", "sequential", "server_maintenance",
+    "server_maintenance_desc", "set_as_background", "set_as_wallpaper", "setting_wallpaper_please_wait",
+    "settings", "show_dock_icon", "sidebar_about_subtitle", "sidebar_donate", "sidebar_donate_subtitle",
+    "sidebar_downloads", "sidebar_downloads_subtitle", "sidebar_favorites_subtitle", "sidebar_local",
+    "sidebar_local_subtitle", "sidebar_settings", "sidebar_settings_subtitle", "sidebar_wallpapers",
+    "sidebar_wallpapers_subtitle", "sponsor_us", "step1_register", "step2_apply", "step3_paste", "success",
+    "support_encouragement", "support_methods", "switch_frequency", "switch_method", "team_support",
+    "team_support_desc", "temp_file_url_empty", "terms_free_resources", "terms_free_software",
+    "terms_no_resale", "terms_of_use", "terms_open_source", "terms_privacy", "terms_voluntary_donation",
+    "thank_supporters", "thank_you_for_using", "tip_use_grid_button_to_set_wallpaper", "total_items_count",
+    "total_tasks", "type_all", "type_photo", "type_video", "uninstall", "unmute_wallpaper",
+    "unsupported_file_format", "update_check", "update_settings", "updating", "upload_file",
+    "using_default_api_key", "video_cache_failed", "video_download_failed", "video_file", "video_framerate",
+    "video_framerate_desc", "video_playback_error", "video_resolution", "visit_website", "volume",
+    "wallpaper_change_frequency", "wallpaper_change_frequency_desc", "wallpaper_change_mode",
+    "wallpaper_change_mode_desc", "wallpaper_change_source", "wallpaper_change_source_desc",
+    "wallpaper_deleted", "wallpaper_downloading_and_setting", "wallpaper_resources",
+    "wallpaper_resources_desc", "wallpaper_set_success", "wallpaper_settings", "wallpaper_source",
+    "wallpapers", "warning", "wechat_pay", "weekly", "why_support",
+};
+const QStringList kMenuBarKeys{QStringLiteral("improved_menubar_sync"), QStringLiteral("improved_menubar_sync_desc")};
+// Linux additions: the notice shown when the desktop has no setting to hide its
+// icons, and the one shown when clearing the cache would empty a personal or system folder.
+const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported"), QStringLiteral("cache_clear_refused")};
+const QStringList kCountFormats{QStringLiteral("total_items_count"), QStringLiteral("total_tasks")};
+
+// Texts any language may keep as in English: payment brands and "OK".
+const QStringList kSameEverywhere{QStringLiteral("alipay"), QStringLiteral("wechat_pay"), QStringLiteral("ok")};
+// Words a language shares with English by nature ("Video" in German, "Volume" in French).
+const QHash<QString, QStringList> kSameInLanguage{
+    {"de", {"downloads", "sidebar_downloads", "type_video", "update_check"}},
+    {"es", {"error", "manual"}},
+    {"fr", {"orientation_portrait", "page", "type_photo", "volume"}},
+    {"id", {"manual", "type_video", "volume"}},
+    {"it", {"type_video", "volume"}},
+    {"nl", {"type_video", "update_check", "volume"}},
+    {"pl", {"filter_ocean"}},
+    {"pt", {"downloads", "sidebar_downloads", "manual", "volume"}},
+    {"sv", {"info", "type_video"}},
+    {"tr", {"filter_minimal", "type_video"}},
+    {"vi", {"type_video"}},
+};
+// Languages written in their own script: each of their texts holds at least one
+// letter of it (or is one of kSameEverywhere).
+const QHash<QString, QList<QChar::Script>> kOwnScripts{
+    {"ar", {QChar::Script_Arabic}},
+    {"hi", {QChar::Script_Devanagari}},
+    {"ja", {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana}},
+    {"ko", {QChar::Script_Hangul}},
+    {"ru", {QChar::Script_Cyrillic}},
+    {"th", {QChar::Script_Thai}},
+    {"zh-Hans", {QChar::Script_Han}},
+    {"zh-Hant", {QChar::Script_Han}},
+};
+
+// A placeholder some formatting call would fill: printf style ("%d", "%.1f", "%@",
+// "%1$s"), Qt's "%1", or a named or numbered brace ("{0}", "{count}").
+const QRegularExpression kPlaceholder(QStringLiteral(
+    "%(\\d+\\$)?[-+#0]*\\d*(\\.\\d+)?(hh|h|ll|l|L|q|j|z|t)?[diouxXeEfFgGaAcsSp@]|%\\d|\\{[A-Za-z0-9_]*\\}"));
+const QRegularExpression kKeyPattern(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));
+
+QStringList placeholdersIn(const QString& text)
+{
+    QStringList found;
+    for (auto it = kPlaceholder.globalMatch(text); it.hasNext();)
+        found << it.next().captured();
+    return found;
+}
+
+QStringList languageCodes()
+{
+    QStringList codes;
+    for (SupportedLanguage l : LocalizationManager::allCases())
+        codes << LocalizationManager::rawValue(l);
+    return codes;
+}
+
+QJsonObject table(const QString& code)
+{
+    QFile file(QStringLiteral(":/strings/%1.json").arg(code));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void addLanguageRows(bool withEnglish)
+{
+    QTest::addColumn<QString>("code");
+    for (const QString& code : languageCodes())
+        if (withEnglish || code != u"en")
+            QTest::newRow(qPrintable(code)) << code;
+}
+} // namespace
+
+class TestStringTables : public QObject {
+    Q_OBJECT
+private slots:
+    void exactlyTheTwentyTablesAreBundled();
+    void tableHoldsExactlyItsKeys_data() { addLanguageRows(true); }
+    void tableHoldsExactlyItsKeys();
+    void onlyTheCountFormatsHoldAPlaceholder_data() { addLanguageRows(true); }
+    void onlyTheCountFormatsHoldAPlaceholder();
+    void nothingIsLeftInEnglish_data() { addLanguageRows(false); }
+    void nothingIsLeftInEnglish();
+    void productNameRowsNameMuralis_data() { addLanguageRows(true); }
+    void productNameRowsNameMuralis();
+    void englishKeepsItsQuotedTexts_data();
+    void englishKeepsItsQuotedTexts();
+};
+
+void TestStringTables::exactlyTheTwentyTablesAreBundled()
+{
+    QStringList bundled = QDir(QStringLiteral(":/strings")).entryList(QDir::Files);
+    QStringList expected;
+    for (const QString& code : languageCodes())
+        expected << code + QStringLiteral(".json");
+    bundled.sort();
+    expected.sort();
+    QCOMPARE(bundled, expected);
+}
+
+void TestStringTables::tableHoldsExactlyItsKeys()
+{
+    QFETCH(QString, code);
+    QFile file(QStringLiteral(":/strings/%1.json").arg(code));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QVERIFY(doc.isObject());
+    const QJsonObject values = doc.object();
+
+    // A key written twice would silently lose one of its texts.
+    const QRegularExpression keyInSource(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"\\s*:"));
+    qsizetype keysInSource = 0;
+    for (auto it = keyInSource.globalMatch(QString::fromUtf8(raw)); it.hasNext(); it.next())
+        ++keysInSource;
+    QCOMPARE(keysInSource, qsizetype(values.size()));
+
+    const bool full = code == u"en" || code == u"zh-Hans" || code == u"zh-Hant";
+    QStringList expected = kAllKeys + kLinuxKeys;
+    if (!full)
+        for (const QString& key : kMenuBarKeys)
+            expected.removeOne(key);
+    expected.sort();
+    QStringList actual = values.keys();
+    actual.sort();
+    QCOMPARE(actual, expected);
+    QCOMPARE(actual.size(), (full ? 283 : 281) + kLinuxKeys.size());
+
+    // Every text is what the manager answers in that language, never a fallback.
+    FakeUserDefaults defaults;
+    NotificationCenter center;
+    LocalizationManager manager(defaults, center, {});
+    const SupportedLanguage language = *LocalizationManager::fromCode(code);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        QVERIFY2(kKeyPattern.match(it.key()).hasMatch(), qPrintable(it.key()));
+        QVERIFY2(it.value().isString(), qPrintable(it.key()));
+        const QString text = it.value().toString();
+        QVERIFY2(!text.trimmed().isEmpty() && text == text.trimmed(), qPrintable(it.key()));
+        QCOMPARE(manager.localizedString(it.key(), language), text);
+    }
+}
+
+void TestStringTables::onlyTheCountFormatsHoldAPlaceholder()
+{
+    QFETCH(QString, code);
+    const QJsonObject values = table(code);
+    QVERIFY(!values.isEmpty());
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QString text = it.value().toString();
+        const QStringList found = placeholdersIn(text);
+        const QString where = code + QStringLiteral(": ") + it.key() + QStringLiteral(" = ") + text;
+        if (kCountFormats.contains(it.key())) {
+            QVERIFY2(found == QStringList{QStringLiteral("%d")} && text.count(QLatin1Char('%')) == 1, qPrintable(where));
+        } else {
+            QVERIFY2(found.isEmpty(), qPrintable(where));
+        }
+    }
+    // Filled in as the views fill them: the count shows, nothing of the format is left.
+    for (const QString& key : kCountFormats) {
+        const QString filled = values.value(key).toString().replace(QStringLiteral("%d"), QString::number(42));
+        QVERIFY2(filled.contains(QStringLiteral("42")) && !filled.contains(QLatin1Char('%')), qPrintable(filled));
+    }
+}
+
+void TestStringTables::nothingIsLeftInEnglish()
+{
+    QFETCH(QString, code);
+    const QJsonObject english = table(QStringLiteral("en"));
+    const QJsonObject values = table(code);
+    QVERIFY(!english.isEmpty() && !values.isEmpty());
+    const QStringList mayStay = kSameEverywhere + kSameInLanguage.value(code);
+    const QList<QChar::Script> scripts = kOwnScripts.value(code);
+
+    QStringList leftInEnglish;
+    QStringList notInOwnScript;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (mayStay.contains(it.key()))
+            continue;
+        const QString text = it.value().toString();
+        if (text == english.value(it.key()).toString())
+            leftInEnglish << it.key() + QStringLiteral(" = ") + text;
+        if (!scripts.isEmpty()
+            && std::none_of(text.begin(), text.end(), [&](QChar c) { return c.isLetter() && scripts.contains(c.script()); }))
+            notInOwnScript << it.key() + QStringLiteral(" = ") + text;
+    }
+    QVERIFY2(leftInEnglish.isEmpty(), qPrintable(leftInEnglish.join(QStringLiteral("; "))));
+    QVERIFY2(notInOwnScript.isEmpty(), qPrintable(notInOwnScript.join(QStringLiteral("; "))));
+
+    // Each allowance is still needed: a text once allowed and since translated leaves the list.
+    for (const QString& key : kSameInLanguage.value(code))
+        QVERIFY2(values.value(key) == english.value(key), qPrintable(key + QStringLiteral(" is translated now")));
+}
+
+void TestStringTables::productNameRowsNameMuralis()
+{
+    QFETCH(QString, code);
+    const QJsonObject values = table(code);
+    const QString name = QStringLiteral("Muralis");
+    for (const char* key : {"app_name", "app_title", "app_subtitle"})
+        QVERIFY2(values.value(QLatin1String(key)).toString().contains(name), key);
+    QCOMPARE(values.value(QStringLiteral("app_title")), values.value(QStringLiteral("app_name")));
+    // The Traditional Chinese "about" row speaks of the application in general.
+    const bool aboutNamesProduct = values.value(QStringLiteral("about_app")).toString().contains(name);
+    QCOMPARE(aboutNamesProduct, code != u"zh-Hant");
+}
+
+void TestStringTables::englishKeepsItsQuotedTexts_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    const std::pair<const char*, const char*> quoted[] = {
+        {"app_name", "Muralis Dynamic Wallpaper"},
+        {"app_title", "Muralis Dynamic Wallpaper"},
+        {"app_subtitle", "Muralis, classical elegance, light up your screen!"},
+        {"about_app", "About Muralis Dynamic Wallpaper"},
+        {"total_items_count", "Total %d items"},
+        {"total_tasks", "%d tasks total"},
+        {"daily", "Daily"},
+        {"weekly", "Weekly"},
+        {"monthly", "Monthly"},
+        {"never", "Never"},
+        {"manual", "Manual"},
+        {"interval_30min", "Every 30 Minutes"},
+        {"interval_1hour", "Every Hour"},
+        {"interval_2hours", "Every 2 Hours"},
+        {"interval_6hours", "Every 6 Hours"},
+        {"interval_1day", "Every Day"},
+        {"select", "Select"},
+        {"select_language", "Select Language"},
+        {"elapsed_time", "Elapsed"},
+        {"remaining_time", "Remaining"},
+        {"download_cancelled", "Download cancelled"},
+        {"download_complete_setting_wallpaper", "Download complete and setting wallpaper"},
+        {"download_failed", "Download failed"},
+        {"download_no_internet", "Network connection failed"},
+        {"download_resource_not_found", "Resource not found or has been deleted"},
+        {"download_timeout", "Download timeout"},
+        {"downloading_video_preview", "Downloading Video Preview"},
+        {"downloading_will_set_as_wallpaper", "Will set as wallpaper after download"},
+        {"file_corrupted_empty", "File Corrupted or Empty"},
+        {"file_not_exist", "File Does Not Exist"},
+        {"file_not_readable", "File Not Readable"},
+        {"icloud_download_failed", "iCloud Download Failed"},
+        {"icloud_download_pending", "iCloud Download Pending"},
+        {"loading_video", "Loading video"},
+        {"loading_wallpapers_please_wait", "Loading wallpapers, please wait..."},
+        {"network_unavailable_check_settings", "Network connection unavailable, please check network settings"},
+        {"no_available_screens", "No Available Screens"},
+        {"setting_wallpaper_please_wait", "Setting wallpaper, please wait..."},
+        {"temp_file_url_empty", "Temporary file URL is empty"},
+        {"unsupported_file_format", "Unsupported File Format"},
+        {"video_cache_failed", "Video cache failed"},
+        {"video_download_failed", "Video download failed"},
+        {"wallpaper_set_success", "Wallpaper set successfully"},
+        {"improved_menubar_sync", "Improved Menu Bar Sync"},
+        {"improved_menubar_sync_desc",
+         "Optimize dynamic wallpaper and menu bar background display sync, reduce display issues when switching desktop"},
+        {"filter_all", "All"},
+        {"filter_abstract", "Abstract Art"},
+        {"filter_cartoon", "Cartoon"},
+        {"filter_city", "City Architecture"},
+        {"filter_forest", "Forest"},
+        {"filter_game", "Game"},
+        {"filter_lifestyle", "Lifestyle"},
+        {"filter_minimal", "Minimal"},
+        {"filter_mountain", "Mountain"},
+        {"filter_nature", "Nature Landscape"},
+        {"filter_ocean", "Ocean"},
+        {"filter_pet", "Pet"},
+        {"filter_space", "Space"},
+        {"filter_star", "Star"},
+        {"filter_animals", "Animals"},
+        {"filter_technology", "Technology"},
+    };
+    for (const auto& [key, text] : quoted)
+        QTest::newRow(key) << QString::fromLatin1(key) << QString::fromLatin1(text);
+}
+
+void TestStringTables::englishKeepsItsQuotedTexts()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QCOMPARE(table(QStringLiteral("en")).value(key).toString(), text);
+}
+
+MURALIS_TEST_MAIN(TestStringTables)
+#include "tst_stringtables.moc"
