@@ -1,3 +1,4 @@
+#include "app/AppDelegate.h"
 #include "app/MuralisApp.h"
 #include "core/SettingsManager.h"
 #include "platform/ProcessSetup.h"
@@ -18,8 +19,11 @@ int main(int argc, char* argv[])
 
     muralis::registerScreenPages();
 
-    // The application delegate (status item, Dock modes, window handling) starts beside the scene here.
     muralis::MuralisApp scene(QApplication::arguments(), muralis::MuralisApp::productionServices());
+    // The application delegate (status item, modes, window handling) starts beside the scene.
+    muralis::AppDelegate delegate(QApplication::arguments(), muralis::AppDelegate::productionServices(),
+                                  muralis::AppDelegate::productionPlatform());
+    delegate.applicationDidFinishLaunching();
     scene.createMainWindow();
     return QApplication::exec();
 }

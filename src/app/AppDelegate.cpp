@@ -1,0 +1,321 @@
+#include "app/AppDelegate.h"
+
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/SystemNotifier.h"
+#include "platform/SystemTray.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QFile>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace muralis {
+
+namespace {
+constexpr auto kLogPrefix = "[AppDelegate]";
+
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
+             QString::number(rect.height()));
+}
+} // namespace
+
+AppDelegate::Platform AppDelegate::productionPlatform()
+{
+    return Platform{SystemNotifier::shared(), ActivationPolicy::shared(), SystemTray::shared(), Scheduler::shared(),
+                    NotificationCenter::defaultCenter()};
+}
+
+AppDelegate::AppDelegate(QStringList arguments, Services services, Platform platform, QString bundledVideo,
+                         QObject* parent)
+    : QObject(parent)
+    , m_arguments(std::move(arguments))
+    , m_services(std::move(services))
+    , m_platform(platform)
+    , m_bundledVideo(std::move(bundledVideo))
+{
+    if (!m_services.randomIndex)
+        m_services.randomIndex = [](int count) { return int(QRandomGenerator::global()->bounded(count)); };
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (NotificationCenter::Token token : std::as_const(m_observers))
+        m_platform.center.removeObserver(token);
+    if (m_watchingWindows && qApp)
+        qApp->removeEventFilter(this);
+    delete m_statusBarMenu;
+    delete m_createdWindow;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Launch
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_observers.append(m_platform.center.addObserver(NotificationNames::languageChanged, this,
+                                                     [this](const Notification&) { languageDidChange(); }));
+    m_observers.append(m_platform.center.addObserver(NotificationNames::videoWallpaperStateChanged, this,
+                                                     [this](const Notification&) { videoWallpaperStateDidChange(); }));
+
+    if (!QFile::exists(m_bundledVideo)) {
+        qInfo().noquote() << kLogPrefix << "No video URL available";
+        return;
+    }
+    qInfo().noquote() << kLogPrefix << "Bundled video:" << m_bundledVideo;
+
+    setupStatusBar();
+
+    // Every window's closing is seen here; only the main window's counts.
+    qApp->installEventFilter(this);
+    m_watchingWindows = true;
+
+    m_platform.scheduler.runOnMain(this, [this] { ensureMainWindowVisible(); });
+    switchToForegroundMode();
+    if (m_services.intelligentWallpaperControl && m_services.intelligentWallpaperControl() && m_services.startMonitoring)
+        m_services.startMonitoring();
+}
+
+void AppDelegate::ensureMainWindowVisible()
+{
+    if (m_arguments.contains(launchedAtLoginArgument)) {
+        qInfo().noquote() << kLogPrefix << "Launched at login: the main window stays hidden";
+        return;
+    }
+    if (QWidget* window = findMainWindow()) {
+        bringToFront(window);
+        centerWindowManually(window);
+        return;
+    }
+    openMainWindowWithTab(MenuItem::wallpapers);
+    switchToForegroundMode();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The main window
+
+bool AppDelegate::isMainWindow(const QWidget* window)
+{
+    return window && window->isWindow() && window->objectName() == mainWindowName;
+}
+
+QWidget* AppDelegate::findMainWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (isMainWindow(window))
+            return window;
+    }
+    return nullptr;
+}
+
+bool AppDelegate::hasVisibleMainWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (isMainWindow(window) && window->isVisible() && !window->isMinimized())
+            return true;
+    }
+    return false;
+}
+
+void AppDelegate::bringToFront(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::openMainWindowWithTab(MenuItem page)
+{
+    switchToForegroundMode();
+    if (QWidget* window = findMainWindow()) {
+        if (m_services.showPage)
+            m_services.showPage(window, page);
+        bringToFront(window);
+        QPointer<QWidget> target(window);
+        m_platform.scheduler.runLater(centreDelay, this, [this, target] {
+            if (target)
+                centerAndLogWindow(target, "existing");
+        });
+        return;
+    }
+    qInfo().noquote() << kLogPrefix << "No existing main window found, waiting for SwiftUI WindowGroup";
+    m_platform.scheduler.runLater(windowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
+}
+
+void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
+{
+    if (QWidget* window = findMainWindow()) {
+        bringToFront(window);
+        centerWindowManually(window);
+        if (m_services.showPage)
+            m_services.showPage(window, page);
+        return;
+    }
+    createMainWindow(page);
+}
+
+QWidget* AppDelegate::createMainWindow(MenuItem page)
+{
+    QWidget* window = m_services.makeMainWindow ? m_services.makeMainWindow(page) : nullptr;
+    if (!window) {
+        qWarning().noquote() << kLogPrefix << "The main window could not be made";
+        return nullptr;
+    }
+    m_createdWindow = window;
+    window->setObjectName(mainWindowName);
+    // Closing only hides it, so it can be shown again from the status menu.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (window->windowTitle().isEmpty())
+        window->setWindowTitle(L(QStringLiteral("app_name")));
+    window->resize(window->size().expandedTo(window->minimumSize()));
+    bringToFront(window);
+    QPointer<QWidget> target(window);
+    m_platform.scheduler.runLater(centreDelay, this, [this, target] {
+        if (target)
+            centerAndLogWindow(target, "new");
+    });
+    return window;
+}
+
+QPoint AppDelegate::centredOrigin(const QRect& visible, const QSize& size)
+{
+    auto clamp = [](int candidate, int minimum, int maximumEdge, int length) {
+        if (candidate < minimum)
+            return minimum;
+        if (maximumEdge < candidate + length)
+            return maximumEdge - length;
+        return candidate;
+    };
+    // QRect's right() and bottom() are the last pixel inside; the edge is one beyond.
+    const int edgeX = visible.x() + visible.width();
+    const int edgeY = visible.y() + visible.height();
+    const int x = visible.x() + (visible.width() - size.width()) / 2;
+    const int y = visible.y() + (visible.height() - size.height()) / 2;
+    return {clamp(x, visible.x(), edgeX, size.width()), clamp(y, visible.y(), edgeY, size.height())};
+}
+
+void AppDelegate::centerWindowManually(QWidget* window)
+{
+    if (!window)
+        return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty())
+        screen = QGuiApplication::screens().constFirst();
+    if (!screen)
+        return; // nowhere to centre on: the window stays where the window manager put it
+    const QRect visible = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    if (frame.size().isEmpty())
+        frame.setSize(window->size());
+    const QPoint origin = centredOrigin(visible, frame.size());
+    window->move(origin);
+    qInfo().noquote() << kLogPrefix << "Centred the window: visible frame" << rectText(visible) << "final frame"
+                      << rectText(QRect(origin, frame.size()));
+}
+
+void AppDelegate::centerAndLogWindow(QWidget* window, const char* what)
+{
+    centerWindowManually(window);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    qInfo().noquote() << kLogPrefix << "Main window (" << what << ") frame" << rectText(window->frameGeometry())
+                      << "main screen" << rectText(screen ? screen->geometry() : QRect());
+    window->activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow())
+            windowWillClose(widget);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppDelegate::canLiveInBackground() const
+{
+    return m_statusItem && m_platform.tray.isAvailable();
+}
+
+void AppDelegate::windowWillClose(QWidget* window)
+{
+    if (!isMainWindow(window))
+        return;
+    // The close may still be refused, and the window may be opened again at once:
+    // what happens is decided a moment later, on the state then.
+    m_pendingBackgroundSwitch.cancel();
+    QPointer<QWidget> closed(window);
+    m_pendingBackgroundSwitch = m_platform.scheduler.runLater(backgroundSwitchDelay, this, [this, closed] {
+        if (closed && closed->isVisible())
+            return;
+        if (!canLiveInBackground()) {
+            // Nothing would be left to bring the program back: end it.
+            qInfo().noquote() << kLogPrefix << "Main window closed and no system tray: quitting";
+            if (m_services.terminate)
+                m_services.terminate();
+            return;
+        }
+        switchToBackgroundMode();
+    });
+}
+
+void AppDelegate::lastWindowClosed()
+{
+    if (canLiveInBackground())
+        switchToBackgroundMode();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes
+
+void AppDelegate::switchToForegroundMode()
+{
+    // A background switch still waiting from an earlier close is out of date now.
+    m_pendingBackgroundSwitch.cancel();
+    m_platform.activationPolicy.setActivationPolicy(ActivationPolicy::Mode::regular);
+    resumeAllFeatures();
+    m_platform.center.post(NotificationNames::appEnteredForegroundMode);
+}
+
+void AppDelegate::switchToBackgroundMode()
+{
+    m_platform.activationPolicy.setActivationPolicy(ActivationPolicy::Mode::accessory);
+    pauseNonEssentialFeatures();
+    m_platform.center.post(NotificationNames::appEnteredBackgroundMode);
+}
+
+bool AppDelegate::isInForegroundMode() const
+{
+    return m_platform.activationPolicy.activationPolicy() == ActivationPolicy::Mode::regular;
+}
+
+void AppDelegate::resumeAllFeatures()
+{
+    if (m_services.intelligentWallpaperControl && m_services.intelligentWallpaperControl() && m_services.startMonitoring)
+        m_services.startMonitoring();
+}
+
+void AppDelegate::pauseNonEssentialFeatures()
+{
+    if (m_services.intelligentWallpaperControl && m_services.intelligentWallpaperControl() && m_services.stopMonitoring)
+        m_services.stopMonitoring();
+}
+
+} // namespace muralis

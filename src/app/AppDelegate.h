@@ -1,0 +1,191 @@
+#pragma once
+
+#include "app/MenuItem.h"
+#include "catalog/WallpaperItem.h"
+#include "core/SettingsOptions.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+
+namespace muralis {
+
+class ActivationPolicy;
+class SystemNotifier;
+class SystemTray;
+
+// The application's side beside the main window: the launch sequence, the status
+// item with its menu, finding, showing and centring the main window (or making one
+// on a page), and the two modes: foreground while the main window is open,
+// background (status item only) once it is closed. Closing the main window keeps
+// the program running in the tray; where the desktop has no tray, it quits.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(bool success, std::optional<QString> message)>;
+
+    static inline const QString wallpaperResource = QStringLiteral(":/media/wallpaper.mp4");
+    static inline const QString launchedAtLoginArgument = QStringLiteral("-launched-at-login");
+    // The main window is known by this object name.
+    static inline const QString mainWindowName = QStringLiteral("main-window");
+
+    static constexpr Scheduler::Duration backgroundSwitchDelay{100};
+    static constexpr Scheduler::Duration centreDelay{100};
+    static constexpr Scheduler::Duration windowSearchDelay{200};
+    static constexpr int statusIconSize = 18;
+
+    // The search made when a random online change finds no results yet.
+    static inline const QString fallbackOnlineQuery = QStringLiteral("nature photography");
+    static constexpr qint64 fallbackOnlinePerPage = 30;
+    // Lower-case extensions of the files a random local change may pick.
+    static const QStringList acceptedLocalExtensions;
+
+    // What the delegate uses of the other parts of the program.
+    struct Services {
+        // Video wallpaper: both players and windows exist.
+        std::function<bool()> videoWallpapersRunning;
+        std::function<bool()> isVideoPlaying;
+        std::function<bool()> isVideoMuted;
+        std::function<void()> pauseVideoWallpaper;
+        std::function<void()> resumeVideoWallpaper;
+        std::function<void()> muteVideoWallpaper;
+        std::function<void()> unmuteVideoWallpaper;
+
+        std::function<bool()> isDesktopIconsHidden;
+        std::function<void()> toggleDesktopIcons;
+
+        std::function<void()> startMonitoring;
+        std::function<void()> stopMonitoring;
+
+        // Settings, read each time they matter.
+        std::function<bool()> intelligentWallpaperControl;
+        std::function<WallpaperSourceSet()> wallpaperSources;
+        std::function<WallpaperChangeMode()> wallpaperChangeMode;
+        std::function<QUrl()> localWallpaperPath;
+
+        // The catalogue's current results, and a search whose end is reported once.
+        std::function<QList<WallpaperItem>()> onlineWallpapers;
+        std::function<void(const QString& query, qint64 perPage, std::function<void()> finished)> searchWallpapers;
+
+        // Setting wallpapers on every display; the completion may come on any thread.
+        std::function<void(const WallpaperItem& item, Completion completion)> setWallpaper;
+        std::function<void(const QUrl& file, Completion completion)> setLocalFileAsWallpaper;
+
+        // In-app notices.
+        std::function<void(const QString&)> showSuccess;
+        std::function<void(const QString&)> showError;
+
+        // The main window: made on a page (without launch screen), switched to a page.
+        std::function<QWidget*(MenuItem page)> makeMainWindow;
+        std::function<void(QWidget* window, MenuItem page)> showPage;
+
+        // Ends the program.
+        std::function<void()> terminate;
+
+        // A uniform random index below `count` (count > 0).
+        std::function<int(int count)> randomIndex;
+    };
+    static Services productionServices();
+
+    struct Platform {
+        SystemNotifier& notifier;
+        ActivationPolicy& activationPolicy;
+        SystemTray& tray;
+        Scheduler& scheduler;
+        NotificationCenter& center;
+    };
+    static Platform productionPlatform();
+
+    AppDelegate(QStringList arguments, Services services, Platform platform,
+                QString bundledVideo = wallpaperResource, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Launch
+    void applicationDidFinishLaunching();
+    void ensureMainWindowVisible();
+
+    // The main window
+    static bool isMainWindow(const QWidget* window);
+    static QWidget* findMainWindow();
+    static bool hasVisibleMainWindow();
+    void openMainWindowWithTab(MenuItem page);
+    void configureFoundWindowOrCreate(MenuItem page);
+    QWidget* createMainWindow(MenuItem page);
+    static void centerWindowManually(QWidget* window);
+    // Where a window of `size` goes in the usable area `visible`: centred, then
+    // pushed inside, the left and top edges winning when it does not fit.
+    static QPoint centredOrigin(const QRect& visible, const QSize& size);
+
+    // Closing
+    void windowWillClose(QWidget* window);
+    void lastWindowClosed();
+
+    // Modes
+    void switchToForegroundMode();
+    void switchToBackgroundMode();
+    bool isInForegroundMode() const;
+
+    // Status item and menu
+    void setupStatusBar();
+    void setupStatusBarMenu();
+    void statusBarButtonClicked();
+    QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    QMenu* statusBarMenu() const { return m_statusBarMenu; }
+    void updateDesktopIconsMenuItemState();
+
+    // Menu actions
+    void openMainWindow();
+    void changeWallpaper();
+    void togglePlayPause();
+    void toggleMute();
+    void toggleDesktopIcons();
+    void showAbout();
+    void showDonate();
+    void quitApplication();
+
+    // Random changes
+    void changeToRandomOnlineWallpaper();
+    void setRandomOnlineWallpaper();
+    void setRandomLocalWallpaper();
+    void randomWallpaperCompletion(bool success, std::optional<QString> message);
+    void localWallpaperCompletion(bool success, std::optional<QString> message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void languageDidChange();
+    void videoWallpaperStateDidChange();
+    void resumeAllFeatures();
+    void pauseNonEssentialFeatures();
+    void bringToFront(QWidget* window);
+    void centerAndLogWindow(QWidget* window, const char* what);
+    void postSystemNotification(const QString& text);
+    bool canLiveInBackground() const;
+    QAction* addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)());
+
+    QStringList m_arguments;
+    Services m_services;
+    Platform m_platform;
+    QString m_bundledVideo;
+
+    QPointer<QWidget> m_createdWindow;
+    QPointer<QSystemTrayIcon> m_statusItem;
+    QPointer<QMenu> m_statusBarMenu;
+    QPointer<QAction> m_desktopIconsAction;
+    QList<NotificationCenter::Token> m_observers;
+    TaskHandle m_pendingBackgroundSwitch;
+    bool m_watchingWindows = false;
+};
+
+} // namespace muralis

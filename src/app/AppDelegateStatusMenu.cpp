@@ -1,0 +1,394 @@
+// The status item, its menu and the menu's actions.
+
+#include "app/AppDelegate.h"
+
+#include "core/LocalizationManager.h"
+#include "platform/SystemNotifier.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace muralis {
+
+namespace {
+constexpr auto kLogPrefix = "[AppDelegate]";
+
+// The status item's picture: the application icon, else the plain icon, else the
+// wallpaper symbol, each as PNG or SVG.
+const QStringList kStatusIconNames = {QStringLiteral("AppIcon"), QStringLiteral("icon"),
+                                      QStringLiteral("photo.on.rectangle.angled")};
+constexpr int kIconPixelSizes[] = {16, 18, 22, 24, 32, 36, 48, 64};
+
+QIcon statusIcon()
+{
+    for (const QString& name : kStatusIconNames) {
+        const QString png = QStringLiteral(":/icons/%1.png").arg(name);
+        if (QFile::exists(png))
+            return QIcon(png);
+        const QString svg = QStringLiteral(":/icons/%1.svg").arg(name);
+        if (!QFile::exists(svg))
+            continue;
+        QSvgRenderer renderer(svg);
+        if (!renderer.isValid())
+            continue;
+        QIcon icon;
+        for (int size : kIconPixelSizes) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            renderer.render(&painter, QRectF(0, 0, size, size));
+            painter.end();
+            icon.addPixmap(pixmap);
+        }
+        return icon;
+    }
+    return {};
+}
+
+QString localFolderOf(const QUrl& url)
+{
+    if (url.isEmpty())
+        return {};
+    return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::PreferLocalFile);
+}
+
+bool hasText(const std::optional<QString>& message)
+{
+    return message && !message->trimmed().isEmpty();
+}
+} // namespace
+
+const QStringList AppDelegate::acceptedLocalExtensions = {
+    QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("tiff"),
+    QStringLiteral("bmp"), QStringLiteral("gif"),  QStringLiteral("mp4"), QStringLiteral("mov"),
+    QStringLiteral("avi"), QStringLiteral("mkv"),  QStringLiteral("webm"), QStringLiteral("m4v"),
+};
+
+// ---------------------------------------------------------------------------------------------
+// Status item and menu
+
+void AppDelegate::setupStatusBar()
+{
+    m_statusItem = new QSystemTrayIcon(this);
+    m_statusItem->setIcon(statusIcon());
+    m_statusItem->setToolTip(L(QStringLiteral("app_name")));
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // A right click opens the context menu by itself; a left click opens it here.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick)
+            statusBarButtonClicked();
+    });
+    // The program outlives its windows; closing the main window decides what happens.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &AppDelegate::lastWindowClosed);
+    setupStatusBarMenu();
+    m_statusItem->show();
+}
+
+QAction* AppDelegate::addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)())
+{
+    QAction* item = m_statusBarMenu->addAction(L(titleKey));
+    item->setObjectName(name);
+    connect(item, &QAction::triggered, this, action);
+    return item;
+}
+
+void AppDelegate::setupStatusBarMenu()
+{
+    QPointer<QMenu> previous = m_statusBarMenu;
+    m_statusBarMenu = new QMenu;
+    m_statusBarMenu->setObjectName(QStringLiteral("statusBarMenu"));
+
+    addMenuAction(QStringLiteral("open_main_window"), QStringLiteral("openMainWindow"), &AppDelegate::openMainWindow);
+    m_statusBarMenu->addSeparator();
+    addMenuAction(QStringLiteral("change_wallpaper"), QStringLiteral("changeWallpaper"), &AppDelegate::changeWallpaper);
+
+    if (m_services.videoWallpapersRunning && m_services.videoWallpapersRunning()) {
+        const bool playing = m_services.isVideoPlaying && m_services.isVideoPlaying();
+        const bool muted = m_services.isVideoMuted && m_services.isVideoMuted();
+        m_statusBarMenu->addSeparator();
+        addMenuAction(playing ? QStringLiteral("pause_wallpaper") : QStringLiteral("resume_wallpaper"),
+                      QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
+        addMenuAction(muted ? QStringLiteral("unmute_wallpaper") : QStringLiteral("mute_wallpaper"),
+                      QStringLiteral("toggleMute"), &AppDelegate::toggleMute);
+    }
+
+    m_statusBarMenu->addSeparator();
+    m_desktopIconsAction = addMenuAction(QStringLiteral("hide_desktop_icons"), QStringLiteral("toggleDesktopIcons"),
+                                         &AppDelegate::toggleDesktopIcons);
+    m_desktopIconsAction->setCheckable(true);
+    m_desktopIconsAction->setChecked(m_services.isDesktopIconsHidden && m_services.isDesktopIconsHidden());
+
+    m_statusBarMenu->addSeparator();
+    addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
+    addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
+    m_statusBarMenu->addSeparator();
+    QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
+                                  &AppDelegate::quitApplication);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    if (m_statusItem)
+        m_statusItem->setContextMenu(m_statusBarMenu);
+    // The old menu may be the one whose item is being handled right now.
+    if (previous)
+        previous->deleteLater();
+}
+
+void AppDelegate::statusBarButtonClicked()
+{
+    if (m_statusBarMenu)
+        m_statusBarMenu->popup(QCursor::pos());
+}
+
+void AppDelegate::updateDesktopIconsMenuItemState()
+{
+    if (m_desktopIconsAction)
+        m_desktopIconsAction->setChecked(m_services.isDesktopIconsHidden && m_services.isDesktopIconsHidden());
+}
+
+void AppDelegate::languageDidChange()
+{
+    QPointer<AppDelegate> self(this);
+    m_platform.scheduler.runOnMain(this, [self] {
+        if (!self)
+            return;
+        self->setupStatusBarMenu();
+        if (self->m_statusItem)
+            self->m_statusItem->setToolTip(L(QStringLiteral("app_name")));
+    });
+}
+
+void AppDelegate::videoWallpaperStateDidChange()
+{
+    QPointer<AppDelegate> self(this);
+    m_platform.scheduler.runOnMain(this, [self] {
+        if (self)
+            self->setupStatusBarMenu();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu actions
+
+void AppDelegate::openMainWindow()
+{
+    openMainWindowWithTab(MenuItem::wallpapers);
+    switchToForegroundMode();
+}
+
+void AppDelegate::showAbout()
+{
+    openMainWindowWithTab(MenuItem::about);
+}
+
+void AppDelegate::showDonate()
+{
+    openMainWindowWithTab(MenuItem::donate);
+}
+
+void AppDelegate::togglePlayPause()
+{
+    const bool playing = m_services.isVideoPlaying && m_services.isVideoPlaying();
+    const auto& step = playing ? m_services.pauseVideoWallpaper : m_services.resumeVideoWallpaper;
+    if (step)
+        step();
+    setupStatusBarMenu();
+}
+
+void AppDelegate::toggleMute()
+{
+    const bool muted = m_services.isVideoMuted && m_services.isVideoMuted();
+    const auto& step = muted ? m_services.unmuteVideoWallpaper : m_services.muteVideoWallpaper;
+    if (step)
+        step();
+    setupStatusBarMenu();
+}
+
+void AppDelegate::toggleDesktopIcons()
+{
+    if (m_services.toggleDesktopIcons)
+        m_services.toggleDesktopIcons();
+    updateDesktopIconsMenuItemState();
+}
+
+void AppDelegate::quitApplication()
+{
+    qInfo().noquote() << kLogPrefix << "Quit from the status menu";
+    if (m_services.terminate)
+        m_services.terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random changes
+
+void AppDelegate::postSystemNotification(const QString& text)
+{
+    m_platform.notifier.post(L(QStringLiteral("app_name")), text);
+}
+
+void AppDelegate::changeWallpaper()
+{
+    const WallpaperSourceSet chosen = m_services.wallpaperSources ? m_services.wallpaperSources() : WallpaperSourceSet{};
+    if (chosen.isEmpty()) {
+        postSystemNotification(L(QStringLiteral("please_select_wallpaper_source")));
+        return;
+    }
+    const WallpaperChangeMode mode =
+        m_services.wallpaperChangeMode ? m_services.wallpaperChangeMode() : WallpaperChangeMode::manual;
+    if (mode == WallpaperChangeMode::manual) {
+        postSystemNotification(L(QStringLiteral("manual_mode_tip")));
+        return;
+    }
+    // A fixed order, so that a drawn index always means the same source.
+    QList<WallpaperSource> sources;
+    for (WallpaperSource source : {WallpaperSource::online, WallpaperSource::local}) {
+        if (chosen.contains(source))
+            sources.append(source);
+    }
+    const WallpaperSource source = sources.at(m_services.randomIndex(int(sources.size())));
+    if (source == WallpaperSource::local)
+        setRandomLocalWallpaper();
+    else
+        changeToRandomOnlineWallpaper();
+}
+
+void AppDelegate::changeToRandomOnlineWallpaper()
+{
+    if (m_services.onlineWallpapers && !m_services.onlineWallpapers().isEmpty()) {
+        setRandomOnlineWallpaper();
+        return;
+    }
+    postSystemNotification(L(QStringLiteral("loading_online_wallpapers")));
+    if (!m_services.searchWallpapers) {
+        setRandomOnlineWallpaper();
+        return;
+    }
+    // Draw once the search has ended, however long it takes.
+    QPointer<AppDelegate> self(this);
+    Scheduler& scheduler = m_platform.scheduler;
+    m_services.searchWallpapers(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler] {
+        if (!self)
+            return;
+        scheduler.runOnMain(self, [self] {
+            if (self)
+                self->setRandomOnlineWallpaper();
+        });
+    });
+}
+
+void AppDelegate::setRandomOnlineWallpaper()
+{
+    const QList<WallpaperItem> items = m_services.onlineWallpapers ? m_services.onlineWallpapers()
+                                                                   : QList<WallpaperItem>{};
+    if (items.isEmpty()) {
+        if (m_services.showError)
+            m_services.showError(L(QStringLiteral("cannot_get_online_wallpapers")));
+        return;
+    }
+    const WallpaperItem item = items.at(m_services.randomIndex(int(items.size())));
+    qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
+    if (!m_services.setWallpaper)
+        return;
+    QPointer<AppDelegate> self(this);
+    Scheduler& scheduler = m_platform.scheduler;
+    m_services.setWallpaper(item, [self, &scheduler](bool success, std::optional<QString> message) {
+        scheduler.runOnMain(self, [self, success, message] {
+            if (self)
+                self->randomWallpaperCompletion(success, message);
+        });
+    });
+}
+
+void AppDelegate::setRandomLocalWallpaper()
+{
+    namespace fs = std::filesystem;
+    const QString folder = localFolderOf(m_services.localWallpaperPath ? m_services.localWallpaperPath() : QUrl());
+
+    auto listingFailed = [this](const std::error_code& error) {
+        if (m_services.showError)
+            m_services.showError(L(QStringLiteral("cannot_read_local_wallpaper_directory")) + QStringLiteral(": ")
+                                 + QString::fromLocal8Bit(error.message()));
+    };
+
+    std::error_code error;
+    if (folder.isEmpty()) {
+        listingFailed(std::make_error_code(std::errc::no_such_file_or_directory));
+        return;
+    }
+    fs::directory_iterator entries(fs::path(QFile::encodeName(folder).toStdString()), error);
+    if (error) {
+        listingFailed(error);
+        return;
+    }
+    QStringList candidates;
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        std::error_code typeError;
+        // Regular files only (a link to one counts): no folders, devices or pipes.
+        if (!entries->is_regular_file(typeError))
+            continue;
+        const QString path = QFile::decodeName(QByteArray::fromStdString(entries->path().string()));
+        const QString extension = QFileInfo(path).suffix().toLower();
+        if (acceptedLocalExtensions.contains(extension))
+            candidates.append(path);
+    }
+    if (error) {
+        listingFailed(error);
+        return;
+    }
+    if (candidates.isEmpty()) {
+        if (m_services.showError)
+            m_services.showError(L(QStringLiteral("no_supported_wallpapers_found")));
+        return;
+    }
+    candidates.sort();
+    const QString chosen = candidates.at(m_services.randomIndex(int(candidates.size())));
+    qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
+    if (!m_services.setLocalFileAsWallpaper)
+        return;
+    QPointer<AppDelegate> self(this);
+    Scheduler& scheduler = m_platform.scheduler;
+    m_services.setLocalFileAsWallpaper(QUrl::fromLocalFile(chosen),
+                                       [self, &scheduler](bool success, std::optional<QString> message) {
+                                           scheduler.runOnMain(self, [self, success, message] {
+                                               if (self)
+                                                   self->localWallpaperCompletion(success, message);
+                                           });
+                                       });
+}
+
+void AppDelegate::randomWallpaperCompletion(bool success, std::optional<QString> message)
+{
+    if (success) {
+        if (m_services.showSuccess)
+            m_services.showSuccess(L(QStringLiteral("random_wallpaper_set_success")));
+        return;
+    }
+    if (m_services.showError)
+        m_services.showError(hasText(message) ? *message : L(QStringLiteral("set_failed")));
+}
+
+void AppDelegate::localWallpaperCompletion(bool success, std::optional<QString> message)
+{
+    if (success) {
+        if (m_services.showSuccess)
+            m_services.showSuccess(L(QStringLiteral("local_wallpaper_set_success")));
+        return;
+    }
+    if (m_services.showError)
+        m_services.showError(hasText(message) ? *message : L(QStringLiteral("setting_failed")));
+}
+
+} // namespace muralis

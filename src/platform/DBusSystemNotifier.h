@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/SystemNotifier.h"
+
+#include <QDBusConnection>
+
+namespace muralis {
+
+// Posts through org.freedesktop.Notifications ("Notify") on a D-Bus connection,
+// the session bus by default. The call is asynchronous; a failed call is logged.
+class DBusSystemNotifier final : public SystemNotifier {
+public:
+    static constexpr auto serviceName = "org.freedesktop.Notifications";
+    static constexpr auto objectPath = "/org/freedesktop/Notifications";
+    static constexpr auto interfaceName = "org.freedesktop.Notifications";
+    // The server's default time-out.
+    static constexpr int defaultExpireTimeout = -1;
+
+    explicit DBusSystemNotifier(QDBusConnection connection = QDBusConnection::sessionBus());
+
+    void post(const QString& title, const QString& body) override;
+
+private:
+    QDBusConnection m_connection;
+};
+
+} // namespace muralis

@@ -1,0 +1,23 @@
+#include "platform/DesktopActivationPolicy.h"
+
+#include <QDebug>
+
+namespace muralis {
+
+ActivationPolicy& ActivationPolicy::shared()
+{
+    static DesktopActivationPolicy policy;
+    return policy;
+}
+
+void DesktopActivationPolicy::setActivationPolicy(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    qInfo().noquote() << "[ActivationPolicy]"
+                      << (mode == Mode::regular ? "Foreground: the main window may be shown"
+                                                : "Background: the application lives in the status area");
+}
+
+} // namespace muralis

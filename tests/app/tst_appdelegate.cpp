@@ -1,0 +1,327 @@
+// The launch sequence, the main window's finding, showing and making, and the
+// foreground and background modes.
+
+#include "app/AppDelegateTestKit.h"
+#include "support/TestMain.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+using Mode = ActivationPolicy::Mode;
+
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+
+private:
+    QStringList modeNotifications;
+    QList<NotificationCenter::Token> tokens;
+
+private slots:
+    void init()
+    {
+        modeNotifications.clear();
+        for (auto name : {NotificationNames::appEnteredForegroundMode, NotificationNames::appEnteredBackgroundMode}) {
+            tokens.append(NotificationCenter::defaultCenter().addObserver(
+                name, this, [this](const Notification& note) { modeNotifications.append(note.name); }));
+        }
+    }
+    void cleanup()
+    {
+        for (auto token : std::as_const(tokens))
+            NotificationCenter::defaultCenter().removeObserver(token);
+        tokens.clear();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    void bundledVideoIsThere()
+    {
+        QVERIFY(QFile::exists(AppDelegate::wallpaperResource));
+        QFile video(AppDelegate::wallpaperResource);
+        QVERIFY(video.open(QIODevice::ReadOnly));
+        QVERIFY(video.size() > 1000);
+        QCOMPARE(video.read(12).mid(4, 4), QByteArray("ftyp"));
+    }
+
+    void launchShowsStatusItemWindowAndEntersForeground_data()
+    {
+        QTest::addColumn<bool>("intelligent");
+        QTest::addColumn<QStringList>("monitorCalls");
+        // The foreground switch asks once, the launch sequence once more.
+        QTest::newRow("intelligent control on") << true << QStringList{"startMonitoring", "startMonitoring"};
+        QTest::newRow("intelligent control off") << false << QStringList{};
+    }
+    void launchShowsStatusItemWindowAndEntersForeground()
+    {
+        QFETCH(bool, intelligent);
+        QFETCH(QStringList, monitorCalls);
+        FakeProgram program;
+        program.intelligent = intelligent;
+        QWidget* window = program.addMainWindow(false);
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+
+        QVERIFY(delegate->statusItem());
+        QVERIFY(delegate->statusBarMenu());
+        QCOMPARE(delegate->statusItem()->toolTip(), L("app_name"));
+        QVERIFY(!delegate->statusItem()->icon().isNull());
+        QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
+        QCOMPARE(modeNotifications, QStringList{"appEnteredForegroundMode"});
+        QCOMPARE(program.calls, monitorCalls);
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+
+        // The window is shown on the next turn, centred in the usable area.
+        QVERIFY(!window->isVisible());
+        program.scheduler.runPending();
+        QVERIFY(window->isVisible());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(window->frameGeometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(window->frameGeometry().center().y() - area.center().y()) <= 1);
+        QVERIFY(program.windowsMade.isEmpty());
+    }
+
+    void launchWithoutBundledVideoStopsAfterObservers()
+    {
+        FakeProgram program;
+        QWidget* window = program.addMainWindow(true);
+        auto delegate = program.makeDelegate({}, QStringLiteral(":/media/missing.mp4"));
+        QTest::ignoreMessage(QtInfoMsg, "[AppDelegate] No video URL available");
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+
+        QVERIFY(!delegate->statusItem());
+        QVERIFY(program.policy.requests.isEmpty());
+        QVERIFY(program.calls.isEmpty());
+        QVERIFY(modeNotifications.isEmpty());
+        // Without a status item nothing could bring the program back: closing quits as usual.
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+        window->close();
+        program.scheduler.advance(1s);
+        QVERIFY(program.policy.requests.isEmpty());
+        // The observers are there all the same.
+        QVERIFY(NotificationCenter::defaultCenter().observerCount(NotificationNames::languageChanged) > 0);
+    }
+
+    void launchedAtLoginShowsNothingButIsInForeground()
+    {
+        FakeProgram program;
+        QWidget* window = program.addMainWindow(false);
+        auto delegate = program.makeDelegate({QStringLiteral("muralis"), QStringLiteral("-launched-at-login")});
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+        QVERIFY(!window->isVisible());
+        QVERIFY(program.windowsMade.isEmpty());
+        QVERIFY(delegate->isInForegroundMode());
+    }
+
+    void noMainWindowMakesTheFallbackWindowAfterTheSecondSearch()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        QVERIFY(program.windowsMade.isEmpty()); // the second search comes 0.2 s later
+        program.scheduler.advance(199ms);
+        QVERIFY(program.windowsMade.isEmpty());
+        program.scheduler.advance(1ms);
+        QCOMPARE(program.windowsMade, QList<MenuItem>{MenuItem::wallpapers});
+        QWidget* window = AppDelegate::findMainWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), L("app_name"));
+        QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    void windowMadeDuringTheWaitIsUsedInstead()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->openMainWindowWithTab(MenuItem::settings);
+        QWidget* window = program.addMainWindow(false);
+        program.scheduler.advance(200ms);
+        QVERIFY(program.windowsMade.isEmpty());
+        QVERIFY(window->isVisible());
+        QCOMPARE(program.pagesShown, QList<MenuItem>{MenuItem::settings});
+    }
+
+    void closingTheMainWindowEntersBackgroundAndTheMenuBringsItBack()
+    {
+        FakeProgram program;
+        QWidget* window = program.addMainWindow(true);
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        program.calls.clear();
+        modeNotifications.clear();
+
+        QVERIFY(window->close());
+        QVERIFY(delegate->isInForegroundMode()); // only after 0.1 s
+        program.scheduler.advance(100ms);
+        QVERIFY(!delegate->isInForegroundMode());
+        QCOMPARE(program.policy.requests.last(), Mode::accessory);
+        QCOMPARE(program.calls, QStringList{"stopMonitoring"});
+        QCOMPARE(modeNotifications, QStringList{"appEnteredBackgroundMode"});
+        QVERIFY(delegate->statusItem());
+
+        menuAction(delegate->statusBarMenu(), "openMainWindow")->trigger();
+        QVERIFY(window->isVisible());
+        QVERIFY(delegate->isInForegroundMode());
+        QCOMPARE(program.pagesShown, QList<MenuItem>{MenuItem::wallpapers});
+        QCOMPARE(modeNotifications.last(), QStringLiteral("appEnteredForegroundMode"));
+        QVERIFY(program.calls.contains("startMonitoring"));
+        QVERIFY(program.windowsMade.isEmpty());
+    }
+
+    void closeAndReopenInQuickSuccessionStaysInForeground()
+    {
+        FakeProgram program;
+        QWidget* window = program.addMainWindow(true);
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+
+        window->close();
+        program.scheduler.advance(50ms);
+        delegate->openMainWindow();
+        program.scheduler.advance(1s);
+        QVERIFY(window->isVisible());
+        QVERIFY(delegate->isInForegroundMode());
+        QVERIFY(!program.policy.requests.contains(Mode::accessory));
+
+        // And the other way round: reopened, then closed again before the old switch was due.
+        window->close();
+        program.scheduler.advance(50ms);
+        delegate->openMainWindow();
+        window->close();
+        program.scheduler.advance(1s);
+        QVERIFY(!delegate->isInForegroundMode());
+        QCOMPARE(program.policy.requests.count(Mode::accessory), 1);
+    }
+
+    void refusedCloseKeepsForeground()
+    {
+        class Stubborn : public QWidget {
+        protected:
+            void closeEvent(QCloseEvent* event) override { event->ignore(); }
+        };
+        FakeProgram program;
+        Stubborn window;
+        window.setObjectName(AppDelegate::mainWindowName);
+        window.show();
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        QVERIFY(!window.close());
+        program.scheduler.advance(1s);
+        QVERIFY(delegate->isInForegroundMode());
+        QVERIFY(!program.calls.contains("terminate"));
+    }
+
+    void closingWithoutTrayQuits()
+    {
+        FakeProgram program;
+        program.tray.available = false;
+        QWidget* window = program.addMainWindow(true);
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        window->close();
+        program.scheduler.advance(100ms);
+        QVERIFY(program.calls.contains("terminate"));
+        QVERIFY(!program.policy.requests.contains(Mode::accessory));
+    }
+
+    void closingAnotherWindowIsIgnored()
+    {
+        FakeProgram program;
+        QWidget* window = program.addMainWindow(true);
+        QWidget other;
+        other.setObjectName(QStringLiteral("display-selection"));
+        other.show();
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        other.close();
+        program.scheduler.advance(1s);
+        QVERIFY(delegate->isInForegroundMode());
+        QVERIFY(window->isVisible());
+    }
+
+    void pagesFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<MenuItem>("page");
+        QTest::newRow("open main window") << "openMainWindow" << MenuItem::wallpapers;
+        QTest::newRow("about") << "showAbout" << MenuItem::about;
+        QTest::newRow("donate") << "showDonate" << MenuItem::donate;
+    }
+    void pagesFromTheMenu()
+    {
+        QFETCH(QString, action);
+        QFETCH(MenuItem, page);
+        {
+            // An open window is switched to the page.
+            FakeProgram program;
+            QWidget* window = program.addMainWindow(false);
+            window->showMinimized();
+            auto delegate = program.makeDelegate();
+            delegate->applicationDidFinishLaunching();
+            program.scheduler.runPending();
+            program.pagesShown.clear();
+            menuAction(delegate->statusBarMenu(), action)->trigger();
+            QCOMPARE(program.pagesShown, QList<MenuItem>{page});
+            QVERIFY(window->isVisible());
+            QVERIFY(!window->isMinimized());
+            QVERIFY(delegate->isInForegroundMode());
+        }
+        {
+            // Without a window one is made on the page.
+            FakeProgram program;
+            auto delegate = program.makeDelegate();
+            delegate->applicationDidFinishLaunching();
+            program.scheduler.advance(1s);
+            program.windowsMade.clear();
+            delete AppDelegate::findMainWindow();
+            menuAction(delegate->statusBarMenu(), action)->trigger();
+            program.scheduler.advance(1s);
+            QCOMPARE(program.windowsMade, QList<MenuItem>{page});
+        }
+    }
+
+    void centredOrigin_data()
+    {
+        QTest::addColumn<QRect>("visible");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << QSize(1280, 854) << QPoint(320, 113);
+        QTest::newRow("below a top panel") << QRect(0, 32, 1920, 1048) << QSize(1280, 854) << QPoint(320, 129);
+        QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize(640, 480) << QPoint(2240, 272);
+        QTest::newRow("too large: left and top edges win") << QRect(0, 32, 1024, 736) << QSize(1280, 854)
+                                                         << QPoint(0, 32);
+        QTest::newRow("exactly the area") << QRect(10, 20, 800, 600) << QSize(800, 600) << QPoint(10, 20);
+    }
+    void centredOrigin()
+    {
+        QFETCH(QRect, visible);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, expected);
+        QCOMPARE(AppDelegate::centredOrigin(visible, size), expected);
+    }
+
+    void hasVisibleMainWindowIgnoresHiddenAndMinimised()
+    {
+        FakeProgram program;
+        QVERIFY(!AppDelegate::hasVisibleMainWindow());
+        QWidget* window = program.addMainWindow(false);
+        QVERIFY(!AppDelegate::hasVisibleMainWindow());
+        window->showMinimized();
+        QVERIFY(!AppDelegate::hasVisibleMainWindow());
+        window->showNormal();
+        QVERIFY(AppDelegate::hasVisibleMainWindow());
+    }
+};
+
+MURALIS_TEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"

@@ -1,0 +1,456 @@
+// The status menu: its items in both states, every action's effect, rebuilds,
+// and the random wallpaper change from each source.
+
+#include "app/AppDelegateTestKit.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <thread>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString t(const char* key)
+{
+    return L(QString::fromLatin1(key));
+}
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(muralis::WallpaperChangeMode)
+
+class TestStatusMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::english); }
+    void init() { LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::english); }
+    void cleanup() { QGuiApplication::setQuitOnLastWindowClosed(true); }
+
+    void menuItemsInOrder_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<bool>("iconsHidden");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList head{"openMainWindow: " + t("open_main_window"), "-",
+                               "changeWallpaper: " + t("change_wallpaper")};
+        const QStringList tail{"-", "toggleDesktopIcons: " + t("hide_desktop_icons") + " [ ]", "-",
+                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"), "-",
+                               "quitApplication: " + t("quit_wallpaper")};
+        QStringList tailHidden = tail;
+        tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
+
+        QTest::newRow("no video wallpaper: six items, four separators") << false << true << false << false
+                                                                        << head + tail;
+        QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
+        QTest::newRow("video playing, sound on")
+            << true << true << false << false
+            << head + QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}
+                   + tail;
+        QTest::newRow("video paused and muted")
+            << true << false << true << false
+            << head
+                   + QStringList{"-", "togglePlayPause: " + t("resume_wallpaper"), "toggleMute: " + t("unmute_wallpaper")}
+                   + tail;
+    }
+    void menuItemsInOrder()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, playing);
+        QFETCH(bool, muted);
+        QFETCH(bool, iconsHidden);
+        QFETCH(QStringList, expected);
+        FakeProgram program;
+        program.videoRunning = running;
+        program.playing = playing;
+        program.muted = muted;
+        program.iconsHidden = iconsHidden;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        QCOMPARE(menuOutline(delegate->statusBarMenu()), expected);
+        QCOMPARE(delegate->statusItem()->contextMenu(), delegate->statusBarMenu());
+        QCOMPARE(menuAction(delegate->statusBarMenu(), "quitApplication")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+
+    void videoStateChangeRebuildsTheMenu()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
+        program.videoRunning = true;
+        program.center.post(NotificationNames::videoWallpaperStateChanged);
+        program.scheduler.runPending();
+        QVERIFY(menuAction(delegate->statusBarMenu(), "togglePlayPause"));
+        QVERIFY(menuAction(delegate->statusBarMenu(), "toggleMute"));
+        program.videoRunning = false;
+        program.center.post(NotificationNames::videoWallpaperStateChanged);
+        program.scheduler.runPending();
+        QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
+    }
+
+    void videoToggles_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("titleBefore");
+        QTest::addColumn<QString>("titleAfter");
+        QTest::newRow("pause") << "togglePlayPause" << true << false << "pause" << t("pause_wallpaper")
+                               << t("resume_wallpaper");
+        QTest::newRow("resume") << "togglePlayPause" << false << false << "resume" << t("resume_wallpaper")
+                                << t("pause_wallpaper");
+        QTest::newRow("mute") << "toggleMute" << true << false << "mute" << t("mute_wallpaper")
+                              << t("unmute_wallpaper");
+        QTest::newRow("unmute") << "toggleMute" << true << true << "unmute" << t("unmute_wallpaper")
+                                << t("mute_wallpaper");
+    }
+    void videoToggles()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, playing);
+        QFETCH(bool, muted);
+        QFETCH(QString, call);
+        QFETCH(QString, titleBefore);
+        QFETCH(QString, titleAfter);
+        FakeProgram program;
+        program.videoRunning = true;
+        program.playing = playing;
+        program.muted = muted;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        QPointer<QMenu> first = delegate->statusBarMenu();
+
+        menuAction(first, action)->trigger();
+        QCOMPARE(program.calls.filter(QRegularExpression("^(pause|resume|mute|unmute)$")), QStringList{call});
+        // Rebuilt at once, still with the old title until the manager has answered.
+        QVERIFY(delegate->statusBarMenu() != first);
+        QCOMPARE(menuAction(delegate->statusBarMenu(), action)->text(), titleBefore);
+        program.scheduler.runPending();
+        QCOMPARE(menuAction(delegate->statusBarMenu(), action)->text(), titleAfter);
+        // The old menus go away.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+    }
+
+    void desktopIconsItemTicksInPlace()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        QMenu* menu = delegate->statusBarMenu();
+        QAction* item = menuAction(menu, "toggleDesktopIcons");
+        item->trigger();
+        QCOMPARE(program.calls.count("toggleDesktopIcons"), 1);
+        QVERIFY(item->isChecked());
+        QCOMPARE(delegate->statusBarMenu(), menu); // not rebuilt
+        QCOMPARE(item->text(), t("hide_desktop_icons"));
+        item->trigger();
+        QVERIFY(!item->isChecked());
+
+        // Changed elsewhere: shown at the next build.
+        program.iconsHidden = true;
+        QVERIFY(!menuAction(delegate->statusBarMenu(), "toggleDesktopIcons")->isChecked());
+        program.center.post(NotificationNames::languageChanged);
+        program.scheduler.runPending();
+        QVERIFY(menuAction(delegate->statusBarMenu(), "toggleDesktopIcons")->isChecked());
+    }
+
+    void languageChangeRetitlesMenuAndTooltip()
+    {
+        FakeProgram program;
+        program.videoRunning = true;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::german);
+        program.scheduler.runPending();
+        const QString german = t("open_main_window");
+        QVERIFY(german != QStringLiteral("Open Main Window"));
+        QCOMPARE(menuAction(delegate->statusBarMenu(), "openMainWindow")->text(), german);
+        QCOMPARE(menuAction(delegate->statusBarMenu(), "togglePlayPause")->text(), t("pause_wallpaper"));
+        QCOMPARE(delegate->statusItem()->toolTip(), t("app_name"));
+        LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::english);
+    }
+
+    void quitEndsTheProgram()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        menuAction(delegate->statusBarMenu(), "quitApplication")->trigger();
+        QCOMPARE(program.calls.count("terminate"), 1);
+    }
+
+    void changeWallpaperChoosesBySourceAndMode_data()
+    {
+        QTest::addColumn<QList<WallpaperSource>>("sources");
+        QTest::addColumn<WallpaperChangeMode>("mode");
+        QTest::addColumn<int>("draw");
+        QTest::addColumn<QStringList>("notifications");
+        QTest::addColumn<QString>("outcome"); // "online", "local" or "nothing"
+        using S = WallpaperSource;
+        using M = WallpaperChangeMode;
+        QTest::newRow("no source") << QList<S>{} << M::random << 0 << QStringList{"please_select_wallpaper_source"}
+                                   << "nothing";
+        QTest::newRow("no source beats manual") << QList<S>{} << M::manual << 0
+                                                << QStringList{"please_select_wallpaper_source"} << "nothing";
+        QTest::newRow("manual") << QList<S>{S::online, S::local} << M::manual << 0 << QStringList{"manual_mode_tip"}
+                                << "nothing";
+        QTest::newRow("online, random") << QList<S>{S::online} << M::random << 0 << QStringList{} << "online";
+        QTest::newRow("online, sequential") << QList<S>{S::online} << M::sequential << 0 << QStringList{}
+                                            << "online";
+        QTest::newRow("local") << QList<S>{S::local} << M::random << 0 << QStringList{} << "local";
+        QTest::newRow("both, first draw") << QList<S>{S::local, S::online} << M::random << 0 << QStringList{}
+                                          << "online";
+        QTest::newRow("both, second draw") << QList<S>{S::online, S::local} << M::random << 1 << QStringList{}
+                                           << "local";
+    }
+    void changeWallpaperChoosesBySourceAndMode()
+    {
+        QFETCH(QList<WallpaperSource>, sources);
+        QFETCH(WallpaperChangeMode, mode);
+        QFETCH(int, draw);
+        QFETCH(QStringList, notifications);
+        QFETCH(QString, outcome);
+        QTemporaryDir folder;
+        touch(folder.filePath("a.jpg"));
+        FakeProgram program;
+        program.sources = WallpaperSourceSet(sources.begin(), sources.end());
+        program.mode = mode;
+        program.localFolder = QUrl::fromLocalFile(folder.path());
+        program.results = {makeItem("photo_1")};
+        program.draws = {draw};
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+
+        menuAction(delegate->statusBarMenu(), "changeWallpaper")->trigger();
+        QCOMPARE(program.notifier.bodies(), notifications);
+        for (const auto& message : std::as_const(program.notifier.messages))
+            QCOMPARE(message.title, t("app_name"));
+        QCOMPARE(program.itemsSet.size(), outcome == "online" ? 1 : 0);
+        QCOMPARE(program.filesSet.size(), outcome == "local" ? 1 : 0);
+        QVERIFY(program.errors.isEmpty());
+    }
+
+    void bothSourcesAreDrawnAboutEvenly()
+    {
+        QTemporaryDir folder;
+        touch(folder.filePath("a.png"));
+        FakeProgram program;
+        program.sources = {WallpaperSource::online, WallpaperSource::local};
+        program.localFolder = QUrl::fromLocalFile(folder.path());
+        program.results = {makeItem("photo_1")};
+        AppDelegate::Services services = program.services();
+        services.randomIndex = nullptr; // the system's random source
+        AppDelegate delegate({}, services, program.platform());
+        for (int i = 0; i < 400; ++i)
+            delegate.changeWallpaper();
+        QCOMPARE(program.itemsSet.size() + program.filesSet.size(), 400);
+        QVERIFY2(program.itemsSet.size() > 140 && program.filesSet.size() > 140,
+                 qPrintable(QString::number(program.itemsSet.size())));
+    }
+
+    void onlineChangeWaitsForTheSearch()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        program.draws = {0, 2};
+        delegate->changeWallpaper();
+        QCOMPARE(program.notifier.bodies(), QStringList{t("loading_online_wallpapers")});
+        QCOMPARE(program.calls, QStringList{"search nature photography 30"});
+        // A slow answer is waited for, however long it takes.
+        program.scheduler.advance(30s);
+        QVERIFY(program.itemsSet.isEmpty());
+        QVERIFY(program.errors.isEmpty());
+        program.results = {makeItem("photo_1"), makeItem("photo_2"), makeItem("video_3")};
+        program.finishSearch();
+        program.scheduler.runPending();
+        QCOMPARE(program.itemsSet.size(), 1);
+        QCOMPARE(program.itemsSet.first().id, QStringLiteral("video_3"));
+    }
+
+    void onlineChangeWithoutResultsAfterTheSearch()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->changeToRandomOnlineWallpaper();
+        program.finishSearch();
+        program.scheduler.runPending();
+        QVERIFY(program.itemsSet.isEmpty());
+        QCOMPARE(program.errors, QStringList{t("cannot_get_online_wallpapers")});
+    }
+
+    void searchEndingAfterTheDelegateIsGoneIsHarmless()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->changeToRandomOnlineWallpaper();
+        delegate.reset();
+        program.results = {makeItem("photo_1")};
+        program.finishSearch();
+        program.scheduler.runPending();
+        QVERIFY(program.itemsSet.isEmpty());
+    }
+
+    void localChangePicksAnAcceptedRegularFile_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("candidates"); // in name order
+        QTest::newRow("upper-case JPG, HEIC skipped") << QStringList{"b.JPG", "c.heic"} << QStringList{}
+                                                      << QStringList{"b.JPG"};
+        QTest::newRow("every accepted kind")
+            << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp", "6.gif", "7.mp4", "8.mov", "9.avi",
+                           "a.mkv", "b.webm", "c.m4v", "d.txt", "e.webp", "f"}
+            << QStringList{}
+            << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp", "6.gif", "7.mp4", "8.mov", "9.avi",
+                           "a.mkv", "b.webm", "c.m4v"};
+        QTest::newRow("hidden files count, folders do not")
+            << QStringList{".hidden.png"} << QStringList{"folder.jpg", "sub"} << QStringList{".hidden.png"};
+    }
+    void localChangePicksAnAcceptedRegularFile()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, candidates);
+        QTemporaryDir folder;
+        for (const QString& name : files)
+            touch(folder.filePath(name));
+        for (const QString& name : folders)
+            QVERIFY(QDir(folder.path()).mkdir(name));
+        if (folders.contains("sub"))
+            touch(folder.filePath("sub/deeper.png")); // no recursion
+
+        for (int draw = 0; draw < candidates.size(); ++draw) {
+            FakeProgram program;
+            program.localFolder = QUrl::fromLocalFile(folder.path());
+            program.draws = {draw};
+            auto delegate = program.makeDelegate();
+            delegate->setRandomLocalWallpaper();
+            QCOMPARE(program.filesSet, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(candidates.at(draw)))});
+            QVERIFY(program.errors.isEmpty());
+        }
+    }
+
+    void localChangeSkipsPipes()
+    {
+        QTemporaryDir folder;
+        QVERIFY(::mkfifo(QFile::encodeName(folder.filePath("stream.mp4")).constData(), 0600) == 0);
+        FakeProgram program;
+        program.localFolder = QUrl::fromLocalFile(folder.path());
+        auto delegate = program.makeDelegate();
+        delegate->setRandomLocalWallpaper();
+        QVERIFY(program.filesSet.isEmpty());
+        QCOMPARE(program.errors, QStringList{t("no_supported_wallpapers_found")});
+    }
+
+    void localChangeErrors_data()
+    {
+        QTest::addColumn<QString>("setup"); // "empty", "only heic", "missing", "no folder set", "a file"
+        QTest::addColumn<QString>("expectedPrefix");
+        QTest::newRow("empty folder") << "empty" << t("no_supported_wallpapers_found");
+        QTest::newRow("only HEIC") << "only heic" << t("no_supported_wallpapers_found");
+        QTest::newRow("missing folder") << "missing" << t("cannot_read_local_wallpaper_directory") + ": ";
+        QTest::newRow("no folder set") << "no folder set" << t("cannot_read_local_wallpaper_directory") + ": ";
+        QTest::newRow("a file, not a folder") << "a file" << t("cannot_read_local_wallpaper_directory") + ": ";
+    }
+    void localChangeErrors()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, expectedPrefix);
+        QTemporaryDir folder;
+        FakeProgram program;
+        program.localFolder = QUrl::fromLocalFile(folder.path());
+        if (setup == "only heic")
+            touch(folder.filePath("a.heic"));
+        else if (setup == "missing")
+            program.localFolder = QUrl::fromLocalFile(folder.filePath("gone"));
+        else if (setup == "no folder set")
+            program.localFolder = QUrl();
+        else if (setup == "a file") {
+            touch(folder.filePath("plain.jpg"));
+            program.localFolder = QUrl::fromLocalFile(folder.filePath("plain.jpg"));
+        }
+        auto delegate = program.makeDelegate();
+        delegate->setRandomLocalWallpaper();
+        QVERIFY(program.filesSet.isEmpty());
+        QCOMPARE(program.errors.size(), 1);
+        QVERIFY2(program.errors.first().startsWith(expectedPrefix), qPrintable(program.errors.first()));
+        if (expectedPrefix.endsWith(": "))
+            QVERIFY(program.errors.first().size() > expectedPrefix.size()); // the reason follows
+        else
+            QCOMPARE(program.errors.first(), expectedPrefix);
+    }
+
+    void completionsBecomeNotices_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<std::optional<QString>>("message");
+        QTest::addColumn<QStringList>("successes");
+        QTest::addColumn<QStringList>("errors");
+        const std::optional<QString> none;
+        QTest::newRow("online set") << "online" << true << none << QStringList{t("random_wallpaper_set_success")}
+                                    << QStringList{};
+        QTest::newRow("online failed with message") << "online" << false << std::optional<QString>("Datei fehlt")
+                                                    << QStringList{} << QStringList{"Datei fehlt"};
+        QTest::newRow("online failed without message") << "online" << false << none << QStringList{}
+                                                       << QStringList{t("set_failed")};
+        QTest::newRow("online failed with blank message") << "online" << false << std::optional<QString>(" ")
+                                                          << QStringList{} << QStringList{t("set_failed")};
+        QTest::newRow("local set") << "local" << true << none << QStringList{t("local_wallpaper_set_success")}
+                                   << QStringList{};
+        QTest::newRow("local failed with message") << "local" << false << std::optional<QString>("Unsupported")
+                                                   << QStringList{} << QStringList{"Unsupported"};
+        QTest::newRow("local failed without message") << "local" << false << none << QStringList{}
+                                                      << QStringList{t("setting_failed")};
+    }
+    void completionsBecomeNotices()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, success);
+        QFETCH(std::optional<QString>, message);
+        QFETCH(QStringList, successes);
+        QFETCH(QStringList, errors);
+        QTemporaryDir folder;
+        touch(folder.filePath("a.png"));
+        FakeProgram program;
+        program.results = {makeItem("photo_1")};
+        program.localFolder = QUrl::fromLocalFile(folder.path());
+        auto delegate = program.makeDelegate();
+        if (source == "online")
+            delegate->setRandomOnlineWallpaper();
+        else
+            delegate->setRandomLocalWallpaper();
+        QVERIFY(program.lastCompletion);
+
+        // The wallpaper service may answer on another thread; the notice comes on the main thread.
+        std::thread worker([&] { program.lastCompletion(success, message); });
+        worker.join();
+        QVERIFY(program.successes.isEmpty() && program.errors.isEmpty());
+        program.scheduler.runPending();
+        QCOMPARE(program.successes, successes);
+        QCOMPARE(program.errors, errors);
+    }
+};
+
+MURALIS_TEST_MAIN(TestStatusMenu)
+#include "tst_statusmenu.moc"

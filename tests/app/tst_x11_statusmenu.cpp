@@ -1,0 +1,77 @@
+// The status menu against the real program on a real X server: the video items
+// follow a real video wallpaper (the bundled clip), and without a tray host the
+// desktop reports no tray, so closing the main window ends the program.
+
+#include "app/AppDelegateTestKit.h"
+#include "engine/VideoWallpaperManager.h"
+#include "platform/QtSystemTray.h"
+#include "support/TestMain.h"
+
+#include <QTemporaryDir>
+
+using namespace muralis;
+using namespace muralis::test;
+
+class TestX11StatusMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server");
+    }
+
+    void videoItemsFollowARealVideoWallpaper()
+    {
+        QTemporaryDir folder;
+        const QString clip = folder.filePath(QStringLiteral("wallpaper.mp4"));
+        QVERIFY(QFile::copy(AppDelegate::wallpaperResource, clip));
+
+        FakeProgram program;
+        AppDelegate::Services services = AppDelegate::productionServices();
+        services.startMonitoring = [] {};
+        services.stopMonitoring = [] {};
+        services.terminate = [] {};
+        AppDelegate delegate({}, services,
+                             AppDelegate::Platform{program.notifier, program.policy, program.tray, Scheduler::shared(),
+                                                   NotificationCenter::defaultCenter()});
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(!menuAction(delegate.statusBarMenu(), "togglePlayPause"));
+
+        VideoWallpaperManager& video = VideoWallpaperManager::shared();
+        std::optional<bool> started;
+        video.startVideoWallpaper(clip, DisplayTarget::all(), [&](bool success, std::optional<QString>) {
+            started = success;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(started.has_value(), 15000);
+        QVERIFY(*started);
+        QTRY_VERIFY(menuAction(delegate.statusBarMenu(), "togglePlayPause"));
+        QCOMPARE(menuAction(delegate.statusBarMenu(), "togglePlayPause")->text(), L("pause_wallpaper"));
+        QCOMPARE(menuAction(delegate.statusBarMenu(), "toggleMute")->text(),
+                 L(video.isMuted() ? "unmute_wallpaper" : "mute_wallpaper"));
+
+        video.stopVideoWallpaper();
+        QTRY_VERIFY(!menuAction(delegate.statusBarMenu(), "togglePlayPause"));
+    }
+
+    void bareXServerHasNoTraySoClosingQuits()
+    {
+        QtSystemTray tray;
+        QVERIFY(!tray.isAvailable()); // nothing owns the tray selection on a bare server
+
+        FakeProgram program;
+        QWidget* window = program.addMainWindow(true);
+        AppDelegate delegate({}, program.services(),
+                             AppDelegate::Platform{program.notifier, program.policy, tray, program.scheduler,
+                                                   NotificationCenter::defaultCenter()});
+        delegate.applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        window->close();
+        program.scheduler.advance(AppDelegate::backgroundSwitchDelay);
+        QVERIFY(program.calls.contains("terminate"));
+    }
+};
+
+MURALIS_TEST_MAIN(TestX11StatusMenu)
+#include "tst_x11_statusmenu.moc"

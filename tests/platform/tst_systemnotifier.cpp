@@ -1,0 +1,115 @@
+// System notifications go to the freedesktop notification service: checked
+// against a stand-in service on a private bus of our own.
+
+#include "platform/DBusSystemNotifier.h"
+#include "support/TestMain.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace muralis;
+
+// What a notification server would be sent.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call {
+        QString appName;
+        uint replacesId = 0;
+        QString summary;
+        QString body;
+        int timeout = 0;
+    };
+    QList<Call> calls;
+
+public slots:
+    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
+    {
+        Q_UNUSED(icon)
+        Q_UNUSED(actions)
+        Q_UNUSED(hints)
+        calls.append({appName, replacesId, summary, body, timeout});
+        return uint(calls.size());
+    }
+};
+
+class TestSystemNotifier : public QObject {
+    Q_OBJECT
+
+private:
+    QProcess bus;
+    QString address;
+
+private slots:
+    void initTestCase()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        QVERIFY(bus.waitForStarted());
+        QTRY_VERIFY(bus.canReadLine());
+        address = QString::fromUtf8(bus.readLine()).trimmed();
+        QVERIFY(!address.isEmpty());
+    }
+    void cleanupTestCase()
+    {
+        bus.terminate();
+        bus.waitForFinished();
+    }
+
+    void postsTitleAndBodyAsFreshNotifications()
+    {
+        QDBusConnection serverSide = QDBusConnection::connectToBus(address, QStringLiteral("server"));
+        QVERIFY(serverSide.isConnected());
+        NotificationServer server;
+        QVERIFY(serverSide.registerObject(QLatin1String(DBusSystemNotifier::objectPath), &server,
+                                          QDBusConnection::ExportAllSlots));
+        QVERIFY(serverSide.registerService(QLatin1String(DBusSystemNotifier::serviceName)));
+
+        QDBusConnection clientSide = QDBusConnection::connectToBus(address, QStringLiteral("client"));
+        DBusSystemNotifier notifier(clientSide);
+        notifier.post(QStringLiteral("Muralis Dynamic Wallpaper"), QStringLiteral("manual_mode_tip"));
+        notifier.post(QStringLiteral("Muralis Dynamic Wallpaper"), QStringLiteral("<b>not markup</b>"));
+        QTRY_COMPARE(server.calls.size(), 2);
+        QCOMPARE(server.calls[0].appName, QCoreApplication::applicationName());
+        QCOMPARE(server.calls[0].summary, QStringLiteral("Muralis Dynamic Wallpaper"));
+        QCOMPARE(server.calls[0].body, QStringLiteral("manual_mode_tip"));
+        QCOMPARE(server.calls[0].replacesId, 0u);
+        QCOMPARE(server.calls[0].timeout, -1);
+        QCOMPARE(server.calls[1].body, QStringLiteral("<b>not markup</b>"));
+
+        serverSide.unregisterService(QLatin1String(DBusSystemNotifier::serviceName));
+        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    }
+
+    void noServiceOnlyLogs()
+    {
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); });
+        QDBusConnection clientSide = QDBusConnection::connectToBus(address, QStringLiteral("lonely"));
+        DBusSystemNotifier notifier(clientSide);
+        notifier.post(QStringLiteral("Muralis"), QStringLiteral("hello"));
+        QTRY_VERIFY(!lines.filter(QRegularExpression("did not answer.*not shown: hello")).isEmpty());
+        qInstallMessageHandler(previous);
+        QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
+    }
+
+    void noBusOnlyLogs()
+    {
+        DBusSystemNotifier notifier(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                  QStringLiteral("none")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("No session bus; not shown: hello"));
+        notifier.post(QStringLiteral("Muralis"), QStringLiteral("hello"));
+    }
+};
+
+MURALIS_TEST_MAIN(TestSystemNotifier)
+#include "tst_systemnotifier.moc"
