@@ -1,0 +1,122 @@
+#include "screens/browse/ActionButton.h"
+
+#include "app/components/Motion.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+
+#include <QPainter>
+
+namespace muralis {
+
+namespace {
+constexpr double kSpringResponse = 0.3;
+constexpr double kSpringDamping = 0.6;
+} // namespace
+
+ActionButton::ActionButton(const QString& icon, const QString& title, const QColor& backgroundColor,
+                           std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+    , m_color(backgroundColor)
+{
+    setText(title);
+    setFont(Palette::font(TextSize, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+void ActionButton::setLook(const QString& icon, const QString& title, const QColor& backgroundColor)
+{
+    m_icon = icon;
+    m_color = backgroundColor;
+    setText(title);
+    updateGeometry();
+    update();
+}
+
+void ActionButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    Motion::animate(this, m_animation, m_hover, hovered ? 1.0 : 0.0, Motion::springDurationMs(kSpringResponse),
+                    Motion::spring(kSpringDamping), [this](double v) {
+                        m_hover = v;
+                        update();
+                    });
+}
+
+void ActionButton::enterEvent(QEnterEvent* event)
+{
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void ActionButton::leaveEvent(QEvent* event)
+{
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+QSize ActionButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int width = int(SymbolSize) + Spacing + metrics.horizontalAdvance(text()) + 2 * PaddingX;
+    const int height = std::max(int(SymbolSize), metrics.height()) + 2 * PaddingY;
+    return {width + 2 * Margin, height + 2 * Margin};
+}
+
+void ActionButton::paintPill(QPainter& painter, const QRectF& pill, const QColor& tint, double hover,
+                             qreal shadowRadius, qreal hoverShadowRadius)
+{
+    const QColor shadow = Palette::mix(QColor(0, 0, 0, int(255 * 0.15)), QColor(0, 0, 0, int(255 * 0.25)), hover);
+    const qreal radius = shadowRadius + (hoverShadowRadius - shadowRadius) * hover;
+    // A compact shadow that fits the margin around the pill.
+    Painting::paintShadow(painter, pill, CornerRadius, shadow, radius / 2.0, {0, radius / 4.0});
+    const QPainterPath shape = Painting::roundedRect(pill, CornerRadius);
+    painter.fillPath(shape, materialColor(Material::Thick));
+    // The thick material is light: a dark veil keeps the white text readable over any photo.
+    painter.fillPath(shape, QColor(0, 0, 0, 70));
+    QLinearGradient tintFill(pill.topLeft(), pill.bottomRight());
+    tintFill.setColorAt(0.0, Palette::withOpacity(tint, 0.4));
+    tintFill.setColorAt(1.0, Palette::withOpacity(tint, 0.2));
+    painter.fillPath(shape, tintFill);
+    QLinearGradient stroke(pill.topLeft(), pill.bottomRight());
+    stroke.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.4)));
+    stroke.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.setPen(QPen(QBrush(stroke), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Painting::roundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius - 0.5));
+}
+
+void ActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(Margin, Margin, -Margin, -Margin);
+    paintPill(painter, pill, m_color, m_hover, 4, 8);
+    if (isDown())
+        painter.fillPath(Painting::roundedRect(pill, CornerRadius), QColor(0, 0, 0, 30));
+
+    // Only the label grows under the pointer.
+    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    painter.translate(pill.center());
+    painter.scale(scale, scale);
+    painter.translate(-pill.center());
+    const QFontMetrics metrics(font());
+    const qreal contentWidth = SymbolSize + Spacing + metrics.horizontalAdvance(text());
+    const qreal x = pill.center().x() - contentWidth / 2.0;
+    SymbolIcon::paint(painter, QRectF(x, pill.top(), SymbolSize, pill.height()), m_icon, SymbolSize, Qt::white);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(QRectF(x + SymbolSize + Spacing, pill.top(), metrics.horizontalAdvance(text()) + 1, pill.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace muralis

@@ -1,0 +1,226 @@
+#include "screens/browse/WallpaperActionButton.h"
+
+#include "app/components/Motion.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+#include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
+#include "screens/browse/ActionButton.h"
+#include "screens/browse/DisplayMenu.h"
+
+#include <QPainter>
+
+namespace muralis {
+
+namespace {
+constexpr double kSpringResponse = 0.3;
+constexpr double kSpringDamping = 0.6;
+const QString kSymbol = QStringLiteral("desktopcomputer");
+const QString kChevron = QStringLiteral("chevron.down");
+} // namespace
+
+WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, const BrowseServices& services,
+                                             BrowseServices::SetWallpaperCompletion completion, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_wallpaper(wallpaper)
+    , m_services(services)
+    , m_completion(std::move(completion))
+{
+    setObjectName(QStringLiteral("setWallpaperButton"));
+    setText(L(QStringLiteral("set_as_background")));
+    setFont(Palette::font(TextSize, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, &WallpaperActionButton::setWallpaperOnAllDisplays);
+    if (m_services.displays) {
+        connect(m_services.displays, &DisplayManager::hasMultipleDisplaysChanged, this, [this] {
+            updateGeometry();
+            updateMenu();
+            update();
+        });
+        connect(m_services.displays, &DisplayManager::availableDisplaysChanged, this, [this] {
+            // A menu open over a changed list is built anew.
+            delete m_menu;
+            updateMenu();
+        });
+    }
+}
+
+WallpaperActionButton::~WallpaperActionButton()
+{
+    // The menu lives in the window, outside this button.
+    delete m_menu;
+}
+
+bool WallpaperActionButton::hasMultipleDisplays() const
+{
+    return m_services.displays && m_services.displays->hasMultipleDisplays();
+}
+
+bool WallpaperActionButton::isMenuOpen() const
+{
+    return m_hovered && hasMultipleDisplays();
+}
+
+void WallpaperActionButton::setWallpaperOnAllDisplays()
+{
+    if (m_services.setWallpaper)
+        m_services.setWallpaper(m_wallpaper, DisplayTarget::all(), m_completion);
+}
+
+void WallpaperActionButton::setWallpaper(const DisplayTarget& target)
+{
+    if (m_services.setWallpaper)
+        m_services.setWallpaper(m_wallpaper, target, m_completion);
+    m_pointerOnButton = false;
+    m_menuHovered = false;
+    setHovered(false);
+}
+
+void WallpaperActionButton::handleButtonHover(bool hovering)
+{
+    m_pointerOnButton = hovering;
+    if (hovering) {
+        setHovered(true);
+        return;
+    }
+    // The pointer has a moment to reach the menu.
+    if (m_services.scheduler) {
+        m_services.scheduler->runLater(ButtonLeaveCheckDelay, this, [this] {
+            if (!m_menuHovered && !m_pointerOnButton)
+                setHovered(false);
+        });
+    } else {
+        setHovered(false);
+    }
+}
+
+void WallpaperActionButton::handleMenuHover(bool hovering)
+{
+    m_menuHovered = hovering;
+    if (hovering || !m_services.scheduler)
+        return;
+    m_services.scheduler->runLater(MenuLeaveCheckDelay, this, [this] {
+        if (!m_menuHovered && !m_pointerOnButton)
+            setHovered(false);
+    });
+}
+
+void WallpaperActionButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    Motion::animate(this, m_animation, m_hover, hovered ? 1.0 : 0.0, Motion::springDurationMs(kSpringResponse),
+                    Motion::spring(kSpringDamping), [this](double v) {
+                        m_hover = v;
+                        update();
+                    });
+    updateMenu();
+    emit hoveredChanged(hovered);
+}
+
+void WallpaperActionButton::updateMenu()
+{
+    if (!isMenuOpen()) {
+        if (m_menu) {
+            m_menu->hide();
+            m_menu->deleteLater();
+            m_menu.clear();
+        }
+        return;
+    }
+    if (m_menu)
+        return;
+    // The menu floats in the window so that nothing around the card clips it.
+    QWidget* host = window();
+    m_menu = new DisplayMenu(m_services.displays->allTargets(),
+                             [this](const DisplayTarget& target) { setWallpaper(target); }, host);
+    connect(m_menu, &DisplayMenu::hoverChanged, this, &WallpaperActionButton::handleMenuHover);
+    positionMenu();
+    m_menu->show();
+    m_menu->raise();
+}
+
+void WallpaperActionButton::positionMenu()
+{
+    if (m_menu)
+        m_menu->placeOver(this, MenuOffsetY);
+}
+
+void WallpaperActionButton::moveEvent(QMoveEvent* event)
+{
+    positionMenu();
+    QAbstractButton::moveEvent(event);
+}
+
+void WallpaperActionButton::hideEvent(QHideEvent* event)
+{
+    // The card's hover bar went away: so does the menu.
+    m_pointerOnButton = false;
+    m_menuHovered = false;
+    setHovered(false);
+    QAbstractButton::hideEvent(event);
+}
+
+void WallpaperActionButton::enterEvent(QEnterEvent* event)
+{
+    handleButtonHover(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void WallpaperActionButton::leaveEvent(QEvent* event)
+{
+    handleButtonHover(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+QSize WallpaperActionButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int width = int(SymbolSize) + Spacing + metrics.horizontalAdvance(text()) + 2 * PaddingX;
+    if (hasMultipleDisplays())
+        width += Spacing + int(ChevronSize);
+    const int height = std::max(int(SymbolSize), metrics.height()) + 2 * PaddingY;
+    return {width + 2 * Margin, height + 2 * Margin};
+}
+
+void WallpaperActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(Margin, Margin, -Margin, -Margin);
+    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    painter.translate(pill.center());
+    painter.scale(scale, scale);
+    painter.translate(-pill.center());
+    ActionButton::paintPill(painter, pill, Palette::green(), m_hover, 3, 6);
+    if (isDown())
+        painter.fillPath(Painting::roundedRect(pill, ActionButton::CornerRadius), QColor(0, 0, 0, 30));
+
+    const QFontMetrics metrics(font());
+    const bool chevron = hasMultipleDisplays();
+    const qreal content = SymbolSize + Spacing + metrics.horizontalAdvance(text()) + (chevron ? Spacing + ChevronSize : 0);
+    qreal x = pill.center().x() - content / 2.0;
+    SymbolIcon::paint(painter, QRectF(x, pill.top(), SymbolSize, pill.height()), kSymbol, SymbolSize, Qt::white);
+    x += SymbolSize + Spacing;
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(QRectF(x, pill.top(), metrics.horizontalAdvance(text()) + 1, pill.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    x += metrics.horizontalAdvance(text()) + Spacing;
+    if (chevron) {
+        // Half a turn while the menu is open.
+        const QRectF box(x, pill.center().y() - ChevronSize / 2.0, ChevronSize, ChevronSize);
+        painter.save();
+        painter.translate(box.center());
+        painter.rotate(180.0 * m_hover);
+        painter.translate(-box.center());
+        SymbolIcon::paint(painter, box, kChevron, ChevronSize, Qt::white);
+        painter.restore();
+    }
+}
+
+} // namespace muralis

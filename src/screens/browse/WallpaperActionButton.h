@@ -1,0 +1,92 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+#include "engine/DisplayTarget.h"
+#include "platform/Scheduler.h"
+#include "screens/browse/BrowseServices.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QPointer>
+
+class QVariantAnimation;
+
+namespace muralis {
+
+class DisplayMenu;
+
+// The green set-as-wallpaper pill of a card. A click sets the item on all
+// displays. With several displays attached, the pill shows a chevron and, while
+// hovered, a menu above it with a row per target (all displays first, then each
+// display); a row sets the item on that target. Every request goes to the
+// wallpaper engine with `completion`, which turns the answer into a notice.
+//
+// The menu stays open while the pointer is on the pill or on the menu: leaving the
+// pill gives the pointer 0.5 s to reach the menu, leaving the menu closes it 0.3 s
+// later unless the pointer came back.
+class WallpaperActionButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr qreal SymbolSize = 14;
+    static constexpr qreal TextSize = 10;
+    static constexpr qreal ChevronSize = 8;
+    static constexpr int Spacing = 4;
+    static constexpr int PaddingX = 12;
+    static constexpr int PaddingY = 8;
+    static constexpr qreal HoverScale = 1.05;
+    static constexpr int Margin = 4;
+    static constexpr int MenuOffsetY = -65;
+    static constexpr Scheduler::Duration ButtonLeaveCheckDelay{500};
+    static constexpr Scheduler::Duration MenuLeaveCheckDelay{300};
+
+    WallpaperActionButton(const WallpaperItem& wallpaper, const BrowseServices& services,
+                          BrowseServices::SetWallpaperCompletion completion, QWidget* parent = nullptr);
+    ~WallpaperActionButton() override;
+
+    const WallpaperItem& wallpaper() const { return m_wallpaper; }
+    // The pill counts as hovered; the menu is open exactly while this holds and
+    // several displays are attached.
+    bool isHovered() const { return m_hovered; }
+    bool isMenuHovered() const { return m_menuHovered; }
+    bool hasMultipleDisplays() const;
+    bool isMenuOpen() const;
+    DisplayMenu* displayMenu() const { return m_menu; }
+
+    void setWallpaperOnAllDisplays();
+    // Sets the item on `target` and closes the menu.
+    void setWallpaper(const DisplayTarget& target);
+
+    void handleButtonHover(bool hovering);
+    void handleMenuHover(bool hovering);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    // isHovered() changed.
+    void hoveredChanged(bool hovered);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+    void updateMenu();
+    void positionMenu();
+
+    WallpaperItem m_wallpaper;
+    BrowseServices m_services;
+    BrowseServices::SetWallpaperCompletion m_completion;
+    bool m_hovered = false;
+    bool m_pointerOnButton = false;
+    bool m_menuHovered = false;
+    double m_hover = 0.0;
+    QPointer<QVariantAnimation> m_animation;
+    QPointer<DisplayMenu> m_menu;
+};
+
+} // namespace muralis
