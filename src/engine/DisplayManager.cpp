@@ -36,6 +36,7 @@ void DisplayManager::refreshDisplays()
 
 void DisplayManager::displayConfigurationChanged()
 {
+    emit screenConfigurationChanged();
     refreshDisplays();
 }
 

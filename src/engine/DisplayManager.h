@@ -39,6 +39,8 @@ public:
 signals:
     void availableDisplaysChanged();
     void hasMultipleDisplaysChanged();
+    // The system's screens changed (before the list is rebuilt).
+    void screenConfigurationChanged();
 
 private:
     void displayConfigurationChanged();

@@ -86,6 +86,7 @@ VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMon
     , m_center(center)
     , m_settings(std::move(settings))
 {
+    registerControlObservers();
 }
 
 VideoWallpaperManager::~VideoWallpaperManager()
@@ -321,6 +322,7 @@ void VideoWallpaperManager::performStop()
     log(QStringLiteral("停止智能窗口监控"));
     m_monitor.stopMonitoring();
     m_pausedDisplays.clear();
+    m_pausedByUser = false;
     m_isPlaying = false;
     m_isMuted = false;
     postStateChanged();

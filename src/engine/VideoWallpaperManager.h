@@ -62,6 +62,17 @@ public:
     // Starts the window monitor when intelligent wallpaper control is on.
     void startSmartWindowMonitoring();
 
+    // The status menu's controls. Each runs in a later turn of the main thread and
+    // announces "videoWallpaperStateChanged", also when nothing plays. A pause by
+    // the user holds until the user resumes: the window monitor does not undo it.
+    void pauseVideoWallpaper();
+    void resumeVideoWallpaper();
+    void muteVideoWallpaper();
+    void unmuteVideoWallpaper();
+    // From now on a change of the screens ends the video wallpaper. Any thread.
+    void observeScreenConfiguration();
+    bool isPausedByUser() const { return m_pausedByUser; }
+
     static quint32 displayID(const Displays::Screen& screen) { return screen.number; }
 
 private:
@@ -81,6 +92,15 @@ private:
                              std::optional<QString> message);
     void postStateChanged();
 
+    // Controls and live settings (VideoWallpaperControls.cpp).
+    void registerControlObservers();
+    void handleDisplayNotification(const QVariantMap& userInfo, bool pause);
+    void pauseDisplay(quint32 displayID);
+    void resumeDisplay(quint32 displayID);
+    void handleMenuBarSyncNotification(const QVariantMap& userInfo);
+    void intelligentControlChanged();
+    void screenConfigurationChanged();
+
     DisplayManager& m_displays;
     WindowMonitorManager& m_monitor;
     VideoWallpaperBackend& m_backend;
@@ -97,6 +117,8 @@ private:
     QMap<quint32, WallpaperPlayer*> m_displayPlayerMap;
     QMap<quint32, WallpaperWindow*> m_displayWindowMap;
     QSet<quint32> m_pausedDisplays;
+    bool m_pausedByUser = false;
+    bool m_observingScreens = false;
 };
 
 } // namespace muralis

@@ -1,4 +1,5 @@
 #include "ProbeCommand.h"
+#include "VideoControlChannel.h"
 
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
@@ -96,6 +97,7 @@ const ProbeRegistration play(
          if (!*result)
              return 1;
 
+         openVideoControlChannel(&loop); // `video pause|resume|mute|unmute` from another shell
          int loops = 0;
          for (WallpaperPlayer* player : manager.players())
              QObject::connect(player, &WallpaperPlayer::playedToEnd, &loop, [&loops] { ++loops; });

@@ -3,6 +3,7 @@
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
 #include "platform/Scheduler.h"
+#include "screens/browse/DisplayMenu.h"
 #include "screens/browse/BrowseServices.h"
 
 #include <QAbstractButton>

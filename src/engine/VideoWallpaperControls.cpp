@@ -1,0 +1,215 @@
+// The controls of a playing video wallpaper: pause, resume, mute and unmute from
+// the status menu; per-display pause and resume from the window monitor; the
+// menu-bar and intelligent-control settings applied live; the end of the video
+// wallpaper when the screens change.
+#include "engine/VideoWallpaperManager.h"
+
+#include "core/NotificationNames.h"
+#include "engine/DisplayManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDebug>
+
+#include <limits>
+
+namespace muralis {
+namespace {
+
+const QString kLogPrefix = QStringLiteral("[VideoWallpaperManager] ");
+
+void log(const QString& line)
+{
+    qInfo().noquote() << kLogPrefix + line;
+}
+
+// A display number: an unsigned 32-bit value (other integer types when in range).
+std::optional<quint32> displayNumber(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UInt:
+        return value.toUInt();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (ok && n >= 0 && n <= qlonglong(std::numeric_limits<quint32>::max()))
+            return quint32(n);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void VideoWallpaperManager::registerControlObservers()
+{
+    m_center.addObserver(NotificationNames::wallpaperShouldPauseForDisplay, this,
+                         [this](const Notification& n) { handleDisplayNotification(n.userInfo, true); });
+    m_center.addObserver(NotificationNames::wallpaperShouldResumeForDisplay, this,
+                         [this](const Notification& n) { handleDisplayNotification(n.userInfo, false); });
+    m_center.addObserver(NotificationNames::improvedMenuBarSyncChanged, this,
+                         [this](const Notification& n) { handleMenuBarSyncNotification(n.userInfo); });
+    m_center.addObserver(NotificationNames::intelligentWallpaperControlChanged, this,
+                         [this](const Notification&) { intelligentControlChanged(); });
+    log(QStringLiteral("初始化完成"));
+}
+
+void VideoWallpaperManager::pauseVideoWallpaper()
+{
+    m_scheduler.runOnMain(this, [this] {
+        log(QStringLiteral("全局暂停视频壁纸播放"));
+        for (const auto& player : m_players)
+            player->pause();
+        m_pausedByUser = true;
+        m_isPlaying = false;
+        postStateChanged();
+    });
+}
+
+void VideoWallpaperManager::resumeVideoWallpaper()
+{
+    m_scheduler.runOnMain(this, [this] {
+        log(QStringLiteral("全局恢复视频壁纸播放"));
+        // A display that the window monitor holds paused stays paused.
+        for (auto it = m_displayPlayerMap.cbegin(); it != m_displayPlayerMap.cend(); ++it) {
+            if (!m_pausedDisplays.contains(it.key()))
+                it.value()->play();
+        }
+        m_pausedByUser = false;
+        m_isPlaying = true;
+        postStateChanged();
+    });
+}
+
+void VideoWallpaperManager::muteVideoWallpaper()
+{
+    m_scheduler.runOnMain(this, [this] {
+        log(QStringLiteral("静音视频壁纸"));
+        for (const auto& player : m_players)
+            player->setVolume(0.0f);
+        m_isMuted = true;
+        postStateChanged();
+    });
+}
+
+void VideoWallpaperManager::unmuteVideoWallpaper()
+{
+    m_scheduler.runOnMain(this, [this] {
+        log(QStringLiteral("取消静音视频壁纸"));
+        const float volume = float(m_settings.dynamicWallpaperVolume() / 100.0);
+        for (const auto& player : m_players)
+            player->setVolume(volume);
+        m_isMuted = false;
+        postStateChanged();
+    });
+}
+
+void VideoWallpaperManager::handleDisplayNotification(const QVariantMap& userInfo, bool pause)
+{
+    const std::optional<quint32> id = displayNumber(userInfo.value(UserInfoKeys::displayID));
+    if (!id)
+        return;
+    if (pause)
+        pauseDisplay(*id);
+    else
+        resumeDisplay(*id);
+}
+
+void VideoWallpaperManager::pauseDisplay(quint32 displayID)
+{
+    WallpaperPlayer* player = m_displayPlayerMap.value(displayID);
+    if (!player) {
+        log(QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID) + QStringLiteral(" 对应的播放器"));
+        return;
+    }
+    if (m_pausedDisplays.contains(displayID))
+        return;
+    log(QStringLiteral("暂停显示器 ") + QString::number(displayID) + QStringLiteral(" 的视频播放"));
+    player->pause();
+    m_pausedDisplays.insert(displayID);
+    if (m_pausedDisplays.size() == m_displayPlayerMap.size()) {
+        m_isPlaying = false;
+        postStateChanged();
+    }
+}
+
+void VideoWallpaperManager::resumeDisplay(quint32 displayID)
+{
+    WallpaperPlayer* player = m_displayPlayerMap.value(displayID);
+    if (!player) {
+        log(QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID) + QStringLiteral(" 对应的播放器"));
+        return;
+    }
+    if (!m_pausedDisplays.contains(displayID))
+        return;
+    m_pausedDisplays.remove(displayID);
+    if (m_pausedByUser) {
+        // The user paused everything: the display is free again but waits for the user.
+        log(QStringLiteral("显示器 ") + QString::number(displayID) + QStringLiteral(" 不再被遮挡，保持用户的暂停"));
+        return;
+    }
+    log(QStringLiteral("恢复显示器 ") + QString::number(displayID) + QStringLiteral(" 的视频播放"));
+    player->play();
+    m_isPlaying = true;
+    postStateChanged();
+}
+
+void VideoWallpaperManager::handleMenuBarSyncNotification(const QVariantMap& userInfo)
+{
+    const QVariant value = userInfo.value(UserInfoKeys::enabled);
+    if (value.metaType() != QMetaType::fromType<bool>())
+        return;
+    const bool enabled = value.toBool();
+    for (auto it = m_displayWindowMap.cbegin(); it != m_displayWindowMap.cend(); ++it) {
+        it.value()->setLevel(enabled ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop);
+        log(QStringLiteral("Display ") + QString::number(it.key())
+            + (enabled ? QStringLiteral(": Improved menu bar sync enabled, adjusted window level")
+                       : QStringLiteral(": Improved menu bar sync disabled, reverted to original window level")));
+    }
+}
+
+void VideoWallpaperManager::intelligentControlChanged()
+{
+    if (m_settings.intelligentWallpaperControl()) {
+        if (!m_wallpaperWindows.empty())
+            startSmartWindowMonitoring();
+        return;
+    }
+    log(QStringLiteral("停止智能窗口监控"));
+    // The monitor's own resume notices come through resumeDisplay while it stops.
+    m_monitor.stopMonitoring();
+    if (!m_pausedByUser) {
+        for (quint32 id : std::as_const(m_pausedDisplays)) {
+            if (WallpaperPlayer* player = m_displayPlayerMap.value(id))
+                player->play();
+        }
+    }
+    m_pausedDisplays.clear();
+}
+
+void VideoWallpaperManager::observeScreenConfiguration()
+{
+    log(QStringLiteral("开始监听屏幕配置变化"));
+    m_scheduler.runOnMain(this, [this] {
+        if (m_observingScreens)
+            return; // one watch does what several would
+        m_observingScreens = true;
+        connect(&m_displays, &DisplayManager::screenConfigurationChanged, this,
+                &VideoWallpaperManager::screenConfigurationChanged);
+    });
+}
+
+void VideoWallpaperManager::screenConfigurationChanged()
+{
+    // The video is not rebuilt for the new screens: the desktop shows its still image again.
+    if (!m_wallpaperWindows.empty())
+        stopVideoWallpaper();
+}
+
+} // namespace muralis

@@ -1,0 +1,398 @@
+#include "engine/WallpaperManager.h"
+
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "platform/DesktopBackground.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace muralis {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[WallpaperManager] ");
+const QString kOriginal = QStringLiteral("original");
+const QString kLarge2x = QStringLiteral("large2x");
+
+void log(const QString& line)
+{
+    qInfo().noquote() << kPrefix + line;
+}
+
+bool overlaps(const DisplayTarget& a, const DisplayTarget& b)
+{
+    return a.isAll() || b.isAll() || a.display().id == b.display().id;
+}
+
+} // namespace
+
+
+WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
+                                   DesktopBackground& background, Library library, GlobalNotificationManager& notices,
+                                   LocalizationManager& localization, Scheduler& scheduler, NotificationCenter& center,
+                                   QString defaultFolder, QObject* parent)
+    : QObject(parent)
+    , m_displays(displays)
+    , m_video(video)
+    , m_background(background)
+    , m_library(std::move(library))
+    , m_notices(notices)
+    , m_localization(localization)
+    , m_scheduler(scheduler)
+    , m_center(center)
+    , m_defaultFolder(std::move(defaultFolder))
+    , m_applyLock(std::make_shared<QMutex>())
+{
+    m_center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
+                         [this](const Notification& n) { handleDownloadCompleted(n); });
+}
+
+WallpaperManager::~WallpaperManager()
+{
+    // Every caller still hears once; nothing scheduled for this manager runs any more.
+    const QList<RequestPtr> live = std::exchange(m_liveRequests, {});
+    for (const RequestPtr& request : live)
+        cancel(request);
+}
+
+const QStringList& WallpaperManager::defaultFolderVideoExtensions()
+{
+    static const QStringList list{"mp4", "mov", "avi"};
+    return list;
+}
+
+const QStringList& WallpaperManager::defaultFolderImageExtensions()
+{
+    static const QStringList list{"jpg", "jpeg", "png", "webp"};
+    return list;
+}
+
+const QStringList& WallpaperManager::localVideoExtensions()
+{
+    static const QStringList list{"mp4", "mov", "avi", "mkv", "webm", "m4v"};
+    return list;
+}
+
+const QStringList& WallpaperManager::localImageExtensions()
+{
+    static const QStringList list{"jpg", "jpeg", "png", "tiff", "bmp", "gif", "webp", "heic", "heif"};
+    return list;
+}
+
+QString WallpaperManager::text(const char* key) const
+{
+    return m_localization.localizedString(QString::fromLatin1(key));
+}
+
+// ---- Requests ----
+
+WallpaperManager::RequestPtr WallpaperManager::beginRequest(const DisplayTarget& target, bool video, Finish finish,
+                                                            Completion completion)
+{
+    auto request = std::make_shared<Request>(target);
+    request->video = video;
+    request->finishKind = finish;
+    request->completion = std::move(completion);
+    request->generation = m_nextGeneration++;
+    // The newest request decides what the screens it covers show.
+    const QList<RequestPtr> live = m_liveRequests;
+    for (const RequestPtr& older : live) {
+        if (video || older->video || overlaps(target, older->target)) {
+            log(QStringLiteral("Request %1 replaced by request %2").arg(older->generation).arg(request->generation));
+            cancel(older);
+        }
+    }
+    m_liveRequests.append(request);
+    return request;
+}
+
+void WallpaperManager::cancel(const RequestPtr& request)
+{
+    if (request->finished)
+        return;
+    request->cancelled = true;
+    for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end(); ++it) {
+        if (it.value() == request) {
+            m_pendingWallpaperSettings.remove(it.key());
+            m_pendingRequests.erase(it);
+            break;
+        }
+    }
+    // A video that is still loading for it would otherwise appear after the newer request.
+    if (request->videoStarted)
+        m_video.stopVideoWallpaper();
+    request->finished = true;
+    request->timeout.cancel();
+    m_liveRequests.removeAll(request);
+    std::exchange(request->completion, {})(false, text("cancelled"));
+}
+
+void WallpaperManager::finish(const RequestPtr& request, bool success, std::optional<QString> message)
+{
+    if (request->finished)
+        return;
+    request->finished = true;
+    request->timeout.cancel();
+    m_liveRequests.removeAll(request);
+    const Completion completion = std::exchange(request->completion, {});
+
+    switch (request->finishKind) {
+    case Finish::plain:
+        completion(success, std::move(message));
+        return;
+    case Finish::downloadedItem:
+        m_notices.hideSettingWallpaper();
+        if (success)
+            showTemporaryNotice(text("wallpaper_set_success"));
+        completion(success, success ? std::nullopt : std::move(message));
+        return;
+    case Finish::justDownloadedImage:
+    case Finish::justDownloadedVideo:
+        m_notices.hideSettingWallpaper();
+        if (!success) {
+            completion(false, std::move(message));
+            return;
+        }
+        showTemporaryNotice(text("wallpaper_set_success"));
+        completion(true, text(request->finishKind == Finish::justDownloadedImage ? "wallpaper_set_success"
+                                                                                  : "video_wallpaper_set_success"));
+        return;
+    }
+}
+
+void WallpaperManager::showSettingNotice(const QString& message)
+{
+    // A new request's notice outlives the removal still pending for an earlier success.
+    m_noticeRemoval.cancel();
+    m_notices.showSettingWallpaper(message);
+}
+
+void WallpaperManager::showTemporaryNotice(const QString& message)
+{
+    if (QThread::currentThread() != thread()) {
+        m_scheduler.runOnMain(this, [this, message] { showTemporaryNotice(message); });
+        return;
+    }
+    m_noticeRemoval.cancel();
+    m_notices.showSettingWallpaper(message);
+    m_noticeRemoval = m_scheduler.runLater(temporaryNoticeDuration, this, [this] { m_notices.hideSettingWallpaper(); });
+}
+
+// ---- Online items ----
+
+QString WallpaperManager::preferredResolution(const WallpaperItem& item, const DisplayTarget& target) const
+{
+    const QList<Displays::Screen> screens = m_displays.screens(target);
+    if (screens.isEmpty())
+        return kOriginal;
+    // Screen geometry is in device pixels already.
+    const qint64 width = screens.constFirst().geometry.width();
+    const qint64 height = screens.constFirst().geometry.height();
+    if (item.isVideo && item.videoFiles) {
+        for (const PexelsVideoFile& file : *item.videoFiles) {
+            if (file.width.value_or(0) * file.height.value_or(0) >= width * height)
+                return kOriginal;
+        }
+    }
+    return (width > largeScreenWidth || height > largeScreenHeight) ? kOriginal : kLarge2x;
+}
+
+void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion)
+{
+    const QString resolution = preferredResolution(item, target);
+    log(QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ") + resolution);
+    const bool downloaded = m_library.isDownloaded(item, resolution);
+    log(QStringLiteral("Is downloaded: ") + (downloaded ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!downloaded) {
+        downloadAndSetWallpaper(item, target, resolution, std::move(completion));
+        return;
+    }
+    const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
+    if (!file) {
+        completion(false, text("local_wallpaper_file_not_found"));
+        return;
+    }
+    const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
+    showSettingNotice(text("setting_wallpaper_please_wait"));
+    if (item.isVideo)
+        runVideo(request, *file);
+    else
+        runImage(request, *file);
+}
+
+std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperItem& item,
+                                                                const QString& resolution) const
+{
+    log(QStringLiteral("查找本地壁纸文件: ") + item.id + QStringLiteral(", 分辨率: ") + resolution);
+    const QList<DownloadRecord> records = m_library.downloadedItems();
+    auto match = std::find_if(records.cbegin(), records.cend(), [&](const DownloadRecord& r) {
+        return r.originalId == item.id && r.resolution == resolution;
+    });
+    if (match != records.cend()) {
+        log(QStringLiteral("找到下载记录: ") + match->filePath);
+        if (!match->filePath.isEmpty() && QFileInfo(match->filePath).isFile()) {
+            log(QStringLiteral("文件存在，返回路径"));
+            return match->filePath;
+        }
+        log(QStringLiteral("警告：下载记录存在但文件不存在: ") + match->filePath);
+    } else {
+        log(QStringLiteral("未找到下载记录，当前下载项目数量: ") + QString::number(records.size()));
+        for (const DownloadRecord& r : records) {
+            if (r.originalId == item.id)
+                log(QStringLiteral("找到相同ID的项目: ") + r.originalId + QStringLiteral(", 分辨率: ") + r.resolution);
+        }
+    }
+
+    // The id names a file here, so it must be a catalogue id and nothing else.
+    static const QRegularExpression catalogueId(QStringLiteral("^(photo|video)_\\d+$"));
+    if (!m_defaultFolder.isEmpty() && catalogueId.match(item.id).hasMatch()) {
+        const QDir folder(m_defaultFolder);
+        log(QStringLiteral("尝试从默认路径查找: ") + folder.path());
+        const QStringList& extensions = item.isVideo ? defaultFolderVideoExtensions() : defaultFolderImageExtensions();
+        for (const QString& extension : extensions) {
+            const QString path = folder.filePath(item.id + QLatin1Char('.') + extension);
+            if (QFileInfo(path).isFile()) {
+                log(QStringLiteral("在默认路径找到文件: ") + path);
+                return path;
+            }
+        }
+    }
+    log(QStringLiteral("未找到本地壁纸文件"));
+    return std::nullopt;
+}
+
+// ---- Still images ----
+
+void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
+{
+    runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
+}
+
+void WallpaperManager::runImage(const RequestPtr& request, const QString& filePath)
+{
+    log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
+    if (!m_video.wallpaperWindows().isEmpty()) {
+        m_video.stopVideoWallpaper();
+        m_scheduler.runLater(videoStopDelay, this, [this, request, filePath] { applyImageInBackground(request, filePath); });
+        return;
+    }
+    applyImageInBackground(request, filePath);
+}
+
+void WallpaperManager::applyImageInBackground(const RequestPtr& request, const QString& filePath)
+{
+    if (request->finished)
+        return;
+    struct Texts {
+        QString fileNotExist, fileNotReadable, noScreens, setFailed;
+    };
+    const Texts texts{text("file_not_exist"), text("file_not_readable"), text("no_available_screens"),
+                      text("wallpaper_set_failed")};
+    // Screens are read here, on the main thread; the worker gets copies.
+    const QList<Displays::Screen> screens = m_displays.screens(request->target);
+    DesktopBackground* background = &m_background;
+    const std::shared_ptr<QMutex> lock = m_applyLock;
+    QPointer<WallpaperManager> self(this);
+    Scheduler* scheduler = &m_scheduler;
+
+    m_scheduler.runInBackground([=] {
+        auto report = [&](bool success, std::optional<QString> message) {
+            scheduler->runOnMain(self.data(), [self, request, success, message] {
+                if (self)
+                    self->finish(request, success, message);
+            });
+        };
+        const QFileInfo file(filePath);
+        if (!file.exists() || !file.isFile())
+            return report(false, texts.fileNotExist);
+        if (!file.isReadable())
+            return report(false, texts.fileNotReadable);
+        if (screens.isEmpty())
+            return report(false, texts.noScreens);
+
+        QMutexLocker locked(lock.get());
+        for (const Displays::Screen& screen : screens) {
+            if (request->cancelled)
+                return; // a newer request has the screens now; this one has had its answer
+            if (!screen.hasArea()) {
+                log(QStringLiteral("跳过无效屏幕: ") + screen.name);
+                continue;
+            }
+            if (const std::optional<QString> error = background->setImage(filePath, screen)) {
+                log(QStringLiteral("设置壁纸时发生错误: ") + *error);
+                return report(false, texts.setFailed + QStringLiteral(": ") + *error);
+            }
+            log(QStringLiteral("成功为屏幕设置壁纸: ") + screen.name);
+        }
+        report(true, std::nullopt);
+    });
+}
+
+// ---- Videos ----
+
+void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
+{
+    runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
+}
+
+void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
+{
+    log(QStringLiteral("Starting video wallpaper setup: ") + filePath);
+    if (!m_video.wallpaperWindows().isEmpty()) {
+        log(QStringLiteral("Stopping previous video wallpaper"));
+        m_video.stopVideoWallpaper();
+        m_scheduler.runLater(videoStopDelay, this, [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
+        return;
+    }
+    startNewVideoWallpaper(request, filePath);
+}
+
+void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const QString& filePath)
+{
+    if (request->finished)
+        return;
+    log(QStringLiteral("Starting new video wallpaper: ") + filePath);
+    request->timeout = m_scheduler.runLater(videoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
+    request->videoStarted = true;
+    QPointer<WallpaperManager> self(this);
+    m_video.startVideoWallpaper(filePath, request->target, [self, request](bool success, std::optional<QString>) {
+        if (self)
+            self->handleVideoSetupResult(request, success);
+    });
+}
+
+void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool success)
+{
+    request->timeout.cancel();
+    request->videoStarted = false;
+    if (request->finished)
+        return;
+    if (success) {
+        log(QStringLiteral("Video wallpaper setup successful"));
+        finish(request, true, std::nullopt);
+    } else {
+        log(QStringLiteral("Video wallpaper setup failed"));
+        finish(request, false, text("video_wallpaper_failed"));
+    }
+}
+
+void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
+{
+    if (request->finished)
+        return;
+    log(QStringLiteral("Video wallpaper setup timeout"));
+    finish(request, false, text("video_wallpaper_timeout"));
+}
+
+} // namespace muralis

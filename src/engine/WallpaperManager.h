@@ -1,0 +1,163 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+#include "engine/DisplayTarget.h"
+#include "platform/Scheduler.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace muralis {
+
+class DesktopBackground;
+class DisplayManager;
+class GlobalNotificationManager;
+class LocalizationManager;
+class NotificationCenter;
+struct Notification;
+class VideoWallpaperManager;
+
+// The one way to set a wallpaper: an online item on a display target (downloaded
+// first when needed) or a local file on every display, as a still image or as a
+// video. The user follows a request through the "setting_wallpaper" notice; the
+// caller hears its outcome once, on the main thread, through its completion.
+//
+// A newer request wins over an older one that it overlaps (same screens, or a video
+// on either side): the older one ends with false and "cancelled" instead of
+// changing the desktop after the newer one.
+class WallpaperManager final : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(bool success, std::optional<QString> message)>;
+
+    // What the engine needs from the user's library of downloads.
+    struct DownloadRecord {
+        QString originalId;   // the item's id
+        QString resolution;   // the resolution key
+        QString filePath;
+    };
+    struct Library {
+        std::function<bool(const WallpaperItem&, const QString& resolution)> isDownloaded;
+        std::function<bool(const QString& downloadId)> isDownloading;
+        std::function<QList<DownloadRecord>()> downloadedItems;
+        // Starts a download; its end is announced with "WallpaperDownloadCompleted".
+        std::function<void(const WallpaperItem&, const QString& resolution)> downloadWallpaper;
+    };
+
+    // A request waiting for its item's download, under the item's id. Its completion
+    // stays with the request itself.
+    struct PendingWallpaperSetting {
+        DisplayTarget displayTarget = DisplayTarget::all();
+        QString resolution;   // the download this request waits for
+    };
+
+    static constexpr Scheduler::Duration videoStopDelay{800};
+    static constexpr Scheduler::Duration videoSetupTimeout{10000};
+    static constexpr Scheduler::Duration temporaryNoticeDuration{5000};
+    static constexpr Scheduler::Duration fileLookupRetryDelay{500};
+    static constexpr int fileLookupRetries = 3;
+    static constexpr qint64 largeScreenWidth = 1920;
+    static constexpr qint64 largeScreenHeight = 1080;
+
+    static WallpaperManager& shared();
+    // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
+    WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
+                     Library library, GlobalNotificationManager& notices, LocalizationManager& localization,
+                     Scheduler& scheduler, NotificationCenter& center, QString defaultFolder,
+                     QObject* parent = nullptr);
+    ~WallpaperManager() override;
+
+    // Sets an online item on `target`, downloading it first when needed.
+    void setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion);
+    // "original" or "large2x": what the first screen of `target` needs of the item.
+    QString preferredResolution(const WallpaperItem& item, const DisplayTarget& target) const;
+    // Ends a running video first, then shows the image on the target's screens.
+    void setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
+    // Ends a running video first, then plays the video on the target's screens.
+    void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
+    // Parks the request and starts the item's download (or waits for the one running).
+    void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
+                                 Completion completion);
+    // Checks a local file and sets it, by its kind, on every display.
+    void setLocalFileAsWallpaper(const QString& filePath, Completion completion);
+    // The item's file on disk: its library record's, else one in the default folder.
+    std::optional<QString> findLocalWallpaperFile(const WallpaperItem& item, const QString& resolution) const;
+    // Shows `text` as the setting notice and removes that notice 5 s later. Any thread.
+    void showTemporaryNotice(const QString& text);
+
+    const QHash<QString, PendingWallpaperSetting>& pendingWallpaperSettings() const
+    {
+        return m_pendingWallpaperSettings;
+    }
+
+    static const QStringList& defaultFolderVideoExtensions();
+    static const QStringList& defaultFolderImageExtensions();
+    static const QStringList& localVideoExtensions();
+    static const QStringList& localImageExtensions();
+
+private:
+    // How the setting notice and the caller's message go with the outcome of a road.
+    enum class Finish { plain, downloadedItem, justDownloadedImage, justDownloadedVideo };
+    // One request from its start to its single answer.
+    struct Request {
+        explicit Request(DisplayTarget t) : target(std::move(t)) {}
+        DisplayTarget target;
+        bool video = false;
+        Finish finishKind = Finish::plain;
+        Completion completion;
+        quint64 generation = 0;
+        bool finished = false;
+        bool videoStarted = false;          // handed to the video wallpaper, no answer yet
+        std::atomic_bool cancelled{false};  // read by the worker that applies an image
+        TaskHandle timeout;
+    };
+    using RequestPtr = std::shared_ptr<Request>;
+
+    RequestPtr beginRequest(const DisplayTarget& target, bool video, Finish finish, Completion completion);
+    void finish(const RequestPtr& request, bool success, std::optional<QString> message);
+    // Ends an older request that a newer one replaces, without touching the notice.
+    void cancel(const RequestPtr& request);
+    void showSettingNotice(const QString& text);
+
+    void runImage(const RequestPtr& request, const QString& filePath);
+    void applyImageInBackground(const RequestPtr& request, const QString& filePath);
+    void runVideo(const RequestPtr& request, const QString& filePath);
+    void startNewVideoWallpaper(const RequestPtr& request, const QString& filePath);
+    void handleVideoSetupResult(const RequestPtr& request, bool success);
+    void handleVideoSetupTimeout(const RequestPtr& request);
+
+    void park(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
+    void handleDownloadCompleted(const Notification& notification);
+    void setDownloadedWallpaper(const WallpaperItem& item, const QString& resolution, const RequestPtr& request,
+                                int attempt);
+    void setFoundFile(const WallpaperItem& item, const RequestPtr& request, const QString& filePath);
+
+    QString text(const char* key) const;
+
+    DisplayManager& m_displays;
+    VideoWallpaperManager& m_video;
+    DesktopBackground& m_background;
+    Library m_library;
+    GlobalNotificationManager& m_notices;
+    LocalizationManager& m_localization;
+    Scheduler& m_scheduler;
+    NotificationCenter& m_center;
+    QString m_defaultFolder;
+
+    QHash<QString, PendingWallpaperSetting> m_pendingWallpaperSettings;
+    QHash<QString, RequestPtr> m_pendingRequests;     // the request behind each parked entry
+    QList<RequestPtr> m_liveRequests;                 // every request that has not finished
+    quint64 m_nextGeneration = 1;
+    std::shared_ptr<QMutex> m_applyLock;              // one image application at a time
+    TaskHandle m_noticeRemoval;                       // the pending end of the success notice
+};
+
+} // namespace muralis

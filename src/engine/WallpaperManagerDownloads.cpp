@@ -1,0 +1,175 @@
+// The roads that bring a file to the wallpaper: an online item downloaded first,
+// and a local file checked before it is set.
+#include "engine/WallpaperManager.h"
+
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+namespace muralis {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[WallpaperManager] ");
+
+void log(const QString& line)
+{
+    qInfo().noquote() << kPrefix + line;
+}
+
+QString retryLine(int attempt)
+{
+    const double delaySeconds = double(WallpaperManager::fileLookupRetryDelay.count()) / 1000.0;
+    return QStringLiteral("文件未找到，") + QString::number(delaySeconds) + QStringLiteral("秒后重试 (")
+        + QString::number(attempt) + QLatin1Char('/') + QString::number(WallpaperManager::fileLookupRetries)
+        + QLatin1Char(')');
+}
+
+} // namespace
+
+void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
+                                               const QString& resolution, Completion completion)
+{
+    const QString downloadId = item.id + QLatin1Char('_') + resolution;
+    log(QStringLiteral("Start downloading and setting wallpaper: ") + downloadId);
+    const RequestPtr request = beginRequest(
+        target, item.isVideo, item.isVideo ? Finish::justDownloadedVideo : Finish::justDownloadedImage,
+        std::move(completion));
+
+    if (m_library.isDownloading(downloadId)) {
+        // That download's end carries this request out too.
+        log(QStringLiteral("Wallpaper is downloading"));
+        showSettingNotice(text("downloading_will_set_as_wallpaper"));
+        park(item, request, resolution);
+        return;
+    }
+    log(QStringLiteral("Show download notification"));
+    showSettingNotice(text("downloading_will_set_as_wallpaper"));
+    park(item, request, resolution);
+    log(QStringLiteral("Call DataManager to download wallpaper"));
+    m_library.downloadWallpaper(item, resolution);
+}
+
+void WallpaperManager::park(const WallpaperItem& item, const RequestPtr& request, const QString& resolution)
+{
+    // One waiting request per item: an earlier one is told it was replaced.
+    if (const RequestPtr earlier = m_pendingRequests.value(item.id))
+        cancel(earlier);
+    if (request->finished)
+        return;
+    m_pendingWallpaperSettings.insert(item.id, PendingWallpaperSetting{request->target, resolution});
+    m_pendingRequests.insert(item.id, request);
+}
+
+void WallpaperManager::handleDownloadCompleted(const Notification& notification)
+{
+    const QVariantMap& info = notification.userInfo;
+    const QVariant wallpaper = info.value(UserInfoKeys::wallpaper);
+    const QVariant success = info.value(UserInfoKeys::success);
+    const QVariant downloadId = info.value(UserInfoKeys::downloadId);
+    const QVariant resolution = info.value(UserInfoKeys::resolution);
+    if (wallpaper.metaType() != QMetaType::fromType<WallpaperItem>() || success.metaType() != QMetaType::fromType<bool>()
+        || downloadId.metaType() != QMetaType::fromType<QString>()
+        || resolution.metaType() != QMetaType::fromType<QString>())
+        return;
+    const WallpaperItem item = wallpaper.value<WallpaperItem>();
+    const QString key = resolution.toString();
+    const auto pending = m_pendingWallpaperSettings.constFind(item.id);
+    if (pending == m_pendingWallpaperSettings.cend())
+        return;
+    if (pending->resolution != key) {
+        // Another file of the same item: the request keeps waiting for its own.
+        log(QStringLiteral("Download of ") + downloadId.toString() + QStringLiteral(" ended; still waiting for ")
+            + item.id + QLatin1Char('_') + pending->resolution);
+        return;
+    }
+    const RequestPtr request = m_pendingRequests.take(item.id);
+    m_pendingWallpaperSettings.remove(item.id);
+
+    if (!success.toBool()) {
+        const QVariant error = info.value(UserInfoKeys::error);
+        const QString message = error.metaType() == QMetaType::fromType<QString>() && !error.toString().isEmpty()
+            ? error.toString()
+            : text("wallpaper_download_failed");
+        finish(request, false, message);
+        return;
+    }
+    showSettingNotice(text("download_complete_setting_wallpaper"));
+    if (const std::optional<QString> file = findLocalWallpaperFile(item, key)) {
+        setFoundFile(item, request, *file);
+        return;
+    }
+    log(retryLine(1));
+    m_scheduler.runLater(fileLookupRetryDelay, this,
+                         [this, item, key, request] { setDownloadedWallpaper(item, key, request, 1); });
+}
+
+void WallpaperManager::setDownloadedWallpaper(const WallpaperItem& item, const QString& resolution,
+                                              const RequestPtr& request, int attempt)
+{
+    if (request->finished)
+        return;
+    if (const std::optional<QString> file = findLocalWallpaperFile(item, resolution)) {
+        setFoundFile(item, request, *file);
+        return;
+    }
+    if (attempt >= fileLookupRetries) {
+        log(QStringLiteral("重试次数用完，设置壁纸失败"));
+        finish(request, false, text("downloaded_wallpaper_file_not_found"));
+        return;
+    }
+    log(retryLine(attempt + 1));
+    m_scheduler.runLater(fileLookupRetryDelay, this, [this, item, resolution, request, attempt] {
+        setDownloadedWallpaper(item, resolution, request, attempt + 1);
+    });
+}
+
+void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr& request, const QString& filePath)
+{
+    if (item.isVideo)
+        runVideo(request, filePath);
+    else
+        runImage(request, filePath);
+}
+
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completion completion)
+{
+    log(QStringLiteral("开始设置本地文件为壁纸: ") + filePath);
+    const QFileInfo file(filePath);
+    // Only regular files are offered: a folder or a device is no wallpaper.
+    if (filePath.isEmpty() || !file.exists() || !file.isFile()) {
+        log(QStringLiteral("错误: 文件不存在"));
+        completion(false, text("file_not_exist"));
+        return;
+    }
+    if (!file.isReadable()) {
+        log(QStringLiteral("错误: 文件不可读"));
+        completion(false, text("file_not_readable"));
+        return;
+    }
+    // Linux has no cloud placeholders: every file that exists is local.
+    if (file.size() == 0) {
+        log(QStringLiteral("错误: 文件为空"));
+        completion(false, text("file_corrupted_empty"));
+        return;
+    }
+    const QString extension = file.suffix().toLower();
+    if (localVideoExtensions().contains(extension)) {
+        log(QStringLiteral("检测到视频文件，设置为视频壁纸"));
+        runVideo(beginRequest(DisplayTarget::all(), true, Finish::plain, std::move(completion)), filePath);
+        return;
+    }
+    if (localImageExtensions().contains(extension)) {
+        log(QStringLiteral("检测到图片文件，设置为图片壁纸"));
+        runImage(beginRequest(DisplayTarget::all(), false, Finish::plain, std::move(completion)), filePath);
+        return;
+    }
+    log(QStringLiteral("错误: 不支持的文件格式: ") + extension);
+    completion(false, text("unsupported_file_format"));
+}
+
+} // namespace muralis

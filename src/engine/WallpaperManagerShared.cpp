@@ -1,0 +1,49 @@
+// The production wiring of the wallpaper engine's request service.
+#include "engine/WallpaperManager.h"
+
+#include "catalog/DataManager.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "platform/DesktopBackground.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+
+#include <QCoreApplication>
+
+namespace muralis {
+
+WallpaperManager& WallpaperManager::shared()
+{
+    static WallpaperManager* manager = [] {
+        DataManager& data = DataManager::shared();
+        Library library;
+        library.isDownloaded = [&data](const WallpaperItem& item, const QString& key) {
+            return data.isDownloaded(item, key);
+        };
+        library.isDownloading = [&data](const QString& id) { return data.isDownloading(id); };
+        library.downloadedItems = [&data] {
+            QList<DownloadRecord> records;
+            for (const DownloadedItem& d : data.downloadedItems())
+                records.append({d.originalId, d.resolution, d.filePath});
+            return records;
+        };
+        library.downloadWallpaper = [&data](const WallpaperItem& item, const QString& key) {
+            data.downloadWallpaper(item, key);
+        };
+        auto* created = new WallpaperManager(DisplayManager::shared(), VideoWallpaperManager::shared(),
+                                             DesktopBackground::shared(), std::move(library),
+                                             GlobalNotificationManager::shared(), LocalizationManager::shared(),
+                                             Scheduler::shared(), NotificationCenter::defaultCenter(),
+                                             Places::child(Places::dataFolder(), QStringLiteral("Wallpapers")), qApp);
+        // While a request waits for an item, its download progress shows in the setting notice.
+        data.setPendingWallpaperQuery([created](const QString& itemId) {
+            return created->pendingWallpaperSettings().contains(itemId);
+        });
+        return created;
+    }();
+    return *manager;
+}
+
+} // namespace muralis

@@ -1,0 +1,57 @@
+#include "platform/DesktopBackground.h"
+
+#include "platform/GnomeDesktopBackground.h"
+#include "platform/PlasmaDesktopBackground.h"
+#include "platform/X11RootBackground.h"
+#include "platform/XfceDesktopBackground.h"
+
+#include <QGuiApplication>
+
+namespace muralis {
+namespace {
+
+// A session where the program knows no way to change the desktop image (Wayland
+// compositors without one of the desktops above, or no display at all).
+class UnsupportedDesktopBackground final : public DesktopBackground {
+public:
+    explicit UnsupportedDesktopBackground(QString desktop) : m_desktop(std::move(desktop)) {}
+    std::optional<QString> setImage(const QString&, const Displays::Screen&) override
+    {
+        return QStringLiteral("this desktop (%1) offers no way to change its background")
+            .arg(m_desktop.isEmpty() ? QStringLiteral("unknown") : m_desktop);
+    }
+
+private:
+    QString m_desktop;
+};
+
+} // namespace
+
+std::unique_ptr<DesktopBackground> DesktopBackground::forDesktop(const QString& currentDesktop,
+                                                                 const QString& platformName)
+{
+    // XDG_CURRENT_DESKTOP lists names, most specific first ("ubuntu:GNOME").
+    const QStringList names = currentDesktop.toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        if (name == QLatin1String("kde"))
+            return std::make_unique<PlasmaDesktopBackground>();
+        if (name == QLatin1String("gnome") || name == QLatin1String("gnome-classic")
+            || name == QLatin1String("gnome-flashback") || name == QLatin1String("ubuntu")
+            || name == QLatin1String("unity") || name == QLatin1String("budgie"))
+            return std::make_unique<GnomeDesktopBackground>();
+        if (name == QLatin1String("xfce"))
+            return std::make_unique<XfceDesktopBackground>();
+    }
+    if (platformName == QLatin1String("xcb"))
+        return std::make_unique<X11RootBackground>();
+    return std::make_unique<UnsupportedDesktopBackground>(currentDesktop);
+}
+
+DesktopBackground& DesktopBackground::shared()
+{
+    static const std::unique_ptr<DesktopBackground> background =
+        forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QGuiApplication::platformName());
+    return *background;
+}
+
+} // namespace muralis

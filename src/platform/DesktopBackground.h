@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Displays.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace muralis {
+
+// The still image the desktop shows on each screen. Implementations may be called
+// from a worker thread and never show anything themselves.
+class DesktopBackground {
+public:
+    virtual ~DesktopBackground() = default;
+
+    // The production instance for the running desktop (see forDesktop).
+    static DesktopBackground& shared();
+    // Chooses by XDG_CURRENT_DESKTOP: GNOME (and desktops on its settings),
+    // KDE Plasma, XFCE; any other desktop on an X11 session gets the root window's
+    // background. Main thread only.
+    static std::unique_ptr<DesktopBackground> forDesktop(const QString& currentDesktop, const QString& platformName);
+
+    // Shows the image at `path` on `screen`, filling it; returns an error text on failure.
+    virtual std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,67 @@
+#include "screens/browse/PhotographerCredit.h"
+
+#include "app/components/Labels.h"
+#include "app/components/Palette.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+const QColor kTextColor(255, 255, 255, int(255 * 0.7));
+} // namespace
+
+PhotographerCredit::PhotographerCredit(const QString& photographer, const QString& photographerUrl,
+                                       std::function<void(const QUrl&)> openUrl, QWidget* parent)
+    : QWidget(parent)
+    , m_url(photographerUrl)
+    , m_openUrl(std::move(openUrl))
+{
+    setObjectName(QStringLiteral("photographerCredit"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QFont small = Palette::font(10, QFont::Medium);
+    column->addWidget(makePlainLabel(QStringLiteral("Photo by"), small, kTextColor, this), 0, Qt::AlignRight);
+
+    m_name = new QPushButton(this);   // a button's text is never read as markup
+    m_name->setObjectName(QStringLiteral("photographerName"));
+    m_name->setText(photographer);
+    QFont nameFont = Palette::font(11, QFont::DemiBold);
+    nameFont.setUnderline(true);
+    m_name->setFont(nameFont);
+    m_name->setFlat(true);
+    m_name->setCursor(Qt::PointingHandCursor);
+    m_name->setToolTip(QStringLiteral("Visit photographer's profile"));
+    m_name->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
+                              .arg(kTextColor.name(QColor::HexArgb)));
+    connect(m_name, &QPushButton::clicked, this, &PhotographerCredit::openPhotographerProfile);
+    column->addWidget(m_name, 0, Qt::AlignRight);
+
+    column->addWidget(makePlainLabel(QStringLiteral("on Pexels"), small, kTextColor, this), 0, Qt::AlignRight);
+
+    // White text over a light photo still reads with a soft dark halo.
+    auto* halo = new QGraphicsDropShadowEffect(this);
+    halo->setBlurRadius(6);
+    halo->setOffset(0, 0);
+    halo->setColor(QColor(0, 0, 0, 140));
+    setGraphicsEffect(halo);
+}
+
+void PhotographerCredit::openPhotographerProfile()
+{
+    if (m_url.isEmpty())
+        return;
+    const QUrl url(m_url, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return;
+    if (m_openUrl)
+        m_openUrl(url);
+}
+
+} // namespace muralis

@@ -1,0 +1,413 @@
+#include "screens/browse/WallpaperGridItem.h"
+
+#include "app/components/ActivitySpinner.h"
+#include "app/components/Motion.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
+#include "catalog/UpdateManager.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/Scheduler.h"
+#include "screens/browse/ActionButton.h"
+#include "screens/browse/PhotographerCredit.h"
+#include "screens/browse/WallpaperActionButton.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+
+constexpr qreal kGridPadding = 48;        // 24 on each side of the grid
+constexpr qreal kColumnSpacing = 16;
+constexpr qreal kMinimumVerticalWidth = 210;
+constexpr qreal kMinimumWidth = 280;
+constexpr qreal kPlaceholderSymbolSize = 32;
+constexpr qreal kBadgeSymbolSize = 22;
+constexpr qreal kSpinnerScale = 0.8;
+constexpr qreal kCaptionSize = 11;
+
+const QString kLoadingText = QStringLiteral("加载中...");
+const QString kTapToLoadText = QStringLiteral("点击加载");
+
+QColor gray(double opacity)
+{
+    return Palette::withOpacity(Palette::gray(), opacity);
+}
+
+} // namespace
+
+QSizeF WallpaperGridItem::cardSize(WallpaperOrientation orientation, qreal availableWidth, int columnCount)
+{
+    const int columns = std::max(1, columnCount);
+    const double base = (double(availableWidth) - kGridPadding - kColumnSpacing * (columns - 1)) / columns;
+    if (orientation == WallpaperOrientation::vertical) {
+        const double width = std::max(base, double(kMinimumVerticalWidth));
+        return {width, width * 4.0 / 3.0};
+    }
+    const double width = std::max(base, double(kMinimumWidth));
+    return {width, width * 9.0 / 16.0};
+}
+
+WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOrientation orientation,
+                                     qreal availableWidth, int columnCount, const BrowseServices& services,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , m_wallpaper(wallpaper)
+    , m_orientation(orientation)
+    , m_availableWidth(availableWidth)
+    , m_columnCount(columnCount)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("card_") + wallpaper.id);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_spinner = new ActivitySpinner(this);
+    m_spinner->setColor(Palette::accent());
+    m_spinner->setScale(kSpinnerScale);
+
+    m_actionBar = new QWidget(this);
+    m_actionBar->setObjectName(QStringLiteral("actionBar"));
+    m_actionBar->setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(m_actionBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The pills draw a margin of their own; the visible gaps stay 12.
+    row->setSpacing(ActionSpacing - ActionButton::Margin - WallpaperActionButton::Margin);
+    m_downloadButton = new ActionButton(QStringLiteral("arrow.down.circle.fill"), L(QStringLiteral("download")),
+                                        Palette::blue(), [this] { downloadWallpaper(); }, m_actionBar);
+    m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
+    m_setButton = new WallpaperActionButton(wallpaper, services, handleSetWallpaperResult(services), m_actionBar);
+    m_favoriteButton = new ActionButton(QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray(),
+                                        [this] { toggleFavorite(); }, m_actionBar);
+    m_favoriteButton->setObjectName(QStringLiteral("favoriteButton"));
+    row->addWidget(m_downloadButton);
+    row->addWidget(m_setButton);
+    row->addWidget(m_favoriteButton);
+    m_actionBar->hide();
+    // While the pill's display menu is open the card stays hovered, even when the
+    // menu reaches beyond the card.
+    connect(m_setButton, &WallpaperActionButton::hoveredChanged, this, &WallpaperGridItem::updateHoverState);
+
+    if (!wallpaper.photographer.isEmpty()) {
+        m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl, services.openUrl, this);
+        m_credit->hide();
+    }
+
+    if (m_services.library) {
+        connect(m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
+    }
+    updateFavoriteButton();
+
+    const QSizeF size = cardSize();
+    setFixedSize(int(std::ceil(size.width())) + 2 * MarginX, int(std::ceil(size.height())) + 2 * MarginY);
+}
+
+void WallpaperGridItem::setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount)
+{
+    m_orientation = orientation;
+    m_availableWidth = availableWidth;
+    m_columnCount = columnCount;
+    const QSizeF size = cardSize();
+    setFixedSize(int(std::ceil(size.width())) + 2 * MarginX, int(std::ceil(size.height())) + 2 * MarginY);
+}
+
+QRectF WallpaperGridItem::cardRect() const
+{
+    const QSizeF size = cardSize();
+    const QRectF inner = QRectF(rect()).adjusted(MarginX, MarginY, -MarginX, -MarginY);
+    return QRectF(inner.center().x() - size.width() / 2.0, inner.center().y() - size.height() / 2.0, size.width(),
+                  size.height());
+}
+
+BrowseServices::SetWallpaperCompletion WallpaperGridItem::handleSetWallpaperResult(const BrowseServices& services)
+{
+    QPointer<GlobalNotificationManager> notices = services.notices;
+    Scheduler* scheduler = services.scheduler;
+    return [notices, scheduler](bool success, std::optional<QString> message) {
+        if (!notices || !scheduler)
+            return;
+        // Always a later turn of the main thread, whichever thread answered.
+        scheduler->runOnMain(notices.data(), [notices, success, message] {
+            if (notices)
+                showSetWallpaperResult(*notices, success, message);
+        });
+    };
+}
+
+void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices, bool success,
+                                               const std::optional<QString>& message)
+{
+    if (success) {
+        // An early "success" while the item is still downloading says so; it is not set yet.
+        const QString waiting = L(QStringLiteral("wallpaper_downloading_please_wait"));
+        if (message && *message == waiting)
+            notices.showSuccess(waiting);
+        else
+            notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
+        return;
+    }
+    // A request that a newer one replaced is no failure to report.
+    if (message && *message == L(QStringLiteral("cancelled")))
+        return;
+    notices.showError(message && !message->isEmpty() ? *message : L(QStringLiteral("unknown_error")));
+}
+
+bool WallpaperGridItem::isCreditShown() const
+{
+    return m_credit && m_credit->isVisible();
+}
+
+void WallpaperGridItem::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    loadThumbnail();
+}
+
+void WallpaperGridItem::loadThumbnail()
+{
+    if (m_loadStarted)
+        return;
+    if (!m_services.cache) {
+        m_isLoading = false;
+        update();
+        return;
+    }
+    m_loadStarted = true;
+    m_isLoading = true;
+    m_spinner->setVisible(m_thumbnail.isNull());
+    QPointer<WallpaperGridItem> self(this);
+    // Memory first (answered before this returns), then the cache's file, then the address.
+    m_services.cache->loadThumbnail(m_wallpaper, this, [self](QImage image) {
+        if (!self)
+            return;
+        self->m_loadStarted = false;
+        if (image.isNull()) {
+            qInfo().noquote() << "Failed to load thumbnail for" << self->m_wallpaper.id + QStringLiteral(":")
+                              << "no image";
+        } else {
+            self->setThumbnail(image);
+        }
+        self->m_isLoading = false;
+        self->m_spinner->hide();
+        self->update();
+    });
+}
+
+void WallpaperGridItem::setThumbnail(const QImage& image)
+{
+    m_thumbnail = image;
+    m_scaledThumbnail = QPixmap();
+    update();
+}
+
+void WallpaperGridItem::enterEvent(QEnterEvent* event)
+{
+    handleHover(true);
+    QWidget::enterEvent(event);
+}
+
+void WallpaperGridItem::leaveEvent(QEvent* event)
+{
+    handleHover(false);
+    QWidget::leaveEvent(event);
+}
+
+void WallpaperGridItem::handleHover(bool hovering)
+{
+    m_pointerInside = hovering;
+    updateHoverState();
+}
+
+void WallpaperGridItem::updateHoverState()
+{
+    const bool hovered = m_pointerInside || m_setButton->isMenuOpen();
+    if (hovered == m_isHovered)
+        return;
+    m_isHovered = hovered;
+    Motion::animate(this, m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, HoverMs, Motion::easeInOut(),
+                    [this](double v) {
+                        m_hover = v;
+                        update();
+                    });
+    m_actionBar->setVisible(hovered);
+    if (m_credit) {
+        const bool allowed = m_services.updates && m_services.updates->isPexelsShowEnabled();
+        m_credit->setVisible(hovered && allowed);
+    }
+    layoutChildren();
+}
+
+void WallpaperGridItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openPreview();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WallpaperGridItem::openPreview()
+{
+    m_showPreview = true;
+    emit previewRequested(m_wallpaper);
+}
+
+void WallpaperGridItem::downloadWallpaper()
+{
+    if (m_services.library)
+        m_services.library->downloadWallpaper(m_wallpaper, QString::fromLatin1(DownloadResolution));
+}
+
+void WallpaperGridItem::toggleFavorite()
+{
+    if (m_services.library)
+        m_services.library->toggleFavorite(m_wallpaper);
+}
+
+void WallpaperGridItem::updateFavoriteButton()
+{
+    const bool favorite = m_services.library && m_services.library->isFavorite(m_wallpaper);
+    if (favorite)
+        m_favoriteButton->setLook(QStringLiteral("heart.fill"), L(QStringLiteral("favorited")), Palette::red());
+    else
+        m_favoriteButton->setLook(QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray());
+    layoutChildren();
+}
+
+void WallpaperGridItem::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_scaledThumbnail = QPixmap();
+    layoutChildren();
+}
+
+void WallpaperGridItem::layoutChildren()
+{
+    const QRectF card = cardRect();
+    const QSize spinner = m_spinner->sizeHint();
+    m_spinner->setGeometry(QRect(QPoint(int(card.center().x() - spinner.width() / 2.0),
+                                        int(placeholderLayout(card).spinnerTop)),
+                                 spinner));
+    m_actionBar->adjustSize();
+    const QSize bar = m_actionBar->sizeHint();
+    // The pills' own margins sit inside the bar: its visible bottom is 16 above the card's.
+    const int barY = int(card.bottom()) - ActionBottomPadding - bar.height() + ActionButton::Margin;
+    m_actionBar->setGeometry(int(card.center().x() - bar.width() / 2.0), barY, bar.width(), bar.height());
+    if (m_credit) {
+        const QSize credit = m_credit->sizeHint();
+        m_credit->setGeometry(int(card.right()) - CreditPadding - credit.width(), int(card.top()) + CreditPadding,
+                              credit.width(), credit.height());
+    }
+}
+
+void WallpaperGridItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF card = cardRect();
+    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    painter.translate(card.center());
+    painter.scale(scale, scale);
+    painter.translate(-card.center());
+
+    // Surface with its shadow; the shadow is kept within the card's margin.
+    const QColor shadow = Palette::mix(QColor(0, 0, 0, int(255 * 0.08)), QColor(0, 0, 0, int(255 * 0.15)), m_hover);
+    Painting::paintShadow(painter, card, CornerRadius, shadow, 6 + 2 * m_hover, {0, 2 + 2 * m_hover});
+    const QPainterPath surface = Painting::roundedRect(card, CornerRadius);
+    painter.fillPath(surface, materialColor(Material::Regular));
+    QLinearGradient outline(card.topLeft(), card.bottomRight());
+    outline.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.3)));
+    outline.setColorAt(0.5, QColor(255, 255, 255, 0));
+    outline.setColorAt(1.0, QColor(0, 0, 0, int(255 * 0.1)));
+    painter.setPen(QPen(QBrush(outline), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Painting::roundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), CornerRadius - 0.75));
+
+    if (m_thumbnail.isNull())
+        paintPlaceholder(painter, card);
+    else
+        paintThumbnail(painter, card);
+    if (m_wallpaper.isVideo)
+        paintVideoBadge(painter, card);
+}
+
+WallpaperGridItem::PlaceholderLayout WallpaperGridItem::placeholderLayout(const QRectF& card) const
+{
+    // A centred column: symbol, 12, then (while loading) the spinner and 8, then the caption.
+    const qreal captionHeight = QFontMetrics(Palette::font(kCaptionSize)).height();
+    const qreal spinnerHeight = m_isLoading ? m_spinner->sizeHint().height() + 8 : 0;
+    const qreal content = kPlaceholderSymbolSize + 12 + spinnerHeight + captionHeight;
+    PlaceholderLayout layout;
+    layout.symbolTop = card.center().y() - content / 2.0;
+    layout.spinnerTop = layout.symbolTop + kPlaceholderSymbolSize + 12;
+    layout.textTop = layout.spinnerTop + spinnerHeight;
+    return layout;
+}
+
+void WallpaperGridItem::paintPlaceholder(QPainter& painter, const QRectF& card)
+{
+    QLinearGradient fill(card.topLeft(), card.bottomLeft());
+    fill.setColorAt(0.0, gray(0.1));
+    fill.setColorAt(1.0, gray(0.05));
+    painter.fillPath(Painting::roundedRect(card, ImageCornerRadius), fill);
+
+    const PlaceholderLayout layout = placeholderLayout(card);
+    const QRectF symbol(card.center().x() - kPlaceholderSymbolSize / 2.0, layout.symbolTop, kPlaceholderSymbolSize,
+                        kPlaceholderSymbolSize);
+    SymbolIcon::paint(painter, symbol, m_wallpaper.isVideo ? QStringLiteral("video.fill") : QStringLiteral("photo.fill"),
+                      kPlaceholderSymbolSize, gray(0.3));
+    const QFont caption = Palette::font(kCaptionSize);
+    painter.setFont(caption);
+    painter.setPen(gray(m_isLoading ? 0.6 : 0.5));
+    painter.drawText(QRectF(card.left(), layout.textTop, card.width(), QFontMetrics(caption).height()),
+                     Qt::AlignHCenter | Qt::AlignTop, m_isLoading ? kLoadingText : kTapToLoadText);
+}
+
+void WallpaperGridItem::paintThumbnail(QPainter& painter, const QRectF& card)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize target = (card.size() * dpr).toSize();
+    if (m_scaledThumbnail.isNull() || m_scaledThumbnail.size() != target) {
+        // Fill the card and cut the overflow, keeping the picture's proportions.
+        const QImage filled = m_thumbnail.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect crop((filled.width() - target.width()) / 2, (filled.height() - target.height()) / 2,
+                         target.width(), target.height());
+        m_scaledThumbnail = QPixmap::fromImage(filled.copy(crop));
+        m_scaledThumbnail.setDevicePixelRatio(dpr);
+    }
+    const QPainterPath shape = Painting::roundedRect(card, ImageCornerRadius);
+    painter.save();
+    painter.setClipPath(shape, Qt::IntersectClip);
+    painter.drawPixmap(card.topLeft(), m_scaledThumbnail);
+    painter.restore();
+    QLinearGradient stroke(card.topLeft(), card.bottomLeft());
+    stroke.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.2)));
+    stroke.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.setPen(QPen(QBrush(stroke), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Painting::roundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), ImageCornerRadius - 0.5));
+}
+
+void WallpaperGridItem::paintVideoBadge(QPainter& painter, const QRectF& card)
+{
+    const qreal side = kBadgeSymbolSize + 2;
+    const QRectF circle(card.right() - BadgePadding - side, card.top() + BadgePadding, side, side);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, int(255 * 0.5)));
+    painter.drawEllipse(circle);
+    SymbolIcon::paint(painter, circle, QStringLiteral("play.circle.fill"), kBadgeSymbolSize, Qt::white);
+}
+
+} // namespace muralis

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+#include "catalog/WallpaperOrientation.h"
+#include "screens/browse/BrowseServices.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QVariantAnimation;
+
+namespace muralis {
+
+class ActionButton;
+class ActivitySpinner;
+class GlobalNotificationManager;
+class PhotographerCredit;
+class WallpaperActionButton;
+
+// The card of one catalogue item in the online grid: its thumbnail (from the media
+// cache, else a placeholder), a play badge on videos and, while the pointer is over
+// it, a bar to download it, set it as the wallpaper (on all displays or, from the
+// pill's menu, on one) and mark it as a favourite, with the photographer's credit.
+// The outcome of a set request comes back as an in-app notice.
+class WallpaperGridItem final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal CornerRadius = 20;
+    static constexpr qreal ImageCornerRadius = 18;
+    static constexpr qreal HoverScale = 1.04;
+    static constexpr int HoverMs = 200;
+    static constexpr int ActionSpacing = 12;
+    static constexpr int ActionBottomPadding = 16;
+    static constexpr int BadgePadding = 8;
+    static constexpr int CreditPadding = 12;
+    // Room around the card for its hover growth and shadow; together they make the
+    // grid's gaps (16 between columns, 20 between rows).
+    static constexpr int MarginX = 8;
+    static constexpr int MarginY = 10;
+    static constexpr const char* DownloadResolution = "large";
+
+    WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOrientation orientation, qreal availableWidth,
+                      int columnCount, const BrowseServices& services, QWidget* parent = nullptr);
+
+    // Width and height of the card for the grid's width and column count.
+    static QSizeF cardSize(WallpaperOrientation orientation, qreal availableWidth, int columnCount);
+    QSizeF cardSize() const { return cardSize(m_orientation, m_availableWidth, m_columnCount); }
+    // The page's grid changed size or orientation rule.
+    void setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount);
+
+    // The completion of a set request: reports the answer as a notice, always in a
+    // later turn of the main thread (it may be called on any thread).
+    static BrowseServices::SetWallpaperCompletion handleSetWallpaperResult(const BrowseServices& services);
+    static void showSetWallpaperResult(GlobalNotificationManager& notices, bool success,
+                                       const std::optional<QString>& message);
+
+    const WallpaperItem& wallpaper() const { return m_wallpaper; }
+    bool isLoading() const { return m_isLoading; }
+    bool hasThumbnail() const { return !m_thumbnail.isNull(); }
+    QImage thumbnailImage() const { return m_thumbnail; }
+    bool isHovered() const { return m_isHovered; }
+    bool showPreview() const { return m_showPreview; }
+    bool isCreditShown() const;
+
+    void loadThumbnail();
+    void handleHover(bool hovering);
+    void openPreview();
+    void downloadWallpaper();
+    void toggleFavorite();
+
+    ActionButton* downloadButton() const { return m_downloadButton; }
+    ActionButton* favoriteButton() const { return m_favoriteButton; }
+    WallpaperActionButton* setWallpaperButton() const { return m_setButton; }
+    QWidget* actionBar() const { return m_actionBar; }
+    PhotographerCredit* credit() const { return m_credit; }
+
+signals:
+    // A click asks for the item's preview.
+    void previewRequested(const muralis::WallpaperItem& wallpaper);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct PlaceholderLayout {
+        qreal symbolTop = 0;
+        qreal spinnerTop = 0;
+        qreal textTop = 0;
+    };
+    QRectF cardRect() const;
+    PlaceholderLayout placeholderLayout(const QRectF& card) const;
+    void setThumbnail(const QImage& image);
+    void updateHoverState();
+    void updateFavoriteButton();
+    void layoutChildren();
+    void paintPlaceholder(QPainter& painter, const QRectF& card);
+    void paintThumbnail(QPainter& painter, const QRectF& card);
+    void paintVideoBadge(QPainter& painter, const QRectF& card);
+
+    WallpaperItem m_wallpaper;
+    WallpaperOrientation m_orientation;
+    qreal m_availableWidth;
+    int m_columnCount;
+    BrowseServices m_services;
+
+    QImage m_thumbnail;
+    QPixmap m_scaledThumbnail;   // the thumbnail filled into the card, made once per size
+    bool m_isLoading = true;
+    bool m_loadStarted = false;
+    bool m_showPreview = false;
+    bool m_pointerInside = false;
+    bool m_isHovered = false;
+    double m_hover = 0.0;
+    QPointer<QVariantAnimation> m_hoverAnimation;
+
+    ActivitySpinner* m_spinner = nullptr;
+    QWidget* m_actionBar = nullptr;
+    ActionButton* m_downloadButton = nullptr;
+    WallpaperActionButton* m_setButton = nullptr;
+    ActionButton* m_favoriteButton = nullptr;
+    PhotographerCredit* m_credit = nullptr;
+};
+
+} // namespace muralis

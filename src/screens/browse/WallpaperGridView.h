@@ -1,0 +1,52 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+#include "catalog/WallpaperOrientation.h"
+#include "screens/browse/BrowseServices.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace muralis {
+
+class WallpaperGridItem;
+
+// The scrolling content of the online page: one card per item in equal columns,
+// 16 apart, rows 20 apart, inside padding of 24 left and right and 20 top and
+// bottom. Columns are centred; a card never overlaps its neighbour (when the
+// smallest card is wider than a column, the grid grows wider than its room).
+class WallpaperGridView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int PaddingX = 24;
+    static constexpr int PaddingY = 20;
+    static constexpr int ColumnSpacing = 16;
+    static constexpr int RowSpacing = 20;
+
+    WallpaperGridView(const BrowseServices& services, QWidget* parent = nullptr);
+
+    // Replaces the cards; cards of items still listed keep their state.
+    void setWallpapers(const QList<WallpaperItem>& items);
+    // The room the grid is given and its column rule.
+    void setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount);
+
+    QList<WallpaperGridItem*> cards() const { return m_cards; }
+    WallpaperGridItem* card(const QString& id) const;
+    int columnCount() const { return m_columnCount; }
+    // The size the grid needs for its cards at the current values.
+    QSize contentSize() const;
+
+signals:
+    void previewRequested(const muralis::WallpaperItem& wallpaper);
+
+private:
+    void relayout();
+
+    BrowseServices m_services;
+    QList<WallpaperGridItem*> m_cards;
+    WallpaperOrientation m_orientation = WallpaperOrientation::allOrientations;
+    qreal m_availableWidth = 0;
+    int m_columnCount = 3;
+};
+
+} // namespace muralis

@@ -1,0 +1,694 @@
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeDesktopBackground.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "platform/fake/FakeWindowList.h"
+#include "support/FakeVideoWallpaperBackend.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+using namespace std::chrono_literals;
+using Status = WallpaperPlayer::Status;
+
+namespace {
+
+constexpr quint32 kLeft = 11;
+constexpr quint32 kRight = 22;
+constexpr quint32 kThird = 33;
+
+struct Result {
+    bool success;
+    std::optional<QString> message;
+};
+
+WallpaperItem photo(qint64 number = 1)
+{
+    WallpaperItem item;
+    item.id = QStringLiteral("photo_%1").arg(number);
+    item.width = 4000;
+    item.height = 3000;
+    return item;
+}
+
+WallpaperItem video(qint64 number, QList<QSize> files)
+{
+    WallpaperItem item;
+    item.id = QStringLiteral("video_%1").arg(number);
+    item.isVideo = true;
+    QList<PexelsVideoFile> list;
+    for (const QSize& size : files) {
+        PexelsVideoFile file;
+        if (size.width() >= 0)
+            file.width = size.width();
+        if (size.height() >= 0)
+            file.height = size.height();
+        list.append(file);
+    }
+    item.videoFiles = list;
+    return item;
+}
+
+// The library as the engine sees it: records, running downloads, started downloads.
+struct FakeLibrary {
+    QList<WallpaperManager::DownloadRecord> records;
+    QSet<QString> downloading;
+    QStringList started; // download ids, in order
+
+    WallpaperManager::Library port()
+    {
+        WallpaperManager::Library library;
+        library.isDownloaded = [this](const WallpaperItem& item, const QString& key) {
+            return std::any_of(records.cbegin(), records.cend(), [&](const auto& r) {
+                return r.originalId == item.id && r.resolution == key;
+            });
+        };
+        library.isDownloading = [this](const QString& id) { return downloading.contains(id); };
+        library.downloadedItems = [this] { return records; };
+        library.downloadWallpaper = [this](const WallpaperItem& item, const QString& key) {
+            const QString id = item.id + QLatin1Char('_') + key;
+            started.append(id);
+            downloading.insert(id);
+        };
+        return library;
+    }
+};
+
+// Two screens (1920 x 1080 and 1280 x 1024), fakes everywhere, a temporary folder.
+struct Fixture {
+    Fixture()
+    {
+        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
+        VideoWallpaperManager::Settings settings;
+        settings.dynamicWallpaperVolume = [] { return 0.0; };
+        settings.improvedMenuBarSync = [] { return false; };
+        settings.intelligentWallpaperControl = [] { return false; };
+        videoManager = std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center,
+                                                               std::move(settings));
+        manager = std::make_unique<WallpaperManager>(displayManager, *videoManager, background, library.port(), notices,
+                                                     localization, scheduler, center, dir.filePath("Wallpapers"));
+        QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
+            const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
+            const QString shown = notice ? notice->message : QStringLiteral("<none>");
+            if (noticeHistory.isEmpty() || noticeHistory.constLast() != shown)
+                noticeHistory.append(shown);
+        });
+        scheduler.runPending();
+    }
+    ~Fixture()
+    {
+        // Requests still open are answered into `results`, which must still exist.
+        manager.reset();
+        videoManager.reset();
+    }
+
+    QString file(const QString& name, const QByteArray& content = "data")
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+    WallpaperManager::Completion record()
+    {
+        return [this](bool ok, std::optional<QString> message) { results.append({ok, std::move(message)}); };
+    }
+    QString t(const char* key) const { return localization.localizedString(QString::fromLatin1(key)); }
+    std::optional<QString> settingNotice() const
+    {
+        const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
+        return notice ? std::optional<QString>(notice->message) : std::nullopt;
+    }
+    DisplayTarget target(quint32 id)
+    {
+        for (const DisplayInfo& d : displayManager.availableDisplays())
+            if (d.id == id)
+                return DisplayTarget::specific(d);
+        return DisplayTarget::all();
+    }
+    void completeDownload(const WallpaperItem& item, const QString& key, bool success, const QVariant& error = {})
+    {
+        const QString id = item.id + QLatin1Char('_') + key;
+        library.downloading.remove(id);
+        QVariantMap info{{UserInfoKeys::wallpaper, QVariant::fromValue(item)},
+                         {UserInfoKeys::success, success},
+                         {UserInfoKeys::downloadId, id},
+                         {UserInfoKeys::resolution, key}};
+        if (error.isValid())
+            info.insert(UserInfoKeys::error, error);
+        center.post(NotificationNames::wallpaperDownloadCompleted, {}, info);
+    }
+    void addRecord(const WallpaperItem& item, const QString& key, const QString& path)
+    {
+        library.records.append({item.id, key, path});
+    }
+    // Starts a video on both screens through the video manager and lets it play.
+    void playVideo()
+    {
+        const QString clip = file(QStringLiteral("running.mp4"));
+        videoManager->startVideoWallpaper(clip, DisplayTarget::all(), [](bool, std::optional<QString>) {});
+        scheduler.runPending();
+        for (const auto& player : backend.players)
+            if (player->status() == Status::unknown)
+                player->setStatus(Status::readyToPlay);
+        scheduler.runPending();
+        QCOMPARE(videoManager->wallpaperWindows().size(), 2);
+    }
+
+    QTemporaryDir dir;
+    FakeDisplays displays;
+    FakeScheduler scheduler;
+    FakeWindowList windowList;
+    NotificationCenter center;
+    FakeUserDefaults defaults;
+    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    GlobalNotificationManager notices{scheduler, center};
+    DisplayManager displayManager{displays, scheduler};
+    WindowMonitorManager monitor{displays, windowList, scheduler, center};
+    FakeVideoWallpaperBackend backend;
+    FakeDesktopBackground background;
+    FakeLibrary library;
+    std::unique_ptr<VideoWallpaperManager> videoManager;
+    std::unique_ptr<WallpaperManager> manager;
+    QList<Result> results;
+    QStringList noticeHistory;
+};
+
+} // namespace
+
+class TestWallpaperManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resolutionFollowsTheFirstScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("isVideo");
+        QTest::addColumn<QList<QSize>>("files");
+        QTest::addColumn<QString>("expected");
+        const QList<QSize> none;
+        QTest::newRow("photo, full HD") << QRect(0, 0, 1920, 1080) << false << none << "large2x";
+        QTest::newRow("photo, one pixel wider") << QRect(0, 0, 1921, 1080) << false << none << "original";
+        QTest::newRow("photo, one pixel taller") << QRect(0, 0, 1920, 1081) << false << none << "original";
+        QTest::newRow("photo, HiDPI 1440x900 at 2x") << QRect(0, 0, 2880, 1800) << false << none << "original";
+        QTest::newRow("photo, small screen") << QRect(0, 0, 1280, 1024) << false << none << "large2x";
+        QTest::newRow("video with a file covering the screen")
+            << QRect(0, 0, 1920, 1080) << true << QList<QSize>{{1280, 720}, {1920, 1080}} << "original";
+        QTest::newRow("video with smaller files only")
+            << QRect(0, 0, 1920, 1080) << true << QList<QSize>{{1280, 720}, {960, 540}} << "large2x";
+        QTest::newRow("video file without a height never covers")
+            << QRect(0, 0, 1920, 1080) << true << QList<QSize>{{3840, -1}} << "large2x";
+        QTest::newRow("video on a 4K screen") << QRect(0, 0, 3840, 2160) << true << QList<QSize>{{1920, 1080}}
+                                              << "original";
+    }
+    void resolutionFollowsTheFirstScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(bool, isVideo);
+        QFETCH(QList<QSize>, files);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.displays.setScreens({FakeDisplays::screen(kLeft, "First", screen),
+                               FakeDisplays::screen(kRight, "Second", {0, 0, 7680, 4320})});
+        const WallpaperItem item = isVideo ? video(5, files) : photo();
+        QCOMPARE(f.manager->preferredResolution(item, DisplayTarget::all()), expected);
+    }
+
+    void targetWithoutScreens()
+    {
+        Fixture f;
+        f.displays.setScreens({});
+        QCOMPARE(f.manager->preferredResolution(photo(), DisplayTarget::all()), QStringLiteral("original"));
+        f.manager->setImageWallpaper(f.file("a.jpg"), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, false);
+        QCOMPARE(f.results[0].message, f.t("no_available_screens"));
+        QVERIFY(f.background.calls().isEmpty());
+    }
+
+    // An item already downloaded: the please-wait notice, every screen, then the
+    // success notice for 5 s and the caller's (true, nothing).
+    void downloadedPhotoOnEveryScreen()
+    {
+        Fixture f;
+        const QString path = f.file("photo_1_large2x.jpg");
+        f.addRecord(photo(), "large2x", path);
+        f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, true);
+        QCOMPARE(f.results[0].message, std::nullopt);
+        QCOMPARE(f.background.image(kLeft), path);
+        QCOMPARE(f.background.image(kRight), path);
+        QCOMPARE(f.settingNotice(), f.t("wallpaper_set_success"));
+        f.scheduler.advance(4999ms);
+        QVERIFY(f.settingNotice());
+        f.scheduler.advance(1ms);
+        QCOMPARE(f.settingNotice(), std::nullopt);
+        QCOMPARE(f.noticeHistory, QStringList({f.t("setting_wallpaper_please_wait"), "<none>",
+                                               f.t("wallpaper_set_success"), "<none>"}));
+    }
+
+    void oneDisplayOnly()
+    {
+        Fixture f;
+        const QString path = f.file("still.png");
+        f.manager->setImageWallpaper(path, f.target(kRight), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.background.calls(), QList<quint32>{kRight});
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+    }
+
+    // The second of three screens refuses: the first keeps the new image, the third
+    // is never asked, and the message names the refusal.
+    void refusingScreenEndsTheRequest()
+    {
+        Fixture f;
+        f.displays.setScreens({FakeDisplays::screen(kLeft, "A", {0, 0, 1920, 1080}),
+                               FakeDisplays::screen(kRight, "B", {1920, 0, 1920, 1080}),
+                               FakeDisplays::screen(kThird, "C", {3840, 0, 1920, 1080})});
+        f.background.showImage(kThird, "old.png");
+        f.background.refuse(kRight, "monitor is asleep");
+        const QString path = f.file("new.png");
+        f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.background.image(kLeft), path);
+        QCOMPARE(f.background.image(kThird), QStringLiteral("old.png"));
+        QCOMPARE(f.background.calls(), QList<quint32>({kLeft, kRight}));
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, false);
+        QCOMPARE(f.results[0].message, f.t("wallpaper_set_failed") + ": monitor is asleep");
+    }
+
+    void missingOrUnreadableImage()
+    {
+        Fixture f;
+        f.manager->setImageWallpaper(f.dir.filePath("gone.png"), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        const QString locked = f.file("locked.png");
+        QFile::setPermissions(locked, {});
+        f.manager->setImageWallpaper(locked, f.target(kLeft), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 2);
+        QCOMPARE(f.results[0].message, f.t("file_not_exist"));
+        if (QFileInfo(locked).isReadable())
+            QSKIP("running as a user who reads every file");
+        QCOMPARE(f.results[1].message, f.t("file_not_readable"));
+    }
+
+    // The record exists but its file is gone: an immediate failure, no notice, no download.
+    void recordWithoutFile()
+    {
+        Fixture f;
+        f.addRecord(photo(), "large2x", f.dir.filePath("deleted.jpg"));
+        f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].message, f.t("local_wallpaper_file_not_found"));
+        QVERIFY(f.library.started.isEmpty());
+        f.scheduler.runPending();
+        QCOMPARE(f.settingNotice(), std::nullopt);
+    }
+
+    // Two records for the same key, the first without its file: the second is not
+    // used; the default folder is searched in the extension order.
+    void lookupFallsBackToTheDefaultFolder()
+    {
+        Fixture f;
+        QDir().mkpath(f.dir.filePath("Wallpapers"));
+        f.addRecord(photo(), "original", f.dir.filePath("deleted.jpg"));
+        f.addRecord(photo(), "original", f.file("second.jpg"));
+        const QString jpeg = f.file("Wallpapers/photo_1.jpeg");
+        f.file("Wallpapers/photo_1.png");
+        QCOMPARE(f.manager->findLocalWallpaperFile(photo(), "original"), jpeg);
+        QCOMPARE(f.manager->findLocalWallpaperFile(photo(2), "original"), std::nullopt);
+        WallpaperItem odd = photo();
+        odd.id = QStringLiteral("../photo_1");
+        QCOMPARE(f.manager->findLocalWallpaperFile(odd, "original"), std::nullopt);
+    }
+
+    // A running video is stopped and the image waits 0.8 s; without one it goes at once.
+    void imageWaitsForTheVideoToStop()
+    {
+        Fixture f;
+        f.playVideo();
+        const QString path = f.file("after.png");
+        f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
+        f.scheduler.advance(799ms);
+        QVERIFY(f.videoManager->wallpaperWindows().isEmpty());
+        QVERIFY(f.background.calls().isEmpty());
+        f.scheduler.advance(1ms);
+        QCOMPARE(f.background.image(kLeft), path);
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+    }
+
+    void videoRoad()
+    {
+        Fixture f;
+        const QString clip = f.file("clip.mp4");
+        // Nothing plays: the start begins at once.
+        f.manager->setVideoWallpaper(clip, DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.backend.players.size(), 2);
+        f.scheduler.advance(9900ms - 1ms);
+        for (const auto& player : f.backend.players)
+            player->setStatus(Status::readyToPlay);
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+        f.scheduler.advance(20s);
+        QCOMPARE(f.results.size(), 1); // the time-out never fires
+
+        // A missing file: the player answers false at once.
+        f.manager->setVideoWallpaper(f.dir.filePath("missing.mp4"), DisplayTarget::all(), f.record());
+        f.scheduler.advance(800ms);
+        QCOMPARE(f.results.size(), 2);
+        QCOMPARE(f.results[1].success, false);
+        QCOMPARE(f.results[1].message, f.t("video_wallpaper_failed"));
+    }
+
+    // No answer within 10 s: one time-out; the late answer changes nothing.
+    void videoTimesOut()
+    {
+        Fixture f;
+        f.manager->setVideoWallpaper(f.file("slow.mp4"), f.target(kLeft), f.record());
+        f.scheduler.runPending();
+        f.scheduler.advance(9999ms);
+        QVERIFY(f.results.isEmpty());
+        f.scheduler.advance(1ms);
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].message, f.t("video_wallpaper_timeout"));
+        // The screen's own load time-out ends the start; the answer comes late and is ignored.
+        f.scheduler.advance(5s);
+        QCOMPARE(f.results.size(), 1);
+    }
+
+    // Not downloaded: downloading notice, the download, then the file is set and the
+    // caller gets (true, "wallpaper_set_success").
+    void downloadThenSetPhoto()
+    {
+        Fixture f;
+        f.manager->setWallpaper(photo(), f.target(kLeft), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.library.started, QStringList{"photo_1_large2x"});
+        QVERIFY(f.manager->pendingWallpaperSettings().contains("photo_1"));
+        QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
+
+        const QString path = f.file("photo_1_large2x.jpg");
+        f.addRecord(photo(), "large2x", path);
+        f.completeDownload(photo(), "large2x", true);
+        f.scheduler.runPending();
+        QCOMPARE(f.background.image(kLeft), path);
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, true);
+        QCOMPARE(f.results[0].message, f.t("wallpaper_set_success"));
+        QVERIFY(f.manager->pendingWallpaperSettings().isEmpty());
+        QCOMPARE(f.noticeHistory, QStringList({f.t("downloading_will_set_as_wallpaper"),
+                                               f.t("download_complete_setting_wallpaper"), "<none>",
+                                               f.t("wallpaper_set_success")}));
+    }
+
+    void downloadThenSetVideo()
+    {
+        Fixture f;
+        const WallpaperItem clip = video(9, {{1920, 1080}});
+        f.manager->setWallpaper(clip, DisplayTarget::all(), f.record());
+        QCOMPARE(f.library.started, QStringList{"video_9_original"});
+        f.addRecord(clip, "original", f.file("video_9_original.mp4"));
+        f.completeDownload(clip, "original", true);
+        f.scheduler.runPending();
+        for (const auto& player : f.backend.players)
+            player->setStatus(Status::readyToPlay);
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].message, f.t("video_wallpaper_set_success"));
+        QCOMPARE(f.settingNotice(), f.t("wallpaper_set_success"));
+    }
+
+    void failedDownload_data()
+    {
+        QTest::addColumn<QVariant>("error");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with the download's error") << QVariant("HTTP 404") << "HTTP 404";
+        QTest::newRow("without an error text") << QVariant() << "wallpaper_download_failed";
+    }
+    void failedDownload()
+    {
+        QFETCH(QVariant, error);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        f.completeDownload(photo(), "large2x", false, error);
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, false);
+        QCOMPARE(f.results[0].message, expected.startsWith("HTTP") ? expected : f.t("wallpaper_download_failed"));
+        QCOMPARE(f.settingNotice(), std::nullopt);
+        QVERIFY(f.background.calls().isEmpty());
+    }
+
+    // The same download already runs: no second download; the request waits for it
+    // and is carried out when it ends.
+    void requestWhileTheItemDownloads()
+    {
+        Fixture f;
+        f.library.downloading.insert("photo_1_large2x");
+        f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QVERIFY(f.library.started.isEmpty());
+        QVERIFY(f.results.isEmpty());
+        QVERIFY(f.manager->pendingWallpaperSettings().contains("photo_1"));
+        const QString path = f.file("p.jpg");
+        f.addRecord(photo(), "large2x", path);
+        f.completeDownload(photo(), "large2x", true);
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+        QCOMPARE(f.background.image(kRight), path);
+    }
+
+    // Two requests for one item at different keys: the first hears it was replaced;
+    // the other key's notice leaves the second waiting; its own notice carries it out.
+    void laterRequestForTheSameItemWins()
+    {
+        Fixture f;
+        QList<Result> first, second;
+        f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "large2x",
+                                           [&](bool ok, std::optional<QString> m) { first.append({ok, m}); });
+        f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "original",
+                                           [&](bool ok, std::optional<QString> m) { second.append({ok, m}); });
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].success, false);
+        QCOMPARE(first[0].message, f.t("cancelled"));
+        QCOMPARE(f.manager->pendingWallpaperSettings().value("photo_1").resolution, QStringLiteral("original"));
+
+        f.addRecord(photo(), "large2x", f.file("small.jpg"));
+        f.completeDownload(photo(), "large2x", true);
+        f.scheduler.runPending();
+        QVERIFY(second.isEmpty());
+        QVERIFY(f.background.calls().isEmpty());
+        QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
+
+        const QString big = f.file("big.jpg");
+        f.addRecord(photo(), "original", big);
+        f.completeDownload(photo(), "original", true);
+        f.scheduler.runPending();
+        QCOMPARE(second.size(), 1);
+        QVERIFY(second[0].success);
+        QCOMPARE(f.background.image(kLeft), big);
+        QCOMPARE(first.size(), 1);
+    }
+
+    // A slow download followed by a quick request for the same screen: the quick one
+    // shows, and the download's end no longer changes the desktop.
+    void newerRequestWinsOverAnOlderDownload()
+    {
+        Fixture f;
+        QList<Result> older;
+        f.manager->setWallpaper(photo(1), f.target(kLeft),
+                                [&](bool ok, std::optional<QString> m) { older.append({ok, m}); });
+        const QString quick = f.file("photo_2.jpg");
+        f.addRecord(photo(2), "large2x", quick);
+        f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(older.size(), 1);
+        QCOMPARE(older[0].success, false);
+        QVERIFY(f.manager->pendingWallpaperSettings().isEmpty());
+
+        f.addRecord(photo(1), "large2x", f.file("photo_1.jpg"));
+        f.completeDownload(photo(1), "large2x", true);
+        f.scheduler.runPending();
+        QCOMPARE(f.background.image(kLeft), quick);
+        QCOMPARE(older.size(), 1);
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+    }
+
+    // Requests for different screens do not replace each other.
+    void requestsForOtherScreensBothRun()
+    {
+        Fixture f;
+        f.manager->setWallpaper(photo(1), f.target(kLeft), f.record());
+        f.addRecord(photo(2), "large2x", f.file("two.jpg"));
+        f.manager->setWallpaper(photo(2), f.target(kRight), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+        f.addRecord(photo(1), "large2x", f.file("one.jpg"));
+        f.completeDownload(photo(1), "large2x", true);
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 2);
+        QVERIFY(f.results[1].success);
+        QCOMPARE(f.background.image(kLeft), f.dir.filePath("one.jpg"));
+        QCOMPARE(f.background.image(kRight), f.dir.filePath("two.jpg"));
+    }
+
+    // A still image asked for while a video still loads: the video never appears over it.
+    void imageWinsOverALoadingVideo()
+    {
+        Fixture f;
+        QList<Result> videoResults;
+        f.manager->setVideoWallpaper(f.file("clip.mp4"), DisplayTarget::all(),
+                                     [&](bool ok, std::optional<QString> m) { videoResults.append({ok, m}); });
+        f.scheduler.runPending();
+        f.manager->setImageWallpaper(f.file("still.png"), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        for (const auto& player : f.backend.players)
+            player->setStatus(Status::readyToPlay);
+        f.scheduler.advance(20s);
+        QCOMPARE(videoResults.size(), 1);
+        QCOMPARE(videoResults[0].success, false);
+        QVERIFY(f.videoManager->wallpaperWindows().isEmpty());
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+    }
+
+    // The downloaded file shows up late: looked for at 0, 0.5, 1.0 and 1.5 s.
+    void lookupRetries_data()
+    {
+        QTest::addColumn<int>("appearsAtMs");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("retryLines");
+        QTest::newRow("at once") << 0 << true << 0;
+        QTest::newRow("after 1.2 s") << 1200 << true << 3;
+        QTest::newRow("never") << -1 << false << 3;
+    }
+    void lookupRetries()
+    {
+        QFETCH(int, appearsAtMs);
+        QFETCH(bool, success);
+        QFETCH(int, retryLines);
+        Fixture f;
+        f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        const QString path = f.dir.filePath("late.jpg");
+        f.addRecord(photo(), "large2x", path);
+        if (appearsAtMs == 0)
+            f.file("late.jpg");
+        int lines = 0;
+        static int* counter = nullptr;
+        counter = &lines;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (message.contains(QStringLiteral("秒后重试")))
+                ++*counter;
+        });
+        f.completeDownload(photo(), "large2x", true);
+        if (appearsAtMs > 0) {
+            f.scheduler.advance(std::chrono::milliseconds(appearsAtMs));
+            f.file("late.jpg");
+        }
+        f.scheduler.advance(3s);
+        qInstallMessageHandler(previous);
+        QCOMPARE(lines, retryLines);
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, success);
+        if (!success)
+            QCOMPARE(f.results[0].message, f.t("downloaded_wallpaper_file_not_found"));
+        else
+            QCOMPARE(f.background.image(kLeft), path);
+    }
+
+    void localFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected"); // an error key, or "image" / "video"
+        QTest::newRow("missing") << "" << QByteArray() << "file_not_exist";
+        QTest::newRow("a folder") << "folder.png/" << QByteArray() << "file_not_exist";
+        QTest::newRow("empty") << "a.png" << QByteArray() << "file_corrupted_empty";
+        QTest::newRow("unknown kind") << "notes.txt" << QByteArray("text") << "unsupported_file_format";
+        QTest::newRow("no extension") << "README" << QByteArray("text") << "unsupported_file_format";
+        QTest::newRow("image, upper-case extension") << "photo.PNG" << QByteArray("png") << "image";
+        QTest::newRow("video, upper-case extension") << "clip.MOV" << QByteArray("mov") << "video";
+    }
+    void localFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        Fixture f;
+        QString path = f.dir.filePath("missing.jpg");
+        if (name.endsWith('/')) {
+            path = f.dir.filePath(name.chopped(1));
+            QDir().mkpath(path);
+        } else if (!name.isEmpty()) {
+            path = f.file(name, content);
+        }
+        f.manager->setLocalFileAsWallpaper(path, f.record());
+        if (expected == QLatin1String("image") || expected == QLatin1String("video")) {
+            f.scheduler.runPending();
+            if (expected == QLatin1String("video")) {
+                QCOMPARE(f.backend.players.size(), 2);
+                QCOMPARE(f.backend.players[0]->filePath, path);
+                return;
+            }
+            QCOMPARE(f.background.image(kLeft), path);
+            QCOMPARE(f.background.image(kRight), path);
+            QCOMPARE(f.results.size(), 1);
+            QCOMPARE(f.results[0].message, std::nullopt);
+            QCOMPARE(f.settingNotice(), std::nullopt); // this road shows no notice
+            return;
+        }
+        QCOMPARE(f.results.size(), 1); // at once
+        QCOMPARE(f.results[0].success, false);
+        QCOMPARE(f.results[0].message, f.t(expected.toLatin1().constData()));
+    }
+
+    // The removal of an earlier success notice no longer takes a newer request's notice away.
+    void newNoticeOutlivesTheEarlierSuccess()
+    {
+        Fixture f;
+        f.addRecord(photo(1), "large2x", f.file("one.jpg"));
+        f.manager->setWallpaper(photo(1), DisplayTarget::all(), f.record());
+        f.scheduler.advance(2s);
+        f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
+        f.scheduler.advance(4s);
+        QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
+    }
+
+    // A manager that goes away still answers every caller once.
+    void destructionAnswersWaitingRequests()
+    {
+        Fixture f;
+        f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        f.manager.reset();
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, false);
+        f.completeDownload(photo(), "large2x", true);
+        f.scheduler.advance(5s);
+        QCOMPARE(f.results.size(), 1);
+    }
+};
+
+MURALIS_TEST_MAIN(TestWallpaperManager)
+#include "tst_wallpapermanager.moc"

@@ -1,0 +1,188 @@
+#include "platform/DesktopBackground.h"
+#include "platform/GnomeDesktopBackground.h"
+#include "platform/PlasmaDesktopBackground.h"
+#include "platform/X11RootBackground.h"
+#include "platform/XfceDesktopBackground.h"
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace muralis;
+
+namespace {
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(tool), args);
+    if (!p.waitForFinished(10'000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Reads back a GVariant string as gsettings prints it ('...' or "...").
+QString unquoteGVariant(const QString& printed)
+{
+    if (printed.size() < 2)
+        return printed;
+    QString out;
+    const QString body = printed.mid(1, printed.size() - 2);
+    for (int i = 0; i < body.size(); ++i) {
+        if (body.at(i) == QLatin1Char('\\') && i + 1 < body.size())
+            ++i;
+        out += body.at(i);
+    }
+    return out;
+}
+
+// Stands in for xfconf-query: lists the properties named in "props" beside it and
+// logs every other call's arguments, one per line.
+const char fakeXfconfQuery[] = R"(#!/bin/sh
+here=$(dirname "$0")
+for a in "$@"; do [ "$a" = "-l" ] && { cat "$here/props" 2>/dev/null; exit 0; }; done
+for a in "$@"; do printf '%s\n' "$a"; done >> "$here/calls"
+echo "--" >> "$here/calls"
+)";
+
+Displays::Screen output(const QString& name)
+{
+    Displays::Screen s;
+    s.number = 7;
+    s.outputName = name;
+    s.geometry = QRect(0, 0, 1920, 1080);
+    return s;
+}
+
+} // namespace
+
+class TestDesktopBackground : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // gsettings writes into a key file under the test's own config folder.
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+    }
+
+    void choosesByDesktop_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("GNOME") << "GNOME" << "wayland" << "gnome";
+        QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << "xcb" << "gnome";
+        QTest::newRow("Plasma") << "KDE" << "xcb" << "plasma";
+        QTest::newRow("XFCE, any case") << "XFCE" << "xcb" << "xfce";
+        QTest::newRow("window manager on X11") << "i3" << "xcb" << "x11";
+        QTest::newRow("no desktop name on X11") << "" << "xcb" << "x11";
+        QTest::newRow("unknown Wayland desktop") << "sway" << "wayland" << "none";
+    }
+    void choosesByDesktop()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, platform);
+        QFETCH(QString, expected);
+        const auto background = DesktopBackground::forDesktop(desktop, platform);
+        QString kind = QStringLiteral("none");
+        if (dynamic_cast<GnomeDesktopBackground*>(background.get()))
+            kind = QStringLiteral("gnome");
+        else if (dynamic_cast<PlasmaDesktopBackground*>(background.get()))
+            kind = QStringLiteral("plasma");
+        else if (dynamic_cast<XfceDesktopBackground*>(background.get()))
+            kind = QStringLiteral("xfce");
+        else if (dynamic_cast<X11RootBackground*>(background.get()))
+            kind = QStringLiteral("x11");
+        QCOMPARE(kind, expected);
+        if (expected == QLatin1String("none")) {
+            const auto error = background->setImage(m_dir.filePath(QStringLiteral("a.png")), output(QStringLiteral("X")));
+            QVERIFY(error.has_value());
+            QVERIFY(error->contains(desktop));
+        }
+    }
+
+    // Both the light and the dark picture take the file's URI, which must survive
+    // spaces, quotes and backslashes.
+    void gnomeStoresFileUris_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "photo_1.jpg";
+        QTest::newRow("spaces and quotes") << "it's a \"quoted\" name.jpg";
+        QTest::newRow("backslash and percent") << "back\\slash 100%.png";
+        QTest::newRow("non-Latin") << "壁纸 été.png";
+    }
+    void gnomeStoresFileUris()
+    {
+        if (runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")}).split('\n').contains(
+                QStringLiteral("org.gnome.desktop.background"))
+            == false)
+            QSKIP("org.gnome.desktop.background is not installed");
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        GnomeDesktopBackground background;
+        QCOMPARE(background.setImage(path, output(QStringLiteral("HDMI-1"))), std::nullopt);
+        for (const QString& key : {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
+            const QString printed =
+                runTool(QStringLiteral("gsettings"), {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key});
+            const QUrl uri(unquoteGVariant(printed), QUrl::StrictMode);
+            QVERIFY2(uri.isValid(), qPrintable(printed));
+            QCOMPARE(uri.scheme(), QStringLiteral("file"));
+            QCOMPARE(uri.toLocalFile(), path);
+        }
+    }
+
+    void gvariantQuoting()
+    {
+        QCOMPARE(GnomeDesktopBackground::gvariantString(QStringLiteral("a'b\\c")), QStringLiteral("'a\\'b\\\\c'"));
+    }
+
+    // Every workspace of the screen's own monitor gets the file; another monitor's
+    // entries are left alone; an unseen monitor gets its first entry made.
+    void xfceSetsEveryWorkspaceOfTheMonitor()
+    {
+        const QString bin = m_dir.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        QFile script(bin + QStringLiteral("/xfconf-query"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(fakeXfconfQuery);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile props(bin + QStringLiteral("/props"));
+        QVERIFY(props.open(QIODevice::WriteOnly));
+        props.write("/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
+                    "/backdrop/screen0/monitorHDMI-1/workspace0/image-style\n"
+                    "/backdrop/screen0/monitorHDMI-1/workspace1/last-image\n"
+                    "/backdrop/screen0/monitorHDMI-10/workspace0/last-image\n"
+                    "/backdrop/screen0/monitoreDP-1/workspace0/last-image\n");
+        props.close();
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+
+        XfceDesktopBackground background;
+        const QString image = m_dir.filePath(QStringLiteral("my photo.jpg"));
+        QCOMPARE(background.setImage(image, output(QStringLiteral("HDMI-1"))), std::nullopt);
+        QCOMPARE(background.setImage(image, output(QStringLiteral("DP-2"))), std::nullopt);
+        qputenv("PATH", oldPath);
+
+        QFile calls(bin + QStringLiteral("/calls"));
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        const QStringList runs = QString::fromUtf8(calls.readAll()).split(QStringLiteral("--\n"), Qt::SkipEmptyParts);
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs[0].split('\n', Qt::SkipEmptyParts),
+                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image", "-s", image}));
+        QCOMPARE(runs[1].split('\n', Qt::SkipEmptyParts),
+                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace1/last-image", "-s", image}));
+        QCOMPARE(runs[2].split('\n', Qt::SkipEmptyParts),
+                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorDP-2/workspace0/last-image", "-n",
+                              "-t", "string", "-s", image}));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+MURALIS_TEST_MAIN(TestDesktopBackground)
+#include "tst_desktopbackground.moc"

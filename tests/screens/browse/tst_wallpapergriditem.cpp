@@ -1,0 +1,107 @@
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeScheduler.h"
+#include "screens/browse/DisplayMenu.h"
+#include "screens/browse/WallpaperGridItem.h"
+#include "support/TestMain.h"
+
+#include <QAbstractButton>
+
+using namespace muralis;
+
+class TestWallpaperGridItem : public QObject {
+    Q_OBJECT
+private slots:
+    void sizesTheCard_data();
+    void sizesTheCard();
+    void reportsSetResultsAsNotices_data();
+    void reportsSetResultsAsNotices();
+    void namesDisplayMenuRows();
+};
+
+void TestWallpaperGridItem::sizesTheCard_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("1000, 3 columns") << false << 1000.0 << 3 << QSizeF(920.0 / 3, 920.0 / 3 * 9 / 16);
+    QTest::newRow("1000, 3 columns, vertical") << true << 1000.0 << 3 << QSizeF(920.0 / 3, 920.0 / 3 * 4 / 3);
+    QTest::newRow("800, 4 columns: minimum width") << false << 800.0 << 4 << QSizeF(280, 157.5);
+    QTest::newRow("800, 4 columns, vertical: minimum") << true << 800.0 << 4 << QSizeF(210, 280);
+    QTest::newRow("one column") << false << 1000.0 << 1 << QSizeF(952, 952.0 * 9 / 16);
+}
+
+void TestWallpaperGridItem::sizesTheCard()
+{
+    QFETCH(bool, vertical);
+    QFETCH(qreal, width);
+    QFETCH(int, columns);
+    QFETCH(QSizeF, size);
+    const WallpaperOrientation orientation = vertical ? WallpaperOrientation::vertical : WallpaperOrientation::horizontal;
+    QCOMPARE(WallpaperGridItem::cardSize(orientation, width, columns), size);
+}
+
+void TestWallpaperGridItem::reportsSetResultsAsNotices_data()
+{
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("message");   // "-": none
+    QTest::addColumn<QString>("kind");      // "success", "error" or "" for no notice
+    QTest::addColumn<QString>("text");
+    const QString set = L("wallpaper_set_success");
+    QTest::newRow("success") << true << "-" << "success" << set;
+    QTest::newRow("success with a message") << true << "done" << "success" << set;
+    QTest::newRow("still downloading: the waiting text")
+        << true << L("wallpaper_downloading_please_wait") << "success" << L("wallpaper_downloading_please_wait");
+    QTest::newRow("failure with a message") << false << "disk full" << "error" << "disk full";
+    QTest::newRow("failure without a message") << false << "-" << "error" << L("unknown_error");
+    QTest::newRow("replaced by a newer request") << false << L("cancelled") << "" << "";
+}
+
+void TestWallpaperGridItem::reportsSetResultsAsNotices()
+{
+    QFETCH(bool, success);
+    QFETCH(QString, message);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    FakeScheduler scheduler;
+    NotificationCenter center;
+    GlobalNotificationManager notices(scheduler, center);
+    BrowseServices services;
+    services.notices = &notices;
+    services.scheduler = &scheduler;
+
+    auto completion = WallpaperGridItem::handleSetWallpaperResult(services);
+    completion(success, message == "-" ? std::nullopt : std::optional<QString>(message));
+    QVERIFY(notices.activeNotifications().isEmpty());   // always in a later turn
+    scheduler.runPending();
+    if (kind.isEmpty()) {
+        QVERIFY(notices.activeNotifications().isEmpty());
+        return;
+    }
+    QCOMPARE(notices.activeNotifications().size(), 1);
+    const NotificationEntry entry = notices.activeNotifications().first();
+    QVERIFY2(entry.key.startsWith(kind + "_"), qPrintable(entry.key));
+    QCOMPARE(entry.item.message, text);
+}
+
+void TestWallpaperGridItem::namesDisplayMenuRows()
+{
+    DisplayInfo left;
+    left.id = 7;
+    left.name = "DP-1";
+    const QList<DisplayTarget> targets{DisplayTarget::all(), DisplayTarget::specific(left)};
+    QList<DisplayTarget> chosen;
+    DisplayMenu menu(targets, [&](const DisplayTarget& t) { chosen.append(t); });
+    QCOMPARE(menu.rows().size(), 2);
+    QCOMPARE(menu.rows().at(0)->text(), QStringLiteral("全部显示器"));
+    QCOMPARE(menu.rows().at(1)->text(), QStringLiteral("DP-1"));
+    QCOMPARE(DisplayMenu::menuRowSymbol(targets.at(0)), QStringLiteral("display.2"));
+    QCOMPARE(DisplayMenu::menuRowSymbol(targets.at(1)), QStringLiteral("display"));
+    menu.rows().at(1)->click();
+    QCOMPARE(chosen, QList<DisplayTarget>{DisplayTarget::specific(left)});
+}
+
+MURALIS_TEST_MAIN(TestWallpaperGridItem)
+#include "tst_wallpapergriditem.moc"

@@ -1,0 +1,202 @@
+#include "ProbeCommand.h"
+#include "VideoControlChannel.h"
+
+#include "catalog/WallpaperItem.h"
+#include "core/NotificationNames.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperManager.h"
+#include "platform/NotificationCenter.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace muralis::probe {
+namespace {
+
+const QStringList kVideoCommands{"pause", "resume", "mute", "unmute"};
+constexpr int kSocketTimeoutMs = 3000;
+
+QString channelName()
+{
+    return QStringLiteral("muralis-probe-video-%1").arg(::getuid());
+}
+
+std::optional<DisplayTarget> targetFor(const QString& choice)
+{
+    if (choice.isEmpty())
+        return DisplayTarget::all();
+    DisplayManager& manager = DisplayManager::shared();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit); // the first list update runs in a later turn
+    loop.exec();
+    bool ok = false;
+    const quint32 number = choice.toUInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    const QList<DisplayInfo> list = manager.availableDisplays();
+    for (const DisplayInfo& d : list)
+        if (d.id == number)
+            return DisplayTarget::specific(d);
+    if (number < quint32(list.size()))
+        return DisplayTarget::specific(list.at(int(number)));
+    return std::nullopt;
+}
+
+// Waits for one completion and prints "ok" or "error <message>".
+int awaitResult(const std::function<void(WallpaperManager::Completion)>& request)
+{
+    QEventLoop loop;
+    std::optional<bool> result;
+    QString message;
+    request([&](bool success, std::optional<QString> why) {
+        result = success;
+        message = why.value_or(QString());
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    if (*result)
+        out() << "ok" << (message.isEmpty() ? QString() : QStringLiteral(" ") + message) << "\n";
+    else
+        out() << "error " << message << "\n";
+    out().flush();
+    return *result ? 0 : 1;
+}
+
+const ProbeRegistration setImage({QStringLiteral("set-image"), QStringLiteral("set-image FILE [--display N]"),
+                                  [](const QStringList& arguments) {
+                                      QStringList args = arguments;
+                                      const QString display = takeOption(args, QStringLiteral("--display"));
+                                      if (args.size() != 1) {
+                                          err() << "usage: set-image FILE [--display N]\n";
+                                          return 2;
+                                      }
+                                      const auto target = targetFor(display);
+                                      if (!target) {
+                                          err() << "no display " << display << " (see `displays`)\n";
+                                          return 2;
+                                      }
+                                      return awaitResult([&](WallpaperManager::Completion done) {
+                                          WallpaperManager::shared().setImageWallpaper(args.constFirst(), *target,
+                                                                                       std::move(done));
+                                      });
+                                  }});
+
+const ProbeRegistration setItem(
+    {QStringLiteral("set"), QStringLiteral("set ITEM_JSON|FILE.json [--display N]"), [](const QStringList& arguments) {
+         QStringList args = arguments;
+         const QString display = takeOption(args, QStringLiteral("--display"));
+         if (args.size() != 1) {
+             err() << "usage: set ITEM_JSON|FILE.json [--display N]\n";
+             return 2;
+         }
+         QByteArray json = args.constFirst().toUtf8();
+         if (QFile file(args.constFirst()); !json.trimmed().startsWith('{') && file.open(QIODevice::ReadOnly))
+             json = file.readAll();
+         QString why;
+         const std::optional<WallpaperItem> item = WallpaperItem::fromJson(QJsonDocument::fromJson(json).object(), &why);
+         if (!item) {
+             err() << "not a wallpaper item: " << why << "\n";
+             return 2;
+         }
+         const auto target = targetFor(display);
+         if (!target) {
+             err() << "no display " << display << " (see `displays`)\n";
+             return 2;
+         }
+         QObject context;
+         NotificationCenter::defaultCenter().addObserver(
+             NotificationNames::downloadProgressUpdated, &context, [](const Notification& n) {
+                 out() << "progress " << n.userInfo.value(UserInfoKeys::wallpaperId).toString() << ' '
+                       << QString::number(n.userInfo.value(UserInfoKeys::progress).toDouble() * 100.0, 'f', 1)
+                       << "%\n";
+                 out().flush();
+             });
+         const int code = awaitResult([&](WallpaperManager::Completion done) {
+             WallpaperManager::shared().setWallpaper(*item, *target, std::move(done));
+         });
+         // A video keeps playing only while this process runs: hold it until interrupted.
+         if (code == 0 && item->isVideo) {
+             openVideoControlChannel(&context);
+             out() << "playing; press Ctrl+C to end\n";
+             out().flush();
+             QEventLoop loop;
+             loop.exec();
+         }
+         return code;
+     }});
+
+const ProbeRegistration videoControl(
+    {QStringLiteral("video"), QStringLiteral("video pause|resume|mute|unmute"), [](const QStringList& args) {
+         if (args.size() != 1 || !kVideoCommands.contains(args.constFirst())) {
+             err() << "usage: video pause|resume|mute|unmute\n";
+             return 2;
+         }
+         QLocalSocket socket;
+         socket.connectToServer(channelName());
+         if (!socket.waitForConnected(kSocketTimeoutMs)) {
+             err() << "no running `play` to control (" << socket.errorString() << ")\n";
+             return 1;
+         }
+         socket.write(args.constFirst().toUtf8() + '\n');
+         socket.flush();
+         if (!socket.waitForReadyRead(kSocketTimeoutMs)) {
+             err() << "no answer from `play`\n";
+             return 1;
+         }
+         out() << QString::fromUtf8(socket.readAll());
+         return 0;
+     }});
+
+} // namespace
+
+void openVideoControlChannel(QObject* parent)
+{
+    auto* server = new QLocalServer(parent);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(channelName()); // a channel left by a probe that crashed
+    if (!server->listen(channelName())) {
+        err() << "video control channel unavailable: " << server->errorString() << "\n";
+        return;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                if (!socket->canReadLine())
+                    return;
+                const QString command = QString::fromUtf8(socket->readLine()).trimmed();
+                VideoWallpaperManager& video = VideoWallpaperManager::shared();
+                if (command == QLatin1String("pause"))
+                    video.pauseVideoWallpaper();
+                else if (command == QLatin1String("resume"))
+                    video.resumeVideoWallpaper();
+                else if (command == QLatin1String("mute"))
+                    video.muteVideoWallpaper();
+                else if (command == QLatin1String("unmute"))
+                    video.unmuteVideoWallpaper();
+                else {
+                    socket->write("error unknown command\n");
+                    return;
+                }
+                // The command runs in a later turn; answer with the state it leaves.
+                QTimer::singleShot(0, socket, [socket, &video] {
+                    socket->write(QStringLiteral("ok playing=%1 muted=%2\n")
+                                      .arg(video.isPlaying() ? 1 : 0)
+                                      .arg(video.isMuted() ? 1 : 0)
+                                      .toUtf8());
+                    socket->flush();
+                });
+            });
+        }
+    });
+}
+
+} // namespace muralis::probe
