@@ -8,6 +8,7 @@
 #include "core/SettingsManager.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 
 #include <QApplication>
@@ -52,6 +53,10 @@ AppDelegate::Services AppDelegate::productionServices()
     };
     services.isVideoPlaying = [] { return VideoWallpaperManager::shared().isPlaying(); };
     services.isVideoMuted = [] { return VideoWallpaperManager::shared().isMuted(); };
+    services.pauseVideoWallpaper = [] { VideoWallpaperManager::shared().pauseVideoWallpaper(); };
+    services.resumeVideoWallpaper = [] { VideoWallpaperManager::shared().resumeVideoWallpaper(); };
+    services.muteVideoWallpaper = [] { VideoWallpaperManager::shared().muteVideoWallpaper(); };
+    services.unmuteVideoWallpaper = [] { VideoWallpaperManager::shared().unmuteVideoWallpaper(); };
 
     services.startMonitoring = [] { WindowMonitorManager::shared().startMonitoring(); };
     services.stopMonitoring = [] { WindowMonitorManager::shared().stopMonitoring(); };
@@ -66,6 +71,13 @@ AppDelegate::Services AppDelegate::productionServices()
 
     services.onlineWallpapers = [] { return PexelsAPIService::shared().wallpapers(); };
     services.searchWallpapers = searchCatalogue;
+
+    services.setWallpaper = [](const WallpaperItem& item, Completion completion) {
+        WallpaperManager::shared().setWallpaper(item, DisplayTarget::all(), std::move(completion));
+    };
+    services.setLocalFileAsWallpaper = [](const QUrl& file, Completion completion) {
+        WallpaperManager::shared().setLocalFileAsWallpaper(file.toLocalFile(), std::move(completion));
+    };
 
     services.showSuccess = [](const QString& text) { GlobalNotificationManager::shared().showSuccess(text); };
     services.showError = [](const QString& text) { GlobalNotificationManager::shared().showError(text); };
