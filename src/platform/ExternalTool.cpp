@@ -6,14 +6,14 @@
 
 namespace muralis {
 
-QString ExternalTool::Result::failure(const QString& tool) const
+QString ExternalTool::Result::reason() const
 {
     if (!started)
-        return tool + QStringLiteral(": ") + error;
+        return error;
     if (timedOut)
-        return tool + QStringLiteral(": timed out");
+        return QStringLiteral("timed out");
     const QString text = err.trimmed();
-    return tool + QStringLiteral(": exit code %1%2").arg(exitCode).arg(text.isEmpty() ? QString() : QStringLiteral(": ") + text);
+    return QStringLiteral("exit code %1%2").arg(exitCode).arg(text.isEmpty() ? QString() : QStringLiteral(": ") + text);
 }
 
 ExternalTool::Result ExternalTool::run(const QString& tool, const QStringList& args, std::chrono::milliseconds timeout)

@@ -20,8 +20,10 @@ struct ExternalTool {
         QString err;
         QString error; // why it could not run
         bool ok() const { return started && !timedOut && exitCode == 0; }
-        // "gsettings: exit code 1: No such key" and the like.
-        QString failure(const QString& tool) const;
+        // "exit code 1: No such key", "timed out", "not found" and the like.
+        QString reason() const;
+        // The reason prefixed with the tool: "gsettings: exit code 1: No such key".
+        QString failure(const QString& tool) const { return tool + QStringLiteral(": ") + reason(); }
     };
 
     static Result run(const QString& tool, const QStringList& args,

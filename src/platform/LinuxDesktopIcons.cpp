@@ -72,16 +72,6 @@ QString LinuxDesktopIcons::Setting::describe() const
     return gsettingsTool + QLatin1Char(' ') + schema + QLatin1Char(' ') + key;
 }
 
-QString LinuxDesktopIcons::ToolRun::failure() const
-{
-    if (!started)
-        return error;
-    if (timedOut)
-        return QStringLiteral("timed out");
-    const QString text = err.trimmed();
-    return QStringLiteral("exit code %1%2").arg(exitCode).arg(text.isEmpty() ? QString() : QStringLiteral(": ") + text);
-}
-
 QList<LinuxDesktopIcons::Candidate> LinuxDesktopIcons::candidates() const
 {
     // XDG_CURRENT_DESKTOP lists names, most specific first ("ubuntu:GNOME").
@@ -110,36 +100,8 @@ QList<LinuxDesktopIcons::Candidate> LinuxDesktopIcons::candidates() const
 
 LinuxDesktopIcons::ToolRun LinuxDesktopIcons::run(const QString& tool, const QStringList& args) const
 {
-    ToolRun result;
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty()) {
-        result.error = tool + QStringLiteral(" not found");
-        return result;
-    }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // messages we can recognise
-    process.setProcessEnvironment(environment);
-    process.setProgram(program);
-    process.setArguments(args);
-    process.start(QIODevice::ReadOnly);
-    const int timeoutMs = int(m_timeout.count());
-    if (!process.waitForStarted(timeoutMs)) {
-        result.error = process.errorString();
-        return result;
-    }
-    result.started = true;
-    if (!process.waitForFinished(timeoutMs)) {
-        // Our own child hung past its time-out: end it rather than leave it behind.
-        result.timedOut = true;
-        process.kill();
-        process.waitForFinished(1000);
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    // A tool that hangs past the time-out is ended, never left behind.
+    return ExternalTool::run(tool, args, m_timeout);
 }
 
 std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::setting(Result& failure)
@@ -188,7 +150,7 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
         return std::nullopt;
     }
     if (!schemas.ok()) {
-        failure = failed({}, QStringLiteral("gsettings list-schemas: ") + schemas.failure());
+        failure = failed({}, QStringLiteral("gsettings list-schemas: ") + schemas.reason());
         return std::nullopt;
     }
     const QStringList installed = schemas.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -206,7 +168,7 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
         }
         const ToolRun keys = run(gsettingsTool, {QStringLiteral("list-keys"), schema});
         if (!keys.ok()) {
-            failure = failed({}, QStringLiteral("gsettings list-keys %1: %2").arg(schema, keys.failure()));
+            failure = failed({}, QStringLiteral("gsettings list-keys %1: %2").arg(schema, keys.reason()));
             return std::nullopt;
         }
         if (keys.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(QString::fromLatin1(c.key)))
@@ -246,7 +208,7 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
         if (r.started && !r.timedOut && r.exitCode != 0 && r.err.contains(QLatin1String("does not exist")))
             return {Status::Done, true, name, QStringLiteral("not set")};
         if (!r.ok())
-            return failed(name, r.failure());
+            return failed(name, r.reason());
         bool isNumber = false;
         const int style = r.out.trimmed().toInt(&isNumber);
         if (!isNumber)
@@ -257,7 +219,7 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
     if (s.kind == Kind::ShellExtension) {
         const ToolRun r = run(extensionsTool, {QStringLiteral("info"), s.key});
         if (!r.ok())
-            return failed(name, r.failure());
+            return failed(name, r.reason());
         const std::optional<bool> enabled = extensionEnabled(r.out);
         if (!enabled)
             return failed(name, QStringLiteral("no state in '%1'").arg(r.out.trimmed()));
@@ -266,7 +228,7 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
 
     const ToolRun r = run(gsettingsTool, {QStringLiteral("get"), s.schema, s.key});
     if (!r.ok())
-        return failed(name, r.failure());
+        return failed(name, r.reason());
     const QString text = r.out.trimmed();
     if (s.kind == Kind::NemoLayout) {
         if (!nemoLayoutPattern.match(text).hasMatch())
@@ -323,7 +285,7 @@ DesktopIcons::Result LinuxDesktopIcons::write(const Setting& s, bool visible)
     else
         r = run(gsettingsTool, {QStringLiteral("set"), s.schema, s.key, value});
     if (!r.ok())
-        return failed(name, r.failure());
+        return failed(name, r.reason());
     return {Status::Done, visible, name, value};
 }
 

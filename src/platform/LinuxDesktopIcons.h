@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopIcons.h"
+#include "platform/ExternalTool.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -45,16 +46,7 @@ private:
         const char* schema;
         const char* key;
     };
-    struct ToolRun {
-        bool started = false;
-        bool timedOut = false;
-        int exitCode = -1;
-        QString out;
-        QString err;
-        QString error; // why it could not run
-        bool ok() const { return started && !timedOut && exitCode == 0; }
-        QString failure() const;
-    };
+    using ToolRun = ExternalTool::Result;
 
     // The setting of this desktop, detected on first use. A detection that failed
     // (a tool timed out) is tried again next time; an unsupported desktop is final.

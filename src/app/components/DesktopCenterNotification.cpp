@@ -3,7 +3,7 @@
 #include "app/components/CircularProgressView.h"
 #include "app/components/ComponentStyle.h"
 #include "app/components/NoticeCardFrame.h"
-#include "app/components/SpinnerView.h"
+#include "app/components/ActivitySpinner.h"
 #include "core/GlobalNotificationManager.h"
 
 #include <QLabel>
@@ -104,7 +104,9 @@ void DesktopCenterNotification::updateCard()
             m_percent = nullptr;
         }
         if (!m_spinner) {
-            m_spinner = new SpinnerView(Qt::white, kSpinnerScale, m_frame);
+            m_spinner = new ActivitySpinner(m_frame);
+            m_spinner->setColor(Qt::white);
+            m_spinner->setScale(kSpinnerScale);
             m_layout->insertWidget(0, m_spinner, 0, Qt::AlignHCenter);
         }
     }

@@ -11,7 +11,7 @@ namespace muralis {
 
 class CircularProgressView;
 class NoticeCardFrame;
-class SpinnerView;
+class ActivitySpinner;
 
 // While a wallpaper is being set, dims the whole of its parent and shows a large
 // card in the middle with a spinner or a progress ring and the message. The dimmed
@@ -51,7 +51,7 @@ private:
 
     NoticeCardFrame* m_frame = nullptr;
     QVBoxLayout* m_layout = nullptr;
-    QPointer<SpinnerView> m_spinner;
+    QPointer<ActivitySpinner> m_spinner;
     QPointer<QWidget> m_progressBox;
     QPointer<CircularProgressView> m_ring;
     QPointer<QLabel> m_percent;

@@ -3,7 +3,7 @@
 #include "app/components/CircularProgressView.h"
 #include "app/components/ComponentStyle.h"
 #include "app/components/NoticeCardFrame.h"
-#include "app/components/SpinnerView.h"
+#include "app/components/ActivitySpinner.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 
@@ -153,9 +153,11 @@ void GlobalFloatingNotification::updateCard()
     m_frame->setFill(materialFill(this));
 
     const auto spinner = [this](const QColor& tint) -> QWidget* {
-        if (!m_spinner)
-            m_spinner = new SpinnerView(tint, kSpinnerScale, m_indicatorHolder);
-        m_spinner->setTint(tint);
+        if (!m_spinner) {
+            m_spinner = new ActivitySpinner(m_indicatorHolder);
+            m_spinner->setScale(kSpinnerScale);
+        }
+        m_spinner->setColor(tint);
         return m_spinner;
     };
     switch (notice->type) {
@@ -281,7 +283,7 @@ QString GlobalFloatingNotification::indicatorKind() const
 
 QColor GlobalFloatingNotification::spinnerTint() const
 {
-    return m_spinner ? m_spinner->tint() : QColor();
+    return m_spinner ? m_spinner->color() : QColor();
 }
 
 QStringList GlobalFloatingNotification::texts() const

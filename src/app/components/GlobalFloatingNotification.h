@@ -11,7 +11,7 @@ namespace muralis {
 class CircularProgressView;
 class LocalizationManager;
 class NoticeCardFrame;
-class SpinnerView;
+class ActivitySpinner;
 
 // The small card in the bottom-right corner that shows whichever notice matters
 // most: a spinner, a progress ring or a warning sign, the message, and for downloads
@@ -56,7 +56,7 @@ private:
     LocalizationManager& m_localization;
     NoticeCardFrame* m_frame = nullptr;
     QWidget* m_indicatorHolder = nullptr;
-    QPointer<SpinnerView> m_spinner;
+    QPointer<ActivitySpinner> m_spinner;
     QPointer<CircularProgressView> m_ring;
     QPointer<QWidget> m_warning;
     QLabel* m_message = nullptr;
