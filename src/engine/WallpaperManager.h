@@ -17,6 +17,7 @@
 
 namespace muralis {
 
+class DataManager;
 class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
@@ -51,6 +52,8 @@ public:
         // Starts a download; its end is announced with "WallpaperDownloadCompleted".
         std::function<void(const WallpaperItem&, const QString& resolution)> downloadWallpaper;
     };
+    // The library port over the download store.
+    static Library libraryFor(DataManager& data);
 
     // A request waiting for its item's download, under the item's id. Its completion
     // stays with the request itself.

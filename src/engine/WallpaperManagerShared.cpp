@@ -14,26 +14,29 @@
 
 namespace muralis {
 
+WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
+{
+    Library library;
+    library.isDownloaded = [&data](const WallpaperItem& item, const QString& key) { return data.isDownloaded(item, key); };
+    library.isDownloading = [&data](const QString& id) { return data.isDownloading(id); };
+    library.downloadedItems = [&data] {
+        QList<DownloadRecord> records;
+        for (const DownloadedItem& d : data.downloadedItems())
+            records.append({d.originalId, d.resolution, d.filePath});
+        return records;
+    };
+    library.downloadWallpaper = [&data](const WallpaperItem& item, const QString& key) {
+        data.downloadWallpaper(item, key);
+    };
+    return library;
+}
+
 WallpaperManager& WallpaperManager::shared()
 {
     static WallpaperManager* manager = [] {
         DataManager& data = DataManager::shared();
-        Library library;
-        library.isDownloaded = [&data](const WallpaperItem& item, const QString& key) {
-            return data.isDownloaded(item, key);
-        };
-        library.isDownloading = [&data](const QString& id) { return data.isDownloading(id); };
-        library.downloadedItems = [&data] {
-            QList<DownloadRecord> records;
-            for (const DownloadedItem& d : data.downloadedItems())
-                records.append({d.originalId, d.resolution, d.filePath});
-            return records;
-        };
-        library.downloadWallpaper = [&data](const WallpaperItem& item, const QString& key) {
-            data.downloadWallpaper(item, key);
-        };
         auto* created = new WallpaperManager(DisplayManager::shared(), VideoWallpaperManager::shared(),
-                                             DesktopBackground::shared(), std::move(library),
+                                             DesktopBackground::shared(), libraryFor(data),
                                              GlobalNotificationManager::shared(), LocalizationManager::shared(),
                                              Scheduler::shared(), NotificationCenter::defaultCenter(),
                                              Places::child(Places::dataFolder(), QStringLiteral("Wallpapers")), qApp);

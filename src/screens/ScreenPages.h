@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DetailView.h"
+#include "screens/browse/WallpapersView.h"
 
 namespace muralis {
 
@@ -8,6 +9,7 @@ namespace muralis {
 // a page without an entry shows an empty panel.
 inline void registerScreenPages()
 {
+    DetailView::setPageFactory(MenuItem::wallpapers, [](QWidget* parent) { return new WallpapersView(parent); });
 }
 
 } // namespace muralis

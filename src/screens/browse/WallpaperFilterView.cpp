@@ -122,7 +122,11 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
     , m_onSearch(std::move(onSearch))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // The chips wrap, so the height follows the width; the page gives any spare
+    // room to its results, not to this panel.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
     auto* panel = new QVBoxLayout(this);
     panel->setSpacing(PanelSpacing);

@@ -26,6 +26,15 @@ WallpaperGridItem* WallpaperGridView::card(const QString& id) const
     return nullptr;
 }
 
+QList<WallpaperItem> WallpaperGridView::wallpapers() const
+{
+    QList<WallpaperItem> items;
+    items.reserve(m_cards.size());
+    for (const WallpaperGridItem* card : m_cards)
+        items.append(card->wallpaper());
+    return items;
+}
+
 void WallpaperGridView::setWallpapers(const QList<WallpaperItem>& items)
 {
     QHash<QString, WallpaperGridItem*> existing;

@@ -31,6 +31,8 @@ public:
     void setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount);
 
     QList<WallpaperGridItem*> cards() const { return m_cards; }
+    // The items of the cards, in order.
+    QList<WallpaperItem> wallpapers() const;
     WallpaperGridItem* card(const QString& id) const;
     int columnCount() const { return m_columnCount; }
     // The size the grid needs for its cards at the current values.

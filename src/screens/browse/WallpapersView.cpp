@@ -1,0 +1,386 @@
+#include "screens/browse/WallpapersView.h"
+
+#include "app/components/EmptyStateView.h"
+#include "app/components/ErrorView.h"
+#include "app/components/PaginationView.h"
+#include "catalog/CacheManager.h"
+#include "catalog/PexelsAPIService.h"
+#include "platform/Scheduler.h"
+#include "screens/browse/WallpaperFilterView.h"
+#include "screens/browse/WallpaperGridView.h"
+#include "screens/browse/WallpapersLoadingOverlay.h"
+#include "screens/settings/ScrollViewStyling.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QMoveEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+
+const QString kDefaultQuery = QStringLiteral("nature photography");
+
+QStringList itemIds(const QList<WallpaperItem>& items)
+{
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const WallpaperItem& item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+} // namespace
+
+WallpapersView::WallpapersView(QWidget* parent)
+    : WallpapersView(BrowseServices::production(), parent)
+{
+}
+
+WallpapersView::WallpapersView(const BrowseServices& services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("wallpapersView"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    buildLayout();
+    connectCatalogue();
+    // A page made anew shows what the catalogue still holds until its own first search ends.
+    updateResults();
+    updateLoading();
+}
+
+WallpapersView::~WallpapersView() = default;
+
+QString WallpapersView::searchQuery(const QString& searchText)
+{
+    return searchText.isEmpty() ? kDefaultQuery : searchText;
+}
+
+int WallpapersView::columnCount(WallpaperOrientation orientation, qreal availableWidth)
+{
+    const bool vertical = orientation == WallpaperOrientation::vertical;
+    const qreal itemWidth = vertical ? VerticalItemWidth : ItemWidth;
+    const int defaultCount = vertical ? 4 : 3;
+    if (!(availableWidth > 0))
+        return defaultCount;
+    const qreal fitting = std::trunc((availableWidth - 64 + 16) / itemWidth);
+    if (fitting < 4 || fitting < defaultCount)
+        return defaultCount;
+    return int(std::min<qreal>(fitting, MaxColumns));
+}
+
+void WallpapersView::buildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_filterView = new WallpaperFilterView([this] { performSearch(); }, this);
+    auto* filterBox = new QVBoxLayout;
+    filterBox->setContentsMargins(FilterPaddingX, FilterPaddingTop, FilterPaddingX, 0);
+    filterBox->addWidget(m_filterView);
+    root->addLayout(filterBox);
+
+    connect(m_filterView, &WallpaperFilterView::selectedCategoryChanged, this, [this](WallpaperCategory category) {
+        if (category == m_selectedCategory)
+            return;
+        m_selectedCategory = category;
+        qInfo().noquote() << QStringLiteral("📱 selectedCategory 改变: %1").arg(category.rawValue());
+        performSearch();
+    });
+    connect(m_filterView, &WallpaperFilterView::selectedOrientationChanged, this,
+            [this](WallpaperOrientation orientation) {
+                if (orientation == m_selectedOrientation)
+                    return;
+                m_selectedOrientation = orientation;
+                qInfo().noquote() << QStringLiteral("📱 selectedOrientation 改变: %1").arg(orientation.rawValue());
+                updateGrid();
+                performSearch();
+            });
+    connect(m_filterView, &WallpaperFilterView::selectedTypeChanged, this, [this](WallpaperType type) {
+        if (type == m_selectedType)
+            return;
+        m_selectedType = type;
+        qInfo().noquote() << QStringLiteral("📱 selectedType 改变: %1").arg(type.rawValue());
+        performSearch();
+    });
+    connect(m_filterView, &WallpaperFilterView::searchTextChanged, this, [this](const QString& text) {
+        if (text == m_searchText)
+            return;
+        m_searchText = text;
+        qInfo().noquote() << QStringLiteral("📱 searchText 改变: %1").arg(text);
+        // Every keystroke searches on its own, half a second later, with what is typed then.
+        runLater(TextSearchDelay, [this] { performSearch(); });
+    });
+
+    m_resultsArea = new QWidget(this);
+    m_resultsArea->setObjectName(QStringLiteral("wallpapersResults"));
+    m_resultsArea->setAttribute(Qt::WA_TranslucentBackground);
+    m_resultsArea->installEventFilter(this);
+    auto* results = new QVBoxLayout(m_resultsArea);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(0);
+    root->addWidget(m_resultsArea, 1);
+
+    m_scrollArea = new QScrollArea(m_resultsArea);
+    m_scrollArea->setObjectName(QStringLiteral("wallpapersScroll"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    // Styled at once too: the window-wide pass below finds nothing while another
+    // program has the focus.
+    styleScrollView(m_scrollArea);
+    // The page's background shows through the scrolling area.
+    m_scrollArea->setAutoFillBackground(false);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea->viewport()->installEventFilter(this);
+    m_gridView = new WallpaperGridView(m_services);
+    m_scrollArea->setWidget(m_gridView);
+    m_gridView->setAutoFillBackground(false);   // the scroll area turns it on
+    results->addWidget(m_scrollArea, 1);
+    QScrollBar* scrollBar = m_scrollArea->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, &WallpapersView::handleScrollValue);
+    // A new range (the panel above collapsed or expanded, new results) may move the
+    // value back into range right away; that move is not the user's scrolling.
+    connect(scrollBar, &QScrollBar::rangeChanged, this, [this] {
+        m_scrollRangeChanging = true;
+        QTimer::singleShot(0, this, [this] { m_scrollRangeChanging = false; });
+    });
+
+    m_paginationBar = new QWidget(m_resultsArea);
+    m_paginationBar->setObjectName(QStringLiteral("wallpapersPagination"));
+    auto* bar = new QVBoxLayout(m_paginationBar);
+    bar->setContentsMargins(PaginationPaddingX, 0, PaginationPaddingX, PaginationPaddingBottom);
+    bar->setSpacing(12);
+    m_pagination = new PaginationView(1, 0, PerPage, [this](qint64 page) { loadPage(page); }, QString(), m_paginationBar);
+    bar->addWidget(m_pagination, 0, Qt::AlignHCenter);
+    m_paginationBar->hide();
+    results->addWidget(m_paginationBar);
+
+    m_loadingOverlay = new WallpapersLoadingOverlay(this);
+}
+
+void WallpapersView::connectCatalogue()
+{
+    PexelsAPIService* catalogue = m_services.catalogue;
+    if (!catalogue)
+        return;
+    connect(catalogue, &PexelsAPIService::wallpapersChanged, this, [this] {
+        updateResults();
+        const QList<WallpaperItem> items = m_services.catalogue->wallpapers();
+        if (items.isEmpty() || !m_services.cache)
+            return;
+        // Fetch thumbnails ahead of the cards, a few at a time.
+        runLater(PreloadDelay, [this, items] {
+            if (m_services.cache)
+                m_services.cache->preloadThumbnails(items, PreloadConcurrency);
+        });
+    });
+    connect(catalogue, &PexelsAPIService::isLoadingChanged, this, [this] {
+        updateLoading();
+        updateStatusOverlay();
+    });
+    connect(catalogue, &PexelsAPIService::errorMessageChanged, this, [this] { updateStatusOverlay(); });
+    connect(catalogue, &PexelsAPIService::currentPageChanged, this, [this] { updatePagination(); });
+    connect(catalogue, &PexelsAPIService::totalResultsChanged, this, [this] { updatePagination(); });
+}
+
+void WallpapersView::performSearch()
+{
+    qInfo().noquote() << QStringLiteral("📱 performSearch 被调用 - query: %1, category: %2, orientation: %3, type: %4")
+                             .arg(searchQuery(m_searchText), m_selectedCategory.rawValue(),
+                                  m_selectedOrientation.rawValue(), m_selectedType.rawValue());
+    search(1);
+}
+
+void WallpapersView::loadPage(qint64 page)
+{
+    search(page);
+}
+
+void WallpapersView::search(qint64 page)
+{
+    if (!m_services.catalogue)
+        return;
+    m_services.catalogue->searchWallpapers(searchQuery(m_searchText), m_selectedCategory, m_selectedOrientation,
+                                           m_selectedType, page, PerPage);
+}
+
+void WallpapersView::handleScrollOffset(qreal offset)
+{
+    const qreal diff = offset - m_lastScrollOffset;
+    // Small movements add up until they pass the distance.
+    if (std::abs(diff) <= ScrollCollapseDistance)
+        return;
+    setShouldCollapseFilter(diff < 0);
+    m_lastScrollOffset = offset;
+}
+
+void WallpapersView::setShouldCollapseFilter(bool collapse)
+{
+    m_shouldCollapseFilter = collapse;
+    m_filterView->setShouldCollapse(collapse);
+}
+
+void WallpapersView::handleScrollValue(int value)
+{
+    const int moved = value - m_scrollValue;
+    m_scrollValue = value;
+    if (m_scrollRangeChanging)
+        m_lastScrollOffset -= moved;   // keep what the user scrolled so far, count none of this
+    else
+        reportScrollOffset();
+}
+
+void WallpapersView::reportScrollOffset()
+{
+    handleScrollOffset(m_gridView->mapTo(window(), QPoint(0, 0)).y());
+}
+
+bool WallpapersView::isPaginationShown() const
+{
+    return !m_paginationBar->isHidden();
+}
+
+void WallpapersView::setAvailableWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_availableWidth + 1))
+        return;
+    m_availableWidth = width;
+    updateGrid();
+}
+
+void WallpapersView::updateGrid()
+{
+    m_gridView->setGridValues(m_selectedOrientation, m_availableWidth, gridColumnCount());
+}
+
+void WallpapersView::updateResults()
+{
+    const QList<WallpaperItem> items = m_services.catalogue ? m_services.catalogue->wallpapers() : QList<WallpaperItem>{};
+    const bool newList = itemIds(items) != itemIds(m_gridView->wallpapers());
+    m_gridView->setWallpapers(items);
+    // A new page of results starts at its top (and the panel opens again).
+    if (newList) {
+        m_scrollRangeChanging = false;
+        m_scrollArea->verticalScrollBar()->setValue(0);
+    }
+    updateStatusOverlay();
+    updatePagination();
+}
+
+void WallpapersView::updateStatusOverlay()
+{
+    PexelsAPIService* catalogue = m_services.catalogue;
+    const std::optional<QString> error = catalogue ? catalogue->errorMessage() : std::nullopt;
+    const bool empty = !catalogue || (catalogue->wallpapers().isEmpty() && !catalogue->isLoading());
+
+    if (error) {
+        if (m_emptyView)
+            delete m_emptyView;
+        if (!m_errorView || m_shownError != *error) {
+            delete m_errorView;
+            m_errorView = new ErrorView(*error, [this] { performSearch(); }, m_resultsArea);
+            m_errorView->setObjectName(QStringLiteral("wallpapersError"));
+            m_shownError = *error;
+            m_errorView->show();
+        }
+    } else {
+        delete m_errorView;
+        m_shownError.clear();
+        if (empty && !m_emptyView) {
+            m_emptyView = new EmptyStateView(m_resultsArea);
+            m_emptyView->setObjectName(QStringLiteral("wallpapersEmpty"));
+            m_emptyView->show();
+        } else if (!empty && m_emptyView) {
+            delete m_emptyView;
+        }
+    }
+    positionOverlays();
+}
+
+void WallpapersView::updatePagination()
+{
+    PexelsAPIService* catalogue = m_services.catalogue;
+    if (!catalogue) {
+        m_paginationBar->hide();
+        return;
+    }
+    m_pagination->setValues(catalogue->currentPage(), catalogue->totalResults(), PerPage);
+    m_paginationBar->setVisible(!catalogue->wallpapers().isEmpty() && catalogue->totalResults() >= 1);
+}
+
+void WallpapersView::updateLoading()
+{
+    m_loadingOverlay->setLoading(m_services.catalogue && m_services.catalogue->isLoading());
+    positionOverlays();
+}
+
+void WallpapersView::positionOverlays()
+{
+    const auto centre = [](QWidget* widget, const QRect& room) {
+        const QSize size = widget->sizeHint().boundedTo(room.size());
+        widget->setGeometry(QRect(room.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        widget->raise();
+    };
+    for (QWidget* card : {static_cast<QWidget*>(m_errorView.data()), static_cast<QWidget*>(m_emptyView.data())}) {
+        if (card)
+            centre(card, m_resultsArea->rect());
+    }
+    centre(m_loadingOverlay, rect());
+}
+
+void WallpapersView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    qInfo().noquote() << QStringLiteral("📱 WallpapersView onAppear - 首次启动时异步加载数据");
+    setAvailableWidth(m_scrollArea->viewport()->width());
+    reportScrollOffset();
+    positionOverlays();
+    runLater(FirstSearchDelay, [this] { performSearch(); });
+    runLater(ScrollStylingDelay, [] { styleKeyWindowScrollViews(); });
+}
+
+void WallpapersView::runLater(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    if (m_services.scheduler)
+        m_services.scheduler->runLater(delay, this, std::move(task));
+    else
+        QTimer::singleShot(delay, this, std::move(task));
+}
+
+void WallpapersView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    positionOverlays();
+}
+
+bool WallpapersView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_scrollArea || !m_loadingOverlay)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize) {
+        setAvailableWidth(m_scrollArea->viewport()->width());
+    } else if (watched == m_resultsArea) {
+        if (event->type() == QEvent::Resize)
+            positionOverlays();
+        else if (event->type() == QEvent::Move) {
+            // The panel above grew or shrank: the grid moved, but nobody scrolled.
+            const auto* move = static_cast<QMoveEvent*>(event);
+            m_lastScrollOffset += move->pos().y() - move->oldPos().y();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace muralis

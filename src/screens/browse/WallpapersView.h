@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/components/EmptyStateView.h"
+#include "app/components/ErrorView.h"
+#include "catalog/WallpaperCategory.h"
+#include "catalog/WallpaperOrientation.h"
+#include "catalog/WallpaperType.h"
+#include "screens/browse/BrowseServices.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QScrollArea;
+
+namespace muralis {
+
+class PaginationView;
+class WallpaperFilterView;
+class WallpaperGridView;
+class WallpapersLoadingOverlay;
+
+// The online page: the filter panel over a scrolling grid of catalogue cards and,
+// once there are results, the page navigator. It holds the search text and the
+// three filters and drives the catalogue client with them; everything it draws
+// (results, loading, page, total, error) comes from what the client publishes.
+// Searches run when the page appears, when a filter or the text changes, on the
+// panel's search action and for a page of the navigator; the client publishes only
+// the newest one, so older results never replace newer ones.
+class WallpapersView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 PerPage = 15;
+    static constexpr qreal VerticalItemWidth = 226;
+    static constexpr qreal ItemWidth = 296;
+    static constexpr int MaxColumns = 6;
+    static constexpr qreal ScrollCollapseDistance = 30;
+    static constexpr int PreloadConcurrency = 2;
+    static constexpr std::chrono::milliseconds FirstSearchDelay{100};
+    static constexpr std::chrono::milliseconds ScrollStylingDelay{100};
+    static constexpr std::chrono::milliseconds TextSearchDelay{500};
+    static constexpr std::chrono::milliseconds PreloadDelay{500};
+    static constexpr int FilterPaddingTop = 20;
+    static constexpr int FilterPaddingX = 24;
+    static constexpr int PaginationPaddingX = 20;
+    static constexpr int PaginationPaddingBottom = 20;
+
+    // With the shared services (how the main window builds the page).
+    explicit WallpapersView(QWidget* parent = nullptr);
+    WallpapersView(const BrowseServices& services, QWidget* parent = nullptr);
+    ~WallpapersView() override;
+
+    // The text sent to the catalogue: the search text, or "nature photography" when it is empty.
+    static QString searchQuery(const QString& searchText);
+    // How many grid columns fit `availableWidth` (0: not measured yet): 3 to 6.
+    static int columnCount(WallpaperOrientation orientation, qreal availableWidth);
+
+    // Searches page 1 with the current text and filters.
+    void performSearch();
+    // Searches `page` with the current text and filters.
+    void loadPage(qint64 page);
+    // A new top edge of the grid in window coordinates: the panel collapses after the
+    // grid moved up by more than 30 pixels and expands after it moved down as far.
+    void handleScrollOffset(qreal offset);
+
+    WallpaperCategory selectedCategory() const { return m_selectedCategory; }
+    WallpaperOrientation selectedOrientation() const { return m_selectedOrientation; }
+    WallpaperType selectedType() const { return m_selectedType; }
+    QString searchText() const { return m_searchText; }
+    bool shouldCollapseFilter() const { return m_shouldCollapseFilter; }
+    qreal lastScrollOffset() const { return m_lastScrollOffset; }
+    qreal availableWidth() const { return m_availableWidth; }
+    int gridColumnCount() const { return columnCount(m_selectedOrientation, m_availableWidth); }
+
+    WallpaperFilterView* filterView() const { return m_filterView; }
+    WallpaperGridView* gridView() const { return m_gridView; }
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+    PaginationView* paginationView() const { return m_pagination; }
+    bool isPaginationShown() const;
+    // The status card over the results: the error card, the empty card or none.
+    ErrorView* errorView() const { return m_errorView; }
+    EmptyStateView* emptyStateView() const { return m_emptyView; }
+    WallpapersLoadingOverlay* loadingOverlay() const { return m_loadingOverlay; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void connectCatalogue();
+    void search(qint64 page);
+    void setAvailableWidth(qreal width);
+    void updateGrid();
+    void updateResults();
+    void updateStatusOverlay();
+    void updatePagination();
+    void updateLoading();
+    void positionOverlays();
+    void reportScrollOffset();
+    void handleScrollValue(int value);
+    void setShouldCollapseFilter(bool collapse);
+    void runLater(std::chrono::milliseconds delay, std::function<void()> task);
+
+    BrowseServices m_services;
+
+    WallpaperCategory m_selectedCategory = WallpaperCategory::all;
+    WallpaperOrientation m_selectedOrientation = WallpaperOrientation::allOrientations;
+    WallpaperType m_selectedType = WallpaperType::allTypes;
+    QString m_searchText;
+    bool m_shouldCollapseFilter = false;
+    qreal m_lastScrollOffset = 0;
+    qreal m_availableWidth = 0;
+    int m_scrollValue = 0;           // the scroll bar's value at the last report
+    bool m_scrollRangeChanging = false;
+
+    WallpaperFilterView* m_filterView = nullptr;
+    QWidget* m_resultsArea = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
+    WallpaperGridView* m_gridView = nullptr;
+    QWidget* m_paginationBar = nullptr;
+    PaginationView* m_pagination = nullptr;
+    QPointer<ErrorView> m_errorView;
+    QPointer<EmptyStateView> m_emptyView;
+    QString m_shownError;
+    WallpapersLoadingOverlay* m_loadingOverlay = nullptr;
+};
+
+} // namespace muralis

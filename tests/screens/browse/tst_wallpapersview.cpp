@@ -1,0 +1,708 @@
+#include "app/components/ActivitySpinner.h"
+#include "app/components/EmptyStateView.h"
+#include "app/components/ErrorView.h"
+#include "app/components/Motion.h"
+#include "app/components/PageButton.h"
+#include "app/components/PaginationView.h"
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
+#include "catalog/PexelsAPIService.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeDesktopBackground.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "platform/fake/FakeWindowList.h"
+#include "screens/browse/WallpaperActionButton.h"
+#include "screens/browse/WallpaperFilterChip.h"
+#include "screens/browse/WallpaperFilterView.h"
+#include "screens/browse/WallpaperGridItem.h"
+#include "screens/browse/WallpaperGridView.h"
+#include "screens/browse/WallpapersLoadingOverlay.h"
+#include "screens/browse/WallpapersView.h"
+#include "support/CatalogueFixtures.h"
+#include "support/FakeVideoWallpaperBackend.h"
+#include "support/TestHttpServer.h"
+#include "support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
+
+// Collects the page's "search issued" log lines ("📱 performSearch ...") in order.
+class SearchLog {
+public:
+    SearchLog()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&SearchLog::handle);
+    }
+    ~SearchLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList queries;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        static const QString marker = QStringLiteral("performSearch 被调用 - query: ");
+        const qsizetype at = message.indexOf(marker);
+        if (s_current && at >= 0) {
+            const QString rest = message.mid(at + marker.size());
+            s_current->queries.append(rest.left(rest.indexOf(QStringLiteral(", category:"))));
+        }
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    static inline SearchLog* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The page over a catalogue client and a media cache that talk to a local server,
+// on a virtual clock.
+struct PageRig {
+    QTemporaryDir dir;
+    FakeScheduler scheduler;
+    NotificationCenter center;
+    GlobalNotificationManager notices{scheduler, center};
+    TestHttpServer server;
+    PexelsAPIService catalogue{PexelsAPIService::Endpoints{kKey, server.url(QStringLiteral("/v1")).toString(),
+                                                           server.url(QStringLiteral("/videos")).toString(),
+                                                           QStringLiteral("https://www.pexels.com/api/")},
+                               [] { return QString(); }, notices, scheduler, false};
+    CacheManager cache{dir.filePath(QStringLiteral("documents")), scheduler, center, notices};
+    FakeDisplays displays;
+    DisplayManager displayManager{displays, scheduler};
+    QList<QPair<QString, DisplayTarget>> setRequests;
+    std::unique_ptr<QWidget> host;   // a plain light window behind the page
+    WallpapersView* page = nullptr;
+
+    PageRig()
+    {
+        CatalogueFixtures::serveMedia(server);
+        // Each photo in its own colour, so the grid shows which card is which.
+        server.route("GET", QStringLiteral("/media/photos/*"), [](const HttpRequest& request) {
+            const int id = request.path.section(QLatin1Char('/'), 3, 3).toInt();
+            return HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(300, 200), QColor::fromHsv((id * 37) % 360, 120, 200)),
+                                       "image/jpeg");
+        });
+        displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
+    }
+
+    BrowseServices services()
+    {
+        BrowseServices s;
+        s.catalogue = &catalogue;
+        s.cache = &cache;
+        s.displays = &displayManager;
+        s.notices = &notices;
+        s.scheduler = &scheduler;
+        s.setWallpaper = [this](const WallpaperItem& item, const DisplayTarget& target,
+                                BrowseServices::SetWallpaperCompletion done) {
+            setRequests.append({item.id, target});
+            done(true, std::nullopt);
+        };
+        return s;
+    }
+
+    // Photos `first` .. `first + count - 1` as one answer of the photo search.
+    void servePhotos(int count, qint64 first = 1, qint64 total = 500, int delayMs = 0)
+    {
+        HttpResponse answer = HttpResponse::json(CatalogueFixtures::photosPage(photos(count, first), 1, 15, total));
+        answer.delayMs = delayMs;
+        server.route("GET", QStringLiteral("/v1/search"), answer);
+    }
+    QList<QJsonObject> photos(int count, qint64 first)
+    {
+        QList<QJsonObject> list;
+        for (int i = 0; i < count; ++i)
+            list.append(CatalogueFixtures::photo(first + i, server.url()));
+        return list;
+    }
+
+    WallpapersView& show(QSize size = QSize(1100, 820))
+    {
+        return show(services(), size);
+    }
+    WallpapersView& show(const BrowseServices& with, QSize size = QSize(1100, 820))
+    {
+        host = std::make_unique<QWidget>();
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));
+        host->setPalette(palette);
+        host->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new WallpapersView(with, host.get());
+        layout->addWidget(page);
+        host->resize(size);
+        host->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
+        return *page;
+    }
+
+    template <typename Predicate>
+    bool pumpUntil(Predicate done, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] {
+            scheduler.runPending();
+            return done();
+        }, timeoutMs);
+    }
+    bool searchDone() { return pumpUntil([this] { return !catalogue.isLoading(); }); }
+    bool thumbnailsShown()
+    {
+        return pumpUntil([this] {
+            const auto cards = page->gridView()->cards();
+            return !cards.isEmpty()
+                && std::all_of(cards.cbegin(), cards.cend(), [](WallpaperGridItem* c) { return c->hasThumbnail(); });
+        });
+    }
+    // The newest catalogue request (media requests left out).
+    HttpRequest lastSearch() const
+    {
+        const QList<HttpRequest> all = server.requests();
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            if (it->path.endsWith(QLatin1String("/search")))
+                return *it;
+        return {};
+    }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (const WallpaperItem& item : page->gridView()->wallpapers())
+            ids.append(item.id);
+        ids.sort();
+        return ids;
+    }
+};
+
+QStringList photoIds(qint64 first, int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(QStringLiteral("photo_%1").arg(first + i));
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+class TestWallpapersView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void countsColumns_data();
+    void countsColumns();
+    void firstSearchOnAppearanceShowsThumbnails();
+    void filterChangesSearch();
+    void textChangesSearchHalfASecondLater();
+    void fastTypingNeverLeavesOlderResults();
+    void paginationMovesBetweenPages();
+    void showsLoadingErrorAndEmptyStates();
+    void scrollRuleCollapsesTheFilter_data();
+    void scrollRuleCollapsesTheFilter();
+    void scrollingTheGridCollapsesTheFilter();
+    void orientationChangesColumnsAtOnce();
+    void cardSetButtonSetsTheItem();
+    void screenshots();
+};
+
+void TestWallpapersView::countsColumns_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("not measured") << false << 0.0 << 3;
+    QTest::newRow("not measured, vertical") << true << 0.0 << 4;
+    QTest::newRow("vertical 1000") << true << 1000.0 << 4;
+    QTest::newRow("vertical 1177") << true << 1177.0 << 4;
+    QTest::newRow("vertical 1178") << true << 1178.0 << 5;
+    QTest::newRow("vertical 1200") << true << 1200.0 << 5;
+    QTest::newRow("vertical 1404") << true << 1404.0 << 6;
+    QTest::newRow("vertical 5000: at most 6") << true << 5000.0 << 6;
+    QTest::newRow("horizontal 1200") << false << 1200.0 << 3;
+    QTest::newRow("horizontal 1231") << false << 1231.0 << 3;
+    QTest::newRow("horizontal 1232") << false << 1232.0 << 4;
+    QTest::newRow("horizontal 1528") << false << 1528.0 << 5;
+    QTest::newRow("horizontal 1824") << false << 1824.0 << 6;
+    QTest::newRow("horizontal 3000") << false << 3000.0 << 6;
+    QTest::newRow("narrow: the default") << false << 300.0 << 3;
+}
+
+void TestWallpapersView::countsColumns()
+{
+    QFETCH(bool, vertical);
+    QFETCH(qreal, width);
+    QFETCH(int, columns);
+    QCOMPARE(WallpapersView::columnCount(vertical ? WallpaperOrientation::vertical : WallpaperOrientation::horizontal,
+                                         width),
+             columns);
+    if (!vertical)
+        QCOMPARE(WallpapersView::columnCount(WallpaperOrientation::allOrientations, width), columns);
+}
+
+void TestWallpapersView::firstSearchOnAppearanceShowsThumbnails()
+{
+    PageRig rig;
+    rig.servePhotos(15, 1, 200);
+    WallpapersView& page = rig.show();
+    QCOMPARE(rig.server.requestCount(), 0);
+    rig.scheduler.advance(99ms);
+    QCOMPARE(rig.server.requestCount(), 0);
+    rig.scheduler.advance(1ms);
+    QVERIFY(rig.server.waitForRequests(1));
+    const HttpRequest request = rig.server.requests().first();
+    QCOMPARE(request.path, QStringLiteral("/v1/search"));
+    QCOMPARE(request.queryValue("query"), QStringLiteral("nature photography"));
+    QCOMPARE(request.queryValue("page"), QStringLiteral("1"));
+    QCOMPARE(request.queryValue("per_page"), QStringLiteral("15"));
+
+    QVERIFY(rig.searchDone());
+    QCOMPARE(rig.shownIds(), photoIds(1, 15));
+    QVERIFY(rig.thumbnailsShown());
+    QVERIFY(!page.errorView());
+    QVERIFY(!page.emptyStateView());
+    QVERIFY(!page.loadingOverlay()->isLoading());
+    QVERIFY(page.isPaginationShown());
+    QCOMPARE(page.paginationView()->totalResults(), 200);
+    QCOMPARE(page.paginationView()->currentPage(), 1);
+    // The grid fits its room: no card reaches past the scroll area's right edge.
+    const int right = page.scrollArea()->viewport()->width();
+    for (WallpaperGridItem* card : page.gridView()->cards())
+        QVERIFY2(card->geometry().right() <= right, qPrintable(card->wallpaper().id));
+
+    // Hiding and showing the page again searches again.
+    page.hide();
+    page.show();
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.server.waitForRequests(2));
+}
+
+void TestWallpapersView::filterChangesSearch()
+{
+    PageRig rig;
+    rig.servePhotos(3);
+    SearchLog log;
+    WallpapersView& page = rig.show();
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.searchDone());
+    log.queries.clear();
+
+    // A new category: once from the change, once from the chip's own search.
+    rig.page->filterView()->categoryChips().at(1)->click();
+    QCOMPARE(page.selectedCategory(), WallpaperCategory::nature);
+    QCOMPARE(log.queries.size(), 2);
+    QVERIFY(rig.server.waitForRequests(2));
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.lastSearch().queryValue("query").startsWith(QStringLiteral("nature photography ")));
+
+    // The category already selected: only the chip's search.
+    log.queries.clear();
+    rig.page->filterView()->categoryChips().at(1)->click();
+    QCOMPARE(log.queries.size(), 1);
+
+    // A new type and a new orientation search too; videos go to the video search.
+    rig.server.route("GET", QStringLiteral("/videos/search"),
+                     HttpResponse::json(CatalogueFixtures::videosPage({CatalogueFixtures::video(9, rig.server.url())})));
+    QVERIFY(rig.searchDone());
+    log.queries.clear();
+    const int before = rig.server.requestCount();
+    page.filterView()->typeChips().at(2)->click();
+    QCOMPARE(page.selectedType(), WallpaperType::video);
+    QCOMPARE(log.queries.size(), 2);
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == QStringList{"video_9"}; }));
+    QVERIFY(rig.server.requestCount() > before);
+    QCOMPARE(rig.lastSearch().path, QStringLiteral("/videos/search"));
+
+    log.queries.clear();
+    page.filterView()->orientationChips().at(2)->click();
+    QCOMPARE(page.selectedOrientation(), WallpaperOrientation::vertical);
+    QCOMPARE(log.queries.size(), 2);
+    QVERIFY(rig.searchDone());
+    QCOMPARE(rig.lastSearch().queryValue("orientation"), QStringLiteral("portrait"));
+}
+
+void TestWallpapersView::textChangesSearchHalfASecondLater()
+{
+    PageRig rig;
+    rig.servePhotos(3);
+    SearchLog log;
+    WallpapersView& page = rig.show();
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.searchDone());
+    log.queries.clear();
+
+    // Three keystrokes 200 ms apart: three searches, each 500 ms after its own
+    // keystroke, each with the text typed by then.
+    QLineEdit* field = page.filterView()->searchField();
+    QTest::keyClicks(field, "s");
+    rig.scheduler.advance(200ms);
+    QTest::keyClicks(field, "e");
+    rig.scheduler.advance(200ms);
+    QTest::keyClicks(field, "a");
+    QCOMPARE(page.searchText(), QStringLiteral("sea"));
+    QVERIFY(log.queries.isEmpty());
+    rig.scheduler.advance(100ms);
+    QCOMPARE(log.queries, QStringList{"sea"});
+    rig.scheduler.advance(400ms);
+    QCOMPARE(log.queries, (QStringList{"sea", "sea", "sea"}));
+
+    // Return searches at once; the text change still searches later.
+    log.queries.clear();
+    QTest::keyClick(field, Qt::Key_S);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(log.queries, QStringList{"seas"});
+    rig.scheduler.advance(500ms);
+    QCOMPARE(log.queries, (QStringList{"seas", "seas"}));
+
+    // Erasing the text searches the default; blanks are sent as they are.
+    log.queries.clear();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    rig.scheduler.advance(500ms);
+    QCOMPARE(log.queries, QStringList{"nature photography"});
+    QTest::keyClicks(field, "  ");
+    rig.scheduler.advance(500ms);
+    QCOMPARE(log.queries.last(), QStringLiteral("  "));
+    QVERIFY(rig.searchDone());
+    QCOMPARE(rig.lastSearch().queryValue("query"), QStringLiteral("  "));
+}
+
+void TestWallpapersView::fastTypingNeverLeavesOlderResults()
+{
+    PageRig rig;
+    rig.servePhotos(3, 1);
+    WallpapersView& page = rig.show();
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.searchDone());
+    QCOMPARE(rig.shownIds(), photoIds(1, 3));
+
+    // The search for "c" answers late, the one for "ca" at once.
+    rig.server.route("GET", QStringLiteral("/v1/search"), [&rig](const HttpRequest& request) {
+        const bool older = request.queryValue("query") == QLatin1String("c");
+        HttpResponse answer = HttpResponse::json(
+            CatalogueFixtures::photosPage(rig.photos(3, older ? 100 : 200), 1, 15, 90));
+        answer.delayMs = older ? 800 : 0;
+        return answer;
+    });
+    QLineEdit* field = page.filterView()->searchField();
+    QTest::keyClicks(field, "c");
+    rig.scheduler.advance(500ms);
+    QVERIFY(rig.server.waitForRequests(2));   // "c" is on its way
+    QTest::keyClicks(field, "a");
+    rig.scheduler.advance(500ms);
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(200, 3); }));
+    // Long after the late answer was due, the newer results are still on screen.
+    QTest::qWait(1200);
+    rig.scheduler.runPending();
+    QCOMPARE(rig.shownIds(), photoIds(200, 3));
+    QVERIFY(!page.loadingOverlay()->isLoading());
+}
+
+void TestWallpapersView::paginationMovesBetweenPages()
+{
+    PageRig rig;
+    rig.server.route("GET", QStringLiteral("/v1/search"), [&rig](const HttpRequest& request) {
+        const qint64 page = request.queryValue("page").toLongLong();
+        return HttpResponse::json(CatalogueFixtures::photosPage(rig.photos(15, page * 100), page, 15, 100));
+    });
+    WallpapersView& page = rig.show();
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.searchDone());
+    QCOMPARE(page.paginationView()->lastPage(), 7);
+
+    PageButton* second = nullptr;
+    for (PageButton* button : page.paginationView()->pageButtons())
+        if (button->text() == QLatin1String("2"))
+            second = button;
+    QVERIFY(second);
+    second->click();
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(200, 15); }));
+    QCOMPARE(rig.lastSearch().queryValue("page"), QStringLiteral("2"));
+    QCOMPARE(page.paginationView()->currentPage(), 2);
+
+    page.paginationView()->navigationButton("lastPage")->click();
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(700, 15); }));
+    QCOMPARE(page.paginationView()->currentPage(), 7);
+    // A new page starts at the top of the grid.
+    QCOMPARE(page.scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+void TestWallpapersView::showsLoadingErrorAndEmptyStates()
+{
+    PageRig rig;
+    rig.servePhotos(3, 1, 3);
+    rig.server.setHolding(true);
+    WallpapersView& page = rig.show();
+    // Nothing searched yet: the empty state.
+    QVERIFY(page.emptyStateView());
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.server.waitForRequests(1));
+    // While the search runs: the loading card, no empty state, no pagination.
+    QVERIFY(page.loadingOverlay()->isLoading());
+    QVERIFY(page.loadingOverlay()->isVisible());
+    QVERIFY(!page.emptyStateView());
+    QVERIFY(!page.isPaginationShown());
+    rig.server.releaseAll();
+    rig.server.setHolding(false);
+    QVERIFY(rig.searchDone());
+    QVERIFY(!page.loadingOverlay()->isVisible());
+    QVERIFY(page.isPaginationShown());
+
+    // A failure over shown results: the error card over them, results and pagination stay.
+    rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
+    page.performSearch();
+    QVERIFY(rig.searchDone());
+    QVERIFY(page.errorView());
+    QVERIFY(page.errorView()->isVisible());
+    QCOMPARE(rig.shownIds(), photoIds(1, 3));
+    QVERIFY(page.isPaginationShown());
+    // The card is centred over the results and does not cover them all.
+    const QRect card = page.errorView()->geometry();
+    QVERIFY(card.width() < page.width());
+    QVERIFY(qAbs(card.center().x() - page.width() / 2) <= 2);
+
+    // Retry searches page 1 again and clears the error.
+    rig.servePhotos(0, 1, 0);
+    const int before = rig.server.requestCount();
+    page.errorView()->retryButton()->click();
+    QVERIFY(rig.server.waitForRequests(before + 1));
+    QCOMPARE(rig.lastSearch().queryValue("page"), QStringLiteral("1"));
+    QVERIFY(rig.searchDone());
+    QVERIFY(!page.errorView());
+    // Nothing found: the empty state and no pagination.
+    QVERIFY(page.emptyStateView());
+    QVERIFY(!page.isPaginationShown());
+
+    // Results with a total of 0 show no pagination either.
+    rig.servePhotos(2, 1, 0);
+    page.performSearch();
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds().size() == 2; }));
+    QVERIFY(!page.emptyStateView());
+    QVERIFY(!page.isPaginationShown());
+}
+
+void TestWallpapersView::scrollRuleCollapsesTheFilter_data()
+{
+    QTest::addColumn<QList<qreal>>("offsets");
+    QTest::addColumn<QList<bool>>("collapsed");
+    QTest::newRow("first report: recorded, stays open") << QList<qreal>{200} << QList<bool>{false};
+    QTest::newRow("down by 31 collapses") << QList<qreal>{200, 169} << QList<bool>{false, true};
+    QTest::newRow("down by 30 does not") << QList<qreal>{200, 170} << QList<bool>{false, false};
+    QTest::newRow("two moves of 20 add up") << QList<qreal>{200, 180, 160} << QList<bool>{false, false, true};
+    QTest::newRow("back up by 30 stays collapsed") << QList<qreal>{200, 100, 130} << QList<bool>{false, true, true};
+    QTest::newRow("back up by 31 expands") << QList<qreal>{200, 100, 131} << QList<bool>{false, true, false};
+}
+
+void TestWallpapersView::scrollRuleCollapsesTheFilter()
+{
+    QFETCH(QList<qreal>, offsets);
+    QFETCH(QList<bool>, collapsed);
+    WallpapersView page(BrowseServices{});
+    for (int i = 0; i < offsets.size(); ++i) {
+        page.handleScrollOffset(offsets.at(i));
+        QCOMPARE(page.shouldCollapseFilter(), collapsed.at(i));
+        QCOMPARE(page.filterView()->shouldCollapse(), collapsed.at(i));
+    }
+}
+
+void TestWallpapersView::scrollingTheGridCollapsesTheFilter()
+{
+    PageRig rig;
+    rig.servePhotos(15);
+    WallpapersView& page = rig.show(QSize(1000, 700));
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.searchDone());
+    QVERIFY(!page.shouldCollapseFilter());
+    QVERIFY(page.lastScrollOffset() > 30);   // the grid sits below the filter panel
+    QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 200);
+    QCoreApplication::processEvents();   // the grid has settled
+    bar->setValue(20);
+    QVERIFY(!page.shouldCollapseFilter());
+    bar->setValue(60);
+    QVERIFY(page.shouldCollapseFilter());
+    QVERIFY(page.filterView()->isCollapsed());
+    // The panel's own change of height moves the grid; that is not scrolling.
+    const int expandedHeight = page.filterView()->height();
+    QTRY_VERIFY(page.filterView()->height() < expandedHeight - 30);
+    QVERIFY(page.shouldCollapseFilter());
+    QCoreApplication::processEvents();
+    bar->setValue(0);
+    QVERIFY(!page.shouldCollapseFilter());
+    QVERIFY(!page.filterView()->isCollapsed());
+    QTRY_COMPARE(page.filterView()->height(), expandedHeight);
+    QVERIFY(!page.shouldCollapseFilter());
+
+    // At the very end of the list the panel stays closed, though closing it shortens the range.
+    QCoreApplication::processEvents();
+    bar->setValue(bar->maximum());
+    QVERIFY(page.shouldCollapseFilter());
+    QTRY_VERIFY(page.filterView()->height() < expandedHeight - 30);
+    QTest::qWait(50);
+    QVERIFY(page.shouldCollapseFilter());
+    QVERIFY(bar->value() == bar->maximum());
+}
+
+void TestWallpapersView::orientationChangesColumnsAtOnce()
+{
+    PageRig rig;
+    rig.servePhotos(6);
+    rig.server.setHolding(true);
+    WallpapersView& page = rig.show(QSize(1300, 800));
+    const qreal width = page.availableWidth();
+    QCOMPARE(width, qreal(page.scrollArea()->viewport()->width()));
+    QCOMPARE(page.gridView()->columnCount(), WallpapersView::columnCount(WallpaperOrientation::allOrientations, width));
+    page.filterView()->orientationChips().at(2)->click();
+    // The column rule changes before the new search ends.
+    QVERIFY(rig.catalogue.isLoading());
+    QCOMPARE(page.gridView()->columnCount(), WallpapersView::columnCount(WallpaperOrientation::vertical, width));
+    QCOMPARE(page.gridView()->columnCount(), 5);
+    rig.server.releaseAll();
+    rig.server.setHolding(false);
+
+    // The column count follows the width.
+    rig.host->resize(1000, 800);
+    QTRY_COMPARE(page.gridView()->columnCount(), 4);
+}
+
+void TestWallpapersView::cardSetButtonSetsTheItem()
+{
+    // The real engine and download store behind the page, with a fake desktop.
+    PageRig rig;
+    FakeUserDefaults defaults;
+    LocalizationManager localization{defaults, rig.center, {QStringLiteral("en-US")}};
+    DataManager library(rig.dir.filePath(QStringLiteral("documents")), rig.scheduler, rig.center, rig.notices,
+                        localization);
+    library.setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
+    QVERIFY(rig.pumpUntil([&] { return library.isLoaded(); }));
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
+    rig.scheduler.runPending();
+    FakeWindowList windows;
+    WindowMonitorManager monitor{rig.displays, windows, rig.scheduler, rig.center};
+    FakeVideoWallpaperBackend backend;
+    FakeDesktopBackground desktop;
+    VideoWallpaperManager::Settings settings;
+    settings.dynamicWallpaperVolume = [] { return 0.0; };
+    settings.improvedMenuBarSync = [] { return false; };
+    settings.intelligentWallpaperControl = [] { return false; };
+    VideoWallpaperManager video(rig.displayManager, monitor, backend, rig.scheduler, rig.center, std::move(settings));
+    WallpaperManager engine(rig.displayManager, video, desktop, WallpaperManager::libraryFor(library), rig.notices,
+                            localization, rig.scheduler, rig.center, rig.dir.filePath(QStringLiteral("Wallpapers")));
+
+    BrowseServices services = rig.services();
+    services.library = &library;
+    services.setWallpaper = [&engine](const WallpaperItem& item, const DisplayTarget& target,
+                                      BrowseServices::SetWallpaperCompletion done) {
+        engine.setWallpaper(item, target, std::move(done));
+    };
+    rig.servePhotos(2);
+    rig.show(services);
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.pumpUntil([&] { return rig.page->gridView()->cards().size() == 2; }));
+
+    // Two displays: the pill's menu offers each; choosing one sets only that one.
+    WallpaperGridItem* card = rig.page->gridView()->card(QStringLiteral("photo_2"));
+    QVERIFY(card);
+    QVERIFY(card->setWallpaperButton()->hasMultipleDisplays());
+    DisplayTarget right = DisplayTarget::all();
+    for (const DisplayTarget& target : rig.displayManager.allTargets())
+        if (target.kind() == DisplayTarget::Kind::specific && target.display().name == QLatin1String("Right"))
+            right = target;
+    card->setWallpaperButton()->setWallpaper(right);
+    const auto successShown = [&] {
+        for (const auto& entry : rig.notices.activeNotifications())
+            if (entry.key.startsWith(QLatin1String("success_")))
+                return entry.item.message == localization.localizedString(QStringLiteral("wallpaper_set_success"));
+        return false;
+    };
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(100ms);
+        return successShown();
+    }));
+    const QString file = desktop.image(2);
+    QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    QVERIFY(file.startsWith(rig.dir.filePath(QStringLiteral("documents"))));
+    QVERIFY(desktop.image(1).isEmpty());
+    QVERIFY(library.isDownloaded(card->wallpaper(), engine.preferredResolution(card->wallpaper(), right)));
+
+    // A click on the pill sets every display.
+    card->setWallpaperButton()->click();
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(100ms);
+        return !desktop.image(1).isEmpty();
+    }));
+}
+
+void TestWallpapersView::screenshots()
+{
+    PageRig rig;
+    rig.servePhotos(15, 1, 240);
+    rig.server.setHolding(true);
+    WallpapersView& page = rig.show(QSize(1100, 820));
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.server.waitForRequests(1));
+    QVERIFY(page.loadingOverlay()->isVisible());
+    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_loading.png"));
+
+    rig.server.releaseAll();
+    rig.server.setHolding(false);
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.thumbnailsShown());
+    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_results.png"));
+
+    WallpaperGridItem* card = page.gridView()->cards().at(1);
+    card->handleHover(true);
+    QTRY_VERIFY(card->isHovered());
+    QVERIFY(card->grab().save(outputFolder() + "/wallpapers_card_hovered.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_results_hovered.png"));
+    card->handleHover(false);
+
+    page.scrollArea()->verticalScrollBar()->setValue(200);
+    QVERIFY(page.shouldCollapseFilter());
+    QTest::qWait(50);   // the panel's new height
+    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_scrolled.png"));
+    page.scrollArea()->verticalScrollBar()->setValue(0);
+
+    rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
+    page.performSearch();
+    QVERIFY(rig.searchDone());
+    QVERIFY(page.errorView());
+    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_error.png"));
+
+    rig.servePhotos(0, 1, 0);
+    page.performSearch();
+    QVERIFY(rig.searchDone());
+    QVERIFY(page.emptyStateView());
+    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_empty.png"));
+}
+
+MURALIS_TEST_MAIN(TestWallpapersView)
+#include "tst_wallpapersview.moc"

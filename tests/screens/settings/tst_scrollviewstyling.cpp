@@ -1,0 +1,104 @@
+#include "screens/settings/ScrollViewStyling.h"
+#include "support/TestMain.h"
+
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace muralis;
+
+namespace {
+
+bool isStyled(const QAbstractScrollArea* area)
+{
+    return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+        && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+        && !area->verticalScrollBar()->styleSheet().isEmpty();
+}
+
+// A window whose content is itself a scroll area holding a panel with a list and
+// a scroll area that holds another one.
+struct Window {
+    QScrollArea content;
+    QWidget* panel = new QWidget;
+    QListWidget* list = new QListWidget(panel);
+    QScrollArea* outer = new QScrollArea(panel);
+    QScrollArea* inner = new QScrollArea;
+    QScrollArea* deep = new QScrollArea(panel);   // below a plain widget, two levels down
+
+    Window()
+    {
+        auto* layout = new QVBoxLayout(panel);
+        layout->addWidget(list);
+        layout->addWidget(outer);
+        auto* wrapper = new QWidget(panel);
+        auto* wrapperLayout = new QVBoxLayout(wrapper);
+        deep->setParent(wrapper);
+        wrapperLayout->addWidget(deep);
+        layout->addWidget(wrapper);
+        outer->setWidget(inner);
+        content.setWidget(panel);
+        content.setWidgetResizable(true);
+    }
+};
+
+} // namespace
+
+class TestScrollViewStyling : public QObject {
+    Q_OBJECT
+private slots:
+    void stylesEveryScrollAreaBelowButNotInside();
+    void stylesTheActiveWindowOnly();
+};
+
+void TestScrollViewStyling::stylesEveryScrollAreaBelowButNotInside()
+{
+    QWidget top;
+    auto* layout = new QVBoxLayout(&top);
+    Window window;
+    layout->addWidget(&window.content);
+    window.content.setParent(&top);
+
+    styleScrollViewsRecursively(&top);
+    QVERIFY(isStyled(&window.content));
+    // What lies inside a styled area keeps its own settings.
+    QVERIFY(!isStyled(window.list));
+    QVERIFY(!isStyled(window.outer));
+    QVERIFY(!isStyled(window.inner));
+
+    // The view handed in is never styled itself; the walk goes through plain widgets.
+    styleScrollViewsRecursively(window.panel);
+    QVERIFY(isStyled(window.list));
+    QVERIFY(isStyled(window.outer));
+    QVERIFY(isStyled(window.deep));
+    QVERIFY(!isStyled(window.inner));
+
+    // Running it again changes nothing.
+    const QString sheet = window.list->verticalScrollBar()->styleSheet();
+    styleScrollViewsRecursively(window.panel);
+    QCOMPARE(window.list->verticalScrollBar()->styleSheet(), sheet);
+    styleScrollViewsRecursively(nullptr);
+}
+
+void TestScrollViewStyling::stylesTheActiveWindowOnly()
+{
+    QWidget first;
+    auto* firstList = new QListWidget(&first);
+    QWidget second;
+    auto* secondList = new QListWidget(&second);
+
+    styleKeyWindowScrollViews();   // nothing is shown: nothing changes
+    QVERIFY(!isStyled(firstList));
+
+    first.show();
+    second.show();
+    second.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&second));
+    styleKeyWindowScrollViews();
+    QVERIFY(isStyled(secondList));
+    QVERIFY(!isStyled(firstList));
+}
+
+MURALIS_TEST_MAIN(TestScrollViewStyling)
+#include "tst_scrollviewstyling.moc"
