@@ -136,7 +136,10 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
     jump->addWidget(m_jumpButton);
     row->addLayout(jump);
 
+    // The row's spacing on both sides of the flexible space.
+    row->addSpacing(Spacing);
     row->addStretch(1);
+    row->addSpacing(Spacing);
     m_pageInfo = makePlainLabel(QString(), Palette::font(11, QFont::Medium), Palette::secondaryLabel(), this);
     m_pageInfo->setObjectName(QStringLiteral("pageInfo"));
     row->addWidget(m_pageInfo);
