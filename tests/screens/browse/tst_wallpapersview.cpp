@@ -171,6 +171,12 @@ struct PageRig {
         }, timeoutMs);
     }
     bool searchDone() { return pumpUntil([this] { return !catalogue.isLoading(); }); }
+    // The search the page starts 0.1 s after it appears, to its end.
+    bool firstSearchDone()
+    {
+        scheduler.advance(100ms);
+        return searchDone();
+    }
     bool thumbnailsShown()
     {
         return pumpUntil([this] {
@@ -306,8 +312,7 @@ void TestWallpapersView::filterChangesSearch()
     rig.servePhotos(3);
     SearchLog log;
     WallpapersView& page = rig.show();
-    rig.scheduler.advance(100ms);
-    QVERIFY(rig.searchDone());
+    QVERIFY(rig.firstSearchDone());
     log.queries.clear();
 
     // A new category: once from the change, once from the chip's own search.
@@ -351,8 +356,7 @@ void TestWallpapersView::textChangesSearchHalfASecondLater()
     rig.servePhotos(3);
     SearchLog log;
     WallpapersView& page = rig.show();
-    rig.scheduler.advance(100ms);
-    QVERIFY(rig.searchDone());
+    QVERIFY(rig.firstSearchDone());
     log.queries.clear();
 
     // Three keystrokes 200 ms apart: three searches, each 500 ms after its own
@@ -396,8 +400,7 @@ void TestWallpapersView::fastTypingNeverLeavesOlderResults()
     PageRig rig;
     rig.servePhotos(3, 1);
     WallpapersView& page = rig.show();
-    rig.scheduler.advance(100ms);
-    QVERIFY(rig.searchDone());
+    QVERIFY(rig.firstSearchDone());
     QCOMPARE(rig.shownIds(), photoIds(1, 3));
 
     // The search for "c" answers late, the one for "ca" at once.
@@ -430,8 +433,7 @@ void TestWallpapersView::paginationMovesBetweenPages()
         return HttpResponse::json(CatalogueFixtures::photosPage(rig.photos(15, page * 100), page, 15, 100));
     });
     WallpapersView& page = rig.show();
-    rig.scheduler.advance(100ms);
-    QVERIFY(rig.searchDone());
+    QVERIFY(rig.firstSearchDone());
     QCOMPARE(page.paginationView()->lastPage(), 7);
 
     PageButton* second = nullptr;
@@ -536,8 +538,7 @@ void TestWallpapersView::scrollingTheGridCollapsesTheFilter()
     PageRig rig;
     rig.servePhotos(15);
     WallpapersView& page = rig.show(QSize(1000, 700));
-    rig.scheduler.advance(100ms);
-    QVERIFY(rig.searchDone());
+    QVERIFY(rig.firstSearchDone());
     QVERIFY(!page.shouldCollapseFilter());
     QVERIFY(page.lastScrollOffset() > 30);   // the grid sits below the filter panel
     QScrollBar* bar = page.scrollArea()->verticalScrollBar();
@@ -624,8 +625,7 @@ void TestWallpapersView::cardSetButtonSetsTheItem()
     };
     rig.servePhotos(2);
     rig.show(services);
-    rig.scheduler.advance(100ms);
-    QVERIFY(rig.searchDone());
+    QVERIFY(rig.firstSearchDone());
     QVERIFY(rig.pumpUntil([&] { return rig.page->gridView()->cards().size() == 2; }));
 
     // Two displays: the pill's menu offers each; choosing one sets only that one.
