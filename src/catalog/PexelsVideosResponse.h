@@ -1,28 +1,21 @@
 #pragma once
 
 #include "catalog/PexelsVideo.h"
-
-#include <QJsonObject>
-#include <QList>
-#include <QString>
-
-#include <optional>
+#include "catalog/PexelsSearchPaging.h"
 
 namespace muralis {
 
 // One page of a catalogue video search. Decoded with the catalogue's own keys;
 // encoding leaves absent optional fields out.
-struct PexelsVideosResponse {
-    qint64 page = 0;
-    qint64 perPage = 0;
+struct PexelsVideosResponse : PexelsSearchPaging {
     QList<PexelsVideo> videos;
-    qint64 totalResults = 0;
-    std::optional<QString> nextPage;
-    std::optional<QString> prevPage;
 
-    QJsonObject toJson() const;
+    QJsonObject toJson() const { return pageJson(QStringLiteral("videos"), videos); }
     // Nothing (and `error` set when given) when a required key is missing, null or of the wrong type.
-    static std::optional<PexelsVideosResponse> fromJson(const QJsonObject& json, QString* error = nullptr);
+    static std::optional<PexelsVideosResponse> fromJson(const QJsonObject& json, QString* error = nullptr)
+    {
+        return decodePage(json, QStringLiteral("videos"), &PexelsVideosResponse::videos, error);
+    }
 
     friend bool operator==(const PexelsVideosResponse&, const PexelsVideosResponse&) = default;
 };
