@@ -69,6 +69,18 @@ std::optional<qint64> JsonFields::optionalInteger(const QString& key)
     return asInteger(key, value);
 }
 
+double JsonFields::number(const QString& key)
+{
+    const auto value = required(key);
+    if (!value)
+        return 0;
+    if (!value->isDouble()) {
+        typeMismatch(key, "a number");
+        return 0;
+    }
+    return value->toDouble();
+}
+
 QString JsonFields::text(const QString& key)
 {
     const auto value = required(key);

@@ -26,6 +26,7 @@ public:
 
     qint64 integer(const QString& key);
     std::optional<qint64> optionalInteger(const QString& key);
+    double number(const QString& key);
     QString text(const QString& key);
     std::optional<QString> optionalText(const QString& key);
     bool flag(const QString& key);
