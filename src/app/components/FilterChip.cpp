@@ -1,6 +1,5 @@
 #include "app/components/FilterChip.h"
 
-#include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 
@@ -10,46 +9,18 @@ namespace muralis {
 
 FilterChip::FilterChip(const QString& title, bool isSelected, ChipType chipType, std::function<void()> action,
                        QWidget* parent)
-    : QAbstractButton(parent)
-    , m_selected(isSelected)
+    : SelectableChip(title, isSelected, std::move(action), OuterX, OuterY, parent)
     , m_chipType(chipType)
-    , m_selection(isSelected ? 1.0 : 0.0)
 {
-    setText(title);
-    setFont(Palette::font(TextSize, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
-        if (action)
-            action();
-    });
-}
-
-void FilterChip::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    Motion::animate(this, m_animation, m_selection, selected ? 1.0 : 0.0, SelectionMs, Motion::easeInOut(),
-                    [this](double value) {
-                        m_selection = value;
-                        update();
-                    });
-}
-
-QSize FilterChip::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * (PaddingX + OuterX), metrics.height() + 2 * (PaddingY + OuterY)};
 }
 
 void FilterChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF chip = QRectF(rect()).adjusted(OuterX, OuterY, -OuterX, -OuterY);
+    const QRectF chip = capsuleRect();
     const QPainterPath shape = Painting::roundedRect(chip, CornerRadius);
-    const double s = m_selection;
+    const double s = selection();
     painter.fillPath(shape, Palette::withOpacity(Palette::accent(), s));
     const QColor outline = Palette::mix(Palette::withOpacity(Palette::secondaryLabel(), 0.3), QColor(0, 0, 0, 0), s);
     painter.setPen(QPen(outline, 1.0));

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QPointer>
-
-#include <functional>
-
-class QVariantAnimation;
+#include "app/components/SelectableChip.h"
 
 namespace muralis {
 
@@ -17,35 +12,22 @@ enum class ChipType {
 
 // A selectable rounded chip: accent fill and white text when selected, an outline
 // otherwise. The title is shown as given; the caller owns the selection.
-class FilterChip final : public QAbstractButton {
+class FilterChip final : public SelectableChip {
     Q_OBJECT
 public:
-    static constexpr qreal TextSize = 13;
-    static constexpr int PaddingX = 16;
-    static constexpr int PaddingY = 8;
     static constexpr int OuterX = 4;
     static constexpr int OuterY = 6;
-    static constexpr qreal CornerRadius = 20;
-    static constexpr int SelectionMs = 200;
 
     FilterChip(const QString& title, bool isSelected, ChipType chipType, std::function<void()> action,
                QWidget* parent = nullptr);
 
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
     ChipType chipType() const { return m_chipType; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_selected;
     ChipType m_chipType;
-    double m_selection; // 0 (not selected) .. 1 (selected), animated
-    QPointer<QVariantAnimation> m_animation;
 };
 
 } // namespace muralis

@@ -14,32 +14,10 @@ const QColor kClear(0, 0, 0, 0);
 
 WallpaperFilterChip::WallpaperFilterChip(const QString& title, bool isSelected, FilterChipType chipType,
                                          std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_selected(isSelected)
+    : SelectableChip(title, isSelected, std::move(action), Margin, Margin, parent)
     , m_chipType(chipType)
-    , m_selection(isSelected ? 1.0 : 0.0)
 {
-    setText(title);
-    setFont(Palette::font(TextSize, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
-        if (action)
-            action();
-    });
-}
-
-void WallpaperFilterChip::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    Motion::animate(this, m_selectionAnimation, m_selection, selected ? 1.0 : 0.0, AnimationMs, Motion::easeInOut(),
-                    [this](double v) {
-                        m_selection = v;
-                        update();
-                    });
 }
 
 void WallpaperFilterChip::setHovered(bool hovered)
@@ -47,7 +25,7 @@ void WallpaperFilterChip::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    Motion::animate(this, m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, AnimationMs, Motion::easeInOut(),
+    Motion::animate(this, m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, HoverMs, Motion::easeInOut(),
                     [this](double v) {
                         m_hover = v;
                         update();
@@ -68,7 +46,7 @@ void WallpaperFilterChip::leaveEvent(QEvent* event)
 
 QColor WallpaperFilterChip::foregroundColor() const
 {
-    if (m_selected)
+    if (isSelected())
         return Qt::white;
     if (m_hovered)
         return accentColor(m_chipType);
@@ -77,31 +55,25 @@ QColor WallpaperFilterChip::foregroundColor() const
 
 QColor WallpaperFilterChip::strokeColor() const
 {
-    if (m_selected)
+    if (isSelected())
         return kClear;
     if (m_hovered)
         return Palette::withOpacity(accentColor(m_chipType), 0.4);
     return Palette::withOpacity(Palette::secondaryLabel(), 0.2);
 }
 
-QSize WallpaperFilterChip::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * (PaddingX + Margin), metrics.height() + 2 * (PaddingY + Margin)};
-}
-
 void WallpaperFilterChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF chip = QRectF(rect()).adjusted(Margin, Margin, -Margin, -Margin);
+    const QRectF chip = capsuleRect();
     const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
     painter.translate(chip.center());
     painter.scale(scale, scale);
     painter.translate(-chip.center());
 
     const QColor accent = accentColor(m_chipType);
-    const double s = m_selection;
+    const double s = selection();
     const double h = m_hover;
 
     // Shadow: accent when selected, a lighter accent when hovered, a faint black otherwise.

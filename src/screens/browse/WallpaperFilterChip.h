@@ -1,11 +1,7 @@
 #pragma once
 
+#include "app/components/SelectableChip.h"
 #include "screens/browse/FilterChipType.h"
-
-#include <QAbstractButton>
-#include <QPointer>
-
-#include <functional>
 
 class QVariantAnimation;
 
@@ -14,15 +10,11 @@ namespace muralis {
 // A selectable capsule of the filter bar in the accent colour of its kind: filled
 // with the accent when selected, tinted under the pointer, frosted otherwise. The
 // caller owns the selection and redraws the chip with setSelected().
-class WallpaperFilterChip final : public QAbstractButton {
+class WallpaperFilterChip final : public SelectableChip {
     Q_OBJECT
 public:
-    static constexpr qreal TextSize = 13;
-    static constexpr int PaddingX = 16;
-    static constexpr int PaddingY = 8;
-    static constexpr qreal CornerRadius = 20;
     static constexpr qreal HoverScale = 1.05;
-    static constexpr int AnimationMs = 200;
+    static constexpr int HoverMs = 200;
     // Room around the capsule for the hover scale and the shadow. Containers space
     // chips by 2 * Margin less, so the visible gaps stay as designed.
     static constexpr int Margin = 3;
@@ -30,8 +22,6 @@ public:
     WallpaperFilterChip(const QString& title, bool isSelected, FilterChipType chipType, std::function<void()> action,
                         QWidget* parent = nullptr);
 
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
     bool isHovered() const { return m_hovered; }
     void setHovered(bool hovered);
     FilterChipType chipType() const { return m_chipType; }
@@ -41,21 +31,15 @@ public:
     QColor strokeColor() const;
     qreal strokeWidth() const { return m_hovered ? 1.5 : 1.0; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    bool m_selected;
     bool m_hovered = false;
     FilterChipType m_chipType;
-    double m_selection;      // 0 .. 1, animated
     double m_hover = 0.0;    // 0 .. 1, animated
-    QPointer<QVariantAnimation> m_selectionAnimation;
     QPointer<QVariantAnimation> m_hoverAnimation;
 };
 
