@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "catalog/PexelsAPITest.h"
 #include "core/SettingsManager.h"
+#include "engine/VideoWallpaperManager.h"
 #include "platform/AppConfig.h"
 #include "platform/Places.h"
 
@@ -19,6 +20,7 @@ MuralisApp::Services MuralisApp::productionServices()
     Services services;
     services.launchAtLogin = [] { return SettingsManager::shared().launchAtLogin(); };
     services.saveSettings = [] { SettingsManager::shared().saveSettings(); };
+    services.observeScreenConfiguration = [] { VideoWallpaperManager::shared().observeScreenConfiguration(); };
     services.runSelfTest = [] { PexelsAPITest::fromConfig(AppConfig::shared())->run(); };
     return services;
 }

@@ -21,6 +21,7 @@ private slots:
     void mainWindowKeepsItsMinimumSize();
     void hidingOrdersOutEveryWindow();
     void storeFallsBackWhenTheDataFolderIsUnusable();
+    void productionWiresEveryStartUpStep();
 
 private:
     struct Counters {
@@ -177,6 +178,17 @@ void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
     const auto made = ModelContainer::createModelContainer(data.path());
     QVERIFY(made.has_value());
     QCOMPARE(QDir(data.path()).entryList({QStringLiteral("default.store.corrupt-*")}).size(), 1);
+}
+
+void TestMuralisApp::productionWiresEveryStartUpStep()
+{
+    // A step left unset is silently skipped at start-up, so the real program must set each one.
+    // They are only looked at here: calling them would start the real services.
+    const MuralisApp::Services services = MuralisApp::productionServices();
+    QVERIFY(services.launchAtLogin);
+    QVERIFY(services.saveSettings);
+    QVERIFY(services.observeScreenConfiguration);
+    QVERIFY(services.runSelfTest);
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)
