@@ -171,7 +171,7 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
     p.translate(-pill.center());
 
     const qreal shadowOpacity = kShadowOpacity + (kHoveredShadowOpacity - kShadowOpacity) * std::clamp(h, 0.0, 1.0);
-    const qreal shadowRadius = h >= 0.5 ? kHoveredShadowRadius : kShadowRadius;
+    const qreal shadowRadius = kShadowRadius + (kHoveredShadowRadius - kShadowRadius) * std::clamp(h, 0.0, 1.0);
     paintShadow(p, pill, kCornerRadius, QColor(0, 0, 0, int(std::lround(shadowOpacity * 255))), shadowRadius, {});
 
     QColor fill = palette().color(QPalette::Base);

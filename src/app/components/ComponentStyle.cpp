@@ -1,5 +1,7 @@
 #include "app/components/ComponentStyle.h"
 
+#include "app/components/Painting.h"
+
 #include <QCache>
 #include <QLinearGradient>
 #include <QPainter>
@@ -142,13 +144,17 @@ int shadowReach(qreal radius)
     return int(std::ceil(radius * 1.5)) + 1;
 }
 
-void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal radius,
-                 QPointF offset)
+void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& requestedColor,
+                 qreal requestedRadius, QPointF offset)
 {
     static QCache<QString, QImage> cache(16);
     const QSize size = rect.size().toSize();
     if (size.isEmpty())
         return;
+    // Whole pixels and coarse colour steps: an animated shadow goes through a few cached images.
+    const Painting::ShadowTint tint = Painting::shadowTint(requestedColor);
+    const QColor& color = tint.image;
+    const qreal radius = std::round(requestedRadius);
     const QString key = QStringLiteral("%1x%2/%3/%4/%5")
                             .arg(size.width())
                             .arg(size.height())
@@ -161,7 +167,10 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, cons
         cache.insert(key, image);
     }
     const int reach = shadowReach(radius);
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * tint.opacity);
     painter.drawImage(rect.topLeft() + offset - QPointF(reach, reach), *image);
+    painter.setOpacity(opacity);
 }
 
 void paintCardRim(QPainter& painter, const QRectF& rect, qreal cornerRadius)

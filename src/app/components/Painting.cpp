@@ -18,28 +18,71 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius)
     return path;
 }
 
-void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
-                 qreal blurRadius, const QPointF& offset)
+namespace {
+// Shadows are cached as images. Their inputs are animated on hover, so each is
+// rounded to a coarse grid first: an animation then goes through a few images and
+// repeats of it reuse them. The alpha is met exactly by the opacity the image is
+// drawn with; the steps of the channels do not show in a soft shadow.
+constexpr int kChannelStep = 16;
+constexpr int kAlphaStep = 16;
+
+int stepped(int value, int step)
 {
-    if (color.alpha() == 0 || blurRadius <= 0 || rect.isEmpty())
+    return std::min(255, int(std::lround(double(value) / step)) * step);
+}
+
+// `value` logical pixels, rounded to whole device pixels.
+qreal onDevicePixels(qreal value, qreal dpr)
+{
+    return std::round(value * dpr) / dpr;
+}
+
+int g_shadowRenders = 0;
+} // namespace
+
+ShadowTint shadowTint(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    // The image's alpha is the step at or above the colour's, so the opacity stays at most 1.
+    const int alpha = std::min(255, (rgb.alpha() + kAlphaStep - 1) / kAlphaStep * kAlphaStep);
+    const QColor image(stepped(rgb.red(), kChannelStep), stepped(rgb.green(), kChannelStep),
+                       stepped(rgb.blue(), kChannelStep), alpha);
+    return {image, alpha == 0 ? 0.0 : qreal(rgb.alpha()) / alpha};
+}
+
+int shadowRenderCount()
+{
+    return g_shadowRenders;
+}
+
+void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& requestedColor,
+                 qreal requestedBlur, const QPointF& requestedOffset)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const ShadowTint tint = shadowTint(requestedColor);
+    const QColor& color = tint.image;
+    const qreal blurRadius = onDevicePixels(requestedBlur, dpr);
+    const QSizeF size(onDevicePixels(rect.width(), dpr), onDevicePixels(rect.height(), dpr));
+    const QPointF offset(std::round(requestedOffset.x()), std::round(requestedOffset.y()));
+    if (color.alpha() == 0 || blurRadius <= 0 || size.isEmpty())
         return;
     const qreal m = shadowMargin(blurRadius, offset) + 2;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QString key = QStringLiteral("shadow|%1x%2|%3|%4|%5|%6,%7|%8")
-                            .arg(rect.width(), 0, 'f', 1).arg(rect.height(), 0, 'f', 1)
+                            .arg(qRound(size.width() * dpr)).arg(qRound(size.height() * dpr))
                             .arg(cornerRadius, 0, 'f', 1).arg(color.rgba(), 0, 16)
-                            .arg(blurRadius, 0, 'f', 1).arg(offset.x(), 0, 'f', 1).arg(offset.y(), 0, 'f', 1)
+                            .arg(qRound(blurRadius * dpr)).arg(int(offset.x())).arg(int(offset.y()))
                             .arg(dpr);
     QPixmap shadow;
     if (!QPixmapCache::find(key, &shadow)) {
-        const QSizeF logical = rect.size() + QSizeF(2 * m, 2 * m);
+        ++g_shadowRenders;
+        const QSizeF logical = size + QSizeF(2 * m, 2 * m);
         QImage image(qCeil(logical.width() * dpr), qCeil(logical.height() * dpr), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QRectF shape(m, m, rect.width(), rect.height());
+        const QRectF shape(QPointF(m, m), size);
         // A stack of widening, fading outlines approximates a gaussian blur.
         const int steps = std::clamp(int(std::ceil(blurRadius / 2.0)), 3, 10);
         const QRectF base = shape.translated(offset);
@@ -58,7 +101,10 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, cons
         shadow = QPixmap::fromImage(image);
         QPixmapCache::insert(key, shadow);
     }
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * tint.opacity);
     painter.drawPixmap(QPointF(rect.left() - m, rect.top() - m), shadow);
+    painter.setOpacity(opacity);
 }
 
 qreal shadowMargin(qreal blurRadius, const QPointF& offset)

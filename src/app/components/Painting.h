@@ -13,9 +13,22 @@ namespace muralis::Painting {
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
 
 // A soft drop shadow under a rounded rectangle: `color` spread over `blurRadius`
-// pixels and moved by `offset`. Drawn before the shape itself.
+// pixels and moved by `offset`. Drawn before the shape itself. The images are
+// cached; size and blur are taken in whole device pixels, the offset in whole
+// pixels and the colour in coarse steps (shadowTint), so that a shadow animated
+// on hover reuses a few images.
 void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
                  qreal blurRadius, const QPointF& offset);
+// How a shadow of `color` is drawn: from an image in `image` (the channels in
+// coarse steps, the alpha rounded up to a step) shown at `opacity`, which brings
+// the alpha back to the colour's own.
+struct ShadowTint {
+    QColor image;
+    qreal opacity;
+};
+ShadowTint shadowTint(const QColor& color);
+// How many shadow images have been rendered so far (each a miss of the cache).
+int shadowRenderCount();
 
 // The extra room a shadow needs around its shape.
 qreal shadowMargin(qreal blurRadius, const QPointF& offset);
