@@ -20,8 +20,12 @@ bool exists(const QString& name);
 // with `color`, sharp on the given device pixel ratio. Cached.
 QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio = 1.0);
 
-// Draws the symbol centred in `rect`, at a size of `pixelSize`.
+// Draws the symbol centred in `rect`, at a size of `pixelSize`, rendered for the
+// painter's scale and device pixel ratio.
 void paint(QPainter& painter, const QRectF& rect, const QString& name, qreal pixelSize, const QColor& color);
+
+// How many symbol images have been rendered so far (each a miss of the cache).
+int renderCount();
 
 } // namespace SymbolIcon
 

@@ -2,6 +2,7 @@
 
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,6 +18,7 @@ private slots:
     void animatedShadowReusesAFewImages_data();
     void animatedShadowReusesAFewImages();
     void shadowColourStepsStayClose();
+    void scaledSymbolReusesAFewRenders();
 };
 
 namespace {
@@ -108,6 +110,37 @@ void TestPaintCaches::shadowColourStepsStayClose()
         const int edge = canvas.pixelColor(100, 47).alpha();
         QVERIFY2(edge > alpha / 3 && edge <= alpha, qPrintable(QString::number(edge)));
     }
+}
+
+void TestPaintCaches::scaledSymbolReusesAFewRenders()
+{
+    QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+    auto animate = [&canvas](int frames) {
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        const int before = SymbolIcon::renderCount();
+        // A card growing to 1.05 under the pointer, and back.
+        for (int i = 0; i <= 2 * frames; ++i) {
+            const qreal h = i <= frames ? qreal(i) / frames : qreal(2 * frames - i) / frames;
+            const qreal scale = 1.0 + 0.05 * h;
+            painter.save();
+            painter.translate(100, 100);
+            painter.scale(scale, scale);
+            painter.translate(-100, -100);
+            SymbolIcon::paint(painter, QRectF(60, 60, 80, 80), QStringLiteral("photo.fill"), 40, Qt::black);
+            painter.restore();
+        }
+        return SymbolIcon::renderCount() - before;
+    };
+    // 40 pixels grown by 5 % pass through 40, 41 and 42 device pixels.
+    QCOMPARE(animate(60), 3);
+    QCOMPARE(animate(23), 0);
+    // The symbol is still drawn, in its colour.
+    int dark = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            dark += qGray(canvas.pixel(x, y)) < 64 ? 1 : 0;
+    QVERIFY(dark > 200);
 }
 
 MURALIS_TEST_MAIN(TestPaintCaches)
