@@ -159,6 +159,16 @@ public:
     void setRandomLocalWallpaper();
     void randomWallpaperCompletion(bool success, std::optional<QString> message);
     void localWallpaperCompletion(bool success, std::optional<QString> message);
+    // What a look into the local wallpaper folder found: the files of the accepted
+    // kinds, sorted, or the system's reason why the folder could not be read.
+    struct LocalWallpaperListing {
+        QStringList candidates;
+        std::optional<QString> failure;
+    };
+    // Reads the folder; safe off the main thread.
+    static LocalWallpaperListing listLocalWallpapers(const QString& folder);
+    void setLocalWallpaperFrom(const LocalWallpaperListing& listing);
+
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -314,26 +314,33 @@ void AppDelegate::setRandomOnlineWallpaper()
 
 void AppDelegate::setRandomLocalWallpaper()
 {
-    namespace fs = std::filesystem;
     const QString folder = localFolderOf(m_services.localWallpaperPath ? m_services.localWallpaperPath() : QUrl());
+    // The folder may be large or on a slow disk: it is read off the main thread.
+    QPointer<AppDelegate> self(this);
+    Scheduler& scheduler = m_platform.scheduler;
+    scheduler.runInBackground([self, &scheduler, folder] {
+        LocalWallpaperListing listing = listLocalWallpapers(folder);
+        scheduler.runOnMain(nullptr, [self, listing = std::move(listing)] {
+            if (self)
+                self->setLocalWallpaperFrom(listing);
+        });
+    });
+}
 
-    auto listingFailed = [this](const std::error_code& error) {
-        if (m_services.showError)
-            m_services.showError(L(QStringLiteral("cannot_read_local_wallpaper_directory")) + QStringLiteral(": ")
-                                 + QString::fromLocal8Bit(error.message()));
+AppDelegate::LocalWallpaperListing AppDelegate::listLocalWallpapers(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    LocalWallpaperListing listing;
+    auto failed = [&listing](const std::error_code& error) {
+        listing.failure = QString::fromLocal8Bit(error.message());
+        return listing;
     };
-
+    if (folder.isEmpty())
+        return failed(std::make_error_code(std::errc::no_such_file_or_directory));
     std::error_code error;
-    if (folder.isEmpty()) {
-        listingFailed(std::make_error_code(std::errc::no_such_file_or_directory));
-        return;
-    }
     fs::directory_iterator entries(fs::path(QFile::encodeName(folder).toStdString()), error);
-    if (error) {
-        listingFailed(error);
-        return;
-    }
-    QStringList candidates;
+    if (error)
+        return failed(error);
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         std::error_code typeError;
         // Regular files only (a link to one counts): no folders, devices or pipes.
@@ -342,19 +349,28 @@ void AppDelegate::setRandomLocalWallpaper()
         const QString path = QFile::decodeName(QByteArray::fromStdString(entries->path().string()));
         const QString extension = QFileInfo(path).suffix().toLower();
         if (acceptedLocalExtensions.contains(extension))
-            candidates.append(path);
+            listing.candidates.append(path);
     }
-    if (error) {
-        listingFailed(error);
+    if (error)
+        return failed(error);
+    listing.candidates.sort();
+    return listing;
+}
+
+void AppDelegate::setLocalWallpaperFrom(const LocalWallpaperListing& listing)
+{
+    if (listing.failure) {
+        if (m_services.showError)
+            m_services.showError(L(QStringLiteral("cannot_read_local_wallpaper_directory")) + QStringLiteral(": ")
+                                 + *listing.failure);
         return;
     }
-    if (candidates.isEmpty()) {
+    if (listing.candidates.isEmpty()) {
         if (m_services.showError)
             m_services.showError(L(QStringLiteral("no_supported_wallpapers_found")));
         return;
     }
-    candidates.sort();
-    const QString chosen = candidates.at(m_services.randomIndex(int(candidates.size())));
+    const QString chosen = listing.candidates.at(m_services.randomIndex(int(listing.candidates.size())));
     qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
     if (!m_services.setLocalFileAsWallpaper)
         return;

@@ -242,6 +242,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
 
         menuAction(delegate->statusBarMenu(), "changeWallpaper")->trigger();
+        program.scheduler.runPending();
         QCOMPARE(program.notifier.bodies(), notifications);
         for (const auto& message : std::as_const(program.notifier.messages))
             QCOMPARE(message.title, t("app_name"));
@@ -263,6 +264,7 @@ private slots:
         AppDelegate delegate({}, services, program.platform());
         for (int i = 0; i < 400; ++i)
             delegate.changeWallpaper();
+        program.scheduler.runPending();
         QCOMPARE(program.itemsSet.size() + program.filesSet.size(), 400);
         QVERIFY2(program.itemsSet.size() > 140 && program.filesSet.size() > 140,
                  qPrintable(QString::number(program.itemsSet.size())));
@@ -345,6 +347,9 @@ private slots:
             program.draws = {draw};
             auto delegate = program.makeDelegate();
             delegate->setRandomLocalWallpaper();
+            // The folder is read in the background: nothing is set until that work has run.
+            QVERIFY(program.filesSet.isEmpty());
+            program.scheduler.runPending();
             QCOMPARE(program.filesSet, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(candidates.at(draw)))});
             QVERIFY(program.errors.isEmpty());
         }
@@ -358,8 +363,23 @@ private slots:
         program.localFolder = QUrl::fromLocalFile(folder.path());
         auto delegate = program.makeDelegate();
         delegate->setRandomLocalWallpaper();
+        program.scheduler.runPending();
         QVERIFY(program.filesSet.isEmpty());
         QCOMPARE(program.errors, QStringList{t("no_supported_wallpapers_found")});
+    }
+
+    void localChangeEndsQuietlyWhenTheDelegateHasGone()
+    {
+        QTemporaryDir folder;
+        touch(folder.filePath("a.png"));
+        FakeProgram program;
+        program.localFolder = QUrl::fromLocalFile(folder.path());
+        auto delegate = program.makeDelegate();
+        delegate->setRandomLocalWallpaper();
+        delegate.reset();
+        program.scheduler.runPending();
+        QVERIFY(program.filesSet.isEmpty());
+        QVERIFY(program.errors.isEmpty());
     }
 
     void localChangeErrors_data()
@@ -391,6 +411,7 @@ private slots:
         }
         auto delegate = program.makeDelegate();
         delegate->setRandomLocalWallpaper();
+        program.scheduler.runPending();
         QVERIFY(program.filesSet.isEmpty());
         QCOMPARE(program.errors.size(), 1);
         QVERIFY2(program.errors.first().startsWith(expectedPrefix), qPrintable(program.errors.first()));
@@ -440,6 +461,7 @@ private slots:
             delegate->setRandomOnlineWallpaper();
         else
             delegate->setRandomLocalWallpaper();
+        program.scheduler.runPending();
         QVERIFY(program.lastCompletion);
 
         // The wallpaper service may answer on another thread; the notice comes on the main thread.
