@@ -1,10 +1,10 @@
 #include "support/TestMain.h"
 
 #include "app/components/CircularProgressView.h"
-#include "app/components/ComponentStyle.h"
 #include "app/components/DesktopCenterNotification.h"
 #include "app/components/GlobalFloatingNotification.h"
 #include "app/components/NoticeCardFrame.h"
+#include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/NotificationCenter.h"
@@ -174,7 +174,7 @@ void TestNoticeViews::searchingShowsBlueSpinnerAndMessageOnly()
     f.settle();
     QVERIFY(draws(f.floating));
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
-    QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kBlue);
+    QCOMPARE(f.floating->spinnerTint(), Palette::blue());
     QCOMPARE(f.floating->texts(), QStringList{"Searching <b>sea</b>"});
     // Outside text is shown as it is, never as markup.
     const auto labels = f.floating->findChildren<QLabel*>();
@@ -257,7 +257,7 @@ void TestNoticeViews::settingWallpaperShowsBothCards()
     QVERIFY(f.centre->progressRing());
     QCOMPARE(f.centre->texts(), (QStringList{"30%", "Setting wallpaper, please wait..."}));
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
-    QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kOrange);
+    QCOMPARE(f.floating->spinnerTint(), Palette::orange());
     QVERIFY(f.centre->geometry() == f.window.rect());
 }
 
@@ -276,7 +276,7 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     f.clock.advance(GlobalNotificationManager::kErrorDisplayDuration);
     QVERIFY(draws(f.centre));
     QCOMPARE(f.centre->texts(), QStringList{"Setting"});
-    QCOMPARE(f.floating->spinnerTint(), ComponentStyle::kOrange);
+    QCOMPARE(f.floating->spinnerTint(), Palette::orange());
 }
 
 void TestNoticeViews::successShowsFullRing()

@@ -1,6 +1,7 @@
 #include "app/components/CircularProgressView.h"
 
 #include "app/components/ComponentStyle.h"
+#include "app/components/Palette.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -124,8 +125,8 @@ void CircularProgressView::paintEvent(QPaintEvent*)
     const double fraction = std::clamp(m_animatedProgress, 0.0, 1.0);
     if (fraction > 0.0) {
         QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
-        gradient.setColorAt(0.0, kBlue);
-        gradient.setColorAt(1.0, kCyan);
+        gradient.setColorAt(0.0, Palette::blue());
+        gradient.setColorAt(1.0, Palette::cyan());
         p.setPen(QPen(QBrush(gradient), m_lineWidth, Qt::SolidLine, Qt::RoundCap));
         // From the top, clockwise (Qt counts angles counter-clockwise in 1/16 degrees).
         p.drawArc(circle, 90 * 16, -int(std::lround(fraction * 360.0 * 16)));
@@ -134,11 +135,11 @@ void CircularProgressView::paintEvent(QPaintEvent*)
     QList<CentreLine> lines;
     const QStringList texts = centreTexts();
     if (m_queueInfo) {
-        lines = {{texts.at(0), systemFont(11, QFont::Bold), false}, {texts.at(1), systemFont(9, QFont::Medium), true}};
+        lines = {{texts.at(0), Palette::font(11, QFont::Bold), false}, {texts.at(1), Palette::font(9, QFont::Medium), true}};
     } else if (m_stats) {
-        lines = {{texts.at(0), systemFont(10, QFont::DemiBold), false}};
+        lines = {{texts.at(0), Palette::font(10, QFont::DemiBold), false}};
     } else {
-        lines = {{texts.at(0), systemFont(12, QFont::DemiBold), false}};
+        lines = {{texts.at(0), Palette::font(12, QFont::DemiBold), false}};
     }
     qreal total = -kTextSpacing;
     for (const CentreLine& line : lines)

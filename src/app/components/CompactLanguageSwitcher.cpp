@@ -1,6 +1,7 @@
 #include "app/components/CompactLanguageSwitcher.h"
 
 #include "app/components/ComponentStyle.h"
+#include "app/components/Palette.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,7 +49,7 @@ public:
             const QSizeF size = symbolSize(Symbol::checkmark, CompactLanguageSwitcher::kCheckmarkSize);
             const QRectF mark(item->rect.right() - CompactLanguageSwitcher::kHorizontalPadding - size.width(),
                               item->rect.center().y() - size.height() / 2 + 0.5, size.width(), size.height());
-            paintSymbol(*painter, Symbol::checkmark, mark, kBlue);
+            paintSymbol(*painter, Symbol::checkmark, mark, Palette::blue());
         }
     }
 
@@ -83,7 +84,7 @@ CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localizati
     auto* style = new TrailingCheckStyle;
     style->setParent(m_menu);
     m_menu->setStyle(style);
-    m_menu->setFont(ComponentStyle::systemFont(kFontSize));
+    m_menu->setFont(Palette::font(kFontSize));
     m_group = new QActionGroup(m_menu);
     m_group->setExclusive(true);
     for (const SupportedLanguage language : LocalizationManager::allCases()) {
@@ -120,7 +121,7 @@ void CompactLanguageSwitcher::languageChanged()
 
 QSizeF CompactLanguageSwitcher::pillSize() const
 {
-    const QFontMetricsF metrics(ComponentStyle::systemFont(kFontSize, QFont::Medium));
+    const QFontMetricsF metrics(Palette::font(kFontSize, QFont::Medium));
     const QSizeF chevron = ComponentStyle::symbolSize(ComponentStyle::Symbol::chevronDown, kChevronSize);
     const qreal width = metrics.horizontalAdvance(text()) + kRowSpacing + chevron.width() + 2 * kHorizontalPadding;
     const qreal height = std::max(metrics.height(), chevron.height()) + 2 * kVerticalPadding;
@@ -186,7 +187,7 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
 
-    const QFont font = systemFont(kFontSize, QFont::Medium);
+    const QFont font = Palette::font(kFontSize, QFont::Medium);
     const QFontMetricsF metrics(font);
     const QSizeF chevron = symbolSize(Symbol::chevronDown, kChevronSize);
     const qreal textWidth = metrics.horizontalAdvance(text());
@@ -199,7 +200,7 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
     paintSymbol(p, Symbol::chevronDown, chevronRect, secondaryColor(this));
 
     if (hasFocus()) {
-        QColor focus = kBlue;
+        QColor focus = Palette::blue();
         focus.setAlphaF(0.6);
         p.setPen(QPen(focus, 2));
         p.drawRoundedRect(pill.adjusted(-1, -1, 1, 1), kCornerRadius + 1, kCornerRadius + 1);

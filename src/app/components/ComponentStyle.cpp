@@ -3,7 +3,6 @@
 #include "app/components/Painting.h"
 
 #include <QCache>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -116,14 +115,6 @@ QColor secondaryColor(const QWidget* widget)
     return color;
 }
 
-QFont systemFont(qreal pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(int(std::lround(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
-
 QEasingCurve springCurve(qreal dampingFraction)
 {
     QEasingCurve curve;
@@ -171,22 +162,6 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, cons
     painter.setOpacity(opacity * tint.opacity);
     painter.drawImage(rect.topLeft() + offset - QPointF(reach, reach), *image);
     painter.setOpacity(opacity);
-}
-
-void paintCardRim(QPainter& painter, const QRectF& rect, qreal cornerRadius)
-{
-    constexpr qreal kRimWidth = 1.5;
-    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-    gradient.setColorAt(0.0, QColor(255, 255, 255, int(0.3 * 255)));
-    gradient.setColorAt(0.5, QColor(255, 255, 255, 0));
-    gradient.setColorAt(1.0, QColor(0, 0, 0, int(0.1 * 255)));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QBrush(gradient), kRimWidth));
-    const qreal inset = kRimWidth / 2;
-    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
-    painter.restore();
 }
 
 QSizeF symbolSize(Symbol symbol, qreal fontPixelSize)

@@ -12,22 +12,12 @@ class QWidget;
 
 namespace muralis::ComponentStyle {
 
-// The system colours the notice views, the progress ring and the language switcher use.
-inline const QColor kBlue{0, 122, 255};
-inline const QColor kCyan{50, 173, 230};
-inline const QColor kGreen{52, 199, 89};
-inline const QColor kOrange{255, 149, 0};
-inline const QColor kRed{255, 59, 48};
-
 // Opacity of secondary text against the primary text colour.
 constexpr qreal kSecondaryOpacity = 0.5;
 
 // The text colours of a widget, taken from its palette so a parent can recolour them.
 QColor primaryColor(const QWidget* widget);
 QColor secondaryColor(const QWidget* widget);
-
-// The interface font at a size in device-independent pixels and a weight.
-QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
 // A damped spring as an easing curve. The animation must run for
 // springDuration(response) so that the spring has settled at its end.
@@ -40,10 +30,6 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, cons
                  QPointF offset);
 // How far a shadow of `radius` reaches beyond its rectangle.
 int shadowReach(qreal radius);
-
-// The rim of the notice cards: a 1.5 wide stroke running from white at 0.3 through
-// clear to black at 0.1, top-leading to bottom-trailing.
-void paintCardRim(QPainter& painter, const QRectF& rect, qreal cornerRadius);
 
 // Drawn symbols, sized like a glyph of the given font size.
 enum class Symbol { warningTriangleFilled, checkmark, chevronDown };

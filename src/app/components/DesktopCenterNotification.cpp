@@ -1,9 +1,9 @@
 #include "app/components/DesktopCenterNotification.h"
 
 #include "app/components/CircularProgressView.h"
-#include "app/components/ComponentStyle.h"
 #include "app/components/NoticeCardFrame.h"
 #include "app/components/ActivitySpinner.h"
+#include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 
 #include <QLabel>
@@ -50,7 +50,7 @@ DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& 
 
     m_message = new QLabel(m_frame);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setFont(ComponentStyle::systemFont(kMessageFontSize, QFont::Medium));
+    m_message->setFont(Palette::font(kMessageFontSize, QFont::Medium));
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setWordWrap(true);
     m_layout->addWidget(m_message, 0, Qt::AlignHCenter);
@@ -87,7 +87,7 @@ void DesktopCenterNotification::updateCard()
             box->addWidget(m_ring, 0, Qt::AlignHCenter);
             m_percent = new QLabel(m_progressBox);
             m_percent->setTextFormat(Qt::PlainText);
-            m_percent->setFont(ComponentStyle::systemFont(kPercentFontSize, QFont::DemiBold));
+            m_percent->setFont(Palette::font(kPercentFontSize, QFont::DemiBold));
             box->addWidget(m_percent, 0, Qt::AlignHCenter);
             m_layout->insertWidget(0, m_progressBox, 0, Qt::AlignHCenter);
         }

@@ -4,6 +4,7 @@
 #include "app/components/ComponentStyle.h"
 #include "app/components/NoticeCardFrame.h"
 #include "app/components/ActivitySpinner.h"
+#include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 
@@ -45,7 +46,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        ComponentStyle::paintSymbol(p, ComponentStyle::Symbol::warningTriangleFilled, rect(), ComponentStyle::kRed);
+        ComponentStyle::paintSymbol(p, ComponentStyle::Symbol::warningTriangleFilled, rect(), Palette::red());
     }
 };
 
@@ -53,7 +54,7 @@ QLabel* makeLabel(QWidget* parent, qreal pixelSize, QFont::Weight weight = QFont
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(ComponentStyle::systemFont(pixelSize, weight));
+    label->setFont(Palette::font(pixelSize, weight));
     return label;
 }
 
@@ -162,7 +163,7 @@ void GlobalFloatingNotification::updateCard()
     };
     switch (notice->type) {
     case NotificationType::searching:
-        showIndicator(spinner(kBlue));
+        showIndicator(spinner(Palette::blue()));
         break;
     case NotificationType::downloading:
         if (notice->progress) {
@@ -176,11 +177,11 @@ void GlobalFloatingNotification::updateCard()
             m_ring->setQueueInfo(notices().downloadTaskPosition());
             showIndicator(m_ring);
         } else {
-            showIndicator(spinner(kGreen));
+            showIndicator(spinner(Palette::green()));
         }
         break;
     case NotificationType::settingWallpaper:
-        showIndicator(spinner(kOrange));
+        showIndicator(spinner(Palette::orange()));
         break;
     case NotificationType::error:
         if (!m_warning)

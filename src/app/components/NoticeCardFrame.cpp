@@ -1,6 +1,7 @@
 #include "app/components/NoticeCardFrame.h"
 
 #include "app/components/ComponentStyle.h"
+#include "app/components/Painting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -38,7 +39,7 @@ void NoticeCardFrame::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(card, m_look.cornerRadius, m_look.cornerRadius);
     p.fillPath(shape, m_look.fill);
-    ComponentStyle::paintCardRim(p, card, m_look.cornerRadius);
+    Painting::paintCardRim(p, card, m_look.cornerRadius);
 }
 
 } // namespace muralis

@@ -246,14 +246,7 @@ void PaginationView::paintEvent(QPaintEvent*)
     const QRectF bar = barRect();
     Painting::paintShadow(painter, bar, CornerRadius, QColor(0, 0, 0, int(255 * 0.1)), ShadowRadius, {0, ShadowOffsetY});
     painter.fillPath(Painting::roundedRect(bar, CornerRadius), materialColor(Material::Thick));
-    QLinearGradient outline(bar.topLeft(), bar.bottomRight());
-    outline.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.3)));
-    outline.setColorAt(0.5, QColor(255, 255, 255, 0));
-    outline.setColorAt(1.0, QColor(0, 0, 0, int(255 * 0.1)));
-    const qreal inset = OutlineWidth / 2.0;
-    painter.setPen(QPen(QBrush(outline), OutlineWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Painting::roundedRect(bar.adjusted(inset, inset, -inset, -inset), CornerRadius - inset));
+    Painting::paintCardRim(painter, bar, CornerRadius);
 }
 
 } // namespace muralis

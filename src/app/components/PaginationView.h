@@ -32,7 +32,6 @@ public:
     static constexpr int PaddingX = 24;
     static constexpr int PaddingY = 16;
     static constexpr qreal CornerRadius = 20;
-    static constexpr qreal OutlineWidth = 1.5;
     static constexpr qreal ShadowRadius = 12;
     static constexpr qreal ShadowOffsetY = 6;
     static constexpr int JumpFieldWidth = 40;

@@ -1,6 +1,7 @@
 #include "app/components/Painting.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -105,6 +106,22 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, cons
     painter.setOpacity(opacity * tint.opacity);
     painter.drawPixmap(QPointF(rect.left() - m, rect.top() - m), shadow);
     painter.setOpacity(opacity);
+}
+
+void paintCardRim(QPainter& painter, const QRectF& rect, qreal cornerRadius)
+{
+    constexpr qreal kRimWidth = 1.5;
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0.0, QColor(255, 255, 255, int(0.3 * 255)));
+    gradient.setColorAt(0.5, QColor(255, 255, 255, 0));
+    gradient.setColorAt(1.0, QColor(0, 0, 0, int(0.1 * 255)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QBrush(gradient), kRimWidth));
+    const qreal inset = kRimWidth / 2;
+    painter.drawPath(roundedRect(rect.adjusted(inset, inset, -inset, -inset), cornerRadius - inset));
+    painter.restore();
 }
 
 qreal shadowMargin(qreal blurRadius, const QPointF& offset)

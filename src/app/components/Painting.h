@@ -30,6 +30,10 @@ ShadowTint shadowTint(const QColor& color);
 // How many shadow images have been rendered so far (each a miss of the cache).
 int shadowRenderCount();
 
+// The rim of the cards: a 1.5 wide stroke just inside `rect`, running from white
+// at 0.3 through clear to black at 0.1, top-leading to bottom-trailing.
+void paintCardRim(QPainter& painter, const QRectF& rect, qreal cornerRadius);
+
 // The extra room a shadow needs around its shape.
 qreal shadowMargin(qreal blurRadius, const QPointF& offset);
 

@@ -4,7 +4,6 @@
 #include "app/components/Palette.h"
 
 #include <QGridLayout>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -36,14 +35,7 @@ protected:
                               StatusCard::ShadowRadius, {0, StatusCard::ShadowOffsetY});
         const QPainterPath shape = Painting::roundedRect(r, StatusCard::CornerRadius);
         painter.fillPath(shape, materialColor(Material::Thick));
-        QLinearGradient outline(r.topLeft(), r.bottomRight());
-        outline.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.3)));
-        outline.setColorAt(0.5, QColor(255, 255, 255, 0));
-        outline.setColorAt(1.0, QColor(0, 0, 0, int(255 * 0.1)));
-        const qreal inset = StatusCard::OutlineWidth / 2.0;
-        painter.setPen(QPen(QBrush(outline), StatusCard::OutlineWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Painting::roundedRect(r.adjusted(inset, inset, -inset, -inset), StatusCard::CornerRadius - inset));
+        Painting::paintCardRim(painter, r, StatusCard::CornerRadius);
     }
 };
 

@@ -14,7 +14,6 @@ public:
     static constexpr int Spacing = 20;
     static constexpr int Padding = 40;
     static constexpr qreal CornerRadius = 24;
-    static constexpr qreal OutlineWidth = 1.5;
     static constexpr qreal ShadowRadius = 20;
     static constexpr qreal ShadowOffsetY = 10;
 

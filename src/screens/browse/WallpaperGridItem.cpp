@@ -327,13 +327,7 @@ void WallpaperGridItem::paintEvent(QPaintEvent*)
     Painting::paintShadow(painter, card, CornerRadius, shadow, 6 + 2 * m_hover, {0, 2 + 2 * m_hover});
     const QPainterPath surface = Painting::roundedRect(card, CornerRadius);
     painter.fillPath(surface, materialColor(Material::Regular));
-    QLinearGradient outline(card.topLeft(), card.bottomRight());
-    outline.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.3)));
-    outline.setColorAt(0.5, QColor(255, 255, 255, 0));
-    outline.setColorAt(1.0, QColor(0, 0, 0, int(255 * 0.1)));
-    painter.setPen(QPen(QBrush(outline), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Painting::roundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), CornerRadius - 0.75));
+    Painting::paintCardRim(painter, card, CornerRadius);
 
     if (m_thumbnail.isNull())
         paintPlaceholder(painter, card);
