@@ -6,14 +6,13 @@
 #include "app/SidebarView.h"
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
+#include "app/components/LanguageChangeListener.h"
 
 #include <QDebug>
 
 namespace muralis {
 
 namespace {
-
-const QString LanguageChangedName = QStringLiteral("languageChanged");
 
 struct Factories {
     ContentView::LayerFactory floating;
@@ -71,10 +70,6 @@ ContentView::ContentView(MenuItem initialItem, Scheduler& scheduler, QWidget* pa
     if (f.floating || f.centre)
         setNoticeLayers(f.floating ? f.floating(this) : nullptr, f.centre ? f.centre(this) : nullptr);
 
-    // Sidebar and page are built again in the new language; the page stays selected.
-    m_languageToken = NotificationCenter::defaultCenter().addObserver(LanguageChangedName, this,
-                                                                      [this](const Notification&) { rebuildForLanguage(); });
-
     // The hosting window may not be made smaller than the content's minimum.
     WindowAccessor::attach(this, scheduler, [](QWidget* window) {
         applyMinSize(window, QSize(MinimumWidth, MinimumHeight));
@@ -82,26 +77,34 @@ ContentView::ContentView(MenuItem initialItem, Scheduler& scheduler, QWidget* pa
     layoutLayers();
 }
 
-ContentView::~ContentView()
-{
-    NotificationCenter::defaultCenter().removeObserver(m_languageToken);
-}
+ContentView::~ContentView() = default;
 
+// Sidebar and page are each built again in a new language; the selected page stays.
 void ContentView::buildSidebar()
 {
-    auto* sidebar = new SidebarView(m_selected);
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    connect(sidebar, &SidebarView::menuItemClicked, this, &ContentView::setSelectedMenuItem);
-    static_cast<RoundedPanel*>(m_sidebarPanel)->setContent(sidebar);
-    m_sidebar = sidebar;
+    static_cast<RoundedPanel*>(m_sidebarPanel)->setContent(new LanguageChangeListener([this] { return makeSidebar(); }));
 }
 
 void ContentView::buildDetail()
 {
+    static_cast<RoundedPanel*>(m_detailPanel)->setContent(new LanguageChangeListener([this] { return makeDetail(); }));
+}
+
+QWidget* ContentView::makeSidebar()
+{
+    auto* sidebar = new SidebarView(m_selected);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    connect(sidebar, &SidebarView::menuItemClicked, this, &ContentView::setSelectedMenuItem);
+    m_sidebar = sidebar;
+    return sidebar;
+}
+
+QWidget* ContentView::makeDetail()
+{
     auto* detail = new DetailView(m_selected);
     detail->setObjectName(QStringLiteral("detail"));
-    static_cast<RoundedPanel*>(m_detailPanel)->setContent(detail);
     m_detail = detail;
+    return detail;
 }
 
 void ContentView::setSelectedMenuItem(MenuItem item)
@@ -113,12 +116,6 @@ void ContentView::setSelectedMenuItem(MenuItem item)
     // The page is built anew, so it starts from its initial state.
     buildDetail();
     emit selectedMenuItemChanged(item);
-}
-
-void ContentView::rebuildForLanguage()
-{
-    buildSidebar();
-    buildDetail();
 }
 
 void ContentView::setNoticeLayers(QWidget* floating, QWidget* centre)

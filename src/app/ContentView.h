@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/MenuItem.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
 #include <QPointer>
@@ -71,7 +70,8 @@ protected:
 private:
     void buildSidebar();
     void buildDetail();
-    void rebuildForLanguage();
+    QWidget* makeSidebar();
+    QWidget* makeDetail();
     void layoutLayers();
 
     Scheduler& m_scheduler;
@@ -85,7 +85,6 @@ private:
     QPointer<QWidget> m_languageMenu;
     QPointer<QWidget> m_floatingLayer;
     QPointer<QWidget> m_centreLayer;
-    NotificationCenter::Token m_languageToken = 0;
 };
 
 } // namespace muralis

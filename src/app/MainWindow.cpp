@@ -3,6 +3,7 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "core/LocalizationManager.h"
 
+#include "core/NotificationNames.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ MainWindow::MainWindow(bool showLaunchScreen, MenuItem page, Scheduler& schedule
     layout->addWidget(m_content);
 
     // The title follows the interface language, so the window is always found by it.
-    m_languageToken = NotificationCenter::defaultCenter().addObserver(QStringLiteral("languageChanged"), this,
+    m_languageToken = NotificationCenter::defaultCenter().addObserver(NotificationNames::languageChanged, this,
                                                                       [this](const Notification&) {
                                                                           setWindowTitle(L(QStringLiteral("app_name")));
                                                                       });
