@@ -1,8 +1,12 @@
 #include "app/AppDelegate.h"
 
+#include "app/MainWindow.h"
+#include "app/WindowPlacement.h"
+
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/LoginItems.h"
 #include "platform/SystemNotifier.h"
 #include "platform/SystemTray.h"
 
@@ -87,7 +91,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::ensureMainWindowVisible()
 {
-    if (m_arguments.contains(launchedAtLoginArgument)) {
+    if (m_arguments.contains(LoginItems::kLaunchedAtLoginArgument)) {
         qInfo().noquote() << kLogPrefix << "Launched at login: the main window stays hidden";
         return;
     }
@@ -105,7 +109,7 @@ void AppDelegate::ensureMainWindowVisible()
 
 bool AppDelegate::isMainWindow(const QWidget* window)
 {
-    return window && window->isWindow() && window->objectName() == mainWindowName;
+    return window && window->isWindow() && window->objectName() == MainWindow::ObjectName;
 }
 
 QWidget* AppDelegate::findMainWindow()
@@ -176,7 +180,7 @@ QWidget* AppDelegate::createMainWindow(MenuItem page)
         return nullptr;
     }
     m_createdWindow = window;
-    window->setObjectName(mainWindowName);
+    window->setObjectName(MainWindow::ObjectName);
     // Closing only hides it, so it can be shown again from the status menu.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (window->windowTitle().isEmpty())
@@ -191,40 +195,13 @@ QWidget* AppDelegate::createMainWindow(MenuItem page)
     return window;
 }
 
-QPoint AppDelegate::centredOrigin(const QRect& visible, const QSize& size)
-{
-    auto clamp = [](int candidate, int minimum, int maximumEdge, int length) {
-        if (candidate < minimum)
-            return minimum;
-        if (maximumEdge < candidate + length)
-            return maximumEdge - length;
-        return candidate;
-    };
-    // QRect's right() and bottom() are the last pixel inside; the edge is one beyond.
-    const int edgeX = visible.x() + visible.width();
-    const int edgeY = visible.y() + visible.height();
-    const int x = visible.x() + (visible.width() - size.width()) / 2;
-    const int y = visible.y() + (visible.height() - size.height()) / 2;
-    return {clamp(x, visible.x(), edgeX, size.width()), clamp(y, visible.y(), edgeY, size.height())};
-}
-
 void AppDelegate::centerWindowManually(QWidget* window)
 {
     if (!window)
         return;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen && !QGuiApplication::screens().isEmpty())
-        screen = QGuiApplication::screens().constFirst();
-    if (!screen)
-        return; // nowhere to centre on: the window stays where the window manager put it
-    const QRect visible = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
-    if (frame.size().isEmpty())
-        frame.setSize(window->size());
-    const QPoint origin = centredOrigin(visible, frame.size());
-    window->move(origin);
-    qInfo().noquote() << kLogPrefix << "Centred the window: visible frame" << rectText(visible) << "final frame"
-                      << rectText(QRect(origin, frame.size()));
+    if (const std::optional<QRect> visible = WindowPlacement::centre(*window))
+        qInfo().noquote() << kLogPrefix << "Centred the window: visible frame" << rectText(*visible) << "final frame"
+                          << rectText(QRect(window->pos(), window->frameGeometry().size()));
 }
 
 void AppDelegate::centerAndLogWindow(QWidget* window, const char* what)

@@ -35,9 +35,6 @@ public:
     using Completion = std::function<void(bool success, std::optional<QString> message)>;
 
     static inline const QString wallpaperResource = QStringLiteral(":/media/wallpaper.mp4");
-    static inline const QString launchedAtLoginArgument = QStringLiteral("-launched-at-login");
-    // The main window is known by this object name.
-    static inline const QString mainWindowName = QStringLiteral("main-window");
 
     static constexpr Scheduler::Duration backgroundSwitchDelay{100};
     static constexpr Scheduler::Duration centreDelay{100};
@@ -115,6 +112,7 @@ public:
     void ensureMainWindowVisible();
 
     // The main window
+    // The main window is known by its object name, MainWindow::ObjectName.
     static bool isMainWindow(const QWidget* window);
     static QWidget* findMainWindow();
     static bool hasVisibleMainWindow();
@@ -122,9 +120,6 @@ public:
     void configureFoundWindowOrCreate(MenuItem page);
     QWidget* createMainWindow(MenuItem page);
     static void centerWindowManually(QWidget* window);
-    // Where a window of `size` goes in the usable area `visible`: centred, then
-    // pushed inside, the left and top edges winning when it does not fit.
-    static QPoint centredOrigin(const QRect& visible, const QSize& size);
 
     // Closing
     void windowWillClose(QWidget* window);
@@ -159,6 +154,11 @@ public:
     void setRandomLocalWallpaper();
     void randomWallpaperCompletion(bool success, std::optional<QString> message);
     void localWallpaperCompletion(bool success, std::optional<QString> message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // What a look into the local wallpaper folder found: the files of the accepted
     // kinds, sorted, or the system's reason why the folder could not be read.
     struct LocalWallpaperListing {
@@ -169,11 +169,6 @@ public:
     static LocalWallpaperListing listLocalWallpapers(const QString& folder);
     void setLocalWallpaperFrom(const LocalWallpaperListing& listing);
 
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void languageDidChange();
     void videoWallpaperStateDidChange();
     void resumeAllFeatures();

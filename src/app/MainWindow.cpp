@@ -1,11 +1,10 @@
 #include "app/MainWindow.h"
 
 #include "app/ContentViewWithLaunchScreen.h"
+#include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
-
 #include "core/NotificationNames.h"
-#include <QGuiApplication>
-#include <QScreen>
+
 #include <QVBoxLayout>
 
 namespace muralis {
@@ -43,16 +42,7 @@ void MainWindow::showPage(MenuItem item)
 
 void MainWindow::centerOnScreen()
 {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    QRect frame = frameGeometry();
-    if (!frame.isValid())
-        frame = QRect(QPoint(0, 0), size());
-    frame.moveCenter(area.center());
-    // Never place the title bar above the usable area.
-    move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+    WindowPlacement::centre(*this, screen());
 }
 
 } // namespace muralis

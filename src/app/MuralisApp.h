@@ -2,6 +2,7 @@
 
 #include "app/MenuItem.h"
 #include "app/ModelContainer.h"
+#include "platform/LoginItems.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
@@ -24,7 +25,6 @@ class MuralisApp final : public QObject {
 public:
     static constexpr int VisibilityDelayMs = 100;
     static constexpr int SelfTestDelayMs = 3000;
-    static inline const QString LaunchedAtLoginArgument = QStringLiteral("-launched-at-login");
 
     // What the start-up steps need of the services.
     struct Services {
@@ -44,7 +44,7 @@ public:
     MainWindow* createMainWindow();
     MainWindow* mainWindow() const;
 
-    bool launchedAtLogin() const { return m_arguments.contains(LaunchedAtLoginArgument); }
+    bool launchedAtLogin() const { return m_arguments.contains(LoginItems::kLaunchedAtLoginArgument); }
     const std::optional<ModelContainer>& modelContainer() const { return m_modelContainer; }
     // The container the scene uses now (the kept one or a fallback).
     ModelContainer sceneContainer() const;

@@ -9,6 +9,9 @@ namespace muralis {
 // Whether the program starts when the user logs in.
 class LoginItems {
 public:
+    // The argument the program is given when the session starts it at login.
+    static inline const QString kLaunchedAtLoginArgument = QStringLiteral("-launched-at-login");
+
     virtual ~LoginItems() = default;
 
     // The real one: an XDG autostart entry.

@@ -85,7 +85,7 @@ QString XdgAutostartLoginItems::entryText() const
                           "Exec=%2 %3\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(name, quoteExecArgument(m_executable), quoteExecArgument(QString::fromLatin1(kLaunchedAtLoginArgument)));
+        .arg(name, quoteExecArgument(m_executable), quoteExecArgument(kLaunchedAtLoginArgument));
 }
 
 bool XdgAutostartLoginItems::isEnabled() const

@@ -13,7 +13,6 @@ namespace muralis {
 class XdgAutostartLoginItems final : public LoginItems {
 public:
     static constexpr auto kEntryName = "muralis.desktop";
-    static constexpr auto kLaunchedAtLoginArgument = "-launched-at-login";
 
     XdgAutostartLoginItems(QString autostartFolder, QString executable, QString displayName);
 

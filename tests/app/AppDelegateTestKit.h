@@ -5,6 +5,7 @@
 // turn as the real manager does, and the main window is a plain named widget.
 
 #include "app/AppDelegate.h"
+#include "app/MainWindow.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/fake/FakeActivationPolicy.h"
@@ -71,7 +72,7 @@ struct FakeProgram {
     QWidget* addMainWindow(bool visible = true)
     {
         auto window = std::make_unique<QWidget>();
-        window->setObjectName(AppDelegate::mainWindowName);
+        window->setObjectName(MainWindow::ObjectName);
         window->resize(600, 400);
         if (visible)
             window->show();

@@ -2,6 +2,7 @@
 // foreground and background modes.
 
 #include "app/AppDelegateTestKit.h"
+#include "app/WindowPlacement.h"
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
@@ -208,7 +209,7 @@ private slots:
         };
         FakeProgram program;
         Stubborn window;
-        window.setObjectName(AppDelegate::mainWindowName);
+        window.setObjectName(MainWindow::ObjectName);
         window.show();
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
@@ -307,7 +308,7 @@ private slots:
         QFETCH(QRect, visible);
         QFETCH(QSize, size);
         QFETCH(QPoint, expected);
-        QCOMPARE(AppDelegate::centredOrigin(visible, size), expected);
+        QCOMPARE(WindowPlacement::centredOrigin(visible, size), expected);
     }
 
     void hasVisibleMainWindowIgnoresHiddenAndMinimised()

@@ -54,7 +54,7 @@ void TestMuralisApp::launchVisibility_data()
     QTest::addColumn<bool>("launchAtLogin");
     QTest::addColumn<bool>("shown");
     const QString app = QStringLiteral("muralis");
-    const QString login = MuralisApp::LaunchedAtLoginArgument;
+    const QString login = LoginItems::kLaunchedAtLoginArgument;
     QTest::newRow("plain start, setting on") << QStringList{app} << true << true;
     QTest::newRow("plain start, setting off") << QStringList{app} << false << true;
     QTest::newRow("started at login, setting off") << QStringList{app, login} << false << true;

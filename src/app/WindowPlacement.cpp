@@ -1,0 +1,42 @@
+#include "app/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace muralis::WindowPlacement {
+
+QPoint centredOrigin(const QRect& visible, const QSize& size)
+{
+    auto clamp = [](int candidate, int minimum, int maximumEdge, int length) {
+        if (candidate < minimum)
+            return minimum;
+        if (maximumEdge < candidate + length)
+            return maximumEdge - length;
+        return candidate;
+    };
+    // QRect's right() and bottom() are the last pixel inside; the edge is one beyond.
+    const int edgeX = visible.x() + visible.width();
+    const int edgeY = visible.y() + visible.height();
+    const int x = visible.x() + (visible.width() - size.width()) / 2;
+    const int y = visible.y() + (visible.height() - size.height()) / 2;
+    return {clamp(x, visible.x(), edgeX, size.width()), clamp(y, visible.y(), edgeY, size.height())};
+}
+
+std::optional<QRect> centre(QWidget& window, QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty())
+        screen = QGuiApplication::screens().constFirst();
+    if (!screen)
+        return std::nullopt; // the window stays where the window manager put it
+    const QRect visible = screen->availableGeometry();
+    QRect frame = window.frameGeometry();
+    if (frame.size().isEmpty())
+        frame.setSize(window.size());
+    window.move(centredOrigin(visible, frame.size()));
+    return visible;
+}
+
+} // namespace muralis::WindowPlacement
