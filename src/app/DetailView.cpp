@@ -23,11 +23,6 @@ void DetailView::setPageFactory(MenuItem item, PageFactory factory)
         factories().remove(int(item));
 }
 
-bool DetailView::hasPageFactory(MenuItem item)
-{
-    return factories().contains(int(item));
-}
-
 DetailView::DetailView(MenuItem selectedMenuItem, QWidget* parent)
     : QWidget(parent)
     , m_item(selectedMenuItem)

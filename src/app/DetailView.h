@@ -18,7 +18,6 @@ public:
     using PageFactory = std::function<QWidget*(QWidget* parent)>;
 
     static void setPageFactory(MenuItem item, PageFactory factory);
-    static bool hasPageFactory(MenuItem item);
 
     explicit DetailView(MenuItem selectedMenuItem, QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Places.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>

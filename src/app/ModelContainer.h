@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 #include <optional>
 
 namespace muralis {
 
-// The one model type of the application's object store. Nothing creates or
-// reads items; the store exists so the schema has a home.
-struct Item {
-    QDateTime timestamp;
-};
-
-// The application's small object store: a file holding the schema and no items,
-// or a store kept in memory when no file can be written.
+// The application's small object store: a file holding the schema of its one
+// model ("Item", with a timestamp) and no items, or a store kept in memory when no
+// file can be written. Nothing creates or reads items; the store exists so the
+// schema has a home.
 class ModelContainer {
 public:
     enum class Kind {

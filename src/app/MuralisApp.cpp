@@ -57,15 +57,10 @@ MainWindow* MuralisApp::createMainWindow()
     return m_mainWindow;
 }
 
-ModelContainer MuralisApp::sceneContainer() const
-{
-    return ModelContainer::containerForScene(m_modelContainer, m_dataFolder, m_defaultStoreFolder);
-}
-
 void MuralisApp::onMainWindowAppear()
 {
-    if (!m_modelContainer)
-        m_modelContainer = ModelContainer::createModelContainer(m_dataFolder);
+    // The kept store, else one in the data folder, the cache folder or memory: the window always gets one.
+    m_modelContainer = ModelContainer::containerForScene(m_modelContainer, m_dataFolder, m_defaultStoreFolder);
     handleLaunchVisibility();
     if (m_services.saveSettings)
         m_services.saveSettings();

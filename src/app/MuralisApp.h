@@ -46,8 +46,6 @@ public:
 
     bool launchedAtLogin() const { return m_arguments.contains(LoginItems::kLaunchedAtLoginArgument); }
     const std::optional<ModelContainer>& modelContainer() const { return m_modelContainer; }
-    // The container the scene uses now (the kept one or a fallback).
-    ModelContainer sceneContainer() const;
 
     void onMainWindowAppear();
     void handleLaunchVisibility();

@@ -164,6 +164,19 @@ void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
     const ModelContainer fallback = ModelContainer::containerForScene(std::nullopt, blocked, dir.filePath(QStringLiteral("cache")));
     QCOMPARE(fallback.kind(), ModelContainer::Kind::Default);
 
+    // The application takes the same path when its window comes on screen.
+    {
+        FakeScheduler scheduler;
+        Counters counters;
+        const QString cache = dir.filePath(QStringLiteral("app-cache"));
+        MuralisApp app({QStringLiteral("muralis")}, services(counters, false), scheduler, blocked, cache);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
+        app.createMainWindow();
+        QVERIFY(app.modelContainer().has_value());
+        QCOMPARE(app.modelContainer()->kind(), ModelContainer::Kind::Default);
+        QVERIFY(app.modelContainer()->storePath().startsWith(cache));
+    }
+
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
     const ModelContainer memory = ModelContainer::containerForScene(std::nullopt, blocked, blocked + QStringLiteral("/cache"));
     QCOMPARE(memory.kind(), ModelContainer::Kind::InMemory);
