@@ -4,6 +4,7 @@
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/UpdateManager.h"
+#include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
@@ -26,8 +27,7 @@ BrowseServices BrowseServices::production()
         WallpaperManager::shared().setWallpaper(item, target, std::move(done));
     };
     services.openUrl = [](const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        if (UrlPolicy::isOpenableInBrowser(url))
             UrlOpener::shared().open(url);
     };
     return services;

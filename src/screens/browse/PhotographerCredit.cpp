@@ -2,6 +2,7 @@
 
 #include "app/components/Labels.h"
 #include "app/components/Palette.h"
+#include "catalog/UrlPolicy.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPushButton>
@@ -57,8 +58,7 @@ void PhotographerCredit::openPhotographerProfile()
     if (m_url.isEmpty())
         return;
     const QUrl url(m_url, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!UrlPolicy::isOpenableInBrowser(url))
         return;
     if (m_openUrl)
         m_openUrl(url);

@@ -3,10 +3,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "screens/browse/DisplayMenu.h"
+#include "screens/browse/PhotographerCredit.h"
 #include "screens/browse/WallpaperGridItem.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 
 using namespace muralis;
 
@@ -18,6 +20,8 @@ private slots:
     void reportsSetResultsAsNotices_data();
     void reportsSetResultsAsNotices();
     void namesDisplayMenuRows();
+    void photographerLinkOpensOnlyWebAddresses_data();
+    void photographerLinkOpensOnlyWebAddresses();
 };
 
 void TestWallpaperGridItem::sizesTheCard_data()
@@ -101,6 +105,28 @@ void TestWallpaperGridItem::namesDisplayMenuRows()
     QCOMPARE(DisplayMenu::menuRowSymbol(targets.at(1)), QStringLiteral("display"));
     menu.rows().at(1)->click();
     QCOMPARE(chosen, QList<DisplayTarget>{DisplayTarget::specific(left)});
+}
+
+void TestWallpaperGridItem::photographerLinkOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://www.pexels.com/@someone" << true;
+    QTest::newRow("http, upper-case scheme") << "HTTP://www.pexels.com/@someone" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+    QTest::newRow("web scheme without a host") << "https:///nohost" << false;
+}
+
+void TestWallpaperGridItem::photographerLinkOpensOnlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    QList<QUrl> urls;
+    PhotographerCredit credit(QStringLiteral("Someone"), address, [&urls](const QUrl& url) { urls.append(url); });
+    credit.nameButton()->click();
+    QCOMPARE(urls.size(), opened ? 1 : 0);
 }
 
 MURALIS_TEST_MAIN(TestWallpaperGridItem)
