@@ -9,41 +9,10 @@
 namespace muralis {
 
 PageButton::PageButton(const QString& title, bool isActive, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(title, Palette::font(TextSize, isActive ? QFont::DemiBold : QFont::Medium),
+                  {HoverMs, Motion::easeInOut()}, std::move(action), parent)
     , m_active(isActive)
 {
-    setText(title);
-    setFont(Palette::font(TextSize, isActive ? QFont::DemiBold : QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
-        if (action)
-            action();
-    });
-}
-
-void PageButton::setHovered(bool hovered)
-{
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    Motion::animate(this, m_animation, m_hover, hovered ? 1.0 : 0.0, HoverMs, Motion::easeInOut(), [this](double v) {
-        m_hover = v;
-        update();
-    });
-}
-
-void PageButton::enterEvent(QEnterEvent* event)
-{
-    setHovered(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void PageButton::leaveEvent(QEvent* event)
-{
-    setHovered(false);
-    QAbstractButton::leaveEvent(event);
 }
 
 QSize PageButton::sizeHint() const
@@ -58,7 +27,7 @@ void PageButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF label = QRectF(rect()).adjusted(MarginX, MarginTop, -MarginX, -MarginBottom);
-    const double h = m_active ? 0.0 : m_hover;   // the active page does not grow
+    const double h = m_active ? 0.0 : hover();   // the active page does not grow
     const qreal scale = 1.0 + (HoverScale - 1.0) * h;
     painter.translate(label.center());
     painter.scale(scale, scale);
@@ -81,13 +50,13 @@ void PageButton::paintEvent(QPaintEvent*)
         shadowY = 4;
         textColor = Qt::white;
     } else {
-        fill = Palette::mix(QColor(0, 0, 0, 0), Palette::withOpacity(accent, 0.15), m_hover);
-        outline = Palette::mix(QColor(255, 255, 255, 51), Palette::withOpacity(accent, 0.6), m_hover);
-        outlineWidth = 1.0 + 0.5 * m_hover;
-        shadow = Palette::mix(QColor(0, 0, 0, 13), Palette::withOpacity(accent, 0.2), m_hover);
-        shadowRadius = 3 + 5 * m_hover;
-        shadowY = 2 + m_hover;
-        textColor = Palette::mix(Palette::primaryLabel(), accent, m_hover);
+        fill = Palette::mix(QColor(0, 0, 0, 0), Palette::withOpacity(accent, 0.15), hover());
+        outline = Palette::mix(QColor(255, 255, 255, 51), Palette::withOpacity(accent, 0.6), hover());
+        outlineWidth = 1.0 + 0.5 * hover();
+        shadow = Palette::mix(QColor(0, 0, 0, 13), Palette::withOpacity(accent, 0.2), hover());
+        shadowRadius = 3 + 5 * hover();
+        shadowY = 2 + hover();
+        textColor = Palette::mix(Palette::primaryLabel(), accent, hover());
     }
     // The margins leave room for a small shadow only; keep it inside the button.
     Painting::paintShadow(painter, label, CornerRadius, shadow, shadowRadius / 2.0, {0, shadowY / 2.0});

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QPointer>
+#include "app/components/HoverButton.h"
 
 #include <functional>
-
-class QVariantAnimation;
 
 namespace muralis {
 
 // One button of the pagination bar: a page number (active for the current page)
 // or a navigation button (never active). Follows the pointer with its own hover flag.
-class PageButton final : public QAbstractButton {
+class PageButton final : public HoverButton {
     Q_OBJECT
 public:
     static constexpr qreal TextSize = 12;
@@ -29,22 +26,16 @@ public:
     PageButton(const QString& title, bool isActive, std::function<void()> action, QWidget* parent = nullptr);
 
     bool isActive() const { return m_active; }
-    bool isHovered() const { return m_hovered; }
-    void setHovered(bool hovered);
+    using HoverButton::setHovered;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     bool m_active;
-    bool m_hovered = false;
-    double m_hover = 0.0;   // 0 .. 1, animated
-    QPointer<QVariantAnimation> m_animation;
 };
 
 } // namespace muralis

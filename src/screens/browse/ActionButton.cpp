@@ -16,19 +16,11 @@ constexpr double kSpringDamping = 0.6;
 
 ActionButton::ActionButton(const QString& icon, const QString& title, const QColor& backgroundColor,
                            std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(title, Palette::font(TextSize, QFont::Medium),
+                  {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, std::move(action), parent)
     , m_icon(icon)
     , m_color(backgroundColor)
 {
-    setText(title);
-    setFont(Palette::font(TextSize, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
-        if (action)
-            action();
-    });
 }
 
 void ActionButton::setLook(const QString& icon, const QString& title, const QColor& backgroundColor)
@@ -38,30 +30,6 @@ void ActionButton::setLook(const QString& icon, const QString& title, const QCol
     setText(title);
     updateGeometry();
     update();
-}
-
-void ActionButton::setHovered(bool hovered)
-{
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    Motion::animate(this, m_animation, m_hover, hovered ? 1.0 : 0.0, Motion::springDurationMs(kSpringResponse),
-                    Motion::spring(kSpringDamping), [this](double v) {
-                        m_hover = v;
-                        update();
-                    });
-}
-
-void ActionButton::enterEvent(QEnterEvent* event)
-{
-    setHovered(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void ActionButton::leaveEvent(QEvent* event)
-{
-    setHovered(false);
-    QAbstractButton::leaveEvent(event);
 }
 
 QSize ActionButton::sizeHint() const
@@ -100,12 +68,12 @@ void ActionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(Margin, Margin, -Margin, -Margin);
-    paintPill(painter, pill, m_color, m_hover, 4, 8);
+    paintPill(painter, pill, m_color, hover(), 4, 8);
     if (isDown())
         painter.fillPath(Painting::roundedRect(pill, CornerRadius), QColor(0, 0, 0, 30));
 
     // Only the label grows under the pointer.
-    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    const qreal scale = 1.0 + (HoverScale - 1.0) * hover();
     painter.translate(pill.center());
     painter.scale(scale, scale);
     painter.translate(-pill.center());

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "app/components/HoverButton.h"
+
 #include <QColor>
-#include <QPointer>
 
 #include <functional>
-
-class QVariantAnimation;
 
 namespace muralis {
 
 // A small tinted pill with a symbol and a title in white, for the card's hover
 // bar (download, favourite). Grows a little under the pointer.
-class ActionButton final : public QAbstractButton {
+class ActionButton final : public HoverButton {
     Q_OBJECT
 public:
     static constexpr qreal SymbolSize = 12;
@@ -32,8 +30,7 @@ public:
     void setLook(const QString& icon, const QString& title, const QColor& backgroundColor);
     QString icon() const { return m_icon; }
     QColor backgroundColor() const { return m_color; }
-    bool isHovered() const { return m_hovered; }
-    void setHovered(bool hovered);
+    using HoverButton::setHovered;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -44,15 +41,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString m_icon;
     QColor m_color;
-    bool m_hovered = false;
-    double m_hover = 0.0;
-    QPointer<QVariantAnimation> m_animation;
 };
 
 } // namespace muralis

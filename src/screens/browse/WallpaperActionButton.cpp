@@ -22,18 +22,16 @@ const QString kChevron = QStringLiteral("chevron.down");
 
 WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, const BrowseServices& services,
                                              BrowseServices::SetWallpaperCompletion completion, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(L(QStringLiteral("set_as_background")), Palette::font(TextSize, QFont::Medium),
+                  {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, {}, parent)
     , m_wallpaper(wallpaper)
     , m_services(services)
     , m_completion(std::move(completion))
 {
     setObjectName(QStringLiteral("setWallpaperButton"));
-    setText(L(QStringLiteral("set_as_background")));
-    setFont(Palette::font(TextSize, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, &WallpaperActionButton::setWallpaperOnAllDisplays);
+    // Connected first, so the menu has opened or closed when others hear of the change.
+    connect(this, &HoverButton::hoveredChanged, this, &WallpaperActionButton::updateMenu);
     if (m_services.displays) {
         connect(m_services.displays, &DisplayManager::hasMultipleDisplaysChanged, this, [this] {
             updateGeometry();
@@ -61,7 +59,7 @@ bool WallpaperActionButton::hasMultipleDisplays() const
 
 bool WallpaperActionButton::isMenuOpen() const
 {
-    return m_hovered && hasMultipleDisplays();
+    return isHovered() && hasMultipleDisplays();
 }
 
 void WallpaperActionButton::setWallpaperOnAllDisplays()
@@ -108,20 +106,6 @@ void WallpaperActionButton::handleMenuHover(bool hovering)
     });
 }
 
-void WallpaperActionButton::setHovered(bool hovered)
-{
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    Motion::animate(this, m_animation, m_hover, hovered ? 1.0 : 0.0, Motion::springDurationMs(kSpringResponse),
-                    Motion::spring(kSpringDamping), [this](double v) {
-                        m_hover = v;
-                        update();
-                    });
-    updateMenu();
-    emit hoveredChanged(hovered);
-}
-
 void WallpaperActionButton::updateMenu()
 {
     if (!isMenuOpen()) {
@@ -165,18 +149,6 @@ void WallpaperActionButton::hideEvent(QHideEvent* event)
     QAbstractButton::hideEvent(event);
 }
 
-void WallpaperActionButton::enterEvent(QEnterEvent* event)
-{
-    handleButtonHover(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void WallpaperActionButton::leaveEvent(QEvent* event)
-{
-    handleButtonHover(false);
-    QAbstractButton::leaveEvent(event);
-}
-
 QSize WallpaperActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -192,11 +164,11 @@ void WallpaperActionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(Margin, Margin, -Margin, -Margin);
-    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    const qreal scale = 1.0 + (HoverScale - 1.0) * hover();
     painter.translate(pill.center());
     painter.scale(scale, scale);
     painter.translate(-pill.center());
-    ActionButton::paintPill(painter, pill, Palette::green(), m_hover, 3, 6);
+    ActionButton::paintPill(painter, pill, Palette::green(), hover(), 3, 6);
     if (isDown())
         painter.fillPath(Painting::roundedRect(pill, ActionButton::CornerRadius), QColor(0, 0, 0, 30));
 
@@ -216,7 +188,7 @@ void WallpaperActionButton::paintEvent(QPaintEvent*)
         const QRectF box(x, pill.center().y() - ChevronSize / 2.0, ChevronSize, ChevronSize);
         painter.save();
         painter.translate(box.center());
-        painter.rotate(180.0 * m_hover);
+        painter.rotate(180.0 * hover());
         painter.translate(-box.center());
         SymbolIcon::paint(painter, box, kChevron, ChevronSize, Qt::white);
         painter.restore();

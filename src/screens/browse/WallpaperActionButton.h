@@ -2,15 +2,13 @@
 
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
+#include "app/components/HoverButton.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/DisplayMenu.h"
 #include "screens/browse/BrowseServices.h"
 
-#include <QAbstractButton>
 #include <QHash>
 #include <QPointer>
-
-class QVariantAnimation;
 
 namespace muralis {
 
@@ -25,7 +23,7 @@ class DisplayMenu;
 // The menu stays open while the pointer is on the pill or on the menu: leaving the
 // pill gives the pointer 0.5 s to reach the menu, leaving the menu closes it 0.3 s
 // later unless the pointer came back.
-class WallpaperActionButton final : public QAbstractButton {
+class WallpaperActionButton final : public HoverButton {
     Q_OBJECT
 public:
     static constexpr qreal SymbolSize = 14;
@@ -45,9 +43,8 @@ public:
     ~WallpaperActionButton() override;
 
     const WallpaperItem& wallpaper() const { return m_wallpaper; }
-    // The pill counts as hovered; the menu is open exactly while this holds and
-    // several displays are attached.
-    bool isHovered() const { return m_hovered; }
+    // isHovered(): the pill counts as hovered; the menu is open exactly while this
+    // holds and several displays are attached.
     bool isMenuHovered() const { return m_menuHovered; }
     bool hasMultipleDisplays() const;
     bool isMenuOpen() const;
@@ -63,30 +60,21 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-signals:
-    // isHovered() changed.
-    void hoveredChanged(bool hovered);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void pointerHoverChanged(bool inside) override { handleButtonHover(inside); }
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void setHovered(bool hovered);
     void updateMenu();
     void positionMenu();
 
     WallpaperItem m_wallpaper;
     BrowseServices m_services;
     BrowseServices::SetWallpaperCompletion m_completion;
-    bool m_hovered = false;
     bool m_pointerOnButton = false;
     bool m_menuHovered = false;
-    double m_hover = 0.0;
-    QPointer<QVariantAnimation> m_animation;
     QPointer<DisplayMenu> m_menu;
 };
 
