@@ -1,5 +1,6 @@
 #include "engine/WallpaperManager.h"
 
+#include "catalog/DownloadAddress.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace muralis {
@@ -255,8 +255,7 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
     }
 
     // The id names a file here, so it must be a catalogue id and nothing else.
-    static const QRegularExpression catalogueId(QStringLiteral("^(photo|video)_\\d+$"));
-    if (!m_defaultFolder.isEmpty() && catalogueId.match(item.id).hasMatch()) {
+    if (!m_defaultFolder.isEmpty() && DownloadAddress::isCatalogueId(item.id)) {
         const QDir folder(m_defaultFolder);
         log(QStringLiteral("尝试从默认路径查找: ") + folder.path());
         const QStringList& extensions = item.isVideo ? defaultFolderVideoExtensions() : defaultFolderImageExtensions();
@@ -308,7 +307,8 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
 
     m_scheduler.runInBackground([=] {
         auto report = [&](bool success, std::optional<QString> message) {
-            scheduler->runOnMain(self.data(), [self, request, success, message] {
+            // No context object here: a QPointer to the manager must not be made on this thread.
+            scheduler->runOnMain(nullptr, [self, request, success, message] {
                 if (self)
                     self->finish(request, success, message);
             });
