@@ -50,11 +50,10 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     , m_notices(notices)
     , m_localization(localization)
     , m_scheduler(scheduler)
-    , m_center(center)
     , m_defaultFolder(std::move(defaultFolder))
     , m_applyLock(std::make_shared<QMutex>())
 {
-    m_center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
+    center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
                          [this](const Notification& n) { handleDownloadCompleted(n); });
 }
 

@@ -152,7 +152,6 @@ private:
     GlobalNotificationManager& m_notices;
     LocalizationManager& m_localization;
     Scheduler& m_scheduler;
-    NotificationCenter& m_center;
     QString m_defaultFolder;
 
     QHash<QString, PendingWallpaperSetting> m_pendingWallpaperSettings;
