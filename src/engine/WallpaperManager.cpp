@@ -123,7 +123,6 @@ void WallpaperManager::cancel(const RequestPtr& request)
     request->cancelled = true;
     for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end(); ++it) {
         if (it.value() == request) {
-            m_pendingWallpaperSettings.remove(it.key());
             m_pendingRequests.erase(it);
             break;
         }
@@ -156,16 +155,14 @@ void WallpaperManager::finish(const RequestPtr& request, bool success, std::opti
             showTemporaryNotice(text("wallpaper_set_success"));
         completion(success, success ? std::nullopt : std::move(message));
         return;
-    case Finish::justDownloadedImage:
-    case Finish::justDownloadedVideo:
+    case Finish::justDownloaded:
         m_notices.hideSettingWallpaper();
         if (!success) {
             completion(false, std::move(message));
             return;
         }
         showTemporaryNotice(text("wallpaper_set_success"));
-        completion(true, text(request->finishKind == Finish::justDownloadedImage ? "wallpaper_set_success"
-                                                                                  : "video_wallpaper_set_success"));
+        completion(true, text(request->video ? "video_wallpaper_set_success" : "wallpaper_set_success"));
         return;
     }
 }

@@ -390,7 +390,7 @@ private slots:
         f.manager->setWallpaper(photo(), f.target(kLeft), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.library.started, QStringList{"photo_1_large2x"});
-        QVERIFY(f.manager->pendingWallpaperSettings().contains("photo_1"));
+        QVERIFY(f.manager->hasPendingSetting("photo_1"));
         QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
 
         const QString path = f.file("photo_1_large2x.jpg");
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, true);
         QCOMPARE(f.results[0].message, f.t("wallpaper_set_success"));
-        QVERIFY(f.manager->pendingWallpaperSettings().isEmpty());
+        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
         QCOMPARE(f.noticeHistory, QStringList({f.t("downloading_will_set_as_wallpaper"),
                                                f.t("download_complete_setting_wallpaper"), "<none>",
                                                f.t("wallpaper_set_success")}));
@@ -456,7 +456,7 @@ private slots:
         f.scheduler.runPending();
         QVERIFY(f.library.started.isEmpty());
         QVERIFY(f.results.isEmpty());
-        QVERIFY(f.manager->pendingWallpaperSettings().contains("photo_1"));
+        QVERIFY(f.manager->hasPendingSetting("photo_1"));
         const QString path = f.file("p.jpg");
         f.addRecord(photo(), "large2x", path);
         f.completeDownload(photo(), "large2x", true);
@@ -479,7 +479,9 @@ private slots:
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0].success, false);
         QCOMPARE(first[0].message, f.t("cancelled"));
-        QCOMPARE(f.manager->pendingWallpaperSettings().value("photo_1").resolution, QStringLiteral("original"));
+        const auto pending = f.manager->pendingSetting("photo_1");
+        QVERIFY(pending.has_value());
+        QCOMPARE(pending->resolution, QStringLiteral("original"));
 
         f.addRecord(photo(), "large2x", f.file("small.jpg"));
         f.completeDownload(photo(), "large2x", true);
@@ -512,7 +514,7 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(older.size(), 1);
         QCOMPARE(older[0].success, false);
-        QVERIFY(f.manager->pendingWallpaperSettings().isEmpty());
+        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
 
         f.addRecord(photo(1), "large2x", f.file("photo_1.jpg"));
         f.completeDownload(photo(1), "large2x", true);
