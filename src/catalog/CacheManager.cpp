@@ -1,5 +1,6 @@
 #include "catalog/CacheManager.h"
 
+#include "catalog/DownloadAddress.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
 #include "catalog/VideoDownloadDelegate.h"
@@ -18,12 +19,10 @@
 #include <QImageWriter>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
-#include <array>
 #include <deque>
 
 namespace muralis {
@@ -36,20 +35,6 @@ constexpr auto kDownloadNoticePrefix = "download_";
 constexpr auto kDownloadingPreviewKey = "downloading_video_preview";
 constexpr auto kJpegSuffix = ".jpg";
 constexpr auto kVideoSuffix = ".mp4";
-constexpr std::array kResolutionKeys = {"original", "large3x", "large2x", "large", "medium", "small"};
-
-bool isSafeItemId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(photo|video)_[0-9]+$"));
-    return pattern.match(id).hasMatch();
-}
-
-bool isResolutionKey(const QString& key)
-{
-    return std::any_of(kResolutionKeys.begin(), kResolutionKeys.end(),
-                       [&](const char* known) { return key == QLatin1String(known); });
-}
-
 QImage decodeImage(QImageReader& reader)
 {
     const QSize size = reader.size();
@@ -165,14 +150,14 @@ QString CacheManager::videoKey(const QString& itemId, const QString& resolution)
 
 QString CacheManager::thumbnailFile(const QString& itemId) const
 {
-    if (!isSafeItemId(itemId))
+    if (!DownloadAddress::isCatalogueId(itemId))
         return {};
     return Places::child(m_thumbnailCacheDirectory, itemId + QLatin1String(kJpegSuffix));
 }
 
 QString CacheManager::videoFile(const QString& itemId, const QString& resolution) const
 {
-    if (!isSafeItemId(itemId) || !isResolutionKey(resolution))
+    if (!DownloadAddress::isCatalogueId(itemId) || !DownloadAddress::isResolutionKey(resolution))
         return {};
     return Places::child(m_videoCacheDirectory, itemId + u'_' + resolution + QLatin1String(kVideoSuffix));
 }
