@@ -4,6 +4,7 @@
 
 #include "catalog/DownloadAddress.h"
 #include "catalog/LibraryFile.h"
+#include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -79,7 +80,7 @@ void DataManager::startDownload(const QString& address, const WallpaperItem& ite
     qInfo().noquote() << kLogPrefix << "开始下载文件:" << address;
     qInfo().noquote() << kLogPrefix << "下载ID:" << downloadId;
     const QUrl url(address, QUrl::StrictMode);
-    if (address.isEmpty() || !DownloadAddress::isAllowedUrl(url)) {
+    if (address.isEmpty() || !UrlPolicy::isFetchable(url)) {
         qInfo().noquote() << kLogPrefix << "❌ 无效的URL:" << address;
         m_scheduler.runOnMain(this, [this, item, downloadId, resolution] {
             clearDownloadState(downloadId);

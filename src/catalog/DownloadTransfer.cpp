@@ -1,6 +1,6 @@
 #include "catalog/DownloadTransfer.h"
 
-#include "catalog/DownloadAddress.h"
+#include "catalog/UrlPolicy.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -54,7 +54,7 @@ DownloadTransfer::~DownloadTransfer()
 void DownloadTransfer::watchRedirects(QNetworkReply* reply)
 {
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        if (DownloadAddress::isAllowedUrl(target)) {
+        if (UrlPolicy::isFetchable(target)) {
             emit reply->redirectAllowed();
             return;
         }
