@@ -219,31 +219,58 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
     });
 }
 
-void CacheManager::downloadThumbnail(const WallpaperItem& item, std::function<void(QImage)> done)
+bool CacheManager::joinThumbnailFetch(const QString& itemId, ThumbnailCompletion& done)
 {
+    const auto running = m_thumbnailFetches.find(itemId);
+    if (running == m_thumbnailFetches.end())
+        return false;
+    running->append(std::move(done));
+    return true;
+}
+
+void CacheManager::finishThumbnailFetch(const QString& itemId, const QImage& image)
+{
+    // Taken first: a completion may ask for the same thumbnail again.
+    const QList<ThumbnailCompletion> waiting = m_thumbnailFetches.take(itemId);
+    for (const ThumbnailCompletion& done : waiting)
+        done(image);
+}
+
+void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailCompletion done)
+{
+    if (joinThumbnailFetch(item.id, done))
+        return;
+    // A fetch that ended since the caller looked has filled memory.
+    const QImage inMemory = memoryThumbnail(item);
+    if (!inMemory.isNull()) {
+        done(inMemory);
+        return;
+    }
     const QUrl url = thumbnailAddress(item);
     if (url.isEmpty()) {
         done({});
         return;
     }
+    m_thumbnailFetches.insert(item.id, {std::move(done)});
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(0);   // the scheduler keeps the time-out
     QPointer<CacheManager> self(this);
     HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(thumbnailRequestTimeoutMs), this,
-                   [self, item, done = std::move(done)](const HttpResult& result) {
+                   [self, item](const HttpResult& result) {
+        if (!self)
+            return;
         if (!result.ok()) {
-            done({});
+            self->finishThumbnailFetch(item.id, {});
             return;
         }
         Scheduler& scheduler = self->m_scheduler;
-        scheduler.runInBackground([self, &scheduler, item, body = result.body, done] {
+        scheduler.runInBackground([self, &scheduler, item, body = result.body] {
             const QImage image = decodeBytes(body);
             if (!image.isNull() && self)
                 self->cacheThumbnail(image, item);
-            scheduler.runOnMain(self.data(), [self, image, done] {
+            scheduler.runOnMain(self.data(), [self, image, itemId = item.id] {
                 if (self)
-                    done(image);
+                    self->finishThumbnailFetch(itemId, image);
             });
         });
     });
@@ -258,10 +285,13 @@ void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, Th
     }
     const bool hasContext = context != nullptr;
     QPointer<QObject> contextGuard(context);
-    auto deliver = [hasContext, contextGuard, completion = std::move(completion)](const QImage& image) {
+    ThumbnailCompletion deliver = [hasContext, contextGuard, completion = std::move(completion)](const QImage& image) {
         if (!hasContext || contextGuard)
             completion(image);
     };
+    // Already on its way: this request waits for the same answer.
+    if (joinThumbnailFetch(item.id, deliver))
+        return;
     QPointer<CacheManager> self(this);
     Scheduler& scheduler = m_scheduler;
     m_scheduler.runInBackground([self, &scheduler, item, deliver] {
@@ -281,7 +311,7 @@ void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int coun
 {
     QList<WallpaperItem> missing;
     for (const WallpaperItem& item : items) {
-        if (memoryThumbnail(item).isNull())
+        if (!m_thumbnailFetches.contains(item.id) && memoryThumbnail(item).isNull())
             missing.append(item);
     }
     if (missing.isEmpty())
@@ -311,8 +341,10 @@ void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
     while (gate->freeSlots > 0 && !gate->waiting.empty()) {
         const WallpaperItem item = gate->waiting.front();
         gate->waiting.pop_front();
-        if (thumbnailAddress(item).isEmpty())
-            continue;   // nothing to fetch: the slot is free again at once
+        // Nothing to fetch, or a fetch of it already runs: the slot is free again at once.
+        if (thumbnailAddress(item).isEmpty() || m_thumbnailFetches.contains(item.id)
+            || !memoryThumbnail(item).isNull())
+            continue;
         --gate->freeSlots;
         emit preloadRequestStarted(item.id);
         downloadThumbnail(item, [](const QImage&) {});

@@ -87,6 +87,8 @@ private slots:
     void failedThumbnailFetchCachesNothing_data();
     void failedThumbnailFetchCachesNothing();
     void largeThumbnailIsScaledWhileDecoding();
+    void requestsDuringAFetchShareIt_data();
+    void requestsDuringAFetchShareIt();
     void preloadStartsAtMostCountRequestsPerWindow();
     void preloadSkipsItemsOnDiskAndBadAddresses();
     void progressReportsOfAPreview_data();
@@ -295,6 +297,61 @@ void TestCacheManager::largeThumbnailIsScaledWhileDecoding()
     f.cache.loadThumbnail(item, nullptr, [&](QImage image) { result = image; });
     QVERIFY(settle(f.scheduler, [&] { return !result.isNull(); }));
     QCOMPARE(result.size(), QSize(CacheManager::maxDecodedThumbnailSide, CacheManager::maxDecodedThumbnailSide / 4));
+}
+
+void TestCacheManager::requestsDuringAFetchShareIt_data()
+{
+    QTest::addColumn<bool>("whileHeld");
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("asked in the same turn") << false << false;
+    QTest::newRow("asked while the answer is on its way") << true << false;
+    QTest::newRow("a failed fetch answers every request") << true << true;
+}
+
+// A card asks for its thumbnail when shown and the page preloads the same items a
+// moment later: one request goes out and every caller gets its answer.
+void TestCacheManager::requestsDuringAFetchShareIt()
+{
+    QFETCH(bool, whileHeld);
+    QFETCH(bool, failing);
+    TestHttpServer server;
+    server.route("GET", "/thumbs/photo_8.jpeg",
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg", failing ? 500 : 200));
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("photo_8", server.url("/thumbs/photo_8.jpeg").toString());
+    QSignalSpy started(&f.cache, &CacheManager::preloadRequestStarted);
+    QList<QImage> answers;
+    auto record = [&answers](QImage image) { answers.append(image); };
+
+    server.setHolding(whileHeld);
+    f.cache.loadThumbnail(item, nullptr, record);
+    if (whileHeld)
+        QVERIFY(settle(f.scheduler, [&] { return server.heldCount() == 1; }));
+    f.cache.loadThumbnail(item, nullptr, record);
+    f.cache.preloadThumbnails({item}, 2);
+    f.scheduler.advance(500ms);
+    QCOMPARE(answers.size(), 0);
+    server.releaseAll();
+    server.setHolding(false);
+
+    QVERIFY(settle(f.scheduler, [&] { return answers.size() == 2; }));
+    for (const QImage& image : std::as_const(answers)) {
+        QCOMPARE(image.isNull(), failing);
+        if (!failing)
+            QCOMPARE(image.size(), QSize(32, 24));
+    }
+    f.scheduler.advance(1s);
+    QCoreApplication::processEvents();
+    QCOMPARE(server.requestCount(), 1);
+    QCOMPARE(answers.size(), 2);
+    if (whileHeld)
+        QCOMPARE(started.count(), 0);   // the preload found the fetch under way
+
+    // Once it ended, a new request asks again when the first one brought nothing.
+    f.cache.loadThumbnail(item, nullptr, record);
+    QVERIFY(settle(f.scheduler, [&] { return answers.size() == 3; }));
+    QCOMPARE(server.requestCount(), failing ? 2 : 1);
 }
 
 void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
