@@ -404,10 +404,8 @@ QString DataManager::downloadIdFor(const WallpaperItem& item, const QString& res
     return item.id + u'_' + resolution;
 }
 
-QString DataManager::fileNameFor(const WallpaperItem& item, const QString& downloadId)
+QString DataManager::fileNameFor(const WallpaperItem& item, const QString& resolution)
 {
-    const QStringList pieces = downloadId.split(u'_', Qt::SkipEmptyParts);
-    const QString resolution = pieces.isEmpty() ? QStringLiteral("unknown") : pieces.last();
     return item.id + u'_' + resolution + (item.isVideo ? QStringLiteral(".mp4") : QStringLiteral(".jpg"));
 }
 

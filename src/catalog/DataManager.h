@@ -87,7 +87,7 @@ public:
     // The item id, "_" and the resolution key.
     static QString downloadIdFor(const WallpaperItem& item, const QString& resolution);
     // "<item id>_<resolution>.mp4" for a video, ".jpg" otherwise.
-    static QString fileNameFor(const WallpaperItem& item, const QString& downloadId);
+    static QString fileNameFor(const WallpaperItem& item, const QString& resolution);
 
     // Answers whether the wallpaper engine waits to set the item with this id; while it
     // does, the item's download progress also feeds the setting-wallpaper notice.

@@ -259,7 +259,7 @@ void DataManager::postDownloadCompleted(const WallpaperItem& item, const QString
 // there too, and the record follows on the main thread.
 void DataManager::handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath)
 {
-    const QString fileName = fileNameFor(record.wallpaper, record.downloadId);
+    const QString fileName = fileNameFor(record.wallpaper, record.resolution);
     const QString finalPath = Places::child(m_downloadsFolderPath, fileName);
     std::optional<QString> thumbnailPath;
     if (!record.wallpaper.isVideo)

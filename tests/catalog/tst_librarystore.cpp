@@ -27,7 +27,7 @@ DownloadedItem downloadedRecord(const LibraryRig& rig, const WallpaperItem& item
     DownloadedItem record;
     record.id = newRecordId();
     record.originalId = item.id;
-    record.fileName = DataManager::fileNameFor(item, item.id + u'_' + resolution);
+    record.fileName = DataManager::fileNameFor(item, resolution);
     record.filePath = rig.downloads() + u'/' + record.fileName;
     if (!item.isVideo)
         record.thumbnailPath = rig.thumbnails() + QStringLiteral("/thumb_") + item.id + QStringLiteral(".jpg");
