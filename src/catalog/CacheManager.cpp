@@ -121,8 +121,12 @@ CacheManager::~CacheManager()
 {
     if (m_transferThread) {
         // End the downloads still running before their thread goes.
+        // The downloads go first: each one ends its reply, which the network still owns.
         QObject* root = m_transferRoot;
-        QMetaObject::invokeMethod(root, [root] { delete root; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(root, [root] {
+            qDeleteAll(root->findChildren<VideoDownloadDelegate*>(Qt::FindDirectChildrenOnly));
+            delete root;
+        }, Qt::BlockingQueuedConnection);
         m_transferThread->quit();
         m_transferThread->wait();
         delete m_transferThread;
@@ -387,6 +391,8 @@ QThread* CacheManager::transferThread()
         m_transferThread = new QThread;
         m_transferThread->setObjectName(QStringLiteral("CacheTransfers"));
         m_transferRoot = new QObject;
+        // One network for every preview download; it moves to the thread with its parent.
+        m_transferNetwork = new QNetworkAccessManager(m_transferRoot);
         m_transferRoot->moveToThread(m_transferThread);
         m_transferThread->start();
     }
@@ -479,9 +485,10 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
         }, Qt::QueuedConnection);
     };
 
-    auto* delegate = new VideoDownloadDelegate(downloadId, address, target, startTime, progressReady, finished);
-    *state = delegate->progressState();
     QThread* thread = transferThread();
+    auto* delegate = new VideoDownloadDelegate(*m_transferNetwork, downloadId, address, target, startTime,
+                                               progressReady, finished);
+    *state = delegate->progressState();
     delegate->moveToThread(thread);
     QObject* root = m_transferRoot;
     QMetaObject::invokeMethod(root, [delegate, root] {

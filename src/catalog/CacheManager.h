@@ -145,6 +145,7 @@ private:
 
     QThread* m_transferThread = nullptr;
     QObject* m_transferRoot = nullptr;   // parent of the downloads, on the transfer thread
+    QNetworkAccessManager* m_transferNetwork = nullptr;   // the downloads' network, a child of the root
 };
 
 } // namespace muralis

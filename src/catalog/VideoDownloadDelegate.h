@@ -45,8 +45,9 @@ public:
     // Called once on the transfer thread when the download ended.
     using Finished = std::function<void(const Outcome&)>;
 
-    VideoDownloadDelegate(QString downloadId, QUrl address, QString targetPath, QDateTime startTime,
-                          ProgressReady progressReady, Finished finished);
+    // `network` lives on the transfer thread and outlives the delegate.
+    VideoDownloadDelegate(QNetworkAccessManager& network, QString downloadId, QUrl address, QString targetPath,
+                          QDateTime startTime, ProgressReady progressReady, Finished finished);
     ~VideoDownloadDelegate() override;
 
     QString downloadId() const { return m_downloadId; }
@@ -75,7 +76,7 @@ private:
     ProgressReady m_progressReady;
     Finished m_finished;
     std::shared_ptr<ProgressState> m_progress = std::make_shared<ProgressState>();
-    QNetworkAccessManager* m_network = nullptr;
+    QNetworkAccessManager& m_network;
     QNetworkReply* m_reply = nullptr;
     std::unique_ptr<QSaveFile> m_file;
     qint64 m_bytesStored = 0;
