@@ -28,8 +28,7 @@ const QString kFavoritesFileName = QStringLiteral("favorite_items.json");
 const QString kDownloadsFileName = QStringLiteral("downloaded_items.json");
 const QString kDownloadsFolderName = QStringLiteral("WallpaperDownloads");
 const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
-// Leftovers of transfers that a stopped program could not finish.
-const QString kStaleTransferPattern = QStringLiteral(".download-*.part");
+// Leftovers of transfers that a stopped program could not finish go after this long.
 constexpr qint64 kStaleTransferAgeSeconds = 24 * 60 * 60;
 
 std::optional<QSize> primaryScreenPixels()
@@ -45,7 +44,7 @@ std::optional<QSize> primaryScreenPixels()
 
 void removeStaleTransfers(const QString& folder, const QDateTime& now)
 {
-    QDirIterator it(folder, {kStaleTransferPattern}, QDir::Files | QDir::Hidden);
+    QDirIterator it(folder, {DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
         if (file.lastModified().secsTo(now) > kStaleTransferAgeSeconds)

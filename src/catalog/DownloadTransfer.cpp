@@ -16,7 +16,6 @@ namespace muralis {
 
 namespace {
 constexpr auto kLogPrefix = "[DataManager]";
-constexpr auto kTemporaryTemplate = ".download-XXXXXX.part";
 
 std::atomic<quint64> s_nextSerial{1};
 
@@ -34,6 +33,11 @@ QNetworkRequest requestFor(const QUrl& url)
     return request;
 }
 } // namespace
+
+QString DownloadTransfer::partialFilePattern()
+{
+    return QString::fromLatin1(kPartialFileTemplate).replace(QLatin1String("XXXXXX"), QLatin1String("*"));
+}
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
                                    QObject* parent)
@@ -110,7 +114,7 @@ void DownloadTransfer::onCheckFinished()
 void DownloadTransfer::startTransfer()
 {
     QDir().mkpath(m_folder);
-    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QString::fromLatin1(kTemporaryTemplate)));
+    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
     if (!m_file->open()) {
         fail(Failure::Other, m_file->errorString());
         return;

@@ -26,6 +26,10 @@ public:
     static constexpr std::chrono::milliseconds kCheckTimeout{10'000};
     // A transfer that receives nothing for this long is given up.
     static constexpr std::chrono::milliseconds kIdleTimeout{60'000};
+    // The name of the hidden file a transfer writes into; the X's become random characters.
+    static constexpr auto kPartialFileTemplate = ".download-XXXXXX.part";
+    // A name filter that matches every such file.
+    static QString partialFilePattern();
 
     enum class Failure {
         None,
