@@ -486,8 +486,7 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
     };
 
     QThread* thread = transferThread();
-    auto* delegate = new VideoDownloadDelegate(*m_transferNetwork, downloadId, address, target, startTime,
-                                               progressReady, finished);
+    auto* delegate = new VideoDownloadDelegate(*m_transferNetwork, address, target, progressReady, finished);
     *state = delegate->progressState();
     delegate->moveToThread(thread);
     QObject* root = m_transferRoot;

@@ -79,14 +79,15 @@ DataManager& DataManager::shared()
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
                          GlobalNotificationManager& notices, LocalizationManager& localization,
                          QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_documentsPath(QDir::cleanPath(documentsPath)), m_scheduler(scheduler), m_center(center),
+    : QObject(parent), m_scheduler(scheduler), m_center(center),
       m_notices(notices), m_localization(localization), m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
-    m_downloadsFolderPath = QDir(m_documentsPath).filePath(kDownloadsFolderName);
+    const QDir documents(QDir::cleanPath(documentsPath));
+    m_downloadsFolderPath = documents.filePath(kDownloadsFolderName);
     m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
-    m_downloadsFile = new LibraryFile(QDir(m_documentsPath).filePath(kDownloadsFileName), m_scheduler, this);
-    m_favoritesFile = new LibraryFile(QDir(m_documentsPath).filePath(kFavoritesFileName), m_scheduler, this);
+    m_downloadsFile = new LibraryFile(documents.filePath(kDownloadsFileName), m_scheduler, this);
+    m_favoritesFile = new LibraryFile(documents.filePath(kFavoritesFileName), m_scheduler, this);
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     m_mainScreenPixels = primaryScreenPixels;

@@ -64,7 +64,6 @@ public:
     const DownloadFractions& downloadProgress() const { return m_downloadProgress; }
     bool isDownloading(const QString& downloadId) const { return m_isDownloading.value(downloadId); }
 
-    QString documentsPath() const { return m_documentsPath; }
     QString downloadsFolderPath() const { return m_downloadsFolderPath; }
     QString thumbnailsFolderPath() const { return m_thumbnailsFolderPath; }
     // True once both files have been read and their lists published.
@@ -169,7 +168,6 @@ private:
                                bool success, const std::optional<QString>& error);
     QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const;
 
-    QString m_documentsPath;
     QString m_downloadsFolderPath;
     QString m_thumbnailsFolderPath;
     Scheduler& m_scheduler;

@@ -3,7 +3,6 @@
 #include "catalog/DataManager.h"
 
 #include "catalog/DownloadAddress.h"
-#include "catalog/LibraryFile.h"
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"

@@ -239,7 +239,6 @@ void DownloadTransfer::onTransferFinished()
     }
     Outcome outcome;
     outcome.filePath = m_file->fileName();
-    outcome.bytes = m_file->size();
     m_file->close();
     m_file->setAutoRemove(false);
     m_file.reset();

@@ -48,7 +48,6 @@ public:
         int httpStatus = 0;
         QString detail;       // a description of a transport or file error
         QString filePath;     // the temporary file on success
-        qint64 bytes = 0;
     };
 
     DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
@@ -57,8 +56,6 @@ public:
 
     // Starts the check; the transfer follows it.
     void start();
-    // A number that names this transfer in log lines.
-    quint64 serial() const { return m_serial; }
 
 signals:
     void transferStarted();
@@ -80,7 +77,7 @@ private:
     Scheduler& m_scheduler;
     QUrl m_url;
     QString m_folder;
-    quint64 m_serial = 0;
+    quint64 m_serial = 0;   // names this transfer in log lines
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QTemporaryFile> m_file;
     Failure m_abortReason = Failure::None;

@@ -15,13 +15,10 @@ constexpr auto kDownloadFailedKey = "video_download_failed";
 constexpr auto kCacheFailedKey = "video_cache_failed";
 } // namespace
 
-VideoDownloadDelegate::VideoDownloadDelegate(QNetworkAccessManager& network, QString downloadId, QUrl address,
-                                             QString targetPath, QDateTime startTime, ProgressReady progressReady,
-                                             Finished finished)
-    : m_downloadId(std::move(downloadId))
-    , m_address(std::move(address))
+VideoDownloadDelegate::VideoDownloadDelegate(QNetworkAccessManager& network, QUrl address, QString targetPath,
+                                             ProgressReady progressReady, Finished finished)
+    : m_address(std::move(address))
     , m_targetPath(std::move(targetPath))
-    , m_startTime(std::move(startTime))
     , m_progressReady(std::move(progressReady))
     , m_finished(std::move(finished))
     , m_network(network)
