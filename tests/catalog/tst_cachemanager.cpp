@@ -8,10 +8,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
+#include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,20 +21,6 @@ using namespace muralis::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Predicate>
-bool settle(FakeScheduler& scheduler, Predicate done, int limitMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        scheduler.runPending();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 WallpaperItem itemWithThumbnail(const QString& id, const QString& thumbnailUrl)
 {
@@ -156,7 +142,7 @@ void TestCacheManager::unsafeNamesStayOffTheDisk()
         called = true;
         player = p;
     });
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(!player);
     QDirIterator it(f.cache.cacheDirectory(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -235,7 +221,7 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
             fetched = image;
         });
         QVERIFY(!called);
-        QVERIFY(settle(f.scheduler, [&] { return called && saved.count() == 1; }));
+        QVERIFY(pumpUntil(f.scheduler, [&] { return called && saved.count() == 1; }));
         QCOMPARE(fetched.size(), QSize(64, 48));
         QCOMPARE(server.requestCount(), 1);
         QVERIFY(QFileInfo(f.cache.thumbnailFile("photo_5")).size() > 0);
@@ -250,7 +236,7 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
     QVERIFY(restarted.cache.memoryThumbnail(item).isNull());
     QImage fromDisk;
     restarted.cache.loadThumbnail(item, nullptr, [&](QImage image) { fromDisk = image; });
-    QVERIFY(settle(restarted.scheduler, [&] { return !fromDisk.isNull(); }));
+    QVERIFY(pumpUntil(restarted.scheduler, [&] { return !fromDisk.isNull(); }));
     QCOMPARE(fromDisk.size(), QSize(64, 48));
     QCOMPARE(restarted.cache.memoryThumbnail(item).size(), QSize(64, 48));
     QCOMPARE(server.requestCount(), 1);
@@ -280,7 +266,7 @@ void TestCacheManager::failedThumbnailFetchCachesNothing()
         called = true;
         result = image;
     });
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(result.isNull());
     QVERIFY(f.cache.memoryThumbnail(item).isNull());
     QVERIFY(!QFileInfo::exists(f.cache.thumbnailFile("photo_9")));
@@ -295,7 +281,7 @@ void TestCacheManager::largeThumbnailIsScaledWhileDecoding()
     const WallpaperItem item = itemWithThumbnail("photo_11", server.url("/big.png").toString());
     QImage result;
     f.cache.loadThumbnail(item, nullptr, [&](QImage image) { result = image; });
-    QVERIFY(settle(f.scheduler, [&] { return !result.isNull(); }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return !result.isNull(); }));
     QCOMPARE(result.size(), QSize(CacheManager::maxDecodedThumbnailSide, CacheManager::maxDecodedThumbnailSide / 4));
 }
 
@@ -327,7 +313,7 @@ void TestCacheManager::requestsDuringAFetchShareIt()
     server.setHolding(whileHeld);
     f.cache.loadThumbnail(item, nullptr, record);
     if (whileHeld)
-        QVERIFY(settle(f.scheduler, [&] { return server.heldCount() == 1; }));
+        QVERIFY(pumpUntil(f.scheduler, [&] { return server.heldCount() == 1; }));
     f.cache.loadThumbnail(item, nullptr, record);
     f.cache.preloadThumbnails({item}, 2);
     f.scheduler.advance(500ms);
@@ -335,7 +321,7 @@ void TestCacheManager::requestsDuringAFetchShareIt()
     server.releaseAll();
     server.setHolding(false);
 
-    QVERIFY(settle(f.scheduler, [&] { return answers.size() == 2; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return answers.size() == 2; }));
     for (const QImage& image : std::as_const(answers)) {
         QCOMPARE(image.isNull(), failing);
         if (!failing)
@@ -350,7 +336,7 @@ void TestCacheManager::requestsDuringAFetchShareIt()
 
     // Once it ended, a new request asks again when the first one brought nothing.
     f.cache.loadThumbnail(item, nullptr, record);
-    QVERIFY(settle(f.scheduler, [&] { return answers.size() == 3; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return answers.size() == 3; }));
     QCOMPARE(server.requestCount(), failing ? 2 : 1);
 }
 
@@ -381,7 +367,7 @@ void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
     }
     QCOMPARE(started.first().first().toString(), QStringLiteral("photo_1"));
     QCOMPARE(started.last().first().toString(), QStringLiteral("photo_30"));
-    QVERIFY(settle(f.scheduler, [&] { return saved.count() == 30; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return saved.count() == 30; }));
     QCOMPARE(f.cache.memoryThumbnail(items.last()).size(), QSize(16, 16));
     QCOMPARE(server.requestCount(), 30);
 }
@@ -486,7 +472,7 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     QCOMPARE(posts.first().value(UserInfoKeys::progress).toDouble(), 0.0);
     QVERIFY(posts.first().value(UserInfoKeys::downloadStats).canConvert<DownloadStats>());
 
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(player);
     QCOMPARE(noticeKeys, QStringList{"download_video_video_42_medium"});
     f.scheduler.runPending();
@@ -548,7 +534,7 @@ void TestCacheManager::failedPreviewDownloadStoresNothing()
         called = true;
         player = p;
     });
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(!player);
     QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
     QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));

@@ -18,6 +18,7 @@
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
+#include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 #include "support/VideoRig.h"
 
@@ -152,10 +153,7 @@ struct PageRig {
     template <typename Predicate>
     bool pumpUntil(Predicate done, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] {
-            scheduler.runPending();
-            return done();
-        }, timeoutMs);
+        return test::pumpUntil(scheduler, std::move(done), timeoutMs);
     }
     bool searchDone() { return pumpUntil([this] { return !catalogue.isLoading(); }); }
     // The search the page starts 0.1 s after it appears, to its end.
