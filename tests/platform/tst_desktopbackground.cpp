@@ -4,23 +4,15 @@
 #include "platform/X11RootBackground.h"
 #include "platform/XfceDesktopBackground.h"
 #include "support/TestMain.h"
+#include "support/ToolStandIns.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
 using namespace muralis;
+using test::runTool;
 
 namespace {
-
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(tool), args);
-    if (!p.waitForFinished(10'000) || p.exitCode() != 0)
-        return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // Reads back a GVariant string as gsettings prints it ('...' or "...").
 QString unquoteGVariant(const QString& printed)
@@ -144,12 +136,7 @@ private slots:
     void xfceSetsEveryWorkspaceOfTheMonitor()
     {
         const QString bin = m_dir.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        QFile script(bin + QStringLiteral("/xfconf-query"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(fakeXfconfQuery);
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(test::installExecutable(bin + QStringLiteral("/xfconf-query"), fakeXfconfQuery));
         QFile props(bin + QStringLiteral("/props"));
         QVERIFY(props.open(QIODevice::WriteOnly));
         props.write("/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
