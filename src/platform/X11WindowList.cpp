@@ -4,23 +4,13 @@
 
 #include <QGuiApplication>
 
-#include <cstdlib>
-#include <memory>
-
 namespace muralis {
 namespace {
 
 constexpr quint32 kAllWorkspaces = 0xFFFFFFFFu;
 constexpr uint32_t kMaxPropertyLength = 4096;
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> own(T* reply)
-{
-    return Reply<T>(reply, &std::free);
-}
+using x11::own;
 
 struct Atoms {
     xcb_atom_t clientListStacking, currentDesktop, wmDesktop, wmState, stateFullscreen, stateHidden, windowType,
