@@ -1,5 +1,6 @@
 #include "catalog/CacheManager.h"
 
+#include "catalog/DownloadAddress.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
 #include "catalog/VideoDownloadDelegate.h"
@@ -18,12 +19,10 @@
 #include <QImageWriter>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
-#include <array>
 #include <deque>
 
 namespace muralis {
@@ -36,20 +35,6 @@ constexpr auto kDownloadNoticePrefix = "download_";
 constexpr auto kDownloadingPreviewKey = "downloading_video_preview";
 constexpr auto kJpegSuffix = ".jpg";
 constexpr auto kVideoSuffix = ".mp4";
-constexpr std::array kResolutionKeys = {"original", "large3x", "large2x", "large", "medium", "small"};
-
-bool isSafeItemId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(photo|video)_[0-9]+$"));
-    return pattern.match(id).hasMatch();
-}
-
-bool isResolutionKey(const QString& key)
-{
-    return std::any_of(kResolutionKeys.begin(), kResolutionKeys.end(),
-                       [&](const char* known) { return key == QLatin1String(known); });
-}
-
 QImage decodeImage(QImageReader& reader)
 {
     const QSize size = reader.size();
@@ -136,8 +121,12 @@ CacheManager::~CacheManager()
 {
     if (m_transferThread) {
         // End the downloads still running before their thread goes.
+        // The downloads go first: each one ends its reply, which the network still owns.
         QObject* root = m_transferRoot;
-        QMetaObject::invokeMethod(root, [root] { delete root; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(root, [root] {
+            qDeleteAll(root->findChildren<VideoDownloadDelegate*>(Qt::FindDirectChildrenOnly));
+            delete root;
+        }, Qt::BlockingQueuedConnection);
         m_transferThread->quit();
         m_transferThread->wait();
         delete m_transferThread;
@@ -165,14 +154,14 @@ QString CacheManager::videoKey(const QString& itemId, const QString& resolution)
 
 QString CacheManager::thumbnailFile(const QString& itemId) const
 {
-    if (!isSafeItemId(itemId))
+    if (!DownloadAddress::isCatalogueId(itemId))
         return {};
     return Places::child(m_thumbnailCacheDirectory, itemId + QLatin1String(kJpegSuffix));
 }
 
 QString CacheManager::videoFile(const QString& itemId, const QString& resolution) const
 {
-    if (!isSafeItemId(itemId) || !isResolutionKey(resolution))
+    if (!DownloadAddress::isCatalogueId(itemId) || !DownloadAddress::isResolutionKey(resolution))
         return {};
     return Places::child(m_videoCacheDirectory, itemId + u'_' + resolution + QLatin1String(kVideoSuffix));
 }
@@ -234,31 +223,58 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
     });
 }
 
-void CacheManager::downloadThumbnail(const WallpaperItem& item, std::function<void(QImage)> done)
+bool CacheManager::joinThumbnailFetch(const QString& itemId, ThumbnailCompletion& done)
 {
+    const auto running = m_thumbnailFetches.find(itemId);
+    if (running == m_thumbnailFetches.end())
+        return false;
+    running->append(std::move(done));
+    return true;
+}
+
+void CacheManager::finishThumbnailFetch(const QString& itemId, const QImage& image)
+{
+    // Taken first: a completion may ask for the same thumbnail again.
+    const QList<ThumbnailCompletion> waiting = m_thumbnailFetches.take(itemId);
+    for (const ThumbnailCompletion& done : waiting)
+        done(image);
+}
+
+void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailCompletion done)
+{
+    if (joinThumbnailFetch(item.id, done))
+        return;
+    // A fetch that ended since the caller looked has filled memory.
+    const QImage inMemory = memoryThumbnail(item);
+    if (!inMemory.isNull()) {
+        done(inMemory);
+        return;
+    }
     const QUrl url = thumbnailAddress(item);
     if (url.isEmpty()) {
         done({});
         return;
     }
+    m_thumbnailFetches.insert(item.id, {std::move(done)});
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(0);   // the scheduler keeps the time-out
     QPointer<CacheManager> self(this);
     HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(thumbnailRequestTimeoutMs), this,
-                   [self, item, done = std::move(done)](const HttpResult& result) {
+                   [self, item](const HttpResult& result) {
+        if (!self)
+            return;
         if (!result.ok()) {
-            done({});
+            self->finishThumbnailFetch(item.id, {});
             return;
         }
         Scheduler& scheduler = self->m_scheduler;
-        scheduler.runInBackground([self, &scheduler, item, body = result.body, done] {
+        scheduler.runInBackground([self, &scheduler, item, body = result.body] {
             const QImage image = decodeBytes(body);
             if (!image.isNull() && self)
                 self->cacheThumbnail(image, item);
-            scheduler.runOnMain(self.data(), [self, image, done] {
+            scheduler.runOnMain(self.data(), [self, image, itemId = item.id] {
                 if (self)
-                    done(image);
+                    self->finishThumbnailFetch(itemId, image);
             });
         });
     });
@@ -273,10 +289,13 @@ void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, Th
     }
     const bool hasContext = context != nullptr;
     QPointer<QObject> contextGuard(context);
-    auto deliver = [hasContext, contextGuard, completion = std::move(completion)](const QImage& image) {
+    ThumbnailCompletion deliver = [hasContext, contextGuard, completion = std::move(completion)](const QImage& image) {
         if (!hasContext || contextGuard)
             completion(image);
     };
+    // Already on its way: this request waits for the same answer.
+    if (joinThumbnailFetch(item.id, deliver))
+        return;
     QPointer<CacheManager> self(this);
     Scheduler& scheduler = m_scheduler;
     m_scheduler.runInBackground([self, &scheduler, item, deliver] {
@@ -296,7 +315,7 @@ void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int coun
 {
     QList<WallpaperItem> missing;
     for (const WallpaperItem& item : items) {
-        if (memoryThumbnail(item).isNull())
+        if (!m_thumbnailFetches.contains(item.id) && memoryThumbnail(item).isNull())
             missing.append(item);
     }
     if (missing.isEmpty())
@@ -326,8 +345,10 @@ void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
     while (gate->freeSlots > 0 && !gate->waiting.empty()) {
         const WallpaperItem item = gate->waiting.front();
         gate->waiting.pop_front();
-        if (thumbnailAddress(item).isEmpty())
-            continue;   // nothing to fetch: the slot is free again at once
+        // Nothing to fetch, or a fetch of it already runs: the slot is free again at once.
+        if (thumbnailAddress(item).isEmpty() || m_thumbnailFetches.contains(item.id)
+            || !memoryThumbnail(item).isNull())
+            continue;
         --gate->freeSlots;
         emit preloadRequestStarted(item.id);
         downloadThumbnail(item, [](const QImage&) {});
@@ -370,6 +391,8 @@ QThread* CacheManager::transferThread()
         m_transferThread = new QThread;
         m_transferThread->setObjectName(QStringLiteral("CacheTransfers"));
         m_transferRoot = new QObject;
+        // One network for every preview download; it moves to the thread with its parent.
+        m_transferNetwork = new QNetworkAccessManager(m_transferRoot);
         m_transferRoot->moveToThread(m_transferThread);
         m_transferThread->start();
     }
@@ -462,9 +485,9 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
         }, Qt::QueuedConnection);
     };
 
-    auto* delegate = new VideoDownloadDelegate(downloadId, address, target, startTime, progressReady, finished);
-    *state = delegate->progressState();
     QThread* thread = transferThread();
+    auto* delegate = new VideoDownloadDelegate(*m_transferNetwork, address, target, progressReady, finished);
+    *state = delegate->progressState();
     delegate->moveToThread(thread);
     QObject* root = m_transferRoot;
     QMetaObject::invokeMethod(root, [delegate, root] {

@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QMediaPlayer>
 #include <QMutex>
@@ -81,10 +82,11 @@ public:
     // The thumbnail from memory (the completion runs before this returns), else from
     // its file or from the item's thumbnail address, read off the main thread; the
     // completion runs once on the main thread with a null image when nothing came,
-    // and not at all when `context` was destroyed first.
+    // and not at all when `context` was destroyed first. While the thumbnail is
+    // being fetched, a further call waits for that same answer instead of asking again.
     void loadThumbnail(const WallpaperItem& item, QObject* context, ThumbnailCompletion completion);
-    // Fetches the thumbnails that neither memory nor disk has, starting at most
-    // `count` requests in each 0.1 s; returns at once.
+    // Fetches the thumbnails that neither memory nor disk has and that no fetch is
+    // under way for, starting at most `count` requests in each 0.1 s; returns at once.
     void preloadThumbnails(const QList<WallpaperItem>& items, int count);
 
     // The shared, muted, looping player of the item's preview from memory or its
@@ -114,7 +116,12 @@ private:
     void createCacheDirectories();
     void scheduleCleanup();
     void saveThumbnailToDisk(const QImage& image, const QString& itemId);
-    void downloadThumbnail(const WallpaperItem& item, std::function<void(QImage)> done);
+    // Fetches the thumbnail from its address, or joins the fetch of it already
+    // running; `done` runs on the main thread with the image or a null image.
+    void downloadThumbnail(const WallpaperItem& item, ThumbnailCompletion done);
+    // Adds `done` to the running fetch of the item; false (and `done` kept) when none runs.
+    bool joinThumbnailFetch(const QString& itemId, ThumbnailCompletion& done);
+    void finishThumbnailFetch(const QString& itemId, const QImage& image);
     void pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate);
     PlayerPtr makeLoopingPreviewPlayer(const QString& key, const QString& path);
     void postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected);
@@ -132,9 +139,13 @@ private:
     mutable QMutex m_imageMutex;
     QCache<QString, QImage> m_imageCache;
     QCache<QString, PlayerPtr> m_videoPlayerCache;   // main thread only
+    // The thumbnail fetches under way by item id, with the completions waiting for
+    // each; main thread only.
+    QHash<QString, QList<ThumbnailCompletion>> m_thumbnailFetches;
 
     QThread* m_transferThread = nullptr;
     QObject* m_transferRoot = nullptr;   // parent of the downloads, on the transfer thread
+    QNetworkAccessManager* m_transferNetwork = nullptr;   // the downloads' network, a child of the root
 };
 
 } // namespace muralis

@@ -28,8 +28,7 @@ const QString kFavoritesFileName = QStringLiteral("favorite_items.json");
 const QString kDownloadsFileName = QStringLiteral("downloaded_items.json");
 const QString kDownloadsFolderName = QStringLiteral("WallpaperDownloads");
 const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
-// Leftovers of transfers that a stopped program could not finish.
-const QString kStaleTransferPattern = QStringLiteral(".download-*.part");
+// Leftovers of transfers that a stopped program could not finish go after this long.
 constexpr qint64 kStaleTransferAgeSeconds = 24 * 60 * 60;
 
 std::optional<QSize> primaryScreenPixels()
@@ -45,7 +44,7 @@ std::optional<QSize> primaryScreenPixels()
 
 void removeStaleTransfers(const QString& folder, const QDateTime& now)
 {
-    QDirIterator it(folder, {kStaleTransferPattern}, QDir::Files | QDir::Hidden);
+    QDirIterator it(folder, {DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
         if (file.lastModified().secsTo(now) > kStaleTransferAgeSeconds)
@@ -80,14 +79,15 @@ DataManager& DataManager::shared()
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
                          GlobalNotificationManager& notices, LocalizationManager& localization,
                          QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_documentsPath(QDir::cleanPath(documentsPath)), m_scheduler(scheduler), m_center(center),
+    : QObject(parent), m_scheduler(scheduler), m_center(center),
       m_notices(notices), m_localization(localization), m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
-    m_downloadsFolderPath = QDir(m_documentsPath).filePath(kDownloadsFolderName);
+    const QDir documents(QDir::cleanPath(documentsPath));
+    m_downloadsFolderPath = documents.filePath(kDownloadsFolderName);
     m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
-    m_downloadsFile = new LibraryFile(QDir(m_documentsPath).filePath(kDownloadsFileName), m_scheduler, this);
-    m_favoritesFile = new LibraryFile(QDir(m_documentsPath).filePath(kFavoritesFileName), m_scheduler, this);
+    m_downloadsFile = new LibraryFile(documents.filePath(kDownloadsFileName), m_scheduler, this);
+    m_favoritesFile = new LibraryFile(documents.filePath(kFavoritesFileName), m_scheduler, this);
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     m_mainScreenPixels = primaryScreenPixels;
@@ -404,10 +404,8 @@ QString DataManager::downloadIdFor(const WallpaperItem& item, const QString& res
     return item.id + u'_' + resolution;
 }
 
-QString DataManager::fileNameFor(const WallpaperItem& item, const QString& downloadId)
+QString DataManager::fileNameFor(const WallpaperItem& item, const QString& resolution)
 {
-    const QStringList pieces = downloadId.split(u'_', Qt::SkipEmptyParts);
-    const QString resolution = pieces.isEmpty() ? QStringLiteral("unknown") : pieces.last();
     return item.id + u'_' + resolution + (item.isVideo ? QStringLiteral(".mp4") : QStringLiteral(".jpg"));
 }
 

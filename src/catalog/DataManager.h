@@ -64,7 +64,6 @@ public:
     const DownloadFractions& downloadProgress() const { return m_downloadProgress; }
     bool isDownloading(const QString& downloadId) const { return m_isDownloading.value(downloadId); }
 
-    QString documentsPath() const { return m_documentsPath; }
     QString downloadsFolderPath() const { return m_downloadsFolderPath; }
     QString thumbnailsFolderPath() const { return m_thumbnailsFolderPath; }
     // True once both files have been read and their lists published.
@@ -87,7 +86,7 @@ public:
     // The item id, "_" and the resolution key.
     static QString downloadIdFor(const WallpaperItem& item, const QString& resolution);
     // "<item id>_<resolution>.mp4" for a video, ".jpg" otherwise.
-    static QString fileNameFor(const WallpaperItem& item, const QString& downloadId);
+    static QString fileNameFor(const WallpaperItem& item, const QString& resolution);
 
     // Answers whether the wallpaper engine waits to set the item with this id; while it
     // does, the item's download progress also feeds the setting-wallpaper notice.
@@ -169,7 +168,6 @@ private:
                                bool success, const std::optional<QString>& error);
     QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const;
 
-    QString m_documentsPath;
     QString m_downloadsFolderPath;
     QString m_thumbnailsFolderPath;
     Scheduler& m_scheduler;

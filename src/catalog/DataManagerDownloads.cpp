@@ -3,7 +3,7 @@
 #include "catalog/DataManager.h"
 
 #include "catalog/DownloadAddress.h"
-#include "catalog/LibraryFile.h"
+#include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -79,7 +79,7 @@ void DataManager::startDownload(const QString& address, const WallpaperItem& ite
     qInfo().noquote() << kLogPrefix << "开始下载文件:" << address;
     qInfo().noquote() << kLogPrefix << "下载ID:" << downloadId;
     const QUrl url(address, QUrl::StrictMode);
-    if (address.isEmpty() || !DownloadAddress::isAllowedUrl(url)) {
+    if (address.isEmpty() || !UrlPolicy::isFetchable(url)) {
         qInfo().noquote() << kLogPrefix << "❌ 无效的URL:" << address;
         m_scheduler.runOnMain(this, [this, item, downloadId, resolution] {
             clearDownloadState(downloadId);
@@ -258,7 +258,7 @@ void DataManager::postDownloadCompleted(const WallpaperItem& item, const QString
 // there too, and the record follows on the main thread.
 void DataManager::handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath)
 {
-    const QString fileName = fileNameFor(record.wallpaper, record.downloadId);
+    const QString fileName = fileNameFor(record.wallpaper, record.resolution);
     const QString finalPath = Places::child(m_downloadsFolderPath, fileName);
     std::optional<QString> thumbnailPath;
     if (!record.wallpaper.isVideo)

@@ -1,7 +1,6 @@
 #include "catalog/DownloadAddress.h"
 
 #include <QDebug>
-#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace muralis::DownloadAddress {
@@ -69,18 +68,6 @@ bool isCatalogueId(const QString& id)
 {
     static const QRegularExpression pattern(QStringLiteral("^(photo|video)_[0-9]+$"));
     return pattern.match(id).hasMatch();
-}
-
-bool isAllowedUrl(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == u"https")
-        return true;
-    if (url.scheme() != u"http")
-        return false;
-    const QHostAddress host(url.host());
-    return !host.isNull() && host.isLoopback();
 }
 
 QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& screenPixels)

@@ -5,7 +5,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <optional>
 
@@ -19,9 +18,6 @@ const QStringList& resolutionKeys();
 bool isResolutionKey(const QString& key);
 // Catalogue ids are "photo_" or "video_" and the catalogue number.
 bool isCatalogueId(const QString& id);
-
-// Downloads go over https only; plain http only to this machine (the tests' server).
-bool isAllowedUrl(const QUrl& url);
 
 // The address fetched for `item` at `resolution`. A photo takes its catalogue
 // sizes; a video always takes one of its video renditions (never its still picture):

@@ -1,6 +1,6 @@
 #include "catalog/DownloadTransfer.h"
 
-#include "catalog/DownloadAddress.h"
+#include "catalog/UrlPolicy.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -16,7 +16,6 @@ namespace muralis {
 
 namespace {
 constexpr auto kLogPrefix = "[DataManager]";
-constexpr auto kTemporaryTemplate = ".download-XXXXXX.part";
 
 std::atomic<quint64> s_nextSerial{1};
 
@@ -34,6 +33,11 @@ QNetworkRequest requestFor(const QUrl& url)
     return request;
 }
 } // namespace
+
+QString DownloadTransfer::partialFilePattern()
+{
+    return QString::fromLatin1(kPartialFileTemplate).replace(QLatin1String("XXXXXX"), QLatin1String("*"));
+}
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
                                    QObject* parent)
@@ -54,7 +58,7 @@ DownloadTransfer::~DownloadTransfer()
 void DownloadTransfer::watchRedirects(QNetworkReply* reply)
 {
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        if (DownloadAddress::isAllowedUrl(target)) {
+        if (UrlPolicy::isFetchable(target)) {
             emit reply->redirectAllowed();
             return;
         }
@@ -110,7 +114,7 @@ void DownloadTransfer::onCheckFinished()
 void DownloadTransfer::startTransfer()
 {
     QDir().mkpath(m_folder);
-    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QString::fromLatin1(kTemporaryTemplate)));
+    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
     if (!m_file->open()) {
         fail(Failure::Other, m_file->errorString());
         return;
@@ -235,7 +239,6 @@ void DownloadTransfer::onTransferFinished()
     }
     Outcome outcome;
     outcome.filePath = m_file->fileName();
-    outcome.bytes = m_file->size();
     m_file->close();
     m_file->setAutoRemove(false);
     m_file.reset();

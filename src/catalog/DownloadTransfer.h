@@ -26,6 +26,10 @@ public:
     static constexpr std::chrono::milliseconds kCheckTimeout{10'000};
     // A transfer that receives nothing for this long is given up.
     static constexpr std::chrono::milliseconds kIdleTimeout{60'000};
+    // The name of the hidden file a transfer writes into; the X's become random characters.
+    static constexpr auto kPartialFileTemplate = ".download-XXXXXX.part";
+    // A name filter that matches every such file.
+    static QString partialFilePattern();
 
     enum class Failure {
         None,
@@ -44,7 +48,6 @@ public:
         int httpStatus = 0;
         QString detail;       // a description of a transport or file error
         QString filePath;     // the temporary file on success
-        qint64 bytes = 0;
     };
 
     DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
@@ -53,8 +56,6 @@ public:
 
     // Starts the check; the transfer follows it.
     void start();
-    // A number that names this transfer in log lines.
-    quint64 serial() const { return m_serial; }
 
 signals:
     void transferStarted();
@@ -76,7 +77,7 @@ private:
     Scheduler& m_scheduler;
     QUrl m_url;
     QString m_folder;
-    quint64 m_serial = 0;
+    quint64 m_serial = 0;   // names this transfer in log lines
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QTemporaryFile> m_file;
     Failure m_abortReason = Failure::None;

@@ -53,7 +53,6 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
     QFileInfo info(path);
     if (!info.exists())
         return result;
-    result.existed = true;
     const QString name = info.fileName();
 
     QFile file(path);
@@ -71,7 +70,6 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
         // does not destroy what a person may still recover by hand.
         const QString aside = asideName(path, now);
         if (QFile::rename(path, aside)) {
-            result.keptAsidePath = aside;
             qWarning().noquote() << kLogPrefix << "Could not read" << name << "- kept it as" << aside;
         } else {
             result.writable = false;
@@ -92,7 +90,6 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
         // The good records are used; the file as it was is kept beside them.
         const QString aside = asideName(path, now);
         if (QFile::copy(path, aside)) {
-            result.keptAsidePath = aside;
             qWarning().noquote() << kLogPrefix << "Kept a copy of" << name << "as" << aside;
         } else {
             result.writable = false;

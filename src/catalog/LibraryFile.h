@@ -26,9 +26,7 @@ class LibraryFile final : public QObject {
     Q_OBJECT
 public:
     struct ReadResult {
-        bool existed = false;
         int skipped = 0;          // records that could not be decoded
-        QString keptAsidePath;    // where the damaged file (or a copy of it) was kept
         bool writable = true;     // false: unreadable and could not be kept aside
     };
     // Takes one element of the array; false when it cannot be decoded.
@@ -47,7 +45,6 @@ public:
     // Set from the result of read(): a file that could be neither read nor kept aside
     // is never overwritten.
     void setWritable(bool writable) { m_writable = writable; }
-    bool isWritable() const { return m_writable; }
 
     // Replaces the file's contents with what `encode` gives; `encode` runs on a worker.
     // Writes asked for while one runs are merged into one write of the newest content;

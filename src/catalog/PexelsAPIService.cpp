@@ -3,6 +3,7 @@
 #include "catalog/PexelsPhotosResponse.h"
 #include "catalog/PexelsVideosResponse.h"
 #include "catalog/UrlPolicy.h"
+#include "catalog/Utf8Text.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <QUrlQuery>
 
 #include <cstdio>
@@ -41,13 +41,6 @@ void printLine(const QString& line)
     std::fputs(line.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-bool isValidUtf8(const QByteArray& data, QString* text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *text = decoder.decode(data);
-    return !decoder.hasError();
 }
 } // namespace
 
@@ -327,7 +320,7 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
         }
     }
     QString text;
-    if (isValidUtf8(body, &text)) {
+    if (decodeUtf8(body, &text)) {
         if (text.size() > kMaxPrintedBody)
             text = text.left(kMaxPrintedBody) + QStringLiteral("…");
         printLine(label + QStringLiteral(" API 原始响应数据: ") + text);

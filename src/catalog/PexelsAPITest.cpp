@@ -1,12 +1,12 @@
 #include "catalog/PexelsAPITest.h"
 
 #include "catalog/UrlPolicy.h"
+#include "catalog/Utf8Text.h"
 #include "platform/AppConfig.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
 namespace muralis {
@@ -35,13 +35,6 @@ QString firstCharacters(const QString& text, int count)
         ++seen;
     }
     return text.left(end);
-}
-
-bool decodeUtf8(const QByteArray& data, QString* text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *text = decoder.decode(data);
-    return !decoder.hasError();
 }
 } // namespace
 

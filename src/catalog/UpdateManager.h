@@ -68,9 +68,7 @@ public:
     QDateTime lastCheckDate() const { return m_lastCheckDate; }
     const std::optional<CheckFailure>& lastFailure() const { return m_lastFailure; }
 
-    QString updateCheckURL() const { return m_updateCheckURL; }
     QString cacheDirectory() const { return m_cacheDirectory; }
-    QString currentAppVersion() const { return m_currentVersion; }
 
     // True when no check succeeded yet or the last one is at least 7 days old.
     bool shouldCheckForUpdates() const;

@@ -15,14 +15,13 @@ constexpr auto kDownloadFailedKey = "video_download_failed";
 constexpr auto kCacheFailedKey = "video_cache_failed";
 } // namespace
 
-VideoDownloadDelegate::VideoDownloadDelegate(QString downloadId, QUrl address, QString targetPath,
-                                             QDateTime startTime, ProgressReady progressReady, Finished finished)
-    : m_downloadId(std::move(downloadId))
-    , m_address(std::move(address))
+VideoDownloadDelegate::VideoDownloadDelegate(QNetworkAccessManager& network, QUrl address, QString targetPath,
+                                             ProgressReady progressReady, Finished finished)
+    : m_address(std::move(address))
     , m_targetPath(std::move(targetPath))
-    , m_startTime(std::move(startTime))
     , m_progressReady(std::move(progressReady))
     , m_finished(std::move(finished))
+    , m_network(network)
 {
 }
 
@@ -31,6 +30,7 @@ VideoDownloadDelegate::~VideoDownloadDelegate()
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
+        m_reply->deleteLater();   // the shared network would keep it otherwise
     }
     if (m_file)
         m_file->cancelWriting();
@@ -51,7 +51,6 @@ std::pair<double, DownloadStats> VideoDownloadDelegate::reportProgress(qint64 wr
 
 void VideoDownloadDelegate::start()
 {
-    m_network = new QNetworkAccessManager(this);
     m_file = std::make_unique<QSaveFile>(m_targetPath);
     if (!m_file->open(QIODevice::WriteOnly)) {
         finish({false, QLatin1String(kCacheFailedKey), m_file->errorString()});
@@ -59,7 +58,7 @@ void VideoDownloadDelegate::start()
     }
     QNetworkRequest request(m_address);
     request.setTransferTimeout(kIdleTimeoutMs);
-    m_reply = m_network->get(request);
+    m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &VideoDownloadDelegate::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &VideoDownloadDelegate::onProgress);
     connect(m_reply, &QNetworkReply::finished, this, &VideoDownloadDelegate::onFinished);

@@ -45,12 +45,11 @@ public:
     // Called once on the transfer thread when the download ended.
     using Finished = std::function<void(const Outcome&)>;
 
-    VideoDownloadDelegate(QString downloadId, QUrl address, QString targetPath, QDateTime startTime,
+    // `network` lives on the transfer thread and outlives the delegate.
+    VideoDownloadDelegate(QNetworkAccessManager& network, QUrl address, QString targetPath,
                           ProgressReady progressReady, Finished finished);
     ~VideoDownloadDelegate() override;
 
-    QString downloadId() const { return m_downloadId; }
-    QDateTime startTime() const { return m_startTime; }
     std::shared_ptr<ProgressState> progressState() const { return m_progress; }
 
     // Progress (0 to 1; 0 while the size is unknown) and statistics of one report:
@@ -68,14 +67,12 @@ private:
     void finish(const Outcome& outcome);
     bool statusIsSuccess() const;
 
-    QString m_downloadId;
     QUrl m_address;
     QString m_targetPath;
-    QDateTime m_startTime;
     ProgressReady m_progressReady;
     Finished m_finished;
     std::shared_ptr<ProgressState> m_progress = std::make_shared<ProgressState>();
-    QNetworkAccessManager* m_network = nullptr;
+    QNetworkAccessManager& m_network;
     QNetworkReply* m_reply = nullptr;
     std::unique_ptr<QSaveFile> m_file;
     qint64 m_bytesStored = 0;

@@ -44,11 +44,6 @@ constexpr std::array<LanguageInfo, LocalizationManager::kLanguageCount> kLanguag
     {SupportedLanguage::swedish, "sv", "Svenska"},
 }};
 
-// Two-letter prefixes that pick a language when no whole tag matched ("zh" is
-// decided separately).
-constexpr std::array<const char*, 18> kTwoLetterCodes{
-    "en", "es", "hi", "ar", "pt", "ru", "ja", "de", "fr", "ko", "it", "tr", "vi", "pl", "nl", "th", "id", "sv"};
-
 const LanguageInfo& info(SupportedLanguage language)
 {
     return kLanguages[std::size_t(language)];
@@ -120,9 +115,9 @@ SupportedLanguage LocalizationManager::detectSystemLanguage(const QStringList& p
                 return SupportedLanguage::traditionalChinese;
             return SupportedLanguage::simplifiedChinese;
         }
-        for (const char* code : kTwoLetterCodes)
-            if (prefix == QLatin1String(code))
-                return *fromCode(prefix);
+        // Every other language's code is its two-letter prefix.
+        if (const auto byPrefix = fromCode(prefix))
+            return *byPrefix;
     }
     return SupportedLanguage::english;
 }

@@ -27,6 +27,24 @@ QRectF VideoSinkWidget::fillRect(const QSizeF& frameSize, const QRectF& area)
                   size.height());
 }
 
+QImage VideoSinkWidget::fillImage(const QImage& image, const QSize& pixelSize)
+{
+    if (pixelSize.isEmpty() || image.isNull() || image.size() == pixelSize)
+        return image;
+    const QSize cropSize = pixelSize.scaled(image.size(), Qt::KeepAspectRatio);
+    const QRect crop(QPoint((image.width() - cropSize.width()) / 2, (image.height() - cropSize.height()) / 2),
+                     cropSize);
+    if (crop.isEmpty())
+        return image;
+    const QImage cropped = crop.size() == image.size() ? image : image.copy(crop);
+    return cropped.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize VideoSinkWidget::pixelSize() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 void VideoSinkWidget::frameArrived(const QVideoFrame& frame)
 {
     m_waitingFrame = frame;
@@ -42,9 +60,12 @@ void VideoSinkWidget::convertNext()
     QVideoFrame frame = std::exchange(m_waitingFrame, QVideoFrame());
     QPointer<VideoSinkWidget> self(this);
     Scheduler& scheduler = m_scheduler;
-    m_scheduler.runInBackground([frame, self, &scheduler]() mutable {
-        const QImage image = frame.toImage();
+    const QSize target = pixelSize();
+    const qreal ratio = devicePixelRatioF();
+    m_scheduler.runInBackground([frame, self, &scheduler, target, ratio]() mutable {
+        QImage image = fillImage(frame.toImage(), target);
         frame = QVideoFrame();
+        image.setDevicePixelRatio(ratio);
         // Checked on the main thread: the widget may be gone by then.
         scheduler.runOnMain(nullptr, [self, image] {
             if (self)
@@ -70,10 +91,13 @@ void VideoSinkWidget::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const QRectF target = fillRect(m_image.size(), rect());
-    if (target.size().toSize() != m_image.size())
+    if (m_image.size() == pixelSize() && m_image.devicePixelRatio() == devicePixelRatioF()) {
+        painter.drawImage(QPoint(0, 0), m_image);
+    } else {
+        // Made for another size, e.g. the first frame after a resize.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_image);
+        painter.drawImage(fillRect(m_image.deviceIndependentSize(), rect()), m_image);
+    }
     ++m_paintedFrames;
 }
 

@@ -12,8 +12,9 @@ class Scheduler;
 
 // Paints the frames of a QVideoSink so that they fill the widget: the video keeps
 // its proportions and is cropped where they differ. Frames are turned into images
-// on a worker thread, one at a time; a frame that arrives meanwhile replaces the
-// one waiting, so a slow machine shows fewer frames instead of falling behind.
+// of the widget's pixel size on a worker thread, one at a time, so that painting is
+// a plain copy; a frame that arrives meanwhile replaces the one waiting, so a slow
+// machine shows fewer frames instead of falling behind.
 class VideoSinkWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -26,12 +27,16 @@ public:
 
     // The rectangle that a frame of `frameSize` fills in `area`, cropped to proportion.
     static QRectF fillRect(const QSizeF& frameSize, const QRectF& area);
+    // `image` cropped to the proportions of `pixelSize` around its centre and scaled
+    // to exactly that size; `image` itself when `pixelSize` is empty.
+    static QImage fillImage(const QImage& image, const QSize& pixelSize);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void frameArrived(const QVideoFrame& frame);
+    QSize pixelSize() const;
     void convertNext();
     void imageReady(const QImage& image);
 

@@ -71,7 +71,6 @@ public:
     void unmuteVideoWallpaper();
     // From now on a change of the screens ends the video wallpaper. Any thread.
     void observeScreenConfiguration();
-    bool isPausedByUser() const { return m_pausedByUser; }
 
     static quint32 displayID(const Displays::Screen& screen) { return screen.number; }
 

@@ -1,5 +1,6 @@
 #include "engine/WallpaperManager.h"
 
+#include "catalog/DownloadAddress.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace muralis {
@@ -50,11 +50,10 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     , m_notices(notices)
     , m_localization(localization)
     , m_scheduler(scheduler)
-    , m_center(center)
     , m_defaultFolder(std::move(defaultFolder))
     , m_applyLock(std::make_shared<QMutex>())
 {
-    m_center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
+    center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
                          [this](const Notification& n) { handleDownloadCompleted(n); });
 }
 
@@ -124,7 +123,6 @@ void WallpaperManager::cancel(const RequestPtr& request)
     request->cancelled = true;
     for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end(); ++it) {
         if (it.value() == request) {
-            m_pendingWallpaperSettings.remove(it.key());
             m_pendingRequests.erase(it);
             break;
         }
@@ -157,16 +155,14 @@ void WallpaperManager::finish(const RequestPtr& request, bool success, std::opti
             showTemporaryNotice(text("wallpaper_set_success"));
         completion(success, success ? std::nullopt : std::move(message));
         return;
-    case Finish::justDownloadedImage:
-    case Finish::justDownloadedVideo:
+    case Finish::justDownloaded:
         m_notices.hideSettingWallpaper();
         if (!success) {
             completion(false, std::move(message));
             return;
         }
         showTemporaryNotice(text("wallpaper_set_success"));
-        completion(true, text(request->finishKind == Finish::justDownloadedImage ? "wallpaper_set_success"
-                                                                                  : "video_wallpaper_set_success"));
+        completion(true, text(request->video ? "video_wallpaper_set_success" : "wallpaper_set_success"));
         return;
     }
 }
@@ -255,8 +251,7 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
     }
 
     // The id names a file here, so it must be a catalogue id and nothing else.
-    static const QRegularExpression catalogueId(QStringLiteral("^(photo|video)_\\d+$"));
-    if (!m_defaultFolder.isEmpty() && catalogueId.match(item.id).hasMatch()) {
+    if (!m_defaultFolder.isEmpty() && DownloadAddress::isCatalogueId(item.id)) {
         const QDir folder(m_defaultFolder);
         log(QStringLiteral("尝试从默认路径查找: ") + folder.path());
         const QStringList& extensions = item.isVideo ? defaultFolderVideoExtensions() : defaultFolderImageExtensions();
@@ -308,7 +303,8 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
 
     m_scheduler.runInBackground([=] {
         auto report = [&](bool success, std::optional<QString> message) {
-            scheduler->runOnMain(self.data(), [self, request, success, message] {
+            // No context object here: a QPointer to the manager must not be made on this thread.
+            scheduler->runOnMain(nullptr, [self, request, success, message] {
                 if (self)
                     self->finish(request, success, message);
             });

@@ -55,8 +55,7 @@ public:
     // The library port over the download store.
     static Library libraryFor(DataManager& data);
 
-    // A request waiting for its item's download, under the item's id. Its completion
-    // stays with the request itself.
+    // A request waiting for its item's download.
     struct PendingWallpaperSetting {
         DisplayTarget displayTarget = DisplayTarget::all();
         QString resolution;   // the download this request waits for
@@ -96,10 +95,9 @@ public:
     // Shows `text` as the setting notice and removes that notice 5 s later. Any thread.
     void showTemporaryNotice(const QString& text);
 
-    const QHash<QString, PendingWallpaperSetting>& pendingWallpaperSettings() const
-    {
-        return m_pendingWallpaperSettings;
-    }
+    // Whether a request waits for a download of the item with this id, and which.
+    bool hasPendingSetting(const QString& itemId) const { return m_pendingRequests.contains(itemId); }
+    std::optional<PendingWallpaperSetting> pendingSetting(const QString& itemId) const;
 
     static const QStringList& defaultFolderVideoExtensions();
     static const QStringList& defaultFolderImageExtensions();
@@ -108,13 +106,14 @@ public:
 
 private:
     // How the setting notice and the caller's message go with the outcome of a road.
-    enum class Finish { plain, downloadedItem, justDownloadedImage, justDownloadedVideo };
+    enum class Finish { plain, downloadedItem, justDownloaded };
     // One request from its start to its single answer.
     struct Request {
         explicit Request(DisplayTarget t) : target(std::move(t)) {}
         DisplayTarget target;
         bool video = false;
         Finish finishKind = Finish::plain;
+        QString resolution;                 // the download it waits for, while parked
         Completion completion;
         quint64 generation = 0;
         bool finished = false;
@@ -152,11 +151,9 @@ private:
     GlobalNotificationManager& m_notices;
     LocalizationManager& m_localization;
     Scheduler& m_scheduler;
-    NotificationCenter& m_center;
     QString m_defaultFolder;
 
-    QHash<QString, PendingWallpaperSetting> m_pendingWallpaperSettings;
-    QHash<QString, RequestPtr> m_pendingRequests;     // the request behind each parked entry
+    QHash<QString, RequestPtr> m_pendingRequests;     // parked requests, under their item's id
     QList<RequestPtr> m_liveRequests;                 // every request that has not finished
     quint64 m_nextGeneration = 1;
     std::shared_ptr<QMutex> m_applyLock;              // one image application at a time

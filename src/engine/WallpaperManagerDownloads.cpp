@@ -36,9 +36,7 @@ void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const 
 {
     const QString downloadId = item.id + QLatin1Char('_') + resolution;
     log(QStringLiteral("Start downloading and setting wallpaper: ") + downloadId);
-    const RequestPtr request = beginRequest(
-        target, item.isVideo, item.isVideo ? Finish::justDownloadedVideo : Finish::justDownloadedImage,
-        std::move(completion));
+    const RequestPtr request = beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion));
 
     if (m_library.isDownloading(downloadId)) {
         // That download's end carries this request out too.
@@ -61,8 +59,16 @@ void WallpaperManager::park(const WallpaperItem& item, const RequestPtr& request
         cancel(earlier);
     if (request->finished)
         return;
-    m_pendingWallpaperSettings.insert(item.id, PendingWallpaperSetting{request->target, resolution});
+    request->resolution = resolution;
     m_pendingRequests.insert(item.id, request);
+}
+
+std::optional<WallpaperManager::PendingWallpaperSetting> WallpaperManager::pendingSetting(const QString& itemId) const
+{
+    const RequestPtr request = m_pendingRequests.value(itemId);
+    if (!request)
+        return std::nullopt;
+    return PendingWallpaperSetting{request->target, request->resolution};
 }
 
 void WallpaperManager::handleDownloadCompleted(const Notification& notification)
@@ -78,17 +84,16 @@ void WallpaperManager::handleDownloadCompleted(const Notification& notification)
         return;
     const WallpaperItem item = wallpaper.value<WallpaperItem>();
     const QString key = resolution.toString();
-    const auto pending = m_pendingWallpaperSettings.constFind(item.id);
-    if (pending == m_pendingWallpaperSettings.cend())
+    const RequestPtr request = m_pendingRequests.value(item.id);
+    if (!request)
         return;
-    if (pending->resolution != key) {
+    if (request->resolution != key) {
         // Another file of the same item: the request keeps waiting for its own.
         log(QStringLiteral("Download of ") + downloadId.toString() + QStringLiteral(" ended; still waiting for ")
-            + item.id + QLatin1Char('_') + pending->resolution);
+            + item.id + QLatin1Char('_') + request->resolution);
         return;
     }
-    const RequestPtr request = m_pendingRequests.take(item.id);
-    m_pendingWallpaperSettings.remove(item.id);
+    m_pendingRequests.remove(item.id);
 
     if (!success.toBool()) {
         const QVariant error = info.value(UserInfoKeys::error);

@@ -42,7 +42,7 @@ WallpaperManager& WallpaperManager::shared()
                                              Places::child(Places::dataFolder(), QStringLiteral("Wallpapers")), qApp);
         // While a request waits for an item, its download progress shows in the setting notice.
         data.setPendingWallpaperQuery([created](const QString& itemId) {
-            return created->pendingWallpaperSettings().contains(itemId);
+            return created->hasPendingSetting(itemId);
         });
         return created;
     }();

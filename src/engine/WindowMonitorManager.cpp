@@ -78,9 +78,10 @@ void WindowMonitorManager::stopMonitoring()
 void WindowMonitorManager::checkAllDisplays()
 {
     const QList<Displays::Screen> screens = m_displays.screens();
+    const Windows windows = m_windows.windows();
     for (const Displays::Screen& screen : screens) {
         const quint32 id = screen.number;
-        const bool covered = isDisplayCovered(id);
+        const bool covered = isCovered(id, screen.geometry, windows);
         const auto state = m_displayWallpaperStates.constFind(id);
         const bool known = state != m_displayWallpaperStates.constEnd();
         if (known && !*state && !covered) {
@@ -95,17 +96,17 @@ void WindowMonitorManager::checkAllDisplays()
 
 bool WindowMonitorManager::isDisplayCovered(quint32 displayID) const
 {
-    if (hasFullScreenWindow(displayID)) {
-        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": Full screen app detected";
-        return true;
-    }
-    const double ratio = windowCoverageRatio(displayID);
-    if (ratio >= screenCoverageThreshold) {
-        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": High window coverage detected ("
-                + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
-        return true;
-    }
-    return false;
+    return isCovered(displayID, displayBounds(displayID), m_windows.windows());
+}
+
+bool WindowMonitorManager::hasFullScreenWindow(quint32 displayID) const
+{
+    return hasFullScreenWindowIn(displayBounds(displayID), m_windows.windows());
+}
+
+double WindowMonitorManager::windowCoverageRatio(quint32 displayID) const
+{
+    return coverageRatioIn(displayBounds(displayID), m_windows.windows());
 }
 
 QRect WindowMonitorManager::displayBounds(quint32 displayID) const
@@ -116,13 +117,26 @@ QRect WindowMonitorManager::displayBounds(quint32 displayID) const
     return {};
 }
 
-bool WindowMonitorManager::hasFullScreenWindow(quint32 displayID) const
+bool WindowMonitorManager::isCovered(quint32 displayID, const QRect& display, const Windows& windows)
 {
-    const QRect display = displayBounds(displayID);
-    const double displayArea = area(display);
-    const std::optional<QList<WindowList::Window>> windows = m_windows.windows();
+    if (hasFullScreenWindowIn(display, windows)) {
+        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": Full screen app detected";
+        return true;
+    }
+    const double ratio = coverageRatioIn(display, windows);
+    if (ratio >= screenCoverageThreshold) {
+        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": High window coverage detected ("
+                + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
+        return true;
+    }
+    return false;
+}
+
+bool WindowMonitorManager::hasFullScreenWindowIn(const QRect& display, const Windows& windows)
+{
     if (!windows)
         return false;
+    const double displayArea = area(display);
     for (const WindowList::Window& w : *windows) {
         if (!w.geometry.isValid() || !w.geometry.intersects(display))
             continue;
@@ -135,12 +149,10 @@ bool WindowMonitorManager::hasFullScreenWindow(quint32 displayID) const
     return false;
 }
 
-double WindowMonitorManager::windowCoverageRatio(quint32 displayID) const
+double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows& windows)
 {
-    const QRect display = displayBounds(displayID);
     const double displayArea = area(display);
-    const std::optional<QList<WindowList::Window>> windows = m_windows.windows();
-    if (!windows)
+    if (!windows || displayArea <= 0)
         return 0.0;
     double total = 0.0;
     QList<QRect> counted;

@@ -35,7 +35,9 @@ public:
     // Stops the check and resumes every display it knows; nothing when not running.
     void stopMonitoring();
 
+    // Reads the window list once and pauses or resumes each display whose state changed.
     void checkAllDisplays();
+    // Each reads the window list and the displays afresh.
     bool isDisplayCovered(quint32 displayID) const;
     bool hasFullScreenWindow(quint32 displayID) const;
     double windowCoverageRatio(quint32 displayID) const;
@@ -47,6 +49,11 @@ private:
     void postResume(quint32 displayID);
     void resumeAllDisplays();
     QRect displayBounds(quint32 displayID) const;
+
+    using Windows = std::optional<QList<WindowList::Window>>;
+    static bool isCovered(quint32 displayID, const QRect& display, const Windows& windows);
+    static bool hasFullScreenWindowIn(const QRect& display, const Windows& windows);
+    static double coverageRatioIn(const QRect& display, const Windows& windows);
 
     Displays& m_displays;
     WindowList& m_windows;

@@ -19,10 +19,6 @@ public:
     virtual void prepare(QWidget& window) = 0;
     // Puts a shown window behind its siblings on the desktop layer.
     virtual void sendToBack(QWidget& window) = 0;
-
-protected:
-    // The platform-neutral part: window flags and attributes that Qt carries out.
-    static void applyQtFlags(QWidget& window);
 };
 
 } // namespace muralis

@@ -20,6 +20,9 @@ public:
         QRect geometry;          // in device pixels, in the desktop's coordinates
         qreal devicePixelRatio = 1.0;
         bool builtIn = false;    // a laptop's own panel
+        // Place in the system's order counted with the main screen first: 0 for the
+        // main screen, then the others (how desktops such as Plasma number screens).
+        int mainFirstIndex = 0;
 
         // Size in device-independent units (what windows are laid out in).
         QSizeF logicalSize() const { return QSizeF(geometry.size()) / devicePixelRatio; }

@@ -115,8 +115,9 @@ void JsonUserDefaults::load()
     }
 }
 
-void JsonUserDefaults::save() const
+void JsonUserDefaults::save()
 {
+    m_unsaved = true;
     QJsonObject root;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         root.insert(it.key(), encode(it.value()));
@@ -127,8 +128,11 @@ void JsonUserDefaults::save() const
         return;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    if (!file.commit()) {
         qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << file.errorString();
+        return;
+    }
+    m_unsaved = false;
 }
 
 bool JsonUserDefaults::contains(const QString& key) const
@@ -146,17 +150,28 @@ QVariant JsonUserDefaults::value(const QString& key) const
 void JsonUserDefaults::setValue(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&m_mutex);
-    if (!value.isValid())
-        m_values.remove(key);
-    else
-        m_values.insert(key, value);
-    save();
+    if (!value.isValid()) {
+        removeLocked(key);
+        return;
+    }
+    const auto old = m_values.constFind(key);
+    // Settings are saved many at a time: a value the file already holds as is
+    // (same type, same text) costs no write.
+    const bool unchanged = old != m_values.cend() && encode(*old) == encode(value);
+    m_values.insert(key, value);
+    if (!unchanged || m_unsaved)
+        save();
 }
 
 void JsonUserDefaults::remove(const QString& key)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_values.remove(key) > 0)
+    removeLocked(key);
+}
+
+void JsonUserDefaults::removeLocked(const QString& key)
+{
+    if (m_values.remove(key) > 0 || m_unsaved)
         save();
 }
 

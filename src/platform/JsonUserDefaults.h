@@ -9,7 +9,8 @@ namespace muralis {
 
 // User defaults in one JSON file. Each entry keeps its type beside its value:
 // {"AppLanguage": {"type": "text", "value": "fr"}}. Every change is written at once,
-// atomically. A file that cannot be read is kept aside as <name>.corrupt-<time>.
+// atomically; setting a value the file already holds writes nothing. A file that
+// cannot be read is kept aside as <name>.corrupt-<time>.
 class JsonUserDefaults final : public UserDefaults {
 public:
     explicit JsonUserDefaults(QString path);
@@ -24,11 +25,14 @@ public:
 
 private:
     void load();
-    void save() const;
+    // Writes every value; after a failed write, the next change tries again.
+    void save();
+    void removeLocked(const QString& key);
 
     QString m_path;
     mutable QMutex m_mutex;
     QMap<QString, QVariant> m_values;
+    bool m_unsaved = false; // the last write failed
 };
 
 } // namespace muralis

@@ -1,7 +1,6 @@
 #include "platform/LinuxDesktopIcons.h"
 
 #include <QMutexLocker>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -13,7 +12,7 @@ const QString gsettingsTool = QStringLiteral("gsettings");
 const QString xfconfTool = QStringLiteral("xfconf-query");
 const QString extensionsTool = QStringLiteral("gnome-extensions");
 const QString xfceChannel = QStringLiteral("xfce4-desktop");
-const QString xfceStyleProperty = QStringLiteral("/desktop-icons/style");
+constexpr char xfceStyleProperty[] = "/desktop-icons/style";
 // XFCE's desktop-icon styles: 0 draws none, 2 (its default) draws file and launcher icons.
 constexpr int xfceStyleNone = 0;
 constexpr int xfceStyleFileIcons = 2;
@@ -57,9 +56,8 @@ QString LinuxDesktopIcons::currentDesktopFromEnvironment()
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP");
 }
 
-LinuxDesktopIcons::LinuxDesktopIcons(QString currentDesktop, std::chrono::milliseconds toolTimeout)
+LinuxDesktopIcons::LinuxDesktopIcons(QString currentDesktop)
     : m_desktop(std::move(currentDesktop))
-    , m_timeout(toolTimeout)
 {
 }
 
@@ -93,15 +91,9 @@ QList<LinuxDesktopIcons::Candidate> LinuxDesktopIcons::candidates() const
         if (name == QLatin1String("mate"))
             return {{Kind::GSettingsBoolean, "org.mate.background", "show-desktop-icons"}};
         if (name == QLatin1String("xfce"))
-            return {{Kind::XfceStyle, "", "/desktop-icons/style"}};
+            return {{Kind::XfceStyle, "", xfceStyleProperty}};
     }
     return {};
-}
-
-LinuxDesktopIcons::ToolRun LinuxDesktopIcons::run(const QString& tool, const QStringList& args) const
-{
-    // A tool that hangs past the time-out is ended, never left behind.
-    return ExternalTool::run(tool, args, m_timeout);
 }
 
 std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::setting(Result& failure)
@@ -137,14 +129,14 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
             failure = {Status::Unsupported, true, {}, xfconfTool + QStringLiteral(" not found")};
             return std::nullopt;
         }
-        return Setting{Kind::XfceStyle, {}, xfceStyleProperty};
+        return Setting{Kind::XfceStyle, {}, QString::fromLatin1(xfceStyleProperty)};
     }
 
     if (QStandardPaths::findExecutable(gsettingsTool).isEmpty()) {
         failure = {Status::Unsupported, true, {}, gsettingsTool + QStringLiteral(" not found")};
         return std::nullopt;
     }
-    const ToolRun schemas = run(gsettingsTool, {QStringLiteral("list-schemas")});
+    const ExternalTool::Result schemas = ExternalTool::run(gsettingsTool, {QStringLiteral("list-schemas")});
     if (schemas.started && !schemas.timedOut && schemas.err.contains(QLatin1String("No schemas installed"))) {
         failure = {Status::Unsupported, true, {}, QStringLiteral("no gsettings schemas installed")};
         return std::nullopt;
@@ -161,12 +153,12 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
         if (c.kind == Kind::ShellExtension) {
             // Its schema may outlive the extension: use it only when the shell knows it.
             const QString uuid = QString::fromLatin1(c.key);
-            const ToolRun info = run(extensionsTool, {QStringLiteral("info"), uuid});
+            const ExternalTool::Result info = ExternalTool::run(extensionsTool, {QStringLiteral("info"), uuid});
             if (info.ok() && extensionEnabled(info.out).has_value())
                 return Setting{c.kind, schema, uuid};
             continue;
         }
-        const ToolRun keys = run(gsettingsTool, {QStringLiteral("list-keys"), schema});
+        const ExternalTool::Result keys = ExternalTool::run(gsettingsTool, {QStringLiteral("list-keys"), schema});
         if (!keys.ok()) {
             failure = failed({}, QStringLiteral("gsettings list-keys %1: %2").arg(schema, keys.reason()));
             return std::nullopt;
@@ -203,7 +195,7 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
 {
     const QString name = s.describe();
     if (s.kind == Kind::XfceStyle) {
-        const ToolRun r = run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key});
+        const ExternalTool::Result r = ExternalTool::run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key});
         // A property never set means XFCE's default: file and launcher icons.
         if (r.started && !r.timedOut && r.exitCode != 0 && r.err.contains(QLatin1String("does not exist")))
             return {Status::Done, true, name, QStringLiteral("not set")};
@@ -217,7 +209,7 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
     }
 
     if (s.kind == Kind::ShellExtension) {
-        const ToolRun r = run(extensionsTool, {QStringLiteral("info"), s.key});
+        const ExternalTool::Result r = ExternalTool::run(extensionsTool, {QStringLiteral("info"), s.key});
         if (!r.ok())
             return failed(name, r.reason());
         const std::optional<bool> enabled = extensionEnabled(r.out);
@@ -226,7 +218,7 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
         return {Status::Done, *enabled, name, *enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")};
     }
 
-    const ToolRun r = run(gsettingsTool, {QStringLiteral("get"), s.schema, s.key});
+    const ExternalTool::Result r = ExternalTool::run(gsettingsTool, {QStringLiteral("get"), s.schema, s.key});
     if (!r.ok())
         return failed(name, r.reason());
     const QString text = r.out.trimmed();
@@ -276,14 +268,14 @@ DesktopIcons::Result LinuxDesktopIcons::write(const Setting& s, bool visible)
     }
     }
 
-    ToolRun r;
+    ExternalTool::Result r;
     if (s.kind == Kind::XfceStyle)
-        r = run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key, QStringLiteral("-n"),
+        r = ExternalTool::run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key, QStringLiteral("-n"),
                              QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), value});
     else if (s.kind == Kind::ShellExtension)
-        r = run(extensionsTool, {value, s.key});
+        r = ExternalTool::run(extensionsTool, {value, s.key});
     else
-        r = run(gsettingsTool, {QStringLiteral("set"), s.schema, s.key, value});
+        r = ExternalTool::run(gsettingsTool, {QStringLiteral("set"), s.schema, s.key, value});
     if (!r.ok())
         return failed(name, r.reason());
     return {Status::Done, visible, name, value};

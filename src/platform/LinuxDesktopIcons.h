@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QStringList>
 
-#include <chrono>
 #include <optional>
 
 namespace muralis {
@@ -23,9 +22,7 @@ namespace muralis {
 // Anything else is unsupported. Every tool runs with an argument list and a time-out.
 class LinuxDesktopIcons final : public DesktopIcons {
 public:
-    static constexpr std::chrono::milliseconds defaultToolTimeout{5000};
-
-    explicit LinuxDesktopIcons(QString currentDesktop, std::chrono::milliseconds toolTimeout = defaultToolTimeout);
+    explicit LinuxDesktopIcons(QString currentDesktop);
 
     Result readVisible() override;
     Result writeVisible(bool visible) override;
@@ -46,20 +43,17 @@ private:
         const char* schema;
         const char* key;
     };
-    using ToolRun = ExternalTool::Result;
 
     // The setting of this desktop, detected on first use. A detection that failed
     // (a tool timed out) is tried again next time; an unsupported desktop is final.
     std::optional<Setting> setting(Result& failure);
     std::optional<Setting> detect(Result& failure);
     QList<Candidate> candidates() const;
-    ToolRun run(const QString& tool, const QStringList& args) const;
 
     Result read(const Setting& s);
     Result write(const Setting& s, bool visible);
 
     const QString m_desktop;
-    const std::chrono::milliseconds m_timeout;
     QMutex m_mutex;
     bool m_detected = false;
     std::optional<Setting> m_setting;

@@ -1,12 +1,7 @@
 #include "platform/PlasmaDesktopBackground.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QThread>
 #include <QUrl>
 
 namespace muralis {
@@ -21,38 +16,20 @@ constexpr int kCallTimeoutMs = 5000;
 
 } // namespace
 
-uint PlasmaDesktopBackground::plasmaScreenNumber(const QString& outputName)
+QDBusMessage PlasmaDesktopBackground::setWallpaperCall(const QString& path, const Displays::Screen& screen)
 {
-    QList<QScreen*> screens = QGuiApplication::screens();
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        screens.removeAll(primary);
-        screens.prepend(primary);
-    }
-    for (int i = 0; i < screens.size(); ++i) {
-        if (screens.at(i)->name() == outputName)
-            return uint(i);
-    }
-    return 0;
-}
-
-std::optional<QString> PlasmaDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
-{
-    // The screen list belongs to the main thread.
-    uint number = 0;
-    if (QThread::currentThread() == qApp->thread()) {
-        number = plasmaScreenNumber(screen.outputName);
-    } else {
-        QMetaObject::invokeMethod(
-            qApp, [&number, name = screen.outputName] { number = plasmaScreenNumber(name); },
-            Qt::BlockingQueuedConnection);
-    }
-
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, kMethod);
     QVariantMap parameters;
     parameters.insert(QStringLiteral("Image"),
                       QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
-    call << kImagePlugin << parameters << number;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
+    call << kImagePlugin << parameters << uint(screen.mainFirstIndex);
+    return call;
+}
+
+std::optional<QString> PlasmaDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
+{
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(setWallpaperCall(path, screen), QDBus::Block, kCallTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return QStringLiteral("plasmashell: ") + reply.errorMessage();
     return std::nullopt;

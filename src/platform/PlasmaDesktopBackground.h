@@ -2,6 +2,8 @@
 
 #include "platform/DesktopBackground.h"
 
+#include <QDBusMessage>
+
 namespace muralis {
 
 // KDE Plasma: plasmashell's setWallpaper D-Bus call with the image plugin; the
@@ -10,9 +12,9 @@ class PlasmaDesktopBackground final : public DesktopBackground {
 public:
     std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) override;
 
-    // Plasma's number for the screen: 0 for the primary screen, then the others in
-    // the system's order. Main thread only.
-    static uint plasmaScreenNumber(const QString& outputName);
+    // The setWallpaper call for the image on the screen; Plasma numbers screens
+    // with the main screen first (Screen::mainFirstIndex).
+    static QDBusMessage setWallpaperCall(const QString& path, const Displays::Screen& screen);
 };
 
 } // namespace muralis

@@ -78,11 +78,25 @@ Displays::Screen QtDisplays::describe(QScreen* screen)
     return s;
 }
 
+QList<int> QtDisplays::mainFirstIndexes(int count, int mainIndex)
+{
+    QList<int> indexes;
+    int next = mainIndex >= 0 && mainIndex < count ? 1 : 0;
+    for (int i = 0; i < count; ++i)
+        indexes.append(i == mainIndex ? 0 : next++);
+    return indexes;
+}
+
 QList<Displays::Screen> QtDisplays::screens() const
 {
+    const QList<QScreen*> all = QGuiApplication::screens();
+    const QList<int> order = mainFirstIndexes(int(all.size()), mainScreenIndex());
     QList<Screen> result;
-    for (QScreen* screen : QGuiApplication::screens())
-        result.append(describe(screen));
+    for (int i = 0; i < all.size(); ++i) {
+        Screen s = describe(all.at(i));
+        s.mainFirstIndex = order.at(i);
+        result.append(s);
+    }
     return result;
 }
 

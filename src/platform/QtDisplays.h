@@ -19,7 +19,11 @@ public:
 
     // The live QScreen for a display number, or nullptr when it is gone.
     static QScreen* findScreen(quint32 number);
+    // One screen on its own (its mainFirstIndex left at 0).
     static Screen describe(QScreen* screen);
+    // For each of `count` screens in the system's order, its place with the main
+    // screen (at `mainIndex`, -1 for none) moved to the front.
+    static QList<int> mainFirstIndexes(int count, int mainIndex);
 
 private:
     void watch(QScreen* screen);

@@ -24,8 +24,6 @@ public:
         QRect geometry;           // in device pixels, in the desktop's coordinates
         Kind kind = Kind::normal;
         bool fullScreen = false;  // the window manager shows it full-screen
-        bool ownProcess = false;  // made by this process
-        QString className;        // the application's class name (WM_CLASS); may be empty
     };
 
     virtual ~WindowList() = default;

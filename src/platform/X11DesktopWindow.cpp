@@ -16,21 +16,22 @@ void setAtoms(xcb_connection_t* c, xcb_window_t w, const char* property, const Q
                         uint32_t(values.size()), values.constData());
 }
 
-} // namespace
-
-DesktopWindow& DesktopWindow::shared()
-{
-    static X11DesktopWindow desktopWindow;
-    return desktopWindow;
-}
-
-void DesktopWindow::applyQtFlags(QWidget& window)
+// The part Qt carries out itself: window flags and attributes.
+void applyQtFlags(QWidget& window)
 {
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
                           | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.setAttribute(Qt::WA_X11DoNotAcceptFocus);
     window.setFocusPolicy(Qt::NoFocus);
+}
+
+} // namespace
+
+DesktopWindow& DesktopWindow::shared()
+{
+    static X11DesktopWindow desktopWindow;
+    return desktopWindow;
 }
 
 void X11DesktopWindow::prepare(QWidget& window)

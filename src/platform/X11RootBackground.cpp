@@ -1,12 +1,13 @@
 #include "platform/X11RootBackground.h"
 
+#include "platform/X11Support.h"
+
 #include <QImageReader>
 #include <QMutexLocker>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -21,25 +22,19 @@ struct ConnectionCloser {
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T* value)
-{
-    return Reply<T>(value, &std::free);
-}
-
+// Asked afresh on this background's own connection: it runs on a worker, and
+// x11::atom's cache belongs to the main thread.
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
-    auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
+    auto r = x11::own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The pixmap id stored in a root property, 0 when there is none.
 xcb_pixmap_t pixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t property)
 {
-    auto r = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    auto r =
+        x11::own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_PIXMAP, 0, 1), nullptr));
     if (!r || r->type != XCB_ATOM_PIXMAP || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
         return 0;
     return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(r.get()));
@@ -131,7 +126,7 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
     const xcb_pixmap_t oldSetRoot = pixmapProperty(c, root, setRootPixmapAtom);
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    if (auto error = reply(xcb_request_check(
+    if (auto error = x11::own(xcb_request_check(
             c, xcb_create_pixmap_checked(c, depth, pixmap, root, rootRect.width(), rootRect.height()))))
         return QStringLiteral("cannot create the background pixmap (X error %1)").arg(error->error_code);
     const xcb_gcontext_t gc = xcb_generate_id(c);
@@ -141,10 +136,10 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
     // The other screens keep what they show: start from the current background.
     bool copied = false;
     if (oldRoot) {
-        auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, oldRoot), nullptr));
+        auto geometry = x11::own(xcb_get_geometry_reply(c, xcb_get_geometry(c, oldRoot), nullptr));
         if (geometry && geometry->depth == depth && geometry->width == rootRect.width()
             && geometry->height == rootRect.height()) {
-            copied = !reply(xcb_request_check(c, xcb_copy_area_checked(c, oldRoot, pixmap, gc, 0, 0, 0, 0,
+            copied = !x11::own(xcb_request_check(c, xcb_copy_area_checked(c, oldRoot, pixmap, gc, 0, 0, 0, 0,
                                                                           rootRect.width(), rootRect.height())));
         }
     }
@@ -176,7 +171,7 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
         xcb_kill_client(c, oldSetRoot);
 
     // Keep the pixmap after this connection closes.
-    if (auto error = reply(xcb_request_check(c, xcb_set_close_down_mode_checked(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT))))
+    if (auto error = x11::own(xcb_request_check(c, xcb_set_close_down_mode_checked(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT))))
         return QStringLiteral("the X server refused to keep the background (X error %1)").arg(error->error_code);
     xcb_flush(c);
     return std::nullopt;

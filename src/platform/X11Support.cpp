@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <cstdlib>
 
 namespace muralis::x11 {
 
@@ -29,10 +28,9 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     const QByteArray key(name);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), name), nullptr);
+    const auto reply =
+        own(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), name), nullptr));
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
     if (result != XCB_ATOM_NONE)
         cache.insert(key, result);
     return result;
@@ -41,18 +39,13 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 std::optional<QList<quint32>> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                         xcb_atom_t type)
 {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
-    if (!reply)
+    const auto reply = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr));
+    if (!reply || reply->type != type || reply->format != 32)
         return std::nullopt;
-    std::optional<QList<quint32>> result;
-    if (reply->type == type && reply->format == 32) {
-        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        result = QList<quint32>(data, data + count);
-    }
-    std::free(reply);
-    return result;
+    const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return QList<quint32>(data, data + count);
 }
 
 } // namespace muralis::x11

@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace muralis::x11 {
@@ -14,6 +16,20 @@ namespace muralis::x11 {
 xcb_connection_t* connection();
 xcb_window_t rootWindow(xcb_connection_t* connection);
 
+// A reply or error from xcb, freed when it goes out of scope.
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+template <typename T>
+Reply<T> own(T* reply)
+{
+    return Reply<T>(reply);
+}
+
+// The atom for a name, remembered after the first ask. Main thread only.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 
 // A 32-bit property as a list of values; empty optional when it is not set.

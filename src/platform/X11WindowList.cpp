@@ -4,29 +4,17 @@
 
 #include <QGuiApplication>
 
-#include <cstdlib>
-#include <memory>
-#include <unistd.h>
-
 namespace muralis {
 namespace {
 
 constexpr quint32 kAllWorkspaces = 0xFFFFFFFFu;
 constexpr uint32_t kMaxPropertyLength = 4096;
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> own(T* reply)
-{
-    return Reply<T>(reply, &std::free);
-}
+using x11::own;
 
 struct Atoms {
     xcb_atom_t clientListStacking, currentDesktop, wmDesktop, wmState, stateFullscreen, stateHidden, windowType,
-        typeDesktop, typeDock, typeNotification, typeTooltip, typeOsd, typePopupMenu, typeDropdownMenu, typeCombo,
-        wmPid;
+        typeDesktop, typeDock, typeNotification, typeTooltip, typeOsd, typePopupMenu, typeDropdownMenu, typeCombo;
     explicit Atoms(xcb_connection_t* c)
         : clientListStacking(x11::atom(c, "_NET_CLIENT_LIST_STACKING"))
         , currentDesktop(x11::atom(c, "_NET_CURRENT_DESKTOP"))
@@ -43,7 +31,6 @@ struct Atoms {
         , typePopupMenu(x11::atom(c, "_NET_WM_WINDOW_TYPE_POPUP_MENU"))
         , typeDropdownMenu(x11::atom(c, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"))
         , typeCombo(x11::atom(c, "_NET_WM_WINDOW_TYPE_COMBO"))
-        , wmPid(x11::atom(c, "_NET_WM_PID"))
     {
     }
 
@@ -68,7 +55,7 @@ struct Candidate {
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
-    xcb_get_property_cookie_t desktop, state, type, pid, wmClass;
+    xcb_get_property_cookie_t desktop, state, type;
 };
 
 QList<quint32> propertyValues(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type, bool* present)
@@ -82,18 +69,6 @@ QList<quint32> propertyValues(xcb_connection_t* c, xcb_get_property_cookie_t coo
         *present = true;
     }
     return values;
-}
-
-// WM_CLASS holds "instance\0class\0"; the class names the application.
-QString className(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
-{
-    auto reply = own(xcb_get_property_reply(c, cookie, nullptr));
-    if (!reply || reply->format != 8)
-        return {};
-    const QByteArray raw(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                         xcb_get_property_value_length(reply.get()));
-    const QList<QByteArray> parts = raw.split('\0');
-    return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString::fromUtf8(parts.value(0));
 }
 
 } // namespace
@@ -140,23 +115,18 @@ std::optional<QList<WindowList::Window>> X11WindowList::windows() const
                            xcb_translate_coordinates(c, w, root, 0, 0),
                            xcb_get_property(c, 0, w, atoms.wmDesktop, XCB_ATOM_CARDINAL, 0, 1),
                            xcb_get_property(c, 0, w, atoms.wmState, XCB_ATOM_ATOM, 0, kMaxPropertyLength),
-                           xcb_get_property(c, 0, w, atoms.windowType, XCB_ATOM_ATOM, 0, kMaxPropertyLength),
-                           xcb_get_property(c, 0, w, atoms.wmPid, XCB_ATOM_CARDINAL, 0, 1),
-                           xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kMaxPropertyLength)});
+                           xcb_get_property(c, 0, w, atoms.windowType, XCB_ATOM_ATOM, 0, kMaxPropertyLength)});
     }
 
-    const quint32 ownPid = quint32(::getpid());
     QList<Window> result;
     for (const Candidate& cand : std::as_const(candidates)) {
         auto attributes = own(xcb_get_window_attributes_reply(c, cand.attributes, nullptr));
         auto geometry = own(xcb_get_geometry_reply(c, cand.geometry, nullptr));
         auto position = own(xcb_translate_coordinates_reply(c, cand.position, nullptr));
-        bool hasDesktop = false, hasState = false, hasType = false, hasPid = false;
+        bool hasDesktop = false, hasState = false, hasType = false;
         const QList<quint32> desktop = propertyValues(c, cand.desktop, XCB_ATOM_CARDINAL, &hasDesktop);
         const QList<quint32> state = propertyValues(c, cand.state, XCB_ATOM_ATOM, &hasState);
         const QList<quint32> type = propertyValues(c, cand.type, XCB_ATOM_ATOM, &hasType);
-        const QList<quint32> pid = propertyValues(c, cand.pid, XCB_ATOM_CARDINAL, &hasPid);
-        const QString wmClass = className(c, cand.wmClass);
 
         if (!attributes || !geometry || !position)
             continue; // the window went away meanwhile
@@ -175,8 +145,6 @@ std::optional<QList<WindowList::Window>> X11WindowList::windows() const
         window.geometry = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         window.kind = atoms.kindOf(type);
         window.fullScreen = state.contains(atoms.stateFullscreen);
-        window.ownProcess = !pid.isEmpty() && pid.constFirst() == ownPid;
-        window.className = wmClass;
         result.prepend(window); // frontmost first
     }
     return result;

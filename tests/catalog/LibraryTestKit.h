@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/PumpUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,12 +103,7 @@ public:
     template <typename Predicate>
     bool pumpUntil(Predicate done, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor(
-            [&] {
-                scheduler.runPending();
-                return done();
-            },
-            timeoutMs);
+        return test::pumpUntil(scheduler, std::move(done), timeoutMs);
     }
     // Lets every queued step run (writes, deletions), with `span` of virtual time.
     void settle(std::chrono::milliseconds span = std::chrono::milliseconds(0))

@@ -8,10 +8,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
+#include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,20 +21,6 @@ using namespace muralis::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Predicate>
-bool settle(FakeScheduler& scheduler, Predicate done, int limitMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        scheduler.runPending();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 WallpaperItem itemWithThumbnail(const QString& id, const QString& thumbnailUrl)
 {
@@ -87,6 +73,8 @@ private slots:
     void failedThumbnailFetchCachesNothing_data();
     void failedThumbnailFetchCachesNothing();
     void largeThumbnailIsScaledWhileDecoding();
+    void requestsDuringAFetchShareIt_data();
+    void requestsDuringAFetchShareIt();
     void preloadStartsAtMostCountRequestsPerWindow();
     void preloadSkipsItemsOnDiskAndBadAddresses();
     void progressReportsOfAPreview_data();
@@ -154,7 +142,7 @@ void TestCacheManager::unsafeNamesStayOffTheDisk()
         called = true;
         player = p;
     });
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(!player);
     QDirIterator it(f.cache.cacheDirectory(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -233,7 +221,7 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
             fetched = image;
         });
         QVERIFY(!called);
-        QVERIFY(settle(f.scheduler, [&] { return called && saved.count() == 1; }));
+        QVERIFY(pumpUntil(f.scheduler, [&] { return called && saved.count() == 1; }));
         QCOMPARE(fetched.size(), QSize(64, 48));
         QCOMPARE(server.requestCount(), 1);
         QVERIFY(QFileInfo(f.cache.thumbnailFile("photo_5")).size() > 0);
@@ -248,7 +236,7 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
     QVERIFY(restarted.cache.memoryThumbnail(item).isNull());
     QImage fromDisk;
     restarted.cache.loadThumbnail(item, nullptr, [&](QImage image) { fromDisk = image; });
-    QVERIFY(settle(restarted.scheduler, [&] { return !fromDisk.isNull(); }));
+    QVERIFY(pumpUntil(restarted.scheduler, [&] { return !fromDisk.isNull(); }));
     QCOMPARE(fromDisk.size(), QSize(64, 48));
     QCOMPARE(restarted.cache.memoryThumbnail(item).size(), QSize(64, 48));
     QCOMPARE(server.requestCount(), 1);
@@ -278,7 +266,7 @@ void TestCacheManager::failedThumbnailFetchCachesNothing()
         called = true;
         result = image;
     });
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(result.isNull());
     QVERIFY(f.cache.memoryThumbnail(item).isNull());
     QVERIFY(!QFileInfo::exists(f.cache.thumbnailFile("photo_9")));
@@ -293,8 +281,63 @@ void TestCacheManager::largeThumbnailIsScaledWhileDecoding()
     const WallpaperItem item = itemWithThumbnail("photo_11", server.url("/big.png").toString());
     QImage result;
     f.cache.loadThumbnail(item, nullptr, [&](QImage image) { result = image; });
-    QVERIFY(settle(f.scheduler, [&] { return !result.isNull(); }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return !result.isNull(); }));
     QCOMPARE(result.size(), QSize(CacheManager::maxDecodedThumbnailSide, CacheManager::maxDecodedThumbnailSide / 4));
+}
+
+void TestCacheManager::requestsDuringAFetchShareIt_data()
+{
+    QTest::addColumn<bool>("whileHeld");
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("asked in the same turn") << false << false;
+    QTest::newRow("asked while the answer is on its way") << true << false;
+    QTest::newRow("a failed fetch answers every request") << true << true;
+}
+
+// A card asks for its thumbnail when shown and the page preloads the same items a
+// moment later: one request goes out and every caller gets its answer.
+void TestCacheManager::requestsDuringAFetchShareIt()
+{
+    QFETCH(bool, whileHeld);
+    QFETCH(bool, failing);
+    TestHttpServer server;
+    server.route("GET", "/thumbs/photo_8.jpeg",
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg", failing ? 500 : 200));
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("photo_8", server.url("/thumbs/photo_8.jpeg").toString());
+    QSignalSpy started(&f.cache, &CacheManager::preloadRequestStarted);
+    QList<QImage> answers;
+    auto record = [&answers](QImage image) { answers.append(image); };
+
+    server.setHolding(whileHeld);
+    f.cache.loadThumbnail(item, nullptr, record);
+    if (whileHeld)
+        QVERIFY(pumpUntil(f.scheduler, [&] { return server.heldCount() == 1; }));
+    f.cache.loadThumbnail(item, nullptr, record);
+    f.cache.preloadThumbnails({item}, 2);
+    f.scheduler.advance(500ms);
+    QCOMPARE(answers.size(), 0);
+    server.releaseAll();
+    server.setHolding(false);
+
+    QVERIFY(pumpUntil(f.scheduler, [&] { return answers.size() == 2; }));
+    for (const QImage& image : std::as_const(answers)) {
+        QCOMPARE(image.isNull(), failing);
+        if (!failing)
+            QCOMPARE(image.size(), QSize(32, 24));
+    }
+    f.scheduler.advance(1s);
+    QCoreApplication::processEvents();
+    QCOMPARE(server.requestCount(), 1);
+    QCOMPARE(answers.size(), 2);
+    if (whileHeld)
+        QCOMPARE(started.count(), 0);   // the preload found the fetch under way
+
+    // Once it ended, a new request asks again when the first one brought nothing.
+    f.cache.loadThumbnail(item, nullptr, record);
+    QVERIFY(pumpUntil(f.scheduler, [&] { return answers.size() == 3; }));
+    QCOMPARE(server.requestCount(), failing ? 2 : 1);
 }
 
 void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
@@ -324,7 +367,7 @@ void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
     }
     QCOMPARE(started.first().first().toString(), QStringLiteral("photo_1"));
     QCOMPARE(started.last().first().toString(), QStringLiteral("photo_30"));
-    QVERIFY(settle(f.scheduler, [&] { return saved.count() == 30; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return saved.count() == 30; }));
     QCOMPARE(f.cache.memoryThumbnail(items.last()).size(), QSize(16, 16));
     QCOMPARE(server.requestCount(), 30);
 }
@@ -429,7 +472,7 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     QCOMPARE(posts.first().value(UserInfoKeys::progress).toDouble(), 0.0);
     QVERIFY(posts.first().value(UserInfoKeys::downloadStats).canConvert<DownloadStats>());
 
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(player);
     QCOMPARE(noticeKeys, QStringList{"download_video_video_42_medium"});
     f.scheduler.runPending();
@@ -491,7 +534,7 @@ void TestCacheManager::failedPreviewDownloadStoresNothing()
         called = true;
         player = p;
     });
-    QVERIFY(settle(f.scheduler, [&] { return called; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(!player);
     QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
     QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));

@@ -13,8 +13,6 @@ private slots:
     void photoTakesTheCatalogueSizeOfTheKey();
     void videoAtOriginalCoversTheMainScreen_data();
     void videoAtOriginalCoversTheMainScreen();
-    void onlySafeAddressesAreFetched_data();
-    void onlySafeAddressesAreFetched();
     void idsAndKeysThatBecomeFileNames_data();
     void idsAndKeysThatBecomeFileNames();
 };
@@ -66,27 +64,6 @@ void TestDownloadAddress::videoAtOriginalCoversTheMainScreen()
     video.videoFiles = files;
     video.originalUrl = QStringLiteral("original");
     QCOMPARE(DownloadAddress::addressFor(video, QStringLiteral("original"), screen), expected);
-}
-
-void TestDownloadAddress::onlySafeAddressesAreFetched_data()
-{
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("https") << "https://images.pexels.com/photos/1/a.jpg" << true;
-    QTest::newRow("http to this machine") << "http://127.0.0.1:8080/a.jpg" << true;
-    QTest::newRow("http to this machine, IPv6") << "http://[::1]:8080/a.jpg" << true;
-    QTest::newRow("http elsewhere") << "http://images.pexels.com/a.jpg" << false;
-    QTest::newRow("http to a private network") << "http://10.0.0.1/a.jpg" << false;
-    QTest::newRow("file") << "file:///home/user/.ssh/id_rsa" << false;
-    QTest::newRow("ftp") << "ftp://images.example.invalid/a.jpg" << false;
-    QTest::newRow("no host") << "https:///a.jpg" << false;
-}
-
-void TestDownloadAddress::onlySafeAddressesAreFetched()
-{
-    QFETCH(QString, url);
-    QFETCH(bool, allowed);
-    QCOMPARE(DownloadAddress::isAllowedUrl(QUrl(url)), allowed);
 }
 
 void TestDownloadAddress::idsAndKeysThatBecomeFileNames_data()

@@ -43,6 +43,24 @@ QStringList partialFiles(const QString& folder)
     return QDir(folder).entryList({QStringLiteral(".download-*")}, QDir::Files | QDir::Hidden);
 }
 
+// The local server with the catalogue's photos, an opened library and photo 1.
+struct PhotoFixture {
+    PhotoFixture() { servePhoto(server); }
+
+    // Downloads the photo at `resolution` and waits for the completion it posts.
+    bool download(const QString& resolution)
+    {
+        const qsizetype before = rig.completions.size();
+        store.downloadWallpaper(item, resolution);
+        return rig.pumpUntil([&] { return rig.completions.size() > before; });
+    }
+
+    TestHttpServer server;
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+};
+
 QStringList requestLines(const TestHttpServer& server)
 {
     QStringList lines;
@@ -54,85 +72,75 @@ QStringList requestLines(const TestHttpServer& server)
 
 void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
 {
-    TestHttpServer server;
-    servePhoto(server);
-    LibraryRig rig;
-    DataManager& store = rig.open();
-    const WallpaperItem item = photoItem(1, server.url());
+    PhotoFixture f;
 
-    store.downloadWallpaper(item, QStringLiteral("large2x"));
-    QVERIFY(store.isDownloading(QStringLiteral("photo_1_large2x")));
-    QVERIFY(rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
-    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
-    rig.settle();
+    f.store.downloadWallpaper(f.item, QStringLiteral("large2x"));
+    QVERIFY(f.store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
+    QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
+    f.rig.settle();
 
-    QCOMPARE(requestLines(server), QStringList({"HEAD /photos/1/large2x.jpg", "GET /photos/1/large2x.jpg"}));
-    QCOMPARE(rig.completions.size(), 1);
-    const QVariantMap done = rig.completions.first();
+    QCOMPARE(requestLines(f.server), QStringList({"HEAD /photos/1/large2x.jpg", "GET /photos/1/large2x.jpg"}));
+    QCOMPARE(f.rig.completions.size(), 1);
+    const QVariantMap done = f.rig.completions.first();
     QCOMPARE(done.value("success").toBool(), true);
     QCOMPARE(done.value("downloadId").toString(), QStringLiteral("photo_1_large2x"));
     QCOMPARE(done.value("resolution").toString(), QStringLiteral("large2x"));
-    QCOMPARE(done.value("wallpaper").value<WallpaperItem>(), item);
+    QCOMPARE(done.value("wallpaper").value<WallpaperItem>(), f.item);
     QVERIFY(!done.contains("error"));
 
-    const QString file = rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
+    const QString file = f.rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
     QCOMPARE(LibraryRig::readBytes(file), kPhotoBody);
-    const QString thumbnail = rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg");
+    const QString thumbnail = f.rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg");
     QImageReader reader(thumbnail);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     QCOMPARE(reader.size(), QSize(300, 200));
 
-    QCOMPARE(store.downloadedItems().size(), 1);
-    const DownloadedItem record = store.downloadedItems().first();
+    QCOMPARE(f.store.downloadedItems().size(), 1);
+    const DownloadedItem record = f.store.downloadedItems().first();
     QCOMPARE(record.fileName, QStringLiteral("photo_1_large2x.jpg"));
     QCOMPARE(record.filePath, file);
     QCOMPARE(record.thumbnailPath, std::optional<QString>(thumbnail));
     QCOMPARE(record.fileSize, qint64(kPhotoBody.size()));
     QCOMPARE(record.resolution, QStringLiteral("large2x"));
-    QCOMPARE(record.wallpaperItem(), item);
+    QCOMPARE(record.wallpaperItem(), f.item);
     QCOMPARE(record.id, record.id.toUpper());
     // The record was on disk before the success was announced.
-    const QJsonArray onDisk = LibraryRig::readArray(rig.downloadsFile());
+    const QJsonArray onDisk = LibraryRig::readArray(f.rig.downloadsFile());
     QCOMPARE(onDisk.size(), 1);
     QCOMPARE(onDisk.at(0).toObject(), record.toJson());
 
-    QCOMPARE(store.isDownloading(QStringLiteral("photo_1_large2x")), false);
-    QVERIFY(!store.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
-    QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
-    QCOMPARE(rig.progressReports.last().value("progress").toDouble(), 1.0);
-    QVERIFY(partialFiles(rig.downloads()).isEmpty());
+    QCOMPARE(f.store.isDownloading(QStringLiteral("photo_1_large2x")), false);
+    QVERIFY(!f.store.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
+    QVERIFY(!f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
+    QCOMPARE(f.rig.progressReports.last().value("progress").toDouble(), 1.0);
+    QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 
 void TestDownloads::secondResolutionReplacesTheRecord()
 {
-    TestHttpServer server;
-    servePhoto(server);
-    LibraryRig rig;
-    DataManager& store = rig.open();
-    const WallpaperItem item = photoItem(1, server.url());
+    PhotoFixture f;
 
-    store.downloadWallpaper(item, QStringLiteral("large2x"));
-    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
-    const DownloadedItem first = store.downloadedItems().first();
-    rig.scheduler.advance(std::chrono::minutes(5));
+    QVERIFY(f.download(QStringLiteral("large2x")));
+    const DownloadedItem first = f.store.downloadedItems().first();
+    f.rig.scheduler.advance(std::chrono::minutes(5));
 
-    store.downloadWallpaper(item, QStringLiteral("original"));
-    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
-    rig.settle();
+    QVERIFY(f.download(QStringLiteral("original")));
+    f.rig.settle();
 
-    QCOMPARE(rig.completions.last().value("success").toBool(), true);
-    QCOMPARE(store.downloadedItems().size(), 1);
-    const DownloadedItem second = store.downloadedItems().first();
+    QCOMPARE(f.rig.completions.last().value("success").toBool(), true);
+    QCOMPARE(f.store.downloadedItems().size(), 1);
+    const DownloadedItem second = f.store.downloadedItems().first();
     QCOMPARE(second.id, first.id);
     QCOMPARE(second.downloadDate, first.downloadDate);
     QCOMPARE(second.thumbnailPath, first.thumbnailPath);
     QCOMPARE(second.resolution, QStringLiteral("original"));
     QCOMPARE(second.fileName, QStringLiteral("photo_1_original.jpg"));
-    QVERIFY(store.isDownloaded(item, QStringLiteral("original")));
-    QVERIFY(!store.isDownloaded(item, QStringLiteral("large2x")));
+    QVERIFY(f.store.isDownloaded(f.item, QStringLiteral("original")));
+    QVERIFY(!f.store.isDownloaded(f.item, QStringLiteral("large2x")));
     QVERIFY(QFile::exists(first.filePath)); // the earlier file stays, no longer listed
     QVERIFY(QFile::exists(second.filePath));
-    QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 1);
+    QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
 }
 
 void TestDownloads::videoTakesAVideoFileAtEveryKey_data()
@@ -271,52 +279,44 @@ void TestDownloads::badAddressesAndNamesEndWithoutATransfer()
     QFETCH(QString, itemId);
     QFETCH(QString, resolution);
     QFETCH(bool, hasError);
-    TestHttpServer server;
-    servePhoto(server);
-    LibraryRig rig;
-    DataManager& store = rig.open();
-    WallpaperItem item = photoItem(1, server.url());
+    PhotoFixture f;
+    WallpaperItem item = f.item;
     item.id = itemId;
     if (!hasError)
         item.previewUrl = address;
 
-    store.downloadWallpaper(item, resolution);
-    rig.settle();
-    QCOMPARE(rig.completions.size(), 1);
-    QCOMPARE(rig.completions.first().value("success").toBool(), false);
-    QCOMPARE(rig.completions.first().contains("error"), hasError);
-    QCOMPARE(server.requestCount(), 0);
-    QVERIFY(store.downloadProgress().isEmpty());
-    QVERIFY(!store.isDownloading(item.id + u'_' + resolution));
-    QVERIFY(rig.notices.activeNotifications().size() == (hasError ? 1 : 0));
+    f.store.downloadWallpaper(item, resolution);
+    f.rig.settle();
+    QCOMPARE(f.rig.completions.size(), 1);
+    QCOMPARE(f.rig.completions.first().value("success").toBool(), false);
+    QCOMPARE(f.rig.completions.first().contains("error"), hasError);
+    QCOMPARE(f.server.requestCount(), 0);
+    QVERIFY(f.store.downloadProgress().isEmpty());
+    QVERIFY(!f.store.isDownloading(item.id + u'_' + resolution));
+    QVERIFY(f.rig.notices.activeNotifications().size() == (hasError ? 1 : 0));
 }
 
 void TestDownloads::runningOrPresentDownloadIsNotStartedAgain()
 {
-    TestHttpServer server;
-    servePhoto(server);
-    LibraryRig rig;
-    DataManager& store = rig.open();
-    const WallpaperItem item = photoItem(1, server.url());
+    PhotoFixture f;
 
-    store.downloadWallpaper(item, QStringLiteral("large"));
-    store.downloadWallpaper(item, QStringLiteral("large")); // while the first runs
-    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
-    rig.settle();
-    QCOMPARE(server.requestCount(), 2);
+    f.store.downloadWallpaper(f.item, QStringLiteral("large"));
+    f.store.downloadWallpaper(f.item, QStringLiteral("large")); // while the first runs
+    QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
+    f.rig.settle();
+    QCOMPARE(f.server.requestCount(), 2);
 
-    store.downloadWallpaper(item, QStringLiteral("large")); // the file is there
-    rig.settle();
-    QCOMPARE(server.requestCount(), 2);
-    QCOMPARE(rig.completions.size(), 1);
+    f.store.downloadWallpaper(f.item, QStringLiteral("large")); // the file is there
+    f.rig.settle();
+    QCOMPARE(f.server.requestCount(), 2);
+    QCOMPARE(f.rig.completions.size(), 1);
 
     // With the file gone, the same download runs again and keeps one record.
-    QFile::remove(store.downloadedItems().first().filePath);
-    store.downloadWallpaper(item, QStringLiteral("large"));
-    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
-    rig.settle();
-    QCOMPARE(store.downloadedItems().size(), 1);
-    QVERIFY(QFile::exists(store.downloadedItems().first().filePath));
+    QFile::remove(f.store.downloadedItems().first().filePath);
+    QVERIFY(f.download(QStringLiteral("large")));
+    f.rig.settle();
+    QCOMPARE(f.store.downloadedItems().size(), 1);
+    QVERIFY(QFile::exists(f.store.downloadedItems().first().filePath));
 }
 
 void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
@@ -382,28 +382,22 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
 
 void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
 {
-    TestHttpServer server;
-    servePhoto(server);
-    LibraryRig rig;
-    DataManager& store = rig.open();
-    const WallpaperItem item = photoItem(1, server.url());
-    store.downloadWallpaper(item, QStringLiteral("large"));
-    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
-    const DownloadedItem first = store.downloadedItems().first();
+    PhotoFixture f;
+    QVERIFY(f.download(QStringLiteral("large")));
+    const DownloadedItem first = f.store.downloadedItems().first();
 
     // Deleted, and downloaded again before the deletion reached the files.
-    store.deleteDownloadedItem(first);
-    rig.scheduler.runPending();
-    QVERIFY(store.downloadedItems().isEmpty());
-    store.downloadWallpaper(item, QStringLiteral("large"));
-    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
-    rig.settle(DataManager::kPhotoDeleteDelay);
-    rig.settle();
+    f.store.deleteDownloadedItem(first);
+    f.rig.scheduler.runPending();
+    QVERIFY(f.store.downloadedItems().isEmpty());
+    QVERIFY(f.download(QStringLiteral("large")));
+    f.rig.settle(DataManager::kPhotoDeleteDelay);
+    f.rig.settle();
 
-    QCOMPARE(store.downloadedItems().size(), 1);
+    QCOMPARE(f.store.downloadedItems().size(), 1);
     QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
     QVERIFY(QFile::exists(*first.thumbnailPath));
-    QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 1);
+    QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
 }
 
 MURALIS_TEST_MAIN(TestDownloads)

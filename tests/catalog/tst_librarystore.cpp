@@ -19,6 +19,7 @@ private slots:
     void lookUpsByItemAndResolution();
     void deletionRemovesOnlyFilesInsideTheLibraryFolders();
     void deletingAnItemNoLongerListedStillRemovesItsFiles();
+    void partialDownloadsOlderThanADayGoAtStart();
 };
 
 namespace {
@@ -27,7 +28,7 @@ DownloadedItem downloadedRecord(const LibraryRig& rig, const WallpaperItem& item
     DownloadedItem record;
     record.id = newRecordId();
     record.originalId = item.id;
-    record.fileName = DataManager::fileNameFor(item, item.id + u'_' + resolution);
+    record.fileName = DataManager::fileNameFor(item, resolution);
     record.filePath = rig.downloads() + u'/' + record.fileName;
     if (!item.isVideo)
         record.thumbnailPath = rig.thumbnails() + QStringLiteral("/thumb_") + item.id + QStringLiteral(".jpg");
@@ -289,6 +290,37 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     rig.settle();
     QVERIFY(!QFile::exists(video.filePath));
     QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
+}
+
+// What a stopped program's transfers left behind: the files a transfer writes, named
+// as it names them.
+void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
+{
+    LibraryRig rig;
+    QDir().mkpath(rig.downloads());
+    const QDateTime now = rig.scheduler.now();
+    auto leftover = [&](const QDateTime& modified) {
+        QTemporaryFile file(rig.downloads() + u'/' + QString::fromLatin1(DownloadTransfer::kPartialFileTemplate));
+        file.setAutoRemove(false);
+        [&] { QVERIFY(file.open()); }();
+        file.write("partial");
+        file.flush();   // written before the date is set, so the write does not renew it
+        [&] { QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime)); }();
+        return file.fileName();
+    };
+    const QString stale = leftover(now.addDays(-2));
+    const QString recent = leftover(now.addSecs(-3600));   // perhaps another run's transfer
+    const QString wallpaper = rig.downloads() + QStringLiteral("/photo_1_large.jpg");
+    LibraryRig::writeBytes(wallpaper, "jpeg");
+    QFile wallpaperFile(wallpaper);
+    QVERIFY(wallpaperFile.open(QIODevice::ReadWrite));
+    QVERIFY(wallpaperFile.setFileTime(now.addDays(-30), QFileDevice::FileModificationTime));
+    wallpaperFile.close();
+
+    rig.open();
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(recent));
+    QVERIFY(QFileInfo::exists(wallpaper));
 }
 
 MURALIS_TEST_MAIN(TestLibraryStore)

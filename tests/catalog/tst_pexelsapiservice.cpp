@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
+#include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 
 #include <QJsonArray>
@@ -48,10 +49,7 @@ struct Harness {
     // Runs the event loop and the virtual clock's due work until the newest search published.
     bool waitFinished(QSignalSpy& finished, int count = 1)
     {
-        return QTest::qWaitFor([&] {
-            scheduler.runPending();
-            return finished.count() >= count;
-        }, 10'000);
+        return pumpUntil(scheduler, [&] { return finished.count() >= count; });
     }
 
     bool searchingShown()

@@ -4,10 +4,10 @@
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -36,21 +36,6 @@ QByteArray answer(const QString& version, const QJsonValue& pexelsShow = QJsonVa
     return QJsonDocument(json).toJson();
 }
 
-// Runs the event loop and the fake clock's due work until `done` holds.
-template <typename Predicate>
-bool settle(FakeScheduler& scheduler, Predicate done, int limitMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        scheduler.runPending();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // A manager against a temporary data folder and the local server.
 struct Fixture {
     explicit Fixture(const QString& url, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
@@ -63,7 +48,7 @@ struct Fixture {
     {
         QSignalSpy finished(&manager, &UpdateManager::checkFinished);
         manager.checkForUpdates();
-        if (!settle(scheduler, [&] { return finished.count() > 0; }))
+        if (!pumpUntil(scheduler, [&] { return finished.count() > 0; }))
             return false;
         return finished.first().first().toBool();
     }
@@ -191,7 +176,7 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
 
     f.manager.checkForUpdates();
     QVERIFY(f.manager.isCheckingUpdate());
-    QVERIFY(settle(f.scheduler, [&] { return !f.manager.isCheckingUpdate(); }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return !f.manager.isCheckingUpdate(); }));
 
     QCOMPARE(checking.count(), 2);
     QCOMPARE(server.requestCount(), 1);
@@ -234,7 +219,7 @@ void TestUpdateManager::secondCheckWithinTheIntervalSendsNoRequest()
     server.route("GET", kCheckPath, HttpResponse::json(answer("1.3")));
     Fixture f(checkUrl(server));
     QVERIFY(f.manager.checkForUpdatesIfDue());
-    QVERIFY(settle(f.scheduler, [&] { return !f.manager.isCheckingUpdate(); }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return !f.manager.isCheckingUpdate(); }));
     QCOMPARE(server.requestCount(), 1);
 
     f.scheduler.advance(std::chrono::seconds(604'799));
@@ -316,7 +301,7 @@ void TestUpdateManager::failuresMapToTheirErrors()
         QVERIFY(f.manager.isCheckingUpdate());
         f.scheduler.advance(1ms);
     }
-    QVERIFY(settle(f.scheduler, [&] { return finished.count() > 0; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return finished.count() > 0; }));
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(f.manager.lastFailure().has_value());
     QVERIFY(f.manager.lastFailure()->error.has_value());
@@ -468,12 +453,12 @@ void TestUpdateManager::olderCheckNeverOverridesNewerOne()
     QVERIFY(server.waitForRequests(2));
 
     server.releaseHeld(1);   // the second check's answer comes first
-    QVERIFY(settle(f.scheduler, [&] { return finished.count() == 1; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return finished.count() == 1; }));
     QVERIFY(!f.manager.isCheckingUpdate());
     QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.0"));
 
     server.releaseHeld(0);   // the first, older check answers late: dropped
-    QVERIFY(settle(f.scheduler, [&] { return f.answerFiles().contains("5.0.json"); }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return f.answerFiles().contains("5.0.json"); }));
     for (int i = 0; i < 20; ++i) {
         f.scheduler.runPending();
         QCoreApplication::processEvents();

@@ -22,6 +22,8 @@ void TestUrlPolicy::fetchableAndOpenable_data()
     QTest::newRow("http to ::1") << "http://[::1]:8080/v1" << true << true;
     QTest::newRow("http to localhost") << "http://localhost/x" << true << true;
     QTest::newRow("plain http elsewhere") << "http://api.pexels.com/v1" << false << true;
+    QTest::newRow("http to a private network") << "http://10.0.0.1/a.jpg" << false << true;
+    QTest::newRow("no host") << "https:///a.jpg" << false << false;
     QTest::newRow("http to a look-alike host") << "http://127.0.0.1.example.com/x" << false << true;
     QTest::newRow("file") << "file:///etc/passwd" << false << false;
     QTest::newRow("javascript") << "javascript:alert(1)" << false << false;

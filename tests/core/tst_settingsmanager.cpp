@@ -1,3 +1,4 @@
+#include "support/NoticeChecks.h"
 #include "support/TestMain.h"
 
 #include "core/GlobalNotificationManager.h"
@@ -67,11 +68,7 @@ struct Fixture {
     QStringList errorNotices()
     {
         clock.runPending();
-        QStringList messages;
-        for (const NotificationEntry& e : notices.activeNotifications())
-            if (e.item.type == NotificationType::error)
-                messages << e.item.message;
-        return messages;
+        return test::errorNotices(notices);
     }
 };
 

@@ -31,6 +31,19 @@ bool near(QColor actual, QColor expected)
         && qAbs(actual.blue() - expected.blue()) < 40;
 }
 
+// Every corner shows the video (no bars) and the border between the halves stays in
+// the middle (the crop is centred).
+void verifyFilledWithHalves(const QImage& shot)
+{
+    const int w = shot.width(), h = shot.height();
+    for (const QPoint p : {QPoint(1, 1), QPoint(1, h - 2)})
+        QVERIFY2(near(shot.pixelColor(p), Qt::red), qPrintable(shot.pixelColor(p).name()));
+    for (const QPoint p : {QPoint(w - 2, 1), QPoint(w - 2, h - 2)})
+        QVERIFY2(near(shot.pixelColor(p), Qt::blue), qPrintable(shot.pixelColor(p).name()));
+    QVERIFY(near(shot.pixelColor(w / 2 - 3, h / 2), Qt::red));
+    QVERIFY(near(shot.pixelColor(w / 2 + 3, h / 2), Qt::blue));
+}
+
 } // namespace
 
 class TestVideoSinkWidget : public QObject {
@@ -59,15 +72,26 @@ private slots:
         const QImage shot = widget.grab().toImage();
         shot.save(test::outputFolder() + "/videosinkwidget-" + QString::number(widgetSize.width()) + ".png");
         QCOMPARE(widget.paintedFrames(), 1);
-        const int w = widgetSize.width(), h = widgetSize.height();
-        // No bars anywhere: every corner shows the video.
-        for (const QPoint p : {QPoint(1, 1), QPoint(1, h - 2)})
-            QVERIFY2(near(shot.pixelColor(p), Qt::red), qPrintable(shot.pixelColor(p).name()));
-        for (const QPoint p : {QPoint(w - 2, 1), QPoint(w - 2, h - 2)})
-            QVERIFY2(near(shot.pixelColor(p), Qt::blue), qPrintable(shot.pixelColor(p).name()));
-        // The crop is centred: the border between the halves stays in the middle.
-        QVERIFY(near(shot.pixelColor(w / 2 - 3, h / 2), Qt::red));
-        QVERIFY(near(shot.pixelColor(w / 2 + 3, h / 2), Qt::blue));
+        verifyFilledWithHalves(shot);
+
+        // The worker's image already has the widget's pixel size, so painting copies it.
+        const QImage fitted = VideoSinkWidget::fillImage(halvesFrame(frameSize).toImage(), widgetSize);
+        QCOMPARE(fitted.size(), widgetSize);
+        verifyFilledWithHalves(fitted);
+    }
+
+    void aFrameMadeForAnotherSizeStillFills()
+    {
+        FakeScheduler scheduler;
+        VideoSinkWidget widget(scheduler, nullptr);
+        widget.resize(320, 180);
+        widget.videoSink()->setVideoFrame(halvesFrame(QSize(400, 300)));
+        scheduler.runPending();
+        widget.resize(200, 200); // before the next frame arrives
+
+        const QImage shot = widget.grab().toImage();
+        QCOMPARE(shot.size(), QSize(200, 200));
+        verifyFilledWithHalves(shot);
     }
 
     void framesArrivingDuringAConversionCollapseToTheLatest()

@@ -1,12 +1,9 @@
 #include "engine/DisplayManager.h"
-#include "engine/VideoWallpaperManager.h"
-#include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
-#include "platform/fake/FakeWindowList.h"
-#include "support/FakeVideoWallpaperBackend.h"
 #include "support/TestMain.h"
+#include "support/VideoRig.h"
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -28,12 +25,8 @@ struct Fixture {
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 200, 1280, 1024})});
-        VideoWallpaperManager::Settings settings;
-        settings.dynamicWallpaperVolume = [this] { return volume; };
-        settings.improvedMenuBarSync = [this] { return menuBarSync; };
-        settings.intelligentWallpaperControl = [this] { return intelligentControl; };
-        manager = std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center,
-                                                          std::move(settings));
+        video.menuBarSync = true;
+        video.intelligentControl = true;
         center.addObserver("videoWallpaperStateChanged", nullptr, [this](const Notification&) { ++stateNotices; });
         scheduler.runPending();
         QVERIFY(file.open());
@@ -44,10 +37,10 @@ struct Fixture {
     // Starts on `target` and lets the scheduled work run; the players are then loading.
     void start(const DisplayTarget& target = DisplayTarget::all(), QString path = {})
     {
-        manager->startVideoWallpaper(path.isEmpty() ? file.fileName() : path, target,
-                                     [this](bool ok, std::optional<QString> message) {
-                                         results.append({ok, std::move(message)});
-                                     });
+        video.manager->startVideoWallpaper(path.isEmpty() ? file.fileName() : path, target,
+                                           [this](bool ok, std::optional<QString> message) {
+                                               results.append({ok, std::move(message)});
+                                           });
         scheduler.runPending();
     }
     void settle(FakeWallpaperPlayer* player, Status status)
@@ -59,9 +52,9 @@ struct Fixture {
     void playOnBothScreens()
     {
         start();
-        settle(backend.player(backend.players.size() - 2), Status::readyToPlay);
-        settle(backend.player(backend.players.size() - 1), Status::readyToPlay);
-        QCOMPARE(manager->wallpaperWindows().size(), 2);
+        settle(video.backend.player(video.backend.players.size() - 2), Status::readyToPlay);
+        settle(video.backend.player(video.backend.players.size() - 1), Status::readyToPlay);
+        QCOMPARE(video.manager->wallpaperWindows().size(), 2);
         results.clear();
         stateNotices = 0;
     }
@@ -75,18 +68,13 @@ struct Fixture {
 
     FakeDisplays displays;
     FakeScheduler scheduler;
-    FakeWindowList windowList;
     NotificationCenter center;
     DisplayManager displayManager{displays, scheduler};
-    WindowMonitorManager monitor{displays, windowList, scheduler, center};
-    FakeVideoWallpaperBackend backend;
-    double volume = 0.0;
-    bool menuBarSync = true;
-    bool intelligentControl = true;
-    std::unique_ptr<VideoWallpaperManager> manager;
-    QTemporaryFile file;
+    // Declared before the manager, which still answers and announces as it goes.
     QList<Result> results;
     int stateNotices = 0;
+    test::VideoRig video{displays, displayManager, scheduler, center};
+    QTemporaryFile file;
 };
 
 } // namespace
@@ -99,66 +87,66 @@ private slots:
     {
         Fixture f;
         f.start();
-        QCOMPARE(f.backend.players.size(), 2);
-        QVERIFY(f.manager->wallpaperWindows().isEmpty()); // still loading
-        QVERIFY(!f.manager->isPlaying());
+        QCOMPARE(f.video.backend.players.size(), 2);
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty()); // still loading
+        QVERIFY(!f.video.manager->isPlaying());
 
-        f.settle(f.backend.player(0), Status::readyToPlay);
-        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
-        QVERIFY(f.manager->isPlaying());
+        f.settle(f.video.backend.player(0), Status::readyToPlay);
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
+        QVERIFY(f.video.manager->isPlaying());
         QVERIFY(f.results.isEmpty()); // the other screen has not reported yet
 
         QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频壁纸设置完成，成功率: 2/2");
-        f.settle(f.backend.player(1), Status::readyToPlay);
+        f.settle(f.video.backend.player(1), Status::readyToPlay);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
         QCOMPARE(f.stateNotices, 3); // the stop that every start runs first, then one per window
-        QCOMPARE(f.manager->players().size(), 2);
-        QVERIFY(f.backend.player(0)->playing && f.backend.player(1)->playing);
-        QCOMPARE(f.backend.windows.at(0)->screen.number, kLeft);
-        QCOMPARE(f.backend.windows.at(1)->screen.number, kRight);
-        QCOMPARE(f.backend.windows.at(1)->screen.geometry, QRect(1920, 200, 1280, 1024));
-        QCOMPARE(f.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
-        QCOMPARE(f.manager->displayPlayerMap().keys(), (QList<quint32>{kLeft, kRight}));
-        QCOMPARE(f.manager->displayWindowMap().size(), 2);
-        QVERIFY(f.monitor.isMonitoring());
+        QCOMPARE(f.video.manager->players().size(), 2);
+        QVERIFY(f.video.backend.player(0)->playing && f.video.backend.player(1)->playing);
+        QCOMPARE(f.video.backend.windows.at(0)->screen.number, kLeft);
+        QCOMPARE(f.video.backend.windows.at(1)->screen.number, kRight);
+        QCOMPARE(f.video.backend.windows.at(1)->screen.geometry, QRect(1920, 200, 1280, 1024));
+        QCOMPARE(f.video.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
+        QCOMPARE(f.video.manager->displayPlayerMap().keys(), (QList<quint32>{kLeft, kRight}));
+        QCOMPARE(f.video.manager->displayWindowMap().size(), 2);
+        QVERIFY(f.video.monitor.isMonitoring());
 
         f.scheduler.advance(20s); // the time-outs find both screens handled
         QCOMPARE(f.results.size(), 1);
-        QCOMPARE(f.manager->wallpaperWindows().size(), 2);
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
     }
 
     void oneScreenFails()
     {
         Fixture f;
         f.start();
-        f.backend.player(1)->error = "bad data";
-        f.settle(f.backend.player(1), Status::failed);
+        f.video.backend.player(1)->error = "bad data";
+        f.settle(f.video.backend.player(1), Status::failed);
         QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频壁纸设置完成，成功率: 1/2");
-        f.settle(f.backend.player(0), Status::readyToPlay);
+        f.settle(f.video.backend.player(0), Status::readyToPlay);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
-        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
-        QCOMPARE(f.manager->displayPlayerMap().keys(), QList<quint32>{kLeft});
-        QVERIFY(f.backend.player(1)->itemRemoved);
-        QVERIFY(f.monitor.isMonitoring());
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
+        QCOMPARE(f.video.manager->displayPlayerMap().keys(), QList<quint32>{kLeft});
+        QVERIFY(f.video.backend.player(1)->itemRemoved);
+        QVERIFY(f.video.monitor.isMonitoring());
     }
 
     void everyScreenFailsAndTheOldVideoIsGone()
     {
         Fixture f;
         f.playOnBothScreens();
-        f.monitor.stopMonitoring();
+        f.video.monitor.stopMonitoring();
         f.start();
-        QVERIFY(f.backend.windows.at(0)->closed && f.backend.windows.at(1)->closed);
-        f.settle(f.backend.player(2), Status::failed);
-        f.settle(f.backend.player(3), Status::failed);
+        QVERIFY(f.video.backend.windows.at(0)->closed && f.video.backend.windows.at(1)->closed);
+        f.settle(f.video.backend.player(2), Status::failed);
+        f.settle(f.video.backend.player(3), Status::failed);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
         QCOMPARE(f.results.at(0).message, QString("错误: 无法加载视频: 未知错误"));
-        QVERIFY(f.manager->wallpaperWindows().isEmpty());
-        QVERIFY(!f.manager->isPlaying());
-        QVERIFY(!f.monitor.isMonitoring());
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
+        QVERIFY(!f.video.manager->isPlaying());
+        QVERIFY(!f.video.monitor.isMonitoring());
     }
 
     void missingFileFailsAtOnceAndKeepsTheVideo()
@@ -169,8 +157,8 @@ private slots:
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
         QCOMPARE(f.results.at(0).message, QString("错误: 视频文件不存在"));
-        QCOMPARE(f.manager->wallpaperWindows().size(), 2);
-        QCOMPARE(f.backend.players.size(), 2);
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
+        QCOMPARE(f.video.backend.players.size(), 2);
         QCOMPARE(f.stateNotices, 0); // no stop ran
     }
 
@@ -182,7 +170,7 @@ private slots:
         f.start();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results.at(0).message, QString("错误: 没有可用屏幕"));
-        QVERIFY(f.manager->wallpaperWindows().isEmpty());
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
     }
 
     void specificTargetReplacesEveryWindow()
@@ -190,11 +178,11 @@ private slots:
         Fixture f;
         f.playOnBothScreens();
         f.start(DisplayTarget::specific(f.display(kRight)));
-        QCOMPARE(f.backend.players.size(), 3);
-        f.settle(f.backend.player(2), Status::readyToPlay);
-        QVERIFY(f.backend.windows.at(0)->destroyed && f.backend.windows.at(1)->destroyed);
-        QCOMPARE(f.manager->displayPlayerMap().keys(), QList<quint32>{kRight});
-        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
+        QCOMPARE(f.video.backend.players.size(), 3);
+        f.settle(f.video.backend.player(2), Status::readyToPlay);
+        QVERIFY(f.video.backend.windows.at(0)->destroyed && f.video.backend.windows.at(1)->destroyed);
+        QCOMPARE(f.video.manager->displayPlayerMap().keys(), QList<quint32>{kRight});
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
         QCOMPARE(f.stateNotices, 2); // the stop, then the new window
     }
 
@@ -215,15 +203,15 @@ private slots:
         f.start(DisplayTarget::specific(f.display(kLeft)));
         if (readyAtMs >= 0 && readyAtMs < 10000) {
             f.scheduler.advance(std::chrono::milliseconds(readyAtMs));
-            f.settle(f.backend.player(0), Status::readyToPlay);
+            f.settle(f.video.backend.player(0), Status::readyToPlay);
         }
         f.scheduler.advance(10s);
         if (readyAtMs >= 10000)
-            f.settle(f.backend.player(0), Status::readyToPlay);
+            f.settle(f.video.backend.player(0), Status::readyToPlay);
         f.scheduler.advance(20s);
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results.at(0).success, plays);
-        QCOMPARE(f.manager->wallpaperWindows().size(), plays ? 1 : 0);
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), plays ? 1 : 0);
         if (!plays)
             QCOMPARE(f.results.at(0).message, QString("视频加载超时"));
     }
@@ -232,20 +220,20 @@ private slots:
     {
         Fixture f;
         f.start();
-        f.settle(f.backend.player(0), Status::readyToPlay); // one screen plays, the other loads
-        f.manager->stopVideoWallpaper();
-        QCOMPARE(f.manager->wallpaperWindows().size(), 1); // the stop runs in a later turn
+        f.settle(f.video.backend.player(0), Status::readyToPlay); // one screen plays, the other loads
+        f.video.manager->stopVideoWallpaper();
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 1); // the stop runs in a later turn
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success); // overtaken: nothing plays
-        QVERIFY(f.backend.player(1)->itemRemoved);
+        QVERIFY(f.video.backend.player(1)->itemRemoved);
 
-        f.settle(f.backend.player(1), Status::readyToPlay);
+        f.settle(f.video.backend.player(1), Status::readyToPlay);
         f.scheduler.advance(20s);
         QCOMPARE(f.results.size(), 1);
-        QVERIFY(f.manager->wallpaperWindows().isEmpty());
-        QVERIFY(!f.manager->isPlaying());
-        QVERIFY(!f.monitor.isMonitoring());
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
+        QVERIFY(!f.video.manager->isPlaying());
+        QVERIFY(!f.video.monitor.isMonitoring());
     }
 
     void newStartEndsTheLoadingOne()
@@ -255,23 +243,23 @@ private slots:
         f.start(DisplayTarget::specific(f.display(kLeft)));
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
-        f.settle(f.backend.player(0), Status::readyToPlay); // a player of the first start
-        f.settle(f.backend.player(2), Status::readyToPlay);
+        f.settle(f.video.backend.player(0), Status::readyToPlay); // a player of the first start
+        f.settle(f.video.backend.player(2), Status::readyToPlay);
         QCOMPARE(f.results.size(), 2);
         QVERIFY(f.results.at(1).success);
-        QCOMPARE(f.manager->wallpaperWindows().size(), 1);
-        QCOMPARE(f.backend.windows.size(), 1);
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
+        QCOMPARE(f.video.backend.windows.size(), 1);
     }
 
     void readyOrFailedBeforeTheWatchActsAtOnce()
     {
         Fixture f;
-        f.backend.initialStatus = Status::failed;
+        f.video.backend.initialStatus = Status::failed;
         f.start(DisplayTarget::specific(f.display(kLeft)));
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
 
-        f.backend.initialStatus = Status::readyToPlay;
+        f.video.backend.initialStatus = Status::readyToPlay;
         f.start(DisplayTarget::specific(f.display(kLeft)));
         QCOMPARE(f.results.size(), 2);
         QVERIFY(f.results.at(1).success);
@@ -281,16 +269,16 @@ private slots:
     {
         Fixture f;
         f.start();
-        f.manager.reset();
+        f.video.manager.reset();
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
         f.scheduler.advance(20s);
         QCOMPARE(f.results.size(), 1);
 
         Fixture g; // gone before its screens' turn came
-        g.manager->startVideoWallpaper(g.file.fileName(), DisplayTarget::all(),
+        g.video.manager->startVideoWallpaper(g.file.fileName(), DisplayTarget::all(),
                                        [&](bool ok, std::optional<QString>) { g.results.append(Result{ok, std::nullopt}); });
-        g.manager.reset();
+        g.video.manager.reset();
         g.scheduler.runPending();
         QCOMPARE(g.results.size(), 1);
         QVERIFY(!g.results.at(0).success);
@@ -311,21 +299,21 @@ private slots:
         QFETCH(bool, menuBarSync);
         QFETCH(float, playerVolume);
         Fixture f;
-        f.volume = volume;
-        f.menuBarSync = menuBarSync;
+        f.video.volume = volume;
+        f.video.menuBarSync = menuBarSync;
         f.playOnBothScreens();
-        QCOMPARE(f.backend.player(0)->volume(), playerVolume);
-        QVERIFY(!f.manager->isMuted());
-        QCOMPARE(f.backend.windows.at(0)->level,
+        QCOMPARE(f.video.backend.player(0)->volume(), playerVolume);
+        QVERIFY(!f.video.manager->isMuted());
+        QCOMPARE(f.video.backend.windows.at(0)->level,
                  menuBarSync ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop);
     }
 
     void monitorStaysOffWithoutIntelligentControl()
     {
         Fixture f;
-        f.intelligentControl = false;
+        f.video.intelligentControl = false;
         f.playOnBothScreens();
-        QVERIFY(!f.monitor.isMonitoring());
+        QVERIFY(!f.video.monitor.isMonitoring());
     }
 
     void loopsAtTheEndOfEachPass()
@@ -333,23 +321,23 @@ private slots:
         Fixture f;
         f.playOnBothScreens();
         QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频播放结束，重新开始");
-        f.backend.player(0)->finishPass();
-        QCOMPARE(f.backend.player(0)->restartCount, 1);
-        QCOMPARE(f.backend.player(1)->restartCount, 0);
+        f.video.backend.player(0)->finishPass();
+        QCOMPARE(f.video.backend.player(0)->restartCount, 1);
+        QCOMPARE(f.video.backend.player(1)->restartCount, 0);
 
-        f.manager->stopVideoWallpaper();
+        f.video.manager->stopVideoWallpaper();
         f.scheduler.runPending();
-        f.backend.player(0)->finishPass(); // a stopped player is not looped
-        QCOMPARE(f.backend.player(0)->restartCount, 1);
+        f.video.backend.player(0)->finishPass(); // a stopped player is not looped
+        QCOMPARE(f.video.backend.player(0)->restartCount, 1);
     }
 
     void stopWithNothingPlayingStillAnnounces()
     {
         Fixture f;
-        f.manager->stopVideoWallpaper();
+        f.video.manager->stopVideoWallpaper();
         f.scheduler.runPending();
         QCOMPARE(f.stateNotices, 1);
-        QVERIFY(!f.manager->isPlaying());
+        QVERIFY(!f.video.manager->isPlaying());
     }
 
     void screensSharingNumberZeroShareOneMapEntry()
@@ -358,9 +346,9 @@ private slots:
         f.displays.setScreens({FakeDisplays::screen(0, "A", {0, 0, 800, 600}),
                                FakeDisplays::screen(0, "B", {800, 0, 800, 600})});
         f.playOnBothScreens();
-        QCOMPARE(f.manager->players().size(), 2);
-        QCOMPARE(f.manager->displayPlayerMap().size(), 1);
-        QCOMPARE(f.manager->displayPlayerMap().value(0), f.backend.player(1));
+        QCOMPARE(f.video.manager->players().size(), 2);
+        QCOMPARE(f.video.manager->displayPlayerMap().size(), 1);
+        QCOMPARE(f.video.manager->displayPlayerMap().value(0), f.video.backend.player(1));
     }
 };
 

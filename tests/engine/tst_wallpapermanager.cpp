@@ -2,17 +2,14 @@
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
-#include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
-#include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
-#include "platform/fake/FakeWindowList.h"
-#include "support/FakeVideoWallpaperBackend.h"
 #include "support/TestMain.h"
+#include "support/VideoRig.h"
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -87,13 +84,7 @@ struct Fixture {
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
-        VideoWallpaperManager::Settings settings;
-        settings.dynamicWallpaperVolume = [] { return 0.0; };
-        settings.improvedMenuBarSync = [] { return false; };
-        settings.intelligentWallpaperControl = [] { return false; };
-        videoManager = std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center,
-                                                               std::move(settings));
-        manager = std::make_unique<WallpaperManager>(displayManager, *videoManager, background, library.port(), notices,
+        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, library.port(), notices,
                                                      localization, scheduler, center, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
@@ -107,7 +98,7 @@ struct Fixture {
     {
         // Requests still open are answered into `results`, which must still exist.
         manager.reset();
-        videoManager.reset();
+        video.manager.reset();
     }
 
     QString file(const QString& name, const QByteArray& content = "data")
@@ -155,29 +146,26 @@ struct Fixture {
     void playVideo()
     {
         const QString clip = file(QStringLiteral("running.mp4"));
-        videoManager->startVideoWallpaper(clip, DisplayTarget::all(), [](bool, std::optional<QString>) {});
+        video.manager->startVideoWallpaper(clip, DisplayTarget::all(), [](bool, std::optional<QString>) {});
         scheduler.runPending();
-        for (const auto& player : backend.players)
+        for (const auto& player : video.backend.players)
             if (player->status() == Status::unknown)
                 player->setStatus(Status::readyToPlay);
         scheduler.runPending();
-        QCOMPARE(videoManager->wallpaperWindows().size(), 2);
+        QCOMPARE(video.manager->wallpaperWindows().size(), 2);
     }
 
     QTemporaryDir dir;
     FakeDisplays displays;
     FakeScheduler scheduler;
-    FakeWindowList windowList;
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
     GlobalNotificationManager notices{scheduler, center};
     DisplayManager displayManager{displays, scheduler};
-    WindowMonitorManager monitor{displays, windowList, scheduler, center};
-    FakeVideoWallpaperBackend backend;
+    test::VideoRig video{displays, displayManager, scheduler, center};
     FakeDesktopBackground background;
     FakeLibrary library;
-    std::unique_ptr<VideoWallpaperManager> videoManager;
     std::unique_ptr<WallpaperManager> manager;
     QList<Result> results;
     QStringList noticeHistory;
@@ -345,7 +333,7 @@ private slots:
         const QString path = f.file("after.png");
         f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
         f.scheduler.advance(799ms);
-        QVERIFY(f.videoManager->wallpaperWindows().isEmpty());
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(f.background.calls().isEmpty());
         f.scheduler.advance(1ms);
         QCOMPARE(f.background.image(kLeft), path);
@@ -360,9 +348,9 @@ private slots:
         // Nothing plays: the start begins at once.
         f.manager->setVideoWallpaper(clip, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
-        QCOMPARE(f.backend.players.size(), 2);
+        QCOMPARE(f.video.backend.players.size(), 2);
         f.scheduler.advance(9900ms - 1ms);
-        for (const auto& player : f.backend.players)
+        for (const auto& player : f.video.backend.players)
             player->setStatus(Status::readyToPlay);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
@@ -402,7 +390,7 @@ private slots:
         f.manager->setWallpaper(photo(), f.target(kLeft), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.library.started, QStringList{"photo_1_large2x"});
-        QVERIFY(f.manager->pendingWallpaperSettings().contains("photo_1"));
+        QVERIFY(f.manager->hasPendingSetting("photo_1"));
         QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
 
         const QString path = f.file("photo_1_large2x.jpg");
@@ -413,7 +401,7 @@ private slots:
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, true);
         QCOMPARE(f.results[0].message, f.t("wallpaper_set_success"));
-        QVERIFY(f.manager->pendingWallpaperSettings().isEmpty());
+        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
         QCOMPARE(f.noticeHistory, QStringList({f.t("downloading_will_set_as_wallpaper"),
                                                f.t("download_complete_setting_wallpaper"), "<none>",
                                                f.t("wallpaper_set_success")}));
@@ -428,7 +416,7 @@ private slots:
         f.addRecord(clip, "original", f.file("video_9_original.mp4"));
         f.completeDownload(clip, "original", true);
         f.scheduler.runPending();
-        for (const auto& player : f.backend.players)
+        for (const auto& player : f.video.backend.players)
             player->setStatus(Status::readyToPlay);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
@@ -468,7 +456,7 @@ private slots:
         f.scheduler.runPending();
         QVERIFY(f.library.started.isEmpty());
         QVERIFY(f.results.isEmpty());
-        QVERIFY(f.manager->pendingWallpaperSettings().contains("photo_1"));
+        QVERIFY(f.manager->hasPendingSetting("photo_1"));
         const QString path = f.file("p.jpg");
         f.addRecord(photo(), "large2x", path);
         f.completeDownload(photo(), "large2x", true);
@@ -491,7 +479,9 @@ private slots:
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0].success, false);
         QCOMPARE(first[0].message, f.t("cancelled"));
-        QCOMPARE(f.manager->pendingWallpaperSettings().value("photo_1").resolution, QStringLiteral("original"));
+        const auto pending = f.manager->pendingSetting("photo_1");
+        QVERIFY(pending.has_value());
+        QCOMPARE(pending->resolution, QStringLiteral("original"));
 
         f.addRecord(photo(), "large2x", f.file("small.jpg"));
         f.completeDownload(photo(), "large2x", true);
@@ -524,7 +514,7 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(older.size(), 1);
         QCOMPARE(older[0].success, false);
-        QVERIFY(f.manager->pendingWallpaperSettings().isEmpty());
+        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
 
         f.addRecord(photo(1), "large2x", f.file("photo_1.jpg"));
         f.completeDownload(photo(1), "large2x", true);
@@ -564,12 +554,12 @@ private slots:
         f.scheduler.runPending();
         f.manager->setImageWallpaper(f.file("still.png"), DisplayTarget::all(), f.record());
         f.scheduler.runPending();
-        for (const auto& player : f.backend.players)
+        for (const auto& player : f.video.backend.players)
             player->setStatus(Status::readyToPlay);
         f.scheduler.advance(20s);
         QCOMPARE(videoResults.size(), 1);
         QCOMPARE(videoResults[0].success, false);
-        QVERIFY(f.videoManager->wallpaperWindows().isEmpty());
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
     }
@@ -648,8 +638,8 @@ private slots:
         if (expected == QLatin1String("image") || expected == QLatin1String("video")) {
             f.scheduler.runPending();
             if (expected == QLatin1String("video")) {
-                QCOMPARE(f.backend.players.size(), 2);
-                QCOMPARE(f.backend.players[0]->filePath, path);
+                QCOMPARE(f.video.backend.players.size(), 2);
+                QCOMPARE(f.video.backend.players[0]->filePath, path);
                 return;
             }
             QCOMPARE(f.background.image(kLeft), path);

@@ -83,15 +83,12 @@ private slots:
             << L{window({600, 0, 1000, 400})} << kLeft << false << false;
         QTest::newRow("window beside the display") << L{window({1000, 0, 500, 500})} << kLeft << false << false;
         QTest::newRow("desktop windows, ours among them, never count")
-            << L{[] { auto w = window({0, 0, 1000, 1000}, Kind::desktop); w.ownProcess = true; return w; }()}
-            << kLeft << false << false;
+            << L{window({0, 0, 1000, 1000}, Kind::desktop)} << kLeft << false << false;
         QTest::newRow("panels never count") << L{window({0, 0, 1000, 1000}, Kind::dock, true)} << kLeft << false << false;
         QTest::newRow("shell surfaces count as full-screen only")
             << L{window({0, 0, 1000, 920}, Kind::systemUi)} << kLeft << false << false;
         QTest::newRow("a full-size shell surface is full-screen")
             << L{window({0, 0, 1000, 1000}, Kind::systemUi)} << kLeft << true << true;
-        QTest::newRow("windows of this process that are not wallpapers count")
-            << L{[] { auto w = window({0, 0, 1000, 1000}); w.ownProcess = true; return w; }()} << kLeft << true << true;
     }
 
     void coverageRules()
@@ -131,9 +128,11 @@ private slots:
         monitor.startMonitoring(); // a second start changes nothing
         QVERIFY(monitor.isMonitoring());
         QCOMPARE(f.notices.take(), QStringList{"pause 11"}); // checked at once
+        QCOMPARE(f.windows.reads, 1); // one read of the window list serves both displays
 
         f.scheduler.advance(10s); // five more checks while it stays covered
         QVERIFY(f.notices.take().isEmpty());
+        QCOMPARE(f.windows.reads, 6);
         QCOMPARE(monitor.displayWallpaperStates().value(kLeft), false);
 
         f.windows.list.clear();

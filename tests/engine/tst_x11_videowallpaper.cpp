@@ -93,7 +93,6 @@ private slots:
                                        [&](const WindowList::Window& w) { return w.id == widget->winId(); });
         QVERIFY(ours != listed->end());
         QCOMPARE(ours->kind, WindowList::Kind::desktop);
-        QVERIFY(ours->ownProcess);
         QVERIFY(!monitor.isDisplayCovered(id));
 
         QWidget cover;

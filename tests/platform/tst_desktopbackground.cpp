@@ -1,26 +1,20 @@
 #include "platform/DesktopBackground.h"
 #include "platform/GnomeDesktopBackground.h"
 #include "platform/PlasmaDesktopBackground.h"
+#include "platform/QtDisplays.h"
 #include "platform/X11RootBackground.h"
 #include "platform/XfceDesktopBackground.h"
 #include "support/TestMain.h"
+#include "support/ToolStandIns.h"
 
-#include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 using namespace muralis;
+using test::runTool;
 
 namespace {
-
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(tool), args);
-    if (!p.waitForFinished(10'000) || p.exitCode() != 0)
-        return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // Reads back a GVariant string as gsettings prints it ('...' or "...").
 QString unquoteGVariant(const QString& printed)
@@ -144,12 +138,7 @@ private slots:
     void xfceSetsEveryWorkspaceOfTheMonitor()
     {
         const QString bin = m_dir.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        QFile script(bin + QStringLiteral("/xfconf-query"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(fakeXfconfQuery);
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(test::installExecutable(bin + QStringLiteral("/xfconf-query"), fakeXfconfQuery));
         QFile props(bin + QStringLiteral("/props"));
         QVERIFY(props.open(QIODevice::WriteOnly));
         props.write("/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
@@ -178,6 +167,56 @@ private slots:
         QCOMPARE(runs[2].split('\n', Qt::SkipEmptyParts),
                  QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorDP-2/workspace0/last-image", "-n",
                               "-t", "string", "-s", image}));
+    }
+
+    // Desktops such as Plasma count screens with the main one first.
+    void screensAreNumberedMainFirst_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("mainIndex");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("main screen first already") << 3 << 0 << QList<int>{0, 1, 2};
+        QTest::newRow("main screen in the middle") << 3 << 1 << QList<int>{1, 0, 2};
+        QTest::newRow("main screen last") << 3 << 2 << QList<int>{1, 2, 0};
+        QTest::newRow("no main screen") << 2 << -1 << QList<int>{0, 1};
+        QTest::newRow("no screens") << 0 << -1 << QList<int>{};
+    }
+    void screensAreNumberedMainFirst()
+    {
+        QFETCH(int, count);
+        QFETCH(int, mainIndex);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(QtDisplays::mainFirstIndexes(count, mainIndex), expected);
+    }
+
+    void plasmaCallNamesTheScreenAndTheFile()
+    {
+        Displays::Screen second = output(QStringLiteral("HDMI-1"));
+        second.mainFirstIndex = 2;
+        const QString path = m_dir.filePath(QStringLiteral("my photo.jpg"));
+        const QDBusMessage call = PlasmaDesktopBackground::setWallpaperCall(path, second);
+        QCOMPARE(call.member(), QStringLiteral("setWallpaper"));
+        const QList<QVariant> args = call.arguments();
+        QCOMPARE(args.size(), 3);
+        QCOMPARE(args.at(0).toString(), QStringLiteral("org.kde.image"));
+        QCOMPARE(QUrl(args.at(1).toMap().value(QStringLiteral("Image")).toString()).toLocalFile(), path);
+        QCOMPARE(args.at(2).typeId(), QMetaType::UInt);
+        QCOMPARE(args.at(2).toUInt(), 2u);
+    }
+
+    // Wallpapers are set from a worker: Plasma's backend must not wait on the main
+    // thread, which may itself be waiting (as here) or quitting.
+    void plasmaSetsFromAWorkerWithoutTheMainThread()
+    {
+        PlasmaDesktopBackground background;
+        bool returned = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            background.setImage(m_dir.filePath(QStringLiteral("a.png")), output(QStringLiteral("HDMI-1")));
+            returned = true;
+        }));
+        worker->start();
+        worker->wait(); // the main thread runs no events meanwhile
+        QVERIFY(returned);
     }
 
 private:

@@ -1,11 +1,12 @@
 #include "support/TestMain.h"
+#include "support/ToolStandIns.h"
 
 #include "platform/LinuxDesktopIcons.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace muralis;
+using test::runTool;
 using Status = DesktopIcons::Status;
 
 namespace {
@@ -25,15 +26,6 @@ QString schemaFile(const QStringList& keys)
         xml += QStringLiteral("  <schema id=\"%1\" path=\"%2\">\n%3  </schema>\n").arg(it.key(), path, it.value());
     }
     return xml + QStringLiteral("</schemalist>\n");
-}
-
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(tool), args);
-    if (!p.waitForFinished(10'000) || p.exitCode() != 0)
-        return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 // Stands in for xfconf-query: keeps the one property in a file beside itself and
@@ -136,11 +128,7 @@ void TestLinuxDesktopIcons::installSchemas(const QStringList& keys)
 
 void TestLinuxDesktopIcons::installTool(const QString& name, const QByteArray& content)
 {
-    QFile tool(toolFile(name));
-    QVERIFY(tool.open(QIODevice::WriteOnly));
-    tool.write(content);
-    tool.close();
-    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(test::installExecutable(toolFile(name), content));
 }
 
 void TestLinuxDesktopIcons::gsettingsKeysHideAndShow_data()

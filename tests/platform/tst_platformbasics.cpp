@@ -6,6 +6,7 @@
 #include "platform/fake/FakeScheduler.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace muralis;
@@ -16,25 +17,36 @@ class TestPlatformBasics : public QObject {
 private slots:
     void userDefaultsKeepTypesAcrossReload();
     void unreadablePreferencesAreKeptAside();
+    void unchangedPreferencesAreNotRewritten();
+    void failedPreferencesWriteIsRetried();
     void notificationObserversFollowTheirContext();
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
     void placesNeverLeaveTheFolder_data();
     void placesNeverLeaveTheFolder();
 };
 
+namespace {
+const QDateTime when = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+
+// One value of each type the defaults keep.
+void storeOneOfEachType(UserDefaults& defaults)
+{
+    defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    defaults.setValue(QStringLiteral("flag"), false);
+    defaults.setValue(QStringLiteral("whole"), 42);
+    defaults.setValue(QStringLiteral("number"), 0.5);
+    defaults.setValue(QStringLiteral("date"), when);
+    defaults.setValue(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+}
+} // namespace
+
 void TestPlatformBasics::userDefaultsKeepTypesAcrossReload()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     {
         JsonUserDefaults defaults(path);
-        defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
-        defaults.setValue(QStringLiteral("flag"), false);
-        defaults.setValue(QStringLiteral("whole"), 42);
-        defaults.setValue(QStringLiteral("number"), 0.5);
-        defaults.setValue(QStringLiteral("date"), when);
-        defaults.setValue(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        storeOneOfEachType(defaults);
     }
     JsonUserDefaults reloaded(path);
     QCOMPARE(reloaded.value(QStringLiteral("text")).typeId(), QMetaType::QString);
@@ -61,6 +73,68 @@ void TestPlatformBasics::unreadablePreferencesAreKeptAside()
     QVERIFY(defaults.keys().isEmpty());
     const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")});
     QCOMPARE(aside.size(), 1);
+}
+
+namespace {
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+} // namespace
+
+void TestPlatformBasics::unchangedPreferencesAreNotRewritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    JsonUserDefaults defaults(path);
+    storeOneOfEachType(defaults);
+
+    // A marker in place of the file shows whether anything was written since.
+    const QByteArray marker("untouched");
+    overwrite(path, marker);
+    storeOneOfEachType(defaults);
+    // Stored the same way: a whole number of another width, the same moment in local time.
+    defaults.setValue(QStringLiteral("whole"), qint64(42));
+    defaults.setValue(QStringLiteral("date"), when.toLocalTime());
+    defaults.remove(QStringLiteral("absent"));
+    defaults.setValue(QStringLiteral("absent"), QVariant());
+    QCOMPARE(contents(path), marker);
+
+    // The same text under another type is a change.
+    defaults.setValue(QStringLiteral("flag"), QStringLiteral("false"));
+    QVERIFY(contents(path) != marker);
+    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("flag")).typeId(), QMetaType::QString);
+
+    overwrite(path, marker);
+    defaults.setValue(QStringLiteral("whole"), 43);
+    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("whole")).toLongLong(), 43);
+    overwrite(path, marker);
+    defaults.remove(QStringLiteral("text"));
+    QVERIFY(!JsonUserDefaults(path).contains(QStringLiteral("text")));
+    QVERIFY(JsonUserDefaults(path).contains(QStringLiteral("list")));
+}
+
+void TestPlatformBasics::failedPreferencesWriteIsRetried()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    JsonUserDefaults defaults(path);
+    // A folder in the file's place makes the write fail.
+    QVERIFY(QDir().mkpath(path));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Cannot write")));
+    defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    QVERIFY(QDir().rmdir(path));
+    // The same value again: the file does not hold it yet, so it is written now.
+    defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("text")).toString(), QStringLiteral("fr"));
 }
 
 void TestPlatformBasics::notificationObserversFollowTheirContext()

@@ -1,4 +1,5 @@
 #include "ProbeCommand.h"
+#include "ProbeDisplays.h"
 #include "VideoControlChannel.h"
 
 #include "engine/DisplayManager.h"
@@ -9,9 +10,6 @@
 #include <QTimer>
 
 namespace muralis::probe {
-namespace {
-
-constexpr int kDefaultPlaySeconds = 5;
 
 // Lets the display list fill: its first update runs in a later turn of the main thread.
 QList<DisplayInfo> currentDisplays()
@@ -22,6 +20,28 @@ QList<DisplayInfo> currentDisplays()
     loop.exec();
     return manager.availableDisplays();
 }
+
+std::optional<DisplayTarget> targetFor(const QString& choice)
+{
+    if (choice.isEmpty())
+        return DisplayTarget::all();
+    bool ok = false;
+    const quint32 number = choice.toUInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    const QList<DisplayInfo> list = currentDisplays();
+    for (const DisplayInfo& d : list)
+        if (d.id == number)
+            return DisplayTarget::specific(d);
+    // Small numbers also work as positions in the `displays` list.
+    if (number < quint32(list.size()))
+        return DisplayTarget::specific(list.at(int(number)));
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr int kDefaultPlaySeconds = 5;
 
 QString pixelGeometry(const QRect& r)
 {
@@ -42,24 +62,6 @@ const ProbeRegistration coverage({QStringLiteral("coverage"), QStringLiteral("co
               << " fullscreen=" << (monitor.hasFullScreenWindow(d.id) ? 1 : 0) << "\n";
     return 0;
 }});
-
-std::optional<DisplayTarget> targetFor(const QString& choice)
-{
-    if (choice.isEmpty())
-        return DisplayTarget::all();
-    bool ok = false;
-    const quint32 number = choice.toUInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    const QList<DisplayInfo> list = currentDisplays();
-    for (const DisplayInfo& d : list)
-        if (d.id == number)
-            return DisplayTarget::specific(d);
-    // Small numbers also work as positions in the `displays` list.
-    if (number < quint32(list.size()))
-        return DisplayTarget::specific(list.at(int(number)));
-    return std::nullopt;
-}
 
 const ProbeRegistration play(
     {QStringLiteral("play"), QStringLiteral("play FILE [--display N] [--seconds S]"), [](const QStringList& arguments) {

@@ -1,9 +1,9 @@
 #include "ProbeCommand.h"
+#include "ProbeDisplays.h"
 #include "VideoControlChannel.h"
 
 #include "catalog/WallpaperItem.h"
 #include "core/NotificationNames.h"
-#include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "platform/NotificationCenter.h"
@@ -26,27 +26,6 @@ constexpr int kSocketTimeoutMs = 3000;
 QString channelName()
 {
     return QStringLiteral("muralis-probe-video-%1").arg(::getuid());
-}
-
-std::optional<DisplayTarget> targetFor(const QString& choice)
-{
-    if (choice.isEmpty())
-        return DisplayTarget::all();
-    DisplayManager& manager = DisplayManager::shared();
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit); // the first list update runs in a later turn
-    loop.exec();
-    bool ok = false;
-    const quint32 number = choice.toUInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    const QList<DisplayInfo> list = manager.availableDisplays();
-    for (const DisplayInfo& d : list)
-        if (d.id == number)
-            return DisplayTarget::specific(d);
-    if (number < quint32(list.size()))
-        return DisplayTarget::specific(list.at(int(number)));
-    return std::nullopt;
 }
 
 // Waits for one completion and prints "ok" or "error <message>".

@@ -23,7 +23,6 @@ public:
         w.geometry = geometry;
         w.kind = kind;
         w.fullScreen = fullScreen;
-        w.className = QStringLiteral("app");
         return w;
     }
 

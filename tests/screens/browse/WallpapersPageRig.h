@@ -9,20 +9,18 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
-#include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
-#include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
-#include "platform/fake/FakeWindowList.h"
 #include "screens/browse/WallpaperGridItem.h"
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
-#include "support/FakeVideoWallpaperBackend.h"
+#include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
+#include "support/VideoRig.h"
 
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -155,10 +153,7 @@ struct PageRig {
     template <typename Predicate>
     bool pumpUntil(Predicate done, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] {
-            scheduler.runPending();
-            return done();
-        }, timeoutMs);
+        return test::pumpUntil(scheduler, std::move(done), timeoutMs);
     }
     bool searchDone() { return pumpUntil([this] { return !catalogue.isLoading(); }); }
     // The search the page starts 0.1 s after it appears, to its end.
@@ -209,22 +204,12 @@ struct EngineRig {
     EngineRig(PageRig& rig, DesktopBackground& desktop)
         : localization{defaults, rig.center, {QStringLiteral("en-US")}}
         , library(rig.dir.filePath(QStringLiteral("documents")), rig.scheduler, rig.center, rig.notices, localization)
-        , monitor{rig.displays, windows, rig.scheduler, rig.center}
-        , video(rig.displayManager, monitor, backend, rig.scheduler, rig.center, videoSettings())
-        , engine(rig.displayManager, video, desktop, WallpaperManager::libraryFor(library), rig.notices, localization,
-                 rig.scheduler, rig.center, rig.dir.filePath(QStringLiteral("Wallpapers")))
+        , video(rig.displays, rig.displayManager, rig.scheduler, rig.center)
+        , engine(rig.displayManager, *video.manager, desktop, WallpaperManager::libraryFor(library), rig.notices,
+                 localization, rig.scheduler, rig.center, rig.dir.filePath(QStringLiteral("Wallpapers")))
         , m_rig(rig)
     {
         library.setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
-    }
-
-    static VideoWallpaperManager::Settings videoSettings()
-    {
-        VideoWallpaperManager::Settings settings;
-        settings.dynamicWallpaperVolume = [] { return 0.0; };
-        settings.improvedMenuBarSync = [] { return false; };
-        settings.intelligentWallpaperControl = [] { return false; };
-        return settings;
     }
 
     // The page's services with the engine and the store in place.
@@ -255,10 +240,7 @@ struct EngineRig {
     FakeUserDefaults defaults;
     LocalizationManager localization;
     DataManager library;
-    FakeWindowList windows;
-    WindowMonitorManager monitor;
-    FakeVideoWallpaperBackend backend;
-    VideoWallpaperManager video;
+    VideoRig video;
     WallpaperManager engine;
 
 private:
