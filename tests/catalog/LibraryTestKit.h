@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/NoticeChecks.h"
 #include "support/PumpUntil.h"
 
 #include <QDir>
@@ -115,14 +116,7 @@ public:
         }
     }
 
-    QStringList errorNotices() const
-    {
-        QStringList messages;
-        for (const NotificationEntry& entry : notices.activeNotifications())
-            if (entry.item.type == NotificationType::error)
-                messages << entry.item.message;
-        return messages;
-    }
+    QStringList errorNotices() const { return test::errorNotices(notices); }
 
     static QJsonArray readArray(const QString& path)
     {
