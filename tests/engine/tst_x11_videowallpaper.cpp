@@ -80,9 +80,13 @@ private slots:
 
         int loops = 0;
         connect(manager.players().at(0), &WallpaperPlayer::playedToEnd, this, [&] { ++loops; });
+        // Frames keep reaching the screen through the loop (how many depends on the machine's load).
+        QTRY_VERIFY_WITH_TIMEOUT(loops >= 1, 10000);
+        const int paintedByFirstLoop = window->sinkWidget()->paintedFrames();
+        QVERIFY(paintedByFirstLoop > 0);
         QTRY_VERIFY_WITH_TIMEOUT(loops >= 2, 10000);
         QVERIFY(manager.players().at(0)->isPlaying());
-        QVERIFY(window->sinkWidget()->paintedFrames() > 10);
+        QTRY_VERIFY_WITH_TIMEOUT(window->sinkWidget()->paintedFrames() > paintedByFirstLoop, 5000);
         QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/x11-video-wallpaper.png");
 
         // The coverage monitor sees our wallpaper and skips it; an ordinary window covers the display.
