@@ -1,26 +1,23 @@
 #include "app/DetailView.h"
 
-#include <QHash>
+#include "app/PageContext.h"
+#include "app/PageRegistry.h"
+
 #include <QVBoxLayout>
 
 namespace muralis {
 
 namespace {
 
-QHash<int, DetailView::PageFactory>& factories()
-{
-    static QHash<int, DetailView::PageFactory> table;
-    return table;
-}
+const PageRegistry* s_registry = nullptr;
+PageContext* s_context = nullptr;
 
 } // namespace
 
-void DetailView::setPageFactory(MenuItem item, PageFactory factory)
+void DetailView::setPages(const PageRegistry* registry, PageContext* context)
 {
-    if (factory)
-        factories().insert(int(item), std::move(factory));
-    else
-        factories().remove(int(item));
+    s_registry = registry;
+    s_context = context;
 }
 
 DetailView::DetailView(MenuItem selectedMenuItem, QWidget* parent)
@@ -32,9 +29,8 @@ DetailView::DetailView(MenuItem selectedMenuItem, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const auto found = factories().constFind(int(selectedMenuItem));
-    if (found != factories().constEnd())
-        m_page = found.value()(this);
+    if (s_registry && s_context)
+        m_page = s_registry->make(selectedMenuItem, *s_context, this);
     if (!m_page) {
         m_page = new QWidget(this);
         m_page->setAttribute(Qt::WA_TranslucentBackground);

@@ -4,20 +4,19 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace muralis {
 
-// The page area of the main window: builds the view of one page. Each page
-// registers how its view is made; a page without one shows an empty panel.
-// A DetailView is made anew for every page switch, so a page always starts from
-// its initial state.
+class PageContext;
+class PageRegistry;
+
+// The page area of the main window: builds the view of one page from the page
+// registry. A page without an entry shows an empty panel. A DetailView is made
+// anew for every page switch, so a page always starts from its initial state.
 class DetailView final : public QWidget {
     Q_OBJECT
 public:
-    using PageFactory = std::function<QWidget*(QWidget* parent)>;
-
-    static void setPageFactory(MenuItem item, PageFactory factory);
+    // The registry and context every DetailView made afterwards uses (set at start).
+    static void setPages(const PageRegistry* registry, PageContext* context);
 
     explicit DetailView(MenuItem selectedMenuItem, QWidget* parent = nullptr);
 

@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace muralis {
 
@@ -50,6 +53,31 @@ public:
     TaskHandle runOnMain(QObject* context, Task task) { return runLater(Duration::zero(), context, std::move(task)); }
     // Runs `task` on a worker thread.
     virtual void runInBackground(Task task) = 0;
+
+    // Runs `work` on a worker thread, then `onMain` with its result on the main
+    // thread in a later turn. The guard on `context` is made here, on the calling
+    // (main) thread, and only read on the main thread, so `onMain` never runs after
+    // `context` is gone. `work` must not capture `context`: give it copies.
+    template <typename Work, typename OnMain>
+    void runInBackground(QObject* context, Work work, OnMain onMain)
+    {
+        auto guard = std::make_shared<QPointer<QObject>>(context);
+        runInBackground(Task([this, guard, work = std::move(work), onMain = std::move(onMain)]() mutable {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+                work();
+                runLater(Duration::zero(), nullptr, [guard, onMain = std::move(onMain)]() mutable {
+                    if (*guard)
+                        onMain();
+                });
+            } else {
+                auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
+                runLater(Duration::zero(), nullptr, [guard, result, onMain = std::move(onMain)]() mutable {
+                    if (*guard)
+                        onMain(std::move(*result));
+                });
+            }
+        }));
+    }
 };
 
 } // namespace muralis

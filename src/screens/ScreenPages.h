@@ -1,15 +1,10 @@
 #pragma once
 
-#include "app/DetailView.h"
-#include "screens/browse/WallpapersView.h"
-
 namespace muralis {
 
-// How the main window builds each page. Every page registers its view here;
-// a page without an entry shows an empty panel.
-inline void registerScreenPages()
-{
-    DetailView::setPageFactory(MenuItem::wallpapers, [](QWidget* parent) { return new WallpapersView(parent); });
-}
+class PageRegistry;
+
+// Registers the view of every page of the main window.
+void registerScreenPages(PageRegistry& registry);
 
 } // namespace muralis

@@ -2,6 +2,8 @@
 
 #include "app/ContentView.h"
 #include "app/DetailView.h"
+#include "app/PageRegistry.h"
+#include "support/TestPageContext.h"
 #include "app/MenuItemRow.h"
 #include "app/SidebarView.h"
 #include "app/WindowDragArea.h"
@@ -43,8 +45,7 @@ void TestContentView::initTestCase()
 
 void TestContentView::cleanup()
 {
-    for (MenuItem item : MenuItems::allCases())
-        DetailView::setPageFactory(item, nullptr);
+    DetailView::setPages(nullptr, nullptr);
     ContentView::setNoticeLayerFactories(nullptr, nullptr);
     ContentView::setLanguageMenuFactory(nullptr);
     LocalizationManager::shared().setLanguage(SupportedLanguage::english);
@@ -95,12 +96,15 @@ void TestContentView::sidebarClickSwitchesThePage()
 void TestContentView::pageStartsAfreshAfterASwitch()
 {
     int built = 0;
-    DetailView::setPageFactory(MenuItem::wallpapers, [&built](QWidget* parent) {
+    PageRegistry registry;
+    registry.add(MenuItem::wallpapers, [&built](PageContext&, QWidget* parent) {
         ++built;
         auto* search = new QLineEdit(parent);
         search->setObjectName(QStringLiteral("search"));
         return search;
     });
+    test::NullPageContext context;
+    DetailView::setPages(&registry, &context);
     FakeScheduler scheduler;
     ContentView view(MenuItem::wallpapers, scheduler);
     view.resize(1280, 854);

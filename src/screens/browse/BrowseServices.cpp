@@ -1,5 +1,6 @@
 #include "screens/browse/BrowseServices.h"
 
+#include "app/AppServices.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
@@ -12,6 +13,28 @@
 #include "platform/UrlOpener.h"
 
 namespace muralis {
+
+BrowseServices BrowseServices::from(AppServices& app)
+{
+    BrowseServices services;
+    services.catalogue = &app.catalogue();
+    services.cache = &app.cache();
+    services.library = &app.library();
+    services.updates = &app.updates();
+    services.displays = &app.displays();
+    services.notices = &app.notices();
+    services.scheduler = &app.scheduler();
+    WallpaperManager* engine = &app.wallpapers();
+    services.setWallpaper = [engine](const WallpaperItem& item, const DisplayTarget& target, SetWallpaperCompletion done) {
+        engine->setWallpaper(item, target, std::move(done));
+    };
+    UrlOpener* opener = &app.urlOpener();
+    services.openUrl = [opener](const QUrl& url) {
+        if (UrlPolicy::isOpenableInBrowser(url))
+            opener->open(url);
+    };
+    return services;
+}
 
 BrowseServices BrowseServices::production()
 {

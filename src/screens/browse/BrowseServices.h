@@ -11,6 +11,7 @@
 
 namespace muralis {
 
+class AppServices;
 class CacheManager;
 class DataManager;
 class DisplayManager;
@@ -38,6 +39,8 @@ struct BrowseServices {
     std::function<void(const QUrl&)> openUrl;
 
     static BrowseServices production();
+    // The services of `app`.
+    static BrowseServices from(AppServices& app);
 };
 
 } // namespace muralis

@@ -6,8 +6,8 @@
 #include "app/components/SymbolIcon.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
-#include "screens/browse/ActionButton.h"
-#include "screens/browse/DisplayMenu.h"
+#include "app/components/ActionButton.h"
+#include "app/components/DisplayMenu.h"
 
 #include <QPainter>
 

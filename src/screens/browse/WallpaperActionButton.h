@@ -4,7 +4,7 @@
 #include "engine/DisplayTarget.h"
 #include "app/components/HoverButton.h"
 #include "platform/Scheduler.h"
-#include "screens/browse/DisplayMenu.h"
+#include "app/components/DisplayMenu.h"
 #include "screens/browse/BrowseServices.h"
 
 #include <QHash>

@@ -5,8 +5,8 @@
 #include "app/components/SymbolIcon.h"
 #include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
-#include "screens/browse/FlowLayout.h"
-#include "screens/browse/FlowLayoutView.h"
+#include "app/components/FlowLayout.h"
+#include "app/components/FlowLayoutView.h"
 #include "screens/browse/WallpaperFilterChip.h"
 
 #include <QAbstractButton>

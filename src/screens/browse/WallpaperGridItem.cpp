@@ -11,8 +11,8 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
-#include "screens/browse/ActionButton.h"
-#include "screens/browse/PhotographerCredit.h"
+#include "app/components/ActionButton.h"
+#include "app/components/PhotographerCredit.h"
 #include "screens/browse/WallpaperActionButton.h"
 
 #include <QDebug>

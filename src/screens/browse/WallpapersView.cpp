@@ -3,13 +3,14 @@
 #include "app/components/EmptyStateView.h"
 #include "app/components/ErrorView.h"
 #include "app/components/PaginationView.h"
+#include "app/PageContext.h"
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
-#include "screens/settings/ScrollViewStyling.h"
+#include "app/components/ScrollViewStyling.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -42,6 +43,11 @@ QStringList itemIds(const QList<WallpaperItem>& items)
 
 WallpapersView::WallpapersView(QWidget* parent)
     : WallpapersView(BrowseServices::production(), parent)
+{
+}
+
+WallpapersView::WallpapersView(PageContext& context, QWidget* parent)
+    : WallpapersView(BrowseServices::from(context.services()), parent)
 {
 }
 

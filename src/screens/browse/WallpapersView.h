@@ -17,6 +17,7 @@ class QScrollArea;
 
 namespace muralis {
 
+class PageContext;
 class PaginationView;
 class WallpaperFilterView;
 class WallpaperGridView;
@@ -50,6 +51,8 @@ public:
     // With the shared services (how the main window builds the page).
     explicit WallpapersView(QWidget* parent = nullptr);
     WallpapersView(const BrowseServices& services, QWidget* parent = nullptr);
+    // With the services of a page context (how the page registry builds it).
+    WallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~WallpapersView() override;
 
     // The text sent to the catalogue: the search text, or "nature photography" when it is empty.

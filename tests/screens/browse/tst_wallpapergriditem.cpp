@@ -2,8 +2,8 @@
 #include "core/LocalizationManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
-#include "screens/browse/DisplayMenu.h"
-#include "screens/browse/PhotographerCredit.h"
+#include "app/components/DisplayMenu.h"
+#include "app/components/PhotographerCredit.h"
 #include "screens/browse/WallpaperGridItem.h"
 #include "support/TestMain.h"
 

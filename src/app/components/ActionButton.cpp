@@ -1,4 +1,4 @@
-#include "screens/browse/ActionButton.h"
+#include "app/components/ActionButton.h"
 
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"

@@ -1,6 +1,6 @@
-#include "screens/browse/FlowLayoutView.h"
+#include "app/components/FlowLayoutView.h"
 
-#include "screens/browse/FlowLayout.h"
+#include "app/components/FlowLayout.h"
 
 namespace muralis {
 

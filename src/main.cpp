@@ -1,4 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "app/DetailView.h"
+#include "app/PageRegistry.h"
+#include "app/WindowPageContext.h"
 #include "app/MuralisApp.h"
 #include "app/NoticeLayers.h"
 #include "core/SettingsManager.h"
@@ -18,7 +22,10 @@ int main(int argc, char* argv[])
     muralis::SettingsManager::shared(); // creating the store loads the settings
     qInfo().noquote() << "[App] Muralis started";
 
-    muralis::registerScreenPages();
+    muralis::PageRegistry pages;
+    muralis::registerScreenPages(pages);
+    muralis::WindowPageContext pageContext(muralis::AppServices::shared());
+    muralis::DetailView::setPages(&pages, &pageContext);
     muralis::installNoticeLayers();
 
     muralis::MuralisApp scene(QApplication::arguments(), muralis::MuralisApp::productionServices());

@@ -1,4 +1,4 @@
-#include "screens/browse/PhotographerCredit.h"
+#include "app/components/PhotographerCredit.h"
 
 #include "app/components/Labels.h"
 #include "app/components/Palette.h"

@@ -1,4 +1,4 @@
-#include "screens/settings/ScrollViewStyling.h"
+#include "app/components/ScrollViewStyling.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

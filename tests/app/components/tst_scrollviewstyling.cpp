@@ -1,4 +1,4 @@
-#include "screens/settings/ScrollViewStyling.h"
+#include "app/components/ScrollViewStyling.h"
 #include "support/TestMain.h"
 
 #include <QListWidget>

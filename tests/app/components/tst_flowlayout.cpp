@@ -1,5 +1,5 @@
-#include "screens/browse/FlowLayout.h"
-#include "screens/browse/FlowLayoutView.h"
+#include "app/components/FlowLayout.h"
+#include "app/components/FlowLayoutView.h"
 #include "support/TestMain.h"
 
 #include <limits>

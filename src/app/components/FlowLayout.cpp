@@ -1,4 +1,4 @@
-#include "screens/browse/FlowLayout.h"
+#include "app/components/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "screens/browse/DisplayMenu.h"
+#include "app/components/DisplayMenu.h"
 
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"

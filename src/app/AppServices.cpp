@@ -1,0 +1,193 @@
+#include "app/AppServices.h"
+
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
+#include "catalog/PexelsAPIService.h"
+#include "catalog/UpdateManager.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "engine/DesktopIconManager.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperBackend.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/CredentialStore.h"
+#include "platform/DesktopBackground.h"
+#include "platform/DesktopIcons.h"
+#include "platform/Displays.h"
+#include "platform/FilePanels.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Places.h"
+#include "platform/Scheduler.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowList.h"
+
+namespace muralis {
+
+// Every service, referenced; `owned` keeps the ones this object built.
+struct AppServices::Parts {
+    AppConfig config;
+    Scheduler* scheduler = nullptr;
+    NotificationCenter* center = nullptr;
+    UserDefaults* defaults = nullptr;
+    UrlOpener* urlOpener = nullptr;
+    FilePanels* filePanels = nullptr;
+    GlobalNotificationManager* notices = nullptr;
+    LocalizationManager* localization = nullptr;
+    SettingsManager* settings = nullptr;
+    PexelsAPIService* catalogue = nullptr;
+    DataManager* library = nullptr;
+    CacheManager* cache = nullptr;
+    UpdateManager* updates = nullptr;
+    DisplayManager* displays = nullptr;
+    WindowMonitorManager* windowMonitor = nullptr;
+    VideoWallpaperManager* videoWallpapers = nullptr;
+    WallpaperManager* wallpapers = nullptr;
+    DesktopIconManager* desktopIcons = nullptr;
+
+    // Destroyed in reverse order of construction.
+    std::unique_ptr<GlobalNotificationManager> ownNotices;
+    std::unique_ptr<LocalizationManager> ownLocalization;
+    std::unique_ptr<SettingsManager> ownSettings;
+    std::unique_ptr<PexelsAPIService> ownCatalogue;
+    std::unique_ptr<DataManager> ownLibrary;
+    std::unique_ptr<CacheManager> ownCache;
+    std::unique_ptr<UpdateManager> ownUpdates;
+    std::unique_ptr<DisplayManager> ownDisplays;
+    std::unique_ptr<WindowMonitorManager> ownWindowMonitor;
+    std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
+    std::unique_ptr<WallpaperManager> ownWallpapers;
+    std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+};
+
+AppServices::AppServices(const AppPlatform& p)
+    : d(std::make_unique<Parts>())
+{
+    d->config = p.config;
+    d->scheduler = &p.scheduler;
+    d->center = &p.center;
+    d->defaults = &p.defaults;
+    d->urlOpener = &p.urlOpener;
+    d->filePanels = &p.filePanels;
+
+    d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
+    d->notices = d->ownNotices.get();
+    d->ownLocalization = std::make_unique<LocalizationManager>(p.defaults, p.center, p.preferredLanguages);
+    d->localization = d->ownLocalization.get();
+    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder);
+    d->settings = d->ownSettings.get();
+
+    SettingsManager& settings = *d->settings;
+    d->ownCatalogue = std::make_unique<PexelsAPIService>(PexelsAPIService::Endpoints::fromConfig(p.config),
+                                                         [&settings] { return settings.pexelsApiKey(); }, *d->notices,
+                                                         p.scheduler, p.watchNetwork);
+    d->catalogue = d->ownCatalogue.get();
+    d->catalogue->setApiKeyPending(!settings.isApiKeyLoaded());
+    QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, d->catalogue,
+                     [catalogue = d->catalogue] { catalogue->setApiKeyPending(false); });
+
+    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization);
+    d->library = d->ownLibrary.get();
+    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices);
+    d->cache = d->ownCache.get();
+    d->ownUpdates = std::make_unique<UpdateManager>(UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder,
+                                                    p.config.version, p.scheduler, p.defaults, p.urlOpener,
+                                                    [&settings] { return settings.pexelsApiKey(); });
+    d->updates = d->ownUpdates.get();
+
+    d->ownDisplays = std::make_unique<DisplayManager>(p.displays, p.scheduler);
+    d->displays = d->ownDisplays.get();
+    d->ownWindowMonitor = std::make_unique<WindowMonitorManager>(p.displays, p.windows, p.scheduler, p.center);
+    d->windowMonitor = d->ownWindowMonitor.get();
+    VideoWallpaperManager::Settings videoSettings;
+    videoSettings.dynamicWallpaperVolume = [&settings] { return settings.dynamicWallpaperVolume(); };
+    videoSettings.improvedMenuBarSync = [&settings] { return settings.improvedMenuBarSync(); };
+    videoSettings.intelligentWallpaperControl = [&settings] { return settings.intelligentWallpaperControl(); };
+    d->ownVideoWallpapers = std::make_unique<VideoWallpaperManager>(*d->displays, *d->windowMonitor, p.videoBackend,
+                                                                    p.scheduler, p.center, std::move(videoSettings));
+    d->videoWallpapers = d->ownVideoWallpapers.get();
+    d->ownWallpapers = std::make_unique<WallpaperManager>(
+        *d->displays, *d->videoWallpapers, p.desktopBackground, WallpaperManager::libraryFor(*d->library), *d->notices,
+        *d->localization, p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")));
+    d->wallpapers = d->ownWallpapers.get();
+    d->library->setPendingWallpaperQuery(
+        [wallpapers = d->wallpapers](const QString& itemId) { return wallpapers->hasPendingSetting(itemId); });
+    GlobalNotificationManager& notices = *d->notices;
+    LocalizationManager& localization = *d->localization;
+    d->ownDesktopIcons = std::make_unique<DesktopIconManager>(
+        p.desktopIcons, p.defaults, p.scheduler,
+        [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
+    d->desktopIcons = d->ownDesktopIcons.get();
+}
+
+AppServices::AppServices()
+    : d(std::make_unique<Parts>())
+{
+    d->config = AppConfig::shared();
+    d->scheduler = &Scheduler::shared();
+    d->center = &NotificationCenter::defaultCenter();
+    d->defaults = &UserDefaults::standard();
+    d->urlOpener = &UrlOpener::shared();
+    d->filePanels = &FilePanels::shared();
+    d->notices = &GlobalNotificationManager::shared();
+    d->localization = &LocalizationManager::shared();
+    d->settings = &SettingsManager::shared();
+    d->catalogue = &PexelsAPIService::shared();
+    d->library = &DataManager::shared();
+    d->cache = &CacheManager::shared();
+    d->updates = &UpdateManager::shared();
+    d->displays = &DisplayManager::shared();
+    d->windowMonitor = &WindowMonitorManager::shared();
+    d->videoWallpapers = &VideoWallpaperManager::shared();
+    d->wallpapers = &WallpaperManager::shared();
+    d->desktopIcons = &DesktopIconManager::shared();
+}
+
+AppServices::~AppServices()
+{
+    if (!d)
+        return;
+    // Later services hold references to earlier ones: end them first.
+    d->ownDesktopIcons.reset();
+    d->ownWallpapers.reset();
+    d->ownVideoWallpapers.reset();
+    d->ownWindowMonitor.reset();
+    d->ownDisplays.reset();
+    d->ownUpdates.reset();
+    d->ownCache.reset();
+    d->ownLibrary.reset();
+    d->ownCatalogue.reset();
+    d->ownSettings.reset();
+    d->ownLocalization.reset();
+    d->ownNotices.reset();
+}
+
+AppServices& AppServices::shared()
+{
+    static AppServices* instance = new AppServices();
+    return *instance;
+}
+
+const AppConfig& AppServices::config() const { return d->config; }
+Scheduler& AppServices::scheduler() const { return *d->scheduler; }
+NotificationCenter& AppServices::center() const { return *d->center; }
+UserDefaults& AppServices::defaults() const { return *d->defaults; }
+UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
+FilePanels& AppServices::filePanels() const { return *d->filePanels; }
+SettingsManager& AppServices::settings() const { return *d->settings; }
+LocalizationManager& AppServices::localization() const { return *d->localization; }
+GlobalNotificationManager& AppServices::notices() const { return *d->notices; }
+PexelsAPIService& AppServices::catalogue() const { return *d->catalogue; }
+DataManager& AppServices::library() const { return *d->library; }
+CacheManager& AppServices::cache() const { return *d->cache; }
+UpdateManager& AppServices::updates() const { return *d->updates; }
+DisplayManager& AppServices::displays() const { return *d->displays; }
+WindowMonitorManager& AppServices::windowMonitor() const { return *d->windowMonitor; }
+VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWallpapers; }
+WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
+DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
+
+} // namespace muralis

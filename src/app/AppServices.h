@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/AppConfig.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace muralis {
+
+class CacheManager;
+class CredentialStore;
+class DataManager;
+class DesktopBackground;
+class DesktopIconManager;
+class DesktopIcons;
+class Displays;
+class DisplayManager;
+class FilePanels;
+class GlobalNotificationManager;
+class LocalizationManager;
+class NotificationCenter;
+class PexelsAPIService;
+class Scheduler;
+class SettingsManager;
+class UpdateManager;
+class UrlOpener;
+class UserDefaults;
+class VideoWallpaperBackend;
+class VideoWallpaperManager;
+class WallpaperManager;
+class WindowList;
+class WindowMonitorManager;
+
+// What the services are built on: the platform's facilities, the program's data
+// folder and its configuration. The production program passes the real ones;
+// tests pass fakes, a temporary folder and a local server's addresses.
+struct AppPlatform {
+    UserDefaults& defaults;
+    CredentialStore& credentials;
+    NotificationCenter& center;
+    Scheduler& scheduler;
+    Displays& displays;
+    WindowList& windows;
+    DesktopBackground& desktopBackground;
+    DesktopIcons& desktopIcons;
+    VideoWallpaperBackend& videoBackend;
+    UrlOpener& urlOpener;
+    FilePanels& filePanels;
+    QString dataFolder;
+    AppConfig config;
+    QStringList preferredLanguages{QStringLiteral("en-US")};
+    bool watchNetwork = true;   // follow the system's network reachability
+};
+
+// The program's services, each built once, in dependency order, from one platform.
+// Screens and the application delegate receive this and take the references they
+// need; nothing here is optional.
+class AppServices final {
+public:
+    // Builds every service over `platform`, which must outlive the services.
+    explicit AppServices(const AppPlatform& platform);
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // The program's own services (built on first use, on the main thread).
+    static AppServices& shared();
+
+    const AppConfig& config() const;
+    Scheduler& scheduler() const;
+    NotificationCenter& center() const;
+    UserDefaults& defaults() const;
+    UrlOpener& urlOpener() const;
+    FilePanels& filePanels() const;
+
+    SettingsManager& settings() const;
+    LocalizationManager& localization() const;
+    GlobalNotificationManager& notices() const;
+
+    PexelsAPIService& catalogue() const;
+    DataManager& library() const;
+    CacheManager& cache() const;
+    UpdateManager& updates() const;
+
+    DisplayManager& displays() const;
+    WindowMonitorManager& windowMonitor() const;
+    VideoWallpaperManager& videoWallpapers() const;
+    WallpaperManager& wallpapers() const;
+    DesktopIconManager& desktopIcons() const;
+
+private:
+    struct Parts;
+    AppServices();   // over the process-wide instances
+    std::unique_ptr<Parts> d;
+};
+
+} // namespace muralis

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/MenuItem.h"
+
+class QWidget;
+
+namespace muralis {
+
+class AppServices;
+
+// What a page of the main window is given: the services, and the ways it reaches
+// the window around it. Tests give pages their own context.
+class PageContext {
+public:
+    virtual ~PageContext() = default;
+
+    virtual AppServices& services() = 0;
+    // Switches the main window to another page.
+    virtual void showPage(MenuItem item) = 0;
+    // Shows `sheet` as a window-modal dialog over the main window; the sheet is
+    // deleted when it closes.
+    virtual void presentSheet(QWidget* sheet) = 0;
+    // The window the page lives in (the parent for sheets and overlays).
+    virtual QWidget* window() = 0;
+};
+
+} // namespace muralis

@@ -1,0 +1,56 @@
+#include "support/TestMain.h"
+
+#include "app/AppServices.h"
+#include "app/DetailView.h"
+#include "app/PageRegistry.h"
+#include "catalog/PexelsAPIService.h"
+#include "screens/ScreenPages.h"
+#include "screens/browse/WallpapersView.h"
+#include "support/CatalogueFixtures.h"
+#include "support/ServicesRig.h"
+
+#include <QtTest>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+class TestAppServices : public QObject {
+    Q_OBJECT
+private slots:
+    void servicesShareOneClockAndCentre();
+    void registeredPageSearchesThroughTheContextServices();
+};
+
+void TestAppServices::servicesShareOneClockAndCentre()
+{
+    ServicesRig rig;
+    AppServices& app = rig.app();
+    QCOMPARE(&app.scheduler(), static_cast<Scheduler*>(&rig.scheduler));
+    QCOMPARE(&app.center(), &rig.center);
+    QCOMPARE(&app.urlOpener(), static_cast<UrlOpener*>(&rig.urlOpener));
+    QCOMPARE(app.config().defaultApiKey, kRigApiKey);
+}
+
+void TestAppServices::registeredPageSearchesThroughTheContextServices()
+{
+    ServicesRig rig;
+    rig.server.route("GET", QStringLiteral("/v1/search"),
+                     HttpResponse::json(CatalogueFixtures::photosPage(
+                         {CatalogueFixtures::photo(1, rig.server.url()), CatalogueFixtures::photo(2, rig.server.url())}, 1,
+                         15, 2)));
+    CatalogueFixtures::serveMedia(rig.server);
+    PageRegistry registry;
+    registerScreenPages(registry);
+    QVERIFY(registry.contains(MenuItem::wallpapers));
+    QWidget* made = registry.make(MenuItem::wallpapers, rig.context, nullptr);
+    auto* page = qobject_cast<WallpapersView*>(made);
+    QVERIFY(page);
+    rig.show(page);
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.pumpUntil([&] { return rig.app().catalogue().wallpapers().size() == 2; }));
+    QVERIFY(!rig.server.requests().isEmpty());
+}
+
+MURALIS_TEST_MAIN(TestAppServices)
+#include "tst_appservices.moc"

@@ -1,0 +1,102 @@
+#pragma once
+
+// Every service of the program, built by AppServices over the platform's fakes, a
+// temporary data folder and a local HTTP server that stands in for the catalogue
+// and the application's web service, on a virtual clock. A page test shows its
+// page with `context`, whose window is `host`.
+
+#include "app/AppServices.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeCredentialStore.h"
+#include "platform/fake/FakeDesktopBackground.h"
+#include "platform/fake/FakeDesktopIcons.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "platform/fake/FakeWindowList.h"
+#include "support/FakeVideoWallpaperBackend.h"
+#include "support/PumpUntil.h"
+#include "support/TestHttpServer.h"
+#include "support/TestPageContext.h"
+
+#include <QPalette>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace muralis::test {
+
+inline const QString kRigApiKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
+
+struct ServicesRig {
+    QTemporaryDir dir;
+    TestHttpServer server;
+    FakeScheduler scheduler;
+    NotificationCenter center;
+    FakeUserDefaults defaults;
+    FakeCredentialStore credentials;
+    FakeDisplays displays;
+    FakeWindowList windows;
+    FakeDesktopBackground desktop;
+    FakeDesktopIcons icons;
+    FakeVideoWallpaperBackend videoBackend;
+    FakeUrlOpener urlOpener;
+    FakeFilePanels filePanels;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<QWidget> host;   // a plain light window the page sits in
+    RecordingPageContext context;
+
+    ServicesRig()
+    {
+        displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
+        AppConfig config;
+        config.defaultApiKey = kRigApiKey;
+        config.photoBase = server.url(QStringLiteral("/v1")).toString();
+        config.videoBase = server.url(QStringLiteral("/videos")).toString();
+        config.serviceBase = server.url().toString();
+        config.version = QStringLiteral("1.0.0");
+        services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
+                                                             desktop, icons, videoBackend, urlOpener, filePanels,
+                                                             dir.filePath(QStringLiteral("data")), config,
+                                                             {QStringLiteral("en-US")}, false});
+        host = std::make_unique<QWidget>();
+        QPalette palette = host->palette();
+        palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));
+        host->setPalette(palette);
+        host->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        context = RecordingPageContext(services.get(), host.get());
+    }
+    ~ServicesRig()
+    {
+        host.reset();   // pages go before the services they hold
+        services.reset();
+    }
+
+    AppServices& app() { return *services; }
+
+    // Puts `page` into the host window at `size` and shows it.
+    template <typename Page>
+    Page& show(Page* page, QSize size = QSize(1100, 820))
+    {
+        host->layout()->addWidget(page);
+        host->resize(size);
+        host->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
+        return *page;
+    }
+
+    template <typename Predicate>
+    bool pumpUntil(Predicate done, int timeoutMs = 10000)
+    {
+        return test::pumpUntil(scheduler, std::move(done), timeoutMs);
+    }
+};
+
+} // namespace muralis::test

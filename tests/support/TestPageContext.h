@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/PageContext.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace muralis::test {
+
+// A page context that records page switches and sheets. services() is given by
+// the rig that owns the services (ServicesRig), or refused when there is none.
+class RecordingPageContext : public PageContext {
+public:
+    explicit RecordingPageContext(AppServices* services = nullptr, QWidget* window = nullptr)
+        : m_services(services), m_window(window)
+    {
+    }
+
+    AppServices& services() override
+    {
+        if (!m_services)
+            throw std::logic_error("this page context has no services");
+        return *m_services;
+    }
+    void showPage(MenuItem item) override { shownPages.append(item); }
+    // Shows the sheet as a window-modal dialog of the window, as the main window does.
+    void presentSheet(QWidget* sheet) override
+    {
+        sheets.append(sheet);
+        if (m_window) {
+            sheet->setParent(m_window, Qt::Dialog);
+            sheet->setWindowModality(Qt::WindowModal);
+        }
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+    }
+    QWidget* window() override { return m_window; }
+    void setWindow(QWidget* window) { m_window = window; }
+
+    QList<MenuItem> shownPages;
+    QList<QPointer<QWidget>> sheets;
+
+private:
+    AppServices* m_services;
+    QWidget* m_window;
+};
+
+// A context for views that never ask for services.
+class NullPageContext final : public RecordingPageContext {
+};
+
+} // namespace muralis::test
