@@ -31,11 +31,18 @@ public:
     // 0.0 (silent) to 1.0.
     virtual void setVolume(float volume) = 0;
     virtual float volume() const = 0;
+    // Shows only every `step`-th frame (1, 2, 4 or 8) and skips the work for the
+    // others; 1 shows every frame. A player that cannot skip frames ignores it.
+    virtual void setFrameStep(int step) { m_frameStep = step < 1 ? 1 : step; }
+    int frameStep() const { return m_frameStep; }
 
 signals:
     void statusChanged();
     void playedToEnd();
     void failedToPlayToEnd(const QString& message);
+
+private:
+    int m_frameStep = 1;
 };
 
 } // namespace muralis
