@@ -7,6 +7,7 @@
 
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDesktopIcons.h"
@@ -47,6 +48,7 @@ struct ServicesRig {
     FakeVideoWallpaperBackend videoBackend;
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
+    FakeClipboard clipboard;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
@@ -61,7 +63,7 @@ struct ServicesRig {
         config.serviceBase = server.url().toString();
         config.version = QStringLiteral("1.0.0");
         services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
-                                                             desktop, icons, videoBackend, urlOpener, filePanels,
+                                                             desktop, icons, videoBackend, urlOpener, filePanels, clipboard,
                                                              dir.filePath(QStringLiteral("data")), config,
                                                              {QStringLiteral("en-US")}, false});
         host = std::make_unique<QWidget>();
