@@ -28,6 +28,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace muralis::test {
@@ -53,7 +54,9 @@ struct ServicesRig {
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
 
-    ServicesRig()
+    // `configure` may change the configuration before the services are built (the
+    // service base, the maker's values).
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure = {})
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
         AppConfig config;
@@ -62,6 +65,8 @@ struct ServicesRig {
         config.videoBase = server.url(QStringLiteral("/videos")).toString();
         config.serviceBase = server.url().toString();
         config.version = QStringLiteral("1.0.0");
+        if (configure)
+            configure(config);
         services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
                                                              desktop, icons, videoBackend, urlOpener, filePanels, clipboard,
                                                              dir.filePath(QStringLiteral("data")), config,
