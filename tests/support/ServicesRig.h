@@ -93,6 +93,7 @@ struct ServicesRig {
     Page& show(Page* page, QSize size = QSize(1100, 820))
     {
         host->layout()->addWidget(page);
+        page->show();   // a page added to a window already on screen shows at once too
         host->resize(size);
         host->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
