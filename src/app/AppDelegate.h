@@ -148,6 +148,12 @@ public:
     void showDonate();
     void quitApplication();
 
+    // The separate donation window: made on the first call with the content set
+    // here, kept when closed, brought to the front on every call.
+    void setDonationWindowContent(std::function<QWidget*()> makeContent);
+    void showStatusBarDonate();
+    QWidget* donationWindow() const { return m_donationWindow; }
+
     // Random changes
     void changeToRandomOnlineWallpaper();
     void setRandomOnlineWallpaper();
@@ -190,6 +196,8 @@ private:
     QPointer<QAction> m_desktopIconsAction;
     QList<NotificationCenter::Token> m_observers;
     TaskHandle m_pendingBackgroundSwitch;
+    std::function<QWidget*()> m_makeDonationContent;
+    QPointer<QWidget> m_donationWindow;
     bool m_watchingWindows = false;
 };
 

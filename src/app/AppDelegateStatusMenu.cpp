@@ -1,6 +1,8 @@
 // The status item, its menu and the menu's actions.
 
 #include "app/AppDelegate.h"
+#include "app/DonationWindow.h"
+#include "app/WindowPlacement.h"
 
 #include "core/LocalizationManager.h"
 #include "platform/SystemNotifier.h"
@@ -135,6 +137,7 @@ void AppDelegate::setupStatusBarMenu()
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
     addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
+    addMenuAction(QStringLiteral("sponsor_us"), QStringLiteral("showStatusBarDonate"), &AppDelegate::showStatusBarDonate);
     m_statusBarMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);
@@ -197,6 +200,23 @@ void AppDelegate::showAbout()
 void AppDelegate::showDonate()
 {
     openMainWindowWithTab(MenuItem::donate);
+}
+
+void AppDelegate::setDonationWindowContent(std::function<QWidget*()> makeContent)
+{
+    m_makeDonationContent = std::move(makeContent);
+}
+
+void AppDelegate::showStatusBarDonate()
+{
+    if (!m_donationWindow) {
+        QWidget* content = m_makeDonationContent ? m_makeDonationContent() : nullptr;
+        m_donationWindow = new DonationWindow(content ? content : new QWidget, L(QStringLiteral("donate_us")));
+        WindowPlacement::centre(*m_donationWindow);
+    }
+    m_donationWindow->show();
+    m_donationWindow->raise();
+    m_donationWindow->activateWindow();
 }
 
 void AppDelegate::togglePlayPause()

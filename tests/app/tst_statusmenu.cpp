@@ -51,12 +51,13 @@ private slots:
         const QStringList head{"openMainWindow: " + t("open_main_window"), "-",
                                "changeWallpaper: " + t("change_wallpaper")};
         const QStringList tail{"-", "toggleDesktopIcons: " + t("hide_desktop_icons") + " [ ]", "-",
-                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"), "-",
+                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"),
+                               "showStatusBarDonate: " + t("sponsor_us"), "-",
                                "quitApplication: " + t("quit_wallpaper")};
         QStringList tailHidden = tail;
         tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
 
-        QTest::newRow("no video wallpaper: six items, four separators") << false << true << false << false
+        QTest::newRow("no video wallpaper: seven items, four separators") << false << true << false << false
                                                                         << head + tail;
         QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
         QTest::newRow("video playing, sound on")
