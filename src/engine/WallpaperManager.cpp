@@ -296,6 +296,7 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                       text("wallpaper_set_failed")};
     // Screens are read here, on the main thread; the worker gets copies.
     const QList<Displays::Screen> screens = m_displays.screens(request->target);
+    const QList<Displays::Screen> allScreens = m_displays.screens(DisplayTarget::all());
     DesktopBackground* background = &m_background;
     const std::shared_ptr<QMutex> lock = m_applyLock;
     QPointer<WallpaperManager> self(this);
@@ -325,7 +326,7 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                 log(QStringLiteral("跳过无效屏幕: ") + screen.name);
                 continue;
             }
-            if (const std::optional<QString> error = background->setImage(filePath, screen)) {
+            if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
                 log(QStringLiteral("设置壁纸时发生错误: ") + *error);
                 return report(false, texts.setFailed + QStringLiteral(": ") + *error);
             }
