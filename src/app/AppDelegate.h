@@ -44,6 +44,8 @@ public:
     // The search made when a random online change finds no results yet.
     static inline const QString fallbackOnlineQuery = QStringLiteral("nature photography");
     static constexpr qint64 fallbackOnlinePerPage = 30;
+    // How long a random online change waits for that search at most.
+    static constexpr Scheduler::Duration onlineSearchWait{3000};
     // Lower-case extensions of the files a random local change may pick.
     static const QStringList acceptedLocalExtensions;
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace muralis {
@@ -296,16 +297,22 @@ void AppDelegate::changeToRandomOnlineWallpaper()
         setRandomOnlineWallpaper();
         return;
     }
-    // Draw once the search has ended, however long it takes.
+    // Draw once: when the search has ended (at once when it could not start), and
+    // after onlineSearchWait at the latest; a search that ends later is not this one's.
     QPointer<AppDelegate> self(this);
     Scheduler& scheduler = m_platform.scheduler;
-    m_services.searchWallpapers(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler] {
-        if (!self)
+    auto drawn = std::make_shared<bool>(false);
+    auto draw = [self, drawn] {
+        if (*drawn || !self)
             return;
-        scheduler.runOnMain(self, [self] {
-            if (self)
-                self->setRandomOnlineWallpaper();
-        });
+        *drawn = true;
+        self->setRandomOnlineWallpaper();
+    };
+    const TaskHandle deadline = scheduler.runLater(onlineSearchWait, this, draw);
+    m_services.searchWallpapers(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
+        deadline.cancel();
+        if (self)
+            scheduler.runOnMain(self, draw);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/fake/FakeScheduler.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -20,6 +21,7 @@ private slots:
     void unreadablePreferencesAreKeptAside();
     void unchangedPreferencesAreNotRewritten();
     void failedPreferencesWriteIsRetried();
+    void preferencesAreWrittenOncePerTurnInOrder();
     void notificationObserversFollowTheirContext();
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
     void placesNeverLeaveTheFolder_data();
@@ -60,6 +62,7 @@ void TestPlatformBasics::userDefaultsKeepTypesAcrossReload()
     QCOMPARE(reloaded.value(QStringLiteral("list")).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     QVERIFY(!reloaded.value(QStringLiteral("absent")).isValid());
     reloaded.remove(QStringLiteral("text"));
+    reloaded.flush();
     QVERIFY(!JsonUserDefaults(path).contains(QStringLiteral("text")));
 }
 
@@ -98,6 +101,7 @@ void TestPlatformBasics::unchangedPreferencesAreNotRewritten()
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
     JsonUserDefaults defaults(path);
     storeOneOfEachType(defaults);
+    defaults.flush();
 
     // A marker in place of the file shows whether anything was written since.
     const QByteArray marker("untouched");
@@ -108,18 +112,23 @@ void TestPlatformBasics::unchangedPreferencesAreNotRewritten()
     defaults.setValue(QStringLiteral("date"), when.toLocalTime());
     defaults.remove(QStringLiteral("absent"));
     defaults.setValue(QStringLiteral("absent"), QVariant());
+    QCoreApplication::processEvents();
+    defaults.flush();
     QCOMPARE(contents(path), marker);
 
     // The same text under another type is a change.
     defaults.setValue(QStringLiteral("flag"), QStringLiteral("false"));
+    defaults.flush();
     QVERIFY(contents(path) != marker);
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("flag")).typeId(), QMetaType::QString);
 
     overwrite(path, marker);
     defaults.setValue(QStringLiteral("whole"), 43);
+    defaults.flush();
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("whole")).toLongLong(), 43);
     overwrite(path, marker);
     defaults.remove(QStringLiteral("text"));
+    defaults.flush();
     QVERIFY(!JsonUserDefaults(path).contains(QStringLiteral("text")));
     QVERIFY(JsonUserDefaults(path).contains(QStringLiteral("list")));
 }
@@ -133,10 +142,41 @@ void TestPlatformBasics::failedPreferencesWriteIsRetried()
     QVERIFY(QDir().mkpath(path));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Cannot write")));
     defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    defaults.flush();
     QVERIFY(QDir().rmdir(path));
     // The same value again: the file does not hold it yet, so it is written now.
     defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    defaults.flush();
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("text")).toString(), QStringLiteral("fr"));
+}
+
+// A save changes many keys at once: the caller never waits for the disk, and the
+// changes of one turn make one write of the whole file; later turns write later,
+// so the file ends with the newest values.
+void TestPlatformBasics::preferencesAreWrittenOncePerTurnInOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    JsonUserDefaults defaults(path);
+    storeOneOfEachType(defaults);
+    defaults.setValue(QStringLiteral("text"), QStringLiteral("de"));
+    defaults.remove(QStringLiteral("flag"));
+    QVERIFY(!QFileInfo::exists(path));   // nothing written while the caller waits
+    QCOMPARE(defaults.value(QStringLiteral("text")).toString(), QStringLiteral("de"));
+    QTRY_COMPARE(defaults.writeCount(), 1);
+    QTest::qWait(50);
+    QCOMPARE(defaults.writeCount(), 1);
+    JsonUserDefaults written(path);
+    QCOMPARE(written.value(QStringLiteral("text")).toString(), QStringLiteral("de"));
+    QVERIFY(!written.contains(QStringLiteral("flag")));
+    QCOMPARE(written.keys().size(), 5);
+
+    for (int i = 0; i < 20; ++i) {
+        defaults.setValue(QStringLiteral("whole"), i);
+        QCoreApplication::processEvents();
+    }
+    defaults.flush();
+    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("whole")).toLongLong(), 19);
 }
 
 void TestPlatformBasics::notificationObserversFollowTheirContext()
