@@ -69,6 +69,7 @@ public:
     static constexpr qint64 largeScreenWidth = 1920;
     static constexpr qint64 largeScreenHeight = 1080;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WallpaperManager& shared();
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,

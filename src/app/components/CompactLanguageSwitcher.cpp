@@ -67,11 +67,6 @@ public:
 };
 } // namespace
 
-CompactLanguageSwitcher::CompactLanguageSwitcher(QWidget* parent)
-    : CompactLanguageSwitcher(LocalizationManager::shared(), parent)
-{
-}
-
 CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent)
     : QToolButton(parent), m_localization(localization), m_hoverAnimation(new QVariantAnimation(this))
 {

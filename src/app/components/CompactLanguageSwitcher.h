@@ -28,8 +28,7 @@ public:
     static constexpr qreal kHoverResponse = 0.15;
     static constexpr qreal kHoverDamping = 0.7;
 
-    explicit CompactLanguageSwitcher(QWidget* parent = nullptr);
-    CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent = nullptr);
+    explicit CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent = nullptr);
 
     QMenu* languageMenu() const { return m_menu; }
     bool isHovered() const { return m_hovered; }

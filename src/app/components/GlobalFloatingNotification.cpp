@@ -73,11 +73,6 @@ QColor materialFill(const QWidget* widget)
 }
 } // namespace
 
-GlobalFloatingNotification::GlobalFloatingNotification(QWidget* parent)
-    : GlobalFloatingNotification(GlobalNotificationManager::shared(), LocalizationManager::shared(), parent)
-{
-}
-
 GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager& notices,
                                                        LocalizationManager& localization, QWidget* parent)
     : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, false, parent),

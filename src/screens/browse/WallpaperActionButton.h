@@ -1,18 +1,22 @@
 #pragma once
 
+#include "app/components/DisplayMenu.h"
+#include "app/components/HoverButton.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
-#include "app/components/HoverButton.h"
 #include "platform/Scheduler.h"
-#include "app/components/DisplayMenu.h"
-#include "screens/browse/BrowseServices.h"
 
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 namespace muralis {
 
+class DisplayManager;
 class DisplayMenu;
+class WallpaperManager;
 
 // The green set-as-wallpaper pill of a card. A click sets the item on all
 // displays. With several displays attached, the pill shows a chevron and, while
@@ -38,8 +42,10 @@ public:
     static constexpr Scheduler::Duration ButtonLeaveCheckDelay{500};
     static constexpr Scheduler::Duration MenuLeaveCheckDelay{300};
 
-    WallpaperActionButton(const WallpaperItem& wallpaper, const BrowseServices& services,
-                          BrowseServices::SetWallpaperCompletion completion, QWidget* parent = nullptr);
+    using Completion = std::function<void(bool success, std::optional<QString> message)>;
+
+    WallpaperActionButton(const WallpaperItem& wallpaper, DisplayManager& displays, WallpaperManager& wallpapers,
+                          Scheduler& scheduler, Completion completion, QWidget* parent = nullptr);
     ~WallpaperActionButton() override;
 
     const WallpaperItem& wallpaper() const { return m_wallpaper; }
@@ -71,8 +77,10 @@ private:
     void positionMenu();
 
     WallpaperItem m_wallpaper;
-    BrowseServices m_services;
-    BrowseServices::SetWallpaperCompletion m_completion;
+    DisplayManager& m_displays;
+    WallpaperManager& m_wallpapers;
+    Scheduler& m_scheduler;
+    Completion m_completion;
     bool m_pointerOnButton = false;
     bool m_menuHovered = false;
     QPointer<DisplayMenu> m_menu;

@@ -89,7 +89,8 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     m_downloadButton = new ActionButton(QStringLiteral("arrow.down.circle.fill"), L(QStringLiteral("download")),
                                         Palette::blue(), [this] { downloadWallpaper(); }, m_actionBar);
     m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
-    m_setButton = new WallpaperActionButton(wallpaper, services, handleSetWallpaperResult(services), m_actionBar);
+    m_setButton = new WallpaperActionButton(wallpaper, services.displays, services.wallpapers, services.scheduler,
+                                            handleSetWallpaperResult(services), m_actionBar);
     m_favoriteButton = new ActionButton(QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray(),
                                         [this] { toggleFavorite(); }, m_actionBar);
     m_favoriteButton->setObjectName(QStringLiteral("favoriteButton"));
@@ -102,13 +103,12 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     connect(m_setButton, &WallpaperActionButton::hoveredChanged, this, &WallpaperGridItem::updateHoverState);
 
     if (!wallpaper.photographer.isEmpty()) {
-        m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl, services.openUrl, this);
+        m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl,
+                                          [services](const QUrl& url) { services.openUrl(url); }, this);
         m_credit->hide();
     }
 
-    if (m_services.library) {
-        connect(m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
-    }
+    connect(&m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
     updateFavoriteButton();
 
     const QSizeF size = cardSize();
@@ -134,10 +134,10 @@ QRectF WallpaperGridItem::cardRect() const
 
 BrowseServices::SetWallpaperCompletion WallpaperGridItem::handleSetWallpaperResult(const BrowseServices& services)
 {
-    QPointer<GlobalNotificationManager> notices = services.notices;
-    Scheduler* scheduler = services.scheduler;
+    QPointer<GlobalNotificationManager> notices = &services.notices;
+    Scheduler* scheduler = &services.scheduler;
     return [notices, scheduler](bool success, std::optional<QString> message) {
-        if (!notices || !scheduler)
+        if (!notices)
             return;
         // Always a later turn of the main thread, whichever thread answered.
         scheduler->runOnMain(notices.data(), [notices, success, message] {
@@ -180,17 +180,12 @@ void WallpaperGridItem::loadThumbnail()
 {
     if (m_loadStarted)
         return;
-    if (!m_services.cache) {
-        m_isLoading = false;
-        update();
-        return;
-    }
     m_loadStarted = true;
     m_isLoading = true;
     m_spinner->setVisible(m_thumbnail.isNull());
     QPointer<WallpaperGridItem> self(this);
     // Memory first (answered before this returns), then the cache's file, then the address.
-    m_services.cache->loadThumbnail(m_wallpaper, this, [self](QImage image) {
+    m_services.cache.loadThumbnail(m_wallpaper, this, [self](QImage image) {
         if (!self)
             return;
         self->m_loadStarted = false;
@@ -244,7 +239,7 @@ void WallpaperGridItem::updateHoverState()
                     });
     m_actionBar->setVisible(hovered);
     if (m_credit) {
-        const bool allowed = m_services.updates && m_services.updates->isPexelsShowEnabled();
+        const bool allowed = m_services.updates.isPexelsShowEnabled();
         m_credit->setVisible(hovered && allowed);
     }
     layoutChildren();
@@ -265,19 +260,17 @@ void WallpaperGridItem::openPreview()
 
 void WallpaperGridItem::downloadWallpaper()
 {
-    if (m_services.library)
-        m_services.library->downloadWallpaper(m_wallpaper, QString::fromLatin1(DownloadResolution));
+    m_services.library.downloadWallpaper(m_wallpaper, QString::fromLatin1(DownloadResolution));
 }
 
 void WallpaperGridItem::toggleFavorite()
 {
-    if (m_services.library)
-        m_services.library->toggleFavorite(m_wallpaper);
+    m_services.library.toggleFavorite(m_wallpaper);
 }
 
 void WallpaperGridItem::updateFavoriteButton()
 {
-    const bool favorite = m_services.library && m_services.library->isFavorite(m_wallpaper);
+    const bool favorite = m_services.library.isFavorite(m_wallpaper);
     if (favorite)
         m_favoriteButton->setLook(QStringLiteral("heart.fill"), L(QStringLiteral("favorited")), Palette::red());
     else

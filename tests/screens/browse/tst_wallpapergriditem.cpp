@@ -5,6 +5,7 @@
 #include "app/components/DisplayMenu.h"
 #include "app/components/PhotographerCredit.h"
 #include "screens/browse/WallpaperGridItem.h"
+#include "support/ServicesRig.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
@@ -69,14 +70,11 @@ void TestWallpaperGridItem::reportsSetResultsAsNotices()
     QFETCH(QString, message);
     QFETCH(QString, kind);
     QFETCH(QString, text);
-    FakeScheduler scheduler;
-    NotificationCenter center;
-    GlobalNotificationManager notices(scheduler, center);
-    BrowseServices services;
-    services.notices = &notices;
-    services.scheduler = &scheduler;
+    test::ServicesRig rig;
+    FakeScheduler& scheduler = rig.scheduler;
+    GlobalNotificationManager& notices = rig.app().notices();
 
-    auto completion = WallpaperGridItem::handleSetWallpaperResult(services);
+    auto completion = WallpaperGridItem::handleSetWallpaperResult(BrowseServices::from(rig.app()));
     completion(success, message == "-" ? std::nullopt : std::optional<QString>(message));
     QVERIFY(notices.activeNotifications().isEmpty());   // always in a later turn
     scheduler.runPending();
