@@ -325,13 +325,11 @@ void AppDelegate::setRandomOnlineWallpaper()
     }
     const WallpaperItem item = items.at(m_platform.randomIndex(int(items.size())));
     qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
+    // The engine answers on the main thread in a later turn.
     QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
-    m_services.wallpapers().setWallpaper(item, DisplayTarget::all(), [self, &scheduler](bool success, std::optional<QString> message) {
-        scheduler.runOnMain(self, [self, success, message] {
-            if (self)
-                self->randomWallpaperCompletion(success, message);
-        });
+    m_services.wallpapers().setWallpaper(item, DisplayTarget::all(), [self](bool success, std::optional<QString> message) {
+        if (self)
+            self->randomWallpaperCompletion(success, message);
     });
 }
 
@@ -394,12 +392,9 @@ void AppDelegate::setLocalWallpaperFrom(const LocalWallpaperListing& listing)
     const QString chosen = listing.candidates.at(m_platform.randomIndex(int(listing.candidates.size())));
     qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
     QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
-    m_services.wallpapers().setLocalFileAsWallpaper(chosen, [self, &scheduler](bool success, std::optional<QString> message) {
-        scheduler.runOnMain(self, [self, success, message] {
-            if (self)
-                self->localWallpaperCompletion(success, message);
-        });
+    m_services.wallpapers().setLocalFileAsWallpaper(chosen, [self](bool success, std::optional<QString> message) {
+        if (self)
+            self->localWallpaperCompletion(success, message);
     });
 }
 

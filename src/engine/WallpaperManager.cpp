@@ -35,7 +35,25 @@ bool overlaps(const DisplayTarget& a, const DisplayTarget& b)
     return a.isAll() || b.isAll() || a.display().id == b.display().id;
 }
 
+WallpaperManager::Result wasSet(std::optional<QString> message = std::nullopt)
+{
+    return {WallpaperManager::Result::Outcome::set, std::move(message)};
+}
+
+WallpaperManager::Result failedWith(std::optional<QString> message)
+{
+    return {WallpaperManager::Result::Outcome::failed, std::move(message)};
+}
+
 } // namespace
+
+WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion completion)
+{
+    return [completion = std::move(completion)](const Result& result) {
+        if (completion)
+            completion(result.succeeded(), result.message);
+    };
+}
 
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
@@ -97,7 +115,7 @@ QString WallpaperManager::text(const char* key) const
 // ---- Requests ----
 
 WallpaperManager::RequestPtr WallpaperManager::beginRequest(const DisplayTarget& target, bool video, Finish finish,
-                                                            Completion completion)
+                                                            ResultHandler completion)
 {
     auto request = std::make_shared<Request>(target);
     request->video = video;
@@ -133,38 +151,44 @@ void WallpaperManager::cancel(const RequestPtr& request)
     request->finished = true;
     request->timeout.cancel();
     m_liveRequests.removeAll(request);
-    std::exchange(request->completion, {})(false, text("cancelled"));
+    deliver(std::exchange(request->completion, {}), Result{Result::Outcome::cancelled, text("cancelled")});
 }
 
-void WallpaperManager::finish(const RequestPtr& request, bool success, std::optional<QString> message)
+void WallpaperManager::finish(const RequestPtr& request, Result result)
 {
     if (request->finished)
         return;
     request->finished = true;
     request->timeout.cancel();
     m_liveRequests.removeAll(request);
-    const Completion completion = std::exchange(request->completion, {});
+    const bool set = result.outcome == Result::Outcome::set;
 
     switch (request->finishKind) {
     case Finish::plain:
-        completion(success, std::move(message));
-        return;
+        break;
     case Finish::downloadedItem:
         m_notices.hideSettingWallpaper();
-        if (success)
+        if (set) {
             showTemporaryNotice(text("wallpaper_set_success"));
-        completion(success, success ? std::nullopt : std::move(message));
-        return;
+            result.message.reset();
+        }
+        break;
     case Finish::justDownloaded:
         m_notices.hideSettingWallpaper();
-        if (!success) {
-            completion(false, std::move(message));
-            return;
+        if (set) {
+            showTemporaryNotice(text("wallpaper_set_success"));
+            result.message = text(request->video ? "video_wallpaper_set_success" : "wallpaper_set_success");
         }
-        showTemporaryNotice(text("wallpaper_set_success"));
-        completion(true, text(request->video ? "video_wallpaper_set_success" : "wallpaper_set_success"));
-        return;
+        break;
     }
+    deliver(std::exchange(request->completion, {}), std::move(result));
+}
+
+void WallpaperManager::deliver(ResultHandler handler, Result result)
+{
+    if (!handler)
+        return;
+    m_scheduler.runOnMain(nullptr, [handler = std::move(handler), result = std::move(result)] { handler(result); });
 }
 
 void WallpaperManager::showSettingNotice(const QString& message)
@@ -206,6 +230,11 @@ QString WallpaperManager::preferredResolution(const WallpaperItem& item, const D
 
 void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion)
 {
+    setWallpaper(item, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, ResultHandler completion)
+{
     const QString resolution = preferredResolution(item, target);
     log(QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ") + resolution);
     const bool downloaded = m_library.isDownloaded(item, resolution);
@@ -216,7 +245,7 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
     }
     const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
     if (!file) {
-        completion(false, text("local_wallpaper_file_not_found"));
+        deliver(std::move(completion), failedWith(text("local_wallpaper_file_not_found")));
         return;
     }
     const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
@@ -271,6 +300,11 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
 
 void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
 {
+    setImageWallpaper(filePath, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
+{
     runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
 }
 
@@ -306,7 +340,7 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
             // No context object here: a QPointer to the manager must not be made on this thread.
             scheduler->runOnMain(nullptr, [self, request, success, message] {
                 if (self)
-                    self->finish(request, success, message);
+                    self->finish(request, success ? wasSet() : failedWith(message));
             });
         };
         const QFileInfo file(filePath);
@@ -338,6 +372,11 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
 // ---- Videos ----
 
 void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
+{
+    setVideoWallpaper(filePath, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
 {
     runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
 }
@@ -376,10 +415,10 @@ void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool su
         return;
     if (success) {
         log(QStringLiteral("Video wallpaper setup successful"));
-        finish(request, true, std::nullopt);
+        finish(request, wasSet());
     } else {
         log(QStringLiteral("Video wallpaper setup failed"));
-        finish(request, false, text("video_wallpaper_failed"));
+        finish(request, failedWith(text("video_wallpaper_failed")));
     }
 }
 
@@ -388,7 +427,7 @@ void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
     if (request->finished)
         return;
     log(QStringLiteral("Video wallpaper setup timeout"));
-    finish(request, false, text("video_wallpaper_timeout"));
+    finish(request, failedWith(text("video_wallpaper_timeout")));
 }
 
 } // namespace muralis

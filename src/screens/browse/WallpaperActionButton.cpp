@@ -22,8 +22,8 @@ const QString kChevron = QStringLiteral("chevron.down");
 } // namespace
 
 WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, DisplayManager& displays,
-                                             WallpaperManager& wallpapers, Scheduler& scheduler, Completion completion,
-                                             QWidget* parent)
+                                             WallpaperManager& wallpapers, Scheduler& scheduler,
+                                             WallpaperManager::ResultHandler completion, QWidget* parent)
     : HoverButton(L(QStringLiteral("set_as_background")), Palette::font(TextSize, QFont::Medium),
                   {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, {}, parent)
     , m_wallpaper(wallpaper)

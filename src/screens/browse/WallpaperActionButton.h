@@ -4,19 +4,16 @@
 #include "app/components/HoverButton.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
+#include "engine/WallpaperManager.h"
 #include "platform/Scheduler.h"
 
 #include <QHash>
 #include <QPointer>
 
-#include <functional>
-#include <optional>
-
 namespace muralis {
 
 class DisplayManager;
 class DisplayMenu;
-class WallpaperManager;
 
 // The green set-as-wallpaper pill of a card. A click sets the item on all
 // displays. With several displays attached, the pill shows a chevron and, while
@@ -42,10 +39,8 @@ public:
     static constexpr Scheduler::Duration ButtonLeaveCheckDelay{500};
     static constexpr Scheduler::Duration MenuLeaveCheckDelay{300};
 
-    using Completion = std::function<void(bool success, std::optional<QString> message)>;
-
     WallpaperActionButton(const WallpaperItem& wallpaper, DisplayManager& displays, WallpaperManager& wallpapers,
-                          Scheduler& scheduler, Completion completion, QWidget* parent = nullptr);
+                          Scheduler& scheduler, WallpaperManager::ResultHandler completion, QWidget* parent = nullptr);
     ~WallpaperActionButton() override;
 
     const WallpaperItem& wallpaper() const { return m_wallpaper; }
@@ -80,7 +75,7 @@ private:
     DisplayManager& m_displays;
     WallpaperManager& m_wallpapers;
     Scheduler& m_scheduler;
-    Completion m_completion;
+    WallpaperManager::ResultHandler m_completion;
     bool m_pointerOnButton = false;
     bool m_menuHovered = false;
     QPointer<DisplayMenu> m_menu;

@@ -132,37 +132,35 @@ QRectF WallpaperGridItem::cardRect() const
                   size.height());
 }
 
-BrowseServices::SetWallpaperCompletion WallpaperGridItem::handleSetWallpaperResult(const BrowseServices& services)
+WallpaperManager::ResultHandler WallpaperGridItem::handleSetWallpaperResult(const BrowseServices& services)
 {
+    // The engine answers on the main thread; the notice centre may be gone by then.
     QPointer<GlobalNotificationManager> notices = &services.notices;
-    Scheduler* scheduler = &services.scheduler;
-    return [notices, scheduler](bool success, std::optional<QString> message) {
-        if (!notices)
-            return;
-        // Always a later turn of the main thread, whichever thread answered.
-        scheduler->runOnMain(notices.data(), [notices, success, message] {
-            if (notices)
-                showSetWallpaperResult(*notices, success, message);
-        });
+    return [notices](const WallpaperManager::Result& result) {
+        if (notices)
+            showSetWallpaperResult(*notices, result);
     };
 }
 
-void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices, bool success,
-                                               const std::optional<QString>& message)
+void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices, const WallpaperManager::Result& result)
 {
-    if (success) {
-        // An early "success" while the item is still downloading says so; it is not set yet.
-        const QString waiting = L(QStringLiteral("wallpaper_downloading_please_wait"));
-        if (message && *message == waiting)
-            notices.showSuccess(waiting);
-        else
-            notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
+    using Outcome = WallpaperManager::Result::Outcome;
+    switch (result.outcome) {
+    case Outcome::set:
+        notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
+        return;
+    case Outcome::waitingForDownload:
+        // Not set yet: the item's download is still running.
+        notices.showSuccess(L(QStringLiteral("wallpaper_downloading_please_wait")));
+        return;
+    case Outcome::cancelled:
+        // A request that a newer one replaced is no failure to report.
+        return;
+    case Outcome::failed:
+        notices.showError(result.message && !result.message->isEmpty() ? *result.message
+                                                                        : L(QStringLiteral("unknown_error")));
         return;
     }
-    // A request that a newer one replaced is no failure to report.
-    if (message && *message == L(QStringLiteral("cancelled")))
-        return;
-    notices.showError(message && !message->isEmpty() ? *message : L(QStringLiteral("unknown_error")));
 }
 
 bool WallpaperGridItem::isCreditShown() const
