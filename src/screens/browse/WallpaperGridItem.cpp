@@ -1,6 +1,7 @@
 #include "screens/browse/WallpaperGridItem.h"
 
 #include "app/components/ActivitySpinner.h"
+#include "app/components/CardFrame.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
@@ -13,7 +14,7 @@
 #include "platform/Scheduler.h"
 #include "app/components/ActionButton.h"
 #include "app/components/PhotographerCredit.h"
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -308,17 +309,7 @@ void WallpaperGridItem::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = cardRect();
-    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
-    painter.translate(card.center());
-    painter.scale(scale, scale);
-    painter.translate(-card.center());
-
-    // Surface with its shadow; the shadow is kept within the card's margin.
-    const QColor shadow = Palette::mix(QColor(0, 0, 0, int(255 * 0.08)), QColor(0, 0, 0, int(255 * 0.15)), m_hover);
-    Painting::paintShadow(painter, card, CornerRadius, shadow, 6 + 2 * m_hover, {0, 2 + 2 * m_hover});
-    const QPainterPath surface = Painting::roundedRect(card, CornerRadius);
-    painter.fillPath(surface, materialColor(Material::Regular));
-    Painting::paintCardRim(painter, card, CornerRadius);
+    CardFrame::paint(painter, card, m_hover, {CornerRadius, HoverScale});
 
     if (m_thumbnail.isNull())
         paintPlaceholder(painter, card);

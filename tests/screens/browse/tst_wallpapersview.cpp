@@ -5,7 +5,7 @@
 #include "app/components/PageButton.h"
 #include "app/components/PaginationView.h"
 #include "platform/fake/FakeDesktopBackground.h"
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 #include "screens/browse/WallpaperFilterChip.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"

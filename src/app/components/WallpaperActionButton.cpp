@@ -1,4 +1,4 @@
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
