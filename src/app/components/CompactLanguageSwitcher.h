@@ -32,6 +32,8 @@ public:
 
     QMenu* languageMenu() const { return m_menu; }
     bool isHovered() const { return m_hovered; }
+    // How far the hover look has come (0 resting, 1 hovered).
+    qreal hoverAmount() const { return m_hoverAmount; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
