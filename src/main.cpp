@@ -4,6 +4,7 @@
 #include "app/PageRegistry.h"
 #include "app/WindowPageContext.h"
 #include "app/MuralisApp.h"
+#include "app/WallpaperChangeTimer.h"
 #include "app/NoticeLayers.h"
 #include "core/SettingsManager.h"
 #include "platform/ProcessSetup.h"
@@ -33,6 +34,10 @@ int main(int argc, char* argv[])
     muralis::AppDelegate delegate(QApplication::arguments(), muralis::AppDelegate::productionServices(),
                                   muralis::AppDelegate::productionPlatform());
     delegate.applicationDidFinishLaunching();
+    // The wallpaper change frequency runs the status menu's change request.
+    muralis::WallpaperChangeTimer changeTimer(muralis::AppServices::shared().settings(),
+                                              muralis::AppServices::shared().scheduler(),
+                                              [&delegate] { delegate.changeWallpaper(); });
     scene.createMainWindow();
     return QApplication::exec();
 }

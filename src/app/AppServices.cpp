@@ -9,17 +9,21 @@
 #include "core/SettingsManager.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/Clipboard.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
+#include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
+#include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
@@ -35,6 +39,9 @@ struct AppServices::Parts {
     UserDefaults* defaults = nullptr;
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
+    LoginItems* loginItems = nullptr;
+    PowerSource* powerSource = nullptr;
+    Clipboard* clipboard = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -47,6 +54,7 @@ struct AppServices::Parts {
     VideoWallpaperManager* videoWallpapers = nullptr;
     WallpaperManager* wallpapers = nullptr;
     DesktopIconManager* desktopIcons = nullptr;
+    VideoPlaybackPolicy* videoPlayback = nullptr;
 
     // Destroyed in reverse order of construction.
     std::unique_ptr<GlobalNotificationManager> ownNotices;
@@ -61,6 +69,7 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+    std::unique_ptr<VideoPlaybackPolicy> ownVideoPlayback;
 };
 
 AppServices::AppServices(const AppPlatform& p)
@@ -72,6 +81,9 @@ AppServices::AppServices(const AppPlatform& p)
     d->defaults = &p.defaults;
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
+    d->loginItems = &p.loginItems;
+    d->powerSource = &p.powerSource;
+    d->clipboard = &p.clipboard;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -79,6 +91,8 @@ AppServices::AppServices(const AppPlatform& p)
     d->localization = d->ownLocalization.get();
     d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder);
     d->settings = d->ownSettings.get();
+    d->settings->setLoginItems(p.loginItems);
+    d->settings->setFilePanels(p.filePanels);
 
     SettingsManager& settings = *d->settings;
     d->ownCatalogue = std::make_unique<PexelsAPIService>(PexelsAPIService::Endpoints::fromConfig(p.config),
@@ -91,11 +105,13 @@ AppServices::AppServices(const AppPlatform& p)
 
     d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization);
     d->library = d->ownLibrary.get();
-    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices);
+    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
+                                                 [&settings] { return settings.cacheCleanupFrequency(); });
     d->cache = d->ownCache.get();
     d->ownUpdates = std::make_unique<UpdateManager>(UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder,
                                                     p.config.version, p.scheduler, p.defaults, p.urlOpener,
-                                                    [&settings] { return settings.pexelsApiKey(); });
+                                                    [&settings] { return settings.pexelsApiKey(); },
+                                                    [&settings] { return settings.updateCheckFrequency(); });
     d->updates = d->ownUpdates.get();
 
     d->ownDisplays = std::make_unique<DisplayManager>(p.displays, p.scheduler);
@@ -121,6 +137,9 @@ AppServices::AppServices(const AppPlatform& p)
         p.desktopIcons, p.defaults, p.scheduler,
         [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
+    d->ownVideoPlayback = std::make_unique<VideoPlaybackPolicy>(settings, p.powerSource, *d->videoWallpapers);
+    d->videoPlayback = d->ownVideoPlayback.get();
+    connectSettings();
 }
 
 AppServices::AppServices()
@@ -144,6 +163,18 @@ AppServices::AppServices()
     d->videoWallpapers = &VideoWallpaperManager::shared();
     d->wallpapers = &WallpaperManager::shared();
     d->desktopIcons = &DesktopIconManager::shared();
+    d->loginItems = &LoginItems::shared();
+    d->powerSource = &PowerSource::shared();
+    d->clipboard = &Clipboard::shared();
+    d->videoPlayback = &VideoPlaybackPolicy::shared();
+    connectSettings();
+}
+
+void AppServices::connectSettings()
+{
+    // A new cleanup frequency sweeps the media cache with its age at once.
+    QObject::connect(d->settings, &SettingsManager::cacheCleanupFrequencyChanged, d->cache,
+                     [cache = d->cache] { cache->sweepExpiredFiles(); });
 }
 
 AppServices::~AppServices()
@@ -151,6 +182,7 @@ AppServices::~AppServices()
     if (!d)
         return;
     // Later services hold references to earlier ones: end them first.
+    d->ownVideoPlayback.reset();
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
     d->ownVideoWallpapers.reset();
@@ -177,6 +209,9 @@ NotificationCenter& AppServices::center() const { return *d->center; }
 UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
+LoginItems& AppServices::loginItems() const { return *d->loginItems; }
+PowerSource& AppServices::powerSource() const { return *d->powerSource; }
+Clipboard& AppServices::clipboard() const { return *d->clipboard; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }
@@ -189,5 +224,6 @@ WindowMonitorManager& AppServices::windowMonitor() const { return *d->windowMoni
 VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWallpapers; }
 WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
 DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
+VideoPlaybackPolicy& AppServices::videoPlayback() const { return *d->videoPlayback; }
 
 } // namespace muralis

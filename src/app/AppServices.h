@@ -10,6 +10,7 @@
 namespace muralis {
 
 class CacheManager;
+class Clipboard;
 class CredentialStore;
 class DataManager;
 class DesktopBackground;
@@ -20,13 +21,16 @@ class DisplayManager;
 class FilePanels;
 class GlobalNotificationManager;
 class LocalizationManager;
+class LoginItems;
 class NotificationCenter;
 class PexelsAPIService;
+class PowerSource;
 class Scheduler;
 class SettingsManager;
 class UpdateManager;
 class UrlOpener;
 class UserDefaults;
+class VideoPlaybackPolicy;
 class VideoWallpaperBackend;
 class VideoWallpaperManager;
 class WallpaperManager;
@@ -48,6 +52,9 @@ struct AppPlatform {
     VideoWallpaperBackend& videoBackend;
     UrlOpener& urlOpener;
     FilePanels& filePanels;
+    LoginItems& loginItems;
+    PowerSource& powerSource;
+    Clipboard& clipboard;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -74,6 +81,9 @@ public:
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
+    LoginItems& loginItems() const;
+    PowerSource& powerSource() const;
+    Clipboard& clipboard() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;
@@ -89,10 +99,13 @@ public:
     VideoWallpaperManager& videoWallpapers() const;
     WallpaperManager& wallpapers() const;
     DesktopIconManager& desktopIcons() const;
+    VideoPlaybackPolicy& videoPlayback() const;
 
 private:
     struct Parts;
     AppServices();   // over the process-wide instances
+    // Lets the services follow the settings that act on them.
+    void connectSettings();
     std::unique_ptr<Parts> d;
 };
 

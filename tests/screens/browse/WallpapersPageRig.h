@@ -79,7 +79,8 @@ struct PageRig {
                                                            server.url(QStringLiteral("/videos")).toString(),
                                                            QStringLiteral("https://www.pexels.com/api/")},
                                [] { return QString(); }, notices, scheduler, false};
-    CacheManager cache{dir.filePath(QStringLiteral("documents")), scheduler, center, notices};
+    CacheManager cache{dir.filePath(QStringLiteral("documents")), scheduler, center, notices,
+                       [] { return CacheCleanupFrequency::weekly; }};
     FakeDisplays displays;
     DisplayManager displayManager{displays, scheduler};
     QList<QPair<QString, DisplayTarget>> setRequests;
