@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QObject;
+class QWidget;
+
+namespace muralis {
+
+class SettingsManager;
+
+// The frame of every setting row: its controls in a stack, horizontal with the
+// children centred vertically or vertical with them at the leading edge, 4 apart
+// from the row's top and bottom. Returns the stack, installed on `row`.
+enum class RowStack { horizontal, vertical };
+QBoxLayout* settingsRowFrame(QWidget* row, RowStack stack, int spacing = 12);
+
+// Saves the settings each time the setting whose change signal is `changed`
+// changes while `row` lives: never for the value present when the row is made,
+// and never for an assignment of the same value.
+void saveSettingsOnChange(QObject* row, SettingsManager& settings, void (SettingsManager::*changed)());
+
+// The label that starts a row: the text at 15 medium, primary colour, at least
+// `minimumWidth` wide, aligned to the leading edge.
+QLabel* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth = 0);
+
+} // namespace muralis
