@@ -124,6 +124,9 @@ public:
     // Folder, login-item and cache operations.
     void ensureDirectoriesExist();
     void updateLaunchAtLogin();
+    // Lets the user choose the folder in an open panel; a new folder is saved and
+    // made, and a new local folder is announced ("localWallpaperPathChanged") in a
+    // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
     QString calculateCacheSize();

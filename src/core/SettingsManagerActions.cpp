@@ -92,7 +92,13 @@ bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, voi
         (this->*current)().toLocalFile(), LocalizationManager::shared().localizedString(QStringLiteral("select")));
     if (!chosen || chosen->isEmpty())
         return false;
-    (this->*assign)(QUrl::fromLocalFile(*chosen));
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(*chosen));
+    if (url == (this->*current)()) {
+        // The folder already set: nothing to save or announce, but it is made again if it went.
+        ensureDirectoriesExist();
+        return false;
+    }
+    (this->*assign)(url);
     saveSettings();
     ensureDirectoriesExist();
     return true;

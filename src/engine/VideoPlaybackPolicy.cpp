@@ -46,6 +46,9 @@ VideoPlaybackPolicy::VideoPlaybackPolicy(SettingsManager& settings, PowerSource&
     connect(&m_settings, &SettingsManager::videoWallpaperFrameRateChanged, this, &VideoPlaybackPolicy::apply);
     connect(&m_settings, &SettingsManager::energySavingModeChanged, this, &VideoPlaybackPolicy::apply);
     connect(&m_power, &PowerSource::onBatteryChanged, this, &VideoPlaybackPolicy::apply);
+    // A new volume reaches the playing video at once.
+    connect(&m_settings, &SettingsManager::dynamicWallpaperVolumeChanged, &m_video,
+            &VideoWallpaperManager::applyVolumeSetting);
     apply();
 }
 

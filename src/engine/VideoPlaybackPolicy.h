@@ -14,7 +14,8 @@ class VideoWallpaperManager;
 // the frame rate chooses how many frames are painted (every one, every second,
 // fourth or eighth); on battery power, balanced energy saving halves that rate
 // once more and aggressive energy saving pauses the video until mains power
-// returns. Follows both settings and the power source as they change.
+// returns. Follows both settings and the power source as they change, and hands a
+// new volume to the playing video.
 class VideoPlaybackPolicy final : public QObject {
     Q_OBJECT
 public:

@@ -112,6 +112,15 @@ void VideoWallpaperManager::unmuteVideoWallpaper()
     });
 }
 
+void VideoWallpaperManager::applyVolumeSetting()
+{
+    if (m_isMuted)
+        return;
+    const float volume = float(m_settings.dynamicWallpaperVolume() / 100.0);
+    for (const auto& player : m_players)
+        player->setVolume(volume);
+}
+
 void VideoWallpaperManager::handleDisplayNotification(const QVariantMap& userInfo, bool pause)
 {
     const std::optional<quint32> id = displayNumber(userInfo.value(UserInfoKeys::displayID));

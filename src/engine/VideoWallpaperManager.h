@@ -72,6 +72,8 @@ public:
     // From now on a change of the screens ends the video wallpaper. Any thread.
     void observeScreenConfiguration();
 
+    // Plays at the volume setting again (unless muted); for a change of the setting.
+    void applyVolumeSetting();
     // Paints every `step`-th frame (1, 2, 4 or 8) on every player, now and for the
     // videos started later.
     void setFrameStep(int step);

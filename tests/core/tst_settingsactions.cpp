@@ -210,12 +210,15 @@ void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
     QCoreApplication::processEvents();
     QCOMPARE(f.folderChangedPosts, 1);
 
-    // The same folder again still saves and announces.
+    // The same folder again changes nothing: no save, no announcement; a folder
+    // that went missing is made again.
     f.defaults.remove(SettingsManager::localWallpaperPathKey);
+    QVERIFY(QDir(chosen).removeRecursively());
     f.settings->chooseLocalWallpaperPath();
     QCoreApplication::processEvents();
-    QCOMPARE(f.folderChangedPosts, 2);
-    QVERIFY(f.defaults.contains(SettingsManager::localWallpaperPathKey));
+    QCOMPARE(f.folderChangedPosts, 1);
+    QVERIFY(!f.defaults.contains(SettingsManager::localWallpaperPathKey));
+    QVERIFY(QFileInfo(chosen).isDir());
 }
 
 void TestSettingsActions::everySaveAppliesTheLoginItem()

@@ -155,6 +155,23 @@ private slots:
         QCOMPARE(f.playing(), (QList<bool>{true, false}));
     }
 
+    void volumeReachesThePlayingVideo()
+    {
+        Fixture f;
+        f.play();
+        f.settings().setDynamicWallpaperVolume(40);
+        for (const auto& player : f.rig.videoBackend.players)
+            QCOMPARE(player->volume(), 0.4f);
+        // Muted stays muted; unmuting plays at the latest volume.
+        f.video().muteVideoWallpaper();
+        f.rig.scheduler.runPending();
+        f.settings().setDynamicWallpaperVolume(70);
+        QCOMPARE(f.rig.videoBackend.player(0)->volume(), 0.0f);
+        f.video().unmuteVideoWallpaper();
+        f.rig.scheduler.runPending();
+        QCOMPARE(f.rig.videoBackend.player(0)->volume(), 0.7f);
+    }
+
     void theUsersPauseAndResumeWin()
     {
         Fixture f;
