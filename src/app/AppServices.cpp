@@ -151,6 +151,7 @@ AppServices::AppServices()
     d->defaults = &UserDefaults::standard();
     d->urlOpener = &UrlOpener::shared();
     d->filePanels = &FilePanels::shared();
+    d->clipboard = &Clipboard::shared();
     d->notices = &GlobalNotificationManager::shared();
     d->localization = &LocalizationManager::shared();
     d->settings = &SettingsManager::shared();
@@ -165,7 +166,6 @@ AppServices::AppServices()
     d->desktopIcons = &DesktopIconManager::shared();
     d->loginItems = &LoginItems::shared();
     d->powerSource = &PowerSource::shared();
-    d->clipboard = &Clipboard::shared();
     d->videoPlayback = &VideoPlaybackPolicy::shared();
     connectSettings();
 }

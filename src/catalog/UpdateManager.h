@@ -74,6 +74,8 @@ public:
     const std::optional<CheckFailure>& lastFailure() const { return m_lastFailure; }
 
     QString cacheDirectory() const { return m_cacheDirectory; }
+    // The version offered versions are compared with ("1.0" when none was given).
+    QString currentVersion() const { return m_currentVersion; }
 
     // The time between automatic checks; none for "never".
     static std::optional<qint64> checkIntervalFor(UpdateCheckFrequency frequency);

@@ -4,12 +4,12 @@
 
 namespace muralis {
 
-// The system clipboard.
+// The desktop's clipboard, for the copy buttons.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
 
-    // The real one: the desktop's clipboard through Qt. Main thread only.
+    // The desktop's clipboard.
     static Clipboard& shared();
 
     // Replaces whatever the clipboard held with `text`, as plain text.

@@ -14,8 +14,10 @@ Clipboard& Clipboard::shared()
 void QtClipboard::setText(const QString& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
     clipboard->clear();
-    clipboard->setText(text);
+    clipboard->setText(text, QClipboard::Clipboard);
 }
 
 } // namespace muralis

@@ -4,7 +4,7 @@
 
 namespace muralis {
 
-// The application's QClipboard.
+// The clipboard of the display the program runs on, through QClipboard.
 class QtClipboard final : public Clipboard {
 public:
     void setText(const QString& text) override;

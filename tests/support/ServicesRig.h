@@ -30,6 +30,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace muralis::test {
@@ -57,7 +58,9 @@ struct ServicesRig {
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
 
-    ServicesRig()
+    // `configure` may change the configuration before the services are built (the
+    // service base, the maker's values).
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure = {})
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
         AppConfig config;
@@ -66,6 +69,8 @@ struct ServicesRig {
         config.videoBase = server.url(QStringLiteral("/videos")).toString();
         config.serviceBase = server.url().toString();
         config.version = QStringLiteral("1.0.0");
+        if (configure)
+            configure(config);
         services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
                                                              desktop, icons, videoBackend, urlOpener, filePanels,
                                                              loginItems, power, clipboard, dir.filePath(QStringLiteral("data")), config,
@@ -92,6 +97,7 @@ struct ServicesRig {
     Page& show(Page* page, QSize size = QSize(1100, 820))
     {
         host->layout()->addWidget(page);
+        page->show();   // a page added to a window already on screen shows at once too
         host->resize(size);
         host->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();

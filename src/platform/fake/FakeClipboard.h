@@ -6,13 +6,14 @@
 
 namespace muralis {
 
-// Records every text copied, in order.
+// Records every text put on the clipboard; `text()` is what it holds now.
 class FakeClipboard final : public Clipboard {
 public:
-    void setText(const QString& text) override { copied.append(text); }
-    QString text() const { return copied.isEmpty() ? QString() : copied.last(); }
+    void setText(const QString& text) override { written.append(text); }
 
-    QStringList copied;
+    QString text() const { return written.isEmpty() ? QString() : written.last(); }
+
+    QStringList written;
 };
 
 } // namespace muralis

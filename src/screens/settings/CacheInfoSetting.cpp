@@ -1,10 +1,11 @@
 #include "screens/settings/CacheInfoSetting.h"
 
 #include "app/PageContext.h"
+#include "app/components/BorderedButton.h"
 #include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "screens/settings/SettingsButton.h"
+#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>
@@ -16,7 +17,6 @@ namespace muralis {
 
 namespace {
 constexpr int kSpacing = 8;
-constexpr qreal kButtonTextSize = 13;
 } // namespace
 
 CacheInfoSetting::CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context,
@@ -33,10 +33,11 @@ CacheInfoSetting::CacheInfoSetting(SettingsManager& settings, Scheduler& schedul
     stack->addWidget(settingsRowLabel(texts.localizedString(QStringLiteral("cache_operations")), this));
     auto* line = new QHBoxLayout;
     line->addStretch(1);
-    m_clearButton = new SettingsButton(texts.localizedString(QStringLiteral("clear_cache")),
-                                       SettingsButton::Style::bordered, [this] { showAlert(); }, this, kButtonTextSize);
+    m_clearButton = new BorderedButton(texts.localizedString(QStringLiteral("clear_cache")),
+                                       BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular, this);
     m_clearButton->setObjectName(QStringLiteral("clearCache"));
-    m_clearButton->setLabelColor(Palette::red());
+    m_clearButton->setTitleColor(Palette::red());
+    connect(m_clearButton, &QAbstractButton::clicked, this, &CacheInfoSetting::showAlert);
     line->addWidget(m_clearButton);
     stack->addLayout(line);
 }
@@ -73,6 +74,7 @@ void CacheInfoSetting::confirmClearCache()
         return;
     const bool started = m_settings.clearCache(m_scheduler, this, [this] {
         m_clearing = false;
+        m_clearButton->setBusy(false);
         m_clearButton->setEnabled(true);
         emit cacheCleared();
     });
@@ -80,6 +82,7 @@ void CacheInfoSetting::confirmClearCache()
         return;
     m_clearing = true;
     m_clearButton->setEnabled(false);
+    m_clearButton->setBusy(true);
 }
 
 } // namespace muralis

@@ -10,7 +10,7 @@ namespace muralis {
 class LocalizationManager;
 class PageContext;
 class Scheduler;
-class SettingsButton;
+class BorderedButton;
 class SettingsManager;
 
 // Clears the cache (the files of the download folder and its thumbnails) after
@@ -23,7 +23,7 @@ public:
     CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context,
                      const LocalizationManager& texts, QWidget* parent = nullptr);
 
-    SettingsButton* clearButton() const { return m_clearButton; }
+    BorderedButton* clearButton() const { return m_clearButton; }
     // The confirmation alert while it is shown.
     QMessageBox* alert() const { return m_alert; }
     bool isShowingAlert() const { return m_alert != nullptr; }
@@ -40,7 +40,7 @@ private:
     Scheduler& m_scheduler;
     PageContext& m_context;
     const LocalizationManager& m_texts;
-    SettingsButton* m_clearButton = nullptr;
+    BorderedButton* m_clearButton = nullptr;
     QPointer<QMessageBox> m_alert;
     bool m_clearing = false;
 };

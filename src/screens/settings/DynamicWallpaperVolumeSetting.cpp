@@ -5,6 +5,7 @@
 #include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>

@@ -1,12 +1,14 @@
 #include "screens/settings/FolderPathSetting.h"
 
+#include "app/components/BorderedButton.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/Clipboard.h"
-#include "screens/settings/SettingsButton.h"
+#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
+#include "screens/settings/SymbolButton.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -91,13 +93,14 @@ FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, S
     m_pathView = new PathView(this);
     m_pathView->setObjectName(QStringLiteral("folderPath"));
     line->addWidget(m_pathView, 1);
-    m_copyButton = new SettingsButton(QString(), SettingsButton::Style::plain, [this] { copyPath(); }, this);
+    m_copyButton = new SymbolButton(kCopySymbol, kCopySymbolSize, Palette::secondaryLabel(), [this] { copyPath(); }, this);
     m_copyButton->setObjectName(QStringLiteral("copyPath"));
     m_copyButton->setToolTip(texts.localizedString(download ? QStringLiteral("copy_path") : QStringLiteral("copy")));
     line->addWidget(m_copyButton);
-    m_changeButton = new SettingsButton(texts.localizedString(download ? QStringLiteral("change") : QStringLiteral("edit")),
-                                        SettingsButton::Style::prominent, [this] { changePath(); }, this, 12);
+    m_changeButton = new BorderedButton(texts.localizedString(download ? QStringLiteral("change") : QStringLiteral("edit")),
+                                        BorderedButton::Prominence::prominent, BorderedButton::ControlSize::small, this);
     m_changeButton->setObjectName(QStringLiteral("changePath"));
+    connect(m_changeButton, &QAbstractButton::clicked, this, &FolderPathSetting::changePath);
     line->addWidget(m_changeButton);
     stack->addLayout(line);
 
@@ -146,8 +149,7 @@ void FolderPathSetting::changePath()
 void FolderPathSetting::updateCopyButton()
 {
     const bool copied = m_pendingFeedback > 0;
-    m_copyButton->setSymbol(copied ? kCopiedSymbol : kCopySymbol, kCopySymbolSize,
-                            copied ? Palette::green() : Palette::secondaryLabel());
+    m_copyButton->setSymbol(copied ? kCopiedSymbol : kCopySymbol, copied ? Palette::green() : Palette::secondaryLabel());
 }
 
 } // namespace muralis

@@ -10,8 +10,9 @@ namespace muralis {
 
 class Clipboard;
 class LocalizationManager;
-class SettingsButton;
+class BorderedButton;
 class SettingsManager;
+class SymbolButton;
 
 // One folder of the settings (the download folder or the local wallpaper folder):
 // its path on one line, shortened in the middle when long; a button that copies
@@ -30,8 +31,8 @@ public:
     QString path() const;
     QString shownPath() const;
     bool showsCopiedFeedback() const { return m_pendingFeedback > 0; }
-    SettingsButton* copyButton() const { return m_copyButton; }
-    SettingsButton* changeButton() const { return m_changeButton; }
+    SymbolButton* copyButton() const { return m_copyButton; }
+    BorderedButton* changeButton() const { return m_changeButton; }
 
     void copyPath();
     void changePath();
@@ -45,8 +46,8 @@ private:
     Scheduler& m_scheduler;
     Clipboard& m_clipboard;
     QWidget* m_pathView = nullptr;
-    SettingsButton* m_copyButton = nullptr;
-    SettingsButton* m_changeButton = nullptr;
+    SymbolButton* m_copyButton = nullptr;
+    BorderedButton* m_changeButton = nullptr;
     int m_pendingFeedback = 0;   // copies since the feedback last ended
 };
 

@@ -1,5 +1,6 @@
 #include "screens/settings/PexelsApiKeySetting.h"
 
+#include "app/components/BorderedButton.h"
 #include "app/components/FlowLayoutView.h"
 #include "app/components/Labels.h"
 #include "app/components/Painting.h"
@@ -8,8 +9,9 @@
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/UrlOpener.h"
-#include "screens/settings/SettingsButton.h"
+#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
+#include "screens/settings/SymbolButton.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -125,17 +127,16 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     m_field->installEventFilter(new FocusWatch(frame, this));
     inFrame->addWidget(m_field, 1);
     // Shows the key while pressed; masked again on release.
-    m_revealButton = new SettingsButton(QString(), SettingsButton::Style::plain, nullptr, frame);
+    m_revealButton = new SymbolButton(QStringLiteral("eye"), 15, Palette::secondaryLabel(), nullptr, frame);
     m_revealButton->setObjectName(QStringLiteral("revealApiKey"));
-    m_revealButton->setSymbol(QStringLiteral("eye"), 15, Palette::secondaryLabel());
     m_revealButton->setToolTip(t("api_key"));
     connect(m_revealButton, &QAbstractButton::pressed, this, [this] { m_field->setEchoMode(QLineEdit::Normal); });
     connect(m_revealButton, &QAbstractButton::released, this, [this] { m_field->setEchoMode(QLineEdit::Password); });
     inFrame->addWidget(m_revealButton);
     fieldLine->addWidget(frame, 1);
-    m_clearButton = new SettingsButton(QString(), SettingsButton::Style::plain, [this] { clearKey(); }, this);
+    m_clearButton = new SymbolButton(QStringLiteral("xmark.circle.fill"), 16, Palette::secondaryLabel(),
+                                     [this] { clearKey(); }, this);
     m_clearButton->setObjectName(QStringLiteral("clearApiKey"));
-    m_clearButton->setSymbol(QStringLiteral("xmark.circle.fill"), 16, Palette::secondaryLabel());
     m_clearButton->setToolTip(t("clear_api_key"));
     fieldLine->addWidget(m_clearButton);
     entry->addLayout(fieldLine);
@@ -156,15 +157,17 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     help->addLayout(steps);
     // The two buttons wrap onto two lines when a language makes them wider than the row.
     auto* buttons = new FlowLayoutView(this);
-    m_applyButton = new SettingsButton(t("apply_api_key"), SettingsButton::Style::prominent, [this] { openApiPage(); },
-                                       this);
+    m_applyButton = new BorderedButton(t("apply_api_key"), BorderedButton::Prominence::prominent,
+                                       BorderedButton::ControlSize::regular, this);
     m_applyButton->setObjectName(QStringLiteral("applyApiKey"));
-    m_applyButton->setSymbol(QStringLiteral("link"), 12);
+    m_applyButton->setSymbol(QStringLiteral("link"));
+    connect(m_applyButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiPage);
     m_applyButton->setToolTip(t("open_pexels_api_page"));
-    m_documentationButton = new SettingsButton(t("api_documentation"), SettingsButton::Style::bordered,
-                                               [this] { openApiDocumentation(); }, this);
+    m_documentationButton = new BorderedButton(t("api_documentation"), BorderedButton::Prominence::standard,
+                                               BorderedButton::ControlSize::regular, this);
     m_documentationButton->setObjectName(QStringLiteral("apiDocumentation"));
-    m_documentationButton->setSymbol(QStringLiteral("doc.text"), 12);
+    m_documentationButton->setSymbol(QStringLiteral("doc.text"));
+    connect(m_documentationButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiDocumentation);
     m_documentationButton->setToolTip(t("view_pexels_api_docs"));
     buttons->addChild(m_applyButton);
     buttons->addChild(m_documentationButton);

@@ -12,8 +12,9 @@ class QLineEdit;
 namespace muralis {
 
 class LocalizationManager;
-class SettingsButton;
+class BorderedButton;
 class SettingsManager;
+class SymbolButton;
 class SymbolView;
 class UrlOpener;
 
@@ -33,10 +34,10 @@ public:
                         const LocalizationManager& texts, QWidget* parent = nullptr);
 
     QLineEdit* keyField() const { return m_field; }
-    SettingsButton* clearButton() const { return m_clearButton; }
-    SettingsButton* revealButton() const { return m_revealButton; }
-    SettingsButton* applyButton() const { return m_applyButton; }
-    SettingsButton* documentationButton() const { return m_documentationButton; }
+    SymbolButton* clearButton() const { return m_clearButton; }
+    SymbolButton* revealButton() const { return m_revealButton; }
+    BorderedButton* applyButton() const { return m_applyButton; }
+    BorderedButton* documentationButton() const { return m_documentationButton; }
     QLabel* statusLabel() const { return m_statusLabel; }
     SymbolView* statusIcon() const { return m_statusIcon; }
     // True while the stored key counts as the user's own (not empty, not only blanks).
@@ -59,10 +60,10 @@ private:
     const LocalizationManager& m_texts;
     TaskHandle m_saveTimer;
     QLineEdit* m_field = nullptr;
-    SettingsButton* m_clearButton = nullptr;
-    SettingsButton* m_revealButton = nullptr;
-    SettingsButton* m_applyButton = nullptr;
-    SettingsButton* m_documentationButton = nullptr;
+    SymbolButton* m_clearButton = nullptr;
+    SymbolButton* m_revealButton = nullptr;
+    BorderedButton* m_applyButton = nullptr;
+    BorderedButton* m_documentationButton = nullptr;
     SymbolView* m_statusIcon = nullptr;
     QLabel* m_statusLabel = nullptr;
 };

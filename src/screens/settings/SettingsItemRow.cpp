@@ -5,13 +5,13 @@
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolView.h"
+#include "screens/settings/ClampedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include <algorithm>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace muralis {
@@ -57,83 +57,6 @@ protected:
     }
 };
 
-// Plain text wrapped into at most `maxLines` lines, the last one ending with an
-// ellipsis when the text goes on; as tall as the lines it shows.
-class ClampedText final : public QWidget {
-public:
-    ClampedText(const QFont& font, const QColor& color, int maxLines, QWidget* parent)
-        : QWidget(parent), m_color(color), m_maxLines(maxLines)
-    {
-        setFont(font);
-        setAttribute(Qt::WA_TranslucentBackground);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void setText(const QString& text)
-    {
-        m_text = text;
-        updateGeometry();
-        update();
-    }
-    QString text() const { return m_text; }
-    // The lines shown at `width`.
-    QStringList lines(int width) const
-    {
-        QStringList result;
-        if (m_text.isEmpty() || width <= 0)
-            return result;
-        QTextLayout layout(m_text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (result.size() == m_maxLines - 1) {
-                // The last line takes the rest, shortened at its end.
-                const QString rest = m_text.mid(line.textStart());
-                result << fontMetrics().elidedText(rest.simplified(), Qt::ElideRight, width);
-                break;
-            }
-            result << m_text.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return result;
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return std::max<qsizetype>(1, lines(width).size()) * fontMetrics().lineSpacing();
-    }
-    QSize sizeHint() const override
-    {
-        const int width = fontMetrics().horizontalAdvance(m_text);
-        return {std::min(width, 600), fontMetrics().lineSpacing()};
-    }
-    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(m_color);
-        int y = 0;
-        for (const QString& line : lines(width())) {
-            painter.drawText(QRect(0, y, width(), fontMetrics().lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += fontMetrics().lineSpacing();
-        }
-    }
-
-private:
-    QString m_text;
-    QColor m_color;
-    int m_maxLines;
-};
-
 // The column of the row's control: as wide as it may be (280 after its leading
 // padding), down to 200 when the card is narrow.
 class ControlColumn final : public QWidget {
@@ -177,7 +100,7 @@ SettingsItemRow::SettingsItemRow(const SettingsItem& item, QWidget* parent)
     m_titleLabel = makePlainLabel(m_title, Palette::font(TitleSize, QFont::DemiBold), Palette::primaryLabel(), this);
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setObjectName(QStringLiteral("settingsCardTitle"));
-    auto* subtitle = new ClampedText(Palette::font(SubtitleSize), Palette::secondaryLabel(), kSubtitleLines, this);
+    auto* subtitle = new ClampedText(QString(), Palette::font(SubtitleSize), Palette::secondaryLabel(), kSubtitleLines, this);
     subtitle->setObjectName(QStringLiteral("settingsCardSubtitle"));
     m_subtitleView = subtitle;
     texts->addStretch(1);
@@ -216,15 +139,12 @@ void SettingsItemRow::setSubtitle(const QString& subtitle)
 
 void SettingsItemRow::updateSubtitleText()
 {
-    auto* subtitle = static_cast<ClampedText*>(m_subtitleView);
-    subtitle->setText(m_subtitle);
-    subtitle->setToolTip(m_subtitle);
+    static_cast<ClampedText*>(m_subtitleView)->setText(m_subtitle);
 }
 
 QStringList SettingsItemRow::shownSubtitleLines() const
 {
-    auto* subtitle = static_cast<ClampedText*>(m_subtitleView);
-    return subtitle->lines(subtitle->width());
+    return static_cast<ClampedText*>(m_subtitleView)->shownLines();
 }
 
 bool SettingsItemRow::matches(const QString& text) const

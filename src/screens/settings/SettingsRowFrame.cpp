@@ -1,17 +1,17 @@
 #include "screens/settings/SettingsRowFrame.h"
 
-#include "app/components/Labels.h"
 #include "app/components/Palette.h"
 #include "core/SettingsManager.h"
+#include "screens/settings/ClampedText.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 
 namespace muralis {
 
 namespace {
 constexpr int kFramePaddingY = 4;
 constexpr qreal kLabelSize = 15;
+constexpr int kLabelLines = 2;
 } // namespace
 
 QBoxLayout* settingsRowFrame(QWidget* row, RowStack stack, int spacing)
@@ -33,13 +33,12 @@ void saveSettingsOnChange(QObject* row, SettingsManager& settings, void (Setting
     QObject::connect(&settings, changed, row, [&settings] { settings.saveSettings(); });
 }
 
-QLabel* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth)
+ClampedText* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth)
 {
-    QLabel* label = makePlainLabel(text, Palette::font(kLabelSize, QFont::Medium), Palette::primaryLabel(), parent);
-    label->setMinimumWidth(minimumWidth);
+    auto* label = new ClampedText(text, Palette::font(kLabelSize, QFont::Medium), Palette::primaryLabel(),
+                                  kLabelLines, parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A long label (another language) takes a second line rather than being cut.
-    label->setWordWrap(true);
+    label->setMinimumWidth(minimumWidth);
     return label;
 }
 

@@ -5,12 +5,12 @@
 #include <functional>
 
 class QBoxLayout;
-class QLabel;
 class QObject;
 class QWidget;
 
 namespace muralis {
 
+class ClampedText;
 class SettingsManager;
 
 // The frame of every setting row: its controls in a stack, horizontal with the
@@ -25,7 +25,8 @@ QBoxLayout* settingsRowFrame(QWidget* row, RowStack stack, int spacing = 12);
 void saveSettingsOnChange(QObject* row, SettingsManager& settings, void (SettingsManager::*changed)());
 
 // The label that starts a row: the text at 15 medium, primary colour, at least
-// `minimumWidth` wide, aligned to the leading edge.
-QLabel* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth = 0);
+// `minimumWidth` wide, aligned to the leading edge; a text too long for its room
+// (another language) takes a second line, then ends with an ellipsis.
+ClampedText* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth = 0);
 
 } // namespace muralis

@@ -1,6 +1,7 @@
 #include "screens/settings/SwitchLine.h"
 
-#include "app/components/ToggleSwitch.h"
+#include "app/components/SwitchToggle.h"
+#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QHBoxLayout>
@@ -21,11 +22,11 @@ SwitchLine::SwitchLine(const QString& label, std::function<bool()> read, std::fu
     m_label = settingsRowLabel(label, this, LabelMinWidth);
     // The label takes the free width, so the switch sits at the trailing edge.
     line->addWidget(m_label, 1);
-    m_toggle = new ToggleSwitch(ToggleSwitch::Size::regular, this);
+    m_toggle = new SwitchToggle(this);
     m_toggle->setAccessibleName(label);
     line->addWidget(m_toggle);
     refresh();
-    connect(m_toggle, &ToggleSwitch::clicked, this, [this](bool on) {
+    connect(m_toggle, &SwitchToggle::clicked, this, [this](bool on) {
         m_write(on);
         // The store may keep another value (the desktop-icon switch on a desktop without one).
         refresh();

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-class QLabel;
 
 namespace muralis {
 
-class ToggleSwitch;
+class ClampedText;
+class SwitchToggle;
 
 // One line of a switch row: the label, a flexible space and a switch. It shows
 // the stored value through `read` and hands the user's flips to `write`;
@@ -21,15 +21,15 @@ public:
     SwitchLine(const QString& label, std::function<bool()> read, std::function<void(bool)> write,
                QWidget* parent = nullptr);
 
-    ToggleSwitch* toggle() const { return m_toggle; }
-    QLabel* label() const { return m_label; }
+    SwitchToggle* toggle() const { return m_toggle; }
+    ClampedText* label() const { return m_label; }
     void refresh();
 
 private:
     std::function<bool()> m_read;
     std::function<void(bool)> m_write;
-    QLabel* m_label = nullptr;
-    ToggleSwitch* m_toggle = nullptr;
+    ClampedText* m_label = nullptr;
+    SwitchToggle* m_toggle = nullptr;
 };
 
 } // namespace muralis

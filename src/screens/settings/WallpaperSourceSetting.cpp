@@ -3,9 +3,10 @@
 #include "app/components/Labels.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
-#include "app/components/ToggleSwitch.h"
+#include "app/components/SwitchToggle.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>
@@ -65,10 +66,10 @@ WallpaperSourceSetting::WallpaperSourceSetting(SettingsManager& settings, const 
         const QString text = texts.localizedString(sourceTextKey(source));
         line->addWidget(makePlainLabel(text, Palette::font(kChipTextSize), Palette::primaryLabel(), chip));
         line->addStretch(1);
-        auto* toggle = new ToggleSwitch(ToggleSwitch::Size::small, chip);
+        auto* toggle = new SwitchToggle(chip);
         toggle->setAccessibleName(text);
         line->addWidget(toggle);
-        connect(toggle, &ToggleSwitch::clicked, this, [this, source](bool on) { toggleSource(source, on); });
+        connect(toggle, &SwitchToggle::clicked, this, [this, source](bool on) { toggleSource(source, on); });
         m_switches.insert(source, toggle);
         chips->addWidget(chip);
     }

@@ -9,7 +9,7 @@ namespace muralis {
 
 class LocalizationManager;
 class SettingsManager;
-class ToggleSwitch;
+class SwitchToggle;
 
 // Where automatic and status-menu changes take wallpapers from: one chip with a
 // small switch per source (online, local). Each flip saves the settings; both
@@ -22,13 +22,13 @@ public:
     bool isSourceEnabled(WallpaperSource source) const;
     // Adds or removes the source and saves; a source already so saves nothing.
     void toggleSource(WallpaperSource source, bool on);
-    ToggleSwitch* sourceSwitch(WallpaperSource source) const { return m_switches.value(source); }
+    SwitchToggle* sourceSwitch(WallpaperSource source) const { return m_switches.value(source); }
 
 private:
     void refresh();
 
     SettingsManager& m_settings;
-    QMap<WallpaperSource, ToggleSwitch*> m_switches;
+    QMap<WallpaperSource, SwitchToggle*> m_switches;
 };
 
 } // namespace muralis

@@ -4,7 +4,7 @@
 
 #include "app/components/MenuPicker.h"
 #include "app/components/Motion.h"
-#include "app/components/ToggleSwitch.h"
+#include "app/components/SwitchToggle.h"
 #include "catalog/UpdateManager.h"
 #include "engine/DesktopIconManager.h"
 #include "screens/settings/CacheInfoSetting.h"
@@ -13,7 +13,8 @@
 #include "screens/settings/HideDesktopIconsSetting.h"
 #include "screens/settings/OptionPickerRow.h"
 #include "screens/settings/PexelsApiKeySetting.h"
-#include "screens/settings/SettingsButton.h"
+#include "app/components/BorderedButton.h"
+#include "screens/settings/SymbolButton.h"
 #include "screens/settings/SettingsItemRow.h"
 #include "screens/settings/SettingsSearchField.h"
 #include "screens/settings/SwitchLine.h"
@@ -39,7 +40,7 @@ namespace {
 
 void clickSwitch(QWidget* row)
 {
-    ToggleSwitch* toggle = row->findChild<ToggleSwitch*>();
+    SwitchToggle* toggle = row->findChild<SwitchToggle*>();
     QVERIFY(toggle);
     QTest::mouseClick(toggle, Qt::LeftButton);
 }
@@ -198,7 +199,7 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
     QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "55");
-    QVERIFY(!rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting")->findChild<ToggleSwitch*>()->isChecked());
+    QVERIFY(!rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting")->findChild<SwitchToggle*>()->isChecked());
     QCOMPARE(rig.row<FolderPathSetting>("DownloadPathSetting")->path(), rig.dir.filePath("elsewhere"));
     QCOMPARE(rig.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField()->text(), QStringLiteral("fromelsewhere"));
     // The page was updated in place: the field being typed in keeps the focus and its text.
@@ -395,7 +396,7 @@ void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
     QCOMPARE(row->changeButton()->text(), QStringLiteral("change"));
 
     QTest::mouseClick(row->copyButton(), Qt::LeftButton);
-    QCOMPARE(rig.clipboard.copied, QStringList{longPath});
+    QCOMPARE(rig.clipboard.written, QStringList{longPath});
     QVERIFY(row->showsCopiedFeedback());
     QCOMPARE(row->copyButton()->symbol(), QStringLiteral("checkmark"));
     rig.scheduler.advance(1000ms);
@@ -406,7 +407,7 @@ void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
     rig.scheduler.advance(1ms);
     QVERIFY(!row->showsCopiedFeedback());
     QCOMPARE(row->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
-    QCOMPARE(rig.clipboard.copied.size(), 2);
+    QCOMPARE(rig.clipboard.written.size(), 2);
     QCOMPARE(rig.saves, 0);
 }
 
