@@ -6,7 +6,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 
 namespace muralis {
 
@@ -23,11 +22,14 @@ OptionPickerRow::OptionPickerRow(const QString& label, const QString& pickerTitl
     stack->addWidget(settingsRowLabel(label, this, LabelMinWidth), 1);
     m_picker = new MenuPicker(PickerWidth, this);
     m_picker->setAccessibleName(pickerTitle);
-    m_picker->setToolTip(pickerTitle);
     for (const Option& option : std::as_const(m_options))
         m_picker->addItem(option.text, option.value);
     stack->addWidget(m_picker);
     refresh();
+    // The whole choice in the tooltip, since a long one is shortened on the button.
+    connect(m_picker, &QComboBox::currentTextChanged, this,
+            [this, pickerTitle](const QString& text) { m_picker->setToolTip(pickerTitle + QStringLiteral(": ") + text); });
+    m_picker->setToolTip(pickerTitle + QStringLiteral(": ") + m_picker->currentText());
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_options.size())
             m_write(m_options.at(index).value);
@@ -53,7 +55,7 @@ void OptionPickerRow::choose(int value)
 
 void OptionPickerRow::refresh()
 {
-    const QSignalBlocker quiet(m_picker);
+    // Only `activated` writes, and it comes from the user alone.
     m_picker->setCurrentIndex(m_picker->findData(m_read()));
 }
 

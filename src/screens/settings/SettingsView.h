@@ -28,7 +28,8 @@ class SettingsView final : public QWidget {
 public:
     static constexpr int Spacing = 24;
     static constexpr int SearchPaddingX = 24;
-    static constexpr int SearchPaddingTop = 20;
+    // Below the window's language menu, which floats over the top right of the pages.
+    static constexpr int SearchPaddingTop = 44;
     static constexpr int BottomSpace = 40;
     static constexpr qreal CornerRadius = 20;
     static constexpr std::chrono::milliseconds ScrollStylingDelay{100};
