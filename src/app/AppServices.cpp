@@ -109,7 +109,7 @@ AppServices::AppServices(const AppPlatform& p)
                                                  [&settings] { return settings.cacheCleanupFrequency(); });
     d->cache = d->ownCache.get();
     d->ownUpdates = std::make_unique<UpdateManager>(UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder,
-                                                    p.config.version, p.scheduler, p.defaults, p.urlOpener,
+                                                    currentAppVersion(p.config), p.scheduler, p.defaults, p.urlOpener,
                                                     [&settings] { return settings.pexelsApiKey(); },
                                                     [&settings] { return settings.updateCheckFrequency(); });
     d->updates = d->ownUpdates.get();

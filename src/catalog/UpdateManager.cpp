@@ -132,7 +132,7 @@ QString describe(UpdateError error)
 UpdateManager& UpdateManager::shared()
 {
     static UpdateManager* instance = new UpdateManager(
-        updateCheckUrlFor(AppConfig::shared().serviceBase), Places::dataFolder(), AppConfig::shared().version,
+        updateCheckUrlFor(AppConfig::shared().serviceBase), Places::dataFolder(), currentAppVersion(),
         Scheduler::shared(), UserDefaults::standard(), UrlOpener::shared(),
         [] { return SettingsManager::shared().pexelsApiKey(); },
         [] { return SettingsManager::shared().updateCheckFrequency(); });
