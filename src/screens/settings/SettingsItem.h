@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
+
+class QWidget;
 
 namespace muralis {
 

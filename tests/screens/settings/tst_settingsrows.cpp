@@ -56,12 +56,14 @@ bool changeRow(SettingsPageRig& rig, const QString& name, bool again)
         return true;
     }
     if (name == u"WallpaperSourceSetting") {
-        if (!again)
-            QTest::mouseClick(rig.row<WallpaperSourceSetting>(name)->sourceSwitch(WallpaperSource::online), Qt::LeftButton);
-        return !again ? true : false;
+        if (again)
+            return false;
+        QTest::mouseClick(rig.row<WallpaperSourceSetting>(name)->sourceSwitch(WallpaperSource::online), Qt::LeftButton);
+        return true;
     }
     if (name == u"DownloadPathSetting" || name == u"LocalWallpaperPathSetting") {
-        rig.filePanels.answers.append(again ? rig.dir.filePath(QStringLiteral("chosen")) : rig.dir.filePath(QStringLiteral("chosen")));
+        // The same answer both times: a new folder, then the folder already set.
+        rig.filePanels.answers.append(rig.dir.filePath(QStringLiteral("chosen")));
         QTest::mouseClick(rig.row<FolderPathSetting>(name)->changeButton(), Qt::LeftButton);
         return true;
     }
