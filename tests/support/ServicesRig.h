@@ -15,6 +15,7 @@
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeFilePanels.h"
 #include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -58,8 +59,9 @@ struct ServicesRig {
     FakeVideoWallpaperBackend videoBackend;
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
-    FakeClipboard clipboard;
     FakeLoginItems loginItems;
+    FakePowerSource power;
+    FakeClipboard clipboard;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
@@ -94,6 +96,7 @@ struct ServicesRig {
                                                              .filePanels = filePanels,
                                                              .clipboard = clipboard,
                                                              .loginItems = loginItems,
+                                                             .powerSource = power,
                                                              .dataFolder = dir.filePath(QStringLiteral("data")),
                                                              .config = config,
                                                              .preferredLanguages = {QStringLiteral("en-US")},
