@@ -337,15 +337,9 @@ void AppDelegate::setRandomLocalWallpaper()
 {
     const QString folder = localFolderOf(m_services.settings().localWallpaperPath());
     // The folder may be large or on a slow disk: it is read off the main thread.
-    QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
-    scheduler.runInBackground([self, &scheduler, folder] {
-        LocalWallpaperListing listing = listLocalWallpapers(folder);
-        scheduler.runOnMain(nullptr, [self, listing = std::move(listing)] {
-            if (self)
-                self->setLocalWallpaperFrom(listing);
-        });
-    });
+    m_platform.scheduler.runInBackground(
+        this, [folder] { return listLocalWallpapers(folder); },
+        [this](LocalWallpaperListing listing) { setLocalWallpaperFrom(listing); });
 }
 
 AppDelegate::LocalWallpaperListing AppDelegate::listLocalWallpapers(const QString& folder)

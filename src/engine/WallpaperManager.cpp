@@ -138,7 +138,7 @@ void WallpaperManager::cancel(const RequestPtr& request)
 {
     if (request->finished)
         return;
-    request->cancelled = true;
+    *request->cancelled = true;
     for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end(); ++it) {
         if (it.value() == request) {
             m_pendingRequests.erase(it);
@@ -330,43 +330,42 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                       text("wallpaper_set_failed")};
     // Screens are read here, on the main thread; the worker gets copies.
     const QList<Displays::Screen> screens = m_displays.screens(request->target);
-    DesktopBackground* background = &m_background;
+    DesktopBackground* background = &m_background;   // a platform facility, made for use from workers
     const std::shared_ptr<QMutex> lock = m_applyLock;
-    QPointer<WallpaperManager> self(this);
-    Scheduler* scheduler = &m_scheduler;
+    const std::shared_ptr<std::atomic_bool> cancelled = request->cancelled;
 
-    m_scheduler.runInBackground([=] {
-        auto report = [&](bool success, std::optional<QString> message) {
-            // No context object here: a QPointer to the manager must not be made on this thread.
-            scheduler->runOnMain(nullptr, [self, request, success, message] {
-                if (self)
-                    self->finish(request, success ? wasSet() : failedWith(message));
-            });
-        };
-        const QFileInfo file(filePath);
-        if (!file.exists() || !file.isFile())
-            return report(false, texts.fileNotExist);
-        if (!file.isReadable())
-            return report(false, texts.fileNotReadable);
-        if (screens.isEmpty())
-            return report(false, texts.noScreens);
+    // The worker sees copies and the cancel flag only; the answer is handed over on the main thread.
+    m_scheduler.runInBackground(
+        this,
+        [=]() -> std::optional<Result> {
+            const QFileInfo file(filePath);
+            if (!file.exists() || !file.isFile())
+                return failedWith(texts.fileNotExist);
+            if (!file.isReadable())
+                return failedWith(texts.fileNotReadable);
+            if (screens.isEmpty())
+                return failedWith(texts.noScreens);
 
-        QMutexLocker locked(lock.get());
-        for (const Displays::Screen& screen : screens) {
-            if (request->cancelled)
-                return; // a newer request has the screens now; this one has had its answer
-            if (!screen.hasArea()) {
-                log(QStringLiteral("跳过无效屏幕: ") + screen.name);
-                continue;
+            QMutexLocker locked(lock.get());
+            for (const Displays::Screen& screen : screens) {
+                if (*cancelled)
+                    return std::nullopt; // a newer request has the screens now; this one has had its answer
+                if (!screen.hasArea()) {
+                    log(QStringLiteral("跳过无效屏幕: ") + screen.name);
+                    continue;
+                }
+                if (const std::optional<QString> error = background->setImage(filePath, screen)) {
+                    log(QStringLiteral("设置壁纸时发生错误: ") + *error);
+                    return failedWith(texts.setFailed + QStringLiteral(": ") + *error);
+                }
+                log(QStringLiteral("成功为屏幕设置壁纸: ") + screen.name);
             }
-            if (const std::optional<QString> error = background->setImage(filePath, screen)) {
-                log(QStringLiteral("设置壁纸时发生错误: ") + *error);
-                return report(false, texts.setFailed + QStringLiteral(": ") + *error);
-            }
-            log(QStringLiteral("成功为屏幕设置壁纸: ") + screen.name);
-        }
-        report(true, std::nullopt);
-    });
+            return wasSet();
+        },
+        [this, request](std::optional<Result> result) {
+            if (result)
+                finish(request, std::move(*result));
+        });
 }
 
 // ---- Videos ----

@@ -145,7 +145,8 @@ private:
         quint64 generation = 0;
         bool finished = false;
         bool videoStarted = false;          // handed to the video wallpaper, no answer yet
-        std::atomic_bool cancelled{false};  // read by the worker that applies an image
+        // Read by the worker that applies an image.
+        std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
         TaskHandle timeout;
     };
     using RequestPtr = std::shared_ptr<Request>;
