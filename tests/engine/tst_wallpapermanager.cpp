@@ -11,6 +11,8 @@
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
 
+#include <QThread>
+
 using namespace muralis;
 using namespace std::chrono_literals;
 using Status = WallpaperPlayer::Status;
@@ -78,14 +80,15 @@ struct FakeLibrary {
     }
 };
 
-// Two screens (1920 x 1080 and 1280 x 1024), fakes everywhere, a temporary folder.
+// Two screens (1920 x 1080 and 1280 x 1024), fakes everywhere, a temporary folder;
+// the engine on the virtual clock, or on `realClock` when one is given.
 struct Fixture {
-    Fixture()
+    explicit Fixture(Scheduler* realClock = nullptr) : clock(realClock ? *realClock : scheduler)
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
         manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, library.port(), notices,
-                                                     localization, scheduler, center, dir.filePath("Wallpapers"));
+                                                     localization, clock, center, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
             const QString shown = notice ? notice->message : QStringLiteral("<none>");
@@ -158,12 +161,13 @@ struct Fixture {
     QTemporaryDir dir;
     FakeDisplays displays;
     FakeScheduler scheduler;
+    Scheduler& clock;
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
-    GlobalNotificationManager notices{scheduler, center};
-    DisplayManager displayManager{displays, scheduler};
-    test::VideoRig video{displays, displayManager, scheduler, center};
+    GlobalNotificationManager notices{clock, center};
+    DisplayManager displayManager{displays, clock};
+    test::VideoRig video{displays, displayManager, clock, center};
     FakeDesktopBackground background;
     FakeLibrary library;
     std::unique_ptr<WallpaperManager> manager;
@@ -687,6 +691,46 @@ private slots:
         QCOMPARE(flags[0].success, false);
         QCOMPARE(flags[0].message, f.t("cancelled"));
         QCOMPARE(flags[1].success, true);
+    }
+
+    // The still-image road on the real scheduler: the desktop is set from worker
+    // threads, a newer request for the same screen wins, and every answer comes back
+    // once on the main thread, also after the manager is gone (the test also runs
+    // under ThreadSanitizer with `make test SANITIZE=thread`).
+    void imageRequestsOnRealWorkerThreads()
+    {
+        using Outcome = WallpaperManager::Result::Outcome;
+        Fixture f(&Scheduler::shared());
+        QVERIFY(QTest::qWaitFor([&] { return f.displayManager.availableDisplays().size() == 2; }));
+        QThread* const mainThread = QThread::currentThread();
+        QList<Outcome> outcomes;
+        bool rightThread = true;
+        auto keep = [&](const WallpaperManager::Result& result) {
+            rightThread = rightThread && QThread::currentThread() == mainThread;
+            outcomes.append(result.outcome);
+        };
+        const QString left = f.file("left.jpg");
+        const QString right = f.file("right.jpg");
+        for (int i = 0; i < 10; ++i) {
+            f.manager->setImageWallpaper(f.file(QStringLiteral("old-%1.jpg").arg(i)), f.target(kLeft), keep);
+            f.manager->setImageWallpaper(right, f.target(kRight), keep);
+        }
+        f.manager->setImageWallpaper(left, f.target(kLeft), keep);
+        QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 21; }));
+        QVERIFY(rightThread);
+        QCOMPARE(outcomes.constLast(), Outcome::set);
+        QVERIFY(!outcomes.contains(Outcome::failed));
+        QCOMPARE(f.background.image(kLeft), left);
+        QCOMPARE(f.background.image(kRight), right);
+
+        // Requests still open when the manager goes are answered all the same.
+        f.manager->setImageWallpaper(left, DisplayTarget::all(), keep);
+        f.manager->setWallpaper(photo(7), f.target(kRight), keep);
+        f.manager.reset();
+        QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 23; }));
+        QTest::qWait(50);
+        QCOMPARE(outcomes.size(), 23);
+        QVERIFY(rightThread);
     }
 
     // The removal of an earlier success notice no longer takes a newer request's notice away.
