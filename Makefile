@@ -1,5 +1,7 @@
 # `make run` and `make test` do everything on a fresh Debian 12 machine.
-# SANITIZE=1: AddressSanitizer and UndefinedBehaviorSanitizer; SANITIZE=thread: ThreadSanitizer.
+# `make run` (and `make bench`) build an optimised program with debug information in
+# build-release/; `make test` builds a debug build in build/ (build-sanitize/ with
+# SANITIZE=1, build-tsan/ with SANITIZE=thread), where assertions and sanitizers catch more.
 SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
 BUILD ?= build-sanitize
@@ -13,10 +15,11 @@ SAN_FLAGS := -DMURALIS_SANITIZE=OFF
 endif
 # Races inside Qt and GStreamer themselves (not built with the sanitizer) are listed there.
 TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build configure-release run test bench clean
 
 deps:
 	./scripts/install-deps
@@ -27,11 +30,18 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/muralis
+configure-release: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURALIS_BUILD_TESTS=OFF $(LAUNCHER)
+
+run: configure-release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis
+	./$(RELEASE_BUILD)/muralis
 
 test: build
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS="$(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS)
 
+bench: configure-release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_idle
+
 clean:
-	rm -rf build build-sanitize build-tsan
+	rm -rf build build-sanitize build-tsan $(RELEASE_BUILD)

@@ -70,6 +70,7 @@ AppDelegate::~AppDelegate()
         qApp->removeEventFilter(this);
     delete m_statusBarMenu;
     delete m_createdWindow;
+    delete m_donationWindow;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/Clipboard.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
@@ -46,6 +47,7 @@ AppPlatform AppPlatform::production()
                        UrlOpener::shared(),
                        FilePanels::shared(),
                        LoginItems::shared(),
+                       Clipboard::shared(),
                        Places::dataFolder(),
                        AppConfig::shared(),
                        systemPreferredLanguages(),
@@ -61,6 +63,7 @@ struct AppServices::Parts {
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
     LoginItems* loginItems = nullptr;
+    Clipboard* clipboard = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -112,6 +115,7 @@ AppServices::AppServices(const AppPlatform& p)
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
     d->loginItems = &p.loginItems;
+    d->clipboard = &p.clipboard;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -207,6 +211,7 @@ UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
 LoginItems& AppServices::loginItems() const { return *d->loginItems; }
+Clipboard& AppServices::clipboard() const { return *d->clipboard; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }

@@ -10,6 +10,7 @@
 namespace muralis {
 
 class CacheManager;
+class Clipboard;
 class CredentialStore;
 class DataManager;
 class DesktopBackground;
@@ -50,6 +51,7 @@ struct AppPlatform {
     UrlOpener& urlOpener;
     FilePanels& filePanels;
     LoginItems& loginItems;
+    Clipboard& clipboard;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -85,6 +87,7 @@ public:
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
     LoginItems& loginItems() const;
+    Clipboard& clipboard() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;

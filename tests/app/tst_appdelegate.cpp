@@ -2,6 +2,7 @@
 // foreground and background modes.
 
 #include "app/AppDelegateTestKit.h"
+#include "app/DonationWindow.h"
 #include "app/WindowPlacement.h"
 #include "support/TestMain.h"
 
@@ -270,6 +271,67 @@ private slots:
             program.scheduler.advance(1s);
             QCOMPARE(program.windowsMade(), QList<MenuItem>{page});
         }
+    }
+
+    void donationWindowFromTheMenu()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        int made = 0;
+        delegate->setDonationWindowContent([&made] {
+            ++made;
+            auto* content = new QWidget;
+            content->setObjectName(QStringLiteral("donationContent"));
+            return content;
+        });
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+        const QList<MenuItem> windowsBefore = program.windowsMade();
+        QVERIFY(!delegate->donationWindow());
+
+        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        QPointer<QWidget> window = delegate->donationWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isWindow());
+        QCOMPARE(window->windowTitle(), L(QStringLiteral("donate_us")));
+        QCOMPARE(window->size(), DonationWindow::ContentSize);
+        QCOMPARE(window->minimumSize(), DonationWindow::MinimumSize);
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("donationContent")));
+        QVERIFY(!AppDelegate::isMainWindow(window));
+        // The main window is left alone.
+        QCOMPARE(program.windowsMade(), windowsBefore);
+
+        // Closing keeps the window; the next call shows the same one again.
+        window->close();
+        QVERIFY(window);
+        QVERIFY(!window->isVisible());
+        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        QCOMPARE(delegate->donationWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QCOMPARE(made, 1);
+
+        delegate.reset();
+        QVERIFY(window.isNull());
+    }
+
+    // Without content set on the delegate, the window shows the page registry's
+    // donation content, made with the services.
+    void donationWindowShowsTheRegistrysContent()
+    {
+        FakeProgram program;
+        QStringList made;
+        program.pages.setDonationWindowContent([&made](PageContext& context, QWidget* parent) {
+            made << context.services().localization().localizedString(QStringLiteral("donate_us"));
+            auto* content = new QWidget(parent);
+            content->setObjectName(QStringLiteral("registryContent"));
+            return content;
+        });
+        auto delegate = program.makeDelegate();
+        delegate->showStatusBarDonate();
+        QVERIFY(delegate->donationWindow());
+        QVERIFY(delegate->donationWindow()->findChild<QWidget*>(QStringLiteral("registryContent")));
+        QCOMPARE(made, QStringList{L(QStringLiteral("donate_us"))});
     }
 
     void centredOrigin_data()

@@ -50,12 +50,13 @@ private slots:
         const QStringList head{"openMainWindow: " + t("open_main_window"), "-",
                                "changeWallpaper: " + t("change_wallpaper")};
         const QStringList tail{"-", "toggleDesktopIcons: " + t("hide_desktop_icons") + " [ ]", "-",
-                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"), "-",
+                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"),
+                               "showStatusBarDonate: " + t("sponsor_us"), "-",
                                "quitApplication: " + t("quit_wallpaper")};
         QStringList tailHidden = tail;
         tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
 
-        QTest::newRow("no video wallpaper: six items, four separators") << false << true << false << false
+        QTest::newRow("no video wallpaper: seven items, four separators") << false << true << false << false
                                                                         << head + tail;
         QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
         QTest::newRow("video playing, sound on")
@@ -287,16 +288,57 @@ private slots:
         const HttpRequest search = program.rig.server.requests().constLast();
         QCOMPARE(search.queryValue("query"), QStringLiteral("nature photography"));
         QCOMPARE(search.queryValue("per_page"), QStringLiteral("30"));
-        // A slow answer is waited for, up to the catalogue's own time-out.
-        program.scheduler.advance(29s);
+        program.scheduler.advance(2s);
         QVERIFY(program.itemsSet().isEmpty());
-        QVERIFY(program.errors().isEmpty());
         program.rig.server.releaseAll();
         program.rig.server.setHolding(false);
         QVERIFY(program.rig.pumpUntil([&] { return !program.itemsSet().isEmpty(); }));
         const QList<WallpaperItem> results = program.app().catalogue().wallpapers();
         QCOMPARE(results.size(), 3);
         QCOMPARE(program.itemsSet(), QStringList{results.at(2).id});
+        // The 3.0 s mark passes: nothing more is drawn.
+        program.scheduler.advance(5s);
+        QCOMPARE(program.itemsSet().size(), 1);
+        QVERIFY(program.errors().isEmpty());
+    }
+
+    // A search that does not end in time: the change ends 3.0 s later with what there
+    // is, and the search's late end sets nothing.
+    void onlineChangeEndsAfterThreeSecondsAtTheLatest()
+    {
+        FakeProgram program;
+        program.serveResults({7});
+        program.rig.server.setHolding(true);
+        auto delegate = program.makeDelegate();
+        delegate->changeToRandomOnlineWallpaper();
+        QVERIFY(program.rig.server.waitForRequests(1));
+        program.scheduler.advance(2999ms);
+        QVERIFY(program.itemsSet().isEmpty());
+        QVERIFY(program.errors().isEmpty());
+        program.scheduler.advance(1ms);
+        QVERIFY(program.itemsSet().isEmpty());
+        QCOMPARE(program.errors(), QStringList{t("cannot_get_online_wallpapers")});
+
+        program.rig.server.releaseAll();
+        program.rig.server.setHolding(false);
+        QVERIFY(program.rig.pumpUntil([&] { return !program.app().catalogue().isLoading(); }));
+        program.scheduler.runPending();
+        QVERIFY(program.itemsSet().isEmpty());
+        QCOMPARE(program.errors().size(), 1);
+    }
+
+    // A search that cannot start (no catalogue key) ends at once, and the change with it.
+    void onlineChangeEndsAtOnceWhenTheSearchCannotStart()
+    {
+        FakeProgram program(ServicesRig::Options{.configure = [](AppConfig& config) { config.defaultApiKey.clear(); }});
+        auto delegate = program.makeDelegate();
+        delegate->changeToRandomOnlineWallpaper();
+        program.scheduler.runPending();
+        QVERIFY(program.errors().contains(t("cannot_get_online_wallpapers")));
+        // Shown once (the notice itself goes after its few seconds).
+        program.scheduler.advance(5s);
+        QCOMPARE(program.log.count(t("cannot_get_online_wallpapers")), 1);
+        QVERIFY(program.itemsSet().isEmpty());
     }
 
     void onlineChangeWithoutResultsAfterTheSearch()

@@ -8,6 +8,7 @@
 
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDesktopIcons.h"
@@ -29,6 +30,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace muralis::test {
@@ -36,8 +38,10 @@ namespace muralis::test {
 inline const QString kRigApiKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
 
 struct ServicesRig {
-    // Real facilities a test may put in place of the fakes.
+    // What a test may change of the program it gets: its configuration before the
+    // services are built, and real facilities in place of the fakes.
     struct Options {
+        std::function<void(AppConfig&)> configure;
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
     };
@@ -56,11 +60,17 @@ struct ServicesRig {
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
     FakeLoginItems loginItems;
+    FakeClipboard clipboard;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
 
-    ServicesRig() : ServicesRig(Options{}) {}
+    // `configure` may change the configuration before the services are built (the
+    // service base, the maker's values).
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure = {})
+        : ServicesRig(Options{.configure = configure})
+    {
+    }
     explicit ServicesRig(Options options)
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
@@ -70,6 +80,8 @@ struct ServicesRig {
         config.videoBase = server.url(QStringLiteral("/videos")).toString();
         config.serviceBase = server.url().toString();
         config.version = QStringLiteral("1.0.0");
+        if (options.configure)
+            options.configure(config);
         DesktopBackground& desktopBackground = options.desktopBackground ? *options.desktopBackground : desktop;
         VideoWallpaperBackend& video = options.videoBackend ? *options.videoBackend : videoBackend;
         services = std::make_unique<AppServices>(AppPlatform{.defaults = defaults,
@@ -84,6 +96,7 @@ struct ServicesRig {
                                                              .urlOpener = urlOpener,
                                                              .filePanels = filePanels,
                                                              .loginItems = loginItems,
+                                                             .clipboard = clipboard,
                                                              .dataFolder = dir.filePath(QStringLiteral("data")),
                                                              .config = config,
                                                              .preferredLanguages = {QStringLiteral("en-US")},
@@ -110,6 +123,7 @@ struct ServicesRig {
     Page& show(Page* page, QSize size = QSize(1100, 820))
     {
         host->layout()->addWidget(page);
+        page->show();   // a page added to a window already on screen shows at once too
         host->resize(size);
         host->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
