@@ -193,11 +193,14 @@ void CacheManager::cacheThumbnail(const QImage& image, const WallpaperItem& item
 {
     if (image.isNull())
         return;
-    {
-        QMutexLocker lock(&m_imageMutex);
-        m_imageCache.insert(thumbnailKey(item.id), new QImage(image), 1);
-    }
+    keepInMemory(image, item);
     saveThumbnailToDisk(image, item.id);
+}
+
+void CacheManager::keepInMemory(const QImage& image, const WallpaperItem& item)
+{
+    QMutexLocker lock(&m_imageMutex);
+    m_imageCache.insert(thumbnailKey(item.id), new QImage(image), 1);
 }
 
 void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemId)
@@ -205,23 +208,22 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
     const QString path = thumbnailFile(itemId);
     if (path.isEmpty())
         return;
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
-    m_scheduler.runInBackground([self, &scheduler, image, path, itemId] {
-        // Written whole or not at all, so a reader never sees half a picture.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        QImageWriter writer(&file, "jpeg");
-        writer.setQuality(thumbnailJpegQuality);
-        const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
-        if (!writer.write(opaque) || !file.commit())
-            return;
-        scheduler.runOnMain(self.data(), [self, itemId] {
-            if (self)
-                emit self->thumbnailSaved(itemId);
+    m_scheduler.runInBackground(
+        this,
+        [image, path] {
+            // Written whole or not at all, so a reader never sees half a picture.
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            QImageWriter writer(&file, "jpeg");
+            writer.setQuality(thumbnailJpegQuality);
+            const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
+            return writer.write(opaque) && file.commit();
+        },
+        [this, itemId](bool saved) {
+            if (saved)
+                emit thumbnailSaved(itemId);
         });
-    });
 }
 
 bool CacheManager::joinThumbnailFetch(const QString& itemId, ThumbnailCompletion& done)
@@ -268,16 +270,12 @@ void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailComplet
             self->finishThumbnailFetch(item.id, {});
             return;
         }
-        Scheduler& scheduler = self->m_scheduler;
-        scheduler.runInBackground([self, &scheduler, item, body = result.body] {
-            const QImage image = decodeBytes(body);
-            if (!image.isNull() && self)
+        self->m_scheduler.runInBackground(
+            self, [body = result.body] { return decodeBytes(body); },
+            [self, item](QImage image) {
                 self->cacheThumbnail(image, item);
-            scheduler.runOnMain(self.data(), [self, image, itemId = item.id] {
-                if (self)
-                    self->finishThumbnailFetch(itemId, image);
+                self->finishThumbnailFetch(item.id, image);
             });
-        });
     });
 }
 
@@ -297,19 +295,16 @@ void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, Th
     // Already on its way: this request waits for the same answer.
     if (joinThumbnailFetch(item.id, deliver))
         return;
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
-    m_scheduler.runInBackground([self, &scheduler, item, deliver] {
-        const QImage fromDisk = self ? self->cachedThumbnail(item) : QImage();
-        scheduler.runOnMain(self.data(), [self, item, fromDisk, deliver] {
-            if (!self)
+    m_scheduler.runInBackground(
+        this, [path = thumbnailFile(item.id)] { return decodeFile(path); },
+        [this, item, deliver](QImage fromDisk) {
+            if (fromDisk.isNull()) {
+                downloadThumbnail(item, deliver);
                 return;
-            if (!fromDisk.isNull())
-                deliver(fromDisk);
-            else
-                self->downloadThumbnail(item, deliver);
+            }
+            keepInMemory(fromDisk, item);
+            deliver(fromDisk);
         });
-    });
 }
 
 void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int count)
@@ -323,22 +318,31 @@ void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int coun
         return;
     auto gate = std::make_shared<PreloadGate>();
     gate->freeSlots = std::max(1, count);
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
     // The disk is looked at off the main thread; what it lacks is fetched.
-    m_scheduler.runInBackground([self, &scheduler, missing, gate] {
-        QList<WallpaperItem> toFetch;
-        for (const WallpaperItem& item : missing) {
-            if (self && self->cachedThumbnail(item).isNull())
-                toFetch.append(item);
-        }
-        scheduler.runOnMain(self.data(), [self, gate, toFetch] {
-            if (!self)
-                return;
-            gate->waiting.insert(gate->waiting.end(), toFetch.begin(), toFetch.end());
-            self->pumpPreloadGate(gate);
+    struct Look {
+        WallpaperItem item;
+        QString path;
+        QImage fromDisk;
+    };
+    QList<Look> looks;
+    for (const WallpaperItem& item : std::as_const(missing))
+        looks.append({item, thumbnailFile(item.id), {}});
+    m_scheduler.runInBackground(
+        this,
+        [looks]() mutable {
+            for (Look& look : looks)
+                look.fromDisk = decodeFile(look.path);
+            return looks;
+        },
+        [this, gate](QList<Look> looked) {
+            for (const Look& look : std::as_const(looked)) {
+                if (look.fromDisk.isNull())
+                    gate->waiting.push_back(look.item);
+                else
+                    keepInMemory(look.fromDisk, look.item);
+            }
+            pumpPreloadGate(gate);
         });
-    });
 }
 
 void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)

@@ -88,7 +88,7 @@ public:
     QImage cachedThumbnail(const WallpaperItem& item);
     // The thumbnail from memory only (any thread).
     QImage memoryThumbnail(const WallpaperItem& item) const;
-    // Keeps `image` in memory now and writes it as JPEG in the background (any thread).
+    // Keeps `image` in memory now and writes it as JPEG in the background. Main thread.
     void cacheThumbnail(const QImage& image, const WallpaperItem& item);
     // The thumbnail from memory (the completion runs before this returns), else from
     // its file or from the item's thumbnail address, read off the main thread; the
@@ -128,6 +128,7 @@ signals:
     void cleanupFinished(int removedCount);
 
 private:
+    void keepInMemory(const QImage& image, const WallpaperItem& item);
     struct PreloadGate;
 
     void createCacheDirectories();

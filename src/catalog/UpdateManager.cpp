@@ -280,27 +280,29 @@ void UpdateManager::checkForUpdates()
             break;
         }
         // Decoding and the answer files stay off the main thread.
-        QPointer<UpdateManager> self(this);
-        const QByteArray body = result.body;
-        scheduler.runInBackground([self, generation, folder, body, &scheduler] {
-            const std::optional<UpdateInfo> info = UpdateInfo::fromJson(body);
+        struct Stored {
+            std::optional<UpdateInfo> info;
             std::optional<QString> writeError;
-            if (info) {
-                writeError = cacheUpdateInfo(folder, *info);
-                if (!writeError)
-                    cleanOldCache(folder);
-            }
-            scheduler.runOnMain(self.data(), [self, generation, info, writeError] {
-                if (!self)
-                    return;
-                if (!info)
-                    self->finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
-                else if (writeError)
-                    self->finishWithFailure(generation, {std::nullopt, *writeError});
+        };
+        scheduler.runInBackground(
+            this,
+            [folder, body = result.body] {
+                Stored stored{UpdateInfo::fromJson(body), std::nullopt};
+                if (stored.info) {
+                    stored.writeError = cacheUpdateInfo(folder, *stored.info);
+                    if (!stored.writeError)
+                        cleanOldCache(folder);
+                }
+                return stored;
+            },
+            [this, generation](Stored stored) {
+                if (!stored.info)
+                    finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
+                else if (stored.writeError)
+                    finishWithFailure(generation, {std::nullopt, *stored.writeError});
                 else
-                    self->finishWithAnswer(generation, *info);
+                    finishWithAnswer(generation, *stored.info);
             });
-        });
     });
 }
 

@@ -58,20 +58,18 @@ void VideoSinkWidget::convertNext()
         return;
     m_converting = true;
     QVideoFrame frame = std::exchange(m_waitingFrame, QVideoFrame());
-    QPointer<VideoSinkWidget> self(this);
-    Scheduler& scheduler = m_scheduler;
     const QSize target = pixelSize();
     const qreal ratio = devicePixelRatioF();
-    m_scheduler.runInBackground([frame, self, &scheduler, target, ratio]() mutable {
-        QImage image = fillImage(frame.toImage(), target);
-        frame = QVideoFrame();
-        image.setDevicePixelRatio(ratio);
-        // Checked on the main thread: the widget may be gone by then.
-        scheduler.runOnMain(nullptr, [self, image] {
-            if (self)
-                self->imageReady(image);
-        });
-    });
+    // The widget may be gone when the picture is ready: it is then dropped.
+    m_scheduler.runInBackground(
+        this,
+        [frame, target, ratio]() mutable {
+            QImage image = fillImage(frame.toImage(), target);
+            frame = QVideoFrame();   // the decoder gets its buffer back before the picture travels
+            image.setDevicePixelRatio(ratio);
+            return image;
+        },
+        [this](QImage image) { imageReady(image); });
 }
 
 void VideoSinkWidget::imageReady(const QImage& image)

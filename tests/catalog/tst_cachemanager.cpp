@@ -88,6 +88,7 @@ private slots:
     void failedPreviewDownloadStoresNothing();
     void missingPreviewCreatesNoPlayer();
     void cachedPreviewPlays();
+    void thumbnailsOnRealWorkerThreads();
 };
 
 void TestCacheManager::keysFilesAndFolders()
@@ -625,6 +626,62 @@ void TestCacheManager::cachedPreviewPlays()
     QCOMPARE(player->error(), QMediaPlayer::NoError);
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     player->stop();
+}
+
+// The cache on the real scheduler: thumbnails are read from disk, decoded and
+// written on worker threads, and every answer comes back on the main thread (the
+// test also runs under ThreadSanitizer with `make test SANITIZE=thread`).
+void TestCacheManager::thumbnailsOnRealWorkerThreads()
+{
+    TestHttpServer server;
+    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg"));
+    QList<WallpaperItem> items;
+    for (int i = 1; i <= 12; ++i)
+        items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i), server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
+    QTemporaryDir data;
+    FakeScheduler noticeClock;
+    NotificationCenter center;
+    GlobalNotificationManager notices(noticeClock, center);
+    QThread* const mainThread = QThread::currentThread();
+    {
+        CacheManager cache(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+        int answered = 0;
+        bool rightThread = true;
+        QObject context;
+        for (int i = 0; i < 6; ++i) {
+            cache.loadThumbnail(items.at(i), &context, [&](QImage image) {
+                ++answered;
+                rightThread = rightThread && QThread::currentThread() == mainThread && image.size() == QSize(32, 24);
+            });
+        }
+        cache.preloadThumbnails(items, 3);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return answered == 6 && std::all_of(items.cbegin(), items.cend(), [&](const WallpaperItem& item) {
+                           return QFileInfo(cache.thumbnailFile(item.id)).size() > 0;
+                       });
+            },
+            15000));
+        QVERIFY(rightThread);
+    }
+    const int requests = server.requestCount();
+    QVERIFY(requests >= 12);
+
+    // A cache that goes while its workers still read: their answers are dropped.
+    {
+        CacheManager gone(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+        gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
+        gone.preloadThumbnails(items, 3);
+    }
+    QTest::qWait(100);
+
+    // A new run reads every thumbnail from disk; the network is not asked again.
+    CacheManager restarted(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+    int fromDisk = 0;
+    for (const WallpaperItem& item : std::as_const(items))
+        restarted.loadThumbnail(item, nullptr, [&](QImage image) { fromDisk += image.size() == QSize(32, 24) ? 1 : 0; });
+    QVERIFY(QTest::qWaitFor([&] { return fromDisk == 12; }, 15000));
+    QCOMPARE(server.requestCount(), requests);
 }
 
 MURALIS_TEST_MAIN(TestCacheManager)

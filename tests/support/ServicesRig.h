@@ -39,11 +39,12 @@ namespace muralis::test {
 inline const QString kRigApiKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
 
 struct ServicesRig {
-    // Real facilities a test may put in place of the fakes.
+    // What a test may change of the program it gets: its configuration before the
+    // services are built, and real facilities in place of the fakes.
     struct Options {
+        std::function<void(AppConfig&)> configure;
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
-        std::function<void(AppConfig&)> configure;   // changes the configuration before the services are built
     };
 
     QTemporaryDir dir;
