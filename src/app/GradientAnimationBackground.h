@@ -39,7 +39,7 @@ public:
     static constexpr double BackdropVisibleShare = 0.5;
     static constexpr int BackdropMinIntervalMs = 2000;
 
-    explicit GradientAnimationBackground(Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+    explicit GradientAnimationBackground(Scheduler& scheduler, QWidget* parent = nullptr);
 
     // Unit points, x to the right and y downwards.
     QPointF currentStartPoint() const { return m_start; }

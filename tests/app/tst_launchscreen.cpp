@@ -4,10 +4,12 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/LaunchScreenView.h"
+#include "app/PageRegistry.h"
 #include "app/RoundedPanel.h"
 #include "app/components/Palette.h"
 #include "app/components/Motion.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/TestPageContext.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -30,6 +32,10 @@ private slots:
     void gradientPixelsMatchQtsGradient();
     void driftFrameRepaintsOnlyWhereTheBackgroundShows();
     void panelsFollowTheDriftOnceItShows();
+
+private:
+    PageRegistry m_noPages;
+    test::NullPageContext m_context;
 };
 
 namespace {
@@ -88,7 +94,7 @@ void TestLaunchScreen::initTestCase()
 void TestLaunchScreen::launchScreenGivesWayAfterOneSecond()
 {
     FakeScheduler scheduler;
-    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, scheduler);
+    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, m_noPages, m_context, scheduler);
     wrapper.resize(1280, 854);
     // Nothing is timed before the wrapper comes on screen.
     scheduler.advance(5000ms);
@@ -118,7 +124,7 @@ void TestLaunchScreen::launchScreenGivesWayAfterOneSecond()
 void TestLaunchScreen::pageAskedForDuringLaunchIsShown()
 {
     FakeScheduler scheduler;
-    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, scheduler);
+    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, m_noPages, m_context, scheduler);
     wrapper.show();
     wrapper.showPage(MenuItem::donate);
     scheduler.advance(1000ms);

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 
+#include "platform/AppConfig.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
@@ -25,6 +26,7 @@ private slots:
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
     void placesNeverLeaveTheFolder_data();
     void placesNeverLeaveTheFolder();
+    void makersValuesComeFromTheEnvironment();
 };
 
 namespace {
@@ -242,6 +244,27 @@ void TestPlatformBasics::placesNeverLeaveTheFolder()
     QCOMPARE(!joined.isEmpty(), inside);
     if (inside)
         QVERIFY(joined.startsWith(QStringLiteral("/data/muralis/")));
+}
+
+void TestPlatformBasics::makersValuesComeFromTheEnvironment()
+{
+    // Built with none: empty unless the environment gives one, trimmed.
+    for (const char* name : {"MURALIS_CONTACT_EMAIL", "MURALIS_WEBSITE_HOST", "MURALIS_CREDIT_LINE"})
+        qunsetenv(name);
+    AppConfig config = AppConfig::fromEnvironment();
+    QVERIFY(config.contactEmail.isEmpty());
+    QVERIFY(config.websiteHost.isEmpty());
+    QVERIFY(config.creditLine.isEmpty());
+
+    qputenv("MURALIS_CONTACT_EMAIL", " hello@muralis.example ");
+    qputenv("MURALIS_WEBSITE_HOST", "muralis.example");
+    qputenv("MURALIS_CREDIT_LINE", QStringLiteral("Gemacht mit Sorgfalt — \"Muralis\"").toUtf8());
+    config = AppConfig::fromEnvironment();
+    QCOMPARE(config.contactEmail, QStringLiteral("hello@muralis.example"));
+    QCOMPARE(config.websiteHost, QStringLiteral("muralis.example"));
+    QCOMPARE(config.creditLine, QStringLiteral("Gemacht mit Sorgfalt — \"Muralis\""));
+    for (const char* name : {"MURALIS_CONTACT_EMAIL", "MURALIS_WEBSITE_HOST", "MURALIS_CREDIT_LINE"})
+        qunsetenv(name);
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)
