@@ -134,12 +134,10 @@ void TestContentView::hiddenWindowHoldsNoPage()
         ++built;
         return new QLineEdit(parent);
     });
-    test::NullPageContext context;
-    DetailView::setPages(&registry, &context);
     FakeScheduler scheduler;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* view = new ContentView(MenuItem::wallpapers, scheduler, &window);
+    auto* view = new ContentView(MenuItem::wallpapers, registry, m_context, scheduler, &window);
     layout->addWidget(view);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
