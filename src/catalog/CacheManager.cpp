@@ -116,6 +116,18 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     m_videoPlayerCache.setMaxCost(videoPlayerCacheCountLimit);
     createCacheDirectories();
     scheduleCleanup();
+    // In the tray nothing shows the pictures: their memory goes, their files stay.
+    center.addObserver(NotificationNames::appEnteredBackgroundMode, this,
+                       [this](const Notification&) { releaseMemory(); });
+}
+
+void CacheManager::releaseMemory()
+{
+    {
+        QMutexLocker lock(&m_imageMutex);
+        m_imageCache.clear();
+    }
+    m_videoPlayerCache.clear();
 }
 
 CacheManager::~CacheManager()

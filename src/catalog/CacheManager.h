@@ -109,6 +109,10 @@ public:
     void loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
                           QObject* context, PlayerCompletion completion);
 
+    // Lets go of the thumbnails and preview players kept in memory (done when the
+    // program goes to the tray); the files stay. Main thread.
+    void releaseMemory();
+
     // Deletes the direct entries of the folders whose creation (else modification)
     // time lies more than `maxAgeSeconds` before `now`; returns how many went.
     static int cleanupExpiredFiles(const QStringList& folders, const QDateTime& now,

@@ -290,6 +290,15 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
     QCOMPARE(fromDisk.size(), QSize(64, 48));
     QCOMPARE(restarted.cache.memoryThumbnail(item).size(), QSize(64, 48));
     QCOMPARE(server.requestCount(), 1);
+
+    // In the tray the pictures leave memory; the file stays and answers again.
+    restarted.center.post(NotificationNames::appEnteredBackgroundMode);
+    QVERIFY(restarted.cache.memoryThumbnail(item).isNull());
+    QVERIFY(QFileInfo(restarted.cache.thumbnailFile("photo_5")).size() > 0);
+    QImage again;
+    restarted.cache.loadThumbnail(item, nullptr, [&](QImage image) { again = image; });
+    QVERIFY(pumpUntil(restarted.scheduler, [&] { return !again.isNull(); }));
+    QCOMPARE(server.requestCount(), 1);
 }
 
 void TestCacheManager::failedThumbnailFetchCachesNothing_data()
