@@ -88,8 +88,11 @@ struct WallpaperPipeline::Branch {
     std::atomic<int> step{1};
     std::atomic<qint64> counter{0};
     std::atomic<bool> restartIntervals{true};
+    std::atomic<qint64> arrived{0};
+    std::atomic<qint64> late{0};
     std::atomic<qint64> irregular{0};
     qint64 frameDuration = 0;
+    qint64 maxLateness = -1;              // nanoseconds, -1 when the sink draws late frames too
     // Only touched on the sink's streaming thread.
     GstSegment segment{};
     qint64 previous = -1;
@@ -145,8 +148,18 @@ struct PipelineCallbacks {
 
     static void loopAgain(GstElement* pipeline, gpointer)
     {
-        gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_SEGMENT, GST_SEEK_TYPE_SET, 0,
-                         GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+        seekToStart(pipeline, GST_SEEK_FLAG_SEGMENT);
+    }
+
+    // A segment seek over the whole video. It ends at the video's duration, not at its
+    // last frame's start, so the next pass begins one frame after the last one.
+    static gboolean seekToStart(GstElement* pipeline, GstSeekFlags flags)
+    {
+        gint64 duration = -1;
+        const bool known = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0;
+        return gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(flags | GST_SEEK_FLAG_SEGMENT),
+                                GST_SEEK_TYPE_SET, 0, known ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                                known ? duration : GST_CLOCK_TIME_NONE);
     }
 
     static void padAdded(GstElement*, GstPad* pad, gpointer data)
@@ -159,10 +172,54 @@ struct PipelineCallbacks {
                                     ? QByteArray(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
                                     : QByteArray();
         gst_caps_unref(caps);
-        if (kind.startsWith("video/x-raw") && !self->m_videoLinked.exchange(true))
+        if (kind.startsWith("video/x-raw") && !self->m_videoLinked.exchange(true)) {
+            joinPassesOn(pad);
             self->linkVideo(pad);
-        else if (kind.startsWith("audio/x-raw") && !self->m_audioLinked.exchange(true))
+        } else if (kind.startsWith("audio/x-raw") && !self->m_audioLinked.exchange(true)) {
+            joinPassesOn(pad);
             self->linkAudio(pad);
+        }
+    }
+
+    // Each pass of the loop starts exactly where the previous one ended in running
+    // time: at the previous segment's stop (the video's duration), rather than at
+    // its last frame's start, where the demuxer would put it; without this, the first
+    // frame of a pass would replace the last frame of the one before at once.
+    static GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* previous = static_cast<GstSegment*>(data);
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+            gst_segment_init(previous, GST_FORMAT_UNDEFINED);
+            return GST_PAD_PROBE_OK;
+        }
+        if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
+            return GST_PAD_PROBE_OK;
+        const GstSegment* incoming = nullptr;
+        gst_event_parse_segment(event, &incoming);
+        GstSegment segment;
+        gst_segment_copy_into(incoming, &segment);
+        if (previous->format == GST_FORMAT_TIME && segment.format == GST_FORMAT_TIME
+            && GST_CLOCK_TIME_IS_VALID(previous->stop) && previous->rate > 0 && segment.rate > 0) {
+            const guint64 end = gst_segment_to_running_time(previous, GST_FORMAT_TIME, previous->stop);
+            if (GST_CLOCK_TIME_IS_VALID(end) && segment.base < end) {
+                segment.base = end;
+                GstEvent* joined = gst_event_new_segment(&segment);
+                gst_event_set_seqnum(joined, gst_event_get_seqnum(event));
+                gst_event_unref(event);
+                GST_PAD_PROBE_INFO_DATA(info) = joined;
+            }
+        }
+        gst_segment_copy_into(&segment, previous);
+        return GST_PAD_PROBE_OK;
+    }
+
+    static void joinPassesOn(GstPad* pad)
+    {
+        auto* previous = gst_segment_new();
+        gst_segment_init(previous, GST_FORMAT_UNDEFINED);
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          &PipelineCallbacks::joinPasses, previous, GDestroyNotify(gst_segment_free));
     }
 
     // A file whose streams are all there, none of them a video, cannot be a wallpaper.
@@ -212,6 +269,13 @@ struct PipelineCallbacks {
         return GST_PAD_PROBE_OK;
     }
 
+    // The pacing sink stands aside while windows pace playback, so that it holds no frames.
+    static GstPadProbeReturn skipPacing(GstPad*, GstPadProbeInfo*, gpointer data)
+    {
+        const auto& pacingWindows = **static_cast<std::shared_ptr<std::atomic<int>>*>(data);
+        return pacingWindows > 0 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+    }
+
     // Lets through only the frames this window shows.
     static GstPadProbeReturn selectFrames(GstPad*, GstPadProbeInfo*, gpointer data)
     {
@@ -224,8 +288,9 @@ struct PipelineCallbacks {
         return GST_PAD_PROBE_OK;
     }
 
-    // Counts frames whose distance in running time to the previous one is not the frame step.
-    static GstPadProbeReturn watchFrames(GstPad*, GstPadProbeInfo* info, gpointer data)
+    // Counts the frames that reach the window's sink, those too late to be drawn,
+    // and those whose distance in running time to the previous one is not the frame step.
+    static GstPadProbeReturn watchFrames(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     {
         WallpaperPipeline::Branch& branch = **static_cast<std::shared_ptr<WallpaperPipeline::Branch>*>(data);
         if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
@@ -235,6 +300,16 @@ struct PipelineCallbacks {
             const guint64 time = gst_segment_to_running_time(&branch.segment, GST_FORMAT_TIME, pts);
             if (!GST_CLOCK_TIME_IS_VALID(time))
                 return GST_PAD_PROBE_OK;
+            branch.arrived.fetch_add(1);
+            GstElement* sink = GST_PAD_PARENT(pad) ? GST_ELEMENT(GST_PAD_PARENT(pad)) : nullptr;
+            if (GstClock* clock = sink ? gst_element_get_clock(sink) : nullptr) {
+                // The sink drops a frame that comes later than its allowed lateness.
+                const GstClockTimeDiff late = GST_CLOCK_DIFF(gst_element_get_base_time(sink) + time,
+                                                             gst_clock_get_time(clock));
+                if (branch.maxLateness >= 0 && late > branch.maxLateness)
+                    branch.late.fetch_add(1);
+                gst_object_unref(clock);
+            }
             const qint64 expected = branch.frameDuration * branch.step;
             if (branch.previous >= 0 && expected > 0
                 && std::abs(qint64(time) - branch.previous - expected) > expected / 2)
@@ -298,12 +373,16 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     GstElement* decodebin = makeElement("decodebin");
     m_tee = makeElement("tee");
     GstElement* queue = makeElement("queue");
-    GstElement* pace = makeElement("fakesink");
+    // A fake sink that takes frames in any memory layout, so the decoder hands its own
+    // frames on instead of copying them into plain ones.
+    GstElement* pace = m_pace = gst_element_factory_make("fakevideosink", nullptr);
+    if (!pace)
+        pace = m_pace = makeElement("fakesink");
     if (!source || !decodebin || !m_tee || !queue || !pace) {
         for (GstElement* e : {source, decodebin, m_tee, queue, pace})
             if (e)
                 gst_object_unref(e);
-        m_tee = nullptr;
+        m_tee = m_pace = nullptr;
         fail(QStringLiteral("GStreamer lacks the elements to play video"));
         return;
     }
@@ -316,6 +395,13 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_tee, queue, pace, nullptr);
     gst_element_link(source, decodebin);
     gst_element_link_many(m_tee, queue, pace, nullptr);
+    GstPad* paceSink = gst_element_get_static_pad(queue, "sink");
+    GstPad* paceSource = gst_pad_get_peer(paceSink);
+    gst_pad_add_probe(paceSource, GST_PAD_PROBE_TYPE_BUFFER, &PipelineCallbacks::skipPacing,
+                      new std::shared_ptr<std::atomic<int>>(m_pacingWindows),
+                      &PipelineCallbacks::deleteShared<std::atomic<int>>);
+    gst_object_unref(paceSource);
+    gst_object_unref(paceSink);
 
     // One clock for the whole run: an audio sink that comes later must not change it.
     GstClock* clock = gst_system_clock_obtain();
@@ -358,7 +444,7 @@ void WallpaperPipeline::shutDown()
     }
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
-    m_tee = nullptr;
+    m_tee = m_pace = nullptr;
     m_running = false;
 }
 
@@ -477,8 +563,7 @@ void WallpaperPipeline::startLooping()
     m_seekedForLoop = true;
     // A segment seek: at the end the pipeline announces the segment's end instead of
     // draining, and the next pass is queued seamlessly behind it.
-    if (!gst_element_seek(m_pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_SEGMENT),
-                          GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+    if (!PipelineCallbacks::seekToStart(m_pipeline, GST_SEEK_FLAG_FLUSH))
         becomeReady();
 }
 
@@ -487,6 +572,9 @@ void WallpaperPipeline::becomeReady()
     log(QStringLiteral("ready: ") + m_filePath + QStringLiteral(" (") + QString::number(m_videoSize.width())
         + QLatin1Char('x') + QString::number(m_videoSize.height()) + QStringLiteral(")"));
     m_state = State::ready;
+    // From now on no sink holds up the pipeline waiting for a first frame: windows come
+    // and go, and the pacing sink stands aside while they play.
+    g_object_set(m_pace, "async", FALSE, nullptr);
     update();
     emit stateChanged();
 }
@@ -543,12 +631,22 @@ void WallpaperPipeline::update()
     for (const Client& client : std::as_const(m_clients)) {
         anyPlaying = anyPlaying || client.playing;
         loudest = std::max(loudest, client.volume);
+    }
+    int pacingWindows = 0;
+    for (const Client& client : std::as_const(m_clients)) {
+        if (client.branch && client.playing)
+            ++pacingWindows;
+        // While nothing plays, every window takes the frame the pipeline holds, so a
+        // new window shows the picture before playback starts; once something plays,
+        // a paused window keeps its last frame.
+        const bool showing = client.playing || !anyPlaying;
         if (Branch* branch = client.branch.get()) {
-            if (branch->showing.exchange(client.playing) != client.playing
+            if (branch->showing.exchange(showing) != showing
                 || branch->step.exchange(client.frameStep) != client.frameStep)
                 branch->restartIntervals = true;
         }
     }
+    *m_pacingWindows = pacingWindows;
     applyVolume(loudest);
     if (m_state != State::ready || !m_pipeline || anyPlaying == m_running)
         return;
@@ -576,9 +674,7 @@ void WallpaperPipeline::restart()
 {
     if (!m_pipeline || m_state != State::ready)
         return;
-    if (!gst_element_seek(m_pipeline, 1.0, GST_FORMAT_TIME,
-                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_SEGMENT), GST_SEEK_TYPE_SET, 0,
-                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+    if (!PipelineCallbacks::seekToStart(m_pipeline, GST_SEEK_FLAG_FLUSH))
         gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
 }
 
@@ -629,6 +725,9 @@ bool WallpaperPipeline::attachWindow(int client, quintptr window, const QSize& p
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(branch->sink), guintptr(window));
     // Joins a running pipeline without making it wait for this window's first frame.
     g_object_set(branch->sink, "async", FALSE, nullptr);
+    gint64 maxLateness = -1;
+    g_object_get(branch->sink, "max-lateness", &maxLateness, nullptr);
+    branch->maxLateness = maxLateness;
 
     for (GstElement* e : std::as_const(elements))
         gst_bin_add(GST_BIN(m_pipeline), e);
@@ -691,19 +790,10 @@ WallpaperPipeline::FrameStats WallpaperPipeline::frameStats(int client) const
     const auto it = m_clients.constFind(client);
     if (it == m_clients.cend() || !it->branch)
         return stats;
+    const qint64 late = it->branch->late;
+    stats.rendered = it->branch->arrived - late;
+    stats.dropped = late;
     stats.irregular = it->branch->irregular;
-    if (GstElement* sink = it->branch->sink) {
-        GstStructure* s = nullptr;
-        g_object_get(sink, "stats", &s, nullptr);
-        guint64 rendered = 0, dropped = 0;
-        if (s) {
-            gst_structure_get_uint64(s, "rendered", &rendered);
-            gst_structure_get_uint64(s, "dropped", &dropped);
-            gst_structure_free(s);
-        }
-        stats.rendered = qint64(rendered);
-        stats.dropped = qint64(dropped);
-    }
     return stats;
 }
 

@@ -121,6 +121,8 @@ private:
 
     _GstElement* m_pipeline = nullptr;
     _GstElement* m_tee = nullptr;
+    _GstElement* m_pace = nullptr;                 // paces decoding while no window does
+    std::shared_ptr<std::atomic<int>> m_pacingWindows = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<MessageRelay> m_relay;
     std::shared_ptr<std::atomic<qint64>> m_passes = std::make_shared<std::atomic<qint64>>(0);
     std::atomic<bool> m_videoLinked{false};
