@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VideoOverlayBranch.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSize>
@@ -32,11 +34,7 @@ public:
     enum class State { loading, ready, failed };
 
     // What reached one window, for checks and measurements.
-    struct FrameStats {
-        qint64 rendered = 0;    // frames the window's sink drew
-        qint64 dropped = 0;     // frames the sink dropped for being late
-        qint64 irregular = 0;   // frames whose distance to the previous one was not the frame step
-    };
+    using FrameStats = VideoOverlayBranch::FrameStats;
 
     // Starts loading `filePath` at once; state() tells how far it got.
     explicit WallpaperPipeline(const QString& filePath, QObject* parent = nullptr);
@@ -71,29 +69,17 @@ public:
     // Seeks back to the start.
     void restart();
 
-    // The threads the video decoder gets for frames of `size` at `framesPerSecond`:
-    // one per 1080p30 worth of pixels, at least one.
-    static int decoderThreads(const QSize& size, double framesPerSecond);
-    // The part of a video frame of `videoSize` that fills an area of `areaSize` when
-    // scaled to it, centred: margins to cut from the left, right, top and bottom.
-    struct Crop {
-        int left = 0, right = 0, top = 0, bottom = 0;
-        bool operator==(const Crop&) const = default;
-    };
-    static Crop fillCrop(const QSize& videoSize, const QSize& areaSize);
-
 signals:
     void stateChanged();
     // Playback broke after the video was ready.
     void playbackFailed(const QString& message);
 
 private:
-    struct Branch;
     struct Client {
         bool playing = false;
         float volume = 0.0f;
         int frameStep = 1;
-        std::shared_ptr<Branch> branch;
+        std::shared_ptr<VideoOverlayBranch> branch;
     };
 
     friend struct PipelineCallbacks;
@@ -107,7 +93,6 @@ private:
     void becomeReady();
     void update();
     void applyVolume(float volume);
-    void removeBranch(const std::shared_ptr<Branch>& branch);
 
     QString m_filePath;
     State m_state = State::loading;

@@ -1,5 +1,7 @@
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/GStreamerWallpaperPlayer.h"
+#include "engine/PipelineTools.h"
+#include "engine/VideoOverlayBranch.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/X11DesktopWindow.h"
 #include "support/FfmpegClip.h"
@@ -9,7 +11,7 @@
 
 using namespace muralis;
 
-Q_DECLARE_METATYPE(WallpaperPipeline::Crop)
+Q_DECLARE_METATYPE(VideoOverlayBranch::Crop)
 
 // The GStreamer pipeline of the video wallpaper without windows: loading, its
 // failures, the seamless loop, pausing, sound, and one decoder per file.
@@ -36,8 +38,8 @@ private slots:
     {
         QTest::addColumn<QSize>("video");
         QTest::addColumn<QSize>("area");
-        QTest::addColumn<WallpaperPipeline::Crop>("expected");
-        using Crop = WallpaperPipeline::Crop;
+        QTest::addColumn<VideoOverlayBranch::Crop>("expected");
+        using Crop = VideoOverlayBranch::Crop;
         QTest::newRow("same proportions") << QSize(1920, 1080) << QSize(1280, 720) << Crop{};
         QTest::newRow("4:3 on 16:9 cuts top and bottom") << QSize(640, 480) << QSize(1920, 1080) << Crop{0, 0, 60, 60};
         QTest::newRow("16:9 on 4:3 cuts the sides") << QSize(1920, 1080) << QSize(1024, 768) << Crop{240, 240, 0, 0};
@@ -51,8 +53,8 @@ private slots:
     {
         QFETCH(QSize, video);
         QFETCH(QSize, area);
-        QFETCH(WallpaperPipeline::Crop, expected);
-        const WallpaperPipeline::Crop crop = WallpaperPipeline::fillCrop(video, area);
+        QFETCH(VideoOverlayBranch::Crop, expected);
+        const VideoOverlayBranch::Crop crop = VideoOverlayBranch::fillCrop(video, area);
         QCOMPARE(crop.left, expected.left);
         QCOMPARE(crop.right, expected.right);
         QCOMPARE(crop.top, expected.top);
@@ -74,8 +76,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(double, rate);
         QFETCH(int, expected);
-        QCOMPARE(WallpaperPipeline::decoderThreads(size, rate), std::min(expected, QThread::idealThreadCount()));
-        const int uhd = WallpaperPipeline::decoderThreads(QSize(3840, 2160), 30.0);
+        QCOMPARE(pipelinetools::decoderThreads(size, rate), std::min(expected, QThread::idealThreadCount()));
+        const int uhd = pipelinetools::decoderThreads(QSize(3840, 2160), 30.0);
         QVERIFY(uhd >= std::min(4, QThread::idealThreadCount()) && uhd <= QThread::idealThreadCount());
     }
 
