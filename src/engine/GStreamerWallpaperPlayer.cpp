@@ -104,6 +104,12 @@ void GStreamerWallpaperPlayer::detachWindow()
         m_pipeline->detachWindow(m_client);
 }
 
+void GStreamerWallpaperPlayer::exposeWindow()
+{
+    if (m_pipeline)
+        m_pipeline->exposeWindow(m_client);
+}
+
 WallpaperPipeline::FrameStats GStreamerWallpaperPlayer::frameStats() const
 {
     return m_pipeline ? m_pipeline->frameStats(m_client) : WallpaperPipeline::FrameStats{};

@@ -35,6 +35,8 @@ public:
     bool attachWindow(quintptr window, const QSize& pixelSize);
     // Stops drawing into the window; afterwards it may be destroyed.
     void detachWindow();
+    // Draws the last frame again after the window's contents were lost.
+    void exposeWindow();
 
     // The pipeline this player draws from; null once the item is removed.
     WallpaperPipeline* pipeline() const { return m_pipeline.get(); }

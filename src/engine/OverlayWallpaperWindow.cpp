@@ -15,17 +15,18 @@ namespace muralis {
 namespace {
 
 // A top-level widget that Qt leaves alone: no backing store, no background, no
-// painting, so only the video reaches its pixels. It lets go of the video before
-// its native window goes away, however it is destroyed.
+// painting, so only the video reaches its pixels. When the window's contents are
+// lost (another window moved away), it asks for the last frame again; it lets go
+// of the video before its native window goes away, however it is destroyed.
 class VideoSurface final : public QWidget {
 public:
-    explicit VideoSurface(std::function<void()> beforeDestroy) : m_beforeDestroy(std::move(beforeDestroy))
+    VideoSurface(std::function<void()> expose, std::function<void()> beforeDestroy)
+        : m_expose(std::move(expose)), m_beforeDestroy(std::move(beforeDestroy))
     {
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setUpdatesEnabled(false);
     }
     ~VideoSurface() override
     {
@@ -33,9 +34,21 @@ public:
             m_beforeDestroy();
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
-    void forgetVideo() { m_beforeDestroy = nullptr; }
+    void forgetVideo()
+    {
+        m_expose = nullptr;
+        m_beforeDestroy = nullptr;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_expose)
+            m_expose();
+    }
 
 private:
+    std::function<void()> m_expose;
     std::function<void()> m_beforeDestroy;
 };
 
@@ -60,10 +73,15 @@ OverlayWallpaperWindow::OverlayWallpaperWindow(const Displays::Screen& screen, G
     : m_player(&player), m_level(level)
 {
     QPointer<GStreamerWallpaperPlayer> weakPlayer(&player);
-    auto* surface = new VideoSurface([weakPlayer] {
-        if (weakPlayer)
-            weakPlayer->detachWindow();
-    });
+    auto* surface = new VideoSurface(
+        [weakPlayer] {
+            if (weakPlayer)
+                weakPlayer->exposeWindow();
+        },
+        [weakPlayer] {
+            if (weakPlayer)
+                weakPlayer->detachWindow();
+        });
     m_window = surface;
     m_window->setWindowTitle(QStringLiteral("Muralis wallpaper"));
 

@@ -134,6 +134,7 @@ std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, 
     branch->m_bin = bin;
     branch->m_tee = tee;
     branch->m_elements = elements;
+    branch->m_sink = elements.last();
     branch->m_frameDuration = frameDuration;
     branch->m_showing = showing;
     branch->m_step = std::max(1, frameStep);
@@ -157,7 +158,9 @@ std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, 
     }
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(window));
     // Joins a running pipeline without making it wait for this window's first frame.
-    g_object_set(sink, "async", FALSE, nullptr);
+    // No event thread of its own: it would wake twenty times a second even while
+    // paused; the window tells the branch when its contents need drawing again.
+    g_object_set(sink, "async", FALSE, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
     gint64 maxLateness = -1;
     g_object_get(sink, "max-lateness", &maxLateness, nullptr);
     branch->m_maxLateness = maxLateness;
@@ -206,6 +209,13 @@ void VideoOverlayBranch::remove()
     for (GstElement* e : std::as_const(m_elements))
         gst_bin_remove(GST_BIN(m_bin), e);
     m_elements.clear();
+    m_sink = nullptr;
+}
+
+void VideoOverlayBranch::expose()
+{
+    if (m_sink)
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(m_sink));
 }
 
 void VideoOverlayBranch::setShowing(bool showing)

@@ -50,6 +50,8 @@ public:
     void setShowing(bool showing);
     // Lets through only every `step`-th frame.
     void setFrameStep(int step);
+    // Draws the last frame again, after the window's contents were lost. Main thread.
+    void expose();
     FrameStats stats() const;
 
 private:
@@ -60,6 +62,7 @@ private:
     _GstElement* m_tee = nullptr;
     QList<_GstElement*> m_elements;           // from the queue to the sink, all inside the bin
     _GstPad* m_teePad = nullptr;
+    _GstElement* m_sink = nullptr;
     std::atomic<bool> m_showing{false};
     std::atomic<bool> m_removed{false};
     std::atomic<int> m_step{1};

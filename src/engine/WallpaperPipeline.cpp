@@ -484,6 +484,13 @@ void WallpaperPipeline::detachWindow(int client)
         std::exchange(it->branch, {})->remove();
 }
 
+void WallpaperPipeline::exposeWindow(int client)
+{
+    const auto it = m_clients.constFind(client);
+    if (it != m_clients.cend() && it->branch)
+        it->branch->expose();
+}
+
 WallpaperPipeline::FrameStats WallpaperPipeline::frameStats(int client) const
 {
     const auto it = m_clients.constFind(client);

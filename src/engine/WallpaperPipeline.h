@@ -64,6 +64,8 @@ public:
     bool attachWindow(int client, quintptr window, const QSize& pixelSize);
     // Stops drawing into the client's window; afterwards the window may be destroyed.
     void detachWindow(int client);
+    // Draws the client's last frame into its window again.
+    void exposeWindow(int client);
     FrameStats frameStats(int client) const;
 
     // Seeks back to the start.

@@ -209,9 +209,17 @@ private slots:
         QVERIFY(!seen[1].contains(Colour::black));
         QVERIFY(stack.player(0)->pipeline()->isRunning());
 
-        // Both paused: nothing is decoded any more.
+        // Both paused: nothing is decoded any more, and a window that passes over the
+        // wallpaper leaves the paused picture behind, not a hole.
         stack.manager.pauseVideoWallpaper();
         QTRY_VERIFY(!stack.player(0)->pipeline()->isRunning());
+        const Colour held = *seen[1].cbegin();
+        QWidget cover;
+        cover.setGeometry(right.adjusted(100, 100, -100, -100));
+        cover.show();
+        QTRY_VERIFY(watch({right.center()}, 0).value(0) != QSet<Colour>{held});
+        cover.hide();
+        QTRY_COMPARE(watch({right.center()}, 0).value(0), QSet<Colour>{held});
         stack.manager.stopVideoWallpaper();
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
     }
