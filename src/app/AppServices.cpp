@@ -13,6 +13,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/Clipboard.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
@@ -35,6 +36,7 @@ struct AppServices::Parts {
     UserDefaults* defaults = nullptr;
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
+    Clipboard* clipboard = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -72,6 +74,7 @@ AppServices::AppServices(const AppPlatform& p)
     d->defaults = &p.defaults;
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
+    d->clipboard = &p.clipboard;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -132,6 +135,7 @@ AppServices::AppServices()
     d->defaults = &UserDefaults::standard();
     d->urlOpener = &UrlOpener::shared();
     d->filePanels = &FilePanels::shared();
+    d->clipboard = &Clipboard::shared();
     d->notices = &GlobalNotificationManager::shared();
     d->localization = &LocalizationManager::shared();
     d->settings = &SettingsManager::shared();
@@ -177,6 +181,7 @@ NotificationCenter& AppServices::center() const { return *d->center; }
 UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
+Clipboard& AppServices::clipboard() const { return *d->clipboard; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }

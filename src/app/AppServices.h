@@ -10,6 +10,7 @@
 namespace muralis {
 
 class CacheManager;
+class Clipboard;
 class CredentialStore;
 class DataManager;
 class DesktopBackground;
@@ -48,6 +49,7 @@ struct AppPlatform {
     VideoWallpaperBackend& videoBackend;
     UrlOpener& urlOpener;
     FilePanels& filePanels;
+    Clipboard& clipboard;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -74,6 +76,7 @@ public:
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
+    Clipboard& clipboard() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;
