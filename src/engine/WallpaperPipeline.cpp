@@ -50,7 +50,6 @@ GstElement* makeElement(const char* factory)
     return element;
 }
 
-
 } // namespace
 
 // Hands bus messages from GStreamer's threads to the pipeline on the main thread,
