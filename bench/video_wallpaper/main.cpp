@@ -397,6 +397,15 @@ int orchestrate(int playSeconds, int rounds)
               << number(median(late), 0) << " | " << number(median(irregular), 0) << " | "
               << number(median(loops), 0) << " |\n";
     }
+    // Two screens against one, round by round.
+    QList<double> twoOverOne;
+    for (qsizetype i = 0; i < rounds; ++i) {
+        const Values one = rows.at(1).results.value(i), two = rows.at(2).results.value(i);
+        if (!one.isEmpty() && !two.isEmpty())
+            twoOverOne.append(((two.value("app") + two.value("x")) / two.value("seconds"))
+                              / ((one.value("app") + one.value("x")) / one.value("seconds")));
+    }
+    out() << "\ntwo screens ÷ one screen: " << number(median(twoOverOne), 2) << "\n";
     out().flush();
     return 0;
 }
