@@ -7,8 +7,10 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
@@ -19,14 +21,41 @@
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
+#include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
+#include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemLanguages.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
 
+#include <vector>
+
 namespace muralis {
+
+AppPlatform AppPlatform::production()
+{
+    return AppPlatform{UserDefaults::standard(),
+                       CredentialStore::shared(),
+                       NotificationCenter::defaultCenter(),
+                       Scheduler::shared(),
+                       Displays::shared(),
+                       WindowList::shared(),
+                       DesktopBackground::shared(),
+                       DesktopIcons::shared(),
+                       VideoWallpaperBackend::shared(),
+                       UrlOpener::shared(),
+                       FilePanels::shared(),
+                       Clipboard::shared(),
+                       LoginItems::shared(),
+                       PowerSource::shared(),
+                       Places::dataFolder(),
+                       AppConfig::shared(),
+                       systemPreferredLanguages(),
+                       true};
+}
 
 // Every service, referenced; `owned` keeps the ones this object built.
 struct AppServices::Parts {
@@ -37,6 +66,8 @@ struct AppServices::Parts {
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
     Clipboard* clipboard = nullptr;
+    LoginItems* loginItems = nullptr;
+    PowerSource* powerSource = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -49,6 +80,7 @@ struct AppServices::Parts {
     VideoWallpaperManager* videoWallpapers = nullptr;
     WallpaperManager* wallpapers = nullptr;
     DesktopIconManager* desktopIcons = nullptr;
+    VideoPlaybackPolicy* videoPlayback = nullptr;
 
     // Destroyed in reverse order of construction.
     std::unique_ptr<GlobalNotificationManager> ownNotices;
@@ -63,7 +95,21 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+
+    // While these live, the services above are their classes' shared() instances.
+    std::vector<std::shared_ptr<void>> publications;
+    std::unique_ptr<VideoPlaybackPolicy> ownVideoPlayback;
 };
+
+namespace {
+
+template <typename Service>
+std::shared_ptr<void> publication(Service& service)
+{
+    return std::make_shared<typename SharedInstance<Service>::Publication>(service);
+}
+
+} // namespace
 
 AppServices::AppServices(const AppPlatform& p)
     : d(std::make_unique<Parts>())
@@ -74,13 +120,16 @@ AppServices::AppServices(const AppPlatform& p)
     d->defaults = &p.defaults;
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
+    d->loginItems = &p.loginItems;
+    d->powerSource = &p.powerSource;
     d->clipboard = &p.clipboard;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
     d->ownLocalization = std::make_unique<LocalizationManager>(p.defaults, p.center, p.preferredLanguages);
     d->localization = d->ownLocalization.get();
-    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder);
+    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder,
+                                                       p.loginItems, p.filePanels);
     d->settings = d->ownSettings.get();
 
     SettingsManager& settings = *d->settings;
@@ -94,11 +143,13 @@ AppServices::AppServices(const AppPlatform& p)
 
     d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization);
     d->library = d->ownLibrary.get();
-    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices);
+    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
+                                                 [&settings] { return settings.cacheCleanupFrequency(); });
     d->cache = d->ownCache.get();
     d->ownUpdates = std::make_unique<UpdateManager>(UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder,
-                                                    p.config.version, p.scheduler, p.defaults, p.urlOpener,
-                                                    [&settings] { return settings.pexelsApiKey(); });
+                                                    currentAppVersion(p.config), p.scheduler, p.defaults, p.urlOpener,
+                                                    [&settings] { return settings.pexelsApiKey(); },
+                                                    [&settings] { return settings.updateCheckFrequency(); });
     d->updates = d->ownUpdates.get();
 
     d->ownDisplays = std::make_unique<DisplayManager>(p.displays, p.scheduler);
@@ -124,37 +175,27 @@ AppServices::AppServices(const AppPlatform& p)
         p.desktopIcons, p.defaults, p.scheduler,
         [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
+    d->ownVideoPlayback = std::make_unique<VideoPlaybackPolicy>(settings, p.powerSource, *d->videoWallpapers);
+    d->videoPlayback = d->ownVideoPlayback.get();
+    connectSettings();
+
+    publishShared();
 }
 
-AppServices::AppServices()
-    : d(std::make_unique<Parts>())
+void AppServices::connectSettings()
 {
-    d->config = AppConfig::shared();
-    d->scheduler = &Scheduler::shared();
-    d->center = &NotificationCenter::defaultCenter();
-    d->defaults = &UserDefaults::standard();
-    d->urlOpener = &UrlOpener::shared();
-    d->filePanels = &FilePanels::shared();
-    d->clipboard = &Clipboard::shared();
-    d->notices = &GlobalNotificationManager::shared();
-    d->localization = &LocalizationManager::shared();
-    d->settings = &SettingsManager::shared();
-    d->catalogue = &PexelsAPIService::shared();
-    d->library = &DataManager::shared();
-    d->cache = &CacheManager::shared();
-    d->updates = &UpdateManager::shared();
-    d->displays = &DisplayManager::shared();
-    d->windowMonitor = &WindowMonitorManager::shared();
-    d->videoWallpapers = &VideoWallpaperManager::shared();
-    d->wallpapers = &WallpaperManager::shared();
-    d->desktopIcons = &DesktopIconManager::shared();
+    // A new cleanup frequency sweeps the media cache with its age at once.
+    QObject::connect(d->settings, &SettingsManager::cacheCleanupFrequencyChanged, d->cache,
+                     [cache = d->cache] { cache->sweepExpiredFiles(); });
 }
 
 AppServices::~AppServices()
 {
     if (!d)
         return;
+    d->publications.clear();
     // Later services hold references to earlier ones: end them first.
+    d->ownVideoPlayback.reset();
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
     d->ownVideoWallpapers.reset();
@@ -171,8 +212,16 @@ AppServices::~AppServices()
 
 AppServices& AppServices::shared()
 {
-    static AppServices* instance = new AppServices();
+    static AppServices* instance = new AppServices(AppPlatform::production());
     return *instance;
+}
+
+void AppServices::publishShared()
+{
+    d->publications = {publication(*d->notices),       publication(*d->localization), publication(*d->settings),
+                       publication(*d->catalogue),     publication(*d->library),      publication(*d->cache),
+                       publication(*d->updates),       publication(*d->displays),     publication(*d->windowMonitor),
+                       publication(*d->videoWallpapers), publication(*d->wallpapers), publication(*d->desktopIcons)};
 }
 
 const AppConfig& AppServices::config() const { return d->config; }
@@ -182,6 +231,8 @@ UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
 Clipboard& AppServices::clipboard() const { return *d->clipboard; }
+LoginItems& AppServices::loginItems() const { return *d->loginItems; }
+PowerSource& AppServices::powerSource() const { return *d->powerSource; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }
@@ -194,5 +245,6 @@ WindowMonitorManager& AppServices::windowMonitor() const { return *d->windowMoni
 VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWallpapers; }
 WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
 DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
+VideoPlaybackPolicy& AppServices::videoPlayback() const { return *d->videoPlayback; }
 
 } // namespace muralis

@@ -7,7 +7,9 @@
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -80,7 +82,7 @@ QUrl thumbnailAddress(const WallpaperItem& item)
 
 void logLine(const QString& textKey, const QString& detail)
 {
-    qInfo().noquote() << LocalizationManager::shared().localizedString(textKey) + QStringLiteral(": ") + detail;
+    qInfo().noquote() << L(textKey) + QStringLiteral(": ") + detail;
 }
 
 } // namespace
@@ -93,14 +95,12 @@ struct CacheManager::PreloadGate {
 
 CacheManager& CacheManager::shared()
 {
-    static CacheManager* instance = new CacheManager(Places::dataFolder(), Scheduler::shared(),
-                                                     NotificationCenter::defaultCenter(),
-                                                     GlobalNotificationManager::shared());
-    return *instance;
+    return SharedInstance<CacheManager>::get("CacheManager");
 }
 
 CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
-                           GlobalNotificationManager& notices, QObject* parent)
+                           GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency,
+                           QObject* parent)
     : QObject(parent)
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(thumbnailFolderName)))
@@ -109,6 +109,7 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     , m_scheduler(scheduler)
     , m_center(center)
     , m_notices(notices)
+    , m_cleanupFrequency(std::move(cleanupFrequency))
 {
     // Entries carry no cost of their own: the limits count entries.
     m_imageCache.setMaxCost(imageCacheCountLimit);
@@ -437,7 +438,7 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
     }
 
     const QString noticeKey = QLatin1String(kDownloadNoticePrefix) + downloadId;
-    const QString message = LocalizationManager::shared().localizedString(QLatin1String(kDownloadingPreviewKey));
+    const QString message = L(QLatin1String(kDownloadingPreviewKey));
     m_scheduler.runOnMain(this, [this, noticeKey, message] { m_notices.showDownloading(noticeKey, message, 0.0); });
 
     const QDateTime startTime = m_scheduler.now();
@@ -500,19 +501,43 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
 
 void CacheManager::scheduleCleanup()
 {
-    const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
-    m_scheduler.runInBackground([self, &scheduler, folders] {
-        const int removed = cleanupExpiredFiles(folders, scheduler.now());
-        scheduler.runOnMain(self.data(), [self, removed] {
-            if (self)
-                emit self->cleanupFinished(removed);
-        });
-    });
+    sweepExpiredFiles();
+    m_nextSweep.cancel();
+    m_nextSweep = m_scheduler.runLater(sweepInterval, this, [this] { scheduleCleanup(); });
 }
 
-int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now)
+std::optional<qint64> CacheManager::cleanupAgeSeconds(CacheCleanupFrequency frequency)
+{
+    switch (frequency) {
+    case CacheCleanupFrequency::never:
+        return std::nullopt;
+    case CacheCleanupFrequency::daily:
+        return dayInSeconds;
+    case CacheCleanupFrequency::weekly:
+        return expiryAgeSeconds;
+    case CacheCleanupFrequency::monthly:
+        return monthInSeconds;
+    }
+    return expiryAgeSeconds;
+}
+
+void CacheManager::sweepExpiredFiles()
+{
+    const CacheCleanupFrequency frequency = m_cleanupFrequency ? m_cleanupFrequency() : CacheCleanupFrequency::weekly;
+    const std::optional<qint64> age = cleanupAgeSeconds(frequency);
+    if (!age) {
+        qInfo().noquote() << "[CacheManager] Cache cleanup is off: nothing is swept";
+        return;
+    }
+    const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};
+    const QDateTime now = m_scheduler.now();
+    const qint64 maxAge = *age;
+    m_scheduler.runInBackground(
+        this, [folders, now, maxAge] { return cleanupExpiredFiles(folders, now, maxAge); },
+        [this](int removed) { emit cleanupFinished(removed); });
+}
+
+int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now, qint64 maxAgeSeconds)
 {
     int removed = 0;
     for (const QString& folder : folders) {
@@ -523,7 +548,7 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries) {
             const QDateTime created = entryDate(entry);
-            if (!created.isValid() || created.msecsTo(now) <= expiryAgeSeconds * 1000)
+            if (!created.isValid() || created.msecsTo(now) <= maxAgeSeconds * 1000)
                 continue;
             bool ok = false;
             if (entry.isDir() && !entry.isSymLink())

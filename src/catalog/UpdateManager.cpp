@@ -4,6 +4,7 @@
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -124,23 +125,19 @@ void cleanOldCache(const QString& folder)
 
 QString describe(UpdateError error)
 {
-    return LocalizationManager::shared().localizedString(updateErrorTextKey(error));
+    return L(updateErrorTextKey(error));
 }
 
 } // namespace
 
 UpdateManager& UpdateManager::shared()
 {
-    static UpdateManager* instance = new UpdateManager(
-        updateCheckUrlFor(AppConfig::shared().serviceBase), Places::dataFolder(), AppConfig::shared().version,
-        Scheduler::shared(), UserDefaults::standard(), UrlOpener::shared(),
-        [] { return SettingsManager::shared().pexelsApiKey(); });
-    return *instance;
+    return SharedInstance<UpdateManager>::get("UpdateManager");
 }
 
 UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
                              Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,
-                             ApiKeyProvider pexelsApiKey, QObject* parent)
+                             ApiKeyProvider pexelsApiKey, CheckFrequencyProvider checkFrequency, QObject* parent)
     : QObject(parent)
     , m_updateCheckURL(std::move(updateCheckURL))
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
@@ -149,6 +146,7 @@ UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QS
     , m_defaults(defaults)
     , m_opener(opener)
     , m_pexelsApiKey(std::move(pexelsApiKey))
+    , m_checkFrequency(std::move(checkFrequency))
 {
     loadLastCheckDate();
     recordFirstRunDate();
@@ -203,13 +201,32 @@ void UpdateManager::saveLastCheckDate()
     emit lastCheckDateChanged();
 }
 
+std::optional<qint64> UpdateManager::checkIntervalFor(UpdateCheckFrequency frequency)
+{
+    switch (frequency) {
+    case UpdateCheckFrequency::daily:
+        return dailyIntervalSeconds;
+    case UpdateCheckFrequency::weekly:
+        return checkIntervalSeconds;
+    case UpdateCheckFrequency::monthly:
+        return monthlyIntervalSeconds;
+    case UpdateCheckFrequency::never:
+        return std::nullopt;
+    }
+    return checkIntervalSeconds;
+}
+
 bool UpdateManager::shouldCheckForUpdates() const
 {
+    const UpdateCheckFrequency frequency = m_checkFrequency ? m_checkFrequency() : UpdateCheckFrequency::weekly;
+    const std::optional<qint64> interval = checkIntervalFor(frequency);
+    if (!interval)
+        return false;
     if (!m_lastCheckDate.isValid())
         return true;
     const qint64 elapsedMs = m_lastCheckDate.msecsTo(m_scheduler.now());
     // A last check in the future means the clock was moved back: check again.
-    return elapsedMs < 0 || elapsedMs >= checkIntervalSeconds * 1000;
+    return elapsedMs < 0 || elapsedMs >= *interval * 1000;
 }
 
 bool UpdateManager::checkForUpdatesIfDue()
@@ -328,7 +345,7 @@ void UpdateManager::openDownloadPage()
 QString UpdateManager::lastCheckDateText() const
 {
     if (!m_lastCheckDate.isValid())
-        return LocalizationManager::shared().localizedString(QLatin1String(kNeverCheckedKey));
+        return L(QLatin1String(kNeverCheckedKey));
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     return chinese.toString(m_lastCheckDate.toLocalTime(), QString::fromUtf8(kLastCheckFormat));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace muralis {
@@ -15,6 +16,7 @@ class FilePanels;
 class GlobalNotificationManager;
 class LoginItems;
 class NotificationCenter;
+class Scheduler;
 class UserDefaults;
 
 // The user's 17 settings. Changing a property only changes the value in memory (and
@@ -63,11 +65,13 @@ public:
 
     static constexpr double kMaximumVolume = 100.0;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static SettingsManager& shared();
     // `documentsFolder`: the program's data folder, home of the default folders.
-    // Creation loads the settings.
+    // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
     SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
-                    GlobalNotificationManager& notices, const QString& documentsFolder, QObject* parent = nullptr);
+                    GlobalNotificationManager& notices, const QString& documentsFolder, LoginItems& loginItems,
+                    FilePanels& filePanels, QObject* parent = nullptr);
 
     WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
     WallpaperChangeMode wallpaperChangeMode() const { return m_wallpaperChangeMode; }
@@ -124,21 +128,29 @@ public:
     // Folder, login-item and cache operations.
     void ensureDirectoriesExist();
     void updateLaunchAtLogin();
+    // Lets the user choose the folder in an open panel; a new folder is saved and
+    // made, and a new local folder is announced ("localWallpaperPathChanged") in a
+    // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
     QString calculateCacheSize();
     void clearCache();
+    // The same two off the main thread, for the settings page: `done` runs on the
+    // main thread later, and not at all once `context` is gone. The folder is the
+    // download folder at the time of the call. Clearing a folder that may not be
+    // emptied is refused at once, with a notice, and returns false.
+    void calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString sizeText)> done);
+    bool clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done);
+    // The bytes of the files directly inside `folder` and its "Thumbnails"
+    // subfolder, and their removal (the "Thumbnails" folder itself stays). Any thread.
+    static qint64 cacheBytes(const QString& folder);
+    static void clearCacheFolder(const QString& folder);
     // False for a folder that clearing must never empty: the file system root, the
     // home folder, the user's standard folders, and the program's data folder or any
     // folder around it.
     bool mayClearCacheFolder(const QString& folder) const;
     // "512 B", "1.5 KB", "2.0 GB": steps of 1024, one decimal from KB on.
     static QString formatByteCount(qint64 bytes);
-
-    // The login items and open panels the operations above use: the real ones
-    // unless set (tests set fakes).
-    void setLoginItems(LoginItems& items) { m_loginItems = &items; }
-    void setFilePanels(FilePanels& panels) { m_filePanels = &panels; }
 
 signals:
     void wallpaperChangeFrequencyChanged();
@@ -175,11 +187,11 @@ private:
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     QString m_documentsFolder;
-    LoginItems* m_loginItems = nullptr;
-    FilePanels* m_filePanels = nullptr;
-    LoginItems& loginItems();
-    FilePanels& filePanels();
+    LoginItems& m_loginItems;
+    FilePanels& m_filePanels;
     bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
+    // Tells the user and returns true when `folder` may not be emptied.
+    bool refuseClearing(const QString& folder);
 
     WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;
     WallpaperChangeMode m_wallpaperChangeMode = WallpaperChangeMode::random;

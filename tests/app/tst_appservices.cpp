@@ -3,7 +3,14 @@
 #include "app/AppServices.h"
 #include "app/DetailView.h"
 #include "app/PageRegistry.h"
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
+#include "catalog/UpdateManager.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
+#include "engine/WallpaperManager.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
@@ -19,7 +26,9 @@ class TestAppServices : public QObject {
     Q_OBJECT
 private slots:
     void servicesShareOneClockAndCentre();
+    void servicesArePublishedWhileTheyLive();
     void registeredPageSearchesThroughTheContextServices();
+    void settingsReachTheServicesTheyActOn();
 };
 
 void TestAppServices::servicesShareOneClockAndCentre()
@@ -30,6 +39,55 @@ void TestAppServices::servicesShareOneClockAndCentre()
     QCOMPARE(&app.center(), &rig.center);
     QCOMPARE(&app.urlOpener(), static_cast<UrlOpener*>(&rig.urlOpener));
     QCOMPARE(app.config().defaultApiKey, kRigApiKey);
+}
+
+void TestAppServices::servicesArePublishedWhileTheyLive()
+{
+    LocalizationManager* before = &LocalizationManager::shared();
+    {
+        ServicesRig rig;
+        QCOMPARE(&LocalizationManager::shared(), &rig.app().localization());
+        QCOMPARE(&WallpaperManager::shared(), &rig.app().wallpapers());
+        QCOMPARE(&SettingsManager::shared(), &rig.app().settings());
+        {
+            // A second program's services win while they live; the first ones come back after.
+            ServicesRig inner;
+            QCOMPARE(&DataManager::shared(), &inner.app().library());
+        }
+        QCOMPARE(&DataManager::shared(), &rig.app().library());
+    }
+    // No service of a gone program stays reachable.
+    QCOMPARE(&LocalizationManager::shared(), before);
+    QVERIFY(!SharedInstance<WallpaperManager>::isPublished());
+}
+
+// The services built here follow the settings that act on them: the media cache's
+// sweep, the update check's interval, and the folder panels and login items.
+void TestAppServices::settingsReachTheServicesTheyActOn()
+{
+    ServicesRig rig;
+    AppServices& app = rig.app();
+    SettingsManager& settings = app.settings();
+    rig.scheduler.runPending();   // the start-up sweep
+    // A new frequency sweeps at once (its ages are tested with the cache itself);
+    // "never" sweeps nothing.
+    QSignalSpy swept(&app.cache(), &CacheManager::cleanupFinished);
+    settings.setCacheCleanupFrequency(CacheCleanupFrequency::daily);
+    rig.scheduler.runPending();
+    QCOMPARE(swept.count(), 1);
+    settings.setCacheCleanupFrequency(CacheCleanupFrequency::never);
+    rig.scheduler.runPending();
+    QCOMPARE(swept.count(), 1);
+
+    QVERIFY(app.updates().shouldCheckForUpdates());
+    settings.setUpdateCheckFrequency(UpdateCheckFrequency::never);
+    QVERIFY(!app.updates().shouldCheckForUpdates());
+
+    settings.setLaunchAtLogin(true);
+    settings.saveSettings();
+    QVERIFY(rig.loginItems.enabled);
+    settings.chooseDownloadPath();
+    QCOMPARE(rig.filePanels.requests.size(), 1);
 }
 
 void TestAppServices::registeredPageSearchesThroughTheContextServices()

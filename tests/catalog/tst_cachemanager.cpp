@@ -46,13 +46,16 @@ QDateTime createdAt(const QString& path)
 
 // A cache over a temporary data folder, with its own notice centre.
 struct Fixture {
-    explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
-        : scheduler(start)
+    explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
+                     CacheCleanupFrequency frequency = CacheCleanupFrequency::weekly)
+        : cleanupFrequency(frequency)
+        , scheduler(start)
         , notices(scheduler, center)
-        , cache(dataFolder, scheduler, center, notices)
+        , cache(dataFolder, scheduler, center, notices, [this] { return cleanupFrequency; })
     {
         scheduler.runPending();   // the start-up sweep
     }
+    CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly;   // read at each sweep
     FakeScheduler scheduler;
     NotificationCenter center;
     GlobalNotificationManager notices;
@@ -69,6 +72,7 @@ private slots:
     void unsafeNamesStayOffTheDisk();
     void sweepRemovesOnlyFilesOlderThanSevenDays();
     void sweepRunsAtCreation();
+    void sweepFollowsTheCleanupFrequency();
     void thumbnailComesFromMemoryThenFromDiskAfterRestart();
     void failedThumbnailFetchCachesNothing_data();
     void failedThumbnailFetchCachesNothing();
@@ -202,6 +206,51 @@ void TestCacheManager::sweepRunsAtCreation()
     Fixture later(data.path(), created.addSecs(CacheManager::expiryAgeSeconds + 1));
     QVERIFY(!QFileInfo::exists(root + "/Data/blob"));
     QVERIFY(QFileInfo::exists(root + "/loose-file"));
+}
+
+void TestCacheManager::sweepFollowsTheCleanupFrequency()
+{
+    QTemporaryDir data;
+    const QString blob = QDir(data.path()).filePath("WallpaperCache/Data/blob");
+    QDir().mkpath(QFileInfo(blob).path());
+    touch(blob);
+    const QDateTime created = createdAt(blob);
+    const qint64 day = CacheManager::dayInSeconds;
+
+    // "Never": not even a file a year old goes, at start or a day later.
+    {
+        Fixture f(data.path(), created.addSecs(365 * day), CacheCleanupFrequency::never);
+        f.scheduler.advance(std::chrono::milliseconds(day * 1000));
+        QVERIFY(QFileInfo::exists(blob));
+    }
+    // Monthly: twenty days is not old enough.
+    Fixture f(data.path(), created.addSecs(20 * day), CacheCleanupFrequency::monthly);
+    QSignalSpy swept(&f.cache, &CacheManager::cleanupFinished);
+    QVERIFY(QFileInfo::exists(blob));
+    // A sweep runs every day while the program runs, with the frequency read then.
+    f.cleanupFrequency = CacheCleanupFrequency::weekly;
+    f.scheduler.advance(std::chrono::milliseconds(day * 1000 - 1));
+    QCOMPARE(swept.count(), 0);
+    f.scheduler.advance(std::chrono::milliseconds(1));
+    QCOMPARE(swept.count(), 1);
+    QCOMPARE(swept.first().first().toInt(), 1);
+    QVERIFY(!QFileInfo::exists(blob));
+
+    // An explicit sweep (the program runs one when the setting changes) uses the frequency of the moment.
+    touch(blob);   // three weeks old by the virtual clock
+    f.cleanupFrequency = CacheCleanupFrequency::never;
+    f.cache.sweepExpiredFiles();
+    f.scheduler.runPending();
+    QVERIFY(QFileInfo::exists(blob));
+    f.cleanupFrequency = CacheCleanupFrequency::daily;
+    f.cache.sweepExpiredFiles();
+    f.scheduler.runPending();
+    QVERIFY(!QFileInfo::exists(blob));
+
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::daily), std::optional<qint64>(day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::weekly), std::optional<qint64>(7 * day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::monthly), std::optional<qint64>(30 * day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::never), std::nullopt);
 }
 
 void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
