@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/components/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
@@ -61,6 +62,8 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+    // Made on first use over the services above, whichever built them.
+    std::unique_ptr<DisplaySelectionPopover> displaySelection;
 };
 
 AppServices::AppServices(const AppPlatform& p)
@@ -151,6 +154,7 @@ AppServices::~AppServices()
     if (!d)
         return;
     // Later services hold references to earlier ones: end them first.
+    d->displaySelection.reset();
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
     d->ownVideoWallpapers.reset();
@@ -189,5 +193,13 @@ WindowMonitorManager& AppServices::windowMonitor() const { return *d->windowMoni
 VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWallpapers; }
 WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
 DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
+
+DisplaySelectionPopover& AppServices::displaySelection() const
+{
+    if (!d->displaySelection)
+        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->library,
+                                                                        *d->notices, *d->scheduler, *d->center);
+    return *d->displaySelection;
+}
 
 } // namespace muralis

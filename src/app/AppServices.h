@@ -14,6 +14,7 @@ class CredentialStore;
 class DataManager;
 class DesktopBackground;
 class DesktopIconManager;
+class DisplaySelectionPopover;
 class DesktopIcons;
 class Displays;
 class DisplayManager;
@@ -89,6 +90,9 @@ public:
     VideoWallpaperManager& videoWallpapers() const;
     WallpaperManager& wallpapers() const;
     DesktopIconManager& desktopIcons() const;
+
+    // The display-choice window of the program, made on first use (main thread).
+    DisplaySelectionPopover& displaySelection() const;
 
 private:
     struct Parts;

@@ -143,6 +143,12 @@ void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr&
 
 void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completion completion)
 {
+    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), std::move(completion));
+}
+
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
+                                               Completion completion)
+{
     log(QStringLiteral("开始设置本地文件为壁纸: ") + filePath);
     const QFileInfo file(filePath);
     // Only regular files are offered: a folder or a device is no wallpaper.
@@ -165,12 +171,12 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completi
     const QString extension = file.suffix().toLower();
     if (localVideoExtensions().contains(extension)) {
         log(QStringLiteral("检测到视频文件，设置为视频壁纸"));
-        runVideo(beginRequest(DisplayTarget::all(), true, Finish::plain, std::move(completion)), filePath);
+        runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
         return;
     }
     if (localImageExtensions().contains(extension)) {
         log(QStringLiteral("检测到图片文件，设置为图片壁纸"));
-        runImage(beginRequest(DisplayTarget::all(), false, Finish::plain, std::move(completion)), filePath);
+        runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
         return;
     }
     log(QStringLiteral("错误: 不支持的文件格式: ") + extension);
