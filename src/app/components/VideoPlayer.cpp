@@ -70,6 +70,13 @@ void VideoPlayer::rewind()
     m_player->setPosition(0);
 }
 
+void VideoPlayer::pauseAtStart()
+{
+    // Stopping keeps the media loaded and puts it back at its start; a pause and a
+    // seek can cross while the pipeline is still changing state.
+    m_player->stop();
+}
+
 bool VideoPlayer::isPlaying() const
 {
     return m_player->playbackState() == QMediaPlayer::PlayingState;

@@ -36,6 +36,9 @@ public:
     void pause();
     // Back to the first frame (paused or playing as before).
     void rewind();
+    // Paused at the first frame, whatever state the player was in; the next play()
+    // starts from the beginning at once.
+    void pauseAtStart();
     bool isPlaying() const;
 
     // The sink of `player`'s frames, made and attached on first use.

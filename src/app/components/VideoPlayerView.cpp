@@ -57,8 +57,18 @@ QSize VideoPlayerView::pixelSize() const
 
 void VideoPlayerView::frameArrived(const QVideoFrame& frame)
 {
-    if (!frame.isValid())
+    if (!frame.isValid()) {
+        // The player has nothing to show any more (stopped, or a new source).
+        ++m_generation;
+        m_waitingFrame = QVideoFrame();
+        m_lastFrame = QVideoFrame();
+        if (hasFrame()) {
+            m_image = QImage();
+            update();
+            emit hasFrameChanged(false);
+        }
         return;
+    }
     m_waitingFrame = frame;
     m_lastFrame = frame;
     if (!m_converting && isVisible())

@@ -395,8 +395,7 @@ void WallpaperGridItem::playPreview(const VideoPlayer::MediaPlayerPtr& cached, c
         if (m_isHovered) {
             m_player->play();
         } else {
-            m_player->pause();
-            m_player->rewind();
+            m_player->pauseAtStart();
         }
     }
     updateVideoLayer();
@@ -405,10 +404,8 @@ void WallpaperGridItem::playPreview(const VideoPlayer::MediaPlayerPtr& cached, c
 void WallpaperGridItem::stopVideoPreview()
 {
     m_isVideoLoading = false;
-    if (m_player) {
-        m_player->pause();
-        m_player->rewind();
-    }
+    if (m_player)
+        m_player->pauseAtStart();
     updateVideoLayer();
 }
 

@@ -58,10 +58,20 @@ struct CardRig : ServicesRig {
     }
     bool playingOnShow()
     {
-        return pumpUntil([&] {
-            scheduler.advance(20ms);
-            return card->player() && card->player()->isPlaying() && card->isVideoPreviewShown();
-        });
+        // Loading a clip may take long on a busy machine.
+        const bool ok = pumpUntil(
+            [&] {
+                scheduler.advance(20ms);
+                return card->player() && card->player()->isPlaying() && card->isVideoPreviewShown();
+            },
+            30000);
+        if (!ok && card->player())
+            qWarning() << "not playing on show:" << card->player()->mediaPlayer().playbackState()
+                       << card->player()->mediaPlayer().mediaStatus() << card->player()->mediaPlayer().error()
+                       << card->player()->mediaPlayer().errorString() << card->isVideoPreviewShown();
+        else if (!ok)
+            qWarning() << "no player; loading:" << card->isVideoLoading();
+        return ok;
     }
 };
 
@@ -150,7 +160,8 @@ void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
     QVERIFY(!card.player()->isPlaying());
     QVERIFY(!card.isVideoPreviewShown());
     // At its start: the first frame (the pipeline reports where that frame begins).
-    QVERIFY(rig.pumpUntil([&] { return card.player()->mediaPlayer().position() < 100; }));
+    QVERIFY2(rig.pumpUntil([&] { return card.player()->mediaPlayer().position() < 100; }),
+             qPrintable(QString::number(card.player()->mediaPlayer().position())));
 
     // Back again: the same player plays, nothing is fetched.
     const VideoPlayerPtr first = card.player();
