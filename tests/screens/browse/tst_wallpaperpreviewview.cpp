@@ -554,7 +554,7 @@ void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()
     rig.scheduler.advance(WallpapersView::FirstSearchDelay);
     QVERIFY(rig.pumpUntil([&] { return page.gridView()->cards().size() == 2; }));
 
-    for (const QString id : {QStringLiteral("photo_61"), QStringLiteral("video_63")}) {
+    for (const QString& id : {QStringLiteral("photo_61"), QStringLiteral("video_63")}) {
         if (id.startsWith("video")) {
             page.filterView()->selectType(WallpaperType::video);
             QVERIFY(rig.pumpUntil([&] { return page.gridView()->card(id) != nullptr; }));
