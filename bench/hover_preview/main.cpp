@@ -9,13 +9,24 @@
 // card size. Each measurement runs in a child process of its own. Under an X server
 // the server's processor time counts too; offscreen it is not there.
 
+#include "app/AppServices.h"
 #include "app/components/VideoPlayer.h"
 #include "app/components/VideoPlayerView.h"
 #include "catalog/CacheManager.h"
-#include "core/GlobalNotificationManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeCredentialStore.h"
+#include "platform/fake/FakeDesktopBackground.h"
+#include "platform/fake/FakeDesktopIcons.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "platform/fake/FakeWindowList.h"
+#include "support/FakeVideoWallpaperBackend.h"
 #include "screens/browse/BrowseServices.h"
 #include "screens/browse/WallpaperGridItem.h"
 
@@ -112,20 +123,46 @@ void wait(int ms)
 // "app=<cpu s> x=<cpu s> seconds=<s> peak=<KiB> frames=<n> painted=<n>".
 int playInCard(const QString& clip, int playSeconds)
 {
+    // The program's services on the real clock and threads, the rest of the platform
+    // stood in for; nothing goes to the network.
     QTemporaryDir data;
     NotificationCenter center;
-    GlobalNotificationManager notices(Scheduler::shared(), center);
-    CacheManager cache(data.path(), Scheduler::shared(), center, notices);
+    FakeUserDefaults defaults;
+    FakeCredentialStore credentials;
+    FakeDisplays displays;
+    displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
+    FakeWindowList windows;
+    FakeDesktopBackground desktop;
+    FakeDesktopIcons icons;
+    FakeVideoWallpaperBackend videoBackend;
+    FakeUrlOpener urlOpener;
+    FakeFilePanels filePanels;
+    FakeClipboard clipboard;
+    FakeLoginItems loginItems;
+    AppServices app(AppPlatform{.defaults = defaults,
+                                .credentials = credentials,
+                                .center = center,
+                                .scheduler = Scheduler::shared(),
+                                .displays = displays,
+                                .windows = windows,
+                                .desktopBackground = desktop,
+                                .desktopIcons = icons,
+                                .videoBackend = videoBackend,
+                                .urlOpener = urlOpener,
+                                .filePanels = filePanels,
+                                .clipboard = clipboard,
+                                .loginItems = loginItems,
+                                .dataFolder = data.path(),
+                                .config = {},
+                                .preferredLanguages = {QStringLiteral("en-US")},
+                                .watchNetwork = false});
     WallpaperItem item;
     item.id = QStringLiteral("video_1");
     item.isVideo = true;
-    if (!QFile::copy(clip, cache.videoFile(item.id, QString::fromLatin1(WallpaperGridItem::PreviewResolution))))
+    if (!QFile::copy(clip, app.cache().videoFile(item.id, QString::fromLatin1(WallpaperGridItem::PreviewResolution))))
         return 1;
 
-    BrowseServices services;
-    services.cache = &cache;
-    services.notices = &notices;
-    services.scheduler = &Scheduler::shared();
+    const BrowseServices services = BrowseServices::from(app);
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
     auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, kGridWidth, kColumns, services);

@@ -8,25 +8,52 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/Clipboard.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
+#include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemLanguages.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
 
+#include <vector>
+
 namespace muralis {
+
+AppPlatform AppPlatform::production()
+{
+    return AppPlatform{UserDefaults::standard(),
+                       CredentialStore::shared(),
+                       NotificationCenter::defaultCenter(),
+                       Scheduler::shared(),
+                       Displays::shared(),
+                       WindowList::shared(),
+                       DesktopBackground::shared(),
+                       DesktopIcons::shared(),
+                       VideoWallpaperBackend::shared(),
+                       UrlOpener::shared(),
+                       FilePanels::shared(),
+                       Clipboard::shared(),
+                       LoginItems::shared(),
+                       Places::dataFolder(),
+                       AppConfig::shared(),
+                       systemPreferredLanguages(),
+                       true};
+}
 
 // Every service, referenced; `owned` keeps the ones this object built.
 struct AppServices::Parts {
@@ -36,6 +63,8 @@ struct AppServices::Parts {
     UserDefaults* defaults = nullptr;
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
+    Clipboard* clipboard = nullptr;
+    LoginItems* loginItems = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -62,9 +91,22 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
-    // Made on first use over the services above, whichever built them.
+    // Made on first use over the services above.
     std::unique_ptr<DisplaySelectionPopover> displaySelection;
+
+    // While these live, the services above are their classes' shared() instances.
+    std::vector<std::shared_ptr<void>> publications;
 };
+
+namespace {
+
+template <typename Service>
+std::shared_ptr<void> publication(Service& service)
+{
+    return std::make_shared<typename SharedInstance<Service>::Publication>(service);
+}
+
+} // namespace
 
 AppServices::AppServices(const AppPlatform& p)
     : d(std::make_unique<Parts>())
@@ -75,12 +117,15 @@ AppServices::AppServices(const AppPlatform& p)
     d->defaults = &p.defaults;
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
+    d->clipboard = &p.clipboard;
+    d->loginItems = &p.loginItems;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
     d->ownLocalization = std::make_unique<LocalizationManager>(p.defaults, p.center, p.preferredLanguages);
     d->localization = d->ownLocalization.get();
-    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder);
+    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder,
+                                                       p.loginItems, p.filePanels);
     d->settings = d->ownSettings.get();
 
     SettingsManager& settings = *d->settings;
@@ -124,35 +169,15 @@ AppServices::AppServices(const AppPlatform& p)
         p.desktopIcons, p.defaults, p.scheduler,
         [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
-}
 
-AppServices::AppServices()
-    : d(std::make_unique<Parts>())
-{
-    d->config = AppConfig::shared();
-    d->scheduler = &Scheduler::shared();
-    d->center = &NotificationCenter::defaultCenter();
-    d->defaults = &UserDefaults::standard();
-    d->urlOpener = &UrlOpener::shared();
-    d->filePanels = &FilePanels::shared();
-    d->notices = &GlobalNotificationManager::shared();
-    d->localization = &LocalizationManager::shared();
-    d->settings = &SettingsManager::shared();
-    d->catalogue = &PexelsAPIService::shared();
-    d->library = &DataManager::shared();
-    d->cache = &CacheManager::shared();
-    d->updates = &UpdateManager::shared();
-    d->displays = &DisplayManager::shared();
-    d->windowMonitor = &WindowMonitorManager::shared();
-    d->videoWallpapers = &VideoWallpaperManager::shared();
-    d->wallpapers = &WallpaperManager::shared();
-    d->desktopIcons = &DesktopIconManager::shared();
+    publishShared();
 }
 
 AppServices::~AppServices()
 {
     if (!d)
         return;
+    d->publications.clear();
     // Later services hold references to earlier ones: end them first.
     d->displaySelection.reset();
     d->ownDesktopIcons.reset();
@@ -171,8 +196,16 @@ AppServices::~AppServices()
 
 AppServices& AppServices::shared()
 {
-    static AppServices* instance = new AppServices();
+    static AppServices* instance = new AppServices(AppPlatform::production());
     return *instance;
+}
+
+void AppServices::publishShared()
+{
+    d->publications = {publication(*d->notices),       publication(*d->localization), publication(*d->settings),
+                       publication(*d->catalogue),     publication(*d->library),      publication(*d->cache),
+                       publication(*d->updates),       publication(*d->displays),     publication(*d->windowMonitor),
+                       publication(*d->videoWallpapers), publication(*d->wallpapers), publication(*d->desktopIcons)};
 }
 
 const AppConfig& AppServices::config() const { return d->config; }
@@ -181,6 +214,8 @@ NotificationCenter& AppServices::center() const { return *d->center; }
 UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
+Clipboard& AppServices::clipboard() const { return *d->clipboard; }
+LoginItems& AppServices::loginItems() const { return *d->loginItems; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }
@@ -198,7 +233,7 @@ DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)
         d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->library,
-                                                                        *d->notices, *d->scheduler, *d->center);
+                                                                        *d->notices, *d->center);
     return *d->displaySelection;
 }
 

@@ -10,6 +10,7 @@
 namespace muralis {
 
 class CacheManager;
+class Clipboard;
 class CredentialStore;
 class DataManager;
 class DesktopBackground;
@@ -21,6 +22,7 @@ class DisplayManager;
 class FilePanels;
 class GlobalNotificationManager;
 class LocalizationManager;
+class LoginItems;
 class NotificationCenter;
 class PexelsAPIService;
 class Scheduler;
@@ -49,15 +51,24 @@ struct AppPlatform {
     VideoWallpaperBackend& videoBackend;
     UrlOpener& urlOpener;
     FilePanels& filePanels;
+    Clipboard& clipboard;
+    LoginItems& loginItems;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
     bool watchNetwork = true;   // follow the system's network reachability
+
+    // The real facilities of this machine, the user's data folder and the
+    // configuration read at start.
+    static AppPlatform production();
 };
 
-// The program's services, each built once, in dependency order, from one platform.
-// Screens and the application delegate receive this and take the references they
-// need; nothing here is optional.
+// The program's services, each built once, in dependency order, from one platform:
+// the one place where services are made. Screens and the application delegate
+// receive this and take the references they need; nothing here is optional.
+// While an AppServices lives, its services are their classes' `shared()`
+// instances (for the few callers that cannot be handed one, such as `L()`); the
+// ones published before come back when it ends.
 class AppServices final {
 public:
     // Builds every service over `platform`, which must outlive the services.
@@ -66,7 +77,8 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    // The program's own services (built on first use, on the main thread).
+    // The program's own services over the production platform, built on first use
+    // (on the main thread) and kept until the process ends.
     static AppServices& shared();
 
     const AppConfig& config() const;
@@ -75,6 +87,8 @@ public:
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
+    Clipboard& clipboard() const;
+    LoginItems& loginItems() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;
@@ -96,7 +110,8 @@ public:
 
 private:
     struct Parts;
-    AppServices();   // over the process-wide instances
+    // Makes every service the `shared()` instance of its class while this lives.
+    void publishShared();
     std::unique_ptr<Parts> d;
 };
 

@@ -10,10 +10,11 @@ class QWidget;
 
 namespace muralis {
 
+class AppServices;
 class PageContext;
 
 // How the main window builds each page: one factory per page. A page without an
-// entry shows an empty panel.
+// entry shows an empty panel. It also holds what the separate donation window shows.
 class PageRegistry final {
 public:
     using Factory = std::function<QWidget*(PageContext& context, QWidget* parent)>;
@@ -27,8 +28,18 @@ public:
         return found == m_factories.constEnd() ? nullptr : found.value()(context, parent);
     }
 
+    // The content of the separate donation window (it needs no page around it).
+    using WindowContentFactory = std::function<QWidget*(AppServices& services, QWidget* parent)>;
+    void setDonationWindowContent(WindowContentFactory factory) { m_donationContent = std::move(factory); }
+    // That content, or nullptr when none is registered.
+    QWidget* makeDonationWindowContent(AppServices& services, QWidget* parent = nullptr) const
+    {
+        return m_donationContent ? m_donationContent(services, parent) : nullptr;
+    }
+
 private:
     QHash<int, Factory> m_factories;
+    WindowContentFactory m_donationContent;
 };
 
 } // namespace muralis

@@ -7,6 +7,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
 
 #include <QJsonDocument>
@@ -51,16 +52,7 @@ PexelsAPIService::Endpoints PexelsAPIService::Endpoints::fromConfig(const AppCon
 
 PexelsAPIService& PexelsAPIService::shared()
 {
-    static PexelsAPIService* service = [] {
-        SettingsManager& settings = SettingsManager::shared();
-        auto* made = new PexelsAPIService(Endpoints::fromConfig(AppConfig::shared()),
-                                          [&settings] { return settings.pexelsApiKey(); },
-                                          GlobalNotificationManager::shared(), Scheduler::shared());
-        made->setApiKeyPending(!settings.isApiKeyLoaded());
-        connect(&settings, &SettingsManager::apiKeyLoadFinished, made, [made] { made->setApiKeyPending(false); });
-        return made;
-    }();
-    return *service;
+    return SharedInstance<PexelsAPIService>::get("PexelsAPIService");
 }
 
 PexelsAPIService::PexelsAPIService(Endpoints endpoints, ApiKeyProvider userApiKey, GlobalNotificationManager& notices,
@@ -179,6 +171,7 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
         const QString message = L(QStringLiteral("network_unavailable_check_settings"));
         m_lastError = PexelsAPIError{kErrorDomain, 0, message};
         setErrorMessage(message);
+        emit searchFinished();
         return;
     }
     const QString key = apiKey();
@@ -196,6 +189,7 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
         const QString message = L(QStringLiteral("pexels_api_key_desc"));
         m_lastError = PexelsAPIError{kErrorDomain, 0, message};
         setErrorMessage(message);
+        emit searchFinished();
         return;
     }
 

@@ -58,6 +58,7 @@ public:
     // The user's own key from the settings (empty or blank: none).
     using ApiKeyProvider = std::function<QString()>;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static PexelsAPIService& shared();
     // `watchNetwork`: follow the system's reachability (tests pass false and call
     // handleReachability themselves).
@@ -66,7 +67,8 @@ public:
     ~PexelsAPIService() override;
 
     // Main thread. The outcome is published in the properties; searchFinished()
-    // follows once the newest search has published.
+    // follows once the newest search has published, also when it ended without
+    // being sent (offline, no key), then at once.
     void searchWallpapers(const QString& query, WallpaperCategory category, WallpaperOrientation orientation,
                           WallpaperType type, qint64 page, qint64 perPage);
 

@@ -47,6 +47,7 @@ public:
 
     using ApiKeyProvider = std::function<QString()>;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static UpdateManager& shared();
 
     // `updateCheckURL` empty: no service is configured and every check ends with
@@ -69,6 +70,8 @@ public:
     const std::optional<CheckFailure>& lastFailure() const { return m_lastFailure; }
 
     QString cacheDirectory() const { return m_cacheDirectory; }
+    // The version offered versions are compared with ("1.0" when none was given).
+    QString currentVersion() const { return m_currentVersion; }
 
     // True when no check succeeded yet or the last one is at least 7 days old.
     bool shouldCheckForUpdates() const;

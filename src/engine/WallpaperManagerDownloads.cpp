@@ -34,19 +34,28 @@ QString retryLine(int attempt)
 void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
                                                const QString& resolution, Completion completion)
 {
-    const QString downloadId = item.id + QLatin1Char('_') + resolution;
-    log(QStringLiteral("Start downloading and setting wallpaper: ") + downloadId);
-    const RequestPtr request = beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion));
+    downloadAndSetWallpaper(item, target, resolution, reportingTo(std::move(completion)));
+}
 
+void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
+                                               const QString& resolution, ResultHandler completion)
+{
+    log(QStringLiteral("Start downloading and setting wallpaper: ") + item.id + QLatin1Char('_') + resolution);
+    downloadThenSet(item, beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion)), resolution);
+}
+
+void WallpaperManager::downloadThenSet(const WallpaperItem& item, const RequestPtr& request, const QString& resolution)
+{
+    const QString downloadId = item.id + QLatin1Char('_') + resolution;
     if (m_library.isDownloading(downloadId)) {
         // That download's end carries this request out too.
         log(QStringLiteral("Wallpaper is downloading"));
-        showSettingNotice(text("downloading_will_set_as_wallpaper"));
+        showSettingNotice(request, text("downloading_will_set_as_wallpaper"));
         park(item, request, resolution);
         return;
     }
     log(QStringLiteral("Show download notification"));
-    showSettingNotice(text("downloading_will_set_as_wallpaper"));
+    showSettingNotice(request, text("downloading_will_set_as_wallpaper"));
     park(item, request, resolution);
     log(QStringLiteral("Call DataManager to download wallpaper"));
     m_library.downloadWallpaper(item, resolution);
@@ -100,10 +109,10 @@ void WallpaperManager::handleDownloadCompleted(const Notification& notification)
         const QString message = error.metaType() == QMetaType::fromType<QString>() && !error.toString().isEmpty()
             ? error.toString()
             : text("wallpaper_download_failed");
-        finish(request, false, message);
+        finish(request, {Result::Outcome::failed, message});
         return;
     }
-    showSettingNotice(text("download_complete_setting_wallpaper"));
+    showSettingNotice(request, text("download_complete_setting_wallpaper"));
     if (const std::optional<QString> file = findLocalWallpaperFile(item, key)) {
         setFoundFile(item, request, *file);
         return;
@@ -124,7 +133,7 @@ void WallpaperManager::setDownloadedWallpaper(const WallpaperItem& item, const Q
     }
     if (attempt >= fileLookupRetries) {
         log(QStringLiteral("重试次数用完，设置壁纸失败"));
-        finish(request, false, text("downloaded_wallpaper_file_not_found"));
+        finish(request, {Result::Outcome::failed, text("downloaded_wallpaper_file_not_found")});
         return;
     }
     log(retryLine(attempt + 1));
@@ -143,29 +152,43 @@ void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr&
 
 void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completion completion)
 {
-    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), std::move(completion));
+    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, ResultHandler done)
+{
+    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), std::move(done));
 }
 
 void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
                                                Completion completion)
 {
+    setLocalFileAsWallpaper(filePath, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
+                                               ResultHandler completion)
+{
+    auto fail = [this, &completion](const char* key) {
+        deliver(std::move(completion), {Result::Outcome::failed, text(key)});
+    };
     log(QStringLiteral("开始设置本地文件为壁纸: ") + filePath);
     const QFileInfo file(filePath);
     // Only regular files are offered: a folder or a device is no wallpaper.
     if (filePath.isEmpty() || !file.exists() || !file.isFile()) {
         log(QStringLiteral("错误: 文件不存在"));
-        completion(false, text("file_not_exist"));
+        fail("file_not_exist");
         return;
     }
     if (!file.isReadable()) {
         log(QStringLiteral("错误: 文件不可读"));
-        completion(false, text("file_not_readable"));
+        fail("file_not_readable");
         return;
     }
     // Linux has no cloud placeholders: every file that exists is local.
     if (file.size() == 0) {
         log(QStringLiteral("错误: 文件为空"));
-        completion(false, text("file_corrupted_empty"));
+        fail("file_corrupted_empty");
         return;
     }
     const QString extension = file.suffix().toLower();
@@ -180,7 +203,7 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
         return;
     }
     log(QStringLiteral("错误: 不支持的文件格式: ") + extension);
-    completion(false, text("unsupported_file_format"));
+    fail("unsupported_file_format");
 }
 
 } // namespace muralis

@@ -4,6 +4,7 @@
 #include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
@@ -28,25 +29,24 @@ WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
     library.downloadWallpaper = [&data](const WallpaperItem& item, const QString& key) {
         data.downloadWallpaper(item, key);
     };
+    library.isLoaded = [&data] { return data.isLoaded(); };
+    library.whenLoaded = [&data](QObject* context, std::function<void()> work) {
+        if (data.isLoaded()) {
+            work();
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&data, &DataManager::loaded, context, [connection, work] {
+            QObject::disconnect(*connection);
+            work();
+        });
+    };
     return library;
 }
 
 WallpaperManager& WallpaperManager::shared()
 {
-    static WallpaperManager* manager = [] {
-        DataManager& data = DataManager::shared();
-        auto* created = new WallpaperManager(DisplayManager::shared(), VideoWallpaperManager::shared(),
-                                             DesktopBackground::shared(), libraryFor(data),
-                                             GlobalNotificationManager::shared(), LocalizationManager::shared(),
-                                             Scheduler::shared(), NotificationCenter::defaultCenter(),
-                                             Places::child(Places::dataFolder(), QStringLiteral("Wallpapers")), qApp);
-        // While a request waits for an item, its download progress shows in the setting notice.
-        data.setPendingWallpaperQuery([created](const QString& itemId) {
-            return created->hasPendingSetting(itemId);
-        });
-        return created;
-    }();
-    return *manager;
+    return SharedInstance<WallpaperManager>::get("WallpaperManager");
 }
 
 } // namespace muralis

@@ -4,8 +4,10 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/LaunchScreenView.h"
+#include "app/PageRegistry.h"
 #include "app/components/Motion.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/TestPageContext.h"
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -20,7 +22,11 @@ private slots:
     void launchAnimationsFollowTheirTimeline();
     void backgroundStartsDriftingAfterHalfASecond();
     void backgroundLeftEarlyNeverStarts();
-    void backgroundStopsForGoodWhenHidden();
+    void backgroundDriftsAgainWhenShownAgain();
+
+private:
+    PageRegistry m_noPages;
+    test::NullPageContext m_context;
 };
 
 void TestLaunchScreen::initTestCase()
@@ -31,7 +37,7 @@ void TestLaunchScreen::initTestCase()
 void TestLaunchScreen::launchScreenGivesWayAfterOneSecond()
 {
     FakeScheduler scheduler;
-    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, scheduler);
+    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, m_noPages, m_context, scheduler);
     wrapper.resize(1280, 854);
     // Nothing is timed before the wrapper comes on screen.
     scheduler.advance(5000ms);
@@ -61,7 +67,7 @@ void TestLaunchScreen::launchScreenGivesWayAfterOneSecond()
 void TestLaunchScreen::pageAskedForDuringLaunchIsShown()
 {
     FakeScheduler scheduler;
-    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, scheduler);
+    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, m_noPages, m_context, scheduler);
     wrapper.show();
     wrapper.showPage(MenuItem::donate);
     scheduler.advance(1000ms);
@@ -124,7 +130,9 @@ void TestLaunchScreen::backgroundLeftEarlyNeverStarts()
     QCOMPARE(scheduler.pendingCount(), 0);
 }
 
-void TestLaunchScreen::backgroundStopsForGoodWhenHidden()
+// Closed to the tray and opened again: the drift stops while hidden and starts
+// again half a second after the window is back, from where it stood.
+void TestLaunchScreen::backgroundDriftsAgainWhenShownAgain()
 {
     FakeScheduler scheduler;
     GradientAnimationBackground background(scheduler);
@@ -133,11 +141,18 @@ void TestLaunchScreen::backgroundStopsForGoodWhenHidden()
     QVERIFY(background.isTimerRunning());
     background.hide();
     QVERIFY(!background.isTimerRunning());
-    const QPointF start = background.currentStartPoint();
-    background.show();
+    QCOMPARE(scheduler.pendingCount(), 0);
     scheduler.advance(60'000ms);
+    background.show();
+    background.show();   // shown twice: still one start
+    scheduler.advance(499ms);
     QVERIFY(!background.isTimerRunning());
-    QCOMPARE(background.currentStartPoint(), start);
+    scheduler.advance(1ms);
+    QVERIFY(background.isTimerRunning());
+    QCOMPARE(scheduler.pendingCount(), 1);
+    scheduler.advance(20'000ms);
+    QVERIFY(background.isTimerRunning());
+    QCOMPARE(scheduler.pendingCount(), 1);
 }
 
 MURALIS_TEST_MAIN(TestLaunchScreen)

@@ -3,15 +3,18 @@
 // Every service of the program, built by AppServices over the platform's fakes, a
 // temporary data folder and a local HTTP server that stands in for the catalogue
 // and the application's web service, on a virtual clock. A page test shows its
-// page with `context`, whose window is `host`.
+// page with `context`, whose window is `host`. While the rig lives its services
+// are the published ones (`L()` reads its language service).
 
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDesktopIcons.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -27,6 +30,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace muralis::test {
@@ -34,6 +38,13 @@ namespace muralis::test {
 inline const QString kRigApiKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
 
 struct ServicesRig {
+    // Real facilities a test may put in place of the fakes.
+    struct Options {
+        DesktopBackground* desktopBackground = nullptr;
+        VideoWallpaperBackend* videoBackend = nullptr;
+        std::function<void(AppConfig&)> configure;   // changes the configuration before the services are built
+    };
+
     QTemporaryDir dir;
     TestHttpServer server;
     FakeScheduler scheduler;
@@ -47,11 +58,17 @@ struct ServicesRig {
     FakeVideoWallpaperBackend videoBackend;
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
+    FakeClipboard clipboard;
+    FakeLoginItems loginItems;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
 
-    ServicesRig()
+    ServicesRig() : ServicesRig(Options{}) {}
+    // `configure` may change the configuration before the services are built (the
+    // service base, the maker's values).
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure) : ServicesRig(Options{.configure = configure}) {}
+    explicit ServicesRig(Options options)
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
         AppConfig config;
@@ -60,10 +77,27 @@ struct ServicesRig {
         config.videoBase = server.url(QStringLiteral("/videos")).toString();
         config.serviceBase = server.url().toString();
         config.version = QStringLiteral("1.0.0");
-        services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
-                                                             desktop, icons, videoBackend, urlOpener, filePanels,
-                                                             dir.filePath(QStringLiteral("data")), config,
-                                                             {QStringLiteral("en-US")}, false});
+        if (options.configure)
+            options.configure(config);
+        DesktopBackground& desktopBackground = options.desktopBackground ? *options.desktopBackground : desktop;
+        VideoWallpaperBackend& video = options.videoBackend ? *options.videoBackend : videoBackend;
+        services = std::make_unique<AppServices>(AppPlatform{.defaults = defaults,
+                                                             .credentials = credentials,
+                                                             .center = center,
+                                                             .scheduler = scheduler,
+                                                             .displays = displays,
+                                                             .windows = windows,
+                                                             .desktopBackground = desktopBackground,
+                                                             .desktopIcons = icons,
+                                                             .videoBackend = video,
+                                                             .urlOpener = urlOpener,
+                                                             .filePanels = filePanels,
+                                                             .clipboard = clipboard,
+                                                             .loginItems = loginItems,
+                                                             .dataFolder = dir.filePath(QStringLiteral("data")),
+                                                             .config = config,
+                                                             .preferredLanguages = {QStringLiteral("en-US")},
+                                                             .watchNetwork = false});
         host = std::make_unique<QWidget>();
         QPalette palette = host->palette();
         palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));
@@ -86,6 +120,7 @@ struct ServicesRig {
     Page& show(Page* page, QSize size = QSize(1100, 820))
     {
         host->layout()->addWidget(page);
+        page->show();   // a page added to a window already on screen shows at once too
         host->resize(size);
         host->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();

@@ -8,7 +8,6 @@
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -27,13 +26,12 @@ void log(const QString& line)
 
 DisplaySelectionPopover::DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers,
                                                  DataManager& library, GlobalNotificationManager& notices,
-                                                 Scheduler& scheduler, NotificationCenter& center, QObject* parent)
+                                                 NotificationCenter& center, QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_wallpapers(wallpapers)
     , m_library(library)
     , m_notices(notices)
-    , m_scheduler(scheduler)
     , m_center(center)
 {
 }
@@ -110,19 +108,14 @@ void DisplaySelectionPopover::cancel()
 
 void DisplaySelectionPopover::setWallpaper(const WallpaperItem& item, const DisplayTarget& target)
 {
+    // The engine answers once, on the main thread; the window may be closed by then.
     QPointer<DisplaySelectionPopover> self(this);
-    Scheduler* scheduler = &m_scheduler;
-    // The engine may answer on any thread; the notices are shown on the main thread.
-    auto completion = [self, scheduler, item](bool hideSettingNotice) {
-        return [self, scheduler, item, hideSettingNotice](bool success, std::optional<QString> message) {
+    auto handler = [self, item](bool hideSettingNotice) -> WallpaperManager::ResultHandler {
+        return [self, item, hideSettingNotice](const WallpaperManager::Result& result) {
             if (!self)
                 return;
-            scheduler->runOnMain(self.data(), [self, item, hideSettingNotice, success, message] {
-                if (!self)
-                    return;
-                self->showResult(success, message, hideSettingNotice);
-                self->reportFinished(item);
-            });
+            self->showResult(result, hideSettingNotice);
+            self->reportFinished(item);
         };
     };
 
@@ -131,28 +124,37 @@ void DisplaySelectionPopover::setWallpaper(const WallpaperItem& item, const Disp
         log(QStringLiteral("使用已下载的本地文件设置壁纸"));
         if (const std::optional<QString> path = m_library.localFilePath(item, resolution)) {
             m_notices.showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
-            m_wallpapers.setLocalFileAsWallpaper(*path, target, completion(true));
+            m_wallpapers.setLocalFileAsWallpaper(*path, target, handler(true));
             return;
         }
         log(QStringLiteral("本地路径获取失败，回退到在线设置"));
     } else {
         log(QStringLiteral("使用在线壁纸设置"));
     }
-    m_wallpapers.setWallpaper(item, target, completion(false));
+    m_wallpapers.setWallpaper(item, target, handler(false));
 }
 
-void DisplaySelectionPopover::showResult(bool success, const std::optional<QString>& message, bool hideSettingNotice)
+void DisplaySelectionPopover::showResult(const WallpaperManager::Result& result, bool hideSettingNotice)
 {
     if (hideSettingNotice)
         m_notices.hideSettingWallpaper();
-    if (success) {
+    using Outcome = WallpaperManager::Result::Outcome;
+    switch (result.outcome) {
+    case Outcome::set:
         m_notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
         return;
-    }
-    // A request that a newer one replaced is no failure to report.
-    if (message && *message == L(QStringLiteral("cancelled")))
+    case Outcome::waitingForDownload:
+        // Not set yet: the item's download is still running.
+        m_notices.showSuccess(L(QStringLiteral("wallpaper_downloading_please_wait")));
         return;
-    m_notices.showError(message && !message->isEmpty() ? *message : L(QStringLiteral("wallpaper_set_failed")));
+    case Outcome::cancelled:
+        // A request that a newer one replaced is no failure to report.
+        return;
+    case Outcome::failed:
+        m_notices.showError(result.message && !result.message->isEmpty() ? *result.message
+                                                                          : L(QStringLiteral("wallpaper_set_failed")));
+        return;
+    }
 }
 
 void DisplaySelectionPopover::reportFinished(const std::optional<WallpaperItem>& item)

@@ -3,6 +3,7 @@
 #include "app/components/DisplaySelectionView.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
+#include "engine/WallpaperManager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,6 @@ class DataManager;
 class DisplayManager;
 class GlobalNotificationManager;
 class NotificationCenter;
-class Scheduler;
-class WallpaperManager;
 
 // The display-choice window: asks on which display an online item goes (all
 // displays, or one of them), sets it there and closes at once; the outcome comes
@@ -34,7 +33,7 @@ class DisplaySelectionPopover final : public QObject {
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
 public:
     DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers, DataManager& library,
-                            GlobalNotificationManager& notices, Scheduler& scheduler, NotificationCenter& center,
+                            GlobalNotificationManager& notices, NotificationCenter& center,
                             QObject* parent = nullptr);
     ~DisplaySelectionPopover() override;
 
@@ -60,7 +59,7 @@ signals:
 private:
     void confirm(const DisplayTarget& target);
     void cancel();
-    void showResult(bool success, const std::optional<QString>& message, bool hideSettingNotice);
+    void showResult(const WallpaperManager::Result& result, bool hideSettingNotice);
     void reportFinished(const std::optional<WallpaperItem>& item);
     void setPresented(bool presented);
 
@@ -68,7 +67,6 @@ private:
     WallpaperManager& m_wallpapers;
     DataManager& m_library;
     GlobalNotificationManager& m_notices;
-    Scheduler& m_scheduler;
     NotificationCenter& m_center;
 
     bool m_isPresented = false;

@@ -156,30 +156,37 @@ void WallpaperPreviewView::exitFullScreen()
 
 namespace {
 
-// Turns the engine's answer into a notice, on the main thread, whether or not the
-// sheet is still open: the user hears the outcome either way.
-WallpaperManager::Completion setCompletion(GlobalNotificationManager& notices, Scheduler& scheduler,
-                                           QPointer<WallpaperPreviewView> sheet, bool hideSettingNotice,
-                                           std::function<void(WallpaperPreviewView&)> ended)
+// Turns the engine's answer into a notice, whether or not the sheet is still open:
+// the user hears the outcome either way. The engine answers on the main thread.
+WallpaperManager::ResultHandler setResultHandler(GlobalNotificationManager& notices,
+                                                 QPointer<WallpaperPreviewView> sheet, bool hideSettingNotice,
+                                                 std::function<void(WallpaperPreviewView&)> ended)
 {
     QPointer<GlobalNotificationManager> target(&notices);
-    return [target, &scheduler, sheet, hideSettingNotice, ended](bool success, std::optional<QString> message) {
-        scheduler.runOnMain(target.data(), [target, sheet, hideSettingNotice, ended, success, message] {
-            if (!target)
-                return;
-            if (hideSettingNotice)
-                target->hideSettingWallpaper();
-            if (sheet && !sheet->isClosed())
-                ended(*sheet);
-            if (success) {
-                target->showSuccess(L(QStringLiteral("wallpaper_set_success")));
-                return;
-            }
+    return [target, sheet, hideSettingNotice, ended](const WallpaperManager::Result& result) {
+        if (!target)
+            return;
+        if (hideSettingNotice)
+            target->hideSettingWallpaper();
+        if (sheet && !sheet->isClosed())
+            ended(*sheet);
+        using Outcome = WallpaperManager::Result::Outcome;
+        switch (result.outcome) {
+        case Outcome::set:
+            target->showSuccess(L(QStringLiteral("wallpaper_set_success")));
+            return;
+        case Outcome::waitingForDownload:
+            // Not set yet: the item's download is still running.
+            target->showSuccess(L(QStringLiteral("wallpaper_downloading_please_wait")));
+            return;
+        case Outcome::cancelled:
             // A request that a newer one replaced is no failure to report.
-            if (message && *message == L(QStringLiteral("cancelled")))
-                return;
-            target->showError(message && !message->isEmpty() ? *message : L(QStringLiteral("wallpaper_set_failed")));
-        });
+            return;
+        case Outcome::failed:
+            target->showError(result.message && !result.message->isEmpty() ? *result.message
+                                                                           : L(QStringLiteral("wallpaper_set_failed")));
+            return;
+        }
     };
 }
 
@@ -217,15 +224,14 @@ void WallpaperPreviewView::setWallpaper(const DisplayTarget& target)
         log(QStringLiteral("使用已下载的本地文件设置壁纸"));
         if (const std::optional<QString> path = library.localFilePath(m_wallpaper, key)) {
             notices.showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
-            engine.setLocalFileAsWallpaper(*path, target,
-                                           setCompletion(notices, m_services.scheduler(), this, true, ended));
+            engine.setLocalFileAsWallpaper(*path, target, setResultHandler(notices, this, true, ended));
             return;
         }
         log(QStringLiteral("本地路径获取失败，回退到在线设置"));
     } else {
         log(QStringLiteral("使用在线壁纸设置"));
     }
-    engine.setWallpaper(m_wallpaper, target, setCompletion(notices, m_services.scheduler(), this, false, ended));
+    engine.setWallpaper(m_wallpaper, target, setResultHandler(notices, this, false, ended));
 }
 
 } // namespace muralis

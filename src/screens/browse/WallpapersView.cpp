@@ -42,20 +42,10 @@ QStringList itemIds(const QList<WallpaperItem>& items)
 
 } // namespace
 
-WallpapersView::WallpapersView(QWidget* parent)
-    : WallpapersView(BrowseServices::production(), parent)
-{
-}
-
 WallpapersView::WallpapersView(PageContext& context, QWidget* parent)
-    : WallpapersView(BrowseServices::from(context.services()), parent)
-{
-    m_context = &context;
-}
-
-WallpapersView::WallpapersView(const BrowseServices& services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_services(BrowseServices::from(context.services()))
+    , m_context(context)
 {
     setObjectName(QStringLiteral("wallpapersView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -93,15 +83,13 @@ WallpaperPreviewView* WallpapersView::preview() const
 
 void WallpapersView::openPreview(const WallpaperItem& wallpaper)
 {
-    if (!m_context)
-        return;
     if (m_preview && !m_preview->isClosed()) {
         m_preview->raise();
         return;
     }
-    auto* sheet = new WallpaperPreviewView(wallpaper, m_context->services());
+    auto* sheet = new WallpaperPreviewView(wallpaper, m_context.services());
     m_preview = sheet;
-    m_context->presentSheet(sheet);
+    m_context.presentSheet(sheet);
 }
 
 void WallpapersView::buildLayout()
@@ -188,7 +176,7 @@ void WallpapersView::buildLayout()
     bar->setContentsMargins(PaginationPaddingX, 0, PaginationPaddingX, PaginationPaddingBottom);
     bar->setSpacing(12);
     m_pagination = new PaginationView(1, 0, PerPage, [this](qint64 page) { loadPage(page); }, QString(), m_paginationBar);
-    bar->addWidget(m_pagination, 0, Qt::AlignHCenter);
+    bar->addWidget(m_pagination);   // the whole width: the page information sits at its trailing end
     m_paginationBar->hide();
     results->addWidget(m_paginationBar);
 
@@ -197,19 +185,14 @@ void WallpapersView::buildLayout()
 
 void WallpapersView::connectCatalogue()
 {
-    PexelsAPIService* catalogue = m_services.catalogue;
-    if (!catalogue)
-        return;
+    PexelsAPIService* catalogue = &m_services.catalogue;
     connect(catalogue, &PexelsAPIService::wallpapersChanged, this, [this] {
         updateResults();
-        const QList<WallpaperItem> items = m_services.catalogue->wallpapers();
-        if (items.isEmpty() || !m_services.cache)
+        const QList<WallpaperItem> items = m_services.catalogue.wallpapers();
+        if (items.isEmpty())
             return;
         // Fetch thumbnails ahead of the cards, a few at a time.
-        runLater(PreloadDelay, [this, items] {
-            if (m_services.cache)
-                m_services.cache->preloadThumbnails(items, PreloadConcurrency);
-        });
+        runLater(PreloadDelay, [this, items] { m_services.cache.preloadThumbnails(items, PreloadConcurrency); });
     });
     connect(catalogue, &PexelsAPIService::isLoadingChanged, this, [this] {
         updateLoading();
@@ -235,10 +218,8 @@ void WallpapersView::loadPage(qint64 page)
 
 void WallpapersView::search(qint64 page)
 {
-    if (!m_services.catalogue)
-        return;
-    m_services.catalogue->searchWallpapers(searchQuery(m_searchText), m_selectedCategory, m_selectedOrientation,
-                                           m_selectedType, page, PerPage);
+    m_services.catalogue.searchWallpapers(searchQuery(m_searchText), m_selectedCategory, m_selectedOrientation,
+                                          m_selectedType, page, PerPage);
 }
 
 void WallpapersView::handleScrollOffset(qreal offset)
@@ -292,7 +273,7 @@ void WallpapersView::updateGrid()
 
 void WallpapersView::updateResults()
 {
-    const QList<WallpaperItem> items = m_services.catalogue ? m_services.catalogue->wallpapers() : QList<WallpaperItem>{};
+    const QList<WallpaperItem> items = m_services.catalogue.wallpapers();
     const bool newList = itemIds(items) != itemIds(m_gridView->wallpapers());
     m_gridView->setWallpapers(items);
     // A new page of results starts at its top (and the panel opens again).
@@ -306,29 +287,36 @@ void WallpapersView::updateResults()
 
 void WallpapersView::updateStatusOverlay()
 {
-    PexelsAPIService* catalogue = m_services.catalogue;
-    const std::optional<QString> error = catalogue ? catalogue->errorMessage() : std::nullopt;
-    const bool empty = !catalogue || (catalogue->wallpapers().isEmpty() && !catalogue->isLoading());
+    const PexelsAPIService& catalogue = m_services.catalogue;
+    const std::optional<QString> error = catalogue.errorMessage();
+    const bool empty = catalogue.wallpapers().isEmpty() && !catalogue.isLoading();
 
+    // A card may be the one whose button is being clicked: it goes once that is delivered.
+    const auto dismiss = [](auto& card) {
+        if (!card)
+            return;
+        card->hide();
+        card->deleteLater();
+        card = nullptr;
+    };
     if (error) {
-        if (m_emptyView)
-            delete m_emptyView;
+        dismiss(m_emptyView);
         if (!m_errorView || m_shownError != *error) {
-            delete m_errorView;
+            dismiss(m_errorView);
             m_errorView = new ErrorView(*error, [this] { performSearch(); }, m_resultsArea);
             m_errorView->setObjectName(QStringLiteral("wallpapersError"));
             m_shownError = *error;
             m_errorView->show();
         }
     } else {
-        delete m_errorView;
+        dismiss(m_errorView);
         m_shownError.clear();
         if (empty && !m_emptyView) {
             m_emptyView = new EmptyStateView(m_resultsArea);
             m_emptyView->setObjectName(QStringLiteral("wallpapersEmpty"));
             m_emptyView->show();
         } else if (!empty && m_emptyView) {
-            delete m_emptyView;
+            dismiss(m_emptyView);
         }
     }
     positionOverlays();
@@ -336,18 +324,14 @@ void WallpapersView::updateStatusOverlay()
 
 void WallpapersView::updatePagination()
 {
-    PexelsAPIService* catalogue = m_services.catalogue;
-    if (!catalogue) {
-        m_paginationBar->hide();
-        return;
-    }
-    m_pagination->setValues(catalogue->currentPage(), catalogue->totalResults(), PerPage);
-    m_paginationBar->setVisible(!catalogue->wallpapers().isEmpty() && catalogue->totalResults() >= 1);
+    const PexelsAPIService& catalogue = m_services.catalogue;
+    m_pagination->setValues(catalogue.currentPage(), catalogue.totalResults(), PerPage);
+    m_paginationBar->setVisible(!catalogue.wallpapers().isEmpty() && catalogue.totalResults() >= 1);
 }
 
 void WallpapersView::updateLoading()
 {
-    m_loadingOverlay->setLoading(m_services.catalogue && m_services.catalogue->isLoading());
+    m_loadingOverlay->setLoading(m_services.catalogue.isLoading());
     positionOverlays();
 }
 
@@ -380,10 +364,7 @@ void WallpapersView::showEvent(QShowEvent* event)
 
 void WallpapersView::runLater(std::chrono::milliseconds delay, std::function<void()> task)
 {
-    if (m_services.scheduler)
-        m_services.scheduler->runLater(delay, this, std::move(task));
-    else
-        QTimer::singleShot(delay, this, std::move(task));
+    m_services.scheduler.runLater(delay, this, std::move(task));
 }
 
 void WallpapersView::resizeEvent(QResizeEvent* event)

@@ -49,11 +49,8 @@ public:
     static constexpr int PaginationPaddingX = 20;
     static constexpr int PaginationPaddingBottom = 20;
 
-    // With the shared services (how the main window builds the page).
-    explicit WallpapersView(QWidget* parent = nullptr);
-    WallpapersView(const BrowseServices& services, QWidget* parent = nullptr);
     // With the services of a page context (how the page registry builds it).
-    WallpapersView(PageContext& context, QWidget* parent = nullptr);
+    explicit WallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~WallpapersView() override;
 
     // The text sent to the catalogue: the search text, or "nature photography" when it is empty.
@@ -65,7 +62,7 @@ public:
     void performSearch();
     // Searches `page` with the current text and filters.
     void loadPage(qint64 page);
-    // Opens the preview sheet of `wallpaper` (pages made with a page context only).
+    // Opens the preview sheet of `wallpaper`.
     void openPreview(const WallpaperItem& wallpaper);
     // The open preview sheet, if any. It belongs to the page, not to a card, so a
     // new grid does not close it.
@@ -116,7 +113,7 @@ private:
     void runLater(std::chrono::milliseconds delay, std::function<void()> task);
 
     BrowseServices m_services;
-    PageContext* m_context = nullptr;
+    PageContext& m_context;
     QPointer<WallpaperPreviewView> m_preview;
 
     WallpaperCategory m_selectedCategory = WallpaperCategory::all;

@@ -5,7 +5,7 @@
 #include "app/components/PageButton.h"
 #include "app/components/PaginationView.h"
 #include "platform/fake/FakeDesktopBackground.h"
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 #include "screens/browse/WallpaperFilterChip.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
@@ -14,6 +14,7 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +35,7 @@ private slots:
     void fastTypingNeverLeavesOlderResults();
     void paginationMovesBetweenPages();
     void showsLoadingErrorAndEmptyStates();
+    void errorCardOutlivesItsOwnRetryClick();
     void scrollRuleCollapsesTheFilter_data();
     void scrollRuleCollapsesTheFilter();
     void scrollingTheGridCollapsesTheFilter();
@@ -243,6 +245,18 @@ void TestWallpapersView::paginationMovesBetweenPages()
     QVERIFY(rig.firstSearchDone());
     QCOMPARE(page.paginationView()->lastPage(), 7);
 
+    // The bar spans the page between its margins, the page information at its trailing end.
+    QVERIFY(rig.pumpUntil([&] { return page.isPaginationShown() && page.paginationView()->isVisible(); }));
+    const QWidget* bar = page.findChild<QWidget*>(QStringLiteral("wallpapersPagination"));
+    QVERIFY(bar);
+    const QRect pagination = page.paginationView()->geometry();
+    QCOMPARE(pagination.left(), WallpapersView::PaginationPaddingX);
+    QCOMPARE(pagination.width(), bar->width() - 2 * WallpapersView::PaginationPaddingX);
+    const auto* info = page.paginationView()->findChild<QLabel*>(QStringLiteral("pageInfo"));
+    QVERIFY(info);
+    QVERIFY2(page.paginationView()->width() - info->geometry().right() < 60,
+             qPrintable(QString::number(info->geometry().right())));
+
     PageButton* second = nullptr;
     for (PageButton* button : page.paginationView()->pageButtons())
         if (button->text() == QLatin1String("2"))
@@ -316,6 +330,32 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QVERIFY(!page.isPaginationShown());
 }
 
+// The retry click starts a search, which clears the error and so ends the card:
+// the card goes only after its own click has been delivered.
+void TestWallpapersView::errorCardOutlivesItsOwnRetryClick()
+{
+    PageRig rig;
+    rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
+    WallpapersView& page = rig.show();
+    QVERIFY(rig.firstSearchDone());
+    QPointer<ErrorView> card = page.errorView();
+    QVERIFY(card);
+
+    rig.servePhotos(3, 1, 3);
+    bool clicking = false;
+    bool goneDuringClick = false;
+    connect(card, &QObject::destroyed, this, [&] { goneDuringClick = clicking; });
+    QAbstractButton* retry = card->retryButton();
+    clicking = true;
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    clicking = false;
+    QVERIFY(!goneDuringClick);
+    QVERIFY(!page.errorView());   // no longer the page's card
+    QVERIFY(rig.pumpUntil([&] { return !card; }));
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(1, 3); }));
+}
+
 void TestWallpapersView::scrollRuleCollapsesTheFilter_data()
 {
     QTest::addColumn<QList<qreal>>("offsets");
@@ -332,7 +372,8 @@ void TestWallpapersView::scrollRuleCollapsesTheFilter()
 {
     QFETCH(QList<qreal>, offsets);
     QFETCH(QList<bool>, collapsed);
-    WallpapersView page(BrowseServices{});
+    PageRig rig;
+    WallpapersView page(rig.context);
     for (int i = 0; i < offsets.size(); ++i) {
         page.handleScrollOffset(offsets.at(i));
         QCOMPARE(page.shouldCollapseFilter(), collapsed.at(i));
@@ -406,11 +447,10 @@ void TestWallpapersView::cardSetButtonSetsTheItem()
     rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
                              FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
     rig.scheduler.runPending();
-    FakeDesktopBackground desktop;
-    EngineRig engine(rig, desktop);
-    QVERIFY(rig.pumpUntil([&] { return engine.library.isLoaded(); }));
+    FakeDesktopBackground& desktop = rig.desktop;
+    QVERIFY(rig.pumpUntil([&] { return rig.app().library().isLoaded(); }));
     rig.servePhotos(2);
-    rig.show(engine.services());
+    rig.show();
     QVERIFY(rig.firstSearchDone());
     QVERIFY(rig.pumpUntil([&] { return rig.page->gridView()->cards().size() == 2; }));
 
@@ -423,12 +463,13 @@ void TestWallpapersView::cardSetButtonSetsTheItem()
         if (target.kind() == DisplayTarget::Kind::specific && target.display().name == QLatin1String("Right"))
             right = target;
     card->setWallpaperButton()->setWallpaper(right);
-    QVERIFY(engine.waitForSuccessNotice());
+    QVERIFY(rig.waitForSuccessNotice());
     const QString file = desktop.image(2);
     QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
-    QVERIFY(file.startsWith(rig.dir.filePath(QStringLiteral("documents"))));
+    QVERIFY(file.startsWith(rig.dir.filePath(QStringLiteral("data"))));
     QVERIFY(desktop.image(1).isEmpty());
-    QVERIFY(engine.library.isDownloaded(card->wallpaper(), engine.engine.preferredResolution(card->wallpaper(), right)));
+    QVERIFY(rig.app().library().isDownloaded(card->wallpaper(),
+                                             rig.app().wallpapers().preferredResolution(card->wallpaper(), right)));
 
     // A click on the pill sets every display.
     card->setWallpaperButton()->click();
