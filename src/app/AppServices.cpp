@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/components/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
@@ -95,6 +96,8 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+    // Made on first use over the services above.
+    std::unique_ptr<DisplaySelectionPopover> displaySelection;
 
     // While these live, the services above are their classes' shared() instances.
     std::vector<std::shared_ptr<void>> publications;
@@ -195,6 +198,7 @@ AppServices::~AppServices()
         return;
     d->publications.clear();
     // Later services hold references to earlier ones: end them first.
+    d->displaySelection.reset();
     d->ownVideoPlayback.reset();
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
@@ -246,5 +250,13 @@ VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWa
 WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
 DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
 VideoPlaybackPolicy& AppServices::videoPlayback() const { return *d->videoPlayback; }
+
+DisplaySelectionPopover& AppServices::displaySelection() const
+{
+    if (!d->displaySelection)
+        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->library,
+                                                                        *d->notices, *d->center);
+    return *d->displaySelection;
+}
 
 } // namespace muralis

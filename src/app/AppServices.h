@@ -15,6 +15,7 @@ class CredentialStore;
 class DataManager;
 class DesktopBackground;
 class DesktopIconManager;
+class DisplaySelectionPopover;
 class DesktopIcons;
 class Displays;
 class DisplayManager;
@@ -108,6 +109,9 @@ public:
     WallpaperManager& wallpapers() const;
     DesktopIconManager& desktopIcons() const;
     VideoPlaybackPolicy& videoPlayback() const;
+
+    // The display-choice window of the program, made on first use (main thread).
+    DisplaySelectionPopover& displaySelection() const;
 
 private:
     struct Parts;

@@ -96,6 +96,7 @@ public:
     // Pixels of the main screen, for the choice of a video rendition; absent without a screen.
     using ScreenPixels = std::function<std::optional<QSize>()>;
     void setMainScreenPixels(ScreenPixels pixels) { m_mainScreenPixels = std::move(pixels); }
+    std::optional<QSize> mainScreenPixels() const { return m_mainScreenPixels ? m_mainScreenPixels() : std::nullopt; }
 
     // Makes the thumbnail of the photo at `imagePath` (300 x 200, stretched, JPEG) at
     // `thumbnailPath`; its path, or nothing when the photo cannot be read or the

@@ -119,9 +119,11 @@ public:
                                  ResultHandler done);
     void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
                                  Completion completion);
-    // Checks a local file and sets it, by its kind, on every display.
+    // Checks a local file and sets it, by its kind, on every display, or on `target`.
     void setLocalFileAsWallpaper(const QString& filePath, ResultHandler done);
     void setLocalFileAsWallpaper(const QString& filePath, Completion completion);
+    void setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
+    void setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
     // The item's file on disk: its library record's, else one in the default folder.
     std::optional<QString> findLocalWallpaperFile(const WallpaperItem& item, const QString& resolution) const;
     // Shows `text` as the setting notice and removes that notice 5 s later. Any thread.

@@ -152,10 +152,22 @@ void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr&
 
 void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completion completion)
 {
-    setLocalFileAsWallpaper(filePath, reportingTo(std::move(completion)));
+    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), reportingTo(std::move(completion)));
 }
 
-void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, ResultHandler completion)
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, ResultHandler done)
+{
+    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), std::move(done));
+}
+
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
+                                               Completion completion)
+{
+    setLocalFileAsWallpaper(filePath, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
+                                               ResultHandler completion)
 {
     auto fail = [this, &completion](const char* key) {
         deliver(std::move(completion), {Result::Outcome::failed, text(key)});
@@ -182,12 +194,12 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, ResultHa
     const QString extension = file.suffix().toLower();
     if (localVideoExtensions().contains(extension)) {
         log(QStringLiteral("检测到视频文件，设置为视频壁纸"));
-        runVideo(beginRequest(DisplayTarget::all(), true, Finish::plain, std::move(completion)), filePath);
+        runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
         return;
     }
     if (localImageExtensions().contains(extension)) {
         log(QStringLiteral("检测到图片文件，设置为图片壁纸"));
-        runImage(beginRequest(DisplayTarget::all(), false, Finish::plain, std::move(completion)), filePath);
+        runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
         return;
     }
     log(QStringLiteral("错误: 不支持的文件格式: ") + extension);

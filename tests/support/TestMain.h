@@ -45,7 +45,43 @@ inline QString outputFolder()
     return dir;
 }
 
+// Gives the offscreen platform (when it is the one in use) one screen of `size`
+// instead of its default 800 x 800, for views sized from the screen. Call before
+// the application object is made; `folder` must outlive it.
+inline void useOffscreenScreen(const QTemporaryDir& folder, QSize size)
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
+        return;
+    const QString path = folder.filePath(QStringLiteral("offscreen.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QStringLiteral(R"({"screens": [{"name": "offscreen", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path.toUtf8());
+}
+
 } // namespace muralis::test
+
+// As MURALIS_TEST_MAIN, on an offscreen screen of the given size.
+#define MURALIS_TEST_MAIN_ON_SCREEN(TestObject, width, height)          \
+    int main(int argc, char* argv[])                                    \
+    {                                                                   \
+        QTemporaryDir home;                                             \
+        muralis::test::isolateHome(home);                               \
+        muralis::test::useOffscreenScreen(home, QSize(width, height));  \
+        muralis::prepareProcessEnvironment();                           \
+        QApplication app(argc, argv);                                   \
+        muralis::setApplicationIdentity();                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                        \
+        TestObject tc;                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                      \
+        return QTest::qExec(&tc, argc, argv);                           \
+    }
 
 #define MURALIS_TEST_MAIN(TestObject)                                   \
     int main(int argc, char* argv[])                                    \

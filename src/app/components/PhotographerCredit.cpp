@@ -54,6 +54,13 @@ PhotographerCredit::PhotographerCredit(const QString& photographer, const QStrin
     setGraphicsEffect(halo);
 }
 
+void PhotographerCredit::setAlignment(Qt::Alignment alignment)
+{
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (int i = 0; i < column->count(); ++i)
+        column->setAlignment(column->itemAt(i)->widget(), alignment);
+}
+
 void PhotographerCredit::openPhotographerProfile()
 {
     if (m_url.isEmpty())

@@ -17,6 +17,8 @@ public:
                        std::function<void(const QUrl&)> openUrl, QWidget* parent = nullptr);
 
     QPushButton* nameButton() const { return m_name; }
+    // The lines' alignment: right (the default, in a card's top-trailing corner) or left.
+    void setAlignment(Qt::Alignment alignment);
     // Opens the photographer's page when the address is a valid http or https one.
     void openPhotographerProfile();
 

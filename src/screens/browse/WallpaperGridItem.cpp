@@ -14,11 +14,15 @@
 #include "platform/Scheduler.h"
 #include "app/components/ActionButton.h"
 #include "app/components/PhotographerCredit.h"
+#include "app/components/VideoPlayerView.h"
 #include "app/components/WallpaperActionButton.h"
+#include "catalog/UrlPolicy.h"
+#include "screens/browse/VideoBadge.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -34,7 +38,13 @@ constexpr qreal kColumnSpacing = 16;
 constexpr qreal kMinimumVerticalWidth = 210;
 constexpr qreal kMinimumWidth = 280;
 constexpr qreal kPlaceholderSymbolSize = 32;
-constexpr qreal kBadgeSymbolSize = 22;
+// The hover preview's rendition: the first file within these bounds, else the file
+// whose area is nearest to the target.
+constexpr qint64 kPreviewMinWidth = 300;
+constexpr qint64 kPreviewMaxWidth = 500;
+constexpr qint64 kPreviewMinHeight = 220;
+constexpr qint64 kPreviewMaxHeight = 360;
+constexpr qint64 kPreviewTargetArea = 120000;
 constexpr qreal kSpinnerScale = 0.8;
 constexpr qreal kCaptionSize = 11;
 
@@ -107,6 +117,20 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
         m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl,
                                           [services](const QUrl& url) { services.openUrl(url); }, this);
         m_credit->hide();
+    if (wallpaper.isVideo) {
+        m_badge = new VideoBadge(this);
+        m_videoSpinner = new ActivitySpinner(this);
+        m_videoSpinner->setColor(Qt::white);
+        m_videoSpinner->setScale(LoadingSpinnerScale);
+        m_videoSpinner->hide();
+    }
+    // Over the preview: the badge, the bar and the credit.
+    if (m_badge)
+        m_badge->raise();
+    m_actionBar->raise();
+    if (m_credit)
+        m_credit->raise();
+
     }
 
     connect(&m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
@@ -114,6 +138,11 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
 
     const QSizeF size = cardSize();
     setFixedSize(int(std::ceil(size.width())) + 2 * MarginX, int(std::ceil(size.height())) + 2 * MarginY);
+}
+
+WallpaperGridItem::~WallpaperGridItem()
+{
+    cleanup();
 }
 
 void WallpaperGridItem::setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount)
@@ -130,6 +159,14 @@ QRectF WallpaperGridItem::cardRect() const
     const QSizeF size = cardSize();
     const QRectF inner = QRectF(rect()).adjusted(MarginX, MarginY, -MarginX, -MarginY);
     return QRectF(inner.center().x() - size.width() / 2.0, inner.center().y() - size.height() / 2.0, size.width(),
+                  size.height());
+}
+
+QRectF WallpaperGridItem::scaledCardRect() const
+{
+    const QRectF card = cardRect();
+    const QSizeF size = card.size() * (1.0 + (HoverScale - 1.0) * m_hover);
+    return QRectF(card.center().x() - size.width() / 2.0, card.center().y() - size.height() / 2.0, size.width(),
                   size.height());
 }
 
@@ -173,6 +210,12 @@ void WallpaperGridItem::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     loadThumbnail();
+}
+
+void WallpaperGridItem::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    cleanup();
 }
 
 void WallpaperGridItem::loadThumbnail()
@@ -234,6 +277,7 @@ void WallpaperGridItem::updateHoverState()
     Motion::animate(this, m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, HoverMs, Motion::easeInOut(),
                     [this](double v) {
                         m_hover = v;
+                        layoutVideoLayer();
                         update();
                     });
     m_actionBar->setVisible(hovered);
@@ -242,6 +286,178 @@ void WallpaperGridItem::updateHoverState()
         m_credit->setVisible(hovered && allowed);
     }
     layoutChildren();
+
+    if (m_wallpaper.isVideo) {
+        if (hovered) {
+            // Only a pointer that rests starts the preview; each check looks at the
+            // hover state of its own time.
+            m_services.scheduler.runLater(HoverPreviewDelay, this, [this] {
+                if (m_isHovered)
+                    startVideoPreview();
+            });
+        } else {
+            stopVideoPreview();
+        }
+        updateVideoLayer();
+    }
+}
+
+QString WallpaperGridItem::previewVideoURL(const WallpaperItem& wallpaper)
+{
+    if (!wallpaper.videoFiles || wallpaper.videoFiles->isEmpty())
+        return wallpaper.previewUrl;
+    const QList<PexelsVideoFile>& files = *wallpaper.videoFiles;
+    for (const PexelsVideoFile& file : files) {
+        if (file.width && file.height && *file.width >= kPreviewMinWidth && *file.width <= kPreviewMaxWidth
+            && *file.height >= kPreviewMinHeight && *file.height <= kPreviewMaxHeight)
+            return file.link;
+    }
+    const PexelsVideoFile* best = nullptr;
+    qint64 bestDifference = 0;
+    for (const PexelsVideoFile& file : files) {
+        const qint64 difference = std::abs(file.area() - kPreviewTargetArea);
+        if (!best || difference < bestDifference) {
+            best = &file;
+            bestDifference = difference;
+        }
+    }
+    return best->link;
+}
+
+void WallpaperGridItem::startVideoPreview()
+{
+    if (!m_wallpaper.isVideo)
+        return;
+    if (m_player) {
+        m_player->play();
+        updateVideoLayer();
+        return;
+    }
+    const QString resolution = QString::fromLatin1(PreviewResolution);
+    if (const VideoPlayer::MediaPlayerPtr cached = m_services.cache.cachedVideoPlayer(m_wallpaper, resolution)) {
+        playPreview(cached, QUrl());
+        return;
+    }
+    m_isVideoLoading = true;
+    if (m_previewFetchRunning) {
+        // The fetch of an earlier visit is still under way: wait for it.
+        updateVideoLayer();
+        return;
+    }
+    const QUrl url(previewVideoURL(), QUrl::StrictMode);
+    if (!url.isValid() || !UrlPolicy::isFetchable(url)) {
+        m_isVideoLoading = false;
+        updateVideoLayer();
+        return;
+    }
+    m_previewFetchRunning = true;
+    updateVideoLayer();
+    QPointer<WallpaperGridItem> self(this);
+    Scheduler* scheduler = &m_services.scheduler;
+    m_services.cache.loadVideoPreview(url, m_wallpaper, resolution, this,
+                                       [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
+                                           if (!self)
+                                               return;
+                                           // Always a later turn, even for an answer given at once.
+                                           scheduler->runOnMain(self.data(), [self, player, url] {
+                                               if (self)
+                                                   self->playPreview(player, url);
+                                           });
+                                       });
+}
+
+void WallpaperGridItem::playPreview(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url)
+{
+    m_isVideoLoading = false;
+    m_previewFetchRunning = false;
+    if (!m_player) {
+        // The cache's player is muted and loops already; without one the card
+        // streams the address in a looping player of its own.
+        if (cached)
+            m_player = std::make_shared<VideoPlayer>(cached);
+        else if (url.isValid())
+            m_player = std::make_shared<VideoPlayer>(url);
+    }
+    if (m_player) {
+        // A preview that is ready after the pointer left waits, paused, for the next visit.
+        if (m_isHovered) {
+            m_player->play();
+        } else {
+            m_player->pauseAtStart();
+        }
+    }
+    updateVideoLayer();
+}
+
+void WallpaperGridItem::stopVideoPreview()
+{
+    m_isVideoLoading = false;
+    if (m_player)
+        m_player->pauseAtStart();
+    updateVideoLayer();
+}
+
+void WallpaperGridItem::cleanup()
+{
+    stopVideoPreview();
+}
+
+bool WallpaperGridItem::isVideoPreviewShown() const
+{
+    return m_videoView && m_videoView->isVisibleTo(this) && m_videoView->hasFrame();
+}
+
+bool WallpaperGridItem::isVideoLoadingLayerShown() const
+{
+    return m_wallpaper.isVideo && m_isHovered && !m_player && m_isVideoLoading;
+}
+
+void WallpaperGridItem::updateVideoLayer()
+{
+    if (!m_wallpaper.isVideo)
+        return;
+    const bool showVideo = m_isHovered && m_player;
+    if (showVideo && !m_videoView) {
+        m_videoView = new VideoPlayerView(m_services.scheduler, this);
+        m_videoView->setObjectName(QStringLiteral("previewVideo"));
+        // Clicks and the hover belong to the card.
+        m_videoView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_videoView->lower();
+        // The thumbnail stays until the first frame is there.
+        connect(m_videoView, &VideoPlayerView::hasFrameChanged, this, [this] { update(); });
+    }
+    if (m_videoView) {
+        if (m_player)
+            m_videoView->setPlayer(m_player);
+        layoutVideoLayer();
+        m_videoView->setVisible(showVideo);
+    }
+    if (m_videoSpinner) {
+        m_videoSpinner->setVisible(isVideoLoadingLayerShown());
+        layoutVideoLayer();
+    }
+    update();
+}
+
+void WallpaperGridItem::layoutVideoLayer()
+{
+    const QRectF card = scaledCardRect();
+    const qreal scale = card.width() / std::max<qreal>(1.0, cardRect().width());
+    if (m_videoView) {
+        m_videoView->setGeometry(card.toAlignedRect());
+        m_videoView->setCornerRadius(ImageCornerRadius * scale);
+    }
+    if (m_badge) {
+        const QSize badge = m_badge->size();
+        m_badge->move(int(card.right() - BadgePadding * scale - badge.width()), int(card.top() + BadgePadding * scale));
+    }
+    if (m_videoSpinner && m_videoSpinner->isVisibleTo(this)) {
+        const QSize spinner = m_videoSpinner->sizeHint();
+        const qreal text = QFontMetrics(Palette::font(LoadingTextSize)).height();
+        const qreal top = card.center().y() - (spinner.height() + LoadingSpacing + text) / 2.0;
+        m_videoSpinner->setGeometry(int(card.center().x() - spinner.width() / 2.0), int(top), spinner.width(),
+                                    spinner.height());
+    }
 }
 
 void WallpaperGridItem::mouseReleaseEvent(QMouseEvent* event)
@@ -301,11 +517,24 @@ void WallpaperGridItem::layoutChildren()
         m_credit->setGeometry(int(card.right()) - CreditPadding - credit.width(), int(card.top()) + CreditPadding,
                               credit.width(), credit.height());
     }
+    layoutVideoLayer();
 }
 
-void WallpaperGridItem::paintEvent(QPaintEvent*)
+void WallpaperGridItem::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    if (isVideoPreviewShown()) {
+        // Each new frame repaints what lies under the video: of the card, only the
+        // corners outside its rounded clip show.
+        const QRect video = m_videoView->geometry();
+        const int corner = int(std::ceil(m_videoView->cornerRadius()));
+        const QRegion covered = QRegion(video.adjusted(corner, 0, -corner, 0))
+            + QRegion(video.adjusted(0, corner, 0, -corner));
+        const QRegion visible = event->region() - covered;
+        if (visible.isEmpty())
+            return;
+        painter.setClipRegion(visible);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = cardRect();
@@ -313,10 +542,10 @@ void WallpaperGridItem::paintEvent(QPaintEvent*)
 
     if (m_thumbnail.isNull())
         paintPlaceholder(painter, card);
-    else
+    else if (!isVideoPreviewShown())
         paintThumbnail(painter, card);
-    if (m_wallpaper.isVideo)
-        paintVideoBadge(painter, card);
+    if (isVideoLoadingLayerShown())
+        paintVideoLoadingLayer(painter, card);
 }
 
 WallpaperGridItem::PlaceholderLayout WallpaperGridItem::placeholderLayout(const QRectF& card) const
@@ -376,14 +605,18 @@ void WallpaperGridItem::paintThumbnail(QPainter& painter, const QRectF& card)
     painter.drawPath(Painting::roundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), ImageCornerRadius - 0.5));
 }
 
-void WallpaperGridItem::paintVideoBadge(QPainter& painter, const QRectF& card)
+void WallpaperGridItem::paintVideoLoadingLayer(QPainter& painter, const QRectF& card)
 {
-    const qreal side = kBadgeSymbolSize + 2;
-    const QRectF circle(card.right() - BadgePadding - side, card.top() + BadgePadding, side, side);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, int(255 * 0.5)));
-    painter.drawEllipse(circle);
-    SymbolIcon::paint(painter, circle, QStringLiteral("play.circle.fill"), kBadgeSymbolSize, Qt::white);
+    painter.fillPath(Painting::roundedRect(card, ImageCornerRadius), QColor(0, 0, 0, int(255 * LoadingLayerOpacity)));
+    // A centred column: the white spinner (a child), 8, then the caption.
+    const QFont font = Palette::font(LoadingTextSize);
+    const qreal text = QFontMetrics(font).height();
+    const qreal spinner = m_videoSpinner ? m_videoSpinner->sizeHint().height() : 0;
+    const qreal top = card.center().y() - (spinner + LoadingSpacing + text) / 2.0;
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(card.left(), top + spinner + LoadingSpacing, card.width(), text),
+                     Qt::AlignHCenter | Qt::AlignTop, L(QStringLiteral("loading_video")));
 }
 
 } // namespace muralis

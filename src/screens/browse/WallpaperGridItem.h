@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/components/VideoPlayer.h"
 #include "catalog/WallpaperItem.h"
 #include "catalog/WallpaperOrientation.h"
 #include "engine/WallpaperManager.h"
+#include "platform/Scheduler.h"
 #include "screens/browse/BrowseServices.h"
 
 #include <QImage>
@@ -20,6 +22,8 @@ class ActionButton;
 class ActivitySpinner;
 class GlobalNotificationManager;
 class PhotographerCredit;
+class VideoBadge;
+class VideoPlayerView;
 class WallpaperActionButton;
 
 // The card of one catalogue item in the online grid: its thumbnail (from the media
@@ -27,6 +31,11 @@ class WallpaperActionButton;
 // it, a bar to download it, set it as the wallpaper (on all displays or, from the
 // pill's menu, on one) and mark it as a favourite, with the photographer's credit.
 // The outcome of a set request comes back as an in-app notice.
+//
+// A video card whose pointer rests on it for 0.3 s plays a small, muted, looping
+// rendition in place of its thumbnail (the media cache's "small" preview, fetched
+// once with a dimmed loading layer, else streamed); leaving pauses it at its start,
+// and the next visit plays the same player again.
 class WallpaperGridItem final : public QWidget {
     Q_OBJECT
 public:
@@ -43,9 +52,16 @@ public:
     static constexpr int MarginX = 8;
     static constexpr int MarginY = 10;
     static constexpr const char* DownloadResolution = "large";
+    static constexpr const char* PreviewResolution = "small";
+    static constexpr Scheduler::Duration HoverPreviewDelay{300};
+    static constexpr qreal LoadingLayerOpacity = 0.3;
+    static constexpr qreal LoadingSpinnerScale = 0.8;
+    static constexpr qreal LoadingTextSize = 12;
+    static constexpr int LoadingSpacing = 8;
 
     WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOrientation orientation, qreal availableWidth,
                       int columnCount, const BrowseServices& services, QWidget* parent = nullptr);
+    ~WallpaperGridItem() override;
 
     // Width and height of the card for the grid's width and column count.
     static QSizeF cardSize(WallpaperOrientation orientation, qreal availableWidth, int columnCount);
@@ -66,8 +82,26 @@ public:
     bool showPreview() const { return m_showPreview; }
     bool isCreditShown() const;
 
+    // The address of the rendition a hover preview plays: the first file between
+    // 300 x 220 and 500 x 360 pixels, else the file whose area is nearest to 120000
+    // pixels (the earliest on a tie), else the item's preview address.
+    static QString previewVideoURL(const WallpaperItem& wallpaper);
+    QString previewVideoURL() const { return previewVideoURL(m_wallpaper); }
+
+    // The hover preview (video cards): its player once there is one, whether it is
+    // being fetched, and whether it is on show in place of the thumbnail.
+    const VideoPlayerPtr& player() const { return m_player; }
+    bool isVideoLoading() const { return m_isVideoLoading; }
+    bool isVideoPreviewShown() const;
+    bool isVideoLoadingLayerShown() const;
+    VideoPlayerView* videoView() const { return m_videoView; }
+
     void loadThumbnail();
     void handleHover(bool hovering);
+    void startVideoPreview();
+    void stopVideoPreview();
+    // The card leaves the screen: its preview stops.
+    void cleanup();
     void openPreview();
     void downloadWallpaper();
     void toggleFavorite();
@@ -85,6 +119,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -97,6 +132,8 @@ private:
         qreal textTop = 0;
     };
     QRectF cardRect() const;
+    // The card as drawn now, grown by the hover scale.
+    QRectF scaledCardRect() const;
     PlaceholderLayout placeholderLayout(const QRectF& card) const;
     void setThumbnail(const QImage& image);
     void updateHoverState();
@@ -104,7 +141,10 @@ private:
     void layoutChildren();
     void paintPlaceholder(QPainter& painter, const QRectF& card);
     void paintThumbnail(QPainter& painter, const QRectF& card);
-    void paintVideoBadge(QPainter& painter, const QRectF& card);
+    void paintVideoLoadingLayer(QPainter& painter, const QRectF& card);
+    void playPreview(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url);
+    void updateVideoLayer();
+    void layoutVideoLayer();
 
     WallpaperItem m_wallpaper;
     WallpaperOrientation m_orientation;
@@ -128,6 +168,13 @@ private:
     WallpaperActionButton* m_setButton = nullptr;
     ActionButton* m_favoriteButton = nullptr;
     PhotographerCredit* m_credit = nullptr;
+
+    VideoPlayerPtr m_player;
+    bool m_isVideoLoading = false;
+    bool m_previewFetchRunning = false;
+    VideoBadge* m_badge = nullptr;
+    VideoPlayerView* m_videoView = nullptr;
+    ActivitySpinner* m_videoSpinner = nullptr;
 };
 
 } // namespace muralis

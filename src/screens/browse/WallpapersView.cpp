@@ -9,6 +9,7 @@
 #include "platform/Scheduler.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpaperGridView.h"
+#include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
 #include "app/components/ScrollViewStyling.h"
 
@@ -44,6 +45,7 @@ QStringList itemIds(const QList<WallpaperItem>& items)
 WallpapersView::WallpapersView(PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_services(BrowseServices::from(context.services()))
+    , m_context(context)
 {
     setObjectName(QStringLiteral("wallpapersView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -72,6 +74,22 @@ int WallpapersView::columnCount(WallpaperOrientation orientation, qreal availabl
     if (fitting < 4 || fitting < defaultCount)
         return defaultCount;
     return int(std::min<qreal>(fitting, MaxColumns));
+}
+
+WallpaperPreviewView* WallpapersView::preview() const
+{
+    return m_preview.data();
+}
+
+void WallpapersView::openPreview(const WallpaperItem& wallpaper)
+{
+    if (m_preview && !m_preview->isClosed()) {
+        m_preview->raise();
+        return;
+    }
+    auto* sheet = new WallpaperPreviewView(wallpaper, m_context.services());
+    m_preview = sheet;
+    m_context.presentSheet(sheet);
 }
 
 void WallpapersView::buildLayout()
@@ -139,6 +157,7 @@ void WallpapersView::buildLayout()
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_scrollArea->viewport()->installEventFilter(this);
     m_gridView = new WallpaperGridView(m_services);
+    connect(m_gridView, &WallpaperGridView::previewRequested, this, &WallpapersView::openPreview);
     m_scrollArea->setWidget(m_gridView);
     m_gridView->setAutoFillBackground(false);   // the scroll area turns it on
     results->addWidget(m_scrollArea, 1);

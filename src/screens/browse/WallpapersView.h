@@ -21,6 +21,7 @@ class PageContext;
 class PaginationView;
 class WallpaperFilterView;
 class WallpaperGridView;
+class WallpaperPreviewView;
 class WallpapersLoadingOverlay;
 
 // The online page: the filter panel over a scrolling grid of catalogue cards and,
@@ -61,6 +62,12 @@ public:
     void performSearch();
     // Searches `page` with the current text and filters.
     void loadPage(qint64 page);
+    // Opens the preview sheet of `wallpaper`.
+    void openPreview(const WallpaperItem& wallpaper);
+    // The open preview sheet, if any. It belongs to the page, not to a card, so a
+    // new grid does not close it.
+    WallpaperPreviewView* preview() const;
+
     // A new top edge of the grid in window coordinates: the panel collapses after the
     // grid moved up by more than 30 pixels and expands after it moved down as far.
     void handleScrollOffset(qreal offset);
@@ -106,6 +113,8 @@ private:
     void runLater(std::chrono::milliseconds delay, std::function<void()> task);
 
     BrowseServices m_services;
+    PageContext& m_context;
+    QPointer<WallpaperPreviewView> m_preview;
 
     WallpaperCategory m_selectedCategory = WallpaperCategory::all;
     WallpaperOrientation m_selectedOrientation = WallpaperOrientation::allOrientations;

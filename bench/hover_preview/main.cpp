@@ -1,0 +1,306 @@
+// Processor time of one hover preview playing in an online grid card, beside the
+// cost of decoding the same clip alone with ffmpeg on one thread.
+//
+//   cmake --build build --target bench_hover_preview
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_hover_preview [--seconds 20]
+//
+// The card plays the media cache's "small" preview (a 640x360 H.264 clip at 25
+// frames per second, as the catalogue's small renditions are) at the grid's usual
+// card size. Each measurement runs in a child process of its own. Under an X server
+// the server's processor time counts too; offscreen it is not there.
+
+#include "app/AppServices.h"
+#include "app/components/VideoPlayer.h"
+#include "app/components/VideoPlayerView.h"
+#include "catalog/CacheManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessSetup.h"
+#include "platform/Scheduler.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeCredentialStore.h"
+#include "platform/fake/FakeDesktopBackground.h"
+#include "platform/fake/FakeDesktopIcons.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakePowerSource.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "platform/fake/FakeWindowList.h"
+#include "support/FakeVideoWallpaperBackend.h"
+#include "screens/browse/BrowseServices.h"
+#include "screens/browse/WallpaperGridItem.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QVideoSink>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace muralis;
+
+namespace {
+
+constexpr int kClipSeconds = 10;
+constexpr int kWarmUpMs = 2000;
+constexpr int kDefaultSeconds = 20;
+constexpr qreal kGridWidth = 1100;   // the online page's grid in a main window of its default size
+constexpr int kColumns = 3;
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+double seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long peakKiB(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+// The X server this process draws on, when it is a local Xvfb.
+qint64 findXServer()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return -1;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (!args.isEmpty() && args.first().endsWith("Xvfb") && args.contains(display.toUtf8()))
+            return pid;
+    }
+    return -1;
+}
+
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (pid < 0 || !stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Child: a card whose preview is in the cache, under a resting pointer. Prints
+// "app=<cpu s> x=<cpu s> seconds=<s> peak=<KiB> frames=<n> painted=<n>".
+int playInCard(const QString& clip, int playSeconds)
+{
+    // The program's services on the real clock and threads, the rest of the platform
+    // stood in for; nothing goes to the network.
+    QTemporaryDir data;
+    NotificationCenter center;
+    FakeUserDefaults defaults;
+    FakeCredentialStore credentials;
+    FakeDisplays displays;
+    displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
+    FakeWindowList windows;
+    FakeDesktopBackground desktop;
+    FakeDesktopIcons icons;
+    FakeVideoWallpaperBackend videoBackend;
+    FakeUrlOpener urlOpener;
+    FakeFilePanels filePanels;
+    FakeClipboard clipboard;
+    FakeLoginItems loginItems;
+    FakePowerSource power;
+    AppServices app(AppPlatform{.defaults = defaults,
+                                .credentials = credentials,
+                                .center = center,
+                                .scheduler = Scheduler::shared(),
+                                .displays = displays,
+                                .windows = windows,
+                                .desktopBackground = desktop,
+                                .desktopIcons = icons,
+                                .videoBackend = videoBackend,
+                                .urlOpener = urlOpener,
+                                .filePanels = filePanels,
+                                .clipboard = clipboard,
+                                .loginItems = loginItems,
+                                .powerSource = power,
+                                .dataFolder = data.path(),
+                                .config = {},
+                                .preferredLanguages = {QStringLiteral("en-US")},
+                                .watchNetwork = false});
+    WallpaperItem item;
+    item.id = QStringLiteral("video_1");
+    item.isVideo = true;
+    if (!QFile::copy(clip, app.cache().videoFile(item.id, QString::fromLatin1(WallpaperGridItem::PreviewResolution))))
+        return 1;
+
+    const BrowseServices services = BrowseServices::from(app);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, kGridWidth, kColumns, services);
+    layout->addWidget(card);
+    window.show();
+    wait(500);
+    card->handleHover(true);
+    wait(kWarmUpMs);
+    if (!card->player() || !card->player()->isPlaying() || !card->videoView())
+        return 1;
+
+    const qint64 xServer = findXServer();
+    qint64 delivered = 0;
+    QObject::connect(card->player()->videoSink(), &QVideoSink::videoFrameChanged, &window, [&delivered] { ++delivered; });
+    const qint64 paintedBefore = card->videoView()->paintedFrames();
+    const double appBefore = cpuSeconds(RUSAGE_SELF);
+    const double xBefore = processCpuSeconds(xServer);
+    QElapsedTimer wall;
+    wall.start();
+    wait(playSeconds * 1000);
+    const double elapsed = wall.elapsed() / 1000.0;
+    out() << "app=" << cpuSeconds(RUSAGE_SELF) - appBefore << " x=" << processCpuSeconds(xServer) - xBefore
+          << " seconds=" << elapsed << " peak=" << peakKiB(RUSAGE_SELF) << " frames=" << delivered
+          << " painted=" << card->videoView()->paintedFrames() - paintedBefore << "\n";
+    out().flush();
+    card->handleHover(false);
+    return 0;
+}
+
+// Child: the same preview player with nothing drawn, only its frames taken from the
+// sink: the cost of decoding inside the program.
+int playAlone(const QString& clip, int playSeconds)
+{
+    VideoPlayer player(QUrl::fromLocalFile(clip));
+    qint64 delivered = 0;
+    QObject::connect(player.videoSink(), &QVideoSink::videoFrameChanged, &player, [&delivered] { ++delivered; });
+    player.play();
+    wait(kWarmUpMs);
+    if (!player.isPlaying())
+        return 1;
+    delivered = 0;
+    const double appBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    wait(playSeconds * 1000);
+    out() << "app=" << cpuSeconds(RUSAGE_SELF) - appBefore << " x=0 seconds=" << wall.elapsed() / 1000.0
+          << " peak=" << peakKiB(RUSAGE_SELF) << " frames=" << delivered << " painted=-1\n";
+    out().flush();
+    return 0;
+}
+
+// Child: runs a command and prints the CPU time and peak memory of it alone.
+int measureCommand(const QStringList& command)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(command.first(), command.mid(1));
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return 1;
+    out() << "app=" << cpuSeconds(RUSAGE_CHILDREN) << " x=0 seconds=" << kClipSeconds
+          << " peak=" << peakKiB(RUSAGE_CHILDREN) << " frames=-1 painted=-1\n";
+    return 0;
+}
+
+QMap<QString, double> runChild(const QStringList& args)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    child.waitForFinished(-1);
+    QMap<QString, double> values;
+    for (const QByteArray& part : child.readAllStandardOutput().trimmed().split(' ')) {
+        const QList<QByteArray> kv = part.split('=');
+        if (kv.size() == 2)
+            values.insert(QString::fromUtf8(kv.at(0)), kv.at(1).toDouble());
+    }
+    return values;
+}
+
+int orchestrate(int playSeconds)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip-360p.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i",
+                            QString("testsrc2=size=640x360:rate=25:duration=%1").arg(kClipSeconds), "-pix_fmt",
+                            "yuv420p", "-c:v", "libx264", "-preset", "veryfast", clip});
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+        QTextStream(stderr) << "ffmpeg could not make the clip\n";
+        return 1;
+    }
+    const QSizeF card = WallpaperGridItem::cardSize(WallpaperOrientation::allOrientations, kGridWidth, kColumns);
+    out() << "640x360 25 fps H.264 clip of " << kClipSeconds << " s, played " << playSeconds << " s in a "
+          << qRound(card.width()) << "x" << qRound(card.height()) << " card after a " << kWarmUpMs / 1000
+          << " s warm-up, platform " << QGuiApplication::platformName() << "\n\n";
+    out() << "| run | CPU s per s (app + X server) | peak RSS | frames decoded / painted per s |\n";
+    out() << "|---|---|---|---|\n";
+    auto row = [](const QString& name, const QMap<QString, double>& v) {
+        if (v.isEmpty()) {
+            out() << "| " << name << " | failed | | |\n";
+            return;
+        }
+        const double s = v.value("seconds");
+        out() << "| " << name << " | " << QString::number((v.value("app") + v.value("x")) / s, 'f', 3) << " ("
+              << QString::number(v.value("app") / s, 'f', 3) << " + " << QString::number(v.value("x") / s, 'f', 3)
+              << ") | " << QString::number(v.value("peak") / 1024.0, 'f', 0) << " MiB | "
+              << (v.value("frames") < 0 ? QString("-") : QString::number(v.value("frames") / s, 'f', 1)) << " / "
+              << (v.value("painted") < 0 ? QString("-") : QString::number(v.value("painted") / s, 'f', 1)) << " |\n";
+        out().flush();
+    };
+    row("decode floor: ffmpeg -threads 1 -f null",
+        runChild({"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"}));
+    row("preview player alone, frames into its sink", runChild({"--alone", clip, "--seconds", QString::number(playSeconds)}));
+    row("hover preview in a card", runChild({"--card", clip, "--seconds", QString::number(playSeconds)}));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    muralis::prepareProcessEnvironment();
+    QLoggingCategory::setFilterRules("qt.multimedia.*.debug=false");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == "--measure")
+        return measureCommand(args.mid(1));
+    auto option = [&args](const QString& name, const QString& fallback) {
+        const int i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+    };
+    const int playSeconds = option("--seconds", QString::number(kDefaultSeconds)).toInt();
+    if (const QString clip = option("--alone", {}); !clip.isEmpty())
+        return playAlone(clip, playSeconds);
+    if (const QString clip = option("--card", {}); !clip.isEmpty())
+        return playInCard(clip, playSeconds);
+    return orchestrate(playSeconds);
+}

@@ -1,0 +1,144 @@
+#include "screens/browse/CustomResolutionView.h"
+
+#include "app/components/Labels.h"
+#include "app/components/Palette.h"
+#include "app/components/SheetButton.h"
+#include "core/LocalizationManager.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+const QColor kSurface(0xf4, 0xf5, 0xf8);
+
+} // namespace
+
+CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const QString& customWidth,
+                                           const QString& customHeight, Download onDownload, QWidget* parent)
+    : QDialog(parent), m_wallpaper(wallpaper), m_onDownload(std::move(onDownload))
+{
+    setObjectName(QStringLiteral("customResolutionView"));
+    setWindowTitle(L(QStringLiteral("custom_resolution")));
+    // 300 wide, wider when a language's texts need it.
+    setMinimumWidth(Width);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Padding, Padding, Padding, Padding);
+    column->setSpacing(Spacing);
+    column->addWidget(makePlainLabel(L(QStringLiteral("custom_resolution")), Palette::font(HeadlineSize, QFont::DemiBold),
+                                     Palette::primaryLabel(), this),
+                      0, Qt::AlignHCenter);
+
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(FieldsSpacing);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(FieldsSpacing);
+    row->addStretch(1);
+    m_width = new QLineEdit(customWidth, this);
+    m_width->setObjectName(QStringLiteral("widthField"));
+    m_width->setPlaceholderText(L(QStringLiteral("width")));
+    m_width->setFixedWidth(FieldWidth);
+    m_height = new QLineEdit(customHeight, this);
+    m_height->setObjectName(QStringLiteral("heightField"));
+    m_height->setPlaceholderText(L(QStringLiteral("height")));
+    m_height->setFixedWidth(FieldWidth);
+    row->addWidget(m_width);
+    row->addWidget(makePlainLabel(QStringLiteral("×"), Palette::font(HeadlineSize, QFont::DemiBold),
+                                  Palette::primaryLabel(), this));
+    row->addWidget(m_height);
+    row->addStretch(1);
+    fields->addLayout(row);
+    QLabel* caption = makePlainLabel(L(QStringLiteral("enter_custom_resolution")), Palette::font(CaptionSize),
+                                     Palette::secondaryLabel(), this);
+    caption->setWordWrap(true);
+    caption->setAlignment(Qt::AlignHCenter);
+    fields->addWidget(caption);
+    column->addLayout(fields);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(FieldsSpacing);
+    buttons->addStretch(1);
+    m_cancel = new SheetButton(L(QStringLiteral("cancel")), SheetButton::Style::secondary, this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_download = new SheetButton(L(QStringLiteral("download_selected_size")), SheetButton::Style::primary, this);
+    m_download->setObjectName(QStringLiteral("downloadButton"));
+    m_download->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_download);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_download, &QAbstractButton::clicked, this, &CustomResolutionView::confirmDownload);
+    for (QLineEdit* field : {m_width, m_height}) {
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            updateDownloadButton();
+            emit textsChanged(m_width->text(), m_height->text());
+        });
+    }
+    updateDownloadButton();
+}
+
+std::optional<qint64> CustomResolutionView::parseWholeNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const qsizetype start = (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    if (start == text.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool CustomResolutionView::isAcceptableSize(const QString& width, const QString& height)
+{
+    const std::optional<qint64> w = parseWholeNumber(width);
+    const std::optional<qint64> h = parseWholeNumber(height);
+    return w && h && *w >= 1 && *h >= 1;
+}
+
+void CustomResolutionView::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    prefillSize();
+}
+
+void CustomResolutionView::prefillSize()
+{
+    m_width->setText(QString::number(m_wallpaper.width));
+    m_height->setText(QString::number(m_wallpaper.height));
+}
+
+void CustomResolutionView::updateDownloadButton()
+{
+    m_download->setEnabled(isAcceptableSize(m_width->text(), m_height->text()));
+}
+
+void CustomResolutionView::confirmDownload()
+{
+    if (!isAcceptableSize(m_width->text(), m_height->text()))
+        return;
+    const qint64 width = *parseWholeNumber(m_width->text());
+    const qint64 height = *parseWholeNumber(m_height->text());
+    if (m_onDownload)
+        m_onDownload(width, height);
+    accept();
+}
+
+void CustomResolutionView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kSurface);
+}
+
+} // namespace muralis

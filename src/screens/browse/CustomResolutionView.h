@@ -1,0 +1,71 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+namespace muralis {
+
+class SheetButton;
+
+// The small sheet over the preview that asks for a width and a height in pixels,
+// prefilled with the item's own size each time it opens. The download button is
+// enabled while both fields hold whole numbers of at least 1; it hands the size on
+// and closes the sheet. The texts typed are kept by the preview between openings
+// (textsChanged).
+class CustomResolutionView final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int Width = 300;
+    static constexpr int Padding = 24;
+    static constexpr int Spacing = 20;
+    static constexpr int FieldsSpacing = 12;
+    static constexpr int FieldWidth = 100;
+    static constexpr qreal HeadlineSize = 15;
+    static constexpr qreal CaptionSize = 11;
+
+    using Download = std::function<void(qint64 width, qint64 height)>;
+
+    CustomResolutionView(const WallpaperItem& wallpaper, const QString& customWidth, const QString& customHeight,
+                         Download onDownload, QWidget* parent = nullptr);
+
+    // A whole base-10 number: an optional "+" or "-", then digits only, no blanks,
+    // within the 64-bit range.
+    static std::optional<qint64> parseWholeNumber(const QString& text);
+    // Whether both texts are whole numbers of at least 1.
+    static bool isAcceptableSize(const QString& width, const QString& height);
+
+    // The sheet's appearance: the fields take the item's size.
+    void prefillSize();
+    // The download button: the size goes to the preview and the sheet closes.
+    void confirmDownload();
+
+    QLineEdit* widthField() const { return m_width; }
+    QLineEdit* heightField() const { return m_height; }
+    SheetButton* downloadButton() const { return m_download; }
+    SheetButton* cancelButton() const { return m_cancel; }
+
+signals:
+    void textsChanged(const QString& width, const QString& height);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updateDownloadButton();
+
+    WallpaperItem m_wallpaper;
+    Download m_onDownload;
+    QLineEdit* m_width = nullptr;
+    QLineEdit* m_height = nullptr;
+    SheetButton* m_download = nullptr;
+    SheetButton* m_cancel = nullptr;
+};
+
+} // namespace muralis

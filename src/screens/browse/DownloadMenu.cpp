@@ -1,0 +1,123 @@
+#include "screens/browse/DownloadMenu.h"
+
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "core/LocalizationManager.h"
+#include "screens/browse/DownloadMenuRow.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+
+constexpr qreal kRimStartOpacity = 0.4;
+constexpr qreal kRimEndOpacity = 0.1;
+constexpr qreal kDividerOpacity = 0.12;
+
+} // namespace
+
+int DownloadMenu::shadowMargin()
+{
+    return int(std::ceil(Painting::shadowMargin(ShadowRadius, {0, ShadowOffsetY})));
+}
+
+DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("downloadMenu"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    const int margin = shadowMargin();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(0);
+    for (const auto& [label, key] : resolutions) {
+        auto* row = new DownloadMenuRow(label, key, this);
+        connect(row, &DownloadMenuRow::hoverChanged, this, [this, row](bool hovering) { handleMenuRowHover(row, hovering); });
+        // A downloaded row is disabled; its click does nothing all the same.
+        connect(row, &QAbstractButton::clicked, this, [this, row] {
+            if (!row->isDownloaded())
+                emit resolutionChosen(row->key());
+        });
+        column->addWidget(row);
+        m_rows.append(row);
+    }
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 0, int(255 * kDividerOpacity)));
+    divider->setPalette(palette);
+    column->addWidget(divider);
+    m_custom = new DownloadMenuRow(L(QStringLiteral("custom_resolution")), QString::fromLatin1(CustomKey), this);
+    m_custom->setFont(Palette::font(13));
+    connect(m_custom, &DownloadMenuRow::hoverChanged, this,
+            [this](bool hovering) { handleMenuRowHover(m_custom, hovering); });
+    connect(m_custom, &QAbstractButton::clicked, this, &DownloadMenu::customChosen);
+    column->addWidget(m_custom);
+}
+
+DownloadMenuRow* DownloadMenu::row(const QString& key) const
+{
+    for (DownloadMenuRow* row : m_rows)
+        if (row->key() == key)
+            return row;
+    return key == QLatin1String(CustomKey) ? m_custom : nullptr;
+}
+
+void DownloadMenu::refresh(const std::function<bool(const QString&)>& isDownloaded)
+{
+    for (DownloadMenuRow* row : m_rows) {
+        row->setDownloaded(isDownloaded(row->key()));
+        row->setHighlighted(m_hoverStates.value(row->key()) && !row->isDownloaded());
+    }
+}
+
+void DownloadMenu::handleMenuRowHover(DownloadMenuRow* row, bool hovering)
+{
+    // A downloaded row keeps no hover.
+    if (row->isDownloaded())
+        return;
+    m_hoverStates.insert(row->key(), hovering);
+    row->setHighlighted(hovering);
+}
+
+QRect DownloadMenu::menuRect() const
+{
+    const int margin = shadowMargin();
+    return rect().adjusted(margin, margin, -margin, -margin);
+}
+
+void DownloadMenu::enterEvent(QEnterEvent* event)
+{
+    emit hoverChanged(true);
+    QWidget::enterEvent(event);
+}
+
+void DownloadMenu::leaveEvent(QEvent* event)
+{
+    emit hoverChanged(false);
+    QWidget::leaveEvent(event);
+}
+
+void DownloadMenu::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = menuRect();
+    Painting::paintShadow(painter, box, CornerRadius, QColor(0, 0, 0, int(255 * ShadowOpacity)), ShadowRadius,
+                          {0, ShadowOffsetY});
+    const QPainterPath shape = Painting::roundedRect(box, CornerRadius);
+    // Opaque enough to read over the card and the media below it.
+    painter.fillPath(shape, QColor(0xf7, 0xf8, 0xfb));
+    painter.fillPath(shape, materialColor(Material::Thick));
+    QLinearGradient rim(box.topLeft(), box.bottomRight());
+    rim.setColorAt(0.0, Palette::withOpacity(Qt::white, kRimStartOpacity));
+    rim.setColorAt(1.0, Palette::withOpacity(Qt::white, kRimEndOpacity));
+    painter.setPen(QPen(QBrush(rim), RimWidth));
+    painter.drawPath(Painting::roundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), CornerRadius));
+}
+
+} // namespace muralis

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+#include <functional>
+
+namespace muralis {
+
+class DownloadMenuRow;
+
+// The preview's download menu: one row per download resolution (checked when that
+// resolution is in the library), a divider, and the custom-size row. Rows light up
+// under the pointer, keyed by resolution ("custom" for the last row); a click on a
+// resolution that is not downloaded chooses it.
+class DownloadMenu final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal CornerRadius = 16;
+    static constexpr qreal RimWidth = 1.5;
+    static constexpr qreal ShadowRadius = 20;
+    static constexpr qreal ShadowOffsetY = 10;
+    static constexpr qreal ShadowOpacity = 0.3;
+    static constexpr const char* CustomKey = "custom";
+
+    using Resolutions = QList<QPair<QString, QString>>;   // (label, resolution key)
+
+    DownloadMenu(const Resolutions& resolutions, QWidget* parent = nullptr);
+
+    // Marks the rows whose resolution `isDownloaded` says is held.
+    void refresh(const std::function<bool(const QString& key)>& isDownloaded);
+
+    QList<DownloadMenuRow*> rows() const { return m_rows; }
+    DownloadMenuRow* row(const QString& key) const;
+    DownloadMenuRow* customRow() const { return m_custom; }
+    // The hover state of each row by key; entries are kept once made.
+    const QHash<QString, bool>& menuItemHoverStates() const { return m_hoverStates; }
+    // The menu's own box inside the widget (the rest is room for its shadow).
+    QRect menuRect() const;
+    // The room around the menu box for the shadow.
+    static int shadowMargin();
+
+signals:
+    void resolutionChosen(const QString& key);
+    void customChosen();
+    void hoverChanged(bool hovering);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void handleMenuRowHover(DownloadMenuRow* row, bool hovering);
+
+    QList<DownloadMenuRow*> m_rows;
+    DownloadMenuRow* m_custom = nullptr;
+    QHash<QString, bool> m_hoverStates;
+};
+
+} // namespace muralis

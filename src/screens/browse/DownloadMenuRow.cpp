@@ -1,0 +1,74 @@
+#include "screens/browse/DownloadMenuRow.h"
+
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+
+#include <QPainter>
+
+namespace muralis {
+
+DownloadMenuRow::DownloadMenuRow(const QString& label, const QString& key, QWidget* parent)
+    : QAbstractButton(parent), m_key(key)
+{
+    setObjectName(QStringLiteral("downloadRow_") + key);
+    setText(label);
+    setFont(Palette::font(TextSize));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DownloadMenuRow::setDownloaded(bool downloaded)
+{
+    if (downloaded == m_downloaded)
+        return;
+    m_downloaded = downloaded;
+    setEnabled(!downloaded);
+    setCursor(downloaded ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+void DownloadMenuRow::setHighlighted(bool highlighted)
+{
+    if (highlighted == m_highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
+QSize DownloadMenuRow::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 2 * PaddingX + 8 + int(CheckSize), metrics.height() + 2 * PaddingY};
+}
+
+void DownloadMenuRow::enterEvent(QEnterEvent* event)
+{
+    emit hoverChanged(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void DownloadMenuRow::leaveEvent(QEvent* event)
+{
+    emit hoverChanged(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void DownloadMenuRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (m_highlighted && !m_downloaded)
+        painter.fillPath(Painting::roundedRect(box, CornerRadius), Palette::withOpacity(Palette::accent(), HighlightOpacity));
+    painter.setFont(font());
+    painter.setPen(m_downloaded ? Palette::secondaryLabel() : Palette::primaryLabel());
+    painter.drawText(box.adjusted(PaddingX, 0, -PaddingX, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (m_downloaded) {
+        const QRectF check(box.right() - PaddingX - CheckSize, box.center().y() - CheckSize / 2, CheckSize, CheckSize);
+        SymbolIcon::paint(painter, check, QStringLiteral("checkmark.circle.fill"), CheckSize, Palette::green());
+    }
+}
+
+} // namespace muralis

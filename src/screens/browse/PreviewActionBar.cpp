@@ -1,0 +1,167 @@
+#include "screens/browse/PreviewActionBar.h"
+
+#include "app/components/Motion.h"
+#include "app/components/Palette.h"
+#include "catalog/DataManager.h"
+#include "core/LocalizationManager.h"
+#include "screens/browse/DownloadMenuRow.h"
+#include "screens/browse/PreviewActionButton.h"
+
+#include <QHBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+constexpr qreal kDownloadOpacity = 0.8;
+constexpr qreal kSetOpacity = 0.8;
+constexpr qreal kFavoriteOpacity = 0.8;
+constexpr qreal kNotFavoriteOpacity = 0.6;
+constexpr qreal kDownloadSpringResponse = 0.4;
+constexpr qreal kDownloadSpringDamping = 0.8;
+constexpr int kHoverMs = 200;
+
+} // namespace
+
+PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& library, Scheduler& scheduler,
+                                   const DownloadMenu::Resolutions& resolutions, QWidget* menuHost, QWidget* parent)
+    : QWidget(parent), m_wallpaper(wallpaper), m_library(library), m_scheduler(scheduler), m_menuHost(menuHost)
+{
+    setObjectName(QStringLiteral("previewActionBar"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Spacing - 2 * PreviewActionButton::Margin);
+
+    const PreviewActionButton::HoverMotion spring{Motion::springDurationMs(kDownloadSpringResponse),
+                                          Motion::spring(kDownloadSpringDamping)};
+    const PreviewActionButton::HoverMotion ease{kHoverMs, Motion::easeInOut()};
+    m_download = new PreviewActionButton({QStringLiteral("arrow.down.circle"), L(QStringLiteral("download")),
+                                          Palette::withOpacity(Palette::green(), kDownloadOpacity)},
+                                         true, spring, [this] { emit downloadRequested(QString::fromLatin1(ButtonResolution)); },
+                                         this);
+    m_download->setObjectName(QStringLiteral("downloadButton"));
+    m_download->setPointerHandler([this](bool inside) { handleDownloadButtonHover(inside); });
+    m_set = new PreviewActionButton({QStringLiteral("desktopcomputer"), L(QStringLiteral("set_as_wallpaper")),
+                                     Palette::withOpacity(Palette::blue(), kSetOpacity)},
+                                    false, ease, [this] { emit setWallpaperRequested(); }, this);
+    m_set->setObjectName(QStringLiteral("setWallpaperButton"));
+    m_favorite = new PreviewActionButton({QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray()}, false,
+                                         ease, [this] { emit favoriteRequested(); }, this);
+    m_favorite->setObjectName(QStringLiteral("favoriteButton"));
+    row->addWidget(m_download);
+    row->addWidget(m_set);
+    row->addWidget(m_favorite);
+
+    m_menu = new DownloadMenu(resolutions, menuHost ? menuHost : this);
+    m_menu->hide();
+    connect(m_menu, &DownloadMenu::hoverChanged, this, &PreviewActionBar::handleDownloadMenuHover);
+    connect(m_menu, &DownloadMenu::resolutionChosen, this, &PreviewActionBar::selectDownloadResolution);
+    connect(m_menu, &DownloadMenu::customChosen, this, &PreviewActionBar::openCustomResolution);
+
+    connect(&m_library, &DataManager::favoriteItemsChanged, this, &PreviewActionBar::updateFavoriteButton);
+    connect(&m_library, &DataManager::downloadedItemsChanged, this, &PreviewActionBar::refreshMenu);
+    updateFavoriteButton();
+    refreshMenu();
+}
+
+PreviewActionBar::~PreviewActionBar()
+{
+    delete m_menu.data();
+}
+
+void PreviewActionBar::handleDownloadButtonHover(bool hovering)
+{
+    if (hovering) {
+        setDownloadHovered(true);
+        return;
+    }
+    m_scheduler.runLater(MenuCloseDelay, this, [this] { closeDownloadMenuIfIdle(); });
+}
+
+void PreviewActionBar::handleDownloadMenuHover(bool hovering)
+{
+    m_isMenuHovered = hovering;
+    if (!hovering)
+        m_scheduler.runLater(MenuCloseDelay, this, [this] { closeDownloadMenuIfIdle(); });
+}
+
+void PreviewActionBar::closeDownloadMenuIfIdle()
+{
+    if (m_isMenuHovered)
+        return;
+    setDownloadHovered(false);
+}
+
+void PreviewActionBar::selectDownloadResolution(const QString& key)
+{
+    if (const DownloadMenuRow* row = m_menu->row(key); !row || row->isDownloaded())
+        return;
+    emit downloadRequested(key);
+    setDownloadHovered(false);
+}
+
+void PreviewActionBar::openCustomResolution()
+{
+    emit customResolutionRequested();
+    setDownloadHovered(false);
+}
+
+void PreviewActionBar::setDownloadHovered(bool hovered)
+{
+    if (hovered == m_isDownloadHovered)
+        return;
+    m_isDownloadHovered = hovered;
+    m_download->setHovered(hovered);
+    if (hovered) {
+        refreshMenu();
+        placeMenu();
+        m_menu->show();
+        m_menu->raise();
+    } else {
+        m_menu->hide();
+        // A closed menu is no longer under the pointer.
+        m_isMenuHovered = false;
+    }
+}
+
+void PreviewActionBar::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_menu && m_menu->isVisible())
+        placeMenu();
+}
+
+void PreviewActionBar::placeMenu()
+{
+    QWidget* host = m_menu->parentWidget();
+    const int margin = DownloadMenu::shadowMargin();
+    const QRect button = m_download->geometry().adjusted(PreviewActionButton::Margin, PreviewActionButton::Margin,
+                                                         -PreviewActionButton::Margin, -PreviewActionButton::Margin);
+    const QPoint bottomLeft = mapTo(host, button.bottomLeft() + QPoint(0, 1));
+    const int width = std::max(button.width(), m_menu->sizeHint().width() - 2 * margin);
+    const int height = m_menu->sizeHint().height() - 2 * margin;
+    const QRect box(bottomLeft.x(), bottomLeft.y() - MenuBottomPadding - height, width, height);
+    m_menu->setGeometry(box.adjusted(-margin, -margin, margin, margin));
+}
+
+void PreviewActionBar::updateFavoriteButton()
+{
+    if (m_library.isFavorite(m_wallpaper))
+        m_favorite->setLook({QStringLiteral("heart.fill"), L(QStringLiteral("favorited")),
+                             Palette::withOpacity(Palette::red(), kFavoriteOpacity)});
+    else
+        m_favorite->setLook({QStringLiteral("heart"), L(QStringLiteral("favorite")),
+                             Palette::withOpacity(Palette::gray(), kNotFavoriteOpacity)});
+}
+
+void PreviewActionBar::refreshMenu()
+{
+    if (!m_menu)
+        return;
+    m_menu->refresh([this](const QString& key) {
+        return m_library.isDownloaded(m_wallpaper, key) && m_library.localFilePath(m_wallpaper, key).has_value();
+    });
+}
+
+} // namespace muralis

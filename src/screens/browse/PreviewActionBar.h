@@ -1,0 +1,75 @@
+#pragma once
+
+#include "catalog/WallpaperItem.h"
+#include "platform/Scheduler.h"
+#include "screens/browse/DownloadMenu.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace muralis {
+
+class DataManager;
+class PreviewActionButton;
+
+// The preview sheet's row of buttons: download (a click takes "large2x"; resting on
+// it opens the menu of resolutions), set as wallpaper, and favourite. The menu opens
+// when the pointer enters the download button; leaving the button or the menu
+// closes it 0.5 s later unless the pointer is on the menu then. The menu floats in
+// `menuHost` (the sheet), above the button.
+class PreviewActionBar final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Spacing = 16;
+    static constexpr int MenuBottomPadding = 50;
+    static constexpr Scheduler::Duration MenuCloseDelay{500};
+    static constexpr const char* ButtonResolution = "large2x";
+
+    PreviewActionBar(const WallpaperItem& wallpaper, DataManager& library, Scheduler& scheduler,
+                     const DownloadMenu::Resolutions& resolutions, QWidget* menuHost, QWidget* parent = nullptr);
+    ~PreviewActionBar() override;
+
+    // The menu is open exactly while this holds.
+    bool isDownloadHovered() const { return m_isDownloadHovered; }
+    bool isMenuHovered() const { return m_isMenuHovered; }
+
+    void handleDownloadButtonHover(bool hovering);
+    void handleDownloadMenuHover(bool hovering);
+    void closeDownloadMenuIfIdle();
+    // A row's click: a resolution not yet downloaded is asked for and the menu closes.
+    void selectDownloadResolution(const QString& key);
+    void openCustomResolution();
+
+    PreviewActionButton* downloadButton() const { return m_download; }
+    PreviewActionButton* setWallpaperButton() const { return m_set; }
+    PreviewActionButton* favoriteButton() const { return m_favorite; }
+    DownloadMenu* downloadMenu() const { return m_menu; }
+
+signals:
+    void downloadRequested(const QString& key);
+    void customResolutionRequested();
+    void setWallpaperRequested();
+    void favoriteRequested();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void setDownloadHovered(bool hovered);
+    void updateFavoriteButton();
+    void refreshMenu();
+    void placeMenu();
+
+    WallpaperItem m_wallpaper;
+    DataManager& m_library;
+    Scheduler& m_scheduler;
+    QPointer<QWidget> m_menuHost;
+    bool m_isDownloadHovered = false;
+    bool m_isMenuHovered = false;
+    PreviewActionButton* m_download = nullptr;
+    PreviewActionButton* m_set = nullptr;
+    PreviewActionButton* m_favorite = nullptr;
+    QPointer<DownloadMenu> m_menu;
+};
+
+} // namespace muralis

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/components/HoverButton.h"
+
+#include <QColor>
+
+namespace muralis {
+
+// A button of the preview sheet's action bar: a symbol and a text in white on a
+// filled rounded rectangle with a light rim, a little larger under the pointer.
+// The download button adds a chevron that turns over while its menu is open.
+class PreviewActionButton final : public HoverButton {
+    Q_OBJECT
+public:
+    static constexpr qreal SymbolSize = 16;
+    static constexpr qreal TextSize = 14;
+    static constexpr qreal ChevronSize = 12;
+    static constexpr int Spacing = 8;
+    static constexpr int PaddingX = 20;
+    static constexpr int PaddingY = 12;
+    static constexpr qreal CornerRadius = 12;
+    static constexpr qreal HoverScale = 1.05;
+    static constexpr qreal RimOpacity = 0.2;
+    // Room around the button for its hover growth.
+    static constexpr int Margin = 4;
+
+    using HoverButton::HoverMotion;
+
+    struct Look {
+        QString symbol;
+        QString text;
+        QColor fill;
+    };
+
+    PreviewActionButton(const Look& look, bool withChevron, HoverMotion motion, std::function<void()> action,
+                        QWidget* parent = nullptr);
+
+    void setLook(const Look& look);
+    const Look& look() const { return m_look; }
+    // Who keeps the hover flag: by default the button follows the pointer; with a
+    // handler, the pointer goes to it and the owner calls setHovered.
+    void setPointerHandler(std::function<void(bool inside)> handler) { m_pointerHandler = std::move(handler); }
+    using HoverButton::setHovered;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void pointerHoverChanged(bool inside) override;
+
+private:
+    Look m_look;
+    bool m_withChevron;
+    std::function<void(bool)> m_pointerHandler;
+};
+
+} // namespace muralis

@@ -1,0 +1,145 @@
+#include "screens/browse/VideoResolutionOverlay.h"
+
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+#include "catalog/DataManager.h"
+#include "catalog/DownloadAddress.h"
+#include "core/LocalizationManager.h"
+#include "screens/browse/CustomResolutionView.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace muralis {
+
+namespace {
+
+const QChar kTimes(0x00D7);
+constexpr qreal kTitleOpacity = 0.8;
+constexpr qreal kVeilOpacity = 0.3;
+constexpr qreal kRowOpacity = 0.6;
+
+} // namespace
+
+VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, DataManager& library, QWidget* parent)
+    : QWidget(parent), m_wallpaper(wallpaper), m_library(library)
+{
+    setObjectName(QStringLiteral("videoResolutionOverlay"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A download recorded while the panel shows adds its check.
+    connect(&m_library, &DataManager::downloadedItemsChanged, this, [this] { update(); });
+}
+
+QList<VideoResolutionOverlay::Row> VideoResolutionOverlay::availableResolutions(const WallpaperItem& wallpaper)
+{
+    if (!wallpaper.isVideo || !wallpaper.videoFiles) {
+        return {{QStringLiteral("5760×3240"), QStringLiteral("large3x"), {}},
+                {QStringLiteral("2880×1620"), QStringLiteral("large2x"), {}},
+                {QStringLiteral("1920×1080"), QStringLiteral("large"), {}},
+                {QStringLiteral("1280×720"), QStringLiteral("medium"), {}},
+                {QStringLiteral("640×360"), QStringLiteral("small"), {}}};
+    }
+    QList<Row> rows;
+    for (const PexelsVideoFile& file : *wallpaper.videoFiles) {
+        if (!file.width || !file.height)
+            continue;
+        rows.append({QString::number(*file.width) + kTimes + QString::number(*file.height),
+                     file.quality.value_or(QString()), file.link});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return pixelArea(a.label) > pixelArea(b.label); });
+    return rows;
+}
+
+qint64 VideoResolutionOverlay::pixelArea(const QString& label)
+{
+    const QStringList pieces = label.split(kTimes, Qt::SkipEmptyParts);
+    if (pieces.size() != 2)
+        return 0;
+    const std::optional<qint64> width = CustomResolutionView::parseWholeNumber(pieces.at(0));
+    const std::optional<qint64> height = CustomResolutionView::parseWholeNumber(pieces.at(1));
+    if (!width || !height)
+        return 0;
+    return *width * *height;
+}
+
+QList<VideoResolutionOverlay::Row> VideoResolutionOverlay::shownRows() const
+{
+    return availableResolutions(m_wallpaper).mid(0, MaxRows);
+}
+
+bool VideoResolutionOverlay::isMarked(const Row& row) const
+{
+    if (row.link.isEmpty())
+        return m_library.isDownloaded(m_wallpaper, row.key);
+    // A rendition is held when a download of the item, at whatever key, fetched its file.
+    const std::optional<QSize> screen = m_library.mainScreenPixels();
+    for (const DownloadedItem& record : m_library.downloadedItems()) {
+        if (record.originalId == m_wallpaper.id
+            && DownloadAddress::addressFor(m_wallpaper, record.resolution, screen) == row.link)
+            return true;
+    }
+    return false;
+}
+
+QSize VideoResolutionOverlay::sizeHint() const
+{
+    const QFontMetrics title(Palette::font(TitleSize, QFont::Medium));
+    const QFontMetrics label(Palette::font(LabelSize, QFont::Medium));
+    int width = title.horizontalAdvance(L(QStringLiteral("video_resolution")));
+    int height = title.height();
+    const QList<Row> rows = shownRows();
+    for (const Row& row : rows) {
+        const int rowWidth = label.horizontalAdvance(row.label) + RowContentSpacing + int(CheckSize) + 2 * RowPaddingX;
+        width = std::max(width, rowWidth);
+    }
+    if (!rows.isEmpty())
+        height += Spacing + int(rows.size()) * (label.height() + 2 * RowPaddingY) + int(rows.size() - 1) * RowSpacing;
+    return {width + 2 * Padding, height + 2 * Padding};
+}
+
+void VideoResolutionOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = rect();
+    const QPainterPath shape = Painting::roundedRect(panel, CornerRadius);
+    painter.fillPath(shape, materialColor(Material::UltraThin));
+    painter.fillPath(shape, QColor(0, 0, 0, int(255 * kVeilOpacity)));
+
+    const QFont titleFont = Palette::font(TitleSize, QFont::Medium);
+    const QFont labelFont = Palette::font(LabelSize, QFont::Medium);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics labelMetrics(labelFont);
+    const qreal right = panel.right() - Padding;
+    qreal y = Padding;
+    painter.setFont(titleFont);
+    painter.setPen(Palette::withOpacity(Qt::white, kTitleOpacity));
+    painter.drawText(QRectF(Padding, y, right - Padding, titleMetrics.height()), Qt::AlignRight | Qt::AlignVCenter,
+                     L(QStringLiteral("video_resolution")));
+    y += titleMetrics.height() + Spacing;
+
+    for (const Row& row : shownRows()) {
+        const bool marked = isMarked(row);
+        const qreal textWidth = labelMetrics.horizontalAdvance(row.label);
+        const qreal contentWidth = textWidth + (marked ? RowContentSpacing + CheckSize : 0);
+        const qreal rowHeight = labelMetrics.height() + 2 * RowPaddingY;
+        const QRectF box(right - contentWidth - 2 * RowPaddingX, y, contentWidth + 2 * RowPaddingX, rowHeight);
+        painter.fillPath(Painting::roundedRect(box, RowCornerRadius), QColor(0, 0, 0, int(255 * kRowOpacity)));
+        painter.setFont(labelFont);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(box.left() + RowPaddingX, y, textWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         row.label);
+        if (marked) {
+            const QRectF check(box.right() - RowPaddingX - CheckSize, y + (rowHeight - CheckSize) / 2, CheckSize,
+                               CheckSize);
+            SymbolIcon::paint(painter, check, QStringLiteral("checkmark.circle.fill"), CheckSize, Palette::green());
+        }
+        y += rowHeight + RowSpacing;
+    }
+}
+
+} // namespace muralis

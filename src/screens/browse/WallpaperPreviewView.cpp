@@ -1,0 +1,572 @@
+// The preview sheet: its parts, its look, loading its media and following the
+// item's downloads, and its end. The actions of its buttons are in
+// WallpaperPreviewActions.cpp.
+#include "screens/browse/WallpaperPreviewView.h"
+
+#include "app/AppServices.h"
+#include "app/components/ActivitySpinner.h"
+#include "app/components/CircularProgressView.h"
+#include "app/components/CloseButton.h"
+#include "app/components/DesktopCenterNotification.h"
+#include "app/components/GlobalFloatingNotification.h"
+#include "app/components/Motion.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/PhotographerCredit.h"
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
+#include "catalog/HttpFetch.h"
+#include "catalog/UpdateManager.h"
+#include "catalog/UrlPolicy.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/UrlOpener.h"
+#include "screens/browse/CustomResolutionView.h"
+#include "screens/browse/DownloadProgressPanel.h"
+#include "screens/browse/PreviewActionBar.h"
+#include "screens/browse/PreviewFullScreenLayer.h"
+#include "screens/browse/PreviewImageView.h"
+#include "screens/browse/PreviewVideoBox.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+// The stage behind the media: dark, so that the white texts and the videos read well.
+const QColor kStage(0x20, 0x23, 0x2b);
+const QColor kBackdrop(0x17, 0x19, 0x1f);
+constexpr int kScreenMarginX = 16;
+constexpr int kScreenMarginY = 48;   // the title bar and a little room
+constexpr qreal kCloseSpringResponse = 0.5;
+constexpr qreal kCloseSpringDamping = 0.7;
+
+void log(const QString& line)
+{
+    qInfo().noquote() << QStringLiteral("[PreviewView]") << line;
+}
+
+struct DecodedPhoto {
+    QImage image;
+    QImage thumbnail;
+};
+
+// Decodes a photo no larger than the sheet needs, and its thumbnail. Any thread.
+DecodedPhoto decodePhoto(const QByteArray& bytes, int maxSide, QSize thumbnailBox)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    DecodedPhoto photo;
+    photo.image = reader.read();
+    if (photo.image.isNull())
+        return photo;
+    photo.thumbnail = photo.image.width() > thumbnailBox.width() || photo.image.height() > thumbnailBox.height()
+        ? photo.image.scaled(thumbnailBox, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : photo.image;
+    return photo;
+}
+
+} // namespace
+
+WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, AppServices& services, QWidget* parent)
+    : QWidget(parent), m_wallpaper(wallpaper), m_services(services)
+{
+    setObjectName(QStringLiteral("wallpaperPreviewView"));
+    setWindowTitle(L(QStringLiteral("preview")));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setFixedSize(sheetSize(screen ? screen->availableGeometry().size() : QSize(SheetWidth, SheetHeight)));
+    buildParts();
+}
+
+WallpaperPreviewView::~WallpaperPreviewView()
+{
+    shutDown();
+}
+
+CustomResolutionView* WallpaperPreviewView::customResolutionSheet() const
+{
+    return m_customSheet.data();
+}
+
+QSize WallpaperPreviewView::sheetSize(const QSize& available)
+{
+    return {std::min(SheetWidth, available.width() - 2 * kScreenMarginX),
+            std::min(SheetHeight, available.height() - kScreenMarginY)};
+}
+
+void WallpaperPreviewView::buildParts()
+{
+    Scheduler& scheduler = m_services.scheduler();
+
+    CloseButton::Look look;
+    look.size = CloseSize;
+    look.symbolSize = CloseSymbolSize;
+    look.symbolColor = Qt::white;
+    look.fill = QColor(255, 255, 255, 46);
+    look.rim = Palette::withOpacity(Qt::white, 0.5);
+    look.rimEnd = Palette::withOpacity(Qt::white, 0.1);
+    look.rimWidth = 2;
+    look.shadow = QColor(0, 0, 0, int(255 * 0.4));
+    look.shadowRadius = 12;
+    look.shadowOffsetY = 6;
+    look.hoverScale = CloseHoverScale;
+    look.hoverRotation = CloseHoverRotation;
+    look.hoverMs = Motion::springDurationMs(kCloseSpringResponse);
+    look.hoverCurve = Motion::spring(kCloseSpringDamping);
+    m_closeButton = new CloseButton(look, [this] { dismiss(); }, this);
+
+    m_spinner = new ActivitySpinner(this);
+    m_spinner->setColor(Qt::white);
+    m_spinner->setScale(SpinnerScale);
+    m_progress = new DownloadProgressPanel(scheduler, this);
+
+    if (m_wallpaper.isVideo) {
+        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library(), scheduler, this);
+        connect(m_videoBox, &PreviewVideoBox::clicked, this, &WallpaperPreviewView::dismiss);
+        connect(m_videoBox, &PreviewVideoBox::hoveredChanged, this, [this](bool hovered) {
+            m_isVideoHovered = hovered;
+            updateCredit();
+        });
+    } else {
+        m_imageView = new PreviewImageView(this);
+        connect(m_imageView, &PreviewImageView::clicked, this, &WallpaperPreviewView::enterFullScreen);
+        connect(m_imageView, &PreviewImageView::hoveredChanged, this, [this](bool hovered) {
+            m_isImageHovered = hovered;
+            updateCredit();
+        });
+    }
+
+    // The credit lies above the media, so the pointer can reach it.
+    m_creditHolder = new QWidget(this);
+    m_creditHolder->setAttribute(Qt::WA_TranslucentBackground);
+    auto* creditLayout = new QVBoxLayout(m_creditHolder);
+    creditLayout->setContentsMargins(0, 0, 0, 0);
+    UrlOpener* opener = &m_services.urlOpener();
+    m_credit = new PhotographerCredit(m_wallpaper.photographer, m_wallpaper.photographerUrl,
+                                      [opener](const QUrl& url) {
+                                          if (UrlPolicy::isOpenableInBrowser(url))
+                                              opener->open(url);
+                                      },
+                                      m_creditHolder);
+    m_credit->setAlignment(Qt::AlignLeft);
+    creditLayout->addWidget(m_credit);
+
+    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library(), scheduler, downloadResolutions(), this, this);
+    connect(m_actionBar, &PreviewActionBar::downloadRequested, this, &WallpaperPreviewView::startDownload);
+    connect(m_actionBar, &PreviewActionBar::customResolutionRequested, this,
+            &WallpaperPreviewView::openCustomResolution);
+    connect(m_actionBar, &PreviewActionBar::setWallpaperRequested, this, &WallpaperPreviewView::setWallpaperTapped);
+    connect(m_actionBar, &PreviewActionBar::favoriteRequested, this, &WallpaperPreviewView::toggleFavorite);
+
+    m_fullScreen = new PreviewFullScreenLayer(scheduler, this);
+    m_fullScreen->hide();
+    connect(m_fullScreen, &PreviewFullScreenLayer::exitRequested, this, &WallpaperPreviewView::exitFullScreen);
+
+    // The sheet is a window of its own: its notices show inside it.
+    new GlobalFloatingNotification(m_services.notices(), m_services.localization(), this);
+    new DesktopCenterNotification(m_services.notices(), this);
+
+    connect(&m_services.updates(), &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
+    updatePreviewArea();
+}
+
+void WallpaperPreviewView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (const QScreen* screen = this->screen())
+        setFixedSize(sheetSize(screen->availableGeometry().size()));
+    handleAppear();
+}
+
+void WallpaperPreviewView::handleAppear()
+{
+    if (m_appeared || m_closed)
+        return;
+    m_appeared = true;
+    if (m_wallpaper.isVideo)
+        loadVideoPreview();
+    else
+        loadImagePreview();
+    registerObservers();
+}
+
+// --- Look -------------------------------------------------------------------
+
+void WallpaperPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void WallpaperPreviewView::layoutParts()
+{
+    const QRect area = rect();
+    const QSize close = m_closeButton->size();
+    const QPoint closeCentre(area.right() + 1 - HeaderPadding - CloseBoxSize / 2, HeaderPadding + CloseBoxSize / 2);
+    m_closeButton->move(closeCentre - QPoint(close.width() / 2, close.height() / 2));
+
+    m_actionBar->adjustSize();
+    const QSize bar = m_actionBar->sizeHint();
+    const int barTop = area.bottom() + 1 - ActionBarBottomPadding - bar.height();
+    m_actionBar->setGeometry((area.width() - bar.width()) / 2, barTop, bar.width(), bar.height());
+
+    // The preview area between the header and the bar; the media shrink with it.
+    const QRect preview(PreviewPaddingX, HeaderPadding + CloseBoxSize, area.width() - 2 * PreviewPaddingX,
+                        barTop - HeaderPadding - CloseBoxSize);
+    const QSize room(preview.width() - 2 * MediaMarginX, preview.height() - 2 * MediaMarginY);
+    const QPoint centre = preview.center();
+
+    const QSize spinner = m_spinner->sizeHint();
+    m_spinner->setGeometry(QRect(centre - QPoint(spinner.width() / 2, spinner.height() / 2), spinner));
+    m_previewCentre = centre;
+    placeProgress();
+
+    QRect media;
+    int creditPadding = ImageCreditPadding;
+    if (m_videoBox) {
+        const QSize box = VideoBoxSize.scaled(room.boundedTo(VideoBoxSize), Qt::KeepAspectRatio);
+        m_videoBox->setBoxSize(box);
+        m_videoBox->move(centre - QPoint(m_videoBox->width() / 2, m_videoBox->height() / 2));
+        media = m_videoBox->boxRect().translated(m_videoBox->pos());
+        creditPadding = VideoCreditPadding;
+    } else {
+        m_imageView->setMaximumPictureSize(room.boundedTo(ImageMaxSize));
+        m_imageView->move(centre - QPoint(m_imageView->width() / 2, m_imageView->height() / 2));
+        media = m_imageView->pictureRect().translated(m_imageView->pos());
+    }
+    const QSize credit = m_credit->sizeHint();
+    m_creditHolder->setGeometry(media.left() + creditPadding, media.bottom() + 1 - creditPadding - credit.height(),
+                                credit.width(), credit.height());
+    m_fullScreen->setGeometry(area);
+}
+
+void WallpaperPreviewView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    // The backdrop shows only outside the card's rounded corners.
+    painter.fillRect(area, kBackdrop);
+    QLinearGradient shade(area.center(), QPointF(area.center().x(), area.bottom()));
+    shade.setColorAt(0.0, QColor(0, 0, 0, int(255 * 0.1)));
+    shade.setColorAt(1.0, QColor(0, 0, 0, int(255 * 0.3)));
+    painter.fillRect(area, shade);
+
+    const QPainterPath card = Painting::roundedRect(area.adjusted(1, 1, -1, -1), CardCornerRadius);
+    painter.fillPath(card, kStage);
+    painter.fillPath(card, materialColor(Material::UltraThin).darker(300));
+    QLinearGradient sheen(area.topLeft(), area.bottomRight());
+    sheen.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.1)));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+    sheen.setColorAt(1.0, Palette::withOpacity(Palette::blue(), 0.05));
+    painter.fillPath(card, sheen);
+    QLinearGradient rim(area.topLeft(), area.bottomRight());
+    rim.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.3)));
+    rim.setColorAt(0.5, QColor(255, 255, 255, int(255 * 0.1)));
+    rim.setColorAt(1.0, Palette::withOpacity(Palette::blue(), 0.2));
+    painter.setPen(QPen(QBrush(rim), 2.0));
+    painter.drawPath(card);
+}
+
+void WallpaperPreviewView::placeProgress()
+{
+    // Its size changes when the time texts come.
+    const QSize progress = m_progress->sizeHint();
+    m_progress->setGeometry(
+        QRect(m_previewCentre - QPoint(progress.width() / 2, progress.height() / 2), progress));
+}
+
+WallpaperPreviewView::PreviewAreaState WallpaperPreviewView::areaState() const
+{
+    return previewAreaState(m_isLoading, m_isDownloading, m_isSettingWallpaper);
+}
+
+void WallpaperPreviewView::updatePreviewArea()
+{
+    const PreviewAreaState state = areaState();
+    m_spinner->setVisible(state == PreviewAreaState::spinner);
+    m_progress->setVisible(state == PreviewAreaState::downloadProgress);
+    m_progress->setProgress(m_downloadProgress, m_downloadStats);
+    placeProgress();
+    if (m_videoBox)
+        m_videoBox->setVisible(state == PreviewAreaState::media && m_player);
+    if (m_imageView) {
+        if (m_imageView->image().cacheKey() != m_previewImage.cacheKey()) {
+            m_imageView->setImage(m_previewImage);
+            layoutParts();
+        }
+        m_imageView->setVisible(state == PreviewAreaState::media && !m_previewImage.isNull());
+    }
+    updateCredit();
+}
+
+bool WallpaperPreviewView::isCreditShown() const
+{
+    return m_creditHolder->isVisible() && m_credit->isVisible();
+}
+
+void WallpaperPreviewView::updateCredit()
+{
+    const bool allowed = m_services.updates().isPexelsShowEnabled() && !m_wallpaper.photographer.isEmpty();
+    const bool mediaShown = (m_videoBox && m_videoBox->isVisible()) || (m_imageView && m_imageView->isVisible());
+    // The holder stays while the credit is allowed, so the pointer finds it even
+    // while the credit is hidden by the pointer on the media.
+    m_creditHolder->setVisible(allowed && mediaShown);
+    const bool hovered = m_videoBox ? m_isVideoHovered : m_isImageHovered;
+    m_credit->setVisible(!hovered);
+}
+
+// --- Media ------------------------------------------------------------------
+
+void WallpaperPreviewView::loadVideoPreview()
+{
+    const QString key = QString::fromLatin1(VideoPreviewResolution);
+    CacheManager& cache = m_services.cache();
+    if (const VideoPlayer::MediaPlayerPtr cached = cache.cachedVideoPlayer(m_wallpaper, key)) {
+        // Kept from an earlier preview: no download, no progress.
+        m_player = std::make_shared<VideoPlayer>(cached);
+        m_videoBox->setPlayer(m_player);
+        m_isLoading = false;
+        updatePreviewArea();
+        return;
+    }
+    const QUrl url(m_wallpaper.originalUrl, QUrl::StrictMode);
+    if (m_wallpaper.originalUrl.isEmpty() || !url.isValid() || !UrlPolicy::isFetchable(url)) {
+        m_isLoading = false;
+        updatePreviewArea();
+        return;
+    }
+    m_isDownloading = true;
+    m_downloadProgress = 0.0;
+    m_downloadStats.reset();
+    updatePreviewArea();
+    QPointer<WallpaperPreviewView> self(this);
+    cache.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
+        if (self && !self->m_closed)
+            self->setupPlayer(player, url);
+    });
+}
+
+void WallpaperPreviewView::setupPlayer(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& fallback)
+{
+    // Without the cache's player the sheet streams the file in a looping player of its own.
+    m_player = cached ? std::make_shared<VideoPlayer>(cached) : std::make_shared<VideoPlayer>(fallback);
+    m_videoBox->setPlayer(m_player);
+    m_isLoading = false;
+    m_isDownloading = false;
+    m_downloadProgress = 0.0;
+    m_downloadStats.reset();
+    updatePreviewArea();
+}
+
+void WallpaperPreviewView::loadImagePreview()
+{
+    const QString address = imageAddress(m_wallpaper);
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || !UrlPolicy::isFetchable(url)) {
+        m_isLoading = false;
+        updatePreviewArea();
+        return;
+    }
+    m_network = new QNetworkAccessManager(this);
+    Scheduler& scheduler = m_services.scheduler();
+    QPointer<WallpaperPreviewView> self(this);
+    HttpFetch::get(*m_network, scheduler, QNetworkRequest(url), PhotoRequestTimeout, this,
+                   [self, &scheduler](const HttpResult& result) {
+                       if (!self || self->m_closed)
+                           return;
+                       if (!result.ok()) {
+                           log(QStringLiteral("Preview image request failed: ") + result.errorText);
+                           self->applyPreviewImage({}, {});
+                           return;
+                       }
+                       const QByteArray body = result.body;
+                       scheduler.runInBackground(
+                           self.data(), [body] { return decodePhoto(body, MaxDecodedSide, ThumbnailBox); },
+                           [self](DecodedPhoto photo) {
+                               if (self && !self->m_closed)
+                                   self->applyPreviewImage(photo.image, photo.thumbnail);
+                           });
+                   });
+}
+
+void WallpaperPreviewView::applyPreviewImage(const QImage& image, const QImage& thumbnail)
+{
+    if (!image.isNull()) {
+        // The picture becomes the item's thumbnail, at thumbnail size.
+        m_services.cache().cacheThumbnail(thumbnail.isNull() ? image : thumbnail, m_wallpaper);
+        m_previewImage = image;
+    }
+    m_isLoading = false;
+    updatePreviewArea();
+}
+
+// --- Following downloads ----------------------------------------------------
+
+NotificationCenter::Observer WallpaperPreviewView::onMain(void (WallpaperPreviewView::*handler)(const Notification&))
+{
+    QPointer<WallpaperPreviewView> self(this);
+    Scheduler* scheduler = &m_services.scheduler();
+    return [self, scheduler, handler](const Notification& notification) {
+        auto run = [self, handler, notification] {
+            if (self && !self->m_closed)
+                (self.data()->*handler)(notification);
+        };
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            run();
+        else
+            scheduler->runOnMain(nullptr, run);
+    };
+}
+
+void WallpaperPreviewView::registerObservers()
+{
+    // Once per sheet: a sheet shown again follows the same downloads.
+    if (!m_observers.isEmpty())
+        return;
+    NotificationCenter& center = m_services.center();
+    m_observers << center.addObserver(NotificationNames::downloadProgressUpdated, this,
+                                      onMain(&WallpaperPreviewView::handleDownloadProgress));
+    m_observers << center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
+                                      onMain(&WallpaperPreviewView::handleDownloadCompleted));
+    m_observers << center.addObserver(NotificationNames::wallpaperSetCompleted, this,
+                                      onMain(&WallpaperPreviewView::handleWallpaperSetCompleted));
+    connect(&m_services.library(), &DataManager::isDownloadingChanged, this,
+            &WallpaperPreviewView::followLibraryDownload);
+}
+
+void WallpaperPreviewView::handleDownloadProgress(const Notification& notification)
+{
+    const QVariant id = notification.userInfo.value(UserInfoKeys::wallpaperId);
+    const QVariant progress = notification.userInfo.value(UserInfoKeys::progress);
+    const QVariant stats = notification.userInfo.value(UserInfoKeys::downloadStats);
+    if (id.metaType() != QMetaType::fromType<QString>() || progress.metaType() != QMetaType::fromType<double>()
+        || stats.metaType() != QMetaType::fromType<DownloadStats>())
+        return;
+    if (!acceptsProgress(m_wallpaper.id, id.toString()))
+        return;
+    m_downloadProgress = progress.toDouble();
+    m_downloadStats = stats.value<DownloadStats>();
+    log(QStringLiteral("Download progress ") + id.toString() + QStringLiteral(": ")
+        + QString::number(m_downloadProgress, 'f', 2));
+    updatePreviewArea();
+}
+
+void WallpaperPreviewView::handleDownloadCompleted(const Notification& notification)
+{
+    const QVariant wallpaper = notification.userInfo.value(UserInfoKeys::wallpaper);
+    if (wallpaper.metaType() != QMetaType::fromType<WallpaperItem>()
+        || wallpaper.value<WallpaperItem>().id != m_wallpaper.id)
+        return;
+    endDownloadState();
+}
+
+void WallpaperPreviewView::followLibraryDownload()
+{
+    // A download that ended before its transfer began announces no completion.
+    if (!m_downloadId.isEmpty() && !m_services.library().isDownloading(m_downloadId))
+        endDownloadState();
+}
+
+void WallpaperPreviewView::endDownloadState()
+{
+    m_downloadId.clear();
+    m_isDownloading = false;
+    m_downloadProgress = 0.0;
+    m_downloadStats.reset();
+    updatePreviewArea();
+}
+
+void WallpaperPreviewView::handleWallpaperSetCompleted(const Notification& notification)
+{
+    // The display-choice window names the item it finished with.
+    const QVariant wallpaper = notification.userInfo.value(UserInfoKeys::wallpaper);
+    if (wallpaper.metaType() == QMetaType::fromType<WallpaperItem>()
+        && wallpaper.value<WallpaperItem>().id != m_wallpaper.id)
+        return;
+    m_isSettingWallpaper = false;
+    updatePreviewArea();
+}
+
+// --- The end ----------------------------------------------------------------
+
+void WallpaperPreviewView::dismiss()
+{
+    close();
+}
+
+void WallpaperPreviewView::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    shutDown();
+}
+
+void WallpaperPreviewView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_isFullScreen)
+            exitFullScreen();
+        else
+            dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WallpaperPreviewView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Only the backdrop outside the card's rounded corners closes the sheet.
+    const QPainterPath card = Painting::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), CardCornerRadius);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && !card.contains(event->position()))
+        dismiss();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WallpaperPreviewView::shutDown()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    NotificationCenter& center = m_services.center();
+    for (NotificationCenter::Token token : std::as_const(m_observers))
+        center.removeObserver(token);
+    m_observers.clear();
+    disconnect(&m_services.library(), nullptr, this, nullptr);
+    if (m_player)
+        m_player->pauseAtStart();
+    if (m_videoBox)
+        m_videoBox->setPlayer(nullptr);
+    m_player.reset();
+    if (m_network) {
+        // Aborting answers the request at once; the closed sheet ignores it.
+        const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>();
+        for (QNetworkReply* reply : replies)
+            reply->abort();
+    }
+    if (m_customSheet)
+        m_customSheet->close();
+    emit closed();
+}
+
+} // namespace muralis

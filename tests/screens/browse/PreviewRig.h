@@ -1,0 +1,115 @@
+#pragma once
+
+// The preview sheet over every real service (ServicesRig): the catalogue's media
+// served by the local server, items made from the catalogue fixtures, and helpers
+// to open a sheet, wait for its media and read its notices.
+
+#include "app/components/Motion.h"
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
+#include "catalog/PexelsPhoto.h"
+#include "catalog/PexelsVideo.h"
+#include "catalog/UpdateManager.h"
+#include "core/GlobalNotificationManager.h"
+#include "screens/browse/WallpaperPreviewView.h"
+#include "support/CatalogueFixtures.h"
+#include "support/NoticeChecks.h"
+#include "support/ServicesRig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace muralis::test {
+
+using namespace std::chrono_literals;
+
+struct PreviewRig : ServicesRig {
+    QPointer<WallpaperPreviewView> sheet;
+
+    PreviewRig()
+    {
+        CatalogueFixtures::serveMedia(server);
+        [&] { QVERIFY(pumpUntil([&] { return app().library().isLoaded(); })); }();
+    }
+    ~PreviewRig()
+    {
+        if (sheet)
+            delete sheet.data();
+    }
+
+    WallpaperItem photo(qint64 id, QSize size = QSize(1920, 1080))
+    {
+        return WallpaperItem::fromPhoto(*PexelsPhoto::fromJson(CatalogueFixtures::photo(id, server.url(), size)));
+    }
+    WallpaperItem video(qint64 id)
+    {
+        return WallpaperItem::fromVideo(*PexelsVideo::fromJson(CatalogueFixtures::video(id, server.url())));
+    }
+
+    // Lets the update service allow the photographer's credit.
+    void allowCredit()
+    {
+        QJsonObject answer{{"version", "1.0.0"}, {"download_url", "https://example.com"}, {"release_notes", ""},
+                           {"release_date", "2026-01-01"}, {"file_size", "1 MB"}, {"pexels_show", true}};
+        server.route("GET", "/app/update/check.php", HttpResponse::json(QJsonDocument(answer).toJson()));
+        app().updates().checkForUpdates();
+        [&] { QVERIFY(pumpUntil([&] { return app().updates().isPexelsShowEnabled(); })); }();
+    }
+
+    // Opens the sheet of `item` over the host window, as the online page does.
+    WallpaperPreviewView& open(const WallpaperItem& item)
+    {
+        if (!host->isVisible()) {
+            host->resize(1100, 820);
+            host->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
+        }
+        sheet = new WallpaperPreviewView(item, app());
+        context.presentSheet(sheet);
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
+        return *sheet;
+    }
+    // Runs the clock until the sheet's media is in.
+    bool mediaShown()
+    {
+        return pumpUntil([&] {
+            scheduler.advance(20ms);
+            return sheet && sheet->areaState() == WallpaperPreviewView::PreviewAreaState::media
+                && (!sheet->previewImage().isNull() || sheet->player());
+        });
+    }
+    // Downloads `item` at `key` into the library and waits for its file.
+    bool download(const WallpaperItem& item, const QString& key)
+    {
+        app().library().downloadWallpaper(item, key);
+        return pumpUntil([&] {
+            scheduler.advance(50ms);
+            return app().library().localFilePath(item, key).has_value()
+                && !app().library().isDownloading(DataManager::downloadIdFor(item, key));
+        });
+    }
+    int requestsFor(const QString& pathPart) const
+    {
+        int count = 0;
+        for (const HttpRequest& request : server.requests())
+            count += request.path.contains(pathPart);
+        return count;
+    }
+    bool hasNotice(const QString& prefix, const QString& text)
+    {
+        for (const NotificationEntry& entry : app().notices().activeNotifications())
+            if (entry.key.startsWith(prefix) && entry.item.message == text)
+                return true;
+        return false;
+    }
+    bool waitForNotice(const QString& prefix, const QString& text)
+    {
+        return pumpUntil([&] {
+            scheduler.advance(100ms);
+            return hasNotice(prefix, text);
+        });
+    }
+    void postProgress(const QVariantMap& info) { center.post(NotificationNames::downloadProgressUpdated, {}, info); }
+};
+
+} // namespace muralis::test

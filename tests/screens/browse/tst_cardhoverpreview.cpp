@@ -1,0 +1,278 @@
+#include "app/components/Motion.h"
+#include "app/components/VideoPlayerView.h"
+#include "catalog/PexelsPhoto.h"
+#include "catalog/PexelsVideo.h"
+#include "screens/browse/BrowseServices.h"
+#include "screens/browse/WallpaperGridItem.h"
+#include "support/CatalogueFixtures.h"
+#include "support/ServicesRig.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+PexelsVideoFile file(std::optional<qint64> width, std::optional<qint64> height, const QString& link)
+{
+    PexelsVideoFile f;
+    f.width = width;
+    f.height = height;
+    f.link = link;
+    return f;
+}
+
+// A card of the online grid over every real service, the catalogue's media served
+// by the local server.
+struct CardRig : ServicesRig {
+    WallpaperGridItem* card = nullptr;
+
+    CardRig() { CatalogueFixtures::serveMedia(server); }
+
+    WallpaperItem video(qint64 id)
+    {
+        return WallpaperItem::fromVideo(*PexelsVideo::fromJson(CatalogueFixtures::video(id, server.url())));
+    }
+    WallpaperItem photo(qint64 id)
+    {
+        return WallpaperItem::fromPhoto(*PexelsPhoto::fromJson(CatalogueFixtures::photo(id, server.url())));
+    }
+    WallpaperGridItem& showCard(const WallpaperItem& item)
+    {
+        card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 1100, 3,
+                                     BrowseServices::from(app()));
+        auto* holder = new QWidget;
+        auto* layout = new QHBoxLayout(holder);
+        layout->addWidget(card, 0, Qt::AlignCenter);
+        show(holder, QSize(420, 270));
+        [&] { QVERIFY(pumpUntil([&] { return card->hasThumbnail(); })); }();
+        return *card;
+    }
+    int videoRequests() const
+    {
+        int count = 0;
+        for (const HttpRequest& request : server.requests())
+            count += request.path.endsWith(QLatin1String(".mp4"));
+        return count;
+    }
+    bool playingOnShow()
+    {
+        // Loading a clip may take long on a busy machine.
+        const bool ok = pumpUntil(
+            [&] {
+                scheduler.advance(20ms);
+                return card->player() && card->player()->isPlaying() && card->isVideoPreviewShown();
+            },
+            30000);
+        if (!ok && card->player())
+            qWarning() << "not playing on show:" << card->player()->mediaPlayer().playbackState()
+                       << card->player()->mediaPlayer().mediaStatus() << card->player()->mediaPlayer().error()
+                       << card->player()->mediaPlayer().errorString() << card->isVideoPreviewShown();
+        else if (!ok)
+            qWarning() << "no player; loading:" << card->isVideoLoading();
+        return ok;
+    }
+};
+
+} // namespace
+
+class TestCardHoverPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void choosesTheSmallRendition_data();
+    void choosesTheSmallRendition();
+    void restingPointerPlaysPausesAndPlaysAgain();
+    void pointerCrossingQuicklyFetchesNothing();
+    void photoCardNeverAsksForAVideo();
+    void previewReadyAfterThePointerLeftWaitsPaused();
+    void failedFetchStreamsTheAddress();
+    void refusedAddressFetchesNothing();
+};
+
+void TestCardHoverPreview::choosesTheSmallRendition_data()
+{
+    QTest::addColumn<QList<PexelsVideoFile>>("files");   // empty: no list at all
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the one within bounds")
+        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(960, 540, "b"), file(426, 240, "c")} << "c";
+    QTest::newRow("none within: the area nearest 120000")
+        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(1280, 720, "b")} << "b";
+    QTest::newRow("no sizes count as 0, nearer than full HD")
+        << QList<PexelsVideoFile>{file(std::nullopt, std::nullopt, "a"), file(1920, 1080, "b")} << "a";
+    QTest::newRow("500 x 360 is within") << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(500, 360, "b")} << "b";
+    QTest::newRow("501 wide is not")
+        << QList<PexelsVideoFile>{file(501, 360, "a"), file(300, 220, "b")} << "b";
+    QTest::newRow("361 high is not")
+        << QList<PexelsVideoFile>{file(500, 361, "a"), file(300, 220, "b")} << "b";
+    QTest::newRow("299 x 220 is not, nearest wins")
+        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(299, 220, "b")} << "b";
+    QTest::newRow("two within: the first") << QList<PexelsVideoFile>{file(400, 300, "a"), file(480, 270, "b")} << "a";
+    QTest::newRow("a tie: the earliest")
+        << QList<PexelsVideoFile>{file(200, 500, "a"), file(500, 200, "b")} << "a";
+    QTest::newRow("no list: the preview address") << QList<PexelsVideoFile>{} << "preview";
+}
+
+void TestCardHoverPreview::choosesTheSmallRendition()
+{
+    QFETCH(QList<PexelsVideoFile>, files);
+    QFETCH(QString, expected);
+    WallpaperItem item;
+    item.isVideo = true;
+    item.previewUrl = "preview";
+    if (!files.isEmpty())
+        item.videoFiles = files;
+    QCOMPARE(WallpaperGridItem::previewVideoURL(item), expected);
+    if (files.isEmpty()) {
+        item.videoFiles = QList<PexelsVideoFile>{};
+        QCOMPARE(WallpaperGridItem::previewVideoURL(item), QStringLiteral("preview"));
+    }
+}
+
+void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
+{
+    CardRig rig;
+    WallpaperGridItem& card = rig.showCard(rig.video(5));
+    const QString rendition = WallpaperGridItem::previewVideoURL(card.wallpaper());
+    QVERIFY(rendition.endsWith("/media/videos/5/52.mp4"));   // 960 x 540, nearest to 120000
+
+    card.handleHover(true);
+    rig.scheduler.advance(299ms);
+    QVERIFY(!card.isVideoLoading());
+    QCOMPARE(rig.videoRequests(), 0);
+    rig.scheduler.advance(1ms);
+    QVERIFY(card.isVideoLoading());
+    QVERIFY(card.isVideoLoadingLayerShown());
+    QVERIFY(rig.pumpUntil([&] { return rig.videoRequests() == 1; }));
+    QCOMPARE(rig.server.requests().last().path, QUrl(rendition).path());
+
+    QVERIFY(rig.playingOnShow());
+    QVERIFY(!card.isVideoLoading());
+    QVERIFY(!card.player()->mediaPlayer().audioOutput());
+    QVERIFY(card.grab().save(outputFolder() + "/card_hover_preview.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + "/card_hover_preview_in_window.png"));
+    const QImage frame = card.videoView()->currentImage();
+    QCOMPARE(frame.size(), card.videoView()->size());
+
+    // Away: paused at its start, the thumbnail back.
+    card.handleHover(false);
+    QVERIFY(!card.player()->isPlaying());
+    QVERIFY(!card.isVideoPreviewShown());
+    // At its start: the first frame (the pipeline reports where that frame begins).
+    QVERIFY2(rig.pumpUntil([&] { return card.player()->mediaPlayer().position() < 100; }),
+             qPrintable(QString::number(card.player()->mediaPlayer().position())));
+
+    // Back again: the same player plays, nothing is fetched.
+    const VideoPlayerPtr first = card.player();
+    card.handleHover(true);
+    rig.scheduler.advance(300ms);
+    QVERIFY(rig.playingOnShow());
+    QCOMPARE(card.player(), first);
+    QCOMPARE(rig.videoRequests(), 1);
+    // It keeps looping past the clip's end (1 s).
+    QTest::qWait(1300);
+    QVERIFY(card.player()->mediaPlayer().position() < 1000);
+    QVERIFY(card.player()->isPlaying());
+
+    // The card goes: its player stops.
+    std::shared_ptr<QMediaPlayer> media = first->sharedPlayer();
+    card.hide();
+    QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
+}
+
+void TestCardHoverPreview::pointerCrossingQuicklyFetchesNothing()
+{
+    CardRig rig;
+    WallpaperGridItem& card = rig.showCard(rig.video(6));
+    card.handleHover(true);
+    rig.scheduler.advance(200ms);
+    card.handleHover(false);
+    rig.scheduler.advance(1000ms);
+    card.handleHover(true);
+    rig.scheduler.advance(250ms);
+    card.handleHover(false);
+    // The checks of the first visit and of the second find the pointer gone.
+    rig.scheduler.advance(1000ms);
+    QCOMPARE(rig.videoRequests(), 0);
+    QVERIFY(!card.player());
+    QVERIFY(!card.isVideoLoading());
+}
+
+void TestCardHoverPreview::photoCardNeverAsksForAVideo()
+{
+    CardRig rig;
+    WallpaperGridItem& card = rig.showCard(rig.photo(7));
+    card.handleHover(true);
+    rig.scheduler.advance(2000ms);
+    card.startVideoPreview();
+    rig.scheduler.advance(1000ms);
+    QCOMPARE(rig.videoRequests(), 0);
+    QVERIFY(!card.player());
+    QVERIFY(!card.videoView());
+    QVERIFY(!card.isVideoLoadingLayerShown());
+}
+
+void TestCardHoverPreview::previewReadyAfterThePointerLeftWaitsPaused()
+{
+    CardRig rig;
+    WallpaperGridItem& card = rig.showCard(rig.video(8));
+    rig.server.setHolding(true);
+    card.handleHover(true);
+    rig.scheduler.advance(300ms);
+    QVERIFY(rig.pumpUntil([&] { return rig.server.heldCount() == 1; }));
+    card.handleHover(false);
+    QVERIFY(!card.isVideoLoading());
+    // Back while the fetch still runs: the loading layer again, no second fetch.
+    card.handleHover(true);
+    rig.scheduler.advance(300ms);
+    QVERIFY(card.isVideoLoadingLayerShown());
+    card.handleHover(false);
+
+    rig.server.releaseAll();
+    rig.server.setHolding(false);
+    QVERIFY(rig.pumpUntil([&] { return card.player() != nullptr; }));
+    // Kept, not played out of sight.
+    rig.scheduler.advance(500ms);
+    QVERIFY(!card.player()->isPlaying());
+    QVERIFY(!card.isVideoPreviewShown());
+    QCOMPARE(rig.videoRequests(), 1);
+
+    card.handleHover(true);
+    rig.scheduler.advance(300ms);
+    QVERIFY(rig.playingOnShow());
+    QCOMPARE(rig.videoRequests(), 1);
+}
+
+void TestCardHoverPreview::failedFetchStreamsTheAddress()
+{
+    CardRig rig;
+    WallpaperGridItem& card = rig.showCard(rig.video(9));
+    const QString rendition = WallpaperGridItem::previewVideoURL(card.wallpaper());
+    // The cache's download fails; the card plays the address itself.
+    rig.server.route("GET", QUrl(rendition).path(), HttpResponse::notFound());
+    card.handleHover(true);
+    rig.scheduler.advance(300ms);
+    QVERIFY(rig.pumpUntil([&] { return card.player() != nullptr; }));
+    QCOMPARE(card.player()->source(), QUrl(rendition));
+    QVERIFY(!card.isVideoLoading());
+    QCOMPARE(card.player()->mediaPlayer().loops(), int(QMediaPlayer::Infinite));
+}
+
+void TestCardHoverPreview::refusedAddressFetchesNothing()
+{
+    CardRig rig;
+    WallpaperItem item = rig.video(10);
+    for (PexelsVideoFile& f : *item.videoFiles)
+        f.link = QStringLiteral("ftp://example.com/%1.mp4").arg(f.id);
+    WallpaperGridItem& card = rig.showCard(item);
+    card.handleHover(true);
+    rig.scheduler.advance(300ms);
+    QVERIFY(!card.isVideoLoading());
+    QVERIFY(!card.player());
+    rig.scheduler.advance(1000ms);
+    QCOMPARE(rig.videoRequests(), 0);
+}
+
+MURALIS_TEST_MAIN(TestCardHoverPreview)
+#include "tst_cardhoverpreview.moc"

@@ -1,0 +1,648 @@
+#include "app/components/CircularProgressView.h"
+#include "app/components/Palette.h"
+#include "app/components/CloseButton.h"
+#include "app/components/DisplaySelectionPopover.h"
+#include "app/components/DisplaySelectionView.h"
+#include "app/components/PhotographerCredit.h"
+#include "app/components/SheetButton.h"
+#include "app/components/VideoPlayerView.h"
+#include "app/components/DisplayOptionRow.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "engine/DisplayManager.h"
+#include "engine/WallpaperManager.h"
+#include "screens/browse/CustomResolutionView.h"
+#include "screens/browse/DownloadMenuRow.h"
+#include "screens/browse/DownloadProgressPanel.h"
+#include "screens/browse/PreviewActionBar.h"
+#include "screens/browse/PreviewActionButton.h"
+#include "screens/browse/PreviewFullScreenLayer.h"
+#include "screens/browse/PreviewImageView.h"
+#include "screens/browse/PreviewVideoBox.h"
+#include "screens/browse/VideoResolutionOverlay.h"
+#include "screens/browse/WallpaperGridItem.h"
+#include "screens/browse/WallpaperFilterView.h"
+#include "screens/browse/WallpaperGridView.h"
+#include "screens/browse/WallpapersView.h"
+#include "screens/browse/PreviewRig.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+using namespace muralis;
+using namespace muralis::test;
+
+namespace {
+
+DownloadStats stats(qint64 done, qint64 total, double speed, const QDateTime& start)
+{
+    DownloadStats s;
+    s.bytesDownloaded = done;
+    s.totalBytes = total;
+    s.downloadSpeed = speed;
+    s.startTime = start;
+    return s;
+}
+
+// The pointer moves to `at` over `widget` (delivered at once).
+void movePointer(QWidget* widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+QString save(QWidget* widget, const QString& name)
+{
+    const QString path = outputFolder() + "/" + name + ".png";
+    widget->grab().save(path);
+    return path;
+}
+
+} // namespace
+
+class TestWallpaperPreviewView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void loadsThePhotoAndKeepsItAsThumbnail_data();
+    void loadsThePhotoAndKeepsItAsThumbnail();
+    void failedPhotoEndsTheSpinnerQuietly();
+    void videoComesFromTheCacheOrADownload_data();
+    void videoComesFromTheCacheOrADownload();
+    void videoWithoutAnAddressShowsNothing();
+    void followsTheItemsProgressOnly_data();
+    void followsTheItemsProgressOnly();
+    void downloadFromTheMenuEndsWithACheckMark();
+    void downloadedSizeStartsNothing();
+    void menuOpensAndClosesOnTime();
+    void setsOnOneDisplay_data();
+    void setsOnOneDisplay();
+    void handsTwoDisplaysToTheChoiceWindow();
+    void favouriteFollowsTheLibrary();
+    void fullScreenCloseButtonHidesItself();
+    void customSizeDownloadsTheCoveringSize();
+    void closingStopsEverything();
+    void creditHidesOnTheMediaAndStaysReachable();
+    void cardClicksOpenPreviewsThatOutliveTheGrid();
+    void screenshots();
+};
+
+void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("fetched");   // the size asked of the server, "w=...&h=..."
+    QTest::newRow("landscape: the preview size") << QSize(1920, 1080) << "w=1880&h=105";
+    QTest::newRow("square: the preview size") << QSize(1600, 1600) << "w=1300&h=1300";
+    QTest::newRow("portrait: the original") << QSize(1200, 1800) << "w=1200&h=1800";
+}
+
+void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, fetched);
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(11, size);
+    WallpaperPreviewView& sheet = rig.open(item);
+    QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::spinner);
+    QVERIFY(rig.mediaShown());
+    QVERIFY(rig.server.requests().last().query.toString().contains(fetched));
+    QVERIFY(sheet.imageView()->isVisible());
+    // The picture becomes the item's thumbnail, no larger than a thumbnail.
+    const QImage thumbnail = rig.app().cache().memoryThumbnail(item);
+    QVERIFY(!thumbnail.isNull());
+    QVERIFY(thumbnail.width() <= WallpaperPreviewView::ThumbnailBox.width());
+    QVERIFY(thumbnail.height() <= WallpaperPreviewView::ThumbnailBox.height());
+}
+
+void TestWallpaperPreviewView::failedPhotoEndsTheSpinnerQuietly()
+{
+    PreviewRig rig;
+    rig.server.route("GET", "/media/photos/*", HttpResponse::notFound());
+    WallpaperPreviewView& sheet = rig.open(rig.photo(12));
+    QVERIFY(rig.pumpUntil([&] { return !sheet.isLoading(); }));
+    QVERIFY(sheet.previewImage().isNull());
+    QVERIFY(!sheet.imageView()->isVisible());
+    QVERIFY(errorNotices(rig.app().notices()).isEmpty());
+}
+
+void TestWallpaperPreviewView::videoComesFromTheCacheOrADownload_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("kept from an earlier preview: no download") << true;
+    QTest::newRow("not kept: downloaded with progress") << false;
+}
+
+void TestWallpaperPreviewView::videoComesFromTheCacheOrADownload()
+{
+    QFETCH(bool, cached);
+    PreviewRig rig;
+    const WallpaperItem item = rig.video(21);
+    if (cached) {
+        const QString clip = CatalogueFixtures::makeMp4(rig.dir.path());
+        if (clip.isEmpty())
+            QSKIP("ffmpeg is not available");
+        QVERIFY(QFile::copy(clip, rig.app().cache().videoFile(item.id, "medium")));
+    }
+    WallpaperPreviewView& sheet = rig.open(item);
+    bool sawProgress = sheet.isDownloading();
+    QObject::connect(&rig.app().notices(), &GlobalNotificationManager::activeNotificationsChanged, &sheet,
+                     [&] { sawProgress = sawProgress || sheet.isDownloading(); });
+    QCOMPARE(sheet.areaState() == WallpaperPreviewView::PreviewAreaState::downloadProgress, !cached);
+    QVERIFY(rig.mediaShown());
+    QCOMPARE(sawProgress, !cached);
+    QCOMPARE(rig.requestsFor(".mp4"), cached ? 0 : 1);
+    QVERIFY(!sheet.isDownloading());
+    // The preview plays, muted, with its list of renditions.
+    QVERIFY(rig.pumpUntil([&] { return sheet.player()->isPlaying(); }));
+    QVERIFY(!sheet.player()->mediaPlayer().audioOutput());
+    QVERIFY(sheet.videoBox()->isVisible());
+    QCOMPARE(sheet.videoBox()->resolutionOverlay()->shownRows().size(), 3);
+}
+
+void TestWallpaperPreviewView::videoWithoutAnAddressShowsNothing()
+{
+    PreviewRig rig;
+    WallpaperItem item = rig.video(22);
+    item.originalUrl.clear();
+    WallpaperPreviewView& sheet = rig.open(item);
+    rig.scheduler.runPending();
+    QVERIFY(!sheet.isLoading());
+    QVERIFY(!sheet.isDownloading());
+    QVERIFY(!sheet.player());
+    QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
+    QVERIFY(!sheet.videoBox()->isVisible());
+    QVERIFY(rig.app().notices().activeNotifications().isEmpty());
+}
+
+void TestWallpaperPreviewView::followsTheItemsProgressOnly_data()
+{
+    QTest::addColumn<QVariantMap>("info");
+    QTest::addColumn<bool>("moves");
+    const QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+    const QVariant s = QVariant::fromValue(stats(50, 100, 10, start));
+    QTest::newRow("its download") << QVariantMap{{"wallpaperId", "photo_1_large"}, {"progress", 0.5}, {"downloadStats", s}}
+                                  << true;
+    QTest::newRow("photo_12's download")
+        << QVariantMap{{"wallpaperId", "photo_12_large"}, {"progress", 0.5}, {"downloadStats", s}} << false;
+    QTest::newRow("no statistics") << QVariantMap{{"wallpaperId", "photo_1_large"}, {"progress", 0.5}} << false;
+    QTest::newRow("progress as text")
+        << QVariantMap{{"wallpaperId", "photo_1_large"}, {"progress", "0.5"}, {"downloadStats", s}} << false;
+}
+
+void TestWallpaperPreviewView::followsTheItemsProgressOnly()
+{
+    QFETCH(QVariantMap, info);
+    QFETCH(bool, moves);
+    PreviewRig rig;
+    WallpaperPreviewView& sheet = rig.open(rig.photo(1));
+    QVERIFY(rig.mediaShown());
+    rig.postProgress(info);
+    QCOMPARE(sheet.downloadProgress() == 0.5, moves);
+    QCOMPARE(sheet.downloadStats().has_value(), moves);
+    // A download the sheet did not start moves the numbers but shows no progress.
+    QVERIFY(!sheet.isDownloading());
+    QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
+    if (!moves)
+        return;
+    // Its end resets them, whatever its outcome.
+    rig.center.post(NotificationNames::wallpaperDownloadCompleted, {},
+                    {{"wallpaper", QVariant::fromValue(rig.photo(12))}, {"success", false}});
+    QCOMPARE(sheet.downloadProgress(), 0.5);
+    rig.center.post(NotificationNames::wallpaperDownloadCompleted, {},
+                    {{"wallpaper", QVariant::fromValue(rig.photo(1))}, {"success", false}});
+    QCOMPARE(sheet.downloadProgress(), 0.0);
+    QVERIFY(!sheet.downloadStats());
+}
+
+void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(31);
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    bar->handleDownloadButtonHover(true);
+    QVERIFY(bar->downloadMenu()->isVisible());
+    QVERIFY(!bar->downloadMenu()->row("large")->isDownloaded());
+
+    rig.server.setHolding(true);
+    bar->downloadMenu()->row("large")->click();
+    // The menu closes at once and the area shows the download.
+    QVERIFY(!bar->isDownloadHovered());
+    QVERIFY(!bar->downloadMenu()->isVisible());
+    QVERIFY(sheet.isDownloading());
+    QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::downloadProgress);
+    QVERIFY(sheet.progressPanel()->isVisible());
+    QVERIFY(rig.pumpUntil([&] { return rig.server.heldCount() > 0; }));
+    rig.server.setHolding(false);
+    rig.server.releaseAll();
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(50ms);
+        return !sheet.isDownloading();
+    }));
+    QVERIFY(rig.app().library().isDownloaded(item, "large"));
+    QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
+    bar->handleDownloadButtonHover(true);
+    QVERIFY(bar->downloadMenu()->row("large")->isDownloaded());
+    QVERIFY(!bar->downloadMenu()->row("large")->isEnabled());
+    QVERIFY(!bar->downloadMenu()->row("medium")->isDownloaded());
+}
+
+void TestWallpaperPreviewView::downloadedSizeStartsNothing()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(32);
+    QVERIFY(rig.download(item, "large2x"));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    const int requests = rig.server.requestCount();
+    // The button's own click takes "large2x": it is in the library with its file.
+    sheet.actionBar()->downloadButton()->click();
+    QVERIFY(!sheet.isDownloading());
+    sheet.actionBar()->selectDownloadResolution("large2x");
+    QVERIFY(!sheet.isDownloading());
+    rig.scheduler.advance(1000ms);
+    QCOMPARE(rig.server.requestCount(), requests);
+    // A record whose file went away may be fetched again.
+    QVERIFY(QFile::remove(*rig.app().library().localFilePath(item, "large2x")));
+    sheet.actionBar()->downloadButton()->click();
+    QVERIFY(sheet.isDownloading());
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(50ms);
+        return !sheet.isDownloading();
+    }));
+}
+
+void TestWallpaperPreviewView::menuOpensAndClosesOnTime()
+{
+    PreviewRig rig;
+    WallpaperPreviewView& sheet = rig.open(rig.photo(33));
+    PreviewActionBar* bar = sheet.actionBar();
+    auto open = [&] { return bar->isDownloadHovered() && bar->downloadMenu()->isVisible(); };
+
+    // Off the button, not onto the menu: closed 0.5 s later.
+    bar->handleDownloadButtonHover(true);
+    QVERIFY(open());
+    bar->handleDownloadButtonHover(false);
+    rig.scheduler.advance(499ms);
+    QVERIFY(open());
+    rig.scheduler.advance(1ms);
+    QVERIFY(!open());
+
+    // Onto the menu within 0.5 s: it stays; leaving the menu closes it 0.5 s later.
+    bar->handleDownloadButtonHover(true);
+    bar->handleDownloadButtonHover(false);
+    rig.scheduler.advance(300ms);
+    bar->handleDownloadMenuHover(true);
+    rig.scheduler.advance(2000ms);
+    QVERIFY(open());
+    bar->handleDownloadMenuHover(false);
+    rig.scheduler.advance(499ms);
+    QVERIFY(open());
+    rig.scheduler.advance(1ms);
+    QVERIFY(!open());
+
+    // Back on the button without touching the menu: the pending check still closes it.
+    bar->handleDownloadButtonHover(true);
+    bar->handleDownloadButtonHover(false);
+    rig.scheduler.advance(200ms);
+    bar->handleDownloadButtonHover(true);
+    rig.scheduler.advance(300ms);
+    QVERIFY(!open());
+
+    // The rows: six sizes and the custom row; the custom row opens the size sheet.
+    bar->handleDownloadButtonHover(true);
+    QCOMPARE(bar->downloadMenu()->rows().size(), 6);
+    bar->downloadMenu()->customRow()->click();
+    QVERIFY(!open());
+    QVERIFY(sheet.showCustomResolution());
+    QVERIFY(sheet.customResolutionSheet());
+    sheet.customResolutionSheet()->close();
+    QVERIFY(!sheet.showCustomResolution());
+}
+
+void TestWallpaperPreviewView::setsOnOneDisplay_data()
+{
+    QTest::addColumn<bool>("downloaded");
+    QTest::newRow("not downloaded: the online set") << false;
+    QTest::newRow("downloaded at the preferred size: its file") << true;
+}
+
+void TestWallpaperPreviewView::setsOnOneDisplay()
+{
+    QFETCH(bool, downloaded);
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(41);
+    if (downloaded)
+        QVERIFY(rig.download(item, "large2x"));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    QStringList settingNotices;
+    QObject::connect(&rig.app().notices(), &GlobalNotificationManager::activeNotificationsChanged, &sheet, [&] {
+        if (const auto setting = rig.app().notices().notification("setting_wallpaper"))
+            if (settingNotices.isEmpty() || settingNotices.last() != setting->message)
+                settingNotices << setting->message;
+    });
+    sheet.actionBar()->setWallpaperButton()->click();
+    QVERIFY(sheet.isSettingWallpaper());
+    // The media stay on show while the set runs; a second press starts nothing.
+    QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
+    sheet.setWallpaperTapped();
+    QVERIFY(rig.waitForNotice("success_", L("wallpaper_set_success")));
+    QVERIFY(!sheet.isSettingWallpaper());
+    QCOMPARE(settingNotices.value(0) == L("setting_wallpaper_please_wait"), downloaded);
+    QCOMPARE(rig.desktop.calls(), QList<quint32>{1});
+    QCOMPARE(rig.desktop.image(1), *rig.app().library().localFilePath(item, "large2x"));
+}
+
+void TestWallpaperPreviewView::handsTwoDisplaysToTheChoiceWindow()
+{
+    PreviewRig rig;
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
+    rig.scheduler.runPending();
+    const WallpaperItem item = rig.photo(42);
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    sheet.setWallpaperTapped();
+    DisplaySelectionPopover& popover = rig.app().displaySelection();
+    QVERIFY(popover.isPresented());
+    QCOMPARE(popover.currentWallpaper()->id, item.id);
+    QVERIFY(sheet.isSettingWallpaper());
+    QVERIFY(rig.app().notices().activeNotifications().isEmpty());
+    // Pressed again while the window asks: nothing more.
+    sheet.setWallpaperTapped();
+    // The window closed without a choice: the sheet is free again.
+    popover.window()->cancelButton()->click();
+    QVERIFY(!sheet.isSettingWallpaper());
+
+    // Chosen and set: the sheet waits for the window's outcome.
+    sheet.setWallpaperTapped();
+    popover.window()->rows().at(2)->click();
+    popover.window()->setButton()->click();
+    QVERIFY(sheet.isSettingWallpaper());
+    QVERIFY(rig.waitForNotice("success_", L("wallpaper_set_success")));
+    QVERIFY(rig.pumpUntil([&] { return !sheet.isSettingWallpaper(); }));
+    QCOMPARE(rig.desktop.calls(), QList<quint32>{2});
+}
+
+void TestWallpaperPreviewView::favouriteFollowsTheLibrary()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(43);
+    WallpaperPreviewView& sheet = rig.open(item);
+    PreviewActionButton* favorite = sheet.actionBar()->favoriteButton();
+    QCOMPARE(favorite->look().symbol, QStringLiteral("heart"));
+    QCOMPARE(favorite->text(), L("favorite"));
+    favorite->click();
+    QVERIFY(rig.pumpUntil([&] { return rig.app().library().isFavorite(item); }));
+    QCOMPARE(favorite->look().symbol, QStringLiteral("heart.fill"));
+    QCOMPARE(favorite->text(), L("favorited"));
+    QCOMPARE(favorite->look().fill.rgb(), Palette::red().rgb());
+    // Changed elsewhere (the grid card): the sheet follows.
+    rig.app().library().toggleFavorite(item);
+    QVERIFY(rig.pumpUntil([&] { return favorite->look().symbol == QLatin1String("heart"); }));
+}
+
+void TestWallpaperPreviewView::fullScreenCloseButtonHidesItself()
+{
+    PreviewRig rig;
+    WallpaperPreviewView& sheet = rig.open(rig.photo(44));
+    QVERIFY(rig.mediaShown());
+    // A video has no full screen; a photo's click opens it.
+    QTest::mouseClick(sheet.imageView(), Qt::LeftButton, {}, sheet.imageView()->pictureRect().center());
+    QVERIFY(sheet.isFullScreen());
+    PreviewFullScreenLayer* layer = sheet.fullScreenLayer();
+    QVERIFY(layer->isVisible());
+    QVERIFY(layer->isCloseShown());
+    rig.scheduler.advance(2999ms);
+    QVERIFY(layer->isCloseShown());
+    rig.scheduler.advance(1ms);
+    QVERIFY(!layer->isCloseShown());
+
+    // A move shows it; resting on it when the check comes keeps it.
+    layer->revealFullScreenClose();
+    layer->closeButton()->setHovered(true);
+    rig.scheduler.advance(3000ms);
+    QVERIFY(layer->isCloseShown());
+    layer->closeButton()->setHovered(false);
+    rig.scheduler.advance(5000ms);
+    QVERIFY(layer->isCloseShown());   // no check was pending any more
+    movePointer(layer, QPoint(100, 100));
+    rig.scheduler.advance(3000ms);
+    QVERIFY(!layer->isCloseShown());
+
+    // A click on the black leaves; opening again shows the button again.
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, layer->height() / 2));
+    QVERIFY(!sheet.isFullScreen());
+    QVERIFY(!layer->isVisible());
+    sheet.enterFullScreen();
+    QVERIFY(layer->isCloseShown());
+    layer->closeButton()->click();
+    QVERIFY(!sheet.isFullScreen());
+}
+
+void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(45, QSize(3840, 2160));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    sheet.openCustomResolution();
+    CustomResolutionView* custom = sheet.customResolutionSheet();
+    QVERIFY(QTest::qWaitForWindowExposed(custom));
+    QCOMPARE(custom->widthField()->text(), QStringLiteral("3840"));
+    QCOMPARE(custom->heightField()->text(), QStringLiteral("2160"));
+    custom->widthField()->setText("");
+    QVERIFY(!custom->downloadButton()->isEnabled());
+    QVERIFY(custom->cancelButton()->isEnabled());
+    custom->widthField()->setText("0");
+    QVERIFY(!custom->downloadButton()->isEnabled());
+    // Cancelled: the texts stay with the sheet, the next opening takes the item's size again.
+    custom->widthField()->setText("1000");
+    custom->cancelButton()->click();
+    QVERIFY(!sheet.showCustomResolution());
+    QCOMPARE(sheet.customWidth(), QStringLiteral("1000"));
+    QVERIFY(rig.pumpUntil([&] { return !sheet.customResolutionSheet(); }));
+    sheet.openCustomResolution();
+    custom = sheet.customResolutionSheet();
+    QVERIFY(QTest::qWaitForWindowExposed(custom));
+    QCOMPARE(custom->widthField()->text(), QStringLiteral("3840"));
+
+    custom->widthField()->setText("+1920");
+    custom->heightField()->setText("1080");
+    rig.server.setHolding(true);
+    custom->downloadButton()->click();
+    QVERIFY(!sheet.showCustomResolution());
+    QVERIFY(sheet.isDownloading());
+    QVERIFY(rig.app().library().isDownloading(DataManager::downloadIdFor(item, "large")));
+    rig.server.setHolding(false);
+    rig.server.releaseAll();
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(50ms);
+        return !sheet.isDownloading();
+    }));
+    QVERIFY(rig.app().library().isDownloaded(item, "large"));
+}
+
+void TestWallpaperPreviewView::closingStopsEverything()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.video(46);
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    QVERIFY(rig.pumpUntil([&] { return sheet.player()->isPlaying(); }));
+    std::shared_ptr<QMediaPlayer> media = sheet.player()->sharedPlayer();
+    // A download runs while the sheet closes.
+    rig.server.setHolding(true);
+    sheet.startDownload("small");
+    QVERIFY(sheet.isDownloading());
+    const int observers = rig.center.observerCount(NotificationNames::downloadProgressUpdated);
+    QPointer<WallpaperPreviewView> guard(&sheet);
+    sheet.closeButton()->click();
+    QVERIFY(sheet.isClosed());
+    QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
+    QVERIFY(!sheet.player());
+    QCOMPARE(rig.center.observerCount(NotificationNames::downloadProgressUpdated), observers - 1);
+    // The download goes on and ends; nothing of the sheet runs (nor crashes when it is gone).
+    rig.server.setHolding(false);
+    rig.server.releaseAll();
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(50ms);
+        return rig.app().library().isDownloaded(item, "small");
+    }));
+    QVERIFY(rig.pumpUntil([&] { return guard.isNull(); }));
+    rig.postProgress({{"wallpaperId", "video_46_small"}, {"progress", 0.3},
+                      {"downloadStats", QVariant::fromValue(DownloadStats())}});
+    rig.scheduler.advance(1000ms);
+}
+
+void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()
+{
+    PreviewRig rig;
+    rig.allowCredit();
+    WallpaperPreviewView& sheet = rig.open(rig.photo(47));
+    QVERIFY(rig.mediaShown());
+    QVERIFY(sheet.isCreditShown());
+    QCOMPARE(sheet.credit()->nameButton()->text(), QStringLiteral("Ana Souza"));
+    PreviewImageView* image = sheet.imageView();
+    movePointer(image, image->pictureRect().center());
+    QVERIFY(image->isImageHovered());
+    QVERIFY(!sheet.isCreditShown());
+    // The credit lies above the picture: the pointer on it leaves the picture, so it shows.
+    QWidget* holder = sheet.credit()->parentWidget();
+    QVERIFY(holder->geometry().intersects(image->geometry().adjusted(PreviewImageView::shadowMargin(), 0, 0, 0)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(image, &leave);
+    QVERIFY(sheet.isCreditShown());
+    sheet.credit()->nameButton()->click();
+    QCOMPARE(rig.urlOpener.opened, QList<QUrl>{QUrl("https://www.pexels.com/@author-47")});
+}
+
+void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()
+{
+    PreviewRig rig;
+    rig.server.route("GET", "/v1/search",
+                     HttpResponse::json(CatalogueFixtures::photosPage(
+                         {CatalogueFixtures::photo(61, rig.server.url()), CatalogueFixtures::photo(62, rig.server.url())})));
+    rig.server.route("GET", "/videos/search",
+                     HttpResponse::json(CatalogueFixtures::videosPage({CatalogueFixtures::video(63, rig.server.url())})));
+    WallpapersView& page = rig.show(new WallpapersView(rig.context));
+    rig.scheduler.advance(WallpapersView::FirstSearchDelay);
+    QVERIFY(rig.pumpUntil([&] { return page.gridView()->cards().size() == 2; }));
+
+    for (const QString& id : {QStringLiteral("photo_61"), QStringLiteral("video_63")}) {
+        if (id.startsWith("video")) {
+            page.filterView()->selectType(WallpaperType::video);
+            QVERIFY(rig.pumpUntil([&] { return page.gridView()->card(id) != nullptr; }));
+        }
+        WallpaperGridItem* card = page.gridView()->card(id);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QVERIFY(page.preview());
+        rig.sheet = page.preview();
+        QCOMPARE(rig.context.sheets.last().data(), page.preview());
+        QCOMPARE(page.preview()->wallpaper().id, id);
+        QVERIFY(page.preview()->isWindow());
+        QCOMPARE(page.preview()->windowModality(), Qt::WindowModal);
+        QVERIFY(rig.mediaShown());
+        if (id.startsWith("video"))
+            break;
+        page.preview()->dismiss();
+        QVERIFY(rig.pumpUntil([&] { return !page.preview(); }));
+    }
+
+    // A newer search answer rebuilds the grid; the sheet stays.
+    rig.server.route("GET", "/v1/search",
+                     HttpResponse::json(CatalogueFixtures::photosPage({CatalogueFixtures::photo(64, rig.server.url())})));
+    page.filterView()->selectType(WallpaperType::image);
+    QVERIFY(rig.pumpUntil([&] { return page.gridView()->card("photo_64") != nullptr; }));
+    QVERIFY(page.preview());
+    QVERIFY(page.preview()->isVisible());
+    QVERIFY(!page.preview()->isClosed());
+}
+
+void TestWallpaperPreviewView::screenshots()
+{
+    PreviewRig rig;
+    rig.allowCredit();
+    // A photo.
+    const WallpaperItem photo = rig.photo(51);
+    QVERIFY(rig.download(photo, "medium"));
+    WallpaperPreviewView* sheet = &rig.open(photo);
+    QVERIFY(rig.mediaShown());
+    QCOMPARE(sheet->size(), QSize(1300, 1000));
+    QVERIFY(sheet->isCreditShown());
+    save(sheet, "preview_photo");
+    // Its download menu, one row checked.
+    sheet->actionBar()->handleDownloadButtonHover(true);
+    QVERIFY(sheet->actionBar()->downloadMenu()->row("medium")->isDownloaded());
+    save(sheet, "preview_download_menu");
+    sheet->actionBar()->closeDownloadMenuIfIdle();
+    // A download in progress.
+    rig.server.setHolding(true);
+    sheet->startDownload("large");
+    rig.postProgress({{"wallpaperId", "photo_51_large"}, {"progress", 0.42},
+                      {"downloadStats", QVariant::fromValue(stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3)))}});
+    QVERIFY(sheet->progressPanel()->isVisible());
+    QCOMPARE(sheet->progressPanel()->timeTexts().size(), 2);
+    sheet->progressPanel()->ring()->setProgress(0.42);
+    QTest::qWait(400);
+    save(sheet, "preview_downloading");
+    rig.server.setHolding(false);
+    rig.server.releaseAll();
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(50ms);
+        return !sheet->isDownloading();
+    }));
+    // Full screen.
+    sheet->enterFullScreen();
+    save(sheet, "preview_fullscreen");
+    sheet->exitFullScreen();
+    // The custom size sheet.
+    sheet->openCustomResolution();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet->customResolutionSheet()));
+    save(sheet->customResolutionSheet(), "preview_custom_size");
+    sheet->customResolutionSheet()->close();
+    sheet->close();
+    QVERIFY(rig.pumpUntil([&] { return rig.sheet.isNull(); }));
+
+    // A video with its list of renditions, one of them downloaded.
+    const WallpaperItem video = rig.video(52);
+    QVERIFY(rig.download(video, "large3x"));
+    sheet = &rig.open(video);
+    QVERIFY(rig.mediaShown());
+    QVERIFY(rig.pumpUntil([&] { return sheet->videoBox()->videoView()->hasFrame(); }));
+    VideoResolutionOverlay* overlay = sheet->videoBox()->resolutionOverlay();
+    int marked = 0;
+    for (const VideoResolutionOverlay::Row& row : overlay->shownRows())
+        marked += overlay->isMarked(row);
+    QCOMPARE(marked, 1);
+    save(sheet, "preview_video");
+}
+
+MURALIS_TEST_MAIN_ON_SCREEN(TestWallpaperPreviewView, 1920, 1200)
+#include "tst_wallpaperpreviewview.moc"
