@@ -13,11 +13,13 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/CloudFiles.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
+#include "platform/MediaProbe.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -35,6 +37,8 @@ struct AppServices::Parts {
     UserDefaults* defaults = nullptr;
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
+    CloudFiles* cloudFiles = nullptr;
+    MediaProbe* mediaProbe = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -72,6 +76,8 @@ AppServices::AppServices(const AppPlatform& p)
     d->defaults = &p.defaults;
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
+    d->cloudFiles = &p.cloudFiles;
+    d->mediaProbe = &p.mediaProbe;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -132,6 +138,8 @@ AppServices::AppServices()
     d->defaults = &UserDefaults::standard();
     d->urlOpener = &UrlOpener::shared();
     d->filePanels = &FilePanels::shared();
+    d->cloudFiles = &CloudFiles::shared();
+    d->mediaProbe = &MediaProbe::shared();
     d->notices = &GlobalNotificationManager::shared();
     d->localization = &LocalizationManager::shared();
     d->settings = &SettingsManager::shared();
@@ -177,6 +185,8 @@ NotificationCenter& AppServices::center() const { return *d->center; }
 UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
+CloudFiles& AppServices::cloudFiles() const { return *d->cloudFiles; }
+MediaProbe& AppServices::mediaProbe() const { return *d->mediaProbe; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }

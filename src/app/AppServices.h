@@ -10,6 +10,7 @@
 namespace muralis {
 
 class CacheManager;
+class CloudFiles;
 class CredentialStore;
 class DataManager;
 class DesktopBackground;
@@ -20,6 +21,7 @@ class DisplayManager;
 class FilePanels;
 class GlobalNotificationManager;
 class LocalizationManager;
+class MediaProbe;
 class NotificationCenter;
 class PexelsAPIService;
 class Scheduler;
@@ -48,6 +50,8 @@ struct AppPlatform {
     VideoWallpaperBackend& videoBackend;
     UrlOpener& urlOpener;
     FilePanels& filePanels;
+    CloudFiles& cloudFiles;
+    MediaProbe& mediaProbe;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -74,6 +78,8 @@ public:
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
+    CloudFiles& cloudFiles() const;
+    MediaProbe& mediaProbe() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;

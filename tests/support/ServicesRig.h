@@ -7,11 +7,13 @@
 
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeCloudFiles.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDesktopIcons.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -47,6 +49,8 @@ struct ServicesRig {
     FakeVideoWallpaperBackend videoBackend;
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
+    FakeCloudFiles cloudFiles;
+    FakeMediaProbe mediaProbe;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
@@ -62,6 +66,7 @@ struct ServicesRig {
         config.version = QStringLiteral("1.0.0");
         services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
                                                              desktop, icons, videoBackend, urlOpener, filePanels,
+                                                             cloudFiles, mediaProbe,
                                                              dir.filePath(QStringLiteral("data")), config,
                                                              {QStringLiteral("en-US")}, false});
         host = std::make_unique<QWidget>();
