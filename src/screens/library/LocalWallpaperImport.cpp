@@ -68,7 +68,8 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder)
     QDir().mkpath(folder);
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) {
-            fail(url.toDisplayString(), QStringLiteral("not a file on this computer"));
+            fail(url.fileName().isEmpty() ? url.toDisplayString() : url.fileName(),
+                 QStringLiteral("not a file on this computer"));
             continue;
         }
         const QString source = url.toLocalFile();

@@ -26,7 +26,10 @@ struct Result {
 // size comes from `probe`, a picture's from its header; 0 by 0 when unreadable.
 Result scanWallpaperDirectory(const QString& folder, MediaProbe& probe);
 
-// The entries of `names` sorted as the scan lists them.
+// The scan's name order: numbers by value ("img2" before "img10"), letters without
+// case; <0, 0 or >0.
+int naturalCompare(const QString& a, const QString& b);
+// `names` sorted in that order.
 QStringList sortedNames(QStringList names);
 
 } // namespace LocalWallpaperScan
