@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+class QMediaPlayer;
+
+namespace muralis {
+
+class Scheduler;
+class VideoSinkWidget;
+
+// The local preview's video: plays one file muted and in a loop, its picture
+// fitted into this view (proportions kept, centred, nothing cut). It owns its
+// player; stop() or its end releases the file. A small view kept to what the
+// preview needs, behind this one class, so it can give way to a shared in-app
+// video view without touching the sheet.
+class PreviewVideoView final : public QWidget {
+    Q_OBJECT
+public:
+    PreviewVideoView(Scheduler& scheduler, QWidget* parent = nullptr);
+    ~PreviewVideoView() override;
+
+    // Starts playing `path` from its beginning, silent, looping.
+    void play(const QString& path);
+    // Stops and lets the file go.
+    void stop();
+    bool isPlaying() const;
+    // The video's picture size, once a frame came; empty before.
+    QSize videoSize() const { return m_videoSize; }
+    QMediaPlayer* player() const { return m_player; }
+    // The rectangle of `frame` fitted into `area`, centred.
+    static QRect fitRect(const QSize& frame, const QRect& area);
+
+signals:
+    // The first picture is on screen.
+    void ready();
+    // The file does not play.
+    void failed(const QString& reason);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeSurface();
+
+    QMediaPlayer* m_player = nullptr;
+    VideoSinkWidget* m_surface = nullptr;
+    QSize m_videoSize;
+};
+
+} // namespace muralis
