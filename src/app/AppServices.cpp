@@ -85,6 +85,7 @@ AppServices::AppServices(const AppPlatform& p)
     d->localization = d->ownLocalization.get();
     d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder);
     d->settings = d->ownSettings.get();
+    d->settings->setFilePanels(p.filePanels);
 
     SettingsManager& settings = *d->settings;
     d->ownCatalogue = std::make_unique<PexelsAPIService>(PexelsAPIService::Endpoints::fromConfig(p.config),

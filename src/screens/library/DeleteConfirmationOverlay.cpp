@@ -174,6 +174,11 @@ void DeleteConfirmationOverlay::paintEvent(QPaintEvent*)
     painter.translate(-card.center());
     Painting::paintShadow(painter, card, CornerRadius, QColor(0, 0, 0, int(255 * 0.3)), 20, QPointF(0, 10));
     const QPainterPath shape = Painting::roundedRect(card, CornerRadius);
+    // Nothing blurs what lies behind on Linux: the material sits on a solid ground,
+    // so the page below does not show through the text.
+    QColor ground = materialColor(Material::UnderWindowBackground);
+    ground.setAlpha(255);
+    painter.fillPath(shape, ground);
     painter.fillPath(shape, materialColor(Material::Thick));
     painter.setPen(QPen(QColor(255, 255, 255, int(255 * 0.2)), 1.0));
     painter.setBrush(Qt::NoBrush);

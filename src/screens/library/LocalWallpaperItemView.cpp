@@ -91,6 +91,22 @@ LocalWallpaperItemView::LocalWallpaperItemView(AppServices& services, const Loca
     deleteButton()->raise();
 }
 
+void LocalWallpaperItemView::setWallpaper(const LocalWallpaperItem& wallpaper)
+{
+    if (wallpaper == m_wallpaper)
+        return;
+    const bool sameFile = wallpaper.imagePath == m_wallpaper.imagePath && wallpaper.isVideo == m_wallpaper.isVideo;
+    m_wallpaper = wallpaper;
+    if (!sameFile) {
+        m_thumbnailImage = QImage();
+        m_thumbnailFailed = false;
+        if (m_wantsThumbnail)
+            loadThumbnail();
+    }
+    layoutOnCard();
+    update();
+}
+
 bool LocalWallpaperItemView::isSetButtonShown() const
 {
     return !m_setButton->isHidden();

@@ -49,6 +49,8 @@ public:
                            std::function<void(const QString&)> onICloudStatusChange, QWidget* parent = nullptr);
 
     const LocalWallpaperItem& wallpaper() const { return m_wallpaper; }
+    // A newer scan's record of the same file (its position may have changed).
+    void setWallpaper(const LocalWallpaperItem& wallpaper);
     iCloudStatus currentiCloudStatus() const { return m_status; }
     double downloadProgress() const { return m_downloadProgress; }
     bool hasThumbnail() const { return !m_thumbnailImage.isNull(); }

@@ -249,6 +249,8 @@ void LocalWallpapersView::updateCards()
             card->deleteLater();
             card = nullptr;
         }
+        if (card)
+            card->setWallpaper(item);   // the same file, perhaps at another position
         if (!card) {
             const QString path = item.imagePath;
             card = new LocalWallpaperItemView(
