@@ -49,10 +49,10 @@ void PreviewCloseButton::paintEvent(QPaintEvent*)
     painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     if (isDown())
         painter.setOpacity(0.7);
-    // White on the light frosted circle would vanish: the cross keeps a dark edge.
-    SymbolIcon::paint(painter, circle.translated(0, 1), QStringLiteral("xmark"), SymbolSize,
-                      QColor(0, 0, 0, int(255 * 0.35)));
-    SymbolIcon::paint(painter, circle, QStringLiteral("xmark"), SymbolSize, Qt::white);
+    // Without a blur behind it the frosted circle stays light: a white cross would
+    // vanish on it, so the cross takes the text colour.
+    SymbolIcon::paint(painter, circle, QStringLiteral("xmark"), SymbolSize,
+                      Palette::withOpacity(Palette::primaryLabel(), 0.8));
 }
 
 } // namespace muralis

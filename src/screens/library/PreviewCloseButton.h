@@ -6,7 +6,7 @@
 
 namespace muralis {
 
-// The round close button of the library sheets: a bold white cross on a frosted
+// The round close button of the library sheets: a bold cross on a frosted
 // circle with a light rim and a soft double shadow. Only the circle takes clicks;
 // the widget keeps room around it for the shadow.
 class PreviewCloseButton final : public QAbstractButton {

@@ -5,6 +5,7 @@
 
 #include <QMediaPlayer>
 #include <QUrl>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 namespace muralis {
@@ -19,8 +20,10 @@ PreviewVideoView::PreviewVideoView(Scheduler& scheduler, QWidget* parent)
     m_player = new QMediaPlayer(this);
     m_player->setLoops(QMediaPlayer::Infinite);
     m_player->setVideoSink(m_surface->videoSink());
-    connect(m_surface->videoSink(), &QVideoSink::videoSizeChanged, this, [this] {
-        const QSize size = m_surface->videoSink()->videoSize();
+    // The size comes with each frame (asking the sink from its own size signal
+    // would wait on the lock it holds while it signals).
+    connect(m_surface->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        const QSize size = frame.size();
         if (size.isEmpty() || size == m_videoSize)
             return;
         const bool first = m_videoSize.isEmpty();
