@@ -1,4 +1,7 @@
 # `make run` and `make test` do everything on a fresh Debian 12 machine.
+# `make run` (and `make bench`) build an optimised program with debug information in
+# build-release/; `make test` builds a debug build in build/ (build-sanitize/ with
+# SANITIZE=1), where assertions and sanitizers catch more.
 SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
 BUILD ?= build-sanitize
@@ -7,10 +10,11 @@ else
 BUILD ?= build
 SAN_FLAGS := -DMURALIS_SANITIZE=OFF
 endif
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build configure-release run test bench clean
 
 deps:
 	./scripts/install-deps
@@ -21,11 +25,18 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/muralis
+configure-release: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURALIS_BUILD_TESTS=OFF $(LAUNCHER)
+
+run: configure-release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis
+	./$(RELEASE_BUILD)/muralis
 
 test: build
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+bench: configure-release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_idle
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize $(RELEASE_BUILD)

@@ -32,6 +32,7 @@ int main(int argc, char* argv[])
     // The application delegate (status item, modes, window handling) starts beside the scene.
     muralis::AppDelegate delegate(QApplication::arguments(), muralis::AppDelegate::productionServices(),
                                   muralis::AppDelegate::productionPlatform());
+    delegate.setDonationWindowContent([&pages, &pageContext] { return pages.makeDonationWindowContent(pageContext); });
     delegate.applicationDidFinishLaunching();
     scene.createMainWindow();
     return QApplication::exec();

@@ -59,6 +59,7 @@ AppDelegate::~AppDelegate()
         qApp->removeEventFilter(this);
     delete m_statusBarMenu;
     delete m_createdWindow;
+    delete m_donationWindow;
 }
 
 // ---------------------------------------------------------------------------------------------

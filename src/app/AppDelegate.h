@@ -44,6 +44,8 @@ public:
     // The search made when a random online change finds no results yet.
     static inline const QString fallbackOnlineQuery = QStringLiteral("nature photography");
     static constexpr qint64 fallbackOnlinePerPage = 30;
+    // How long a random online change waits for that search at most.
+    static constexpr Scheduler::Duration onlineSearchWait{3000};
     // Lower-case extensions of the files a random local change may pick.
     static const QStringList acceptedLocalExtensions;
 
@@ -148,6 +150,12 @@ public:
     void showDonate();
     void quitApplication();
 
+    // The separate donation window: made on the first call with the content set
+    // here, kept when closed, brought to the front on every call.
+    void setDonationWindowContent(std::function<QWidget*()> makeContent);
+    void showStatusBarDonate();
+    QWidget* donationWindow() const { return m_donationWindow; }
+
     // Random changes
     void changeToRandomOnlineWallpaper();
     void setRandomOnlineWallpaper();
@@ -190,6 +198,8 @@ private:
     QPointer<QAction> m_desktopIconsAction;
     QList<NotificationCenter::Token> m_observers;
     TaskHandle m_pendingBackgroundSwitch;
+    std::function<QWidget*()> m_makeDonationContent;
+    QPointer<QWidget> m_donationWindow;
     bool m_watchingWindows = false;
 };
 

@@ -1,6 +1,8 @@
 // The status item, its menu and the menu's actions.
 
 #include "app/AppDelegate.h"
+#include "app/DonationWindow.h"
+#include "app/WindowPlacement.h"
 
 #include "core/LocalizationManager.h"
 #include "platform/SystemNotifier.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace muralis {
@@ -135,6 +138,7 @@ void AppDelegate::setupStatusBarMenu()
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
     addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
+    addMenuAction(QStringLiteral("sponsor_us"), QStringLiteral("showStatusBarDonate"), &AppDelegate::showStatusBarDonate);
     m_statusBarMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);
@@ -197,6 +201,23 @@ void AppDelegate::showAbout()
 void AppDelegate::showDonate()
 {
     openMainWindowWithTab(MenuItem::donate);
+}
+
+void AppDelegate::setDonationWindowContent(std::function<QWidget*()> makeContent)
+{
+    m_makeDonationContent = std::move(makeContent);
+}
+
+void AppDelegate::showStatusBarDonate()
+{
+    if (!m_donationWindow) {
+        QWidget* content = m_makeDonationContent ? m_makeDonationContent() : nullptr;
+        m_donationWindow = new DonationWindow(content ? content : new QWidget, L(QStringLiteral("donate_us")));
+        WindowPlacement::centre(*m_donationWindow);
+    }
+    m_donationWindow->show();
+    m_donationWindow->raise();
+    m_donationWindow->activateWindow();
 }
 
 void AppDelegate::togglePlayPause()
@@ -276,16 +297,22 @@ void AppDelegate::changeToRandomOnlineWallpaper()
         setRandomOnlineWallpaper();
         return;
     }
-    // Draw once the search has ended, however long it takes.
+    // Draw once: when the search has ended (at once when it could not start), and
+    // after onlineSearchWait at the latest; a search that ends later is not this one's.
     QPointer<AppDelegate> self(this);
     Scheduler& scheduler = m_platform.scheduler;
-    m_services.searchWallpapers(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler] {
-        if (!self)
+    auto drawn = std::make_shared<bool>(false);
+    auto draw = [self, drawn] {
+        if (*drawn || !self)
             return;
-        scheduler.runOnMain(self, [self] {
-            if (self)
-                self->setRandomOnlineWallpaper();
-        });
+        *drawn = true;
+        self->setRandomOnlineWallpaper();
+    };
+    const TaskHandle deadline = scheduler.runLater(onlineSearchWait, this, draw);
+    m_services.searchWallpapers(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
+        deadline.cancel();
+        if (self)
+            scheduler.runOnMain(self, draw);
     });
 }
 

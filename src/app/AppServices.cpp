@@ -13,6 +13,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/Clipboard.h"
 #include "platform/CloudFiles.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
@@ -37,6 +38,7 @@ struct AppServices::Parts {
     UserDefaults* defaults = nullptr;
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
+    Clipboard* clipboard = nullptr;
     CloudFiles* cloudFiles = nullptr;
     MediaProbe* mediaProbe = nullptr;
     GlobalNotificationManager* notices = nullptr;
@@ -76,6 +78,7 @@ AppServices::AppServices(const AppPlatform& p)
     d->defaults = &p.defaults;
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
+    d->clipboard = &p.clipboard;
     d->cloudFiles = &p.cloudFiles;
     d->mediaProbe = &p.mediaProbe;
 
@@ -139,6 +142,7 @@ AppServices::AppServices()
     d->defaults = &UserDefaults::standard();
     d->urlOpener = &UrlOpener::shared();
     d->filePanels = &FilePanels::shared();
+    d->clipboard = &Clipboard::shared();
     d->cloudFiles = &CloudFiles::shared();
     d->mediaProbe = &MediaProbe::shared();
     d->notices = &GlobalNotificationManager::shared();
@@ -186,6 +190,7 @@ NotificationCenter& AppServices::center() const { return *d->center; }
 UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
+Clipboard& AppServices::clipboard() const { return *d->clipboard; }
 CloudFiles& AppServices::cloudFiles() const { return *d->cloudFiles; }
 MediaProbe& AppServices::mediaProbe() const { return *d->mediaProbe; }
 SettingsManager& AppServices::settings() const { return *d->settings; }

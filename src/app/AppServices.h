@@ -10,6 +10,7 @@
 namespace muralis {
 
 class CacheManager;
+class Clipboard;
 class CloudFiles;
 class CredentialStore;
 class DataManager;
@@ -50,6 +51,7 @@ struct AppPlatform {
     VideoWallpaperBackend& videoBackend;
     UrlOpener& urlOpener;
     FilePanels& filePanels;
+    Clipboard& clipboard;
     CloudFiles& cloudFiles;
     MediaProbe& mediaProbe;
     QString dataFolder;
@@ -78,6 +80,7 @@ public:
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
+    Clipboard& clipboard() const;
     CloudFiles& cloudFiles() const;
     MediaProbe& mediaProbe() const;
 

@@ -34,13 +34,17 @@ const QList<QPointF>& GradientAnimationBackground::gradientPoints()
 
 void GradientAnimationBackground::startAnimation()
 {
-    if (m_initialized)
+    if (m_timerRunning || m_startPending)
         return;
     m_initialized = true;
+    m_startPending = true;
     QPointer<GradientAnimationBackground> self(this);
     m_pending = m_scheduler.runLater(std::chrono::milliseconds(StartDelayMs), this, [self] {
+        if (!self)
+            return;
+        self->m_startPending = false;
         // Not started when the view has left the screen in the meantime.
-        if (self && self->isVisible())
+        if (self->isVisible())
             self->startTimer();
     });
 }
@@ -66,7 +70,10 @@ void GradientAnimationBackground::stopAnimation()
 {
     m_pending.cancel();
     m_pending = {};
+    m_startPending = false;
     m_timerRunning = false;
+    // A glide under way halts where it is and goes on from there next time.
+    m_frameTimer.stop();
 }
 
 void GradientAnimationBackground::randomizePoints()

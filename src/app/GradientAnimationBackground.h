@@ -12,7 +12,7 @@ namespace muralis {
 
 // A soft five-colour gradient whose direction drifts: half a second after it comes
 // on screen, and then every 20 s, its end points glide to new random anchors over
-// 15 s. It stops when it leaves the screen and starts at most once per view.
+// 15 s. It stops when it leaves the screen and starts again when it comes back.
 class GradientAnimationBackground final : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +58,7 @@ private:
     QPointF m_fromStart, m_fromEnd, m_toStart, m_toEnd;
     bool m_initialized = false;
     bool m_timerRunning = false;
+    bool m_startPending = false;
     TaskHandle m_pending;
     QTimer m_frameTimer;
     QElapsedTimer m_moveClock;

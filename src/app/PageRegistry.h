@@ -13,7 +13,7 @@ namespace muralis {
 class PageContext;
 
 // How the main window builds each page: one factory per page. A page without an
-// entry shows an empty panel.
+// entry shows an empty panel. It also holds what the separate donation window shows.
 class PageRegistry final {
 public:
     using Factory = std::function<QWidget*(PageContext& context, QWidget* parent)>;
@@ -27,8 +27,17 @@ public:
         return found == m_factories.constEnd() ? nullptr : found.value()(context, parent);
     }
 
+    // The content of the separate donation window.
+    void setDonationWindowContent(Factory factory) { m_donationContent = std::move(factory); }
+    // That content, or nullptr when none is registered.
+    QWidget* makeDonationWindowContent(PageContext& context, QWidget* parent = nullptr) const
+    {
+        return m_donationContent ? m_donationContent(context, parent) : nullptr;
+    }
+
 private:
     QHash<int, Factory> m_factories;
+    Factory m_donationContent;
 };
 
 } // namespace muralis

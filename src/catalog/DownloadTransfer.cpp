@@ -8,9 +8,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <deque>
 
 namespace muralis {
 
@@ -33,6 +36,68 @@ QNetworkRequest requestFor(const QUrl& url)
     return request;
 }
 } // namespace
+
+// The file a transfer writes into. Its steps (writes, then closing or removing) run
+// one after the other on the scheduler's workers, in the order they were queued;
+// each running step holds the file, so it stays until the last one has run.
+struct DownloadTransfer::PartialFile {
+    using Step = std::function<void(PartialFile&)>;
+
+    PartialFile(Scheduler& scheduler, const QString& templateName)
+        : scheduler(scheduler)
+        , file(templateName)
+    {
+    }
+
+    static void post(const std::shared_ptr<PartialFile>& partial, Step step)
+    {
+        {
+            QMutexLocker lock(&partial->mutex);
+            partial->steps.push_back(std::move(step));
+            if (partial->running)
+                return;
+            partial->running = true;
+        }
+        partial->scheduler.runInBackground([partial] { partial->drain(); });
+    }
+
+    void drain()
+    {
+        for (;;) {
+            Step step;
+            {
+                QMutexLocker lock(&mutex);
+                if (steps.empty()) {
+                    running = false;
+                    return;
+                }
+                step = std::move(steps.front());
+                steps.pop_front();
+            }
+            step(*this);
+        }
+    }
+
+    void fail(const QString& why)
+    {
+        QMutexLocker lock(&mutex);
+        if (error.isEmpty())
+            error = why;
+    }
+
+    bool failed()
+    {
+        QMutexLocker lock(&mutex);
+        return !error.isEmpty();
+    }
+
+    Scheduler& scheduler;
+    QTemporaryFile file;   // used by the steps only, once opened
+    QMutex mutex;
+    std::deque<Step> steps;
+    bool running = false;
+    QString error;         // the first failed write
+};
 
 QString DownloadTransfer::partialFilePattern()
 {
@@ -114,11 +179,14 @@ void DownloadTransfer::onCheckFinished()
 void DownloadTransfer::startTransfer()
 {
     QDir().mkpath(m_folder);
-    m_file = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
-    if (!m_file->open()) {
-        fail(Failure::Other, m_file->errorString());
+    auto partial =
+        std::make_shared<PartialFile>(m_scheduler, QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
+    if (!partial->file.open()) {
+        fail(Failure::Other, partial->file.errorString());
         return;
     }
+    m_file = std::move(partial);
+    m_received = 0;
     QNetworkRequest request = requestFor(m_url);
     request.setTransferTimeout(0); // our own idle timer watches the transfer
     m_reply = m_network.get(request);
@@ -133,7 +201,7 @@ void DownloadTransfer::startTransfer()
 
 void DownloadTransfer::onReadyRead()
 {
-    if (!m_reply)
+    if (!m_reply || !m_file)
         return;
     if (m_abortReason != Failure::None) {
         m_reply->readAll();
@@ -148,20 +216,49 @@ void DownloadTransfer::onReadyRead()
         m_reply->readAll(); // read and dropped; the transfer ends as a failure
         return;
     }
-    const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty())
-        return;
-    if (m_file->write(chunk) != chunk.size()) {
+    if (const QString error = writeError(); !error.isEmpty()) {
         m_abortReason = Failure::Other;
-        m_abortDetail = m_file->errorString();
+        m_abortDetail = error;
         m_reply->abort();
         return;
     }
+    const QByteArray chunk = m_reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    // The disk is a worker's business; this thread only counts.
+    m_received += chunk.size();
+    PartialFile::post(m_file, [chunk](PartialFile& partial) {
+        if (partial.failed())
+            return;
+        if (partial.file.write(chunk) != chunk.size())
+            partial.fail(partial.file.errorString());
+    });
     // Progress is counted here, at every piece that arrives (Qt's own progress
     // signal is rationed in time).
     const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const bool encoded = m_reply->hasRawHeader("Content-Encoding");
-    emit progress(m_file->size(), announced.isValid() && !encoded ? announced.toLongLong() : -1);
+    emit progress(m_received, announced.isValid() && !encoded ? announced.toLongLong() : -1);
+}
+
+QString DownloadTransfer::writeError() const
+{
+    QMutexLocker lock(&m_file->mutex);
+    return m_file->error;
+}
+
+void DownloadTransfer::afterWrites(std::function<void(PartialFile&)> last, std::function<void()> then)
+{
+    const std::shared_ptr<PartialFile> partial = std::exchange(m_file, nullptr);
+    // A guard made here, on the main thread, and read there only.
+    QPointer<DownloadTransfer> self(this);
+    Scheduler& scheduler = m_scheduler;
+    PartialFile::post(partial, [last = std::move(last), then = std::move(then), self, &scheduler](PartialFile& file) {
+        last(file);
+        scheduler.runOnMain(nullptr, [self, then] {
+            if (self)
+                then();
+        });
+    });
 }
 
 void DownloadTransfer::armIdleTimer()
@@ -227,22 +324,30 @@ void DownloadTransfer::onTransferFinished()
     // A body shorter than announced is a broken transfer, never a file.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool encoded = reply->hasRawHeader("Content-Encoding");
-    if (announced.isValid() && !encoded && announced.toLongLong() != m_file->size()) {
+    if (announced.isValid() && !encoded && announced.toLongLong() != m_received) {
         fail(Failure::Other, QStringLiteral("The transfer ended after %1 of %2 bytes.")
-                                 .arg(m_file->size())
+                                 .arg(m_received)
                                  .arg(announced.toLongLong()));
         return;
     }
-    if (!m_file->flush()) {
-        fail(Failure::Other, m_file->errorString());
-        return;
-    }
-    Outcome outcome;
-    outcome.filePath = m_file->fileName();
-    m_file->close();
-    m_file->setAutoRemove(false);
-    m_file.reset();
-    finish(outcome);
+    // Once every piece is on disk, the file is closed and kept, or the write's error told.
+    auto written = std::make_shared<Outcome>();
+    afterWrites(
+        [written](PartialFile& partial) {
+            if (!partial.failed() && !partial.file.flush())
+                partial.fail(partial.file.errorString());
+            QMutexLocker lock(&partial.mutex);
+            if (!partial.error.isEmpty()) {
+                written->failure = Failure::Other;
+                written->detail = partial.error;
+                partial.file.remove();
+                return;
+            }
+            written->filePath = partial.file.fileName();
+            partial.file.close();
+            partial.file.setAutoRemove(false);
+        },
+        [this, written] { finish(*written); });
 }
 
 void DownloadTransfer::fail(Failure failure, const QString& detail, int status)
@@ -251,8 +356,12 @@ void DownloadTransfer::fail(Failure failure, const QString& detail, int status)
     outcome.failure = failure;
     outcome.detail = detail;
     outcome.httpStatus = status;
-    m_file.reset(); // removes the partial file
-    finish(outcome);
+    if (!m_file) {
+        finish(outcome);
+        return;
+    }
+    // The partial file goes after the writes still queued, and only then is the end told.
+    afterWrites([](PartialFile& partial) { partial.file.remove(); }, [this, outcome] { finish(outcome); });
 }
 
 void DownloadTransfer::finish(Outcome outcome)

@@ -6,20 +6,21 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTemporaryFile;
 
 namespace muralis {
 
 class Scheduler;
 
 // One transfer of a library download: a HEAD check of the address (10 s at most),
-// then a GET whose body goes into a hidden temporary file beside its final place.
-// Ends with finished() exactly once; on success the temporary file is left for the
-// caller to move, on failure it is removed.
+// then a GET whose body goes into a hidden temporary file beside its final place,
+// written on a worker thread in the order it arrives. Ends with finished() exactly
+// once, after the last write; on success the temporary file is left for the caller
+// to move, on failure it is removed.
 class DownloadTransfer final : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +73,12 @@ private:
     void fail(Failure failure, const QString& detail = {}, int status = 0);
     void finish(Outcome outcome);
     void watchRedirects(QNetworkReply* reply);
+    // The partial file's error so far, read on the main thread.
+    QString writeError() const;
+    // Runs `last` on the partial file after every write queued so far, then `then`
+    // here on the main thread; the transfer lets go of the file.
+    struct PartialFile;
+    void afterWrites(std::function<void(PartialFile&)> last, std::function<void()> then);
 
     QNetworkAccessManager& m_network;
     Scheduler& m_scheduler;
@@ -79,7 +86,8 @@ private:
     QString m_folder;
     quint64 m_serial = 0;   // names this transfer in log lines
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::shared_ptr<PartialFile> m_file;
+    qint64 m_received = 0;   // bytes of the body so far
     Failure m_abortReason = Failure::None;
     QString m_abortDetail;
     int m_abortStatus = 0;

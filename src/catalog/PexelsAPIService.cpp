@@ -179,6 +179,7 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
         const QString message = L(QStringLiteral("network_unavailable_check_settings"));
         m_lastError = PexelsAPIError{kErrorDomain, 0, message};
         setErrorMessage(message);
+        emit searchFinished();
         return;
     }
     const QString key = apiKey();
@@ -196,6 +197,7 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
         const QString message = L(QStringLiteral("pexels_api_key_desc"));
         m_lastError = PexelsAPIError{kErrorDomain, 0, message};
         setErrorMessage(message);
+        emit searchFinished();
         return;
     }
 

@@ -66,7 +66,8 @@ public:
     ~PexelsAPIService() override;
 
     // Main thread. The outcome is published in the properties; searchFinished()
-    // follows once the newest search has published.
+    // follows once the newest search has published, also when it ended without
+    // being sent (offline, no key), then at once.
     void searchWallpapers(const QString& query, WallpaperCategory category, WallpaperOrientation orientation,
                           WallpaperType type, qint64 page, qint64 perPage);
 

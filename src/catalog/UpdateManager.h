@@ -69,6 +69,8 @@ public:
     const std::optional<CheckFailure>& lastFailure() const { return m_lastFailure; }
 
     QString cacheDirectory() const { return m_cacheDirectory; }
+    // The version offered versions are compared with ("1.0" when none was given).
+    QString currentVersion() const { return m_currentVersion; }
 
     // True when no check succeeded yet or the last one is at least 7 days old.
     bool shouldCheckForUpdates() const;

@@ -28,6 +28,7 @@ const QString SettingsManager::dynamicWallpaperVolumeKey = QStringLiteral("Dynam
 const QString SettingsManager::showDockIconKey = QStringLiteral("ShowDockIcon");
 const QString SettingsManager::launchAtLoginKey = QStringLiteral("LaunchAtLogin");
 const QString SettingsManager::pexelsApiKeyKey = QStringLiteral("PexelsApiKey");
+const QString SettingsManager::apiKeyInKeyringKey = QStringLiteral("ApiKeyInKeyring");
 const QString SettingsManager::autoCheckUpdateKey = QStringLiteral("AutoCheckUpdate");
 const QString SettingsManager::updateCheckFrequencyKey = QStringLiteral("UpdateCheckFrequency");
 const QString SettingsManager::intelligentWallpaperControlKey = QStringLiteral("IntelligentWallpaperControl");
@@ -327,11 +328,13 @@ void SettingsManager::loadApiKey()
     m_apiKeyLoading = true;
     m_apiKeyEditedWhileLoading = false;
     QPointer<SettingsManager> self(this);
-    m_keys.read(pexelsApiKeyKey, [self](std::optional<QString> value, std::optional<QString> error) {
+    const auto loaded = [self](std::optional<QString> value, std::optional<QString> error) {
         if (!self)
             return;
         SettingsManager& s = *self;
         s.m_apiKeyLoading = false;
+        if (!error && !value)
+            s.m_storedApiKey = QString(); // the keyring holds no key
         // A copy an earlier installation left in the preferences.
         const QString plainCopy = s.m_defaults.string(pexelsApiKeyKey);
         bool moveIntoKeyring = false;
@@ -354,7 +357,13 @@ void SettingsManager::loadApiKey()
             s.m_storeApiKeyWhenLoaded = false;
             s.storeApiKey();
         }
-    });
+    };
+    // Asking a keyring may make the desktop offer to create one: it is asked only
+    // once a key has been saved there.
+    if (m_defaults.boolean(apiKeyInKeyringKey))
+        m_keys.read(pexelsApiKeyKey, loaded);
+    else
+        loaded(std::nullopt, std::nullopt);
 }
 
 void SettingsManager::applyLoadedApiKey(const QString& value)
@@ -386,6 +395,7 @@ void SettingsManager::storeApiKey()
         if (!error) {
             self->m_storedApiKey = key;
             self->m_apiKeyFailureShownFor.reset();
+            self->m_defaults.setValue(apiKeyInKeyringKey, !key.isEmpty());
             self->removePlainApiKeyCopy();
         } else {
             qWarning().noquote() << kLogPrefix << "The API key could not be stored in the keyring:" << *error;

@@ -53,6 +53,8 @@ public:
     static const QString showDockIconKey;
     static const QString launchAtLoginKey;
     static const QString pexelsApiKeyKey;
+    // True once a key has been saved in the keyring: only then is the keyring read.
+    static const QString apiKeyInKeyringKey;
     static const QString autoCheckUpdateKey;
     static const QString updateCheckFrequencyKey;
     static const QString intelligentWallpaperControlKey;

@@ -133,6 +133,12 @@ void WallpaperManager::cancel(const RequestPtr& request)
     request->finished = true;
     request->timeout.cancel();
     m_liveRequests.removeAll(request);
+    // The notice ends with the last request that showed it: left up, it would keep
+    // the window dimmed and blocked.
+    const bool noticeStillShown = std::any_of(m_liveRequests.cbegin(), m_liveRequests.cend(),
+                                              [](const RequestPtr& live) { return live->showsNotice; });
+    if (request->showsNotice && !noticeStillShown)
+        m_notices.hideSettingWallpaper();
     std::exchange(request->completion, {})(false, text("cancelled"));
 }
 
@@ -167,8 +173,9 @@ void WallpaperManager::finish(const RequestPtr& request, bool success, std::opti
     }
 }
 
-void WallpaperManager::showSettingNotice(const QString& message)
+void WallpaperManager::showSettingNotice(const RequestPtr& request, const QString& message)
 {
+    request->showsNotice = true;
     // A new request's notice outlives the removal still pending for an earlier success.
     m_noticeRemoval.cancel();
     m_notices.showSettingWallpaper(message);
@@ -208,6 +215,17 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
 {
     const QString resolution = preferredResolution(item, target);
     log(QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ") + resolution);
+    if (m_library.isLoaded && m_library.whenLoaded && !m_library.isLoaded()) {
+        // Before its records are read the library knows no file: the request takes its
+        // place among the others now and looks for the file once they are read.
+        log(QStringLiteral("Waiting for the library to load"));
+        const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
+        showSettingNotice(request, text("setting_wallpaper_please_wait"));
+        m_library.whenLoaded(this, [this, item, request, resolution] {
+            setWallpaperOnceLoaded(item, request, resolution);
+        });
+        return;
+    }
     const bool downloaded = m_library.isDownloaded(item, resolution);
     log(QStringLiteral("Is downloaded: ") + (downloaded ? QStringLiteral("true") : QStringLiteral("false")));
     if (!downloaded) {
@@ -220,7 +238,30 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
         return;
     }
     const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
-    showSettingNotice(text("setting_wallpaper_please_wait"));
+    showSettingNotice(request, text("setting_wallpaper_please_wait"));
+    if (item.isVideo)
+        runVideo(request, *file);
+    else
+        runImage(request, *file);
+}
+
+void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const RequestPtr& request,
+                                              const QString& resolution)
+{
+    if (request->finished)
+        return;
+    const bool downloaded = m_library.isDownloaded(item, resolution);
+    log(QStringLiteral("Is downloaded: ") + (downloaded ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!downloaded) {
+        request->finishKind = Finish::justDownloaded;
+        downloadThenSet(item, request, resolution);
+        return;
+    }
+    const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
+    if (!file) {
+        finish(request, false, text("local_wallpaper_file_not_found"));
+        return;
+    }
     if (item.isVideo)
         runVideo(request, *file);
     else
@@ -296,6 +337,7 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                       text("wallpaper_set_failed")};
     // Screens are read here, on the main thread; the worker gets copies.
     const QList<Displays::Screen> screens = m_displays.screens(request->target);
+    const QList<Displays::Screen> allScreens = m_displays.screens(DisplayTarget::all());
     DesktopBackground* background = &m_background;
     const std::shared_ptr<QMutex> lock = m_applyLock;
     QPointer<WallpaperManager> self(this);
@@ -325,7 +367,7 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                 log(QStringLiteral("跳过无效屏幕: ") + screen.name);
                 continue;
             }
-            if (const std::optional<QString> error = background->setImage(filePath, screen)) {
+            if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
                 log(QStringLiteral("设置壁纸时发生错误: ") + *error);
                 return report(false, texts.setFailed + QStringLiteral(": ") + *error);
             }

@@ -51,6 +51,11 @@ public:
         std::function<QList<DownloadRecord>()> downloadedItems;
         // Starts a download; its end is announced with "WallpaperDownloadCompleted".
         std::function<void(const WallpaperItem&, const QString& resolution)> downloadWallpaper;
+        // Whether the records have been read since start; until then none are known.
+        // Without these the library counts as read.
+        std::function<bool()> isLoaded;
+        // Runs the work on the main thread once the records are read (unless `context` is gone).
+        std::function<void(QObject* context, std::function<void()> work)> whenLoaded;
     };
     // The library port over the download store.
     static Library libraryFor(DataManager& data);
@@ -118,6 +123,7 @@ private:
         quint64 generation = 0;
         bool finished = false;
         bool videoStarted = false;          // handed to the video wallpaper, no answer yet
+        bool showsNotice = false;           // has put up the setting notice
         std::atomic_bool cancelled{false};  // read by the worker that applies an image
         TaskHandle timeout;
     };
@@ -125,9 +131,10 @@ private:
 
     RequestPtr beginRequest(const DisplayTarget& target, bool video, Finish finish, Completion completion);
     void finish(const RequestPtr& request, bool success, std::optional<QString> message);
-    // Ends an older request that a newer one replaces, without touching the notice.
+    // Ends an older request that a newer one replaces; its setting notice goes
+    // unless another live request shows it too.
     void cancel(const RequestPtr& request);
-    void showSettingNotice(const QString& text);
+    void showSettingNotice(const RequestPtr& request, const QString& text);
 
     void runImage(const RequestPtr& request, const QString& filePath);
     void applyImageInBackground(const RequestPtr& request, const QString& filePath);
@@ -136,6 +143,8 @@ private:
     void handleVideoSetupResult(const RequestPtr& request, bool success);
     void handleVideoSetupTimeout(const RequestPtr& request);
 
+    void setWallpaperOnceLoaded(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
+    void downloadThenSet(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void park(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void handleDownloadCompleted(const Notification& notification);
     void setDownloadedWallpaper(const WallpaperItem& item, const QString& resolution, const RequestPtr& request,

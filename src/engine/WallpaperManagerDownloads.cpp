@@ -34,19 +34,22 @@ QString retryLine(int attempt)
 void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
                                                const QString& resolution, Completion completion)
 {
-    const QString downloadId = item.id + QLatin1Char('_') + resolution;
-    log(QStringLiteral("Start downloading and setting wallpaper: ") + downloadId);
-    const RequestPtr request = beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion));
+    log(QStringLiteral("Start downloading and setting wallpaper: ") + item.id + QLatin1Char('_') + resolution);
+    downloadThenSet(item, beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion)), resolution);
+}
 
+void WallpaperManager::downloadThenSet(const WallpaperItem& item, const RequestPtr& request, const QString& resolution)
+{
+    const QString downloadId = item.id + QLatin1Char('_') + resolution;
     if (m_library.isDownloading(downloadId)) {
         // That download's end carries this request out too.
         log(QStringLiteral("Wallpaper is downloading"));
-        showSettingNotice(text("downloading_will_set_as_wallpaper"));
+        showSettingNotice(request, text("downloading_will_set_as_wallpaper"));
         park(item, request, resolution);
         return;
     }
     log(QStringLiteral("Show download notification"));
-    showSettingNotice(text("downloading_will_set_as_wallpaper"));
+    showSettingNotice(request, text("downloading_will_set_as_wallpaper"));
     park(item, request, resolution);
     log(QStringLiteral("Call DataManager to download wallpaper"));
     m_library.downloadWallpaper(item, resolution);
@@ -103,7 +106,7 @@ void WallpaperManager::handleDownloadCompleted(const Notification& notification)
         finish(request, false, message);
         return;
     }
-    showSettingNotice(text("download_complete_setting_wallpaper"));
+    showSettingNotice(request, text("download_complete_setting_wallpaper"));
     if (const std::optional<QString> file = findLocalWallpaperFile(item, key)) {
         setFoundFile(item, request, *file);
         return;

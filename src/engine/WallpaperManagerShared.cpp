@@ -28,6 +28,18 @@ WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
     library.downloadWallpaper = [&data](const WallpaperItem& item, const QString& key) {
         data.downloadWallpaper(item, key);
     };
+    library.isLoaded = [&data] { return data.isLoaded(); };
+    library.whenLoaded = [&data](QObject* context, std::function<void()> work) {
+        if (data.isLoaded()) {
+            work();
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&data, &DataManager::loaded, context, [connection, work] {
+            QObject::disconnect(*connection);
+            work();
+        });
+    };
     return library;
 }
 

@@ -29,6 +29,9 @@ AppConfig AppConfig::fromEnvironment()
     config.videoBase = withoutTrailingSlash(fromEnv(env, "MURALIS_CATALOGUE_VIDEO_BASE", MURALIS_BUILD_CATALOGUE_VIDEO_BASE));
     config.serviceBase = withoutTrailingSlash(fromEnv(env, "MURALIS_SERVICE_BASE", MURALIS_BUILD_SERVICE_BASE));
     config.version = QString::fromLatin1(MURALIS_VERSION);
+    config.contactEmail = fromEnv(env, "MURALIS_CONTACT_EMAIL", MURALIS_BUILD_CONTACT_EMAIL);
+    config.websiteHost = fromEnv(env, "MURALIS_WEBSITE_HOST", MURALIS_BUILD_WEBSITE_HOST);
+    config.creditLine = fromEnv(env, "MURALIS_CREDIT_LINE", MURALIS_BUILD_CREDIT_LINE);
     return config;
 }
 

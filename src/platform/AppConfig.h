@@ -12,6 +12,10 @@ struct AppConfig {
     QString videoBase;          // catalogue video base
     QString serviceBase;        // application web service base; empty: none
     QString version;            // this program's version, e.g. "1.0.0"
+    // The maker's own values for the about page; empty: none configured.
+    QString contactEmail;       // e.g. "support@example.org"
+    QString websiteHost;        // the web site's host name, e.g. "example.org"
+    QString creditLine;         // the footer's credit line
 
     static const AppConfig& shared();
     static AppConfig fromEnvironment();

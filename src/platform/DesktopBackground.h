@@ -23,6 +23,16 @@ public:
 
     // Shows the image at `path` on `screen`, filling it; returns an error text on failure.
     virtual std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) = 0;
+
+    // The same, with every attached screen in `allScreens` (copies made on the main
+    // thread): a desktop that shows one picture across all screens needs them to keep
+    // the others as they are. Others need only `screen`.
+    virtual std::optional<QString> setImageAmong(const QString& path, const Displays::Screen& screen,
+                                                 const QList<Displays::Screen>& allScreens)
+    {
+        Q_UNUSED(allScreens);
+        return setImage(path, screen);
+    }
 };
 
 } // namespace muralis

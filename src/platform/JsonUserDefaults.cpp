@@ -1,5 +1,6 @@
 #include "platform/JsonUserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -83,9 +84,20 @@ QVariant decode(const QJsonValue& json)
 }
 } // namespace
 
-JsonUserDefaults::JsonUserDefaults(QString path) : m_path(std::move(path))
+JsonUserDefaults::JsonUserDefaults(QString path)
+    : m_path(std::move(path))
+    , m_turn(std::make_unique<QObject>())
 {
+    m_writer.setMaxThreadCount(1);
     load();
+    // Nothing waits for a turn that never comes once the program ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_turn.get(), [this] { flush(); });
+}
+
+JsonUserDefaults::~JsonUserDefaults()
+{
+    flush();
 }
 
 void JsonUserDefaults::load()
@@ -115,24 +127,65 @@ void JsonUserDefaults::load()
     }
 }
 
-void JsonUserDefaults::save()
+void JsonUserDefaults::scheduleSave()
 {
-    m_unsaved = true;
+    if (m_saveScheduled)
+        return;
+    m_saveScheduled = true;
+    // Without an event loop to come back to, the write is handed over at once.
+    if (!QCoreApplication::instance()) {
+        const QMap<QString, QVariant> values = m_values;
+        m_saveScheduled = false;
+        m_writer.start([this, values] { write(values); });
+        return;
+    }
+    QMetaObject::invokeMethod(m_turn.get(), [this] { submitSave(); }, Qt::QueuedConnection);
+}
+
+void JsonUserDefaults::submitSave()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_saveScheduled)
+        return; // flushed meanwhile
+    m_saveScheduled = false;
+    const QMap<QString, QVariant> values = m_values;
+    m_writer.start([this, values] { write(values); });
+}
+
+void JsonUserDefaults::flush()
+{
+    submitSave();
+    m_writer.waitForDone();
+}
+
+int JsonUserDefaults::writeCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_writes;
+}
+
+void JsonUserDefaults::write(const QMap<QString, QVariant>& values)
+{
     QJsonObject root;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
         root.insert(it.key(), encode(it.value()));
+    const auto finished = [this](bool ok) {
+        QMutexLocker lock(&m_mutex);
+        m_unsaved = !ok;
+        ++m_writes;
+    };
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << file.errorString();
-        return;
+        return finished(false);
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << file.errorString();
-        return;
+        return finished(false);
     }
-    m_unsaved = false;
+    finished(true);
 }
 
 bool JsonUserDefaults::contains(const QString& key) const
@@ -160,7 +213,7 @@ void JsonUserDefaults::setValue(const QString& key, const QVariant& value)
     const bool unchanged = old != m_values.cend() && encode(*old) == encode(value);
     m_values.insert(key, value);
     if (!unchanged || m_unsaved)
-        save();
+        scheduleSave();
 }
 
 void JsonUserDefaults::remove(const QString& key)
@@ -172,7 +225,7 @@ void JsonUserDefaults::remove(const QString& key)
 void JsonUserDefaults::removeLocked(const QString& key)
 {
     if (m_values.remove(key) > 0 || m_unsaved)
-        save();
+        scheduleSave();
 }
 
 QStringList JsonUserDefaults::keys() const

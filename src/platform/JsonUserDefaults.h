@@ -4,16 +4,25 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QThreadPool>
+
+#include <memory>
+
+class QObject;
 
 namespace muralis {
 
 // User defaults in one JSON file. Each entry keeps its type beside its value:
-// {"AppLanguage": {"type": "text", "value": "fr"}}. Every change is written at once,
-// atomically; setting a value the file already holds writes nothing. A file that
-// cannot be read is kept aside as <name>.corrupt-<time>.
+// {"AppLanguage": {"type": "text", "value": "fr"}}. Values change in memory at once;
+// the changes of one turn of the event loop are written together, in one atomic
+// write of the whole file on a writer thread, one write after the other in order.
+// Setting a value the store already holds writes nothing. A file that cannot be
+// read is kept aside as <name>.corrupt-<time>. Any thread.
 class JsonUserDefaults final : public UserDefaults {
 public:
     explicit JsonUserDefaults(QString path);
+    // Writes what is still pending and waits for it.
+    ~JsonUserDefaults() override;
 
     bool contains(const QString& key) const override;
     QVariant value(const QString& key) const override;
@@ -22,17 +31,30 @@ public:
     QStringList keys() const override;
 
     QString path() const { return m_path; }
+    // Returns once every change made so far is in the file (or its write failed).
+    void flush();
+    // How many times the file has been written since this store was made.
+    int writeCount() const;
 
 private:
     void load();
-    // Writes every value; after a failed write, the next change tries again.
-    void save();
+    // Asks for a write at the next turn of the event loop (the lock is held).
+    void scheduleSave();
+    // Hands the values as they are now to the writer, when a write is due.
+    void submitSave();
+    // On the writer: the whole file from `values`; after a failed write, the next
+    // change tries again.
+    void write(const QMap<QString, QVariant>& values);
     void removeLocked(const QString& key);
 
     QString m_path;
     mutable QMutex m_mutex;
     QMap<QString, QVariant> m_values;
-    bool m_unsaved = false; // the last write failed
+    bool m_unsaved = false;       // the last write failed
+    bool m_saveScheduled = false; // changes wait for the next turn
+    int m_writes = 0;
+    QThreadPool m_writer;         // one thread, so writes keep their order
+    std::unique_ptr<QObject> m_turn; // receives the next-turn call on the thread that made the store
 };
 
 } // namespace muralis

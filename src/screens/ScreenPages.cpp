@@ -1,8 +1,13 @@
 #include "screens/ScreenPages.h"
 
+#include "app/AppServices.h"
+#include "app/PageContext.h"
 #include "app/PageRegistry.h"
 #include "screens/browse/WallpapersView.h"
 #include "screens/library/LocalWallpapersView.h"
+#include "screens/settings/AboutView.h"
+#include "screens/settings/DonateView.h"
+#include "screens/settings/StatusBarDonateView.h"
 
 namespace muralis {
 
@@ -10,6 +15,11 @@ void registerScreenPages(PageRegistry& registry)
 {
     registry.add(MenuItem::wallpapers, [](PageContext& context, QWidget* parent) { return new WallpapersView(context, parent); });
     registry.add(MenuItem::local, [](PageContext& context, QWidget* parent) { return new LocalWallpapersView(context, parent); });
+    registry.add(MenuItem::about, [](PageContext& context, QWidget* parent) { return new AboutView(context, parent); });
+    registry.add(MenuItem::donate, [](PageContext& context, QWidget* parent) { return new DonateView(context, parent); });
+    registry.setDonationWindowContent([](PageContext& context, QWidget* parent) {
+        return new StatusBarDonateView(context.services().localization(), parent);
+    });
 }
 
 } // namespace muralis

@@ -2,6 +2,7 @@
 // foreground and background modes.
 
 #include "app/AppDelegateTestKit.h"
+#include "app/DonationWindow.h"
 #include "app/WindowPlacement.h"
 #include "support/TestMain.h"
 
@@ -289,6 +290,50 @@ private slots:
             program.scheduler.advance(1s);
             QCOMPARE(program.windowsMade, QList<MenuItem>{page});
         }
+    }
+
+    void donationWindowFromTheMenu()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        int made = 0;
+        delegate->setDonationWindowContent([&made] {
+            ++made;
+            auto* content = new QWidget;
+            content->setObjectName(QStringLiteral("donationContent"));
+            return content;
+        });
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+        program.pagesShown.clear();
+        program.windowsMade.clear();
+        QVERIFY(!delegate->donationWindow());
+
+        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        QPointer<QWidget> window = delegate->donationWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isWindow());
+        QCOMPARE(window->windowTitle(), L(QStringLiteral("donate_us")));
+        QCOMPARE(window->size(), DonationWindow::ContentSize);
+        QCOMPARE(window->minimumSize(), DonationWindow::MinimumSize);
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("donationContent")));
+        QVERIFY(!AppDelegate::isMainWindow(window));
+        // The main window is left alone.
+        QVERIFY(program.pagesShown.isEmpty());
+        QVERIFY(program.windowsMade.isEmpty());
+
+        // Closing keeps the window; the next call shows the same one again.
+        window->close();
+        QVERIFY(window);
+        QVERIFY(!window->isVisible());
+        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        QCOMPARE(delegate->donationWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QCOMPARE(made, 1);
+
+        delegate.reset();
+        QVERIFY(window.isNull());
     }
 
     void centredOrigin_data()

@@ -20,7 +20,7 @@ private slots:
     void launchAnimationsFollowTheirTimeline();
     void backgroundStartsDriftingAfterHalfASecond();
     void backgroundLeftEarlyNeverStarts();
-    void backgroundStopsForGoodWhenHidden();
+    void backgroundDriftsAgainWhenShownAgain();
 };
 
 void TestLaunchScreen::initTestCase()
@@ -124,7 +124,9 @@ void TestLaunchScreen::backgroundLeftEarlyNeverStarts()
     QCOMPARE(scheduler.pendingCount(), 0);
 }
 
-void TestLaunchScreen::backgroundStopsForGoodWhenHidden()
+// Closed to the tray and opened again: the drift stops while hidden and starts
+// again half a second after the window is back, from where it stood.
+void TestLaunchScreen::backgroundDriftsAgainWhenShownAgain()
 {
     FakeScheduler scheduler;
     GradientAnimationBackground background(scheduler);
@@ -133,11 +135,18 @@ void TestLaunchScreen::backgroundStopsForGoodWhenHidden()
     QVERIFY(background.isTimerRunning());
     background.hide();
     QVERIFY(!background.isTimerRunning());
-    const QPointF start = background.currentStartPoint();
-    background.show();
+    QCOMPARE(scheduler.pendingCount(), 0);
     scheduler.advance(60'000ms);
+    background.show();
+    background.show();   // shown twice: still one start
+    scheduler.advance(499ms);
     QVERIFY(!background.isTimerRunning());
-    QCOMPARE(background.currentStartPoint(), start);
+    scheduler.advance(1ms);
+    QVERIFY(background.isTimerRunning());
+    QCOMPARE(scheduler.pendingCount(), 1);
+    scheduler.advance(20'000ms);
+    QVERIFY(background.isTimerRunning());
+    QCOMPARE(scheduler.pendingCount(), 1);
 }
 
 MURALIS_TEST_MAIN(TestLaunchScreen)

@@ -51,12 +51,13 @@ private slots:
         const QStringList head{"openMainWindow: " + t("open_main_window"), "-",
                                "changeWallpaper: " + t("change_wallpaper")};
         const QStringList tail{"-", "toggleDesktopIcons: " + t("hide_desktop_icons") + " [ ]", "-",
-                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"), "-",
+                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"),
+                               "showStatusBarDonate: " + t("sponsor_us"), "-",
                                "quitApplication: " + t("quit_wallpaper")};
         QStringList tailHidden = tail;
         tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
 
-        QTest::newRow("no video wallpaper: six items, four separators") << false << true << false << false
+        QTest::newRow("no video wallpaper: seven items, four separators") << false << true << false << false
                                                                         << head + tail;
         QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
         QTest::newRow("video playing, sound on")
@@ -278,15 +279,62 @@ private slots:
         delegate->changeWallpaper();
         QCOMPARE(program.notifier.bodies(), QStringList{t("loading_online_wallpapers")});
         QCOMPARE(program.calls, QStringList{"search nature photography 30"});
-        // A slow answer is waited for, however long it takes.
-        program.scheduler.advance(30s);
+        program.scheduler.advance(2s);
         QVERIFY(program.itemsSet.isEmpty());
-        QVERIFY(program.errors.isEmpty());
         program.results = {makeItem("photo_1"), makeItem("photo_2"), makeItem("video_3")};
         program.finishSearch();
         program.scheduler.runPending();
         QCOMPARE(program.itemsSet.size(), 1);
         QCOMPARE(program.itemsSet.first().id, QStringLiteral("video_3"));
+        // The 3.0 s mark passes: nothing more is drawn.
+        program.scheduler.advance(5s);
+        QCOMPARE(program.itemsSet.size(), 1);
+        QVERIFY(program.errors.isEmpty());
+    }
+
+    // A search that never reports its end (held for the keyring, then not sent):
+    // the change ends 3.0 s later with what there is, and a later, unrelated
+    // search's end sets nothing.
+    void onlineChangeEndsAfterThreeSecondsAtTheLatest_data()
+    {
+        QTest::addColumn<bool>("resultsMeanwhile");
+        QTest::newRow("nothing arrived") << false;
+        QTest::newRow("results arrived without an end") << true;
+    }
+    void onlineChangeEndsAfterThreeSecondsAtTheLatest()
+    {
+        QFETCH(bool, resultsMeanwhile);
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        delegate->changeToRandomOnlineWallpaper();
+        if (resultsMeanwhile)
+            program.results = {makeItem("photo_1")};
+        program.scheduler.advance(2999ms);
+        QVERIFY(program.itemsSet.isEmpty());
+        QVERIFY(program.errors.isEmpty());
+        program.scheduler.advance(1ms);
+        QCOMPARE(program.itemsSet.size(), resultsMeanwhile ? 1 : 0);
+        QCOMPARE(program.errors, resultsMeanwhile ? QStringList{} : QStringList{t("cannot_get_online_wallpapers")});
+
+        program.results = {makeItem("photo_7")};
+        program.finishSearch();
+        program.scheduler.advance(10s);
+        QCOMPARE(program.itemsSet.size(), resultsMeanwhile ? 1 : 0);
+        QCOMPARE(program.errors.size(), resultsMeanwhile ? 0 : 1);
+    }
+
+    // A search that cannot start ends at once, and the change with it.
+    void onlineChangeEndsAtOnceWhenTheSearchCannotStart()
+    {
+        FakeProgram program;
+        AppDelegate::Services services = program.services();
+        services.searchWallpapers = [](const QString&, qint64, std::function<void()> finished) { finished(); };
+        AppDelegate delegate({}, services, program.platform());
+        delegate.changeToRandomOnlineWallpaper();
+        program.scheduler.runPending();
+        QCOMPARE(program.errors, QStringList{t("cannot_get_online_wallpapers")});
+        program.scheduler.advance(5s);
+        QCOMPARE(program.errors.size(), 1);
     }
 
     void onlineChangeWithoutResultsAfterTheSearch()

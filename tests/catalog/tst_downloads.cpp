@@ -13,6 +13,7 @@ class TestDownloads : public QObject {
     Q_OBJECT
 private slots:
     void photoIsStoredWithThumbnailAndOneRecord();
+    void bodyIsWrittenOffTheMainThread();
     void secondResolutionReplacesTheRecord();
     void videoTakesAVideoFileAtEveryKey_data();
     void videoTakesAVideoFileAtEveryKey();
@@ -114,6 +115,39 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
     QVERIFY(!f.store.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
     QVERIFY(!f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
     QCOMPARE(f.rig.progressReports.last().value("progress").toDouble(), 1.0);
+    QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
+}
+
+// The pieces of the body arrive on the main thread and are written by a worker
+// (the virtual clock's background work here): until that runs, nothing is on
+// disk, and the download ends only after the last write.
+void TestDownloads::bodyIsWrittenOffTheMainThread()
+{
+    PhotoFixture f;
+    // The sizes of the files this process holds open in the downloads folder (a
+    // partial file may have no name there yet).
+    const auto openPartialSizes = [&] {
+        QList<qint64> sizes;
+        const QFileInfoList open = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files);
+        for (const QFileInfo& fd : open) {
+            if (fd.symLinkTarget().startsWith(f.rig.downloads() + QLatin1Char('/')))
+                sizes.append(fd.size());
+        }
+        return sizes;
+    };
+    f.store.downloadWallpaper(f.item, QStringLiteral("large2x"));
+    // Only the event loop runs: the network answers, no background work is done.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return f.store.downloadProgress().value(QStringLiteral("photo_1_large2x")) == 1.0; }));
+    QTest::qWait(100);
+    QCOMPARE(openPartialSizes(), QList<qint64>{0});
+    QVERIFY(f.rig.completions.isEmpty());
+
+    QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
+    QCOMPARE(f.rig.completions.first().value("success").toBool(), true);
+    QCOMPARE(LibraryRig::readBytes(f.rig.downloads() + QStringLiteral("/photo_1_large2x.jpg")), kPhotoBody);
+    f.rig.settle();
+    QVERIFY(openPartialSizes().isEmpty());
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 

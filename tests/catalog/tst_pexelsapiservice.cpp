@@ -93,6 +93,8 @@ private slots:
     void requestTimesOut();
     void answerToAnOlderSearchIsDropped();
     void offlineSearchSendsNothing();
+    void heldSearchThatCannotBeSentStillFinishes_data();
+    void heldSearchThatCannotBeSentStillFinishes();
     void baseThatIsNotFetchableIsAnInvalidUrl();
     void shuffleIsAPermutation();
 };
@@ -406,6 +408,41 @@ void TestPexelsAPIService::offlineSearchSendsNothing()
     h.search();
     QVERIFY(h.waitFinished(finished));
     QCOMPARE(h.service->wallpapers().size(), 2);
+}
+
+// A search held while the stored key is read, then not sent after all: whoever
+// waits for its end hears it, once, with the reason in the error message.
+void TestPexelsAPIService::heldSearchThatCannotBeSentStillFinishes_data()
+{
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("messageKey");
+    QTest::newRow("no key stored") << false << "pexels_api_key_desc";
+    QTest::newRow("network gone meanwhile") << true << "network_unavailable_check_settings";
+}
+
+void TestPexelsAPIService::heldSearchThatCannotBeSentStillFinishes()
+{
+    QFETCH(bool, offline);
+    QFETCH(QString, messageKey);
+    Harness h;
+    h.defaultKey.clear();
+    h.rebuild(h.server.url(QStringLiteral("/v1")).toString());
+    h.service->setApiKeyPending(true);
+    QSignalSpy finished(h.service.get(), &PexelsAPIService::searchFinished);
+    h.search();
+    QVERIFY(h.service->isWaitingForApiKey());
+    QCOMPARE(finished.count(), 0);
+
+    if (offline) {
+        h.userKey = QStringLiteral("stored0key");
+        h.service->handleReachability(QNetworkInformation::Reachability::Disconnected);
+    }
+    h.service->setApiKeyPending(false);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(h.service->errorMessage(), std::optional<QString>(L(messageKey)));
+    QTest::qWait(30);
+    QCOMPARE(h.server.requestCount(), 0);
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestPexelsAPIService::baseThatIsNotFetchableIsAnInvalidUrl()

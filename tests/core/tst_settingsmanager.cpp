@@ -11,6 +11,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace muralis;
@@ -91,6 +92,7 @@ private slots:
     void earlySaveNeverOverwritesTheStoredKey();
     void keyTypedWhileLoadingWins();
     void keyringFailureKeepsTheKeyOutOfFilesAndTellsOnce();
+    void keyringIsAskedOnlyOnceAKeyWasSaved();
 };
 
 void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
@@ -225,7 +227,7 @@ void TestSettingsManager::saveWritesEverySettingAndAnnouncesEachTime()
         {"ShowDockIcon", true},                      {"LaunchAtLogin", false},
         {"AutoCheckUpdate", true},                   {"UpdateCheckFrequency", "weekly"},
         {"IntelligentWallpaperControl", true},       {"HideDesktopIcons", false},
-        {"improvedMenuBarSync", true},
+        {"improvedMenuBarSync", true},               {"ApiKeyInKeyring", true},
     };
     QCOMPARE(defaults.keys(), QStringList(expected.keys()));
     for (auto it = expected.begin(); it != expected.end(); ++it) {
@@ -310,11 +312,13 @@ void TestSettingsManager::apiKeyLivesOnlyInTheKeyring()
     auto settings = f.make(defaults, keys);
     QCOMPARE(settings->pexelsApiKey(), QString());
     settings->saveSettings();
-    QCOMPARE(keys.values.value(kApiKey, QStringLiteral("absent")), QString()); // the empty text is stored
+    QVERIFY(!keys.values.contains(kApiKey)); // no key: the keyring is left alone
 
     settings->setPexelsApiKey(QStringLiteral("secret-key-1"));
     settings->saveSettings();
     QCOMPARE(keys.values.value(kApiKey), QStringLiteral("secret-key-1"));
+    defaults.flush();
+    QVERIFY(QFileInfo::exists(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
@@ -345,6 +349,7 @@ void TestSettingsManager::keyringKeyWinsOverAPlainCopy()
     defaults.setValue(kApiKey, QStringLiteral("old"));
     FakeCredentialStore keys;
     keys.values.insert(kApiKey, QStringLiteral("current"));
+    defaults.setValue(SettingsManager::apiKeyInKeyringKey, true);
     auto settings = f.make(defaults, keys);
     QCOMPARE(settings->pexelsApiKey(), QStringLiteral("current"));
     QCOMPARE(keys.values.value(kApiKey), QStringLiteral("current"));
@@ -357,6 +362,7 @@ void TestSettingsManager::earlySaveNeverOverwritesTheStoredKey()
     FakeUserDefaults defaults;
     DeferredCredentialStore keys;
     keys.values.insert(kApiKey, QStringLiteral("stored"));
+    defaults.setValue(SettingsManager::apiKeyInKeyringKey, true);
     auto settings = f.make(defaults, keys);
     QSignalSpy loaded(settings.get(), &SettingsManager::apiKeyLoadFinished);
     QVERIFY(!settings->isApiKeyLoaded());
@@ -375,6 +381,7 @@ void TestSettingsManager::keyTypedWhileLoadingWins()
     FakeUserDefaults defaults;
     DeferredCredentialStore keys;
     keys.values.insert(kApiKey, QStringLiteral("stored"));
+    defaults.setValue(SettingsManager::apiKeyInKeyringKey, true);
     auto settings = f.make(defaults, keys);
     settings->setPexelsApiKey(QStringLiteral("typed"));
     settings->saveSettings();
@@ -402,9 +409,49 @@ void TestSettingsManager::keyringFailureKeepsTheKeyOutOfFilesAndTellsOnce()
     settings->saveSettings();
     QCOMPARE(f.errorNotices().size(), 1);
     QCOMPARE(settings->pexelsApiKey(), QStringLiteral("secret-key-2")); // still usable in this session
+    defaults.flush();
+    QVERIFY(QFileInfo::exists(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("secret-key-2"));
+}
+
+// A fresh login may have a keyring service but no keyring yet: asking it would make
+// the desktop ask for a new keyring's password. Until a key is saved, nothing asks.
+void TestSettingsManager::keyringIsAskedOnlyOnceAKeyWasSaved()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    FakeCredentialStore keys;
+    {
+        auto settings = f.make(defaults, keys);
+        QVERIFY(settings->isApiKeyLoaded());
+        settings->saveSettings();
+        settings->saveSettings();
+        QCOMPARE(keys.reads, 0);
+        QCOMPARE(keys.writes, 0);
+
+        settings->setPexelsApiKey(QStringLiteral("saved0key"));
+        settings->saveSettings();
+        QCOMPARE(keys.writes, 1);
+        QCOMPARE(defaults.value(SettingsManager::apiKeyInKeyringKey), QVariant(true));
+    }
+    {
+        // Next start: the saved key is read back.
+        auto settings = f.make(defaults, keys);
+        QCOMPARE(keys.reads, 1);
+        QCOMPARE(settings->pexelsApiKey(), QStringLiteral("saved0key"));
+        settings->saveSettings();
+        QCOMPARE(keys.writes, 1);
+        // Cleared: the keyring is told, and not read again.
+        settings->setPexelsApiKey(QString());
+        settings->saveSettings();
+        QCOMPARE(keys.writes, 2);
+        QCOMPARE(defaults.value(SettingsManager::apiKeyInKeyringKey), QVariant(false));
+    }
+    auto settings = f.make(defaults, keys);
+    QCOMPARE(keys.reads, 1);
+    QCOMPARE(settings->pexelsApiKey(), QString());
 }
 
 MURALIS_TEST_MAIN(TestSettingsManager)

@@ -1,3 +1,4 @@
+#include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -8,8 +9,12 @@
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/PumpUntil.h"
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -544,6 +549,52 @@ private slots:
         QCOMPARE(f.background.image(kRight), f.dir.filePath("two.jpg"));
     }
 
+    // A request waits for its download with the setting notice up; a newer one
+    // comes. The notice (which dims and blocks the window) ends with the last
+    // request that showed it.
+    void settingNoticeEndsWithTheLastRequestThatShowedIt_data()
+    {
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<QString>("noticeAfter");
+        QTest::newRow("local picture replaces it") << "local picture" << "<none>";
+        QTest::newRow("local video replaces it") << "local video" << "<none>";
+        QTest::newRow("picture file on every screen replaces it") << "picture file, all" << "<none>";
+        QTest::newRow("downloaded item replaces it, with its own notice")
+            << "downloaded item" << "wallpaper_set_success";
+        QTest::newRow("picture file for the other screen leaves it waiting")
+            << "picture file, other screen" << "downloading_will_set_as_wallpaper";
+    }
+    void settingNoticeEndsWithTheLastRequestThatShowedIt()
+    {
+        QFETCH(QString, newer);
+        QFETCH(QString, noticeAfter);
+        Fixture f;
+        QList<Result> older;
+        f.manager->setWallpaper(photo(1), f.target(kLeft),
+                                [&](bool ok, std::optional<QString> m) { older.append({ok, m}); });
+        f.scheduler.runPending();
+        QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
+
+        if (newer == "local picture") {
+            f.manager->setLocalFileAsWallpaper(f.file("mine.png"), f.record());
+        } else if (newer == "local video") {
+            f.manager->setLocalFileAsWallpaper(f.file("mine.mp4"), f.record());
+        } else if (newer == "picture file, all") {
+            f.manager->setImageWallpaper(f.file("mine.png"), DisplayTarget::all(), f.record());
+        } else if (newer == "downloaded item") {
+            f.addRecord(photo(2), "large2x", f.file("two.jpg"));
+            f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
+        } else {
+            f.manager->setImageWallpaper(f.file("mine.png"), f.target(kRight), f.record());
+        }
+        f.scheduler.runPending();
+        const bool replaced = noticeAfter != "downloading_will_set_as_wallpaper";
+        QCOMPARE(older.size(), replaced ? 1 : 0);
+        const std::optional<QString> notice = f.settingNotice();
+        QCOMPARE(notice.value_or("<none>"),
+                 noticeAfter == "<none>" ? noticeAfter : f.t(noticeAfter.toLatin1().constData()));
+    }
+
     // A still image asked for while a video still loads: the video never appears over it.
     void imageWinsOverALoadingVideo()
     {
@@ -652,6 +703,54 @@ private slots:
         QCOMPARE(f.results.size(), 1); // at once
         QCOMPARE(f.results[0].success, false);
         QCOMPARE(f.results[0].message, f.t(expected.toLatin1().constData()));
+    }
+
+    // A request made right after start, before the library has read its records:
+    // it waits for them, so a file already downloaded is set and not fetched again;
+    // a newer request made meanwhile still wins.
+    void requestBeforeTheLibraryLoadedWaitsForIt()
+    {
+        Fixture f;
+        const QString documents = f.dir.filePath("documents");
+        const QString path = documents + "/WallpaperDownloads/photo_1_large2x.jpg";
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        f.file("documents/WallpaperDownloads/photo_1_large2x.jpg");
+        DownloadedItem record;
+        record.id = QStringLiteral("0D5B7C1E-0000-4000-8000-000000000001");
+        record.setCatalogueFields(photo(1));
+        record.originalId = photo(1).id;
+        record.fileName = QStringLiteral("photo_1_large2x.jpg");
+        record.filePath = path;
+        record.resolution = QStringLiteral("large2x");
+        record.downloadDate = f.scheduler.now();
+        f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
+
+        DataManager data(documents, f.scheduler, f.center, f.notices, f.localization);
+        WallpaperManager manager(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(data),
+                                 f.notices, f.localization, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
+        QVERIFY(!data.isLoaded());
+        manager.setWallpaper(photo(1), f.target(kLeft), f.record());
+        QVERIFY(!data.isDownloading(QStringLiteral("photo_1_large2x")));
+        QVERIFY(f.results.isEmpty());
+        QVERIFY(test::pumpUntil(f.scheduler, [&] { return !f.results.isEmpty(); }));
+        QVERIFY(data.isLoaded());
+        QVERIFY(data.isDownloading().isEmpty());
+        QCOMPARE(f.background.image(kLeft), path);
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+
+        // Two requests before the records are read: the newer one decides.
+        DataManager again(documents, f.scheduler, f.center, f.notices, f.localization);
+        WallpaperManager second(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(again),
+                                f.notices, f.localization, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
+        second.setWallpaper(photo(1), f.target(kRight), f.record());
+        second.setLocalFileAsWallpaper(f.file("mine.png"), f.record());
+        QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));
+        QCOMPARE(f.results[1].success, false);
+        QVERIFY(f.results[2].success);
+        QCOMPARE(f.background.image(kRight), f.dir.filePath("mine.png"));
+        QVERIFY(again.isDownloading().isEmpty());
+        QCOMPARE(f.settingNotice(), std::nullopt);
     }
 
     // The removal of an earlier success notice no longer takes a newer request's notice away.

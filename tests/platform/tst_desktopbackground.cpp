@@ -7,6 +7,8 @@
 #include "support/TestMain.h"
 #include "support/ToolStandIns.h"
 
+#include <QDir>
+#include <QImage>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -131,6 +133,80 @@ private slots:
     void gvariantQuoting()
     {
         QCOMPARE(GnomeDesktopBackground::gvariantString(QStringLiteral("a'b\\c")), QStringLiteral("'a\\'b\\\\c'"));
+        for (const QString& text : {QStringLiteral("a'b\\c"), QStringLiteral("file:///x%20y"), QString()})
+            QCOMPARE(GnomeDesktopBackground::parseGVariantString(GnomeDesktopBackground::gvariantString(text)), text);
+        QCOMPARE(GnomeDesktopBackground::parseGVariantString(QStringLiteral("\"it's\"\n")), QStringLiteral("it's"));
+        QCOMPARE(GnomeDesktopBackground::parseGVariantString(QStringLiteral("@as []")), QString());
+    }
+
+    // GNOME has one picture for all monitors. A picture for one screen of two is
+    // composed into one picture spanning both, the other screen keeping what it
+    // showed; the same picture on every screen is one zoomed picture again.
+    void gnomeSpansAPictureForOneScreen()
+    {
+        if (!runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")})
+                 .split('\n')
+                 .contains(QStringLiteral("org.gnome.desktop.background")))
+            QSKIP("org.gnome.desktop.background is not installed");
+        const auto get = [](const char* key) {
+            return unquoteGVariant(runTool(QStringLiteral("gsettings"), {QStringLiteral("get"),
+                                                                         QStringLiteral("org.gnome.desktop.background"),
+                                                                         QString::fromLatin1(key)}));
+        };
+        const auto shown = [&] { return QImage(QUrl(get("picture-uri")).toLocalFile()); };
+        const auto picture = [&](const char* name, QColor colour) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            image.save(path);
+            return path;
+        };
+        const QString blue = picture("blue.png", Qt::blue);
+        const QString red = picture("red.png", Qt::red);
+        const QString green = picture("green.png", Qt::green);
+        Displays::Screen left = output(QStringLiteral("DP-1"));
+        left.number = 1;
+        left.geometry = QRect(0, 0, 200, 100);
+        Displays::Screen right = output(QStringLiteral("DP-2"));
+        right.number = 2;
+        right.geometry = QRect(200, 20, 100, 80);
+        const QList<Displays::Screen> both{left, right};
+        const QString folder = m_dir.filePath(QStringLiteral("spanned"));
+        const auto composedFiles = [&] { return QDir(folder).entryList(QDir::Files); };
+
+        GnomeDesktopBackground background(folder);
+        QCOMPARE(background.setImage(blue, left), std::nullopt);   // one screen only: plain
+        QCOMPARE(get("picture-options"), QStringLiteral("zoom"));
+        QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), blue);
+
+        QCOMPARE(background.setImageAmong(red, left, both), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("spanned"));
+        QCOMPARE(get("picture-uri-dark"), get("picture-uri"));
+        QImage image = shown();
+        QCOMPARE(image.size(), QSize(300, 100));
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(250, 5)), QColor(Qt::black));   // outside every screen
+
+        QCOMPARE(background.setImageAmong(green, right, both), std::nullopt);
+        image = shown();
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::green));
+        QCOMPARE(composedFiles().size(), 1);   // the earlier composition is gone
+
+        // After a restart the parts are taken from the picture shown.
+        GnomeDesktopBackground restarted(folder);
+        QCOMPARE(restarted.setImageAmong(blue, left, both), std::nullopt);
+        image = shown();
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::green));
+
+        QCOMPARE(restarted.setImageAmong(green, left, both), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("spanned"));
+        QCOMPARE(restarted.setImageAmong(green, right, both), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("zoom"));
+        QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), green);
+        QVERIFY(composedFiles().isEmpty());
     }
 
     // Every workspace of the screen's own monitor gets the file; another monitor's

@@ -1,11 +1,13 @@
 #include "support/TestMain.h"
 
+#include "platform/AppConfig.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/fake/FakeScheduler.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -19,10 +21,12 @@ private slots:
     void unreadablePreferencesAreKeptAside();
     void unchangedPreferencesAreNotRewritten();
     void failedPreferencesWriteIsRetried();
+    void preferencesAreWrittenOncePerTurnInOrder();
     void notificationObserversFollowTheirContext();
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
     void placesNeverLeaveTheFolder_data();
     void placesNeverLeaveTheFolder();
+    void makersValuesComeFromTheEnvironment();
 };
 
 namespace {
@@ -58,6 +62,7 @@ void TestPlatformBasics::userDefaultsKeepTypesAcrossReload()
     QCOMPARE(reloaded.value(QStringLiteral("list")).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     QVERIFY(!reloaded.value(QStringLiteral("absent")).isValid());
     reloaded.remove(QStringLiteral("text"));
+    reloaded.flush();
     QVERIFY(!JsonUserDefaults(path).contains(QStringLiteral("text")));
 }
 
@@ -96,6 +101,7 @@ void TestPlatformBasics::unchangedPreferencesAreNotRewritten()
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
     JsonUserDefaults defaults(path);
     storeOneOfEachType(defaults);
+    defaults.flush();
 
     // A marker in place of the file shows whether anything was written since.
     const QByteArray marker("untouched");
@@ -106,18 +112,23 @@ void TestPlatformBasics::unchangedPreferencesAreNotRewritten()
     defaults.setValue(QStringLiteral("date"), when.toLocalTime());
     defaults.remove(QStringLiteral("absent"));
     defaults.setValue(QStringLiteral("absent"), QVariant());
+    QCoreApplication::processEvents();
+    defaults.flush();
     QCOMPARE(contents(path), marker);
 
     // The same text under another type is a change.
     defaults.setValue(QStringLiteral("flag"), QStringLiteral("false"));
+    defaults.flush();
     QVERIFY(contents(path) != marker);
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("flag")).typeId(), QMetaType::QString);
 
     overwrite(path, marker);
     defaults.setValue(QStringLiteral("whole"), 43);
+    defaults.flush();
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("whole")).toLongLong(), 43);
     overwrite(path, marker);
     defaults.remove(QStringLiteral("text"));
+    defaults.flush();
     QVERIFY(!JsonUserDefaults(path).contains(QStringLiteral("text")));
     QVERIFY(JsonUserDefaults(path).contains(QStringLiteral("list")));
 }
@@ -131,10 +142,41 @@ void TestPlatformBasics::failedPreferencesWriteIsRetried()
     QVERIFY(QDir().mkpath(path));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Cannot write")));
     defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    defaults.flush();
     QVERIFY(QDir().rmdir(path));
     // The same value again: the file does not hold it yet, so it is written now.
     defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    defaults.flush();
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("text")).toString(), QStringLiteral("fr"));
+}
+
+// A save changes many keys at once: the caller never waits for the disk, and the
+// changes of one turn make one write of the whole file; later turns write later,
+// so the file ends with the newest values.
+void TestPlatformBasics::preferencesAreWrittenOncePerTurnInOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    JsonUserDefaults defaults(path);
+    storeOneOfEachType(defaults);
+    defaults.setValue(QStringLiteral("text"), QStringLiteral("de"));
+    defaults.remove(QStringLiteral("flag"));
+    QVERIFY(!QFileInfo::exists(path));   // nothing written while the caller waits
+    QCOMPARE(defaults.value(QStringLiteral("text")).toString(), QStringLiteral("de"));
+    QTRY_COMPARE(defaults.writeCount(), 1);
+    QTest::qWait(50);
+    QCOMPARE(defaults.writeCount(), 1);
+    JsonUserDefaults written(path);
+    QCOMPARE(written.value(QStringLiteral("text")).toString(), QStringLiteral("de"));
+    QVERIFY(!written.contains(QStringLiteral("flag")));
+    QCOMPARE(written.keys().size(), 5);
+
+    for (int i = 0; i < 20; ++i) {
+        defaults.setValue(QStringLiteral("whole"), i);
+        QCoreApplication::processEvents();
+    }
+    defaults.flush();
+    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("whole")).toLongLong(), 19);
 }
 
 void TestPlatformBasics::notificationObserversFollowTheirContext()
@@ -202,6 +244,27 @@ void TestPlatformBasics::placesNeverLeaveTheFolder()
     QCOMPARE(!joined.isEmpty(), inside);
     if (inside)
         QVERIFY(joined.startsWith(QStringLiteral("/data/muralis/")));
+}
+
+void TestPlatformBasics::makersValuesComeFromTheEnvironment()
+{
+    // Built with none: empty unless the environment gives one, trimmed.
+    for (const char* name : {"MURALIS_CONTACT_EMAIL", "MURALIS_WEBSITE_HOST", "MURALIS_CREDIT_LINE"})
+        qunsetenv(name);
+    AppConfig config = AppConfig::fromEnvironment();
+    QVERIFY(config.contactEmail.isEmpty());
+    QVERIFY(config.websiteHost.isEmpty());
+    QVERIFY(config.creditLine.isEmpty());
+
+    qputenv("MURALIS_CONTACT_EMAIL", " hello@muralis.example ");
+    qputenv("MURALIS_WEBSITE_HOST", "muralis.example");
+    qputenv("MURALIS_CREDIT_LINE", QStringLiteral("Gemacht mit Sorgfalt — \"Muralis\"").toUtf8());
+    config = AppConfig::fromEnvironment();
+    QCOMPARE(config.contactEmail, QStringLiteral("hello@muralis.example"));
+    QCOMPARE(config.websiteHost, QStringLiteral("muralis.example"));
+    QCOMPARE(config.creditLine, QStringLiteral("Gemacht mit Sorgfalt — \"Muralis\""));
+    for (const char* name : {"MURALIS_CONTACT_EMAIL", "MURALIS_WEBSITE_HOST", "MURALIS_CREDIT_LINE"})
+        qunsetenv(name);
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)

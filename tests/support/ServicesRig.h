@@ -7,6 +7,7 @@
 
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeCloudFiles.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeDesktopBackground.h"
@@ -29,6 +30,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace muralis::test {
@@ -49,13 +51,16 @@ struct ServicesRig {
     FakeVideoWallpaperBackend videoBackend;
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
+    FakeClipboard clipboard;
     FakeCloudFiles cloudFiles;
     FakeMediaProbe mediaProbe;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
 
-    ServicesRig()
+    // `configure` may change the configuration before the services are built (the
+    // service base, the maker's values).
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure = {})
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
         AppConfig config;
@@ -64,8 +69,10 @@ struct ServicesRig {
         config.videoBase = server.url(QStringLiteral("/videos")).toString();
         config.serviceBase = server.url().toString();
         config.version = QStringLiteral("1.0.0");
+        if (configure)
+            configure(config);
         services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
-                                                             desktop, icons, videoBackend, urlOpener, filePanels,
+                                                             desktop, icons, videoBackend, urlOpener, filePanels, clipboard,
                                                              cloudFiles, mediaProbe,
                                                              dir.filePath(QStringLiteral("data")), config,
                                                              {QStringLiteral("en-US")}, false});
@@ -91,6 +98,7 @@ struct ServicesRig {
     Page& show(Page* page, QSize size = QSize(1100, 820))
     {
         host->layout()->addWidget(page);
+        page->show();   // a page added to a window already on screen shows at once too
         host->resize(size);
         host->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();

@@ -31,7 +31,8 @@ PhotographerCredit::PhotographerCredit(const QString& photographer, const QStrin
 
     m_name = new QPushButton(this);   // a button's text is never read as markup
     m_name->setObjectName(QStringLiteral("photographerName"));
-    m_name->setText(photographer);
+    // ... but an "&" would mark a shortcut and vanish: doubled, it shows as given.
+    m_name->setText(QString(photographer).replace(QLatin1Char('&'), QStringLiteral("&&")));
     QFont nameFont = Palette::font(11, QFont::DemiBold);
     nameFont.setUnderline(true);
     m_name->setFont(nameFont);

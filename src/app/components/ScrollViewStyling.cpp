@@ -20,6 +20,9 @@ constexpr const char* kScrollBarStyle =
 
 void styleScrollView(QAbstractScrollArea* area)
 {
+    // An area whose bar is off on purpose (the sidebar) keeps it off, and its width.
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return;
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (QScrollBar* bar = area->verticalScrollBar()) {

@@ -7,7 +7,7 @@ namespace muralis {
 
 // Gives every scrolling panel of the active window the same scroller look: a
 // slim rounded vertical scroll bar on a clear track that never hides, and no
-// horizontal one. Pages run it once, shortly after they come on screen. Without
+// horizontal one. Panels whose vertical bar is off on purpose are left alone. Pages run it once, shortly after they come on screen. Without
 // an active window it does nothing.
 void styleKeyWindowScrollViews();
 

@@ -29,6 +29,14 @@ void SymbolView::setColor(const QColor& color)
     update();
 }
 
+void SymbolView::setScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    update();
+}
+
 QSize SymbolView::sizeHint() const
 {
     const int side = qCeil(m_pixelSize);
@@ -38,6 +46,12 @@ QSize SymbolView::sizeHint() const
 void SymbolView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!qFuzzyCompare(m_scale, 1.0)) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(m_scale, m_scale);
+        painter.translate(-centre);
+    }
     SymbolIcon::paint(painter, QRectF(rect()), m_name, m_pixelSize, m_color);
 }
 

@@ -15,6 +15,10 @@ public:
     QString symbol() const { return m_name; }
     void setColor(const QColor& color);
     QColor color() const { return m_color; }
+    // Draws the symbol scaled about its centre (1.0: its own size); give the view a
+    // larger fixed size to keep a symbol scaled above 1 whole.
+    void setScale(qreal scale);
+    qreal scale() const { return m_scale; }
 
     QSize sizeHint() const override;
 
@@ -25,6 +29,7 @@ private:
     QString m_name;
     qreal m_pixelSize;
     QColor m_color;
+    qreal m_scale = 1.0;
 };
 
 } // namespace muralis

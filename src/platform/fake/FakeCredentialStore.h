@@ -12,6 +12,7 @@ class FakeCredentialStore final : public CredentialStore {
 public:
     void read(const QString& key, ReadCallback callback) override
     {
+        ++reads;
         if (unavailable)
             return callback(std::nullopt, QStringLiteral("No keyring available"));
         if (!values.contains(key))
@@ -20,6 +21,7 @@ public:
     }
     void write(const QString& key, const QString& value, WriteCallback callback) override
     {
+        ++writes;
         if (unavailable)
             return callback(QStringLiteral("No keyring available"));
         values.insert(key, value);
@@ -35,6 +37,8 @@ public:
 
     QMap<QString, QString> values;
     bool unavailable = false;
+    int reads = 0;    // calls made, answered or not
+    int writes = 0;
 };
 
 } // namespace muralis

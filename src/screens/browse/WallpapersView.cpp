@@ -167,7 +167,7 @@ void WallpapersView::buildLayout()
     bar->setContentsMargins(PaginationPaddingX, 0, PaginationPaddingX, PaginationPaddingBottom);
     bar->setSpacing(12);
     m_pagination = new PaginationView(1, 0, PerPage, [this](qint64 page) { loadPage(page); }, QString(), m_paginationBar);
-    bar->addWidget(m_pagination, 0, Qt::AlignHCenter);
+    bar->addWidget(m_pagination);   // the whole width: the page information sits at its trailing end
     m_paginationBar->hide();
     results->addWidget(m_paginationBar);
 
@@ -289,25 +289,32 @@ void WallpapersView::updateStatusOverlay()
     const std::optional<QString> error = catalogue ? catalogue->errorMessage() : std::nullopt;
     const bool empty = !catalogue || (catalogue->wallpapers().isEmpty() && !catalogue->isLoading());
 
+    // A card may be the one whose button is being clicked: it goes once that is delivered.
+    const auto dismiss = [](auto& card) {
+        if (!card)
+            return;
+        card->hide();
+        card->deleteLater();
+        card = nullptr;
+    };
     if (error) {
-        if (m_emptyView)
-            delete m_emptyView;
+        dismiss(m_emptyView);
         if (!m_errorView || m_shownError != *error) {
-            delete m_errorView;
+            dismiss(m_errorView);
             m_errorView = new ErrorView(*error, [this] { performSearch(); }, m_resultsArea);
             m_errorView->setObjectName(QStringLiteral("wallpapersError"));
             m_shownError = *error;
             m_errorView->show();
         }
     } else {
-        delete m_errorView;
+        dismiss(m_errorView);
         m_shownError.clear();
         if (empty && !m_emptyView) {
             m_emptyView = new EmptyStateView(m_resultsArea);
             m_emptyView->setObjectName(QStringLiteral("wallpapersEmpty"));
             m_emptyView->show();
         } else if (!empty && m_emptyView) {
-            delete m_emptyView;
+            dismiss(m_emptyView);
         }
     }
     positionOverlays();

@@ -7,9 +7,12 @@
 #include "app/components/LoadingView.h"
 #include "app/components/Motion.h"
 #include "app/components/Palette.h"
+#include "app/components/PhotographerCredit.h"
 #include "core/LocalizationManager.h"
 
 #include <QAbstractButton>
+#include <QKeySequence>
+#include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,6 +30,8 @@ private slots:
     void errorShowsMessageAndRetries();
     void statusCardsStayCentred_data();
     void statusCardsStayCentred();
+    void photographerNameShowsAsGiven_data();
+    void photographerNameShowsAsGiven();
 };
 
 void TestComponents::initTestCase()
@@ -125,6 +130,36 @@ void TestComponents::statusCardsStayCentred()
     const QPoint centre = card->card()->geometry().center();
     QVERIFY(qAbs(centre.x() - area.rect().center().x()) <= 1);
     QVERIFY(qAbs(centre.y() - area.rect().center().y()) <= 1);
+}
+
+void TestComponents::photographerNameShowsAsGiven_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Ana Souza";
+    QTest::newRow("ampersand between words") << "Tom & Jerry";
+    QTest::newRow("ampersand inside a word") << "Smith&Wesson";
+    QTest::newRow("doubled ampersand") << "Rock&&Roll";
+    QTest::newRow("trailing ampersand") << "Studio&";
+}
+
+// A button draws "&x" as an underlined x and takes Alt+x as its shortcut; a name
+// from the catalogue must show every character and take no key.
+void TestComponents::photographerNameShowsAsGiven()
+{
+    QFETCH(QString, name);
+    PhotographerCredit credit(name, QStringLiteral("https://www.pexels.com/@someone"), {});
+    auto* button = credit.findChild<QPushButton*>(QStringLiteral("photographerName"));
+    QVERIFY(button);
+    // What the style shows: "&&" as one "&", any other "&" hidden.
+    QString shown;
+    const QString text = button->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i >= text.size())
+            break;
+        shown += text.at(i);
+    }
+    QCOMPARE(shown, name);
+    QVERIFY(QKeySequence::mnemonic(text).isEmpty());
 }
 
 MURALIS_TEST_MAIN(TestComponents)

@@ -1,9 +1,11 @@
+#include "app/SidebarView.h"
 #include "app/components/ScrollViewStyling.h"
 #include "support/TestMain.h"
 
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace muralis;
@@ -50,6 +52,7 @@ class TestScrollViewStyling : public QObject {
 private slots:
     void stylesEveryScrollAreaBelowButNotInside();
     void stylesTheActiveWindowOnly();
+    void leavesAreasWhoseBarIsOffAlone();
 };
 
 void TestScrollViewStyling::stylesEveryScrollAreaBelowButNotInside()
@@ -98,6 +101,32 @@ void TestScrollViewStyling::stylesTheActiveWindowOnly()
     styleKeyWindowScrollViews();
     QVERIFY(isStyled(secondList));
     QVERIFY(!isStyled(firstList));
+}
+
+// The sidebar has no scroll bar on purpose: styling the window gives it none, and
+// its rows keep the panel's whole width.
+void TestScrollViewStyling::leavesAreasWhoseBarIsOffAlone()
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* sidebar = new SidebarView(MenuItem::wallpapers, &window);
+    layout->addWidget(sidebar);
+    auto* list = new QListWidget(&window);
+    layout->addWidget(list);
+    window.resize(700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* area = sidebar->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    QVERIFY(area);
+    const int viewportWidth = area->viewport()->width();
+    QCOMPARE(viewportWidth, area->width());
+
+    styleScrollViewsRecursively(&window);
+    QCoreApplication::processEvents();
+    QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(area->verticalScrollBar()->styleSheet().isEmpty());
+    QCOMPARE(area->viewport()->width(), viewportWidth);
+    QVERIFY(isStyled(list));
 }
 
 MURALIS_TEST_MAIN(TestScrollViewStyling)

@@ -14,6 +14,7 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +35,7 @@ private slots:
     void fastTypingNeverLeavesOlderResults();
     void paginationMovesBetweenPages();
     void showsLoadingErrorAndEmptyStates();
+    void errorCardOutlivesItsOwnRetryClick();
     void scrollRuleCollapsesTheFilter_data();
     void scrollRuleCollapsesTheFilter();
     void scrollingTheGridCollapsesTheFilter();
@@ -243,6 +245,18 @@ void TestWallpapersView::paginationMovesBetweenPages()
     QVERIFY(rig.firstSearchDone());
     QCOMPARE(page.paginationView()->lastPage(), 7);
 
+    // The bar spans the page between its margins, the page information at its trailing end.
+    QVERIFY(rig.pumpUntil([&] { return page.isPaginationShown() && page.paginationView()->isVisible(); }));
+    const QWidget* bar = page.findChild<QWidget*>(QStringLiteral("wallpapersPagination"));
+    QVERIFY(bar);
+    const QRect pagination = page.paginationView()->geometry();
+    QCOMPARE(pagination.left(), WallpapersView::PaginationPaddingX);
+    QCOMPARE(pagination.width(), bar->width() - 2 * WallpapersView::PaginationPaddingX);
+    const auto* info = page.paginationView()->findChild<QLabel*>(QStringLiteral("pageInfo"));
+    QVERIFY(info);
+    QVERIFY2(page.paginationView()->width() - info->geometry().right() < 60,
+             qPrintable(QString::number(info->geometry().right())));
+
     PageButton* second = nullptr;
     for (PageButton* button : page.paginationView()->pageButtons())
         if (button->text() == QLatin1String("2"))
@@ -314,6 +328,32 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds().size() == 2; }));
     QVERIFY(!page.emptyStateView());
     QVERIFY(!page.isPaginationShown());
+}
+
+// The retry click starts a search, which clears the error and so ends the card:
+// the card goes only after its own click has been delivered.
+void TestWallpapersView::errorCardOutlivesItsOwnRetryClick()
+{
+    PageRig rig;
+    rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
+    WallpapersView& page = rig.show();
+    QVERIFY(rig.firstSearchDone());
+    QPointer<ErrorView> card = page.errorView();
+    QVERIFY(card);
+
+    rig.servePhotos(3, 1, 3);
+    bool clicking = false;
+    bool goneDuringClick = false;
+    connect(card, &QObject::destroyed, this, [&] { goneDuringClick = clicking; });
+    QAbstractButton* retry = card->retryButton();
+    clicking = true;
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    clicking = false;
+    QVERIFY(!goneDuringClick);
+    QVERIFY(!page.errorView());   // no longer the page's card
+    QVERIFY(rig.pumpUntil([&] { return !card; }));
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(1, 3); }));
 }
 
 void TestWallpapersView::scrollRuleCollapsesTheFilter_data()

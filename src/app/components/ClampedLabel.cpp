@@ -1,0 +1,113 @@
+#include "app/components/ClampedLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace muralis {
+
+ClampedLabel::ClampedLabel(const QString& text, const QFont& font, const QColor& color, int maximumLines,
+                           Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+    , m_maximumLines(std::max(1, maximumLines))
+    , m_alignment(alignment)
+{
+    setFont(font);
+    setAttribute(Qt::WA_TranslucentBackground);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
+{
+    Layout result;
+    if (m_text.isEmpty() || width <= 0)
+        return result;
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QPair<int, int>> ranges;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ranges.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    const QFontMetrics metrics(font());
+    const QChar ellipsis(0x2026);
+    result.cut = ranges.size() > m_maximumLines;
+    for (int i = 0; i < ranges.size() && i < m_maximumLines; ++i) {
+        if (result.cut && i == m_maximumLines - 1) {
+            // The rest of the text on one line, ending with an ellipsis.
+            const QString rest = m_text.mid(ranges.at(i).first).simplified();
+            QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+            if (!shown.endsWith(ellipsis)) {
+                const int room = width - metrics.horizontalAdvance(ellipsis);
+                shown = metrics.elidedText(rest, Qt::ElideRight, room);
+                if (shown.endsWith(ellipsis))
+                    shown.chop(1);
+                shown = shown.trimmed() + ellipsis;
+            }
+            result.lines.append(shown);
+        } else {
+            result.lines.append(m_text.mid(ranges.at(i).first, ranges.at(i).second).trimmed());
+        }
+    }
+    return result;
+}
+
+QStringList ClampedLabel::shownLines(int width) const
+{
+    return layoutFor(width).lines;
+}
+
+bool ClampedLabel::isCut(int width) const
+{
+    return layoutFor(width).cut;
+}
+
+int ClampedLabel::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(font());
+    const int lines = std::max<int>(1, int(shownLines(width).size()));
+    return lines * metrics.lineSpacing();
+}
+
+QSize ClampedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int natural = 0;
+    for (const QString& line : m_text.split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(line));
+    return {natural + 1, heightForWidth(natural + 1)};
+}
+
+QSize ClampedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QStringLiteral("W…")), metrics.lineSpacing()};
+}
+
+void ClampedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(m_color);
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    const QStringList lines = shownLines(width());
+    const int total = int(lines.size()) * metrics.lineSpacing();
+    int y = (m_alignment & Qt::AlignVCenter) ? (height() - total) / 2 : 0;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(0, y, width(), metrics.lineSpacing()),
+                         int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
+        y += metrics.lineSpacing();
+    }
+}
+
+} // namespace muralis

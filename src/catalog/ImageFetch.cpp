@@ -1,0 +1,108 @@
+#include "catalog/ImageFetch.h"
+
+#include "catalog/HttpFetch.h"
+#include "catalog/UrlPolicy.h"
+#include "platform/Scheduler.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <memory>
+
+namespace muralis::ImageFetch {
+
+namespace {
+
+constexpr auto kLog = "[ImageFetch]";
+
+struct Transfer {
+    bool tooLarge = false;
+    bool timedOut = false;
+};
+
+} // namespace
+
+QImage decode(const QByteArray& bytes, int maxSide)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, qint64 maxBytes,
+         std::chrono::milliseconds timeout, int maxSide, QObject* context, Done done)
+{
+    if (!UrlPolicy::isFetchable(url)) {
+        qInfo().noquote() << kLog << "Not fetched (address refused):" << url.toDisplayString(QUrl::RemoveQuery);
+        scheduler.runOnMain(context, [done] { done(QImage()); });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(0);   // the scheduler's clock keeps the time-out
+    QNetworkReply* reply = network.get(request);
+    auto transfer = std::make_shared<Transfer>();
+    QPointer<QNetworkReply> guard(reply);
+    const TaskHandle timer = scheduler.runLater(timeout, reply, [guard, transfer] {
+        if (guard && guard->isRunning()) {
+            transfer->timedOut = true;
+            guard->abort();
+        }
+    });
+    const auto refuseWhenLarger = [guard, transfer, maxBytes](qint64 bytes) {
+        if (bytes > maxBytes && guard && guard->isRunning()) {
+            transfer->tooLarge = true;
+            guard->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseWhenLarger] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseWhenLarger(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [refuseWhenLarger](qint64 received, qint64) { refuseWhenLarger(received); });
+
+    QPointer<QObject> contextGuard(context);
+    Scheduler* clock = &scheduler;
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, timer, transfer, contextGuard, clock, maxBytes, maxSide, url, done] {
+                         timer.cancel();
+                         reply->deleteLater();
+                         if (!contextGuard)
+                             return;
+                         const QString where = url.toDisplayString(QUrl::RemoveQuery);
+                         if (transfer->tooLarge) {
+                             qInfo().noquote() << kLog << "Refused, larger than" << maxBytes << "bytes:" << where;
+                             done(QImage());
+                             return;
+                         }
+                         const HttpResult result = HttpFetch::classify(reply, transfer->timedOut);
+                         if (!result.ok() || result.body.size() > maxBytes) {
+                             qInfo().noquote() << kLog << "Failed:" << where << result.errorText;
+                             done(QImage());
+                             return;
+                         }
+                         const QByteArray body = result.body;
+                         clock->runInBackground(
+                             contextGuard.data(), [body, maxSide] { return decode(body, maxSide); },
+                             [done, where](QImage image) {
+                                 if (image.isNull())
+                                     qInfo().noquote() << kLog << "Not a picture:" << where;
+                                 done(image);
+                             });
+                     });
+}
+
+} // namespace muralis::ImageFetch

@@ -1,0 +1,293 @@
+#include "screens/settings/AboutView.h"
+
+#include "app/AppServices.h"
+#include "app/PageContext.h"
+#include "app/components/AppImageView.h"
+#include "app/components/BorderedButton.h"
+#include "app/components/Labels.h"
+#include "app/components/Palette.h"
+#include "app/components/ScrollViewStyling.h"
+#include "app/components/SymbolView.h"
+#include "catalog/UpdateManager.h"
+#include "catalog/UrlPolicy.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "platform/Clipboard.h"
+#include "platform/Scheduler.h"
+#include "platform/UrlOpener.h"
+#include "screens/settings/AboutCardGrid.h"
+#include "screens/settings/AboutCardView.h"
+#include "screens/settings/AboutTermItem.h"
+#include "screens/settings/AboutUpdateCard.h"
+#include "screens/settings/UpdateSettingsView.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+constexpr auto kLog = "[AboutView]";
+
+} // namespace
+
+AboutView::AboutView(PageContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_services(context.services())
+{
+    setObjectName(QStringLiteral("aboutView"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("aboutScroll"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setAutoFillBackground(false);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    styleScrollView(m_scrollArea);
+    root->addWidget(m_scrollArea);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("aboutContent"));
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(SidePadding, 0, SidePadding, 0);
+    column->setSpacing(ContentSpacing);
+    column->addWidget(buildHeader(content));
+
+    m_grid = new AboutCardGrid(content);
+    m_grid->setObjectName(QStringLiteral("aboutCardGrid"));
+    m_termsCard = new AboutCardView(text("terms_of_use"), QStringLiteral("doc.text.fill"), Palette::blue(), buildTerms());
+    m_termsCard->setObjectName(QStringLiteral("termsCard"));
+    m_update = new AboutUpdateCard(m_services.updates(), m_services.localization());
+    connect(m_update, &AboutUpdateCard::checkRequested, this, &AboutView::checkForUpdatesNow);
+    connect(m_update, &AboutUpdateCard::settingsRequested, this, &AboutView::toggleUpdateSettings);
+    connect(m_update, &AboutUpdateCard::downloadRequested, this, &AboutView::downloadUpdate);
+    m_updateCard = new AboutCardView(text("update_check"), QStringLiteral("arrow.triangle.2.circlepath"),
+                                     Palette::green(), m_update);
+    m_updateCard->setObjectName(QStringLiteral("updateCard"));
+    m_contactCard = new AboutCardView(text("contact_info"), QStringLiteral("person.circle.fill"), Palette::orange(),
+                                      buildContact());
+    m_contactCard->setObjectName(QStringLiteral("contactCard"));
+    m_grid->setCards({m_termsCard, m_updateCard, m_contactCard});
+    column->addWidget(m_grid);
+    column->addWidget(buildFooter(content));
+    column->addStretch(1);
+
+    m_scrollArea->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scrollArea->viewport()->installEventFilter(this);
+}
+
+AboutView::~AboutView()
+{
+    // The sheet belongs to the page that opened it.
+    if (m_sheet)
+        m_sheet->close();
+}
+
+QString AboutView::text(const char* key) const
+{
+    return m_services.localization().localizedString(QLatin1String(key));
+}
+
+QWidget* AboutView::buildHeader(QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("aboutHeader"));
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, HeaderPaddingTop, 0, 0);
+    layout->setSpacing(HeaderSpacing);
+    layout->addWidget(new AppImageView(QStringLiteral("icon"), IconSize, IconCornerRadius, Qt::transparent, header), 0,
+                      Qt::AlignHCenter);
+    m_title = makePlainLabel(text("app_title") + QStringLiteral(" V") + m_services.updates().currentVersion(),
+                             Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), header);
+    m_title->setObjectName(QStringLiteral("aboutTitle"));
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setWordWrap(true);
+    layout->addWidget(m_title);
+    QLabel* subtitle = makePlainLabel(text("app_subtitle"), Palette::font(SubtitleSize), Palette::secondaryLabel(), header);
+    subtitle->setAlignment(Qt::AlignHCenter);
+    subtitle->setWordWrap(true);
+    layout->addWidget(subtitle);
+    return header;
+}
+
+QWidget* AboutView::buildTerms()
+{
+    auto* terms = new QWidget;
+    terms->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(terms);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(TermsSpacing);
+    const struct {
+        const char* icon;
+        QColor color;
+        const char* key;
+    } items[] = {
+        {"info.circle.fill", Palette::blue(), "terms_free_resources"},
+        {"checkmark.circle.fill", Palette::green(), "terms_free_software"},
+        {"heart.circle.fill", Palette::pink(), "terms_voluntary_donation"},
+        {"exclamationmark.triangle.fill", Palette::orange(), "terms_no_resale"},
+        {"lock.shield.fill", Palette::purple(), "terms_privacy"},
+        {"chevron.left.forwardslash.chevron.right", Palette::cyan(), "terms_open_source"},
+    };
+    for (const auto& item : items)
+        layout->addWidget(new AboutTermItem(QLatin1String(item.icon), item.color, text(item.key), terms));
+    return terms;
+}
+
+QWidget* AboutView::buildContact()
+{
+    auto* contact = new QWidget;
+    contact->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(contact);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ContactSpacing);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(qRound(ContactTextSize));
+
+    const AppConfig& config = m_services.config();
+    const auto addRow = [&](const char* icon, const QString& value, const char* buttonKey, bool enabled,
+                            void (AboutView::*action)(), QLabel*& label, BorderedButton*& button) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(ContactSpacing);
+        row->addWidget(new SymbolView(QLatin1String(icon), ContactSymbolSize, Palette::accent(), contact));
+        label = makePlainLabel(value, mono, Palette::primaryLabel(), contact);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(label);
+        row->addStretch(1);
+        button = new BorderedButton(text(buttonKey), BorderedButton::Prominence::standard,
+                                    BorderedButton::ControlSize::small, contact);
+        button->setEnabled(enabled);
+        connect(button, &QAbstractButton::clicked, this, action);
+        row->addWidget(button);
+        layout->addLayout(row);
+    };
+    addRow("envelope.fill", config.contactEmail, "copy_email", !config.contactEmail.isEmpty(),
+           &AboutView::copyContactEmail, m_emailLabel, m_copyEmail);
+    addRow("globe", config.websiteHost, "visit_website", websiteUrl(config.websiteHost).isValid(),
+           &AboutView::openWebsite, m_websiteLabel, m_visitWebsite);
+    m_emailLabel->setObjectName(QStringLiteral("contactEmailLabel"));
+    m_websiteLabel->setObjectName(QStringLiteral("websiteLabel"));
+    m_copyEmail->setObjectName(QStringLiteral("copyEmailButton"));
+    m_visitWebsite->setObjectName(QStringLiteral("visitWebsiteButton"));
+    return contact;
+}
+
+QWidget* AboutView::buildFooter(QWidget* parent)
+{
+    auto* footer = new QWidget(parent);
+    footer->setObjectName(QStringLiteral("aboutFooter"));
+    auto* layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, FooterPaddingBottom);
+    layout->setSpacing(FooterSpacing);
+    const QString credit = m_services.config().creditLine;
+    m_credit = makePlainLabel(credit, Palette::font(CreditSize), Palette::secondaryLabel(), footer);
+    m_credit->setObjectName(QStringLiteral("creditLabel"));
+    m_credit->setAlignment(Qt::AlignHCenter);
+    m_credit->setWordWrap(true);
+    m_credit->setVisible(!credit.isEmpty());
+    layout->addWidget(m_credit);
+    QLabel* thanks = makePlainLabel(text("thank_you_for_using"), Palette::font(ThanksSize),
+                                    Palette::withOpacity(Palette::secondaryLabel(), 0.7), footer);
+    thanks->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(thanks);
+    return footer;
+}
+
+QUrl AboutView::websiteUrl(const QString& host)
+{
+    const QString name = host.trimmed();
+    if (name.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(name, QUrl::StrictMode);
+    url.setPath(QStringLiteral("/"));
+    if (!url.isValid() || url.host().isEmpty() || !UrlPolicy::isOpenableInBrowser(url))
+        return {};
+    return url;
+}
+
+void AboutView::checkForUpdatesNow()
+{
+    m_services.updates().checkForUpdates();
+}
+
+void AboutView::toggleUpdateSettings()
+{
+    if (m_sheet) {
+        m_sheet->close();
+        return;
+    }
+    m_sheet = new UpdateSettingsView(m_services.settings(), m_services.localization());
+    m_context.presentSheet(m_sheet);
+}
+
+void AboutView::downloadUpdate()
+{
+    m_services.updates().openDownloadPage();
+}
+
+void AboutView::copyContactEmail()
+{
+    const QString email = m_services.config().contactEmail;
+    if (email.isEmpty())
+        return;
+    m_services.clipboard().setText(email);
+}
+
+void AboutView::openWebsite()
+{
+    const QUrl url = websiteUrl(m_services.config().websiteHost);
+    if (!url.isValid())
+        return;
+    m_services.urlOpener().open(url);
+}
+
+void AboutView::checkForUpdatesOnAppear()
+{
+    m_services.scheduler().runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
+    if (!m_services.settings().autoCheckUpdate())
+        return;
+    UpdateManager& updates = m_services.updates();
+    if (!updates.shouldCheckForUpdates())
+        return;
+    qInfo().noquote() << kLog << "Automatic update check";
+    updates.checkForUpdates();
+}
+
+void AboutView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    applyPageWidth(m_scrollArea->viewport()->width());
+    checkForUpdatesOnAppear();
+}
+
+void AboutView::applyPageWidth(int width)
+{
+    const AboutCardGrid::Columns columns = AboutCardGrid::columnsFor(width);
+    const int updateWidth = int(columns.width) - 2 * AboutCardView::PaddingX;
+    m_update->setStacked(updateWidth < AboutUpdateCard::SideBySideMinimumWidth);
+    m_grid->setColumns(columns);
+}
+
+bool AboutView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
+        applyPageWidth(m_scrollArea->viewport()->width());
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace muralis

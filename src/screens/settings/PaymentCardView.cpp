@@ -1,0 +1,39 @@
+#include "screens/settings/PaymentCardView.h"
+
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "screens/settings/QRCodeImageView.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+PaymentCardView::PaymentCardView(QRCodeImageView* code, const QColor& borderColor, QWidget* parent)
+    : QWidget(parent)
+    , m_code(code)
+    , m_border(borderColor)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Padding, Padding, Padding, Padding);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    code->setParent(this);
+    layout->addWidget(code);
+}
+
+void PaymentCardView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = Painting::roundedRect(panel, CornerRadius);
+    painter.fillPath(shape, materialColor(Material::UltraThin));
+    painter.setPen(QPen(Palette::withOpacity(m_border, 0.3), 1));
+    painter.drawPath(shape);
+    Painting::paintShadow(painter, QRectF(m_code->geometry()), QRCodeImageView::CornerRadius, QColor(0, 0, 0, 26),
+                          ShadowRadius, {0, ShadowOffsetY});
+}
+
+} // namespace muralis

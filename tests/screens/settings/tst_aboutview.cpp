@@ -1,0 +1,426 @@
+#include "app/components/BorderedButton.h"
+#include "app/components/Motion.h"
+#include "catalog/UpdateManager.h"
+#include "core/SettingsManager.h"
+#include "screens/settings/AboutCardGrid.h"
+#include "screens/settings/AboutCardView.h"
+#include "screens/settings/AboutUpdateCard.h"
+#include "screens/settings/AboutView.h"
+#include "screens/settings/SettingsScreensKit.h"
+#include "screens/settings/UpdateSettingsView.h"
+#include "support/ServicesRig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kCheckPath = QStringLiteral("/app/update/check.php");
+
+QByteArray answer(const QString& version, const QString& notes = QStringLiteral("Faster thumbnails"),
+                  const QString& downloadUrl = QStringLiteral("https://example.org/muralis/download"))
+{
+    return QJsonDocument(QJsonObject{{"version", version},
+                                     {"download_url", downloadUrl},
+                                     {"release_notes", notes},
+                                     {"release_date", "2026-12-01"},
+                                     {"file_size", "24 MB"}})
+        .toJson();
+}
+
+// The about page in the rig's window, with the local server as the update service.
+struct AboutRig : ServicesRig {
+    explicit AboutRig(const std::function<void(AppConfig&)>& configure = {})
+        : ServicesRig(configure)
+    {
+    }
+    AboutView* page = nullptr;
+
+    void serve(const QByteArray& body, int status = 200)
+    {
+        server.route("GET", kCheckPath, HttpResponse::json(body, status));
+    }
+    AboutView& open(QSize size = QSize(1100, 820))
+    {
+        page = new AboutView(context);
+        return show(page, size);
+    }
+    UpdateManager& updates() { return app().updates(); }
+    // Runs one check of the update checker to its end.
+    bool checkOnce()
+    {
+        QSignalSpy finished(&updates(), &UpdateManager::checkFinished);
+        updates().checkForUpdates();
+        return pumpUntil([&] { return finished.count() > 0; });
+    }
+    bool checkEnded() { return pumpUntil([&] { return !updates().isCheckingUpdate(); }); }
+    int checkRequests() const
+    {
+        int count = 0;
+        for (const HttpRequest& request : server.requests())
+            count += request.path == kCheckPath;
+        return count;
+    }
+    AboutUpdateCard& card() { return *page->updateCardContent(); }
+};
+
+} // namespace
+
+class TestAboutView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void columnsFollowTheWidth_data();
+    void columnsFollowTheWidth();
+    void cardsFillTheGridRowByRow_data();
+    void cardsFillTheGridRowByRow();
+    void showsTheHeaderTermsAndFooter();
+    void automaticCheckOnShowing_data();
+    void automaticCheckOnShowing();
+    void checkShowsCheckingThenTheNewVersion();
+    void olderAnswerShowsNotesWithoutTheBlock();
+    void failedCheckReturnsToTheIdleLook();
+    void releaseNotesArePlainText();
+    void downloadOpensOnlyWebPages_data();
+    void downloadOpensOnlyWebPages();
+    void contactRowsFollowTheConfiguration_data();
+    void contactRowsFollowTheConfiguration();
+    void settingsButtonOpensTheSheet();
+    void screenshots();
+};
+
+void TestAboutView::columnsFollowTheWidth_data()
+{
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qreal>("columnWidth");
+    // A = width - 80; n = A / 620 (at least 2); c = min((A - (n - 1) * 20) / n, 900).
+    QTest::newRow("narrow: still two") << 700.0 << 2 << 300.0;
+    QTest::newRow("the main window's page") << 1100.0 << 2 << 500.0;
+    QTest::newRow("A 1820: two of 900") << 1900.0 << 2 << 900.0;
+    QTest::newRow("A 1859: two, capped") << 1939.0 << 2 << 900.0;
+    QTest::newRow("A 1860: three") << 1940.0 << 3 << 1820.0 / 3;
+    QTest::newRow("A 2479: three") << 2559.0 << 3 << (2479.0 - 40) / 3;
+    QTest::newRow("A 2480: four") << 2560.0 << 4 << 605.0;
+    QTest::newRow("no room") << 50.0 << 2 << 0.0;
+}
+
+void TestAboutView::columnsFollowTheWidth()
+{
+    QFETCH(qreal, width);
+    QFETCH(int, count);
+    QFETCH(qreal, columnWidth);
+    const AboutCardGrid::Columns columns = AboutCardGrid::columnsFor(width);
+    QCOMPARE(columns.count, count);
+    QCOMPARE(columns.width, columnWidth);
+}
+
+void TestAboutView::cardsFillTheGridRowByRow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("two columns") << QSize(1100, 900) << 2;
+    QTest::newRow("three columns") << QSize(1960, 1000) << 3;
+}
+
+void TestAboutView::cardsFillTheGridRowByRow()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, columns);
+    AboutRig rig;
+    AboutView& page = rig.open(size);
+    const int viewport = page.scrollArea()->viewport()->width();
+    QCOMPARE(page.cardGrid()->columns(), AboutCardGrid::columnsFor(viewport));
+    QCOMPARE(page.cardGrid()->columns().count, columns);
+    const int width = int(page.cardGrid()->columns().width);
+    const QRect terms = page.termsCard()->geometry();
+    const QRect update = page.updateCard()->geometry();
+    const QRect contact = page.contactCard()->geometry();
+    for (const QRect& card : {terms, update, contact})
+        QCOMPARE(card.width(), width);
+    QCOMPARE(update.left() - terms.right() - 1, AboutCardGrid::Spacing);
+    QVERIFY(std::abs(terms.center().y() - update.center().y()) <= 1);   // centred in one row
+    if (columns == 2) {
+        // The contact card alone in the second row, under the terms card.
+        QCOMPARE(contact.left(), terms.left());
+        QVERIFY(contact.top() >= std::max(terms.bottom(), update.bottom()) + AboutCardGrid::Spacing);
+        QVERIFY(page.updateCardContent()->isStacked());
+    } else {
+        QCOMPARE(contact.left() - update.right() - 1, AboutCardGrid::Spacing);
+        QVERIFY(!page.updateCardContent()->isStacked());
+    }
+    // The grid is centred between the 40 margins and nothing spills out of a card.
+    const int left = terms.left();
+    const int right = page.cardGrid()->width() - (columns == 2 ? update.right() : contact.right()) - 1;
+    QVERIFY(std::abs(left - right) <= 1);
+    for (AboutCardView* card : {page.termsCard(), page.updateCard(), page.contactCard()})
+        QVERIFY2(card->content()->geometry().bottom() < card->height(), qPrintable(card->objectName()));
+}
+
+void TestAboutView::showsTheHeaderTermsAndFooter()
+{
+    AboutRig rig;
+    AboutView& page = rig.open();
+    QCOMPARE(page.titleLabel()->text(), QStringLiteral("Muralis Dynamic Wallpaper V1.0.0"));
+    const QStringList texts = visibleTexts(&page);
+    for (const char* text : {"Muralis, classical elegance, light up your screen!", "Terms of Use", "Updates",
+                             "Contact Information", "Wallpapers come from free resources such as Pexels",
+                             "Built with open-source software", "Current Version: 1.0.0", "Last Checked: never_checked",
+                             "最新更新内容", "暂无更新信息", "Thank you for using our app!"})
+        QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+    QCOMPARE(page.termsCard()->content()->findChildren<QLabel*>().size(), 6);
+    // No credit line configured: none shown.
+    QVERIFY(!page.creditLabel()->isVisible());
+}
+
+void TestAboutView::automaticCheckOnShowing_data()
+{
+    QTest::addColumn<bool>("autoCheck");
+    QTest::addColumn<int>("daysSinceLastCheck");   // -1: never checked
+    QTest::addColumn<bool>("checks");
+    QTest::newRow("switch off") << false << -1 << false;
+    QTest::newRow("never checked") << true << -1 << true;
+    QTest::newRow("checked a day ago: not due") << true << 1 << false;
+    QTest::newRow("checked six days ago: not due") << true << 6 << false;
+    QTest::newRow("checked eight days ago: due") << true << 8 << true;
+    QTest::newRow("switch off, due") << false << 8 << false;
+}
+
+void TestAboutView::automaticCheckOnShowing()
+{
+    QFETCH(bool, autoCheck);
+    QFETCH(int, daysSinceLastCheck);
+    QFETCH(bool, checks);
+    AboutRig rig;
+    rig.serve(answer(QStringLiteral("1.0.0")));
+    if (daysSinceLastCheck >= 0) {
+        QVERIFY(rig.checkOnce());
+        rig.scheduler.advance(std::chrono::hours(24 * daysSinceLastCheck));
+    }
+    rig.app().settings().setAutoCheckUpdate(autoCheck);
+    rig.server.clearRequests();
+
+    rig.open();
+    QCOMPARE(rig.updates().isCheckingUpdate(), checks);
+    rig.scheduler.advance(1s);
+    if (checks) {
+        QVERIFY(rig.server.waitForRequests(1));
+        QVERIFY(rig.checkEnded());
+    } else {
+        QTest::qWait(50);
+    }
+    QCOMPARE(rig.checkRequests(), checks ? 1 : 0);
+}
+
+void TestAboutView::checkShowsCheckingThenTheNewVersion()
+{
+    AboutRig rig;
+    rig.app().settings().setAutoCheckUpdate(false);
+    rig.serve(answer(QStringLiteral("9.9.9"), QStringLiteral("New drifting backgrounds")));
+    rig.server.setHolding(true);
+    rig.open();
+    AboutUpdateCard& card = rig.card();
+    QVERIFY(card.checkButton()->isEnabled());
+    QCOMPARE(card.checkButton()->text(), QStringLiteral("Check for Updates"));
+    QVERIFY(!card.newVersionBlock()->isVisible());
+
+    QTest::mouseClick(card.checkButton(), Qt::LeftButton);
+    QVERIFY(rig.server.waitForRequests(1));
+    QVERIFY(!card.checkButton()->isEnabled());
+    QVERIFY(card.checkButton()->isBusy());
+    QCOMPARE(card.checkButton()->text(), QStringLiteral("checking_update"));
+    QVERIFY(card.notesPlaceholderLabel()->isVisible());
+
+    // Showing the page again while that check runs starts another one: it is still due.
+    rig.app().settings().setAutoCheckUpdate(true);
+    rig.page->hide();
+    rig.page->show();
+    QVERIFY(rig.server.waitForRequests(2));
+    rig.server.releaseAll();
+    QVERIFY(rig.checkEnded());
+
+    QVERIFY(card.checkButton()->isEnabled());
+    QVERIFY(!card.checkButton()->isBusy());
+    QVERIFY(card.newVersionBlock()->isVisible());
+    QCOMPARE(card.latestVersionLabel()->text(), QStringLiteral("new_version_found: 9.9.9"));
+    QCOMPARE(card.releaseDateLabel()->text(), QStringLiteral("release_date: 2026-12-01"));
+    QCOMPARE(card.fileSizeLabel()->text(), QStringLiteral("file_size: 24 MB"));
+    QVERIFY(card.downloadButton()->isVisible());
+    QCOMPARE(card.downloadButton()->text(), QStringLiteral("download_update"));
+    QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("版本 9.9.9"));
+    QCOMPARE(card.notesLabel()->text(), QStringLiteral("New drifting backgrounds"));
+    QVERIFY(!card.notesPlaceholderLabel()->isVisible());
+    QVERIFY(!card.lastCheckLabel()->text().contains(QStringLiteral("never_checked")));
+
+    // The block makes the card taller: the contact card below moves down with it.
+    QTRY_VERIFY(rig.page->contactCard()->geometry().top()
+                >= rig.page->updateCard()->geometry().bottom() + AboutCardGrid::Spacing);
+}
+
+void TestAboutView::olderAnswerShowsNotesWithoutTheBlock()
+{
+    AboutRig rig;
+    rig.serve(answer(QStringLiteral("0.9.0"), QStringLiteral("Older notes")));
+    rig.open();
+    QVERIFY(rig.checkEnded());
+    QVERIFY(rig.updates().updateInfo().has_value());
+    QVERIFY(!rig.card().newVersionBlock()->isVisible());
+    QCOMPARE(rig.card().notesTitleLabel()->text(), QStringLiteral("版本 0.9.0"));
+    QCOMPARE(rig.card().notesLabel()->text(), QStringLiteral("Older notes"));
+    QVERIFY(rig.card().notesLabel()->isVisible());
+}
+
+void TestAboutView::failedCheckReturnsToTheIdleLook()
+{
+    AboutRig rig;
+    rig.serve(answer(QStringLiteral("9.9.9")));
+    QVERIFY(rig.checkOnce());
+    rig.scheduler.advance(std::chrono::hours(24 * 8));
+    const QString lastCheck = rig.updates().lastCheckDateText();
+    rig.serve("server trouble", 500);
+    rig.open();
+    QVERIFY(rig.checkEnded());
+    AboutUpdateCard& card = rig.card();
+    QVERIFY(card.checkButton()->isEnabled());
+    QVERIFY(!card.newVersionBlock()->isVisible());
+    QVERIFY(card.notesPlaceholderLabel()->isVisible());
+    QCOMPARE(card.lastCheckLabel()->text(), QStringLiteral("Last Checked: ") + lastCheck);
+}
+
+void TestAboutView::releaseNotesArePlainText()
+{
+    AboutRig rig;
+    const QString notes = QStringLiteral("<b>Bold</b> & <a href=\"https://evil.example\">link</a><img src=x>\nLine two");
+    rig.serve(answer(QStringLiteral("<i>2.0</i>"), notes));
+    rig.open();
+    QVERIFY(rig.checkEnded());
+    AboutUpdateCard& card = rig.card();
+    for (QLabel* label : {card.notesLabel(), card.notesTitleLabel(), card.latestVersionLabel(), card.releaseDateLabel()})
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(card.notesLabel()->text(), notes);
+    QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("版本 <i>2.0</i>"));
+    QVERIFY(!card.notesLabel()->openExternalLinks());
+}
+
+void TestAboutView::downloadOpensOnlyWebPages_data()
+{
+    QTest::addColumn<QString>("downloadUrl");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://example.org/muralis.deb" << true;
+    QTest::newRow("http") << "http://example.org/muralis.deb" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("no address") << "not an address" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestAboutView::downloadOpensOnlyWebPages()
+{
+    QFETCH(QString, downloadUrl);
+    QFETCH(bool, opens);
+    AboutRig rig;
+    rig.serve(answer(QStringLiteral("9.9.9"), QStringLiteral("notes"), downloadUrl));
+    rig.open();
+    QVERIFY(rig.checkEnded());
+    QVERIFY(rig.card().downloadButton()->isVisible());
+    QTest::mouseClick(rig.card().downloadButton(), Qt::LeftButton);
+    QCOMPARE(rig.urlOpener.opened, opens ? QList<QUrl>{QUrl(downloadUrl)} : QList<QUrl>{});
+}
+
+void TestAboutView::contactRowsFollowTheConfiguration_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("credit");
+    QTest::addColumn<QString>("opened");   // empty: the web button is disabled
+    QTest::newRow("all configured") << "hello@muralis.example" << "muralis.example" << "Made with care by the Muralis team"
+                                    << "https://muralis.example/";
+    QTest::newRow("nothing configured") << "" << "" << "" << "";
+    QTest::newRow("host with a path is no host") << "a@b.example" << "muralis.example/evil" << "" << "";
+    QTest::newRow("host with a scheme is no host") << "" << "javascript:alert(1)" << "" << "";
+}
+
+void TestAboutView::contactRowsFollowTheConfiguration()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, host);
+    QFETCH(QString, credit);
+    QFETCH(QString, opened);
+    AboutRig rig([&](AppConfig& config) {
+        config.contactEmail = email;
+        config.websiteHost = host;
+        config.creditLine = credit;
+    });
+    AboutView& page = rig.open();
+    QCOMPARE(page.emailLabel()->text(), email);
+    QCOMPARE(page.websiteLabel()->text(), host);
+    QCOMPARE(page.creditLabel()->isVisible(), !credit.isEmpty());
+    QCOMPARE(page.creditLabel()->text(), credit);
+
+    QCOMPARE(page.copyEmailButton()->isEnabled(), !email.isEmpty());
+    rig.clipboard.written = {QStringLiteral("what was there before")};
+    QTest::mouseClick(page.copyEmailButton(), Qt::LeftButton);
+    page.copyContactEmail();   // the action itself keeps an empty address off the clipboard too
+    QCOMPARE(rig.clipboard.text(), email.isEmpty() ? QStringLiteral("what was there before") : email);
+
+    QCOMPARE(page.visitWebsiteButton()->isEnabled(), !opened.isEmpty());
+    QTest::mouseClick(page.visitWebsiteButton(), Qt::LeftButton);
+    page.openWebsite();
+    const QList<QUrl> expected = opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened), QUrl(opened)};
+    QCOMPARE(rig.urlOpener.opened, expected);
+}
+
+void TestAboutView::settingsButtonOpensTheSheet()
+{
+    AboutRig rig;
+    AboutView& page = rig.open();
+    QVERIFY(!page.isShowingUpdateSettings());
+    QTest::mouseClick(rig.card().settingsButton(), Qt::LeftButton);
+    QVERIFY(page.isShowingUpdateSettings());
+    QCOMPARE(rig.context.sheets.size(), 1);
+    QCOMPARE(rig.context.sheets.first().data(), static_cast<QWidget*>(page.updateSettingsSheet()));
+    QVERIFY(page.updateSettingsSheet()->isVisible());
+    QTest::mouseClick(page.updateSettingsSheet()->doneButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page.isShowingUpdateSettings());
+}
+
+void TestAboutView::screenshots()
+{
+    const auto configure = [](AppConfig& config) {
+        config.contactEmail = QStringLiteral("hello@muralis.example");
+        config.websiteHost = QStringLiteral("muralis.example");
+        config.creditLine = QStringLiteral("Made with care by the Muralis team");
+    };
+    QString longNotes;
+    for (int i = 1; i <= 12; ++i)
+        longNotes += QStringLiteral("• Change number %1: smoother video wallpapers and a lighter idle program\n").arg(i);
+    const struct {
+        const char* name;
+        QSize size;
+        const char* version;
+    } shots[] = {
+        {"about_two_columns_new_version", {1100, 1100}, "9.9.9"},
+        {"about_two_columns_up_to_date", {1100, 1100}, "1.0.0"},
+        {"about_three_columns_new_version", {1960, 1000}, "9.9.9"},
+        {"about_three_columns_up_to_date", {1960, 1000}, "1.0.0"},
+    };
+    for (const auto& shot : shots) {
+        AboutRig rig(configure);
+        rig.serve(answer(QLatin1String(shot.version), longNotes.trimmed()));
+        rig.open(shot.size);
+        QVERIFY(rig.checkEnded());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        saveScreenshot(rig.host.get(), QLatin1String(shot.name));
+    }
+}
+
+MURALIS_TEST_MAIN(TestAboutView)
+#include "tst_aboutview.moc"

@@ -1,0 +1,326 @@
+#include "app/components/AppImages.h"
+#include "app/components/ClampedLabel.h"
+#include "app/components/Motion.h"
+#include "app/components/Palette.h"
+#include "screens/settings/DonateReasonRow.h"
+#include "screens/settings/DonateView.h"
+#include "screens/settings/PaymentCardView.h"
+#include "screens/settings/QRCodeImageView.h"
+#include "screens/settings/SettingsScreensKit.h"
+#include "support/ServicesRig.h"
+
+#include <QBuffer>
+#include <QEnterEvent>
+#include <QScrollArea>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray jpeg(const QSize& size, const QColor& color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+struct DonateRig : ServicesRig {
+    explicit DonateRig(const std::function<void(AppConfig&)>& configure = {})
+        : ServicesRig(configure)
+    {
+    }
+    DonateView* page = nullptr;
+
+    void serveCodes(const HttpResponse& weChat, const HttpResponse& alipay)
+    {
+        server.route("GET", DonateView::WeChatPayPath, weChat);
+        server.route("GET", DonateView::AlipayPath, alipay);
+    }
+    void serveCodes()
+    {
+        serveCodes(HttpResponse::bytes(jpeg(QSize(300, 400), QColor(30, 180, 90)), "image/jpeg"),
+                   HttpResponse::bytes(jpeg(QSize(400, 300), QColor(20, 110, 230)), "image/jpeg"));
+    }
+    DonateView& open(QSize size = QSize(1100, 900))
+    {
+        page = new DonateView(context);
+        return show(page, size);
+    }
+    QList<QRCodeImageView*> codes() const { return {page->weChatCode(), page->alipayCode()}; }
+    bool codesSettled()
+    {
+        return pumpUntil([this] {
+            for (QRCodeImageView* code : codes())
+                if (code->state() == QRCodeImageView::State::loading)
+                    return false;
+            return true;
+        });
+    }
+    int requestsFor(const QString& path) const
+    {
+        int count = 0;
+        for (const HttpRequest& request : server.requests())
+            count += request.path == path;
+        return count;
+    }
+};
+
+} // namespace
+
+class TestDonateView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void showsTheReasonsAndTheBundledCodes();
+    void paymentAddressesFollowTheServiceBase_data();
+    void paymentAddressesFollowTheServiceBase();
+    void codesAskASecondLaterAndSwap();
+    void failureKeepsTheBundledPicture_data();
+    void failureKeepsTheBundledPicture();
+    void showingAgainAsksAgain();
+    void noServiceNoRequest();
+    void heartGrowsWhileThePointerIsOverThePage();
+    void longReasonTextsAreCut();
+    void screenshots();
+};
+
+void TestDonateView::showsTheReasonsAndTheBundledCodes()
+{
+    DonateRig rig;
+    DonateView& page = rig.open();
+    const QStringList texts = visibleTexts(&page);
+    for (const char* text : {"Donate to Us", "Thank you to all our supporters!", "Why Support Us?", "Ways to Support"})
+        QVERIFY2(texts.contains(QLatin1String(text)), text);
+    QStringList titles;
+    for (DonateReasonRow* row : page.reasonRows())
+        titles << row->titleLabel()->text();
+    QCOMPARE(titles, (QStringList{"Server Maintenance", "Feature Development", "Wallpaper Resources", "Team Support"}));
+    // The four cards share the row.
+    const int width = page.reasonRows().first()->width();
+    for (DonateReasonRow* row : page.reasonRows())
+        QVERIFY(std::abs(row->width() - width) <= 1);
+
+    QCOMPARE(page.weChatCode()->localImageName(), QStringLiteral("wechat_qr"));
+    QCOMPARE(page.alipayCode()->localImageName(), QStringLiteral("alipay_qr"));
+    QCOMPARE(page.weChatCard()->borderColor(), Palette::green());
+    QCOMPARE(page.alipayCard()->borderColor(), Palette::blue());
+    QVERIFY(page.weChatCard()->geometry().right() < page.alipayCard()->geometry().left());
+    for (QRCodeImageView* code : rig.codes()) {
+        QVERIFY(AppImages::exists(code->localImageName()));
+        QCOMPARE(code->state(), QRCodeImageView::State::resource);
+        QCOMPARE(code->width(), QRCodeImageView::Width);
+        QCOMPARE(code->height(), QRCodeImageView::Width);   // the bundled pictures are square
+    }
+}
+
+void TestDonateView::paymentAddressesFollowTheServiceBase_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("https") << "https://service.example" << "https://service.example/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
+    QTest::newRow("trailing slash") << "https://service.example/" << "https://service.example/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
+    QTest::newRow("under a path") << "https://service.example/api" << "https://service.example/api/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("blank") << "   " << "";
+}
+
+void TestDonateView::paymentAddressesFollowTheServiceBase()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, expected);
+    const QUrl url = DonateView::paymentImageUrl(base, DonateView::WeChatPayPath);
+    QCOMPARE(url.isValid(), !expected.isEmpty());
+    if (!expected.isEmpty())
+        QCOMPARE(url.toString(), expected);
+}
+
+void TestDonateView::codesAskASecondLaterAndSwap()
+{
+    DonateRig rig;
+    rig.serveCodes();
+    rig.open();
+    rig.scheduler.advance(999ms);
+    QTest::qWait(50);
+    QCOMPARE(rig.server.requestCount(), 0);
+    for (QRCodeImageView* code : rig.codes())
+        QVERIFY(!code->useOnlineImage());
+
+    rig.scheduler.advance(1ms);
+    for (QRCodeImageView* code : rig.codes()) {
+        QCOMPARE(code->state(), QRCodeImageView::State::loading);
+        QVERIFY(code->useOnlineImage() && !code->onlineImageLoaded());
+    }
+    QVERIFY(rig.server.waitForRequests(2));
+    for (const HttpRequest& request : rig.server.requests())
+        QCOMPARE(request.queryValue(DonateView::FromKey), DonateView::FromValue);
+    QCOMPARE(rig.requestsFor(DonateView::WeChatPayPath), 1);
+    QCOMPARE(rig.requestsFor(DonateView::AlipayPath), 1);
+
+    QVERIFY(rig.codesSettled());
+    for (QRCodeImageView* code : rig.codes()) {
+        QCOMPARE(code->state(), QRCodeImageView::State::online);
+        QVERIFY(code->onlineImageLoaded());
+        QCOMPARE(code->width(), QRCodeImageView::Width);
+    }
+    // The height follows the online picture: 300 x 400 and 400 x 300.
+    QCOMPARE(rig.page->weChatCode()->height(), 333);
+    QCOMPARE(rig.page->alipayCode()->height(), 188);
+    QCOMPARE(rig.page->weChatCode()->onlineImage().size(), QSize(300, 400));
+    // The card around the code grows with it.
+    QTRY_COMPARE(rig.page->weChatCard()->height(), 333 + 2 * PaymentCardView::Padding);
+}
+
+void TestDonateView::failureKeepsTheBundledPicture_data()
+{
+    QTest::addColumn<HttpResponse>("answer");
+    QTest::addColumn<int>("waitSeconds");
+    QTest::newRow("not found") << HttpResponse::notFound() << 0;
+    QTest::newRow("server error with a picture")
+        << HttpResponse::bytes(jpeg(QSize(50, 50), Qt::green), "image/jpeg", 500) << 0;
+    QTest::newRow("not a picture") << HttpResponse::text("payment page") << 0;
+    QTest::newRow("larger than 2 MiB")
+        << HttpResponse::bytes(jpeg(QSize(50, 50), Qt::green) + QByteArray(2 * 1024 * 1024, '\0'), "image/jpeg") << 0;
+    HttpResponse dropped = HttpResponse::bytes(jpeg(QSize(200, 200), Qt::green), "image/jpeg");
+    dropped.dropAfterBytes = 100;
+    QTest::newRow("connection dropped") << dropped << 0;
+    HttpResponse slow = HttpResponse::bytes(jpeg(QSize(50, 50), Qt::green), "image/jpeg");
+    slow.delayMs = 60'000;
+    QTest::newRow("no answer in time") << slow << 16;
+}
+
+void TestDonateView::failureKeepsTheBundledPicture()
+{
+    QFETCH(HttpResponse, answer);
+    QFETCH(int, waitSeconds);
+    DonateRig rig;
+    rig.serveCodes(answer, answer);
+    rig.open();
+    rig.scheduler.advance(1s);
+    QVERIFY(rig.server.waitForRequests(2));
+    rig.scheduler.advance(std::chrono::seconds(waitSeconds));
+    QVERIFY(rig.codesSettled());
+    for (QRCodeImageView* code : rig.codes()) {
+        QCOMPARE(code->state(), QRCodeImageView::State::failed);
+        QVERIFY(!code->useOnlineImage());
+        QVERIFY(code->onlineImage().isNull());
+        QCOMPARE(code->height(), QRCodeImageView::Width);
+    }
+    // No retry while the page stays.
+    rig.scheduler.advance(120s);
+    QTest::qWait(50);
+    QCOMPARE(rig.requestsFor(DonateView::WeChatPayPath), 1);
+    QCOMPARE(rig.requestsFor(DonateView::AlipayPath), 1);
+}
+
+void TestDonateView::showingAgainAsksAgain()
+{
+    DonateRig rig;
+    rig.serveCodes(HttpResponse::notFound(), HttpResponse::notFound());
+    rig.open();
+    rig.scheduler.advance(1s);
+    QVERIFY(rig.server.waitForRequests(2));
+    QVERIFY(rig.codesSettled());
+    QCOMPARE(rig.page->weChatCode()->state(), QRCodeImageView::State::failed);
+
+    // Shown again: a new attempt a second later, now with the pictures there.
+    rig.serveCodes();
+    rig.page->hide();
+    rig.page->show();
+    rig.scheduler.advance(999ms);
+    QTest::qWait(50);
+    QCOMPARE(rig.server.requestCount(), 2);
+    rig.scheduler.advance(1ms);
+    QVERIFY(rig.server.waitForRequests(4));
+    QVERIFY(rig.codesSettled());
+    QCOMPARE(rig.page->weChatCode()->state(), QRCodeImageView::State::online);
+
+    // Once shown, the online picture is not asked for again.
+    rig.page->hide();
+    rig.page->show();
+    rig.scheduler.advance(2s);
+    QTest::qWait(50);
+    QCOMPARE(rig.server.requestCount(), 4);
+
+    // A new visit of the page starts from the bundled pictures and asks again.
+    delete rig.page;
+    DonateView& again = rig.open();
+    QCOMPARE(again.weChatCode()->state(), QRCodeImageView::State::resource);
+    rig.scheduler.advance(1s);
+    QVERIFY(rig.server.waitForRequests(6));
+}
+
+void TestDonateView::noServiceNoRequest()
+{
+    DonateRig rig([](AppConfig& config) { config.serviceBase.clear(); });
+    rig.serveCodes();
+    rig.open();
+    rig.scheduler.advance(5s);
+    QTest::qWait(100);
+    rig.scheduler.runPending();
+    QCOMPARE(rig.server.requestCount(), 0);
+    for (QRCodeImageView* code : rig.codes()) {
+        QVERIFY(!code->onlineURL().isValid());
+        QCOMPARE(code->state(), QRCodeImageView::State::resource);
+    }
+}
+
+void TestDonateView::heartGrowsWhileThePointerIsOverThePage()
+{
+    DonateRig rig;
+    DonateView& page = rig.open();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&page, &leave);   // wherever the test's pointer was
+    QVERIFY(!page.isHovered());
+    QCOMPARE(page.heartScale(), 1.0);
+    QEnterEvent enter(QPointF(600, 700), QPointF(600, 700), QPointF(600, 700));
+    QCoreApplication::sendEvent(&page, &enter);
+    QVERIFY(page.isHovered());
+    QCOMPARE(page.heartScale(), DonateView::HeartHoverScale);
+    QCoreApplication::sendEvent(&page, &leave);
+    QVERIFY(!page.isHovered());
+    QCOMPARE(page.heartScale(), 1.0);
+}
+
+void TestDonateView::longReasonTextsAreCut()
+{
+    const QString longText = QStringLiteral("A reason told at great length, ").repeated(8).trimmed();
+    DonateReasonRow row(QStringLiteral("server.rack"), longText, longText);
+    const int width = 200;
+    QCOMPARE(row.titleLabel()->shownLines(width).size(), DonateReasonRow::TitleLines);
+    QCOMPARE(row.descriptionLabel()->shownLines(width).size(), DonateReasonRow::DescriptionLines);
+    QVERIFY(row.titleLabel()->isCut(width));
+    QVERIFY(row.titleLabel()->shownLines(width).last().endsWith(QChar(0x2026)));
+    QVERIFY(row.descriptionLabel()->isCut(width));
+    // A short text is whole.
+    DonateReasonRow shortRow(QStringLiteral("server.rack"), QStringLiteral("Servers"), QStringLiteral("Fast ones"));
+    QCOMPARE(shortRow.titleLabel()->shownLines(width), QStringList{QStringLiteral("Servers")});
+    QVERIFY(!shortRow.titleLabel()->isCut(width));
+}
+
+void TestDonateView::screenshots()
+{
+    {
+        DonateRig rig;
+        rig.open();
+        saveScreenshot(rig.host.get(), QStringLiteral("donate_bundled"));
+    }
+    {
+        DonateRig rig;
+        rig.serveCodes();
+        rig.open();
+        rig.scheduler.advance(1s);
+        QVERIFY(rig.server.waitForRequests(2));
+        QVERIFY(rig.codesSettled());
+        QCoreApplication::processEvents();
+        saveScreenshot(rig.host.get(), QStringLiteral("donate_online"));
+    }
+}
+
+MURALIS_TEST_MAIN(TestDonateView)
+#include "tst_donateview.moc"

@@ -1,0 +1,89 @@
+#include "app/DonationWindow.h"
+#include "app/PageRegistry.h"
+#include "app/components/AppImageView.h"
+#include "app/components/ClampedLabel.h"
+#include "app/components/Motion.h"
+#include "screens/ScreenPages.h"
+#include "screens/settings/AboutView.h"
+#include "screens/settings/DonateView.h"
+#include "screens/settings/SettingsScreensKit.h"
+#include "screens/settings/StatusBarDonateView.h"
+#include "support/ServicesRig.h"
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+class TestStatusBarDonateView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void showsTheKeysTheTablesLack();
+    void showsOnlyTheBundledCodes();
+    void registeredWithThePages();
+    void screenshot();
+};
+
+void TestStatusBarDonateView::showsTheKeysTheTablesLack()
+{
+    ServicesRig rig;
+    StatusBarDonateView view(rig.app().localization());
+    view.resize(DonationWindow::ContentSize);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QStringList texts = visibleTexts(&view);
+    for (const char* text : {"Donate to Us", "thank_support", "thank_using_app", "support_motivation", "Why Support Us?",
+                             "Server Maintenance", "feature_updates", "content_expansion", "technical_support",
+                             "scan_qr_support", "WeChat Pay", "Alipay"})
+        QVERIFY2(texts.contains(QLatin1String(text)), text);
+    QStringList descriptions;
+    for (const ClampedLabel* label : view.findChildren<ClampedLabel*>())
+        descriptions << label->text();
+    QCOMPARE(descriptions, (QStringList{"Keep our servers fast and reliable", "feature_updates_desc",
+                                        "content_expansion_desc", "technical_support_desc"}));
+    // Nothing reaches past the window's width: only vertical scrolling.
+    for (QLabel* label : view.findChildren<QLabel*>())
+        QVERIFY2(label->mapTo(&view, QPoint(label->width(), 0)).x() <= view.width(), qPrintable(label->text()));
+}
+
+void TestStatusBarDonateView::showsOnlyTheBundledCodes()
+{
+    ServicesRig rig;
+    StatusBarDonateView view(rig.app().localization());
+    view.show();
+    QStringList names;
+    for (const AppImageView* image : view.findChildren<AppImageView*>()) {
+        names << image->imageName();
+        QCOMPARE(image->size(), StatusBarDonateView::CodeSize);
+    }
+    QCOMPARE(names, (QStringList{"wechat_qr", "alipay_qr"}));
+    rig.scheduler.advance(5s);
+    QTest::qWait(50);
+    QCOMPARE(rig.server.requestCount(), 0);
+}
+
+void TestStatusBarDonateView::registeredWithThePages()
+{
+    ServicesRig rig;
+    PageRegistry registry;
+    registerScreenPages(registry);
+    std::unique_ptr<QWidget> about(registry.make(MenuItem::about, rig.context, nullptr));
+    std::unique_ptr<QWidget> donate(registry.make(MenuItem::donate, rig.context, nullptr));
+    std::unique_ptr<QWidget> window(registry.makeDonationWindowContent(rig.context));
+    QVERIFY(qobject_cast<AboutView*>(about.get()));
+    QVERIFY(qobject_cast<DonateView*>(donate.get()));
+    QVERIFY(qobject_cast<StatusBarDonateView*>(window.get()));
+}
+
+void TestStatusBarDonateView::screenshot()
+{
+    ServicesRig rig;
+    DonationWindow window(new StatusBarDonateView(rig.app().localization()), QStringLiteral("Donate to Us"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), DonationWindow::ContentSize);
+    saveScreenshot(&window, QStringLiteral("donation_window"));
+}
+
+MURALIS_TEST_MAIN(TestStatusBarDonateView)
+#include "tst_statusbardonateview.moc"

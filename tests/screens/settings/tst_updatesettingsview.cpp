@@ -1,0 +1,162 @@
+#include "app/components/BorderedButton.h"
+#include "app/components/Motion.h"
+#include "app/components/SegmentedPicker.h"
+#include "app/components/SwitchToggle.h"
+#include "core/SettingsManager.h"
+#include "screens/settings/SettingsScreensKit.h"
+#include "screens/settings/UpdateSettingsView.h"
+#include "support/ServicesRig.h"
+
+#include <QPointer>
+
+using namespace muralis;
+using namespace muralis::test;
+
+namespace {
+
+// The sheet over the rig's window, as the about page presents it.
+struct SheetRig : ServicesRig {
+    UpdateSettingsView* open()
+    {
+        show(new QWidget);
+        auto* sheet = new UpdateSettingsView(app().settings(), app().localization());
+        context.presentSheet(sheet);
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
+        return sheet;
+    }
+    QString storedFrequency() { return defaults.value(SettingsManager::updateCheckFrequencyKey).toString(); }
+    QVariant storedAutoCheck() { return defaults.value(SettingsManager::autoCheckUpdateKey); }
+    void clickSegment(SegmentedPicker* picker, int index)
+    {
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
+    }
+};
+
+} // namespace
+
+class TestUpdateSettingsView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void showsItsPartsAtItsSize();
+    void switchShowsTheFrequencyAndSavesEachChange();
+    void eachNewFrequencySavesOnce_data();
+    void eachNewFrequencySavesOnce();
+    void doneClosesAndKeepsTheChanges();
+    void screenshots();
+};
+
+void TestUpdateSettingsView::showsItsPartsAtItsSize()
+{
+    SheetRig rig;
+    SaveCounter saves(rig.center);
+    UpdateSettingsView* sheet = rig.open();
+    QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
+    QVERIFY(sheet->isWindow());
+    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+    // Texts in the table show; the others show their key.
+    const QStringList texts = visibleTexts(sheet);
+    for (const char* text : {"Update Settings", "auto_check_update", "auto_check_update_description", "Check Frequency",
+                             "check_frequency_description", "description", "update_check_server_info",
+                             "update_check_privacy_info", "update_check_time_info"})
+        QVERIFY2(texts.contains(QLatin1String(text)), text);
+    QCOMPARE(sheet->doneButton()->text(), QStringLiteral("done"));
+    QCOMPARE(sheet->frequencyPicker()->titles(),
+             (QStringList{QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly"), QStringLiteral("Never")}));
+    QCOMPARE(sheet->frequencyPicker()->currentIndex(), 1);   // weekly by default
+    QVERIFY(sheet->autoCheckSwitch()->isChecked());
+    QVERIFY(sheet->frequencyBlock()->isVisible());
+    // Everything fits: nothing is pushed below the sheet's bottom edge.
+    for (QWidget* child : sheet->findChildren<QWidget*>())
+        if (child->isVisible())
+            QVERIFY2(child->mapTo(sheet, QPoint(0, child->height())).y() <= sheet->height(), qPrintable(child->objectName()));
+    // Opening saves nothing.
+    QCOMPARE(saves.count, 0);
+}
+
+void TestUpdateSettingsView::switchShowsTheFrequencyAndSavesEachChange()
+{
+    SheetRig rig;
+    rig.app().settings().setAutoCheckUpdate(false);
+    rig.app().settings().setUpdateCheckFrequency(UpdateCheckFrequency::monthly);
+    SaveCounter saves(rig.center);
+    UpdateSettingsView* sheet = rig.open();
+    QVERIFY(!sheet->autoCheckSwitch()->isChecked());
+    QVERIFY(!sheet->frequencyBlock()->isVisible());
+
+    QTest::mouseClick(sheet->autoCheckSwitch(), Qt::LeftButton);
+    QVERIFY(rig.app().settings().autoCheckUpdate());
+    QCOMPARE(saves.count, 1);
+    QCOMPARE(rig.storedAutoCheck(), QVariant(true));
+    QVERIFY(sheet->frequencyBlock()->isVisible());
+    QCOMPARE(sheet->frequencyPicker()->currentIndex(), 2);
+
+    // Off keeps the stored frequency; on again shows it chosen.
+    rig.clickSegment(sheet->frequencyPicker(), 0);
+    QCOMPARE(saves.count, 2);
+    QTest::mouseClick(sheet->autoCheckSwitch(), Qt::LeftButton);
+    QCOMPARE(saves.count, 3);
+    QCOMPARE(rig.storedAutoCheck(), QVariant(false));
+    QVERIFY(!sheet->frequencyBlock()->isVisible());
+    QCOMPARE(rig.app().settings().updateCheckFrequency(), UpdateCheckFrequency::daily);
+    QCOMPARE(rig.storedFrequency(), QStringLiteral("daily"));
+    QTest::mouseClick(sheet->autoCheckSwitch(), Qt::LeftButton);
+    QCOMPARE(saves.count, 4);
+    QVERIFY(sheet->frequencyBlock()->isVisible());
+    QCOMPARE(sheet->frequencyPicker()->currentIndex(), 0);
+
+    // While the block is hidden, its frequency is not watched.
+    QTest::mouseClick(sheet->autoCheckSwitch(), Qt::LeftButton);
+    QCOMPARE(saves.count, 5);
+    rig.app().settings().setUpdateCheckFrequency(UpdateCheckFrequency::never);
+    QCOMPARE(saves.count, 5);
+}
+
+void TestUpdateSettingsView::eachNewFrequencySavesOnce_data()
+{
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("daily") << 0 << "daily" << 1;
+    QTest::newRow("weekly: already chosen") << 1 << QString() << 0;
+    QTest::newRow("monthly") << 2 << "monthly" << 1;
+    QTest::newRow("never") << 3 << "never" << 1;
+}
+
+void TestUpdateSettingsView::eachNewFrequencySavesOnce()
+{
+    QFETCH(int, segment);
+    QFETCH(QString, stored);
+    QFETCH(int, saves);
+    SheetRig rig;
+    SaveCounter counter(rig.center);
+    UpdateSettingsView* sheet = rig.open();
+    rig.clickSegment(sheet->frequencyPicker(), segment);
+    QCOMPARE(counter.count, saves);
+    QCOMPARE(rig.app().settings().updateCheckFrequency(), allCases<UpdateCheckFrequency>().at(segment));
+    QCOMPARE(sheet->frequencyPicker()->currentIndex(), segment);
+    QCOMPARE(rig.storedFrequency(), stored);
+}
+
+void TestUpdateSettingsView::doneClosesAndKeepsTheChanges()
+{
+    SheetRig rig;
+    QPointer<UpdateSettingsView> sheet = rig.open();
+    rig.clickSegment(sheet->frequencyPicker(), 2);
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    QTRY_VERIFY(sheet.isNull());
+    QCOMPARE(rig.app().settings().updateCheckFrequency(), UpdateCheckFrequency::monthly);
+    QCOMPARE(rig.storedFrequency(), QStringLiteral("monthly"));
+}
+
+void TestUpdateSettingsView::screenshots()
+{
+    SheetRig rig;
+    UpdateSettingsView* sheet = rig.open();
+    saveScreenshot(sheet, QStringLiteral("update_settings_on"));
+    QTest::mouseClick(sheet->autoCheckSwitch(), Qt::LeftButton);
+    saveScreenshot(sheet, QStringLiteral("update_settings_off"));
+}
+
+MURALIS_TEST_MAIN(TestUpdateSettingsView)
+#include "tst_updatesettingsview.moc"
