@@ -152,6 +152,12 @@ void onParsedPad(GstElement*, GstPad* pad, gpointer data)
     gst_pad_link(pad, sinkPad.get());
 }
 
+void onElementSetup(GstElement*, GstElement* element, gpointer)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", 1, nullptr);
+}
+
 std::optional<QString> checkFile(const QString& path)
 {
     const QFileInfo file(path);
@@ -269,7 +275,8 @@ MediaInfo GStreamerMediaProbe::probe(const QString& path)
     return info;
 }
 
-QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error)
+QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error,
+                                    Seek seek)
 {
     const auto fail = [error](const QString& text) {
         if (error)
@@ -310,6 +317,8 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
         gst_object_unref(bin);
         return fail(QStringLiteral("not a local path"));
     }
+    // Frames are taken several at a time: each decoder keeps to one thread.
+    g_signal_connect(player.get(), "element-setup", G_CALLBACK(onElementSetup), nullptr);
     // Sound is neither decoded nor played: no sound device is opened.
     g_object_set(player.get(), "uri", uri, "video-sink", bin, "audio-sink", silence, "flags", kPlayFlagVideo, nullptr);
     g_free(uri);
@@ -338,9 +347,10 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
         && position * GST_MSECOND >= duration)
         position = duration / GST_MSECOND / 2;
     if (position > 0) {
-        if (!gst_element_seek_simple(player.get(), GST_FORMAT_TIME,
-                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                     position * GST_MSECOND))
+        const GstSeekFlags flags = seek == Seek::exact
+                                       ? GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE)
+                                       : GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
+        if (!gst_element_seek_simple(player.get(), GST_FORMAT_TIME, flags, position * GST_MSECOND))
             return fail(QStringLiteral("cannot seek in the file"));
         if (const std::optional<QString> reason = settle())
             return fail(*reason);

@@ -13,7 +13,8 @@ public:
     static constexpr int FrameTimeoutMs = 10000;
 
     MediaInfo probe(const QString& path) override;
-    QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error = nullptr) override;
+    QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error = nullptr,
+                   Seek seek = Seek::keyFrame) override;
 };
 
 } // namespace muralis

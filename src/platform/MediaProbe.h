@@ -35,12 +35,19 @@ public:
     // The real one, on GStreamer.
     static MediaProbe& shared();
 
+    // How closely a frame follows the position asked for.
+    enum class Seek {
+        keyFrame,   // the key frame at or before it: one frame decoded, as thumbnails want
+        exact,      // the frame at it, decoding from the key frame before
+    };
+
     virtual MediaInfo probe(const QString& path) = 0;
     // The picture at `positionMs` (a position past the end takes the middle of the
     // video), turned as the file says it is to be shown, and shrunk to fit within
     // `maxSize` when that is not empty. A null image when there is none, with the
     // reason in `error`.
-    virtual QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error = nullptr) = 0;
+    virtual QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error = nullptr,
+                           Seek seek = Seek::keyFrame) = 0;
 };
 
 } // namespace muralis

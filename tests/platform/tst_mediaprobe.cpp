@@ -51,6 +51,8 @@ void TestMediaProbe::initTestCase()
         QSKIP("ffmpeg is not installed");
     QVERIFY(MediaFixtures::colourClip(path("colours with sound #1 %20.mp4"), {Qt::red, Qt::green, Qt::blue},
                                       QSize(320, 180), true));
+    QVERIFY(MediaFixtures::colourClip(path("key every second.mp4"), {Qt::red, Qt::green, Qt::blue}, QSize(320, 180),
+                                      false, 0, 25));
     QVERIFY(MediaFixtures::colourClip(path("rotated.mov"), {Qt::red, Qt::green}, QSize(320, 180), false, 90));
     QVERIFY(MediaFixtures::soundOnly(path("sound.mp4")));
     QVERIFY(MediaFixtures::file(path("notes.mp4"), "these are notes, not a film\n"));
@@ -101,20 +103,30 @@ void TestMediaProbe::readsStoredSizeOfRotatedVideo()
 
 void TestMediaProbe::grabsFrameAtPosition_data()
 {
+    QTest::addColumn<QString>("clip");
     QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<bool>("exact");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("start") << qint64(0) << QColor(Qt::red);
-    QTest::newRow("1.5 s") << qint64(1500) << QColor(Qt::green);
-    QTest::newRow("2.5 s") << qint64(2500) << QColor(Qt::blue);
-    QTest::newRow("past the end: the middle") << qint64(60000) << QColor(Qt::green);
+    const QString single = "colours with sound #1 %20.mp4";   // one key frame, at the start
+    const QString keyed = "key every second.mp4";
+    QTest::newRow("start") << single << qint64(0) << true << QColor(Qt::red);
+    QTest::newRow("1.5 s exactly") << single << qint64(1500) << true << QColor(Qt::green);
+    QTest::newRow("2.5 s exactly") << single << qint64(2500) << true << QColor(Qt::blue);
+    QTest::newRow("past the end: the middle") << single << qint64(60000) << true << QColor(Qt::green);
+    QTest::newRow("key frame before 1.5 s: the start") << single << qint64(1500) << false << QColor(Qt::red);
+    QTest::newRow("key frame before 2.5 s: at 2 s") << keyed << qint64(2500) << false << QColor(Qt::blue);
+    QTest::newRow("key frame before 1.5 s: at 1 s") << keyed << qint64(1500) << false << QColor(Qt::green);
 }
 
 void TestMediaProbe::grabsFrameAtPosition()
 {
+    QFETCH(QString, clip);
     QFETCH(qint64, positionMs);
+    QFETCH(bool, exact);
     QFETCH(QColor, colour);
     QString error;
-    const QImage frame = m_probe.frameAt(path("colours with sound #1 %20.mp4"), positionMs, {}, &error);
+    const QImage frame = m_probe.frameAt(path(clip), positionMs, {}, &error,
+                                         exact ? MediaProbe::Seek::exact : MediaProbe::Seek::keyFrame);
     QVERIFY2(!frame.isNull(), qPrintable(error));
     QCOMPARE(frame.size(), QSize(320, 180));
     QVERIFY(looksLike(frame, colour));

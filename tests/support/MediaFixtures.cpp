@@ -29,7 +29,7 @@ bool MediaFixtures::ffmpeg(const QStringList& arguments, const QString& output)
 }
 
 bool MediaFixtures::colourClip(const QString& path, const QList<QColor>& colors, QSize size, bool withSound,
-                               int rotation)
+                               int rotation, int keyInterval)
 {
     QStringList arguments;
     QString graph;
@@ -52,6 +52,9 @@ bool MediaFixtures::colourClip(const QString& path, const QList<QColor>& colors,
                   << QStringLiteral("-shortest");
     arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
               << QStringLiteral("yuv420p") << QStringLiteral("-t") << QString::number(colors.size());
+    if (keyInterval > 0)
+        arguments << QStringLiteral("-g") << QString::number(keyInterval) << QStringLiteral("-keyint_min")
+                  << QString::number(keyInterval) << QStringLiteral("-sc_threshold") << QStringLiteral("0");
     return ffmpeg(arguments, path) && (rotation == 0 || rotateFirstTrack(path, rotation));
 }
 

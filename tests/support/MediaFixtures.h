@@ -18,9 +18,10 @@ public:
 
     // An H.264 clip of `size`, one second per colour of `colors`, with silent
     // sound when `withSound`; `rotation` (degrees) is stored as the stream's
-    // display rotation, the picture itself stays as stored.
+    // display rotation, the picture itself stays as stored. A key frame every
+    // `keyInterval` frames (25 a second) when given, else only at the start.
     static bool colourClip(const QString& path, const QList<QColor>& colors, QSize size = QSize(160, 90),
-                           bool withSound = false, int rotation = 0);
+                           bool withSound = false, int rotation = 0, int keyInterval = 0);
     // Stores a display rotation of `degrees` (90, 180, 270) in the first track of an
     // MP4 or QuickTime file, the picture staying as stored.
     static bool rotateFirstTrack(const QString& path, int degrees);

@@ -17,6 +17,7 @@ public:
         QString path;
         qint64 positionMs = 0;
         QSize maxSize;
+        Seek seek = Seek::keyFrame;
     };
 
     MediaInfo probe(const QString& path) override
@@ -31,10 +32,10 @@ public:
         return info;
     }
 
-    QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error) override
+    QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error, Seek seek) override
     {
         QMutexLocker lock(&m_mutex);
-        m_frameRequests.append({path, positionMs, maxSize});
+        m_frameRequests.append({path, positionMs, maxSize, seek});
         const QImage frame = m_frames.value(path);
         if (frame.isNull()) {
             if (error)
