@@ -14,6 +14,7 @@
 #include "platform/Scheduler.h"
 #include "support/CatalogueFixtures.h"
 #include "support/TestHttpServer.h"
+#include "support/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -102,6 +103,7 @@ int main(int argc, char* argv[])
     prepareProcessEnvironment();
     QGuiApplication app(argc, argv);
     setApplicationIdentity();
+    test::TestLocalization localization;   // the cache's log lines read their texts
     const QStringList args = app.arguments();
     const int index = args.indexOf(QStringLiteral("--items"));
     const int count = index >= 0 && index + 1 < args.size() ? args.at(index + 1).toInt() : kDefaultItems;

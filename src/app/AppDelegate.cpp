@@ -1,10 +1,12 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppServices.h"
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
-
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItems.h"
 #include "platform/SystemNotifier.h"
@@ -39,16 +41,25 @@ AppDelegate::Platform AppDelegate::productionPlatform()
                     NotificationCenter::defaultCenter()};
 }
 
-AppDelegate::AppDelegate(QStringList arguments, Services services, Platform platform, QString bundledVideo,
-                         QObject* parent)
+void AppDelegate::quitEventLoop()
+{
+    QApplication::quit();
+}
+
+int AppDelegate::systemRandomIndex(int count)
+{
+    return int(QRandomGenerator::global()->bounded(count));
+}
+
+AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, Platform platform,
+                         QString bundledVideo, QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
-    , m_services(std::move(services))
-    , m_platform(platform)
+    , m_services(services)
+    , m_pages(pages)
+    , m_platform(std::move(platform))
     , m_bundledVideo(std::move(bundledVideo))
 {
-    if (!m_services.randomIndex)
-        m_services.randomIndex = [](int count) { return int(QRandomGenerator::global()->bounded(count)); };
 }
 
 AppDelegate::~AppDelegate()
@@ -86,8 +97,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_platform.scheduler.runOnMain(this, [this] { ensureMainWindowVisible(); });
     switchToForegroundMode();
-    if (m_services.intelligentWallpaperControl && m_services.intelligentWallpaperControl() && m_services.startMonitoring)
-        m_services.startMonitoring();
+    if (intelligentControlOn())
+        m_services.windowMonitor().startMonitoring();
 }
 
 void AppDelegate::ensureMainWindowVisible()
@@ -147,8 +158,8 @@ void AppDelegate::openMainWindowWithTab(MenuItem page)
 {
     switchToForegroundMode();
     if (QWidget* window = findMainWindow()) {
-        if (m_services.showPage)
-            m_services.showPage(window, page);
+        if (auto* main = qobject_cast<MainWindow*>(window))
+            main->showPage(page);
         bringToFront(window);
         QPointer<QWidget> target(window);
         m_platform.scheduler.runLater(centreDelay, this, [this, target] {
@@ -166,8 +177,8 @@ void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
     if (QWidget* window = findMainWindow()) {
         bringToFront(window);
         centerWindowManually(window);
-        if (m_services.showPage)
-            m_services.showPage(window, page);
+        if (auto* main = qobject_cast<MainWindow*>(window))
+            main->showPage(page);
         return;
     }
     createMainWindow(page);
@@ -175,17 +186,10 @@ void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
 
 QWidget* AppDelegate::createMainWindow(MenuItem page)
 {
-    QWidget* window = m_services.makeMainWindow ? m_services.makeMainWindow(page) : nullptr;
-    if (!window) {
-        qWarning().noquote() << kLogPrefix << "The main window could not be made";
-        return nullptr;
-    }
+    auto* window = new MainWindow(m_services, m_pages, false, page);
     m_createdWindow = window;
-    window->setObjectName(MainWindow::ObjectName);
     // Closing only hides it, so it can be shown again from the status menu.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (window->windowTitle().isEmpty())
-        window->setWindowTitle(L(QStringLiteral("app_name")));
     window->resize(window->size().expandedTo(window->minimumSize()));
     bringToFront(window);
     QPointer<QWidget> target(window);
@@ -246,8 +250,7 @@ void AppDelegate::windowWillClose(QWidget* window)
         if (!canLiveInBackground()) {
             // Nothing would be left to bring the program back: end it.
             qInfo().noquote() << kLogPrefix << "Main window closed and no system tray: quitting";
-            if (m_services.terminate)
-                m_services.terminate();
+            m_platform.terminate();
             return;
         }
         switchToBackgroundMode();
@@ -284,16 +287,21 @@ bool AppDelegate::isInForegroundMode() const
     return m_platform.activationPolicy.activationPolicy() == ActivationPolicy::Mode::regular;
 }
 
+bool AppDelegate::intelligentControlOn() const
+{
+    return m_services.settings().intelligentWallpaperControl();
+}
+
 void AppDelegate::resumeAllFeatures()
 {
-    if (m_services.intelligentWallpaperControl && m_services.intelligentWallpaperControl() && m_services.startMonitoring)
-        m_services.startMonitoring();
+    if (intelligentControlOn())
+        m_services.windowMonitor().startMonitoring();
 }
 
 void AppDelegate::pauseNonEssentialFeatures()
 {
-    if (m_services.intelligentWallpaperControl && m_services.intelligentWallpaperControl() && m_services.stopMonitoring)
-        m_services.stopMonitoring();
+    if (intelligentControlOn())
+        m_services.windowMonitor().stopMonitoring();
 }
 
 } // namespace muralis

@@ -21,6 +21,8 @@
 namespace muralis {
 
 class ActivationPolicy;
+class AppServices;
+class PageRegistry;
 class SystemNotifier;
 class SystemTray;
 
@@ -49,63 +51,24 @@ public:
     // Lower-case extensions of the files a random local change may pick.
     static const QStringList acceptedLocalExtensions;
 
-    // What the delegate uses of the other parts of the program.
-    struct Services {
-        // Video wallpaper: both players and windows exist.
-        std::function<bool()> videoWallpapersRunning;
-        std::function<bool()> isVideoPlaying;
-        std::function<bool()> isVideoMuted;
-        std::function<void()> pauseVideoWallpaper;
-        std::function<void()> resumeVideoWallpaper;
-        std::function<void()> muteVideoWallpaper;
-        std::function<void()> unmuteVideoWallpaper;
 
-        std::function<bool()> isDesktopIconsHidden;
-        std::function<void()> toggleDesktopIcons;
-
-        std::function<void()> startMonitoring;
-        std::function<void()> stopMonitoring;
-
-        // Settings, read each time they matter.
-        std::function<bool()> intelligentWallpaperControl;
-        std::function<WallpaperSourceSet()> wallpaperSources;
-        std::function<WallpaperChangeMode()> wallpaperChangeMode;
-        std::function<QUrl()> localWallpaperPath;
-
-        // The catalogue's current results, and a search whose end is reported once.
-        std::function<QList<WallpaperItem>()> onlineWallpapers;
-        std::function<void(const QString& query, qint64 perPage, std::function<void()> finished)> searchWallpapers;
-
-        // Setting wallpapers on every display; the completion may come on any thread.
-        std::function<void(const WallpaperItem& item, Completion completion)> setWallpaper;
-        std::function<void(const QUrl& file, Completion completion)> setLocalFileAsWallpaper;
-
-        // In-app notices.
-        std::function<void(const QString&)> showSuccess;
-        std::function<void(const QString&)> showError;
-
-        // The main window: made on a page (without launch screen), switched to a page.
-        std::function<QWidget*(MenuItem page)> makeMainWindow;
-        std::function<void(QWidget* window, MenuItem page)> showPage;
-
-        // Ends the program.
-        std::function<void()> terminate;
-
-        // A uniform random index below `count` (count > 0).
-        std::function<int(int count)> randomIndex;
-    };
-    static Services productionServices();
-
+    // What the delegate uses of the desktop and the process.
     struct Platform {
         SystemNotifier& notifier;
         ActivationPolicy& activationPolicy;
         SystemTray& tray;
         Scheduler& scheduler;
         NotificationCenter& center;
+        // Ends the program.
+        std::function<void()> terminate = &AppDelegate::quitEventLoop;
+        // A uniform random index below `count` (count > 0).
+        std::function<int(int count)> randomIndex = &AppDelegate::systemRandomIndex;
     };
     static Platform productionPlatform();
 
-    AppDelegate(QStringList arguments, Services services, Platform platform,
+    // The services come from `services`; a main window it makes shows `pages`.
+    // Both must outlive the delegate.
+    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, Platform platform,
                 QString bundledVideo = wallpaperResource, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -152,7 +115,6 @@ public:
 
     // The separate donation window: made on the first call with the content set
     // here, kept when closed, brought to the front on every call.
-    void setDonationWindowContent(std::function<QWidget*()> makeContent);
     void showStatusBarDonate();
     QWidget* donationWindow() const { return m_donationWindow; }
 
@@ -175,10 +137,17 @@ private:
     };
     // Reads the folder; safe off the main thread.
     static LocalWallpaperListing listLocalWallpapers(const QString& folder);
+    static void quitEventLoop();
+    static int systemRandomIndex(int count);
+    bool videoWallpapersRunning() const;
+    // Runs `finished` once, when the catalogue's newest search has ended (at once when
+    // it could not even start: no network, no key).
+    void searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished);
     void setLocalWallpaperFrom(const LocalWallpaperListing& listing);
 
     void languageDidChange();
     void videoWallpaperStateDidChange();
+    bool intelligentControlOn() const;
     void resumeAllFeatures();
     void pauseNonEssentialFeatures();
     void bringToFront(QWidget* window);
@@ -188,7 +157,8 @@ private:
     QAction* addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)());
 
     QStringList m_arguments;
-    Services m_services;
+    AppServices& m_services;
+    const PageRegistry& m_pages;
     Platform m_platform;
     QString m_bundledVideo;
 
@@ -198,7 +168,6 @@ private:
     QPointer<QAction> m_desktopIconsAction;
     QList<NotificationCenter::Token> m_observers;
     TaskHandle m_pendingBackgroundSwitch;
-    std::function<QWidget*()> m_makeDonationContent;
     QPointer<QWidget> m_donationWindow;
     bool m_watchingWindows = false;
 };

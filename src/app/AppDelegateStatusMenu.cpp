@@ -2,9 +2,17 @@
 
 #include "app/AppDelegate.h"
 #include "app/DonationWindow.h"
+#include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
 
+#include "app/AppServices.h"
+#include "catalog/PexelsAPIService.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "engine/DesktopIconManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperManager.h"
 #include "platform/SystemNotifier.h"
 
 #include <QAction>
@@ -119,9 +127,9 @@ void AppDelegate::setupStatusBarMenu()
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("change_wallpaper"), QStringLiteral("changeWallpaper"), &AppDelegate::changeWallpaper);
 
-    if (m_services.videoWallpapersRunning && m_services.videoWallpapersRunning()) {
-        const bool playing = m_services.isVideoPlaying && m_services.isVideoPlaying();
-        const bool muted = m_services.isVideoMuted && m_services.isVideoMuted();
+    if (videoWallpapersRunning()) {
+        const bool playing = m_services.videoWallpapers().isPlaying();
+        const bool muted = m_services.videoWallpapers().isMuted();
         m_statusBarMenu->addSeparator();
         addMenuAction(playing ? QStringLiteral("pause_wallpaper") : QStringLiteral("resume_wallpaper"),
                       QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
@@ -133,7 +141,7 @@ void AppDelegate::setupStatusBarMenu()
     m_desktopIconsAction = addMenuAction(QStringLiteral("hide_desktop_icons"), QStringLiteral("toggleDesktopIcons"),
                                          &AppDelegate::toggleDesktopIcons);
     m_desktopIconsAction->setCheckable(true);
-    m_desktopIconsAction->setChecked(m_services.isDesktopIconsHidden && m_services.isDesktopIconsHidden());
+    m_desktopIconsAction->setChecked(m_services.desktopIcons().isDesktopIconsHidden());
 
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
@@ -160,7 +168,7 @@ void AppDelegate::statusBarButtonClicked()
 void AppDelegate::updateDesktopIconsMenuItemState()
 {
     if (m_desktopIconsAction)
-        m_desktopIconsAction->setChecked(m_services.isDesktopIconsHidden && m_services.isDesktopIconsHidden());
+        m_desktopIconsAction->setChecked(m_services.desktopIcons().isDesktopIconsHidden());
 }
 
 void AppDelegate::languageDidChange()
@@ -203,15 +211,10 @@ void AppDelegate::showDonate()
     openMainWindowWithTab(MenuItem::donate);
 }
 
-void AppDelegate::setDonationWindowContent(std::function<QWidget*()> makeContent)
-{
-    m_makeDonationContent = std::move(makeContent);
-}
-
 void AppDelegate::showStatusBarDonate()
 {
     if (!m_donationWindow) {
-        QWidget* content = m_makeDonationContent ? m_makeDonationContent() : nullptr;
+        QWidget* content = m_pages.makeDonationWindowContent(m_services);
         m_donationWindow = new DonationWindow(content ? content : new QWidget, L(QStringLiteral("donate_us")));
         WindowPlacement::centre(*m_donationWindow);
     }
@@ -222,38 +225,63 @@ void AppDelegate::showStatusBarDonate()
 
 void AppDelegate::togglePlayPause()
 {
-    const bool playing = m_services.isVideoPlaying && m_services.isVideoPlaying();
-    const auto& step = playing ? m_services.pauseVideoWallpaper : m_services.resumeVideoWallpaper;
-    if (step)
-        step();
+    VideoWallpaperManager& video = m_services.videoWallpapers();
+    if (video.isPlaying())
+        video.pauseVideoWallpaper();
+    else
+        video.resumeVideoWallpaper();
     setupStatusBarMenu();
 }
 
 void AppDelegate::toggleMute()
 {
-    const bool muted = m_services.isVideoMuted && m_services.isVideoMuted();
-    const auto& step = muted ? m_services.unmuteVideoWallpaper : m_services.muteVideoWallpaper;
-    if (step)
-        step();
+    VideoWallpaperManager& video = m_services.videoWallpapers();
+    if (video.isMuted())
+        video.unmuteVideoWallpaper();
+    else
+        video.muteVideoWallpaper();
     setupStatusBarMenu();
 }
 
 void AppDelegate::toggleDesktopIcons()
 {
-    if (m_services.toggleDesktopIcons)
-        m_services.toggleDesktopIcons();
+    m_services.desktopIcons().toggleDesktopIcons();
     updateDesktopIconsMenuItemState();
 }
 
 void AppDelegate::quitApplication()
 {
     qInfo().noquote() << kLogPrefix << "Quit from the status menu";
-    if (m_services.terminate)
-        m_services.terminate();
+    m_platform.terminate();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Random changes
+
+bool AppDelegate::videoWallpapersRunning() const
+{
+    const VideoWallpaperManager& video = m_services.videoWallpapers();
+    return !video.players().isEmpty() && !video.wallpaperWindows().isEmpty();
+}
+
+void AppDelegate::searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished)
+{
+    PexelsAPIService& catalogue = m_services.catalogue();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto done = std::make_shared<std::function<void()>>(std::move(finished));
+    *connection = connect(&catalogue, &PexelsAPIService::searchFinished, this, [connection, done] {
+        QObject::disconnect(*connection);
+        if (*done)
+            std::exchange(*done, nullptr)();
+    });
+    catalogue.searchWallpapers(query, WallpaperCategory::all, WallpaperOrientation::allOrientations,
+                               WallpaperType::allTypes, 1, perPage);
+    if (!catalogue.isLoading() && !catalogue.isWaitingForApiKey()) {
+        QObject::disconnect(*connection);
+        if (*done)
+            std::exchange(*done, nullptr)();
+    }
+}
 
 void AppDelegate::postSystemNotification(const QString& text)
 {
@@ -262,13 +290,12 @@ void AppDelegate::postSystemNotification(const QString& text)
 
 void AppDelegate::changeWallpaper()
 {
-    const WallpaperSourceSet chosen = m_services.wallpaperSources ? m_services.wallpaperSources() : WallpaperSourceSet{};
+    const WallpaperSourceSet chosen = m_services.settings().wallpaperSources();
     if (chosen.isEmpty()) {
         postSystemNotification(L(QStringLiteral("please_select_wallpaper_source")));
         return;
     }
-    const WallpaperChangeMode mode =
-        m_services.wallpaperChangeMode ? m_services.wallpaperChangeMode() : WallpaperChangeMode::manual;
+    const WallpaperChangeMode mode = m_services.settings().wallpaperChangeMode();
     if (mode == WallpaperChangeMode::manual) {
         postSystemNotification(L(QStringLiteral("manual_mode_tip")));
         return;
@@ -279,7 +306,7 @@ void AppDelegate::changeWallpaper()
         if (chosen.contains(source))
             sources.append(source);
     }
-    const WallpaperSource source = sources.at(m_services.randomIndex(int(sources.size())));
+    const WallpaperSource source = sources.at(m_platform.randomIndex(int(sources.size())));
     if (source == WallpaperSource::local)
         setRandomLocalWallpaper();
     else
@@ -288,15 +315,11 @@ void AppDelegate::changeWallpaper()
 
 void AppDelegate::changeToRandomOnlineWallpaper()
 {
-    if (m_services.onlineWallpapers && !m_services.onlineWallpapers().isEmpty()) {
+    if (!m_services.catalogue().wallpapers().isEmpty()) {
         setRandomOnlineWallpaper();
         return;
     }
     postSystemNotification(L(QStringLiteral("loading_online_wallpapers")));
-    if (!m_services.searchWallpapers) {
-        setRandomOnlineWallpaper();
-        return;
-    }
     // Draw once: when the search has ended (at once when it could not start), and
     // after onlineSearchWait at the latest; a search that ends later is not this one's.
     QPointer<AppDelegate> self(this);
@@ -309,7 +332,7 @@ void AppDelegate::changeToRandomOnlineWallpaper()
         self->setRandomOnlineWallpaper();
     };
     const TaskHandle deadline = scheduler.runLater(onlineSearchWait, this, draw);
-    m_services.searchWallpapers(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
+    searchCatalogue(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
         deadline.cancel();
         if (self)
             scheduler.runOnMain(self, draw);
@@ -318,30 +341,24 @@ void AppDelegate::changeToRandomOnlineWallpaper()
 
 void AppDelegate::setRandomOnlineWallpaper()
 {
-    const QList<WallpaperItem> items = m_services.onlineWallpapers ? m_services.onlineWallpapers()
-                                                                   : QList<WallpaperItem>{};
+    const QList<WallpaperItem> items = m_services.catalogue().wallpapers();
     if (items.isEmpty()) {
-        if (m_services.showError)
-            m_services.showError(L(QStringLiteral("cannot_get_online_wallpapers")));
+        m_services.notices().showError(L(QStringLiteral("cannot_get_online_wallpapers")));
         return;
     }
-    const WallpaperItem item = items.at(m_services.randomIndex(int(items.size())));
+    const WallpaperItem item = items.at(m_platform.randomIndex(int(items.size())));
     qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
-    if (!m_services.setWallpaper)
-        return;
+    // The engine answers on the main thread in a later turn.
     QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
-    m_services.setWallpaper(item, [self, &scheduler](bool success, std::optional<QString> message) {
-        scheduler.runOnMain(self, [self, success, message] {
-            if (self)
-                self->randomWallpaperCompletion(success, message);
-        });
+    m_services.wallpapers().setWallpaper(item, DisplayTarget::all(), [self](bool success, std::optional<QString> message) {
+        if (self)
+            self->randomWallpaperCompletion(success, message);
     });
 }
 
 void AppDelegate::setRandomLocalWallpaper()
 {
-    const QString folder = localFolderOf(m_services.localWallpaperPath ? m_services.localWallpaperPath() : QUrl());
+    const QString folder = localFolderOf(m_services.settings().localWallpaperPath());
     // The folder may be large or on a slow disk: it is read off the main thread.
     QPointer<AppDelegate> self(this);
     Scheduler& scheduler = m_platform.scheduler;
@@ -387,51 +404,39 @@ AppDelegate::LocalWallpaperListing AppDelegate::listLocalWallpapers(const QStrin
 void AppDelegate::setLocalWallpaperFrom(const LocalWallpaperListing& listing)
 {
     if (listing.failure) {
-        if (m_services.showError)
-            m_services.showError(L(QStringLiteral("cannot_read_local_wallpaper_directory")) + QStringLiteral(": ")
-                                 + *listing.failure);
+        m_services.notices().showError(L(QStringLiteral("cannot_read_local_wallpaper_directory"))
+                                       + QStringLiteral(": ") + *listing.failure);
         return;
     }
     if (listing.candidates.isEmpty()) {
-        if (m_services.showError)
-            m_services.showError(L(QStringLiteral("no_supported_wallpapers_found")));
+        m_services.notices().showError(L(QStringLiteral("no_supported_wallpapers_found")));
         return;
     }
-    const QString chosen = listing.candidates.at(m_services.randomIndex(int(listing.candidates.size())));
+    const QString chosen = listing.candidates.at(m_platform.randomIndex(int(listing.candidates.size())));
     qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
-    if (!m_services.setLocalFileAsWallpaper)
-        return;
     QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
-    m_services.setLocalFileAsWallpaper(QUrl::fromLocalFile(chosen),
-                                       [self, &scheduler](bool success, std::optional<QString> message) {
-                                           scheduler.runOnMain(self, [self, success, message] {
-                                               if (self)
-                                                   self->localWallpaperCompletion(success, message);
-                                           });
-                                       });
+    m_services.wallpapers().setLocalFileAsWallpaper(chosen, [self](bool success, std::optional<QString> message) {
+        if (self)
+            self->localWallpaperCompletion(success, message);
+    });
 }
 
 void AppDelegate::randomWallpaperCompletion(bool success, std::optional<QString> message)
 {
     if (success) {
-        if (m_services.showSuccess)
-            m_services.showSuccess(L(QStringLiteral("random_wallpaper_set_success")));
+        m_services.notices().showSuccess(L(QStringLiteral("random_wallpaper_set_success")));
         return;
     }
-    if (m_services.showError)
-        m_services.showError(hasText(message) ? *message : L(QStringLiteral("set_failed")));
+    m_services.notices().showError(hasText(message) ? *message : L(QStringLiteral("set_failed")));
 }
 
 void AppDelegate::localWallpaperCompletion(bool success, std::optional<QString> message)
 {
     if (success) {
-        if (m_services.showSuccess)
-            m_services.showSuccess(L(QStringLiteral("local_wallpaper_set_success")));
+        m_services.notices().showSuccess(L(QStringLiteral("local_wallpaper_set_success")));
         return;
     }
-    if (m_services.showError)
-        m_services.showError(hasText(message) ? *message : L(QStringLiteral("setting_failed")));
+    m_services.notices().showError(hasText(message) ? *message : L(QStringLiteral("setting_failed")));
 }
 
 } // namespace muralis

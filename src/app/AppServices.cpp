@@ -7,6 +7,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperBackend.h"
@@ -20,15 +21,42 @@
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
+#include "platform/LoginItems.h"
 #include "platform/MediaProbe.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemLanguages.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
 
+#include <vector>
+
 namespace muralis {
+
+AppPlatform AppPlatform::production()
+{
+    return AppPlatform{UserDefaults::standard(),
+                       CredentialStore::shared(),
+                       NotificationCenter::defaultCenter(),
+                       Scheduler::shared(),
+                       Displays::shared(),
+                       WindowList::shared(),
+                       DesktopBackground::shared(),
+                       DesktopIcons::shared(),
+                       VideoWallpaperBackend::shared(),
+                       UrlOpener::shared(),
+                       FilePanels::shared(),
+                       Clipboard::shared(),
+                       LoginItems::shared(),
+                       CloudFiles::shared(),
+                       MediaProbe::shared(),
+                       Places::dataFolder(),
+                       AppConfig::shared(),
+                       systemPreferredLanguages(),
+                       true};
+}
 
 // Every service, referenced; `owned` keeps the ones this object built.
 struct AppServices::Parts {
@@ -39,6 +67,7 @@ struct AppServices::Parts {
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
     Clipboard* clipboard = nullptr;
+    LoginItems* loginItems = nullptr;
     CloudFiles* cloudFiles = nullptr;
     MediaProbe* mediaProbe = nullptr;
     GlobalNotificationManager* notices = nullptr;
@@ -67,7 +96,20 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+
+    // While these live, the services above are their classes' shared() instances.
+    std::vector<std::shared_ptr<void>> publications;
 };
+
+namespace {
+
+template <typename Service>
+std::shared_ptr<void> publication(Service& service)
+{
+    return std::make_shared<typename SharedInstance<Service>::Publication>(service);
+}
+
+} // namespace
 
 AppServices::AppServices(const AppPlatform& p)
     : d(std::make_unique<Parts>())
@@ -79,6 +121,7 @@ AppServices::AppServices(const AppPlatform& p)
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
     d->clipboard = &p.clipboard;
+    d->loginItems = &p.loginItems;
     d->cloudFiles = &p.cloudFiles;
     d->mediaProbe = &p.mediaProbe;
 
@@ -86,9 +129,9 @@ AppServices::AppServices(const AppPlatform& p)
     d->notices = d->ownNotices.get();
     d->ownLocalization = std::make_unique<LocalizationManager>(p.defaults, p.center, p.preferredLanguages);
     d->localization = d->ownLocalization.get();
-    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder);
+    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder,
+                                                       p.loginItems, p.filePanels);
     d->settings = d->ownSettings.get();
-    d->settings->setFilePanels(p.filePanels);
 
     SettingsManager& settings = *d->settings;
     d->ownCatalogue = std::make_unique<PexelsAPIService>(PexelsAPIService::Endpoints::fromConfig(p.config),
@@ -131,38 +174,15 @@ AppServices::AppServices(const AppPlatform& p)
         p.desktopIcons, p.defaults, p.scheduler,
         [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
-}
 
-AppServices::AppServices()
-    : d(std::make_unique<Parts>())
-{
-    d->config = AppConfig::shared();
-    d->scheduler = &Scheduler::shared();
-    d->center = &NotificationCenter::defaultCenter();
-    d->defaults = &UserDefaults::standard();
-    d->urlOpener = &UrlOpener::shared();
-    d->filePanels = &FilePanels::shared();
-    d->clipboard = &Clipboard::shared();
-    d->cloudFiles = &CloudFiles::shared();
-    d->mediaProbe = &MediaProbe::shared();
-    d->notices = &GlobalNotificationManager::shared();
-    d->localization = &LocalizationManager::shared();
-    d->settings = &SettingsManager::shared();
-    d->catalogue = &PexelsAPIService::shared();
-    d->library = &DataManager::shared();
-    d->cache = &CacheManager::shared();
-    d->updates = &UpdateManager::shared();
-    d->displays = &DisplayManager::shared();
-    d->windowMonitor = &WindowMonitorManager::shared();
-    d->videoWallpapers = &VideoWallpaperManager::shared();
-    d->wallpapers = &WallpaperManager::shared();
-    d->desktopIcons = &DesktopIconManager::shared();
+    publishShared();
 }
 
 AppServices::~AppServices()
 {
     if (!d)
         return;
+    d->publications.clear();
     // Later services hold references to earlier ones: end them first.
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
@@ -180,8 +200,16 @@ AppServices::~AppServices()
 
 AppServices& AppServices::shared()
 {
-    static AppServices* instance = new AppServices();
+    static AppServices* instance = new AppServices(AppPlatform::production());
     return *instance;
+}
+
+void AppServices::publishShared()
+{
+    d->publications = {publication(*d->notices),       publication(*d->localization), publication(*d->settings),
+                       publication(*d->catalogue),     publication(*d->library),      publication(*d->cache),
+                       publication(*d->updates),       publication(*d->displays),     publication(*d->windowMonitor),
+                       publication(*d->videoWallpapers), publication(*d->wallpapers), publication(*d->desktopIcons)};
 }
 
 const AppConfig& AppServices::config() const { return d->config; }
@@ -191,6 +219,7 @@ UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
 Clipboard& AppServices::clipboard() const { return *d->clipboard; }
+LoginItems& AppServices::loginItems() const { return *d->loginItems; }
 CloudFiles& AppServices::cloudFiles() const { return *d->cloudFiles; }
 MediaProbe& AppServices::mediaProbe() const { return *d->mediaProbe; }
 SettingsManager& AppServices::settings() const { return *d->settings; }

@@ -10,8 +10,8 @@
 namespace muralis {
 
 class CacheManager;
-class Clipboard;
 class CloudFiles;
+class Clipboard;
 class CredentialStore;
 class DataManager;
 class DesktopBackground;
@@ -22,6 +22,7 @@ class DisplayManager;
 class FilePanels;
 class GlobalNotificationManager;
 class LocalizationManager;
+class LoginItems;
 class MediaProbe;
 class NotificationCenter;
 class PexelsAPIService;
@@ -52,17 +53,25 @@ struct AppPlatform {
     UrlOpener& urlOpener;
     FilePanels& filePanels;
     Clipboard& clipboard;
+    LoginItems& loginItems;
     CloudFiles& cloudFiles;
     MediaProbe& mediaProbe;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
     bool watchNetwork = true;   // follow the system's network reachability
+
+    // The real facilities of this machine, the user's data folder and the
+    // configuration read at start.
+    static AppPlatform production();
 };
 
-// The program's services, each built once, in dependency order, from one platform.
-// Screens and the application delegate receive this and take the references they
-// need; nothing here is optional.
+// The program's services, each built once, in dependency order, from one platform:
+// the one place where services are made. Screens and the application delegate
+// receive this and take the references they need; nothing here is optional.
+// While an AppServices lives, its services are their classes' `shared()`
+// instances (for the few callers that cannot be handed one, such as `L()`); the
+// ones published before come back when it ends.
 class AppServices final {
 public:
     // Builds every service over `platform`, which must outlive the services.
@@ -71,7 +80,8 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    // The program's own services (built on first use, on the main thread).
+    // The program's own services over the production platform, built on first use
+    // (on the main thread) and kept until the process ends.
     static AppServices& shared();
 
     const AppConfig& config() const;
@@ -81,6 +91,7 @@ public:
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
     Clipboard& clipboard() const;
+    LoginItems& loginItems() const;
     CloudFiles& cloudFiles() const;
     MediaProbe& mediaProbe() const;
 
@@ -101,7 +112,8 @@ public:
 
 private:
     struct Parts;
-    AppServices();   // over the process-wide instances
+    // Makes every service the `shared()` instance of its class while this lives.
+    void publishShared();
     std::unique_ptr<Parts> d;
 };
 

@@ -12,35 +12,11 @@
 
 namespace muralis {
 
-namespace {
-
-struct Factories {
-    ContentView::LayerFactory floating;
-    ContentView::LayerFactory centre;
-    ContentView::LayerFactory languageMenu;
-};
-
-Factories& factories()
-{
-    static Factories f;
-    return f;
-}
-
-} // namespace
-
-void ContentView::setNoticeLayerFactories(LayerFactory floating, LayerFactory centre)
-{
-    factories().floating = std::move(floating);
-    factories().centre = std::move(centre);
-}
-
-void ContentView::setLanguageMenuFactory(LayerFactory factory)
-{
-    factories().languageMenu = std::move(factory);
-}
-
-ContentView::ContentView(MenuItem initialItem, Scheduler& scheduler, QWidget* parent)
+ContentView::ContentView(MenuItem initialItem, const PageRegistry& pages, PageContext& context, Scheduler& scheduler,
+                         QWidget* parent)
     : QWidget(parent)
+    , m_pages(pages)
+    , m_context(context)
     , m_scheduler(scheduler)
     , m_selected(initialItem)
 {
@@ -63,12 +39,6 @@ ContentView::ContentView(MenuItem initialItem, Scheduler& scheduler, QWidget* pa
 
     buildSidebar();
     buildDetail();
-
-    const Factories& f = factories();
-    if (f.languageMenu)
-        setLanguageMenu(f.languageMenu(this));
-    if (f.floating || f.centre)
-        setNoticeLayers(f.floating ? f.floating(this) : nullptr, f.centre ? f.centre(this) : nullptr);
 
     // The hosting window may not be made smaller than the content's minimum.
     WindowAccessor::attach(this, scheduler, [](QWidget* window) {
@@ -101,7 +71,7 @@ QWidget* ContentView::makeSidebar()
 
 QWidget* ContentView::makeDetail()
 {
-    auto* detail = new DetailView(m_selected);
+    auto* detail = new DetailView(m_selected, m_pages, m_context);
     detail->setObjectName(QStringLiteral("detail"));
     m_detail = detail;
     return detail;

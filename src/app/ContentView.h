@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 namespace muralis {
 
 class DetailView;
 class GradientAnimationBackground;
+class PageContext;
+class PageRegistry;
 class SidebarView;
 class WindowDragArea;
 
@@ -32,16 +32,9 @@ public:
     static constexpr int LanguageMenuRight = 30;
     static constexpr int LanguageMenuTop = 20;
 
-    // Makes a layer or control for a ContentView; the view owns what it returns.
-    using LayerFactory = std::function<QWidget*(QWidget* parent)>;
-
-    // Installed once at start, used by every ContentView made afterwards: the
-    // floating notice card layer, the centred setting-wallpaper notice layer and
-    // the compact language menu.
-    static void setNoticeLayerFactories(LayerFactory floating, LayerFactory centre);
-    static void setLanguageMenuFactory(LayerFactory factory);
-
-    explicit ContentView(MenuItem initialItem, Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+    // Pages are built from `pages` with `context`; both must outlive the view.
+    ContentView(MenuItem initialItem, const PageRegistry& pages, PageContext& context, Scheduler& scheduler,
+                QWidget* parent = nullptr);
     ~ContentView() override;
 
     MenuItem selectedMenuItem() const { return m_selected; }
@@ -74,6 +67,8 @@ private:
     QWidget* makeDetail();
     void layoutLayers();
 
+    const PageRegistry& m_pages;
+    PageContext& m_context;
     Scheduler& m_scheduler;
     MenuItem m_selected;
     GradientAnimationBackground* m_background = nullptr;

@@ -11,8 +11,11 @@
 namespace muralis {
 
 ContentViewWithLaunchScreen::ContentViewWithLaunchScreen(bool showLaunchScreen, MenuItem selectedMenuItem,
+                                                         const PageRegistry& pages, PageContext& context,
                                                          Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
+    , m_pages(pages)
+    , m_context(context)
     , m_scheduler(scheduler)
     , m_showLaunchScreen(showLaunchScreen)
     , m_selectedMenuItem(selectedMenuItem)
@@ -33,7 +36,7 @@ void ContentViewWithLaunchScreen::makeContent()
 {
     if (m_content)
         return;
-    m_content = new ContentView(m_selectedMenuItem, m_scheduler, this);
+    m_content = new ContentView(m_selectedMenuItem, m_pages, m_context, m_scheduler, this);
     m_content->setGeometry(rect());
     m_content->lower();
     m_content->show();

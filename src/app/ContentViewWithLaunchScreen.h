@@ -12,6 +12,8 @@ namespace muralis {
 
 class ContentView;
 class LaunchScreenView;
+class PageContext;
+class PageRegistry;
 
 // The main window's content: the launch screen first, then, 1.0 s after it came
 // on screen, a 0.5 s cross-fade to the main content on the given page.
@@ -21,8 +23,10 @@ public:
     static constexpr int LaunchScreenMs = 1000;
     static constexpr int CrossFadeMs = 500;
 
-    ContentViewWithLaunchScreen(bool showLaunchScreen, MenuItem selectedMenuItem,
-                                Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+    // The main content builds its pages from `pages` with `context`; both must
+    // outlive this view.
+    ContentViewWithLaunchScreen(bool showLaunchScreen, MenuItem selectedMenuItem, const PageRegistry& pages,
+                                PageContext& context, Scheduler& scheduler, QWidget* parent = nullptr);
 
     bool showLaunchScreen() const { return m_showLaunchScreen; }
     LaunchScreenView* launchScreen() const;
@@ -46,6 +50,8 @@ protected:
 private:
     void makeContent();
 
+    const PageRegistry& m_pages;
+    PageContext& m_context;
     Scheduler& m_scheduler;
     bool m_showLaunchScreen;
     bool m_dismissalScheduled = false;

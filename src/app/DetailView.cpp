@@ -7,20 +7,7 @@
 
 namespace muralis {
 
-namespace {
-
-const PageRegistry* s_registry = nullptr;
-PageContext* s_context = nullptr;
-
-} // namespace
-
-void DetailView::setPages(const PageRegistry* registry, PageContext* context)
-{
-    s_registry = registry;
-    s_context = context;
-}
-
-DetailView::DetailView(MenuItem selectedMenuItem, QWidget* parent)
+DetailView::DetailView(MenuItem selectedMenuItem, const PageRegistry& pages, PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_item(selectedMenuItem)
 {
@@ -29,8 +16,7 @@ DetailView::DetailView(MenuItem selectedMenuItem, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    if (s_registry && s_context)
-        m_page = s_registry->make(selectedMenuItem, *s_context, this);
+    m_page = pages.make(selectedMenuItem, context, this);
     if (!m_page) {
         m_page = new QWidget(this);
         m_page->setAttribute(Qt::WA_TranslucentBackground);

@@ -23,7 +23,7 @@ public:
     // The drift is slow; a few frames a second look smooth and keep the window cheap.
     static constexpr int FrameIntervalMs = 125;
 
-    explicit GradientAnimationBackground(Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+    explicit GradientAnimationBackground(Scheduler& scheduler, QWidget* parent = nullptr);
 
     // Unit points, x to the right and y downwards.
     QPointF currentStartPoint() const { return m_start; }

@@ -27,7 +27,7 @@ public:
     static constexpr int SpinnerHideDelayMs = 1500;
     static constexpr int SpinnerHideMs = 500;
 
-    explicit LaunchScreenView(Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+    explicit LaunchScreenView(Scheduler& scheduler, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
     qreal logoScale() const { return m_logoScale; }

@@ -1,7 +1,13 @@
 #include "app/MainWindow.h"
 
+#include "app/AppServices.h"
+#include "app/ContentView.h"
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/WindowPlacement.h"
+#include "app/components/CircularProgressView.h"
+#include "app/components/CompactLanguageSwitcher.h"
+#include "app/components/DesktopCenterNotification.h"
+#include "app/components/GlobalFloatingNotification.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 
@@ -9,30 +15,47 @@
 
 namespace muralis {
 
-MainWindow::MainWindow(bool showLaunchScreen, MenuItem page, Scheduler& scheduler, QWidget* parent)
+MainWindow::MainWindow(AppServices& services, const PageRegistry& pages, bool showLaunchScreen, MenuItem page,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_services(services)
+    , m_pageContext(services, *this)
 {
     setObjectName(ObjectName);
-    setWindowTitle(L(QStringLiteral("app_name")));
+    LocalizationManager& localization = services.localization();
+    setWindowTitle(localization.localizedString(QStringLiteral("app_name")));
     setMinimumSize(DefaultWidth, DefaultHeight);
     resize(DefaultWidth, DefaultHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_content = new ContentViewWithLaunchScreen(showLaunchScreen, page, scheduler, this);
+    m_content = new ContentViewWithLaunchScreen(showLaunchScreen, page, pages, m_pageContext, services.scheduler(), this);
     layout->addWidget(m_content);
+    connect(m_content, &ContentViewWithLaunchScreen::contentShown, this, &MainWindow::addLayers);
+    addLayers();
 
     // The title follows the interface language, so the window is always found by it.
-    m_languageToken = NotificationCenter::defaultCenter().addObserver(NotificationNames::languageChanged, this,
-                                                                      [this](const Notification&) {
-                                                                          setWindowTitle(L(QStringLiteral("app_name")));
-                                                                      });
+    m_languageToken = services.center().addObserver(NotificationNames::languageChanged, this,
+                                                    [this, &localization](const Notification&) {
+                                                        setWindowTitle(localization.localizedString(
+                                                            QStringLiteral("app_name")));
+                                                    });
 }
 
 MainWindow::~MainWindow()
 {
-    NotificationCenter::defaultCenter().removeObserver(m_languageToken);
+    m_services.center().removeObserver(m_languageToken);
+}
+
+void MainWindow::addLayers()
+{
+    ContentView* content = m_content->contentView();
+    if (!content || content->languageMenu())
+        return;
+    content->setLanguageMenu(new CompactLanguageSwitcher(m_services.localization()));
+    content->setNoticeLayers(new GlobalFloatingNotification(m_services.notices(), m_services.localization(), nullptr),
+                             new DesktopCenterNotification(m_services.notices(), nullptr));
 }
 
 void MainWindow::showPage(MenuItem item)

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "app/MenuItem.h"
+#include "app/WindowPageContext.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
 
 #include <QWidget>
 
 namespace muralis {
 
+class AppServices;
 class ContentViewWithLaunchScreen;
+class PageRegistry;
 
 // The application's one main window ("main-window"): titled with the product
 // name, 1280 x 854 by default and at least that large, holding the launch
-// wrapper and through it the main content.
+// wrapper and through it the main content. Its pages are built from `pages` with
+// the window's own page context; the notice cards and the language menu sit on
+// top of the content.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -20,16 +24,24 @@ public:
     static constexpr int DefaultHeight = 854;
     static inline const QString ObjectName = QStringLiteral("main-window");
 
-    MainWindow(bool showLaunchScreen, MenuItem page, Scheduler& scheduler = Scheduler::shared(), QWidget* parent = nullptr);
+    // `services` and `pages` must outlive the window.
+    MainWindow(AppServices& services, const PageRegistry& pages, bool showLaunchScreen, MenuItem page,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ContentViewWithLaunchScreen* content() const { return m_content; }
+    // What the window's pages are given.
+    PageContext& pageContext() { return m_pageContext; }
     // Switches the window's content to a page, as a sidebar click does.
     void showPage(MenuItem item);
     // Centres the window in the usable area of its screen.
     void centerOnScreen();
 
 private:
+    void addLayers();
+
+    AppServices& m_services;
+    WindowPageContext m_pageContext;
     ContentViewWithLaunchScreen* m_content = nullptr;
     NotificationCenter::Token m_languageToken = 0;
 };

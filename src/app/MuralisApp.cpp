@@ -1,11 +1,12 @@
 #include "app/MuralisApp.h"
 
+#include "app/AppServices.h"
 #include "app/MainWindow.h"
 #include "catalog/PexelsAPITest.h"
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
-#include "platform/AppConfig.h"
 #include "platform/Places.h"
+#include "platform/Scheduler.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -15,22 +16,12 @@
 
 namespace muralis {
 
-MuralisApp::Services MuralisApp::productionServices()
-{
-    Services services;
-    services.launchAtLogin = [] { return SettingsManager::shared().launchAtLogin(); };
-    services.saveSettings = [] { SettingsManager::shared().saveSettings(); };
-    services.observeScreenConfiguration = [] { VideoWallpaperManager::shared().observeScreenConfiguration(); };
-    services.runSelfTest = [] { PexelsAPITest::fromConfig(AppConfig::shared())->run(); };
-    return services;
-}
-
-MuralisApp::MuralisApp(QStringList arguments, Services services, Scheduler& scheduler, QString dataFolder,
+MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageRegistry& pages, QString dataFolder,
                        QString defaultStoreFolder, QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
-    , m_services(std::move(services))
-    , m_scheduler(scheduler)
+    , m_services(services)
+    , m_pages(pages)
     , m_dataFolder(dataFolder.isEmpty() ? Places::dataFolder() : std::move(dataFolder))
     , m_defaultStoreFolder(defaultStoreFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                                         : std::move(defaultStoreFolder))
@@ -50,7 +41,7 @@ MainWindow* MuralisApp::mainWindow() const
 MainWindow* MuralisApp::createMainWindow()
 {
     if (!m_mainWindow) {
-        m_mainWindow = new MainWindow(true, MenuItem::wallpapers, m_scheduler);
+        m_mainWindow = new MainWindow(m_services, m_pages, true, MenuItem::wallpapers);
         m_mainWindow->centerOnScreen();
     }
     onMainWindowAppear();
@@ -62,15 +53,14 @@ void MuralisApp::onMainWindowAppear()
     // The kept store, else one in the data folder, the cache folder or memory: the window always gets one.
     m_modelContainer = ModelContainer::containerForScene(m_modelContainer, m_dataFolder, m_defaultStoreFolder);
     handleLaunchVisibility();
-    if (m_services.saveSettings)
-        m_services.saveSettings();
-    m_scheduler.runOnMain(this, [this] { startBackgroundServices(); });
+    m_services.settings().saveSettings();
+    m_services.scheduler().runOnMain(this, [this] { startBackgroundServices(); });
 }
 
 void MuralisApp::handleLaunchVisibility()
 {
-    const bool hide = launchedAtLogin() && m_services.launchAtLogin && m_services.launchAtLogin();
-    m_scheduler.runLater(std::chrono::milliseconds(VisibilityDelayMs), this, [this, hide] {
+    const bool hide = launchedAtLogin() && m_services.settings().launchAtLogin();
+    m_services.scheduler().runLater(std::chrono::milliseconds(VisibilityDelayMs), this, [this, hide] {
         if (hide)
             hideAllWindows();
         else
@@ -103,16 +93,14 @@ void MuralisApp::showAllWindows()
 void MuralisApp::startBackgroundServices()
 {
     // Services are made and touch screens on the main thread only, so this runs there.
-    if (m_services.observeScreenConfiguration)
-        m_services.observeScreenConfiguration();
-    m_scheduler.runLater(std::chrono::milliseconds(SelfTestDelayMs), this, [this] { runPexelsAPITest(); });
+    m_services.videoWallpapers().observeScreenConfiguration();
+    m_services.scheduler().runLater(std::chrono::milliseconds(SelfTestDelayMs), this, [this] { runPexelsAPITest(); });
 }
 
 void MuralisApp::runPexelsAPITest()
 {
     // The self-test writes its own opening line and its outcome to the log.
-    if (m_services.runSelfTest)
-        m_services.runSelfTest();
+    PexelsAPITest::fromConfig(m_services.config())->run();
 }
 
 } // namespace muralis

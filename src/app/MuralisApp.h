@@ -3,18 +3,18 @@
 #include "app/MenuItem.h"
 #include "app/ModelContainer.h"
 #include "platform/LoginItems.h"
-#include "platform/Scheduler.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace muralis {
 
+class AppServices;
 class MainWindow;
+class PageRegistry;
 
 // The application object: it makes the main window (launch screen first, on the
 // online wallpapers page) and, each time the main content comes on screen, shows
@@ -26,18 +26,10 @@ public:
     static constexpr int VisibilityDelayMs = 100;
     static constexpr int SelfTestDelayMs = 3000;
 
-    // What the start-up steps need of the services.
-    struct Services {
-        std::function<bool()> launchAtLogin;
-        std::function<void()> saveSettings;
-        std::function<void()> observeScreenConfiguration;
-        // Runs the catalogue connectivity self-test (one photo and one video request).
-        std::function<void()> runSelfTest;
-    };
-    static Services productionServices();
-
-    MuralisApp(QStringList arguments, Services services, Scheduler& scheduler = Scheduler::shared(),
-               QString dataFolder = {}, QString defaultStoreFolder = {}, QObject* parent = nullptr);
+    // The main window's pages come from `pages`; `services` and `pages` must outlive
+    // the application object.
+    MuralisApp(QStringList arguments, AppServices& services, const PageRegistry& pages, QString dataFolder = {},
+               QString defaultStoreFolder = {}, QObject* parent = nullptr);
     ~MuralisApp() override;
 
     // Makes the main window; its content then comes on screen (onMainWindowAppear).
@@ -52,12 +44,13 @@ public:
     void hideAllWindows();
     void showAllWindows();
     void startBackgroundServices();
+    // Runs the catalogue connectivity self-test (one photo and one video request).
     void runPexelsAPITest();
 
 private:
     QStringList m_arguments;
-    Services m_services;
-    Scheduler& m_scheduler;
+    AppServices& m_services;
+    const PageRegistry& m_pages;
     QString m_dataFolder;
     QString m_defaultStoreFolder;
     std::optional<ModelContainer> m_modelContainer;

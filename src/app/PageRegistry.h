@@ -10,6 +10,7 @@ class QWidget;
 
 namespace muralis {
 
+class AppServices;
 class PageContext;
 
 // How the main window builds each page: one factory per page. A page without an
@@ -27,17 +28,18 @@ public:
         return found == m_factories.constEnd() ? nullptr : found.value()(context, parent);
     }
 
-    // The content of the separate donation window.
-    void setDonationWindowContent(Factory factory) { m_donationContent = std::move(factory); }
+    // The content of the separate donation window (it needs no page around it).
+    using WindowContentFactory = std::function<QWidget*(AppServices& services, QWidget* parent)>;
+    void setDonationWindowContent(WindowContentFactory factory) { m_donationContent = std::move(factory); }
     // That content, or nullptr when none is registered.
-    QWidget* makeDonationWindowContent(PageContext& context, QWidget* parent = nullptr) const
+    QWidget* makeDonationWindowContent(AppServices& services, QWidget* parent = nullptr) const
     {
-        return m_donationContent ? m_donationContent(context, parent) : nullptr;
+        return m_donationContent ? m_donationContent(services, parent) : nullptr;
     }
 
 private:
     QHash<int, Factory> m_factories;
-    Factory m_donationContent;
+    WindowContentFactory m_donationContent;
 };
 
 } // namespace muralis

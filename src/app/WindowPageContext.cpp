@@ -2,32 +2,24 @@
 
 #include "app/MainWindow.h"
 
-#include <QApplication>
 #include <QWidget>
 
 namespace muralis {
 
 QWidget* WindowPageContext::window()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* widget : windows)
-        if (widget->objectName() == MainWindow::ObjectName && qobject_cast<MainWindow*>(widget))
-            return widget;
-    return nullptr;
+    return &m_window;
 }
 
 void WindowPageContext::showPage(MenuItem item)
 {
-    if (auto* main = qobject_cast<MainWindow*>(window()))
-        main->showPage(item);
+    m_window.showPage(item);
 }
 
 void WindowPageContext::presentSheet(QWidget* sheet)
 {
-    if (QWidget* main = window()) {
-        sheet->setParent(main, Qt::Dialog);
-        sheet->setWindowModality(Qt::WindowModal);
-    }
+    sheet->setParent(&m_window, Qt::Dialog);
+    sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
     sheet->raise();

@@ -4,11 +4,13 @@
 
 namespace muralis {
 
+class MainWindow;
+
 // The pages' context in the running program: the program's services, and the
-// main window ("main-window") for page switches and sheets.
+// main window the pages live in, for page switches and sheets.
 class WindowPageContext final : public PageContext {
 public:
-    explicit WindowPageContext(AppServices& services) : m_services(services) {}
+    WindowPageContext(AppServices& services, MainWindow& window) : m_services(services), m_window(window) {}
 
     AppServices& services() override { return m_services; }
     void showPage(MenuItem item) override;
@@ -17,6 +19,7 @@ public:
 
 private:
     AppServices& m_services;
+    MainWindow& m_window;
 };
 
 } // namespace muralis

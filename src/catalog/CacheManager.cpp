@@ -8,6 +8,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -80,7 +81,7 @@ QUrl thumbnailAddress(const WallpaperItem& item)
 
 void logLine(const QString& textKey, const QString& detail)
 {
-    qInfo().noquote() << LocalizationManager::shared().localizedString(textKey) + QStringLiteral(": ") + detail;
+    qInfo().noquote() << L(textKey) + QStringLiteral(": ") + detail;
 }
 
 } // namespace
@@ -93,10 +94,7 @@ struct CacheManager::PreloadGate {
 
 CacheManager& CacheManager::shared()
 {
-    static CacheManager* instance = new CacheManager(Places::dataFolder(), Scheduler::shared(),
-                                                     NotificationCenter::defaultCenter(),
-                                                     GlobalNotificationManager::shared());
-    return *instance;
+    return SharedInstance<CacheManager>::get("CacheManager");
 }
 
 CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
@@ -437,7 +435,7 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
     }
 
     const QString noticeKey = QLatin1String(kDownloadNoticePrefix) + downloadId;
-    const QString message = LocalizationManager::shared().localizedString(QLatin1String(kDownloadingPreviewKey));
+    const QString message = L(QLatin1String(kDownloadingPreviewKey));
     m_scheduler.runOnMain(this, [this, noticeKey, message] { m_notices.showDownloading(noticeKey, message, 0.0); });
 
     const QDateTime startTime = m_scheduler.now();

@@ -50,6 +50,7 @@ public:
     using PlayerCompletion = std::function<void(PlayerPtr)>;
     using ThumbnailCompletion = std::function<void(QImage)>;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static CacheManager& shared();
 
     // `documentsFolder` is the folder that holds "WallpaperCache"; the four folders

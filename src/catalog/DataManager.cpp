@@ -4,6 +4,7 @@
 #include "catalog/LibraryFile.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -69,11 +70,7 @@ bool isSoundRecord(const DownloadedItem& item, QString* why)
 
 DataManager& DataManager::shared()
 {
-    // Kept until the process ends, like every shared service.
-    static DataManager* instance =
-        new DataManager(Places::dataFolder(), Scheduler::shared(), NotificationCenter::defaultCenter(),
-                        GlobalNotificationManager::shared(), LocalizationManager::shared());
-    return *instance;
+    return SharedInstance<DataManager>::get("DataManager");
 }
 
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,

@@ -50,6 +50,7 @@ public:
     static constexpr QSize kThumbnailSize{300, 200};
     static constexpr int kThumbnailQuality = 80;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static DataManager& shared();
     // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads".
     // Without `network` the store makes its own.

@@ -7,6 +7,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
 
 #include <QJsonDocument>
@@ -51,16 +52,7 @@ PexelsAPIService::Endpoints PexelsAPIService::Endpoints::fromConfig(const AppCon
 
 PexelsAPIService& PexelsAPIService::shared()
 {
-    static PexelsAPIService* service = [] {
-        SettingsManager& settings = SettingsManager::shared();
-        auto* made = new PexelsAPIService(Endpoints::fromConfig(AppConfig::shared()),
-                                          [&settings] { return settings.pexelsApiKey(); },
-                                          GlobalNotificationManager::shared(), Scheduler::shared());
-        made->setApiKeyPending(!settings.isApiKeyLoaded());
-        connect(&settings, &SettingsManager::apiKeyLoadFinished, made, [made] { made->setApiKeyPending(false); });
-        return made;
-    }();
-    return *service;
+    return SharedInstance<PexelsAPIService>::get("PexelsAPIService");
 }
 
 PexelsAPIService::PexelsAPIService(Endpoints endpoints, ApiKeyProvider userApiKey, GlobalNotificationManager& notices,

@@ -4,6 +4,7 @@
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -124,18 +125,14 @@ void cleanOldCache(const QString& folder)
 
 QString describe(UpdateError error)
 {
-    return LocalizationManager::shared().localizedString(updateErrorTextKey(error));
+    return L(updateErrorTextKey(error));
 }
 
 } // namespace
 
 UpdateManager& UpdateManager::shared()
 {
-    static UpdateManager* instance = new UpdateManager(
-        updateCheckUrlFor(AppConfig::shared().serviceBase), Places::dataFolder(), AppConfig::shared().version,
-        Scheduler::shared(), UserDefaults::standard(), UrlOpener::shared(),
-        [] { return SettingsManager::shared().pexelsApiKey(); });
-    return *instance;
+    return SharedInstance<UpdateManager>::get("UpdateManager");
 }
 
 UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
@@ -328,7 +325,7 @@ void UpdateManager::openDownloadPage()
 QString UpdateManager::lastCheckDateText() const
 {
     if (!m_lastCheckDate.isValid())
-        return LocalizationManager::shared().localizedString(QLatin1String(kNeverCheckedKey));
+        return L(QLatin1String(kNeverCheckedKey));
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     return chinese.toString(m_lastCheckDate.toLocalTime(), QString::fromUtf8(kLastCheckFormat));
 }

@@ -47,6 +47,7 @@ public:
 
     using ApiKeyProvider = std::function<QString()>;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static UpdateManager& shared();
 
     // `updateCheckURL` empty: no service is configured and every check ends with

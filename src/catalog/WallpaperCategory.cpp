@@ -65,7 +65,7 @@ QString WallpaperCategory::labelKey() const
 
 QString WallpaperCategory::localizedName() const
 {
-    return LocalizationManager::shared().localizedString(labelKey());
+    return L(labelKey());
 }
 
 QString WallpaperCategory::searchTerms() const

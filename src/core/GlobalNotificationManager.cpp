@@ -1,6 +1,7 @@
 #include "core/GlobalNotificationManager.h"
 
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
@@ -24,13 +25,7 @@ const QString kErrorLogPrefix = QStringLiteral("❌ 错误: ");
 
 GlobalNotificationManager& GlobalNotificationManager::shared()
 {
-    static GlobalNotificationManager* instance = [] {
-        auto* manager = new GlobalNotificationManager(Scheduler::shared(), NotificationCenter::defaultCenter());
-        if (QCoreApplication::instance() && manager->thread() != QCoreApplication::instance()->thread())
-            manager->moveToThread(QCoreApplication::instance()->thread());
-        return manager;
-    }();
-    return *instance;
+    return SharedInstance<GlobalNotificationManager>::get("GlobalNotificationManager");
 }
 
 GlobalNotificationManager::GlobalNotificationManager(Scheduler& scheduler, NotificationCenter& center, QObject* parent)

@@ -39,6 +39,7 @@ public:
     static constexpr std::chrono::milliseconds kSuccessDisplayDuration{3000};
     static constexpr std::chrono::milliseconds kErrorDisplayDuration{5000};
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static GlobalNotificationManager& shared();
     GlobalNotificationManager(Scheduler& scheduler, NotificationCenter& center, QObject* parent = nullptr);
 

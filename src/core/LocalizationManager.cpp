@@ -1,6 +1,7 @@
 #include "core/LocalizationManager.h"
 
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UserDefaults.h"
@@ -83,15 +84,7 @@ std::optional<SupportedLanguage> LocalizationManager::fromCode(const QString& co
 
 LocalizationManager& LocalizationManager::shared()
 {
-    static LocalizationManager* instance = [] {
-        auto* manager = new LocalizationManager(UserDefaults::standard(), NotificationCenter::defaultCenter(),
-                                                systemPreferredLanguages());
-        // Lookups may come first from a worker; the object still belongs to the main thread.
-        if (QCoreApplication::instance() && manager->thread() != QCoreApplication::instance()->thread())
-            manager->moveToThread(QCoreApplication::instance()->thread());
-        return manager;
-    }();
-    return *instance;
+    return SharedInstance<LocalizationManager>::get("LocalizationManager");
 }
 
 LocalizationManager::LocalizationManager(UserDefaults& defaults, NotificationCenter& center,

@@ -62,6 +62,7 @@ public:
     // The user defaults key of the chosen language.
     static const QString kAppLanguageKey;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static LocalizationManager& shared();
     // `preferredLanguages`: the system's preferred language tags, most preferred first.
     // `tablesFolder`: where "<code>.json" tables are read from.

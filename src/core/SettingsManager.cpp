@@ -2,6 +2,7 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/CredentialStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
@@ -121,20 +122,20 @@ bool isBlank(const QString& text)
 
 SettingsManager& SettingsManager::shared()
 {
-    static SettingsManager* instance = new SettingsManager(UserDefaults::standard(), CredentialStore::shared(),
-                                                           NotificationCenter::defaultCenter(),
-                                                           GlobalNotificationManager::shared(), Places::dataFolder());
-    return *instance;
+    return SharedInstance<SettingsManager>::get("SettingsManager");
 }
 
 SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
-                                 GlobalNotificationManager& notices, const QString& documentsFolder, QObject* parent)
+                                 GlobalNotificationManager& notices, const QString& documentsFolder,
+                                 LoginItems& loginItems, FilePanels& filePanels, QObject* parent)
     : QObject(parent),
       m_defaults(defaults),
       m_keys(keys),
       m_center(center),
       m_notices(notices),
-      m_documentsFolder(documentsFolder)
+      m_documentsFolder(documentsFolder),
+      m_loginItems(loginItems),
+      m_filePanels(filePanels)
 {
     const QString localFolder = QDir(documentsFolder).filePath(kLocalWallpaperFolderName);
     m_localWallpaperPath = QUrl::fromLocalFile(localFolder);

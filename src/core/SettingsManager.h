@@ -63,11 +63,13 @@ public:
 
     static constexpr double kMaximumVolume = 100.0;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static SettingsManager& shared();
     // `documentsFolder`: the program's data folder, home of the default folders.
-    // Creation loads the settings.
+    // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
     SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
-                    GlobalNotificationManager& notices, const QString& documentsFolder, QObject* parent = nullptr);
+                    GlobalNotificationManager& notices, const QString& documentsFolder, LoginItems& loginItems,
+                    FilePanels& filePanels, QObject* parent = nullptr);
 
     WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
     WallpaperChangeMode wallpaperChangeMode() const { return m_wallpaperChangeMode; }
@@ -135,11 +137,6 @@ public:
     // "512 B", "1.5 KB", "2.0 GB": steps of 1024, one decimal from KB on.
     static QString formatByteCount(qint64 bytes);
 
-    // The login items and open panels the operations above use: the real ones
-    // unless set (tests set fakes).
-    void setLoginItems(LoginItems& items) { m_loginItems = &items; }
-    void setFilePanels(FilePanels& panels) { m_filePanels = &panels; }
-
 signals:
     void wallpaperChangeFrequencyChanged();
     void wallpaperChangeModeChanged();
@@ -175,10 +172,8 @@ private:
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     QString m_documentsFolder;
-    LoginItems* m_loginItems = nullptr;
-    FilePanels* m_filePanels = nullptr;
-    LoginItems& loginItems();
-    FilePanels& filePanels();
+    LoginItems& m_loginItems;
+    FilePanels& m_filePanels;
     bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
 
     WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;

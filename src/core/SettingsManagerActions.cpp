@@ -57,16 +57,6 @@ bool holds(const QString& folder, const QString& path)
 }
 } // namespace
 
-LoginItems& SettingsManager::loginItems()
-{
-    return m_loginItems ? *m_loginItems : LoginItems::shared();
-}
-
-FilePanels& SettingsManager::filePanels()
-{
-    return m_filePanels ? *m_filePanels : FilePanels::shared();
-}
-
 void SettingsManager::ensureDirectoriesExist()
 {
     for (const QString& folder : {downloadFolder(), localWallpaperFolder()}) {
@@ -81,14 +71,14 @@ void SettingsManager::ensureDirectoriesExist()
 void SettingsManager::updateLaunchAtLogin()
 {
     const bool enable = m_launchAtLogin;
-    if (const std::optional<QString> error = loginItems().setEnabled(enable))
+    if (const std::optional<QString> error = m_loginItems.setEnabled(enable))
         qInfo().noquote() << (enable ? kEnableLoginItemFailed : kDisableLoginItemFailed) + *error;
 }
 
 bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&))
 {
-    const std::optional<QString> chosen = filePanels().chooseFolder(
-        (this->*current)().toLocalFile(), LocalizationManager::shared().localizedString(QStringLiteral("select")));
+    const std::optional<QString> chosen = m_filePanels.chooseFolder(
+        (this->*current)().toLocalFile(), L(QStringLiteral("select")));
     if (!chosen || chosen->isEmpty())
         return false;
     (this->*assign)(QUrl::fromLocalFile(*chosen));
@@ -146,7 +136,7 @@ void SettingsManager::clearCache()
         return;
     if (!mayClearCacheFolder(folder)) {
         qInfo().noquote() << kLogPrefix << "Refusing to clear the cache in" << folder;
-        m_notices.showError(LocalizationManager::shared().localizedString(QStringLiteral("cache_clear_refused")));
+        m_notices.showError(L(QStringLiteral("cache_clear_refused")));
         return;
     }
     for (const QFileInfo& entry : entriesOf(folder))

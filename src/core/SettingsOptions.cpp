@@ -34,22 +34,22 @@ QString displayNameKey(UpdateCheckFrequency value)
 
 QString displayName(WallpaperChangeFrequency value)
 {
-    return LocalizationManager::shared().localizedString(displayNameKey(value));
+    return L(displayNameKey(value));
 }
 
 QString displayName(CacheCleanupFrequency value)
 {
-    return LocalizationManager::shared().localizedString(displayNameKey(value));
+    return L(displayNameKey(value));
 }
 
 QString displayName(VideoFrameRate value)
 {
-    return LocalizationManager::shared().localizedString(displayNameKey(value));
+    return L(displayNameKey(value));
 }
 
 QString displayName(UpdateCheckFrequency value)
 {
-    return LocalizationManager::shared().localizedString(displayNameKey(value));
+    return L(displayNameKey(value));
 }
 
 } // namespace muralis

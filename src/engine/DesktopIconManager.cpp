@@ -2,6 +2,7 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
@@ -24,12 +25,7 @@ QString yesNo(bool value)
 
 DesktopIconManager& DesktopIconManager::shared()
 {
-    static DesktopIconManager manager(DesktopIcons::shared(), UserDefaults::standard(), Scheduler::shared(),
-                                      [](const QString& textKey) {
-                                          GlobalNotificationManager::shared().showError(
-                                              LocalizationManager::shared().localizedString(textKey));
-                                      });
-    return manager;
+    return SharedInstance<DesktopIconManager>::get("DesktopIconManager");
 }
 
 DesktopIconManager::DesktopIconManager(DesktopIcons& icons, UserDefaults& defaults, Scheduler& scheduler,

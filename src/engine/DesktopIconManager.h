@@ -46,6 +46,7 @@ public:
     // Repetitions of one change after its first attempt, before the switch gives up.
     static constexpr int maxRetries = 3;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static DesktopIconManager& shared();
     // `showError` puts a notice in front of the user (the production instance uses
     // the application's notice centre).

@@ -1,5 +1,6 @@
 #include "engine/DisplayManager.h"
 
+#include "core/SharedInstance.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,7 @@ const QString kExternalNamePrefix = QStringLiteral("外接显示器 ");
 
 DisplayManager& DisplayManager::shared()
 {
-    static DisplayManager* manager = new DisplayManager(Displays::shared(), Scheduler::shared(), qApp);
-    return *manager;
+    return SharedInstance<DisplayManager>::get("DisplayManager");
 }
 
 DisplayManager::DisplayManager(Displays& displays, Scheduler& scheduler, QObject* parent)

@@ -2,6 +2,7 @@
 
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
@@ -63,16 +64,7 @@ struct VideoWallpaperManager::ScreenLoad {
 
 VideoWallpaperManager& VideoWallpaperManager::shared()
 {
-    static VideoWallpaperManager* manager = [] {
-        Settings settings;
-        settings.dynamicWallpaperVolume = [] { return SettingsManager::shared().dynamicWallpaperVolume(); };
-        settings.improvedMenuBarSync = [] { return SettingsManager::shared().improvedMenuBarSync(); };
-        settings.intelligentWallpaperControl = [] { return SettingsManager::shared().intelligentWallpaperControl(); };
-        return new VideoWallpaperManager(DisplayManager::shared(), WindowMonitorManager::shared(),
-                                         VideoWallpaperBackend::shared(), Scheduler::shared(),
-                                         NotificationCenter::defaultCenter(), std::move(settings), qApp);
-    }();
-    return *manager;
+    return SharedInstance<VideoWallpaperManager>::get("VideoWallpaperManager");
 }
 
 VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor,

@@ -35,7 +35,25 @@ bool overlaps(const DisplayTarget& a, const DisplayTarget& b)
     return a.isAll() || b.isAll() || a.display().id == b.display().id;
 }
 
+WallpaperManager::Result wasSet(std::optional<QString> message = std::nullopt)
+{
+    return {WallpaperManager::Result::Outcome::set, std::move(message)};
+}
+
+WallpaperManager::Result failedWith(std::optional<QString> message)
+{
+    return {WallpaperManager::Result::Outcome::failed, std::move(message)};
+}
+
 } // namespace
+
+WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion completion)
+{
+    return [completion = std::move(completion)](const Result& result) {
+        if (completion)
+            completion(result.succeeded(), result.message);
+    };
+}
 
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
@@ -97,7 +115,7 @@ QString WallpaperManager::text(const char* key) const
 // ---- Requests ----
 
 WallpaperManager::RequestPtr WallpaperManager::beginRequest(const DisplayTarget& target, bool video, Finish finish,
-                                                            Completion completion)
+                                                            ResultHandler completion)
 {
     auto request = std::make_shared<Request>(target);
     request->video = video;
@@ -120,7 +138,7 @@ void WallpaperManager::cancel(const RequestPtr& request)
 {
     if (request->finished)
         return;
-    request->cancelled = true;
+    *request->cancelled = true;
     for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end(); ++it) {
         if (it.value() == request) {
             m_pendingRequests.erase(it);
@@ -139,38 +157,44 @@ void WallpaperManager::cancel(const RequestPtr& request)
                                               [](const RequestPtr& live) { return live->showsNotice; });
     if (request->showsNotice && !noticeStillShown)
         m_notices.hideSettingWallpaper();
-    std::exchange(request->completion, {})(false, text("cancelled"));
+    deliver(std::exchange(request->completion, {}), Result{Result::Outcome::cancelled, text("cancelled")});
 }
 
-void WallpaperManager::finish(const RequestPtr& request, bool success, std::optional<QString> message)
+void WallpaperManager::finish(const RequestPtr& request, Result result)
 {
     if (request->finished)
         return;
     request->finished = true;
     request->timeout.cancel();
     m_liveRequests.removeAll(request);
-    const Completion completion = std::exchange(request->completion, {});
+    const bool set = result.outcome == Result::Outcome::set;
 
     switch (request->finishKind) {
     case Finish::plain:
-        completion(success, std::move(message));
-        return;
+        break;
     case Finish::downloadedItem:
         m_notices.hideSettingWallpaper();
-        if (success)
+        if (set) {
             showTemporaryNotice(text("wallpaper_set_success"));
-        completion(success, success ? std::nullopt : std::move(message));
-        return;
+            result.message.reset();
+        }
+        break;
     case Finish::justDownloaded:
         m_notices.hideSettingWallpaper();
-        if (!success) {
-            completion(false, std::move(message));
-            return;
+        if (set) {
+            showTemporaryNotice(text("wallpaper_set_success"));
+            result.message = text(request->video ? "video_wallpaper_set_success" : "wallpaper_set_success");
         }
-        showTemporaryNotice(text("wallpaper_set_success"));
-        completion(true, text(request->video ? "video_wallpaper_set_success" : "wallpaper_set_success"));
-        return;
+        break;
     }
+    deliver(std::exchange(request->completion, {}), std::move(result));
+}
+
+void WallpaperManager::deliver(ResultHandler handler, Result result)
+{
+    if (!handler)
+        return;
+    m_scheduler.runOnMain(nullptr, [handler = std::move(handler), result = std::move(result)] { handler(result); });
 }
 
 void WallpaperManager::showSettingNotice(const RequestPtr& request, const QString& message)
@@ -213,6 +237,11 @@ QString WallpaperManager::preferredResolution(const WallpaperItem& item, const D
 
 void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion)
 {
+    setWallpaper(item, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, ResultHandler completion)
+{
     const QString resolution = preferredResolution(item, target);
     log(QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ") + resolution);
     if (m_library.isLoaded && m_library.whenLoaded && !m_library.isLoaded()) {
@@ -234,7 +263,7 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
     }
     const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
     if (!file) {
-        completion(false, text("local_wallpaper_file_not_found"));
+        deliver(std::move(completion), failedWith(text("local_wallpaper_file_not_found")));
         return;
     }
     const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
@@ -259,7 +288,7 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
     }
     const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
     if (!file) {
-        finish(request, false, text("local_wallpaper_file_not_found"));
+        finish(request, failedWith(text("local_wallpaper_file_not_found")));
         return;
     }
     if (item.isVideo)
@@ -312,6 +341,11 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
 
 void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
 {
+    setImageWallpaper(filePath, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
+{
     runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
 }
 
@@ -338,48 +372,52 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
     // Screens are read here, on the main thread; the worker gets copies.
     const QList<Displays::Screen> screens = m_displays.screens(request->target);
     const QList<Displays::Screen> allScreens = m_displays.screens(DisplayTarget::all());
-    DesktopBackground* background = &m_background;
+    DesktopBackground* background = &m_background;   // a platform facility, made for use from workers
     const std::shared_ptr<QMutex> lock = m_applyLock;
-    QPointer<WallpaperManager> self(this);
-    Scheduler* scheduler = &m_scheduler;
+    const std::shared_ptr<std::atomic_bool> cancelled = request->cancelled;
 
-    m_scheduler.runInBackground([=] {
-        auto report = [&](bool success, std::optional<QString> message) {
-            // No context object here: a QPointer to the manager must not be made on this thread.
-            scheduler->runOnMain(nullptr, [self, request, success, message] {
-                if (self)
-                    self->finish(request, success, message);
-            });
-        };
-        const QFileInfo file(filePath);
-        if (!file.exists() || !file.isFile())
-            return report(false, texts.fileNotExist);
-        if (!file.isReadable())
-            return report(false, texts.fileNotReadable);
-        if (screens.isEmpty())
-            return report(false, texts.noScreens);
+    // The worker sees copies and the cancel flag only; the answer is handed over on the main thread.
+    m_scheduler.runInBackground(
+        this,
+        [=]() -> std::optional<Result> {
+            const QFileInfo file(filePath);
+            if (!file.exists() || !file.isFile())
+                return failedWith(texts.fileNotExist);
+            if (!file.isReadable())
+                return failedWith(texts.fileNotReadable);
+            if (screens.isEmpty())
+                return failedWith(texts.noScreens);
 
-        QMutexLocker locked(lock.get());
-        for (const Displays::Screen& screen : screens) {
-            if (request->cancelled)
-                return; // a newer request has the screens now; this one has had its answer
-            if (!screen.hasArea()) {
-                log(QStringLiteral("跳过无效屏幕: ") + screen.name);
-                continue;
+            QMutexLocker locked(lock.get());
+            for (const Displays::Screen& screen : screens) {
+                if (*cancelled)
+                    return std::nullopt; // a newer request has the screens now; this one has had its answer
+                if (!screen.hasArea()) {
+                    log(QStringLiteral("跳过无效屏幕: ") + screen.name);
+                    continue;
+                }
+                if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
+                    log(QStringLiteral("设置壁纸时发生错误: ") + *error);
+                    return failedWith(texts.setFailed + QStringLiteral(": ") + *error);
+                }
+                log(QStringLiteral("成功为屏幕设置壁纸: ") + screen.name);
             }
-            if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
-                log(QStringLiteral("设置壁纸时发生错误: ") + *error);
-                return report(false, texts.setFailed + QStringLiteral(": ") + *error);
-            }
-            log(QStringLiteral("成功为屏幕设置壁纸: ") + screen.name);
-        }
-        report(true, std::nullopt);
-    });
+            return wasSet();
+        },
+        [this, request](std::optional<Result> result) {
+            if (result)
+                finish(request, std::move(*result));
+        });
 }
 
 // ---- Videos ----
 
 void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
+{
+    setVideoWallpaper(filePath, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
 {
     runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
 }
@@ -418,10 +456,10 @@ void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool su
         return;
     if (success) {
         log(QStringLiteral("Video wallpaper setup successful"));
-        finish(request, true, std::nullopt);
+        finish(request, wasSet());
     } else {
         log(QStringLiteral("Video wallpaper setup failed"));
-        finish(request, false, text("video_wallpaper_failed"));
+        finish(request, failedWith(text("video_wallpaper_failed")));
     }
 }
 
@@ -430,7 +468,7 @@ void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
     if (request->finished)
         return;
     log(QStringLiteral("Video wallpaper setup timeout"));
-    finish(request, false, text("video_wallpaper_timeout"));
+    finish(request, failedWith(text("video_wallpaper_timeout")));
 }
 
 } // namespace muralis

@@ -29,15 +29,35 @@ class VideoWallpaperManager;
 // The one way to set a wallpaper: an online item on a display target (downloaded
 // first when needed) or a local file on every display, as a still image or as a
 // video. The user follows a request through the "setting_wallpaper" notice; the
-// caller hears its outcome once, on the main thread, through its completion.
+// caller hears its outcome exactly once, on the main thread in a later turn, as a
+// typed Result (or, through the Completion overloads, as a success flag and a
+// message).
 //
 // A newer request wins over an older one that it overlaps (same screens, or a video
-// on either side): the older one ends with false and "cancelled" instead of
-// changing the desktop after the newer one.
+// on either side): the older one ends as cancelled instead of changing the desktop
+// after the newer one.
 class WallpaperManager final : public QObject {
     Q_OBJECT
 public:
+    // How a request ended.
+    struct Result {
+        enum class Outcome {
+            set,                  // the wallpaper shows
+            waitingForDownload,   // the item's download runs and the wallpaper follows when it ends
+            cancelled,            // a newer request took over its screens
+            failed,               // `message` says why
+        };
+        Outcome outcome = Outcome::failed;
+        // Localised: the reason of a failure; with `set`, a text the caller may show.
+        std::optional<QString> message;
+
+        bool succeeded() const { return outcome == Outcome::set || outcome == Outcome::waitingForDownload; }
+    };
+    using ResultHandler = std::function<void(const Result& result)>;
+    // The answer as a success flag and a message (a cancelled request: false and the
+    // text of "cancelled"); for callers that only report it.
     using Completion = std::function<void(bool success, std::optional<QString> message)>;
+    static ResultHandler reportingTo(Completion completion);
 
     // What the engine needs from the user's library of downloads.
     struct DownloadRecord {
@@ -74,6 +94,7 @@ public:
     static constexpr qint64 largeScreenWidth = 1920;
     static constexpr qint64 largeScreenHeight = 1080;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WallpaperManager& shared();
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
@@ -83,17 +104,23 @@ public:
     ~WallpaperManager() override;
 
     // Sets an online item on `target`, downloading it first when needed.
+    void setWallpaper(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done);
     void setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion);
     // "original" or "large2x": what the first screen of `target` needs of the item.
     QString preferredResolution(const WallpaperItem& item, const DisplayTarget& target) const;
     // Ends a running video first, then shows the image on the target's screens.
+    void setImageWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
     void setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
     // Ends a running video first, then plays the video on the target's screens.
+    void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
     void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
     // Parks the request and starts the item's download (or waits for the one running).
     void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
+                                 ResultHandler done);
+    void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
                                  Completion completion);
     // Checks a local file and sets it, by its kind, on every display.
+    void setLocalFileAsWallpaper(const QString& filePath, ResultHandler done);
     void setLocalFileAsWallpaper(const QString& filePath, Completion completion);
     // The item's file on disk: its library record's, else one in the default folder.
     std::optional<QString> findLocalWallpaperFile(const WallpaperItem& item, const QString& resolution) const;
@@ -119,18 +146,22 @@ private:
         bool video = false;
         Finish finishKind = Finish::plain;
         QString resolution;                 // the download it waits for, while parked
-        Completion completion;
+        ResultHandler completion;
         quint64 generation = 0;
         bool finished = false;
         bool videoStarted = false;          // handed to the video wallpaper, no answer yet
         bool showsNotice = false;           // has put up the setting notice
-        std::atomic_bool cancelled{false};  // read by the worker that applies an image
+        // Read by the worker that applies an image (which gets this flag, not the request).
+        std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
         TaskHandle timeout;
     };
     using RequestPtr = std::shared_ptr<Request>;
 
-    RequestPtr beginRequest(const DisplayTarget& target, bool video, Finish finish, Completion completion);
-    void finish(const RequestPtr& request, bool success, std::optional<QString> message);
+    RequestPtr beginRequest(const DisplayTarget& target, bool video, Finish finish, ResultHandler completion);
+    void finish(const RequestPtr& request, Result result);
+    // Hands `result` to `handler` on the main thread in a later turn, also when this
+    // manager is gone by then.
+    void deliver(ResultHandler handler, Result result);
     // Ends an older request that a newer one replaces; its setting notice goes
     // unless another live request shows it too.
     void cancel(const RequestPtr& request);

@@ -34,6 +34,12 @@ QString retryLine(int attempt)
 void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
                                                const QString& resolution, Completion completion)
 {
+    downloadAndSetWallpaper(item, target, resolution, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
+                                               const QString& resolution, ResultHandler completion)
+{
     log(QStringLiteral("Start downloading and setting wallpaper: ") + item.id + QLatin1Char('_') + resolution);
     downloadThenSet(item, beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion)), resolution);
 }
@@ -103,7 +109,7 @@ void WallpaperManager::handleDownloadCompleted(const Notification& notification)
         const QString message = error.metaType() == QMetaType::fromType<QString>() && !error.toString().isEmpty()
             ? error.toString()
             : text("wallpaper_download_failed");
-        finish(request, false, message);
+        finish(request, {Result::Outcome::failed, message});
         return;
     }
     showSettingNotice(request, text("download_complete_setting_wallpaper"));
@@ -127,7 +133,7 @@ void WallpaperManager::setDownloadedWallpaper(const WallpaperItem& item, const Q
     }
     if (attempt >= fileLookupRetries) {
         log(QStringLiteral("重试次数用完，设置壁纸失败"));
-        finish(request, false, text("downloaded_wallpaper_file_not_found"));
+        finish(request, {Result::Outcome::failed, text("downloaded_wallpaper_file_not_found")});
         return;
     }
     log(retryLine(attempt + 1));
@@ -146,23 +152,31 @@ void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr&
 
 void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completion completion)
 {
+    setLocalFileAsWallpaper(filePath, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, ResultHandler completion)
+{
+    auto fail = [this, &completion](const char* key) {
+        deliver(std::move(completion), {Result::Outcome::failed, text(key)});
+    };
     log(QStringLiteral("开始设置本地文件为壁纸: ") + filePath);
     const QFileInfo file(filePath);
     // Only regular files are offered: a folder or a device is no wallpaper.
     if (filePath.isEmpty() || !file.exists() || !file.isFile()) {
         log(QStringLiteral("错误: 文件不存在"));
-        completion(false, text("file_not_exist"));
+        fail("file_not_exist");
         return;
     }
     if (!file.isReadable()) {
         log(QStringLiteral("错误: 文件不可读"));
-        completion(false, text("file_not_readable"));
+        fail("file_not_readable");
         return;
     }
     // Linux has no cloud placeholders: every file that exists is local.
     if (file.size() == 0) {
         log(QStringLiteral("错误: 文件为空"));
-        completion(false, text("file_corrupted_empty"));
+        fail("file_corrupted_empty");
         return;
     }
     const QString extension = file.suffix().toLower();
@@ -177,7 +191,7 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completi
         return;
     }
     log(QStringLiteral("错误: 不支持的文件格式: ") + extension);
-    completion(false, text("unsupported_file_format"));
+    fail("unsupported_file_format");
 }
 
 } // namespace muralis

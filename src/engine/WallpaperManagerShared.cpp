@@ -4,6 +4,7 @@
 #include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
@@ -45,20 +46,7 @@ WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
 
 WallpaperManager& WallpaperManager::shared()
 {
-    static WallpaperManager* manager = [] {
-        DataManager& data = DataManager::shared();
-        auto* created = new WallpaperManager(DisplayManager::shared(), VideoWallpaperManager::shared(),
-                                             DesktopBackground::shared(), libraryFor(data),
-                                             GlobalNotificationManager::shared(), LocalizationManager::shared(),
-                                             Scheduler::shared(), NotificationCenter::defaultCenter(),
-                                             Places::child(Places::dataFolder(), QStringLiteral("Wallpapers")), qApp);
-        // While a request waits for an item, its download progress shows in the setting notice.
-        data.setPendingWallpaperQuery([created](const QString& itemId) {
-            return created->hasPendingSetting(itemId);
-        });
-        return created;
-    }();
-    return *manager;
+    return SharedInstance<WallpaperManager>::get("WallpaperManager");
 }
 
 } // namespace muralis

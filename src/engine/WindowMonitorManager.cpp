@@ -1,6 +1,7 @@
 #include "engine/WindowMonitorManager.h"
 
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -26,9 +27,7 @@ bool isShellWindow(const WindowList::Window& w)
 
 WindowMonitorManager& WindowMonitorManager::shared()
 {
-    static WindowMonitorManager* monitor = new WindowMonitorManager(
-        Displays::shared(), WindowList::shared(), Scheduler::shared(), NotificationCenter::defaultCenter(), qApp);
-    return *monitor;
+    return SharedInstance<WindowMonitorManager>::get("WindowMonitorManager");
 }
 
 WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler,

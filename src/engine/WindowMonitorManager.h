@@ -22,6 +22,7 @@ public:
     static constexpr double screenCoverageThreshold = 0.9;
     static constexpr double fullScreenWindowShare = 0.95;
 
+    // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WindowMonitorManager& shared();
     WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, NotificationCenter& center,
                          QObject* parent = nullptr);

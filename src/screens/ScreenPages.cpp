@@ -17,8 +17,8 @@ void registerScreenPages(PageRegistry& registry)
     registry.add(MenuItem::local, [](PageContext& context, QWidget* parent) { return new LocalWallpapersView(context, parent); });
     registry.add(MenuItem::about, [](PageContext& context, QWidget* parent) { return new AboutView(context, parent); });
     registry.add(MenuItem::donate, [](PageContext& context, QWidget* parent) { return new DonateView(context, parent); });
-    registry.setDonationWindowContent([](PageContext& context, QWidget* parent) {
-        return new StatusBarDonateView(context.services().localization(), parent);
+    registry.setDonationWindowContent([](AppServices& services, QWidget* parent) {
+        return new StatusBarDonateView(services.localization(), parent);
     });
 }
 

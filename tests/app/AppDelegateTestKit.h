@@ -1,18 +1,32 @@
 #pragma once
 
-// A stand-in for the rest of the program as the application delegate sees it:
-// every call is recorded, the video wallpaper answers on the scheduler's next
-// turn as the real manager does, and the main window is a plain named widget.
+// The application delegate over the program's real services (built over fakes by
+// a ServicesRig), a desktop that records what it was asked, and a random source
+// that hands out chosen draws. What the delegate set as wallpaper is read from the
+// wallpaper service's own log lines; what it showed, from the notice centre.
 
 #include "app/AppDelegate.h"
+#include "app/ContentView.h"
+#include "app/ContentViewWithLaunchScreen.h"
 #include "app/MainWindow.h"
+#include "app/PageRegistry.h"
+#include "catalog/PexelsAPIService.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "engine/DesktopIconManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
 #include "platform/fake/FakeActivationPolicy.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSystemNotifier.h"
 #include "platform/fake/FakeSystemTray.h"
+#include "support/CatalogueFixtures.h"
+#include "support/LogCapture.h"
+#include "support/ServicesRig.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <deque>
@@ -20,55 +34,99 @@
 
 namespace muralis::test {
 
-inline WallpaperItem makeItem(const QString& id)
-{
-    WallpaperItem item;
-    item.id = id;
-    return item;
-}
-
 struct FakeProgram {
-    FakeScheduler scheduler;
+    explicit FakeProgram(ServicesRig::Options options = {}) : rig(options)
+    {
+        rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+        for (auto name : {NotificationNames::appEnteredForegroundMode, NotificationNames::appEnteredBackgroundMode})
+            center.addObserver(name, nullptr, [this](const Notification& note) { modeNotifications.append(note.name); });
+        CatalogueFixtures::serveMedia(rig.server);
+        rig.scheduler.runPending();
+    }
+
+    LogCapture log;   // first, so it sees everything the program writes
+    ServicesRig rig;
+    FakeScheduler& scheduler = rig.scheduler;
+    NotificationCenter& center = rig.center;
     FakeSystemNotifier notifier;
     FakeActivationPolicy policy;
     FakeSystemTray tray{true};
-    NotificationCenter& center = NotificationCenter::defaultCenter();
+    PageRegistry pages;   // every page an empty panel
 
-    // Video wallpaper
-    bool videoRunning = false;
-    bool playing = true;
-    bool muted = false;
-    // Desktop icons and settings
-    bool iconsHidden = false;
-    bool intelligent = true;
-    WallpaperSourceSet sources{WallpaperSource::online};
-    WallpaperChangeMode mode = WallpaperChangeMode::random;
-    QUrl localFolder;
-    // Catalogue
-    QList<WallpaperItem> results;
-    std::function<void()> finishSearch; // the search waiting to end, if any
-
-    QStringList calls;
-    QList<WallpaperItem> itemsSet;
-    QList<QUrl> filesSet;
-    AppDelegate::Completion lastCompletion;
-    QStringList successes;
-    QStringList errors;
-    QList<MenuItem> pagesShown;
-    QList<MenuItem> windowsMade;
-    std::deque<int> draws; // indices handed out by the random source, then 0
+    QStringList terminations;       // one entry per request to end the program
+    QStringList modeNotifications;  // "appEnteredForegroundMode", "appEnteredBackgroundMode"
+    std::deque<int> draws;          // indices handed out by the random source, then 0
     std::vector<std::unique_ptr<QWidget>> windows;
 
-    // Changes a video flag the way the manager does: later, then announces it.
-    void videoStep(const QString& name, bool* flag, bool value)
+    AppServices& app() { return rig.app(); }
+    SettingsManager& settings() { return rig.app().settings(); }
+    bool monitoring() { return rig.app().windowMonitor().isMonitoring(); }
+
+    // A video wallpaper running on every display, in the given state.
+    void startVideo(bool playing = true, bool muted = false)
     {
-        calls.append(name);
-        scheduler.runOnMain(nullptr, [this, flag, value] {
-            *flag = value;
-            center.post(NotificationNames::videoWallpaperStateChanged);
-        });
+        const QString clip = rig.dir.filePath(QStringLiteral("clip.mp4"));
+        QFile file(clip);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("not really a video");
+        file.close();
+        VideoWallpaperManager& video = rig.app().videoWallpapers();
+        video.startVideoWallpaper(clip, DisplayTarget::all(), [](bool, std::optional<QString>) {});
+        scheduler.runPending();
+        if (!playing)
+            video.pauseVideoWallpaper();
+        if (muted)
+            video.muteVideoWallpaper();
+        scheduler.runPending();
     }
 
+    // Online results: the catalogue's current list holds photos with these numbers.
+    void loadResults(const QList<qint64>& numbers)
+    {
+        serveResults(numbers);
+        rig.app().catalogue().searchWallpapers(QStringLiteral("test"), WallpaperCategory::all,
+                                               WallpaperOrientation::allOrientations, WallpaperType::allTypes, 1, 15);
+        rig.pumpUntil([this] { return !rig.app().catalogue().isLoading(); });
+    }
+    // What the next catalogue search answers.
+    void serveResults(const QList<qint64>& numbers, int delayMs = 0)
+    {
+        QList<QJsonObject> photos;
+        for (qint64 number : numbers)
+            photos.append(CatalogueFixtures::photo(number, rig.server.url()));
+        HttpResponse answer = HttpResponse::json(CatalogueFixtures::photosPage(photos, 1, 15, photos.size()));
+        answer.delayMs = delayMs;
+        rig.server.route("GET", QStringLiteral("/v1/search"), answer);
+    }
+
+    // The items and local files handed to the wallpaper service, in order.
+    QStringList itemsSet() const { return after(QStringLiteral("[WallpaperManager] Setting wallpaper: "), QStringLiteral(",")); }
+    QStringList filesSet() const { return after(QStringLiteral("[WallpaperManager] 开始设置本地文件为壁纸: "), {}); }
+    QStringList after(const QString& marker, const QString& end) const
+    {
+        QStringList found;
+        for (const QString& line : log.containing(marker)) {
+            QString rest = line.mid(line.indexOf(marker) + marker.size());
+            if (!end.isEmpty())
+                rest = rest.left(rest.indexOf(end));
+            found.append(rest);
+        }
+        return found;
+    }
+
+    // The messages of the notices on show whose key starts with `prefix`.
+    QStringList notices(const QString& prefix)
+    {
+        QStringList messages;
+        for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
+            if (entry.key.startsWith(prefix))
+                messages << entry.item.message;
+        return messages;
+    }
+    QStringList errors() { return notices(QStringLiteral("error_")); }
+    QStringList successes() { return notices(QStringLiteral("success_")); }
+
+    // A window named as the main window (a plain one: it shows no pages).
     QWidget* addMainWindow(bool visible = true)
     {
         auto window = std::make_unique<QWidget>();
@@ -79,53 +137,42 @@ struct FakeProgram {
         windows.push_back(std::move(window));
         return windows.back().get();
     }
-
-    AppDelegate::Services services()
+    // A real main window on the wallpapers page.
+    MainWindow* addPagedMainWindow(bool visible = true)
     {
-        AppDelegate::Services s;
-        s.videoWallpapersRunning = [this] { return videoRunning; };
-        s.isVideoPlaying = [this] { return playing; };
-        s.isVideoMuted = [this] { return muted; };
-        s.pauseVideoWallpaper = [this] { videoStep(QStringLiteral("pause"), &playing, false); };
-        s.resumeVideoWallpaper = [this] { videoStep(QStringLiteral("resume"), &playing, true); };
-        s.muteVideoWallpaper = [this] { videoStep(QStringLiteral("mute"), &muted, true); };
-        s.unmuteVideoWallpaper = [this] { videoStep(QStringLiteral("unmute"), &muted, false); };
-        s.isDesktopIconsHidden = [this] { return iconsHidden; };
-        s.toggleDesktopIcons = [this] {
-            calls.append(QStringLiteral("toggleDesktopIcons"));
-            iconsHidden = !iconsHidden;
-        };
-        s.startMonitoring = [this] { calls.append(QStringLiteral("startMonitoring")); };
-        s.stopMonitoring = [this] { calls.append(QStringLiteral("stopMonitoring")); };
-        s.intelligentWallpaperControl = [this] { return intelligent; };
-        s.wallpaperSources = [this] { return sources; };
-        s.wallpaperChangeMode = [this] { return mode; };
-        s.localWallpaperPath = [this] { return localFolder; };
-        s.onlineWallpapers = [this] { return results; };
-        s.searchWallpapers = [this](const QString& query, qint64 perPage, std::function<void()> finished) {
-            calls.append(QStringLiteral("search %1 %2").arg(query, QString::number(perPage)));
-            finishSearch = std::move(finished);
-        };
-        s.setWallpaper = [this](const WallpaperItem& item, AppDelegate::Completion completion) {
-            itemsSet.append(item);
-            lastCompletion = std::move(completion);
-        };
-        s.setLocalFileAsWallpaper = [this](const QUrl& file, AppDelegate::Completion completion) {
-            filesSet.append(file);
-            lastCompletion = std::move(completion);
-        };
-        s.showSuccess = [this](const QString& text) { successes.append(text); };
-        s.showError = [this](const QString& text) { errors.append(text); };
-        s.makeMainWindow = [this](MenuItem page) -> QWidget* {
-            windowsMade.append(page);
-            // Like the real window, titled and not yet shown.
-            auto* window = new QWidget;
-            window->resize(1280, 854);
-            return window;
-        };
-        s.showPage = [this](QWidget*, MenuItem page) { pagesShown.append(page); };
-        s.terminate = [this] { calls.append(QStringLiteral("terminate")); };
-        s.randomIndex = [this](int count) {
+        auto window = std::make_unique<MainWindow>(rig.app(), pages, false, MenuItem::wallpapers);
+        if (visible)
+            window->show();
+        windows.push_back(std::move(window));
+        return static_cast<MainWindow*>(windows.back().get());
+    }
+    // The page a main window shows.
+    static MenuItem pageOf(QWidget* window)
+    {
+        auto* main = qobject_cast<MainWindow*>(window);
+        return main && main->content()->contentView() ? main->content()->contentView()->selectedMenuItem()
+                                                       : MenuItem::wallpapers;
+    }
+    // The pages of the main windows the delegate made.
+    QList<MenuItem> windowsMade() const
+    {
+        QList<MenuItem> made;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<MainWindow*>(widget))
+                continue;
+            const bool ours = std::any_of(windows.cbegin(), windows.cend(),
+                                          [widget](const auto& w) { return w.get() == widget; });
+            if (!ours)
+                made.append(pageOf(widget));
+        }
+        return made;
+    }
+
+    AppDelegate::Platform platform()
+    {
+        AppDelegate::Platform platform{notifier, policy, tray, scheduler, center};
+        platform.terminate = [this] { terminations.append(QStringLiteral("terminate")); };
+        platform.randomIndex = [this](int count) {
             int index = 0;
             if (!draws.empty()) {
                 index = draws.front();
@@ -133,15 +180,13 @@ struct FakeProgram {
             }
             return std::min(index, count - 1);
         };
-        return s;
+        return platform;
     }
-
-    AppDelegate::Platform platform() { return AppDelegate::Platform{notifier, policy, tray, scheduler, center}; }
 
     std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
                                               QString video = AppDelegate::wallpaperResource)
     {
-        return std::make_unique<AppDelegate>(std::move(arguments), services(), platform(), std::move(video));
+        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, platform(), std::move(video));
     }
 };
 

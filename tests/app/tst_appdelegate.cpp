@@ -17,26 +17,8 @@ using Mode = ActivationPolicy::Mode;
 class TestAppDelegate : public QObject {
     Q_OBJECT
 
-private:
-    QStringList modeNotifications;
-    QList<NotificationCenter::Token> tokens;
-
 private slots:
-    void init()
-    {
-        modeNotifications.clear();
-        for (auto name : {NotificationNames::appEnteredForegroundMode, NotificationNames::appEnteredBackgroundMode}) {
-            tokens.append(NotificationCenter::defaultCenter().addObserver(
-                name, this, [this](const Notification& note) { modeNotifications.append(note.name); }));
-        }
-    }
-    void cleanup()
-    {
-        for (auto token : std::as_const(tokens))
-            NotificationCenter::defaultCenter().removeObserver(token);
-        tokens.clear();
-        QGuiApplication::setQuitOnLastWindowClosed(true);
-    }
+    void cleanup() { QGuiApplication::setQuitOnLastWindowClosed(true); }
 
     void bundledVideoIsThere()
     {
@@ -50,17 +32,14 @@ private slots:
     void launchShowsStatusItemWindowAndEntersForeground_data()
     {
         QTest::addColumn<bool>("intelligent");
-        QTest::addColumn<QStringList>("monitorCalls");
-        // The foreground switch asks once, the launch sequence once more.
-        QTest::newRow("intelligent control on") << true << QStringList{"startMonitoring", "startMonitoring"};
-        QTest::newRow("intelligent control off") << false << QStringList{};
+        QTest::newRow("intelligent control on") << true;
+        QTest::newRow("intelligent control off") << false;
     }
     void launchShowsStatusItemWindowAndEntersForeground()
     {
         QFETCH(bool, intelligent);
-        QFETCH(QStringList, monitorCalls);
         FakeProgram program;
-        program.intelligent = intelligent;
+        program.settings().setIntelligentWallpaperControl(intelligent);
         QWidget* window = program.addMainWindow(false);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
@@ -70,8 +49,8 @@ private slots:
         QCOMPARE(delegate->statusItem()->toolTip(), L("app_name"));
         QVERIFY(!delegate->statusItem()->icon().isNull());
         QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
-        QCOMPARE(modeNotifications, QStringList{"appEnteredForegroundMode"});
-        QCOMPARE(program.calls, monitorCalls);
+        QCOMPARE(program.modeNotifications, QStringList{"appEnteredForegroundMode"});
+        QCOMPARE(program.monitoring(), intelligent);
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
 
         // The window is shown on the next turn, centred in the usable area.
@@ -81,7 +60,7 @@ private slots:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(window->frameGeometry().center().x() - area.center().x()) <= 1);
         QVERIFY(qAbs(window->frameGeometry().center().y() - area.center().y()) <= 1);
-        QVERIFY(program.windowsMade.isEmpty());
+        QVERIFY(program.windowsMade().isEmpty());
     }
 
     void launchWithoutBundledVideoStopsAfterObservers()
@@ -95,15 +74,15 @@ private slots:
 
         QVERIFY(!delegate->statusItem());
         QVERIFY(program.policy.requests.isEmpty());
-        QVERIFY(program.calls.isEmpty());
-        QVERIFY(modeNotifications.isEmpty());
+        QVERIFY(!program.monitoring());
+        QVERIFY(program.modeNotifications.isEmpty());
         // Without a status item nothing could bring the program back: closing quits as usual.
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         window->close();
         program.scheduler.advance(1s);
         QVERIFY(program.policy.requests.isEmpty());
         // The observers are there all the same.
-        QVERIFY(NotificationCenter::defaultCenter().observerCount(NotificationNames::languageChanged) > 0);
+        QVERIFY(program.center.observerCount(NotificationNames::languageChanged) > 0);
     }
 
     void launchedAtLoginShowsNothingButIsInForeground()
@@ -114,7 +93,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
         QVERIFY(!window->isVisible());
-        QVERIFY(program.windowsMade.isEmpty());
+        QVERIFY(program.windowsMade().isEmpty());
         QVERIFY(delegate->isInForegroundMode());
     }
 
@@ -124,11 +103,11 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
-        QVERIFY(program.windowsMade.isEmpty()); // the second search comes 0.2 s later
+        QVERIFY(program.windowsMade().isEmpty()); // the second search comes 0.2 s later
         program.scheduler.advance(199ms);
-        QVERIFY(program.windowsMade.isEmpty());
+        QVERIFY(program.windowsMade().isEmpty());
         program.scheduler.advance(1ms);
-        QCOMPARE(program.windowsMade, QList<MenuItem>{MenuItem::wallpapers});
+        QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers});
         QWidget* window = AppDelegate::findMainWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
@@ -141,39 +120,41 @@ private slots:
         FakeProgram program;
         auto delegate = program.makeDelegate();
         delegate->openMainWindowWithTab(MenuItem::settings);
-        QWidget* window = program.addMainWindow(false);
+        QWidget* window = program.addPagedMainWindow(false);
         program.scheduler.advance(200ms);
-        QVERIFY(program.windowsMade.isEmpty());
+        QVERIFY(program.windowsMade().isEmpty());
         QVERIFY(window->isVisible());
-        QCOMPARE(program.pagesShown, QList<MenuItem>{MenuItem::settings});
+        QCOMPARE(FakeProgram::pageOf(window), MenuItem::settings);
     }
 
     void closingTheMainWindowEntersBackgroundAndTheMenuBringsItBack()
     {
         FakeProgram program;
-        QWidget* window = program.addMainWindow(true);
+        program.settings().setIntelligentWallpaperControl(true);
+        MainWindow* window = program.addPagedMainWindow(true);
+        window->showPage(MenuItem::settings);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
-        program.calls.clear();
-        modeNotifications.clear();
+        QVERIFY(program.monitoring());
+        program.modeNotifications.clear();
 
         QVERIFY(window->close());
         QVERIFY(delegate->isInForegroundMode()); // only after 0.1 s
         program.scheduler.advance(100ms);
         QVERIFY(!delegate->isInForegroundMode());
         QCOMPARE(program.policy.requests.last(), Mode::accessory);
-        QCOMPARE(program.calls, QStringList{"stopMonitoring"});
-        QCOMPARE(modeNotifications, QStringList{"appEnteredBackgroundMode"});
+        QVERIFY(!program.monitoring());
+        QCOMPARE(program.modeNotifications, QStringList{"appEnteredBackgroundMode"});
         QVERIFY(delegate->statusItem());
 
         menuAction(delegate->statusBarMenu(), "openMainWindow")->trigger();
         QVERIFY(window->isVisible());
         QVERIFY(delegate->isInForegroundMode());
-        QCOMPARE(program.pagesShown, QList<MenuItem>{MenuItem::wallpapers});
-        QCOMPARE(modeNotifications.last(), QStringLiteral("appEnteredForegroundMode"));
-        QVERIFY(program.calls.contains("startMonitoring"));
-        QVERIFY(program.windowsMade.isEmpty());
+        QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
+        QCOMPARE(program.modeNotifications.last(), QStringLiteral("appEnteredForegroundMode"));
+        QVERIFY(program.monitoring());
+        QVERIFY(program.windowsMade().isEmpty());
     }
 
     void closeAndReopenInQuickSuccessionStaysInForeground()
@@ -218,7 +199,7 @@ private slots:
         QVERIFY(!window.close());
         program.scheduler.advance(1s);
         QVERIFY(delegate->isInForegroundMode());
-        QVERIFY(!program.calls.contains("terminate"));
+        QVERIFY(program.terminations.isEmpty());
     }
 
     void closingWithoutTrayQuits()
@@ -231,7 +212,7 @@ private slots:
         program.scheduler.runPending();
         window->close();
         program.scheduler.advance(100ms);
-        QVERIFY(program.calls.contains("terminate"));
+        QCOMPARE(program.terminations.size(), 1);
         QVERIFY(!program.policy.requests.contains(Mode::accessory));
     }
 
@@ -266,14 +247,14 @@ private slots:
         {
             // An open window is switched to the page.
             FakeProgram program;
-            QWidget* window = program.addMainWindow(false);
+            MainWindow* window = program.addPagedMainWindow(false);
+            window->showPage(MenuItem::settings);
             window->showMinimized();
             auto delegate = program.makeDelegate();
             delegate->applicationDidFinishLaunching();
             program.scheduler.runPending();
-            program.pagesShown.clear();
             menuAction(delegate->statusBarMenu(), action)->trigger();
-            QCOMPARE(program.pagesShown, QList<MenuItem>{page});
+            QCOMPARE(FakeProgram::pageOf(window), page);
             QVERIFY(window->isVisible());
             QVERIFY(!window->isMinimized());
             QVERIFY(delegate->isInForegroundMode());
@@ -284,29 +265,28 @@ private slots:
             auto delegate = program.makeDelegate();
             delegate->applicationDidFinishLaunching();
             program.scheduler.advance(1s);
-            program.windowsMade.clear();
             delete AppDelegate::findMainWindow();
+            QVERIFY(program.windowsMade().isEmpty());
             menuAction(delegate->statusBarMenu(), action)->trigger();
             program.scheduler.advance(1s);
-            QCOMPARE(program.windowsMade, QList<MenuItem>{page});
+            QCOMPARE(program.windowsMade(), QList<MenuItem>{page});
         }
     }
 
     void donationWindowFromTheMenu()
     {
         FakeProgram program;
-        auto delegate = program.makeDelegate();
         int made = 0;
-        delegate->setDonationWindowContent([&made] {
+        program.pages.setDonationWindowContent([&made](AppServices&, QWidget* parent) {
             ++made;
-            auto* content = new QWidget;
+            auto* content = new QWidget(parent);
             content->setObjectName(QStringLiteral("donationContent"));
             return content;
         });
+        auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
-        program.pagesShown.clear();
-        program.windowsMade.clear();
+        const QList<MenuItem> windowsBefore = program.windowsMade();
         QVERIFY(!delegate->donationWindow());
 
         menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
@@ -319,9 +299,8 @@ private slots:
         QCOMPARE(window->minimumSize(), DonationWindow::MinimumSize);
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("donationContent")));
         QVERIFY(!AppDelegate::isMainWindow(window));
-        // The main window is left alone.
-        QVERIFY(program.pagesShown.isEmpty());
-        QVERIFY(program.windowsMade.isEmpty());
+        // The main window is left alone: no window made, no page switched.
+        QCOMPARE(program.windowsMade(), windowsBefore);
 
         // Closing keeps the window; the next call shows the same one again.
         window->close();

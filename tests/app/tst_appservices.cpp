@@ -3,7 +3,12 @@
 #include "app/AppServices.h"
 #include "app/DetailView.h"
 #include "app/PageRegistry.h"
+#include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "core/SharedInstance.h"
+#include "engine/WallpaperManager.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
@@ -19,6 +24,7 @@ class TestAppServices : public QObject {
     Q_OBJECT
 private slots:
     void servicesShareOneClockAndCentre();
+    void servicesArePublishedWhileTheyLive();
     void registeredPageSearchesThroughTheContextServices();
 };
 
@@ -30,6 +36,26 @@ void TestAppServices::servicesShareOneClockAndCentre()
     QCOMPARE(&app.center(), &rig.center);
     QCOMPARE(&app.urlOpener(), static_cast<UrlOpener*>(&rig.urlOpener));
     QCOMPARE(app.config().defaultApiKey, kRigApiKey);
+}
+
+void TestAppServices::servicesArePublishedWhileTheyLive()
+{
+    LocalizationManager* before = &LocalizationManager::shared();
+    {
+        ServicesRig rig;
+        QCOMPARE(&LocalizationManager::shared(), &rig.app().localization());
+        QCOMPARE(&WallpaperManager::shared(), &rig.app().wallpapers());
+        QCOMPARE(&SettingsManager::shared(), &rig.app().settings());
+        {
+            // A second program's services win while they live; the first ones come back after.
+            ServicesRig inner;
+            QCOMPARE(&DataManager::shared(), &inner.app().library());
+        }
+        QCOMPARE(&DataManager::shared(), &rig.app().library());
+    }
+    // No service of a gone program stays reachable.
+    QCOMPARE(&LocalizationManager::shared(), before);
+    QVERIFY(!SharedInstance<WallpaperManager>::isPublished());
 }
 
 void TestAppServices::registeredPageSearchesThroughTheContextServices()

@@ -35,6 +35,9 @@ private slots:
 
 private:
     static void clickRow(ContentView& view, MenuItem item);
+
+    PageRegistry m_noPages;   // every page an empty panel
+    test::NullPageContext m_context;
 };
 
 void TestContentView::initTestCase()
@@ -45,9 +48,6 @@ void TestContentView::initTestCase()
 
 void TestContentView::cleanup()
 {
-    DetailView::setPages(nullptr, nullptr);
-    ContentView::setNoticeLayerFactories(nullptr, nullptr);
-    ContentView::setLanguageMenuFactory(nullptr);
     LocalizationManager::shared().setLanguage(SupportedLanguage::english);
 }
 
@@ -62,7 +62,7 @@ void TestContentView::sidebarClickSwitchesThePage()
 {
     FakeScheduler scheduler;
     QTest::ignoreMessage(QtInfoMsg, "[ContentView] Initializing with menu item: donate");
-    ContentView view(MenuItem::donate, scheduler);
+    ContentView view(MenuItem::donate, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -103,10 +103,8 @@ void TestContentView::pageStartsAfreshAfterASwitch()
         search->setObjectName(QStringLiteral("search"));
         return search;
     });
-    test::NullPageContext context;
-    DetailView::setPages(&registry, &context);
     FakeScheduler scheduler;
-    ContentView view(MenuItem::wallpapers, scheduler);
+    ContentView view(MenuItem::wallpapers, registry, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     QCOMPARE(built, 1);
@@ -127,7 +125,7 @@ void TestContentView::pageStartsAfreshAfterASwitch()
 void TestContentView::languageChangeRedrawsButKeepsThePage()
 {
     FakeScheduler scheduler;
-    ContentView view(MenuItem::about, scheduler);
+    ContentView view(MenuItem::about, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     SidebarView* before = view.sidebar();
@@ -147,7 +145,7 @@ void TestContentView::hostWindowGetsTheMinimumSize()
     window.setMinimumSize(1000, 700);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ContentView(MenuItem::wallpapers, scheduler));
+    layout->addWidget(new ContentView(MenuItem::wallpapers, m_noPages, m_context, scheduler));
     window.show();
     scheduler.runPending();
     scheduler.advance(99ms);
@@ -164,7 +162,7 @@ void TestContentView::hiddenHostWindowIsLeftAlone()
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(new ContentView(MenuItem::wallpapers, scheduler));
+    layout->addWidget(new ContentView(MenuItem::wallpapers, m_noPages, m_context, scheduler));
     scheduler.advance(200ms);
     QCOMPARE(window.minimumSize(), QSize(1000, 700));
 }
@@ -187,7 +185,7 @@ void TestContentView::dragStripIsReachableBesideThePanels()
     QFETCH(QPoint, point);
     QFETCH(bool, drags);
     FakeScheduler scheduler;
-    ContentView view(MenuItem::wallpapers, scheduler);
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     QCOMPARE(qobject_cast<WindowDragArea*>(view.childAt(point)) != nullptr, drags);
@@ -195,25 +193,17 @@ void TestContentView::dragStripIsReachableBesideThePanels()
 
 void TestContentView::layersSitAboveThePanels()
 {
-    ContentView::setLanguageMenuFactory([](QWidget* parent) {
-        auto* menu = new QWidget(parent);
-        menu->setObjectName(QStringLiteral("languageMenu"));
-        menu->setFixedSize(120, 28);
-        return menu;
-    });
-    ContentView::setNoticeLayerFactories(
-        [](QWidget* parent) {
-            auto* layer = new QWidget(parent);
-            layer->setObjectName(QStringLiteral("floatingNotice"));
-            return layer;
-        },
-        [](QWidget* parent) {
-            auto* layer = new QWidget(parent);
-            layer->setObjectName(QStringLiteral("centreNotice"));
-            return layer;
-        });
     FakeScheduler scheduler;
-    ContentView view(MenuItem::wallpapers, scheduler);
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
+    auto* menu = new QWidget;
+    menu->setObjectName(QStringLiteral("languageMenu"));
+    menu->setFixedSize(120, 28);
+    view.setLanguageMenu(menu);
+    auto* floating = new QWidget;
+    floating->setObjectName(QStringLiteral("floatingNotice"));
+    auto* centre = new QWidget;
+    centre->setObjectName(QStringLiteral("centreNotice"));
+    view.setNoticeLayers(floating, centre);
     view.resize(1400, 900);
     view.show();
     QVERIFY(view.languageMenu());

@@ -2,6 +2,7 @@
 
 #include "app/components/CompactLanguageSwitcher.h"
 #include "app/components/LanguageChangeListener.h"
+#include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -53,6 +54,7 @@ private slots:
     void choosingTheCurrentLanguageStillAnnouncesIt();
     void listenerRebuildsItsViewOnEveryChange();
     void switcherInsideTheListenerSurvivesItsOwnRebuild();
+    void hoverFollowsTheMotionSwitch();
     void screenshots_data();
     void screenshots();
 };
@@ -157,6 +159,33 @@ void TestLanguageSwitcher::switcherInsideTheListenerSurvivesItsOwnRebuild()
     auto* rebuilt = qobject_cast<CompactLanguageSwitcher*>(listener.content());
     QVERIFY(rebuilt);
     QCOMPARE(rebuilt->text(), QStringLiteral("Français"));
+}
+
+void TestLanguageSwitcher::hoverFollowsTheMotionSwitch()
+{
+    Fixture f;
+    CompactLanguageSwitcher switcher(f.localization);
+    auto hover = [&switcher](bool inside) {
+        if (inside) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QCoreApplication::sendEvent(&switcher, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(&switcher, &leave);
+        }
+    };
+    // With motion, the hover look grows over the spring's time.
+    hover(true);
+    QCOMPARE(switcher.hoverAmount(), 0.0);
+    QTRY_COMPARE(switcher.hoverAmount(), 1.0);
+    hover(false);
+
+    // Without motion, it is there at once.
+    Motion::setEnabled(false);
+    hover(true);
+    const qreal withoutMotion = switcher.hoverAmount();
+    Motion::setEnabled(true);
+    QCOMPARE(withoutMotion, 1.0);
 }
 
 void TestLanguageSwitcher::screenshots_data()

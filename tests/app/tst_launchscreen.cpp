@@ -4,8 +4,10 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/LaunchScreenView.h"
+#include "app/PageRegistry.h"
 #include "app/components/Motion.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/TestPageContext.h"
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -21,6 +23,10 @@ private slots:
     void backgroundStartsDriftingAfterHalfASecond();
     void backgroundLeftEarlyNeverStarts();
     void backgroundDriftsAgainWhenShownAgain();
+
+private:
+    PageRegistry m_noPages;
+    test::NullPageContext m_context;
 };
 
 void TestLaunchScreen::initTestCase()
@@ -31,7 +37,7 @@ void TestLaunchScreen::initTestCase()
 void TestLaunchScreen::launchScreenGivesWayAfterOneSecond()
 {
     FakeScheduler scheduler;
-    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, scheduler);
+    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, m_noPages, m_context, scheduler);
     wrapper.resize(1280, 854);
     // Nothing is timed before the wrapper comes on screen.
     scheduler.advance(5000ms);
@@ -61,7 +67,7 @@ void TestLaunchScreen::launchScreenGivesWayAfterOneSecond()
 void TestLaunchScreen::pageAskedForDuringLaunchIsShown()
 {
     FakeScheduler scheduler;
-    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, scheduler);
+    ContentViewWithLaunchScreen wrapper(true, MenuItem::wallpapers, m_noPages, m_context, scheduler);
     wrapper.show();
     wrapper.showPage(MenuItem::donate);
     scheduler.advance(1000ms);

@@ -3,9 +3,13 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/MainWindow.h"
 #include "app/MuralisApp.h"
+#include "app/PageRegistry.h"
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
-#include "platform/fake/FakeScheduler.h"
+#include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "support/LogCapture.h"
+#include "support/ServicesRig.h"
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -21,31 +25,41 @@ private slots:
     void mainWindowKeepsItsMinimumSize();
     void hidingOrdersOutEveryWindow();
     void storeFallsBackWhenTheDataFolderIsUnusable();
-    void productionWiresEveryStartUpStep();
-
-private:
-    struct Counters {
-        int saves = 0;
-        int screenObservations = 0;
-        int selfTests = 0;
-    };
-    static MuralisApp::Services services(Counters& counters, bool launchAtLogin);
 };
+
+namespace {
+
+// The application object over the program's services (built over fakes), with an
+// empty page registry, and the start-up steps it takes counted.
+struct AppRig {
+    explicit AppRig(bool launchAtLogin = false, QStringList arguments = {QStringLiteral("muralis")},
+                    QString dataFolder = {}, QString cacheFolder = {})
+    {
+        rig.app().settings().setLaunchAtLogin(launchAtLogin);
+        rig.center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
+                               [this](const Notification&) { ++saves; });
+        app = std::make_unique<MuralisApp>(std::move(arguments), rig.app(), pages,
+                                           dataFolder.isEmpty() ? data.path() : dataFolder,
+                                           cacheFolder.isEmpty() ? data.filePath(QStringLiteral("cache")) : cacheFolder);
+    }
+    int screenObservations() const { return log.count(QStringLiteral("开始监听屏幕配置变化")); }
+    int selfTests() const { return log.count(QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接")); }
+
+    test::LogCapture log;
+    QTemporaryDir data;
+    test::ServicesRig rig;
+    FakeScheduler& scheduler = rig.scheduler;
+    PageRegistry pages;
+    int saves = 0;   // each save of the settings announces the intelligent control's state
+    std::unique_ptr<MuralisApp> app;
+};
+
+} // namespace
 
 void TestMuralisApp::initTestCase()
 {
     Motion::setEnabled(false);
     LocalizationManager::shared().setLanguage(SupportedLanguage::english);
-}
-
-MuralisApp::Services TestMuralisApp::services(Counters& counters, bool launchAtLogin)
-{
-    MuralisApp::Services s;
-    s.launchAtLogin = [launchAtLogin] { return launchAtLogin; };
-    s.saveSettings = [&counters] { ++counters.saves; };
-    s.observeScreenConfiguration = [&counters] { ++counters.screenObservations; };
-    s.runSelfTest = [&counters] { ++counters.selfTests; };
-    return s;
 }
 
 void TestMuralisApp::launchVisibility_data()
@@ -67,45 +81,40 @@ void TestMuralisApp::launchVisibility()
     QFETCH(QStringList, arguments);
     QFETCH(bool, launchAtLogin);
     QFETCH(bool, shown);
-    QTemporaryDir data;
-    FakeScheduler scheduler;
-    Counters counters;
-    MuralisApp app(arguments, services(counters, launchAtLogin), scheduler, data.path(), data.filePath("cache"));
-    MainWindow* window = app.createMainWindow();
+    AppRig f(launchAtLogin, arguments);
+    MainWindow* window = f.app->createMainWindow();
     QCOMPARE(window->objectName(), QStringLiteral("main-window"));
     // Decided 0.1 s after the content came on screen, never before.
-    scheduler.advance(99ms);
+    f.scheduler.advance(99ms);
     QVERIFY(!window->isVisible());
-    scheduler.advance(1ms);
+    f.scheduler.advance(1ms);
     QCOMPARE(window->isVisible(), shown);
 }
 
 void TestMuralisApp::everyAppearanceSavesAndSchedulesTheSelfTest()
 {
-    QTemporaryDir data;
-    FakeScheduler scheduler;
-    Counters counters;
-    MuralisApp app({QStringLiteral("muralis")}, services(counters, true), scheduler, data.path(), data.filePath("cache"));
+    AppRig f(true);
+    MuralisApp& app = *f.app;
     QTest::ignoreMessage(QtInfoMsg, "[ContentView] Initializing with menu item: wallpapers");
     app.createMainWindow();
-    QCOMPARE(counters.saves, 1);
+    QCOMPARE(f.saves, 1);
     QVERIFY(app.modelContainer().has_value());
     QCOMPARE(app.modelContainer()->kind(), ModelContainer::Kind::Persistent);
     QVERIFY(QFile::exists(app.modelContainer()->storePath()));
-    scheduler.runPending();
-    QCOMPARE(counters.screenObservations, 1);
-    scheduler.advance(2999ms);
-    QCOMPARE(counters.selfTests, 0);
-    scheduler.advance(1ms);
-    QCOMPARE(counters.selfTests, 1);
+    f.scheduler.runPending();
+    QCOMPARE(f.screenObservations(), 1);
+    f.scheduler.advance(2999ms);
+    QCOMPARE(f.selfTests(), 0);
+    f.scheduler.advance(1ms);
+    QCOMPARE(f.selfTests(), 1);
 
     // The content comes on screen again: the steps run again, the store stays.
     const QString store = app.modelContainer()->storePath();
     app.onMainWindowAppear();
-    QCOMPARE(counters.saves, 2);
-    scheduler.advance(3000ms);
-    QCOMPARE(counters.screenObservations, 2);
-    QCOMPARE(counters.selfTests, 2);
+    QCOMPARE(f.saves, 2);
+    f.scheduler.advance(3000ms);
+    QCOMPARE(f.screenObservations(), 2);
+    QCOMPARE(f.selfTests(), 2);
     QCOMPARE(app.modelContainer()->storePath(), store);
     // The launch screen went 1.0 s after the window showed.
     QVERIFY(app.mainWindow()->content()->contentView() != nullptr);
@@ -113,11 +122,9 @@ void TestMuralisApp::everyAppearanceSavesAndSchedulesTheSelfTest()
 
 void TestMuralisApp::mainWindowKeepsItsMinimumSize()
 {
-    QTemporaryDir data;
-    FakeScheduler scheduler;
-    Counters counters;
-    MuralisApp app({QStringLiteral("muralis")}, services(counters, false), scheduler, data.path(), data.filePath("cache"));
-    MainWindow* window = app.createMainWindow();
+    AppRig f;
+    FakeScheduler& scheduler = f.scheduler;
+    MainWindow* window = f.app->createMainWindow();
     scheduler.advance(100ms);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), QStringLiteral("Muralis Dynamic Wallpaper"));
@@ -133,12 +140,10 @@ void TestMuralisApp::mainWindowKeepsItsMinimumSize()
 
 void TestMuralisApp::hidingOrdersOutEveryWindow()
 {
-    QTemporaryDir data;
-    FakeScheduler scheduler;
-    Counters counters;
-    MuralisApp app({QStringLiteral("muralis")}, services(counters, false), scheduler, data.path(), data.filePath("cache"));
+    AppRig f;
+    MuralisApp& app = *f.app;
     MainWindow* window = app.createMainWindow();
-    scheduler.advance(100ms);
+    f.scheduler.advance(100ms);
     QWidget other;
     other.show();
     QVERIFY(window->isVisible());
@@ -166,10 +171,9 @@ void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
 
     // The application takes the same path when its window comes on screen.
     {
-        FakeScheduler scheduler;
-        Counters counters;
         const QString cache = dir.filePath(QStringLiteral("app-cache"));
-        MuralisApp app({QStringLiteral("muralis")}, services(counters, false), scheduler, blocked, cache);
+        AppRig f(false, {QStringLiteral("muralis")}, blocked, cache);
+        MuralisApp& app = *f.app;
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
         app.createMainWindow();
         QVERIFY(app.modelContainer().has_value());
@@ -191,17 +195,6 @@ void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
     const auto made = ModelContainer::createModelContainer(data.path());
     QVERIFY(made.has_value());
     QCOMPARE(QDir(data.path()).entryList({QStringLiteral("default.store.corrupt-*")}).size(), 1);
-}
-
-void TestMuralisApp::productionWiresEveryStartUpStep()
-{
-    // A step left unset is silently skipped at start-up, so the real program must set each one.
-    // They are only looked at here: calling them would start the real services.
-    const MuralisApp::Services services = MuralisApp::productionServices();
-    QVERIFY(services.launchAtLogin);
-    QVERIFY(services.saveSettings);
-    QVERIFY(services.observeScreenConfiguration);
-    QVERIFY(services.runSelfTest);
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)

@@ -1,5 +1,7 @@
 #include "support/TestMain.h"
 
+#include "app/components/Motion.h"
+
 #include "app/components/CircularProgressView.h"
 #include "app/components/DesktopCenterNotification.h"
 #include "app/components/GlobalFloatingNotification.h"
@@ -99,6 +101,7 @@ private slots:
     void errorTakesOverAndCentreCardReturnsAfterIt();
     void successShowsFullRing();
     void cardSlidesInOnlyWhenTheCentreTurnsBusy();
+    void cardsFollowTheMotionSwitch();
     void layersFollowTheirParentAndStayOnTop();
     void layerMadeApartJoinsItsParentLater();
     void screenshots_data();
@@ -317,6 +320,26 @@ void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
     QVERIFY(f.centre->isTransitionRunning());
     QVERIFY(draws(f.centre));
     f.settle();
+    QVERIFY(!draws(f.floating));
+    QVERIFY(!draws(f.centre));
+}
+
+void TestNoticeViews::cardsFollowTheMotionSwitch()
+{
+    struct MotionOff {
+        MotionOff() { Motion::setEnabled(false); }
+        ~MotionOff() { Motion::setEnabled(true); }
+    } motionOff;
+    Fixture f;
+    f.notices.showSearching(QStringLiteral("Searching"));
+    f.clock.runPending();
+    QVERIFY(!f.floating->isTransitionRunning());
+    QVERIFY(f.floating->isCardShown());
+    f.notices.showSettingWallpaper(QStringLiteral("Setting"));
+    f.notices.hideSearching();
+    f.notices.hideSettingWallpaper();
+    f.clock.runPending();
+    QVERIFY(!f.floating->isTransitionRunning() && !f.centre->isTransitionRunning());
     QVERIFY(!draws(f.floating));
     QVERIFY(!draws(f.centre));
 }

@@ -5,6 +5,7 @@
 #include "app/DetailView.h"
 #include "app/LaunchScreenView.h"
 #include "app/MenuItemRow.h"
+#include "app/PageRegistry.h"
 #include "app/SidebarView.h"
 #include "app/components/AppButton.h"
 #include "app/components/EmptyStateView.h"
@@ -15,6 +16,7 @@
 #include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/TestPageContext.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -37,6 +39,9 @@ private slots:
 
 private:
     static void save(QWidget* widget, const QString& name);
+
+    PageRegistry m_noPages;
+    test::NullPageContext m_context;
 };
 
 void TestShellScreens::initTestCase()
@@ -79,7 +84,7 @@ void TestShellScreens::mainWindowOnEachPage()
 {
     QFETCH(MenuItem, page);
     FakeScheduler scheduler;
-    ContentView view(page, scheduler);
+    ContentView view(page, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -91,7 +96,7 @@ void TestShellScreens::mainWindowOnEachPage()
 void TestShellScreens::sidebarRowStates()
 {
     FakeScheduler scheduler;
-    ContentView view(MenuItem::wallpapers, scheduler);
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -144,7 +149,7 @@ void TestShellScreens::simplifiedChinese()
         scheduler.advance(300ms);
         save(&launch, QStringLiteral("zh-launch-screen"));
     }
-    ContentView view(MenuItem::about, scheduler);
+    ContentView view(MenuItem::about, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -3,10 +3,12 @@
 #include "app/ContentView.h"
 #include "app/MenuItem.h"
 #include "app/MenuItemRow.h"
+#include "app/PageRegistry.h"
 #include "app/SidebarView.h"
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/TestPageContext.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -24,6 +26,10 @@ private slots:
     void cleanupTestCase();
     void sidebarSpeaksTheLanguage_data();
     void sidebarSpeaksTheLanguage();
+
+private:
+    PageRegistry m_noPages;
+    test::NullPageContext m_context;
 };
 
 void TestSidebarLanguages::initTestCase()
@@ -61,7 +67,7 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage()
 
     LocalizationManager::shared().setLanguage(language);
     FakeScheduler scheduler;
-    ContentView view(MenuItem::wallpapers, scheduler);
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <thread>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -78,10 +77,10 @@ private slots:
         QFETCH(bool, iconsHidden);
         QFETCH(QStringList, expected);
         FakeProgram program;
-        program.videoRunning = running;
-        program.playing = playing;
-        program.muted = muted;
-        program.iconsHidden = iconsHidden;
+        if (running)
+            program.startVideo(playing, muted);
+        program.app().desktopIcons().setDesktopIconsHidden(iconsHidden);
+        program.scheduler.runPending();
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         QCOMPARE(menuOutline(delegate->statusBarMenu()), expected);
@@ -96,13 +95,11 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
-        program.videoRunning = true;
-        program.center.post(NotificationNames::videoWallpaperStateChanged);
+        program.startVideo();   // the manager announces its new state
         program.scheduler.runPending();
         QVERIFY(menuAction(delegate->statusBarMenu(), "togglePlayPause"));
         QVERIFY(menuAction(delegate->statusBarMenu(), "toggleMute"));
-        program.videoRunning = false;
-        program.center.post(NotificationNames::videoWallpaperStateChanged);
+        program.app().videoWallpapers().stopVideoWallpaper();
         program.scheduler.runPending();
         QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
     }
@@ -112,16 +109,17 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("playing");
         QTest::addColumn<bool>("muted");
-        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("playingAfter");
+        QTest::addColumn<bool>("mutedAfter");
         QTest::addColumn<QString>("titleBefore");
         QTest::addColumn<QString>("titleAfter");
-        QTest::newRow("pause") << "togglePlayPause" << true << false << "pause" << t("pause_wallpaper")
+        QTest::newRow("pause") << "togglePlayPause" << true << false << false << false << t("pause_wallpaper")
                                << t("resume_wallpaper");
-        QTest::newRow("resume") << "togglePlayPause" << false << false << "resume" << t("resume_wallpaper")
+        QTest::newRow("resume") << "togglePlayPause" << false << false << true << false << t("resume_wallpaper")
                                 << t("pause_wallpaper");
-        QTest::newRow("mute") << "toggleMute" << true << false << "mute" << t("mute_wallpaper")
+        QTest::newRow("mute") << "toggleMute" << true << false << true << true << t("mute_wallpaper")
                               << t("unmute_wallpaper");
-        QTest::newRow("unmute") << "toggleMute" << true << true << "unmute" << t("unmute_wallpaper")
+        QTest::newRow("unmute") << "toggleMute" << true << true << true << false << t("unmute_wallpaper")
                                 << t("mute_wallpaper");
     }
     void videoToggles()
@@ -129,23 +127,24 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, playing);
         QFETCH(bool, muted);
-        QFETCH(QString, call);
+        QFETCH(bool, playingAfter);
+        QFETCH(bool, mutedAfter);
         QFETCH(QString, titleBefore);
         QFETCH(QString, titleAfter);
         FakeProgram program;
-        program.videoRunning = true;
-        program.playing = playing;
-        program.muted = muted;
+        program.startVideo(playing, muted);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         QPointer<QMenu> first = delegate->statusBarMenu();
 
         menuAction(first, action)->trigger();
-        QCOMPARE(program.calls.filter(QRegularExpression("^(pause|resume|mute|unmute)$")), QStringList{call});
         // Rebuilt at once, still with the old title until the manager has answered.
         QVERIFY(delegate->statusBarMenu() != first);
         QCOMPARE(menuAction(delegate->statusBarMenu(), action)->text(), titleBefore);
         program.scheduler.runPending();
+        const VideoWallpaperManager& video = program.app().videoWallpapers();
+        QCOMPARE(video.isPlaying(), playingAfter);
+        QCOMPARE(video.isMuted(), mutedAfter);
         QCOMPARE(menuAction(delegate->statusBarMenu(), action)->text(), titleAfter);
         // The old menus go away.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -160,15 +159,16 @@ private slots:
         QMenu* menu = delegate->statusBarMenu();
         QAction* item = menuAction(menu, "toggleDesktopIcons");
         item->trigger();
-        QCOMPARE(program.calls.count("toggleDesktopIcons"), 1);
+        QVERIFY(program.app().desktopIcons().isDesktopIconsHidden());
         QVERIFY(item->isChecked());
         QCOMPARE(delegate->statusBarMenu(), menu); // not rebuilt
         QCOMPARE(item->text(), t("hide_desktop_icons"));
         item->trigger();
         QVERIFY(!item->isChecked());
+        QVERIFY(!program.app().desktopIcons().isDesktopIconsHidden());
 
         // Changed elsewhere: shown at the next build.
-        program.iconsHidden = true;
+        program.app().desktopIcons().setDesktopIconsHidden(true);
         QVERIFY(!menuAction(delegate->statusBarMenu(), "toggleDesktopIcons")->isChecked());
         program.center.post(NotificationNames::languageChanged);
         program.scheduler.runPending();
@@ -178,7 +178,7 @@ private slots:
     void languageChangeRetitlesMenuAndTooltip()
     {
         FakeProgram program;
-        program.videoRunning = true;
+        program.startVideo();
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::german);
@@ -197,7 +197,7 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         menuAction(delegate->statusBarMenu(), "quitApplication")->trigger();
-        QCOMPARE(program.calls.count("terminate"), 1);
+        QCOMPARE(program.terminations.size(), 1);
     }
 
     void changeWallpaperChoosesBySourceAndMode_data()
@@ -234,10 +234,10 @@ private slots:
         QTemporaryDir folder;
         touch(folder.filePath("a.jpg"));
         FakeProgram program;
-        program.sources = WallpaperSourceSet(sources.begin(), sources.end());
-        program.mode = mode;
-        program.localFolder = QUrl::fromLocalFile(folder.path());
-        program.results = {makeItem("photo_1")};
+        program.settings().setWallpaperSources(WallpaperSourceSet(sources.begin(), sources.end()));
+        program.settings().setWallpaperChangeMode(mode);
+        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
+        program.loadResults({1});
         program.draws = {draw};
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
@@ -247,9 +247,9 @@ private slots:
         QCOMPARE(program.notifier.bodies(), notifications);
         for (const auto& message : std::as_const(program.notifier.messages))
             QCOMPARE(message.title, t("app_name"));
-        QCOMPARE(program.itemsSet.size(), outcome == "online" ? 1 : 0);
-        QCOMPARE(program.filesSet.size(), outcome == "local" ? 1 : 0);
-        QVERIFY(program.errors.isEmpty());
+        QCOMPARE(program.itemsSet().size(), outcome == "online" ? 1 : 0);
+        QCOMPARE(program.filesSet().size(), outcome == "local" ? 1 : 0);
+        QVERIFY(program.errors().isEmpty());
     }
 
     void bothSourcesAreDrawnAboutEvenly()
@@ -257,18 +257,22 @@ private slots:
         QTemporaryDir folder;
         touch(folder.filePath("a.png"));
         FakeProgram program;
-        program.sources = {WallpaperSource::online, WallpaperSource::local};
-        program.localFolder = QUrl::fromLocalFile(folder.path());
-        program.results = {makeItem("photo_1")};
-        AppDelegate::Services services = program.services();
-        services.randomIndex = nullptr; // the system's random source
-        AppDelegate delegate({}, services, program.platform());
+        program.settings().setWallpaperSources({WallpaperSource::online, WallpaperSource::local});
+        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
+        program.loadResults({1});
+        AppDelegate::Platform platform = program.platform();
+        // The system's random source.
+        platform.randomIndex = AppDelegate::Platform{program.notifier, program.policy, program.tray, program.scheduler,
+                                                     program.center}
+                                   .randomIndex;
+        AppDelegate delegate({}, program.app(), program.pages, platform);
         for (int i = 0; i < 400; ++i)
             delegate.changeWallpaper();
         program.scheduler.runPending();
-        QCOMPARE(program.itemsSet.size() + program.filesSet.size(), 400);
-        QVERIFY2(program.itemsSet.size() > 140 && program.filesSet.size() > 140,
-                 qPrintable(QString::number(program.itemsSet.size())));
+        const auto online = program.itemsSet().size();
+        const auto local = program.filesSet().size();
+        QCOMPARE(online + local, 400);
+        QVERIFY2(online > 140 && local > 140, qPrintable(QString::number(online)));
     }
 
     void onlineChangeWaitsForTheSearch()
@@ -276,88 +280,95 @@ private slots:
         FakeProgram program;
         auto delegate = program.makeDelegate();
         program.draws = {0, 2};
+        program.serveResults({1, 2, 3});
+        program.rig.server.setHolding(true);
         delegate->changeWallpaper();
         QCOMPARE(program.notifier.bodies(), QStringList{t("loading_online_wallpapers")});
-        QCOMPARE(program.calls, QStringList{"search nature photography 30"});
+        QVERIFY(program.rig.server.waitForRequests(1));
+        const HttpRequest search = program.rig.server.requests().constLast();
+        QCOMPARE(search.queryValue("query"), QStringLiteral("nature photography"));
+        QCOMPARE(search.queryValue("per_page"), QStringLiteral("30"));
         program.scheduler.advance(2s);
-        QVERIFY(program.itemsSet.isEmpty());
-        program.results = {makeItem("photo_1"), makeItem("photo_2"), makeItem("video_3")};
-        program.finishSearch();
-        program.scheduler.runPending();
-        QCOMPARE(program.itemsSet.size(), 1);
-        QCOMPARE(program.itemsSet.first().id, QStringLiteral("video_3"));
+        QVERIFY(program.itemsSet().isEmpty());
+        QVERIFY(program.errors().isEmpty());
+        program.rig.server.releaseAll();
+        program.rig.server.setHolding(false);
+        QVERIFY(program.rig.pumpUntil([&] { return !program.itemsSet().isEmpty(); }));
+        const QList<WallpaperItem> results = program.app().catalogue().wallpapers();
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(program.itemsSet(), QStringList{results.at(2).id});
         // The 3.0 s mark passes: nothing more is drawn.
         program.scheduler.advance(5s);
-        QCOMPARE(program.itemsSet.size(), 1);
-        QVERIFY(program.errors.isEmpty());
+        program.scheduler.runPending();
+        QCOMPARE(program.itemsSet().size(), 1);
+        QVERIFY(program.errors().isEmpty());
     }
 
-    // A search that never reports its end (held for the keyring, then not sent):
-    // the change ends 3.0 s later with what there is, and a later, unrelated
-    // search's end sets nothing.
-    void onlineChangeEndsAfterThreeSecondsAtTheLatest_data()
-    {
-        QTest::addColumn<bool>("resultsMeanwhile");
-        QTest::newRow("nothing arrived") << false;
-        QTest::newRow("results arrived without an end") << true;
-    }
+    // A search that does not end in time (held for the keyring, or slow): the change
+    // ends 3.0 s later with what there is, and the search's later end sets nothing.
     void onlineChangeEndsAfterThreeSecondsAtTheLatest()
     {
-        QFETCH(bool, resultsMeanwhile);
         FakeProgram program;
+        program.serveResults({1, 2});
+        program.rig.server.setHolding(true);
         auto delegate = program.makeDelegate();
         delegate->changeToRandomOnlineWallpaper();
-        if (resultsMeanwhile)
-            program.results = {makeItem("photo_1")};
+        QVERIFY(program.rig.server.waitForRequests(1));
         program.scheduler.advance(2999ms);
-        QVERIFY(program.itemsSet.isEmpty());
-        QVERIFY(program.errors.isEmpty());
+        QVERIFY(program.itemsSet().isEmpty());
+        QVERIFY(program.errors().isEmpty());
         program.scheduler.advance(1ms);
-        QCOMPARE(program.itemsSet.size(), resultsMeanwhile ? 1 : 0);
-        QCOMPARE(program.errors, resultsMeanwhile ? QStringList{} : QStringList{t("cannot_get_online_wallpapers")});
+        QVERIFY(program.itemsSet().isEmpty());
+        QCOMPARE(program.errors(), QStringList{t("cannot_get_online_wallpapers")});
 
-        program.results = {makeItem("photo_7")};
-        program.finishSearch();
+        program.rig.server.releaseAll();
+        program.rig.server.setHolding(false);
+        QVERIFY(program.rig.pumpUntil([&] { return !program.app().catalogue().isLoading(); }));
+        program.scheduler.runPending();
+        QCOMPARE(program.errors().size(), 1);
         program.scheduler.advance(10s);
-        QCOMPARE(program.itemsSet.size(), resultsMeanwhile ? 1 : 0);
-        QCOMPARE(program.errors.size(), resultsMeanwhile ? 0 : 1);
+        QVERIFY(program.itemsSet().isEmpty());
     }
 
-    // A search that cannot start ends at once, and the change with it.
+    // A search that cannot start (offline) ends at once, and the change with it.
     void onlineChangeEndsAtOnceWhenTheSearchCannotStart()
     {
         FakeProgram program;
-        AppDelegate::Services services = program.services();
-        services.searchWallpapers = [](const QString&, qint64, std::function<void()> finished) { finished(); };
-        AppDelegate delegate({}, services, program.platform());
-        delegate.changeToRandomOnlineWallpaper();
+        program.app().catalogue().handleReachability(QNetworkInformation::Reachability::Disconnected);
+        auto delegate = program.makeDelegate();
+        delegate->changeToRandomOnlineWallpaper();
         program.scheduler.runPending();
-        QCOMPARE(program.errors, QStringList{t("cannot_get_online_wallpapers")});
-        program.scheduler.advance(5s);
-        QCOMPARE(program.errors.size(), 1);
+        QCOMPARE(program.errors(), QStringList{t("cannot_get_online_wallpapers")});
+        program.scheduler.advance(2s);
+        QCOMPARE(program.errors().size(), 1);
+        QVERIFY(program.itemsSet().isEmpty());
     }
 
     void onlineChangeWithoutResultsAfterTheSearch()
     {
         FakeProgram program;
+        program.serveResults({});
         auto delegate = program.makeDelegate();
         delegate->changeToRandomOnlineWallpaper();
-        program.finishSearch();
-        program.scheduler.runPending();
-        QVERIFY(program.itemsSet.isEmpty());
-        QCOMPARE(program.errors, QStringList{t("cannot_get_online_wallpapers")});
+        QVERIFY(program.rig.pumpUntil([&] { return !program.errors().isEmpty(); }));
+        QVERIFY(program.itemsSet().isEmpty());
+        QCOMPARE(program.errors(), QStringList{t("cannot_get_online_wallpapers")});
     }
 
     void searchEndingAfterTheDelegateIsGoneIsHarmless()
     {
         FakeProgram program;
+        program.serveResults({1});
+        program.rig.server.setHolding(true);
         auto delegate = program.makeDelegate();
         delegate->changeToRandomOnlineWallpaper();
+        QVERIFY(program.rig.server.waitForRequests(1));
         delegate.reset();
-        program.results = {makeItem("photo_1")};
-        program.finishSearch();
+        program.rig.server.releaseAll();
+        program.rig.server.setHolding(false);
+        QVERIFY(program.rig.pumpUntil([&] { return !program.app().catalogue().isLoading(); }));
         program.scheduler.runPending();
-        QVERIFY(program.itemsSet.isEmpty());
+        QVERIFY(program.itemsSet().isEmpty());
     }
 
     void localChangePicksAnAcceptedRegularFile_data()
@@ -391,15 +402,15 @@ private slots:
 
         for (int draw = 0; draw < candidates.size(); ++draw) {
             FakeProgram program;
-            program.localFolder = QUrl::fromLocalFile(folder.path());
+            program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
             program.draws = {draw};
             auto delegate = program.makeDelegate();
             delegate->setRandomLocalWallpaper();
             // The folder is read in the background: nothing is set until that work has run.
-            QVERIFY(program.filesSet.isEmpty());
+            QVERIFY(program.filesSet().isEmpty());
             program.scheduler.runPending();
-            QCOMPARE(program.filesSet, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(candidates.at(draw)))});
-            QVERIFY(program.errors.isEmpty());
+            QCOMPARE(program.filesSet(), QStringList{folder.filePath(candidates.at(draw))});
+            QVERIFY(program.errors().isEmpty());
         }
     }
 
@@ -408,12 +419,12 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(::mkfifo(QFile::encodeName(folder.filePath("stream.mp4")).constData(), 0600) == 0);
         FakeProgram program;
-        program.localFolder = QUrl::fromLocalFile(folder.path());
+        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
         auto delegate = program.makeDelegate();
         delegate->setRandomLocalWallpaper();
         program.scheduler.runPending();
-        QVERIFY(program.filesSet.isEmpty());
-        QCOMPARE(program.errors, QStringList{t("no_supported_wallpapers_found")});
+        QVERIFY(program.filesSet().isEmpty());
+        QCOMPARE(program.errors(), QStringList{t("no_supported_wallpapers_found")});
     }
 
     void localChangeEndsQuietlyWhenTheDelegateHasGone()
@@ -421,13 +432,13 @@ private slots:
         QTemporaryDir folder;
         touch(folder.filePath("a.png"));
         FakeProgram program;
-        program.localFolder = QUrl::fromLocalFile(folder.path());
+        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
         auto delegate = program.makeDelegate();
         delegate->setRandomLocalWallpaper();
         delegate.reset();
         program.scheduler.runPending();
-        QVERIFY(program.filesSet.isEmpty());
-        QVERIFY(program.errors.isEmpty());
+        QVERIFY(program.filesSet().isEmpty());
+        QVERIFY(program.errors().isEmpty());
     }
 
     void localChangeErrors_data()
@@ -446,27 +457,29 @@ private slots:
         QFETCH(QString, expectedPrefix);
         QTemporaryDir folder;
         FakeProgram program;
-        program.localFolder = QUrl::fromLocalFile(folder.path());
+        QUrl localFolder = QUrl::fromLocalFile(folder.path());
         if (setup == "only heic")
             touch(folder.filePath("a.heic"));
         else if (setup == "missing")
-            program.localFolder = QUrl::fromLocalFile(folder.filePath("gone"));
+            localFolder = QUrl::fromLocalFile(folder.filePath("gone"));
         else if (setup == "no folder set")
-            program.localFolder = QUrl();
+            localFolder = QUrl();
         else if (setup == "a file") {
             touch(folder.filePath("plain.jpg"));
-            program.localFolder = QUrl::fromLocalFile(folder.filePath("plain.jpg"));
+            localFolder = QUrl::fromLocalFile(folder.filePath("plain.jpg"));
         }
+        program.settings().setLocalWallpaperPath(localFolder);
         auto delegate = program.makeDelegate();
         delegate->setRandomLocalWallpaper();
         program.scheduler.runPending();
-        QVERIFY(program.filesSet.isEmpty());
-        QCOMPARE(program.errors.size(), 1);
-        QVERIFY2(program.errors.first().startsWith(expectedPrefix), qPrintable(program.errors.first()));
+        QVERIFY(program.filesSet().isEmpty());
+        const QStringList errors = program.errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(expectedPrefix), qPrintable(errors.first()));
         if (expectedPrefix.endsWith(": "))
-            QVERIFY(program.errors.first().size() > expectedPrefix.size()); // the reason follows
+            QVERIFY(errors.first().size() > expectedPrefix.size()); // the reason follows
         else
-            QCOMPARE(program.errors.first(), expectedPrefix);
+            QCOMPARE(errors.first(), expectedPrefix);
     }
 
     void completionsBecomeNotices_data()
@@ -499,26 +512,15 @@ private slots:
         QFETCH(std::optional<QString>, message);
         QFETCH(QStringList, successes);
         QFETCH(QStringList, errors);
-        QTemporaryDir folder;
-        touch(folder.filePath("a.png"));
         FakeProgram program;
-        program.results = {makeItem("photo_1")};
-        program.localFolder = QUrl::fromLocalFile(folder.path());
         auto delegate = program.makeDelegate();
         if (source == "online")
-            delegate->setRandomOnlineWallpaper();
+            delegate->randomWallpaperCompletion(success, message);
         else
-            delegate->setRandomLocalWallpaper();
-        program.scheduler.runPending();
-        QVERIFY(program.lastCompletion);
-
-        // The wallpaper service may answer on another thread; the notice comes on the main thread.
-        std::thread worker([&] { program.lastCompletion(success, message); });
-        worker.join();
-        QVERIFY(program.successes.isEmpty() && program.errors.isEmpty());
-        program.scheduler.runPending();
-        QCOMPARE(program.successes, successes);
-        QCOMPARE(program.errors, errors);
+            delegate->localWallpaperCompletion(success, message);
+        program.scheduler.runPending();   // notices come up on the main thread's next turn
+        QCOMPARE(program.successes(), successes);
+        QCOMPARE(program.errors(), errors);
     }
 };
 

@@ -5,10 +5,11 @@
 #include "app/MainWindow.h"
 #include "app/MenuItemRow.h"
 #include "app/MuralisApp.h"
+#include "app/PageRegistry.h"
 #include "app/SidebarView.h"
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
-#include "platform/fake/FakeScheduler.h"
+#include "support/ServicesRig.h"
 
 #include <QScreen>
 
@@ -27,10 +28,10 @@ void TestX11MainWindow::windowOpensCentredAtItsSizeAndSwitchesPages()
     Motion::setEnabled(false);
     LocalizationManager::shared().setLanguage(SupportedLanguage::english);
     QTemporaryDir data;
-    FakeScheduler scheduler;
-    MuralisApp::Services services;
-    services.launchAtLogin = [] { return false; };
-    MuralisApp app({QStringLiteral("muralis")}, services, scheduler, data.path(), data.filePath("cache"));
+    test::ServicesRig rig;
+    FakeScheduler& scheduler = rig.scheduler;
+    PageRegistry pages;
+    MuralisApp app({QStringLiteral("muralis")}, rig.app(), pages, data.path(), data.filePath("cache"));
     MainWindow* window = app.createMainWindow();
     scheduler.advance(100ms);
     QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -3,6 +3,7 @@
 // desktop reports no tray, so closing the main window ends the program.
 
 #include "app/AppDelegateTestKit.h"
+#include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/QtSystemTray.h"
 #include "support/TestMain.h"
@@ -28,31 +29,26 @@ private slots:
         const QString clip = folder.filePath(QStringLiteral("wallpaper.mp4"));
         QVERIFY(QFile::copy(AppDelegate::wallpaperResource, clip));
 
-        FakeProgram program;
-        AppDelegate::Services services = AppDelegate::productionServices();
-        services.startMonitoring = [] {};
-        services.stopMonitoring = [] {};
-        services.terminate = [] {};
-        AppDelegate delegate({}, services,
-                             AppDelegate::Platform{program.notifier, program.policy, program.tray, Scheduler::shared(),
-                                                   NotificationCenter::defaultCenter()});
-        delegate.applicationDidFinishLaunching();
-        QVERIFY(!menuAction(delegate.statusBarMenu(), "togglePlayPause"));
+        // The real player backend and desktop windows behind the program's services.
+        FakeProgram program(ServicesRig::Options{.videoBackend = &VideoWallpaperBackend::shared()});
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
 
-        VideoWallpaperManager& video = VideoWallpaperManager::shared();
+        VideoWallpaperManager& video = program.app().videoWallpapers();
         std::optional<bool> started;
         video.startVideoWallpaper(clip, DisplayTarget::all(), [&](bool success, std::optional<QString>) {
             started = success;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(started.has_value(), 15000);
+        QVERIFY(program.rig.pumpUntil([&] { return started.has_value(); }, 15000));
         QVERIFY(*started);
-        QTRY_VERIFY(menuAction(delegate.statusBarMenu(), "togglePlayPause"));
-        QCOMPARE(menuAction(delegate.statusBarMenu(), "togglePlayPause")->text(), L("pause_wallpaper"));
-        QCOMPARE(menuAction(delegate.statusBarMenu(), "toggleMute")->text(),
+        QVERIFY(program.rig.pumpUntil([&] { return menuAction(delegate->statusBarMenu(), "togglePlayPause"); }));
+        QCOMPARE(menuAction(delegate->statusBarMenu(), "togglePlayPause")->text(), L("pause_wallpaper"));
+        QCOMPARE(menuAction(delegate->statusBarMenu(), "toggleMute")->text(),
                  L(video.isMuted() ? "unmute_wallpaper" : "mute_wallpaper"));
 
         video.stopVideoWallpaper();
-        QTRY_VERIFY(!menuAction(delegate.statusBarMenu(), "togglePlayPause"));
+        QVERIFY(program.rig.pumpUntil([&] { return !menuAction(delegate->statusBarMenu(), "togglePlayPause"); }));
     }
 
     void bareXServerHasNoTraySoClosingQuits()
@@ -62,14 +58,15 @@ private slots:
 
         FakeProgram program;
         QWidget* window = program.addMainWindow(true);
-        AppDelegate delegate({}, program.services(),
+        AppDelegate::Platform platform = program.platform();
+        AppDelegate delegate({}, program.app(), program.pages,
                              AppDelegate::Platform{program.notifier, program.policy, tray, program.scheduler,
-                                                   NotificationCenter::defaultCenter()});
+                                                   program.center, platform.terminate});
         delegate.applicationDidFinishLaunching();
         program.scheduler.runPending();
         window->close();
         program.scheduler.advance(AppDelegate::backgroundSwitchDelay);
-        QVERIFY(program.calls.contains("terminate"));
+        QCOMPARE(program.terminations.size(), 1);
     }
 };
 

@@ -38,9 +38,7 @@ struct Fixture {
 
     Fixture()
     {
-        settings = std::make_unique<SettingsManager>(defaults, keys, center, notices, documents);
-        settings->setLoginItems(loginItems);
-        settings->setFilePanels(panels);
+        settings = std::make_unique<SettingsManager>(defaults, keys, center, notices, documents, loginItems, panels);
         center.addObserver(NotificationNames::localWallpaperPathChanged, nullptr,
                            [this](const Notification&) { ++folderChangedPosts; });
     }

@@ -8,6 +8,8 @@
 #include "platform/JsonUserDefaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeCredentialStore.h"
+#include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 
@@ -55,6 +57,8 @@ struct Fixture {
     FakeScheduler clock;
     NotificationCenter center;
     GlobalNotificationManager notices{clock, center};
+    FakeLoginItems loginItems;
+    FakeFilePanels panels;
     int savedNotifications = 0;
 
     Fixture()
@@ -64,7 +68,7 @@ struct Fixture {
     }
     std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
     {
-        return std::make_unique<SettingsManager>(defaults, keys, center, notices, documents.path());
+        return std::make_unique<SettingsManager>(defaults, keys, center, notices, documents.path(), loginItems, panels);
     }
     QStringList errorNotices()
     {

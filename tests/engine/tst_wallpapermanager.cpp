@@ -300,16 +300,17 @@ private slots:
         QCOMPARE(f.results[1].message, f.t("file_not_readable"));
     }
 
-    // The record exists but its file is gone: an immediate failure, no notice, no download.
+    // The record exists but its file is gone: a failure on the next turn, no notice, no download.
     void recordWithoutFile()
     {
         Fixture f;
         f.addRecord(photo(), "large2x", f.dir.filePath("deleted.jpg"));
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        QVERIFY(f.results.isEmpty()); // never while the caller is still in the call
+        f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].message, f.t("local_wallpaper_file_not_found"));
         QVERIFY(f.library.started.isEmpty());
-        f.scheduler.runPending();
         QCOMPARE(f.settingNotice(), std::nullopt);
     }
 
@@ -481,6 +482,8 @@ private slots:
                                            [&](bool ok, std::optional<QString> m) { first.append({ok, m}); });
         f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "original",
                                            [&](bool ok, std::optional<QString> m) { second.append({ok, m}); });
+        QVERIFY(first.isEmpty());
+        f.scheduler.runPending();
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0].success, false);
         QCOMPARE(first[0].message, f.t("cancelled"));
@@ -700,7 +703,9 @@ private slots:
             QCOMPARE(f.settingNotice(), std::nullopt); // this road shows no notice
             return;
         }
-        QCOMPARE(f.results.size(), 1); // at once
+        QVERIFY(f.results.isEmpty()); // the next turn, not during the call
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
         QCOMPARE(f.results[0].message, f.t(expected.toLatin1().constData()));
     }
@@ -753,6 +758,36 @@ private slots:
         QCOMPARE(f.settingNotice(), std::nullopt);
     }
 
+    // Callers that act on the outcome get it typed: a replaced request is cancelled, not
+    // failed, whatever the interface language.
+    void typedOutcomesTellCancelledFromFailed()
+    {
+        using Outcome = WallpaperManager::Result::Outcome;
+        Fixture f;
+        QList<WallpaperManager::Result> answers;
+        auto keep = [&](const WallpaperManager::Result& result) { answers.append(result); };
+        f.manager->downloadAndSetWallpaper(photo(1), f.target(kLeft), "large2x", keep);
+        f.manager->setImageWallpaper(f.file("left.jpg"), f.target(kLeft), keep);   // takes over the left screen
+        f.manager->setImageWallpaper(f.dir.filePath("gone.png"), f.target(kRight), keep);
+        QVERIFY(answers.isEmpty());
+        f.scheduler.runPending();
+        QCOMPARE(answers.size(), 3);
+        QCOMPARE(answers[0].outcome, Outcome::cancelled);
+        QVERIFY(!answers[0].succeeded());
+        QCOMPARE(answers[1].outcome, Outcome::set);
+        QCOMPARE(answers[2].outcome, Outcome::failed);
+        QCOMPARE(answers[2].message, f.t("file_not_exist"));
+
+        // The flag-and-message form is the same answer.
+        QList<Result> flags;
+        WallpaperManager::Completion record = [&](bool ok, std::optional<QString> m) { flags.append({ok, m}); };
+        WallpaperManager::reportingTo(record)(answers[0]);
+        WallpaperManager::reportingTo(record)(answers[1]);
+        QCOMPARE(flags[0].success, false);
+        QCOMPARE(flags[0].message, f.t("cancelled"));
+        QCOMPARE(flags[1].success, true);
+    }
+
     // The removal of an earlier success notice no longer takes a newer request's notice away.
     void newNoticeOutlivesTheEarlierSuccess()
     {
@@ -771,6 +806,7 @@ private slots:
         Fixture f;
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
         f.manager.reset();
+        f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
         f.completeDownload(photo(), "large2x", true);

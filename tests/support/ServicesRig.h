@@ -3,7 +3,8 @@
 // Every service of the program, built by AppServices over the platform's fakes, a
 // temporary data folder and a local HTTP server that stands in for the catalogue
 // and the application's web service, on a virtual clock. A page test shows its
-// page with `context`, whose window is `host`.
+// page with `context`, whose window is `host`. While the rig lives its services
+// are the published ones (`L()` reads its language service).
 
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "platform/fake/FakeDesktopIcons.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
@@ -38,6 +40,13 @@ namespace muralis::test {
 inline const QString kRigApiKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
 
 struct ServicesRig {
+    // Real facilities a test may put in place of the fakes.
+    struct Options {
+        DesktopBackground* desktopBackground = nullptr;
+        VideoWallpaperBackend* videoBackend = nullptr;
+        std::function<void(AppConfig&)> configure;   // changes the configuration before the services are built
+    };
+
     QTemporaryDir dir;
     TestHttpServer server;
     FakeScheduler scheduler;
@@ -52,15 +61,18 @@ struct ServicesRig {
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
     FakeClipboard clipboard;
+    FakeLoginItems loginItems;
     FakeCloudFiles cloudFiles;
     FakeMediaProbe mediaProbe;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
 
+    ServicesRig() : ServicesRig(Options{}) {}
     // `configure` may change the configuration before the services are built (the
     // service base, the maker's values).
-    explicit ServicesRig(const std::function<void(AppConfig&)>& configure = {})
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure) : ServicesRig(Options{.configure = configure}) {}
+    explicit ServicesRig(Options options)
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
         AppConfig config;
@@ -69,13 +81,29 @@ struct ServicesRig {
         config.videoBase = server.url(QStringLiteral("/videos")).toString();
         config.serviceBase = server.url().toString();
         config.version = QStringLiteral("1.0.0");
-        if (configure)
-            configure(config);
-        services = std::make_unique<AppServices>(AppPlatform{defaults, credentials, center, scheduler, displays, windows,
-                                                             desktop, icons, videoBackend, urlOpener, filePanels, clipboard,
-                                                             cloudFiles, mediaProbe,
-                                                             dir.filePath(QStringLiteral("data")), config,
-                                                             {QStringLiteral("en-US")}, false});
+        if (options.configure)
+            options.configure(config);
+        DesktopBackground& desktopBackground = options.desktopBackground ? *options.desktopBackground : desktop;
+        VideoWallpaperBackend& video = options.videoBackend ? *options.videoBackend : videoBackend;
+        services = std::make_unique<AppServices>(AppPlatform{.defaults = defaults,
+                                                             .credentials = credentials,
+                                                             .center = center,
+                                                             .scheduler = scheduler,
+                                                             .displays = displays,
+                                                             .windows = windows,
+                                                             .desktopBackground = desktopBackground,
+                                                             .desktopIcons = icons,
+                                                             .videoBackend = video,
+                                                             .urlOpener = urlOpener,
+                                                             .filePanels = filePanels,
+                                                             .clipboard = clipboard,
+                                                             .loginItems = loginItems,
+                                                             .cloudFiles = cloudFiles,
+                                                             .mediaProbe = mediaProbe,
+                                                             .dataFolder = dir.filePath(QStringLiteral("data")),
+                                                             .config = config,
+                                                             .preferredLanguages = {QStringLiteral("en-US")},
+                                                             .watchNetwork = false});
         host = std::make_unique<QWidget>();
         QPalette palette = host->palette();
         palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +27,14 @@ inline void isolateHome(const QTemporaryDir& home)
     }
 }
 
+// The text lookup of views and value types (`L()`) reads the language service the
+// program published; a test process gets one over its isolated preferences, in
+// English unless a language was chosen there.
+struct TestLocalization {
+    LocalizationManager manager{UserDefaults::standard(), NotificationCenter::defaultCenter(), {QStringLiteral("en-US")}};
+    SharedInstance<LocalizationManager>::Publication published{manager};
+};
+
 // Folder for screenshots and other files a person may want to look at after a run.
 inline QString outputFolder()
 {
@@ -44,6 +56,7 @@ inline QString outputFolder()
         QApplication app(argc, argv);                                   \
         muralis::setApplicationIdentity();                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                        \
+        muralis::test::TestLocalization localization;                   \
         TestObject tc;                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                      \
         return QTest::qExec(&tc, argc, argv);                           \

@@ -1,5 +1,6 @@
 #include "ProbeCommand.h"
 
+#include "app/AppServices.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/NotificationCenter.h"
@@ -49,7 +50,7 @@ const ProbeRegistration texts({QStringLiteral("text"), QStringLiteral("text [--l
         return 2;
     }
     // Read-only: the user's language choice is never changed by the probe.
-    LocalizationManager& manager = LocalizationManager::shared();
+    LocalizationManager& manager = AppServices::shared().localization();
     SupportedLanguage language = manager.currentLanguage();
     if (!code.isEmpty()) {
         const auto chosen = LocalizationManager::fromCode(code);
@@ -65,7 +66,7 @@ const ProbeRegistration texts({QStringLiteral("text"), QStringLiteral("text [--l
 }});
 
 const ProbeRegistration settingsCommand({QStringLiteral("settings"), QStringLiteral("settings"), [](const QStringList&) {
-    SettingsManager& s = SettingsManager::shared();
+    SettingsManager& s = AppServices::shared().settings();
     if (!waitFor(s, &SettingsManager::apiKeyLoadFinished, [&s] { return s.isApiKeyLoaded(); }))
         err() << "settings: the keyring did not answer\n";
 

@@ -2,6 +2,7 @@
 #include "ProbeDisplays.h"
 #include "VideoControlChannel.h"
 
+#include "app/AppServices.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
@@ -14,7 +15,7 @@ namespace muralis::probe {
 // Lets the display list fill: its first update runs in a later turn of the main thread.
 QList<DisplayInfo> currentDisplays()
 {
-    DisplayManager& manager = DisplayManager::shared();
+    DisplayManager& manager = AppServices::shared().displays();
     QEventLoop loop;
     QTimer::singleShot(0, &loop, &QEventLoop::quit);
     loop.exec();
@@ -56,7 +57,7 @@ const ProbeRegistration displays({QStringLiteral("displays"), QStringLiteral("di
 }});
 
 const ProbeRegistration coverage({QStringLiteral("coverage"), QStringLiteral("coverage"), [](const QStringList&) {
-    WindowMonitorManager& monitor = WindowMonitorManager::shared();
+    WindowMonitorManager& monitor = AppServices::shared().windowMonitor();
     for (const DisplayInfo& d : currentDisplays())
         out() << d.id << " covered=" << (monitor.isDisplayCovered(d.id) ? 1 : 0)
               << " fullscreen=" << (monitor.hasFullScreenWindow(d.id) ? 1 : 0) << "\n";
@@ -80,7 +81,7 @@ const ProbeRegistration play(
              return 2;
          }
 
-         VideoWallpaperManager& manager = VideoWallpaperManager::shared();
+         VideoWallpaperManager& manager = AppServices::shared().videoWallpapers();
          QEventLoop loop;
          std::optional<bool> result;
          QString message;

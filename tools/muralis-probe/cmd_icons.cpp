@@ -1,5 +1,6 @@
 #include "ProbeCommand.h"
 
+#include "app/AppServices.h"
 #include "engine/DesktopIconManager.h"
 
 #include <QEventLoop>
@@ -69,7 +70,7 @@ int runIcons(const QStringList& args)
         return 2;
     }
     const QString action = args.first();
-    DesktopIconManager& manager = DesktopIconManager::shared();
+    DesktopIconManager& manager = AppServices::shared().desktopIcons();
 
     // Start from what the desktop shows now, not from a flag remembered earlier.
     DesktopIcons::Status status = DesktopIcons::Status::Done;

@@ -1,5 +1,6 @@
 #include "ProbeCommand.h"
 
+#include "app/AppServices.h"
 #include "catalog/DataManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -16,7 +17,7 @@ namespace {
 // Waits until the library has read its files.
 DataManager& loadedLibrary()
 {
-    DataManager& store = DataManager::shared();
+    DataManager& store = AppServices::shared().library();
     if (!store.isLoaded()) {
         QEventLoop loop;
         QObject::connect(&store, &DataManager::loaded, &loop, &QEventLoop::quit);

@@ -1,5 +1,6 @@
 #include "ProbeCommand.h"
 
+#include "app/AppServices.h"
 #include "catalog/PexelsAPIService.h"
 
 #include <QEventLoop>
@@ -26,7 +27,7 @@ int search(QStringList args)
         return 2;
     }
 
-    PexelsAPIService& service = PexelsAPIService::shared();
+    PexelsAPIService& service = AppServices::shared().catalogue();
     QEventLoop loop;
     QObject::connect(&service, &PexelsAPIService::searchFinished, &loop, &QEventLoop::quit);
     // A search refused without a request (no key, offline) only sets the message.

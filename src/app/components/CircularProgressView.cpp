@@ -1,6 +1,6 @@
 #include "app/components/CircularProgressView.h"
 
-#include "app/components/ComponentStyle.h"
+#include "app/components/Palette.h"
 #include "app/components/Palette.h"
 
 #include <QFontMetricsF>
@@ -107,7 +107,6 @@ QStringList CircularProgressView::centreTexts() const
 
 void CircularProgressView::paintEvent(QPaintEvent*)
 {
-    using namespace ComponentStyle;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -148,7 +147,7 @@ void CircularProgressView::paintEvent(QPaintEvent*)
     for (const CentreLine& line : lines) {
         const QFontMetricsF metrics(line.font);
         p.setFont(line.font);
-        p.setPen(line.secondary ? secondaryColor(this) : primaryColor(this));
+        p.setPen(line.secondary ? Palette::secondaryText(this) : Palette::primaryText(this));
         p.drawText(QRectF(0, y, width(), metrics.height()), Qt::AlignCenter, line.text);
         y += metrics.height() + kTextSpacing;
     }

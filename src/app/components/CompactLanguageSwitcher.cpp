@@ -1,6 +1,7 @@
 #include "app/components/CompactLanguageSwitcher.h"
 
-#include "app/components/ComponentStyle.h"
+#include "app/components/Motion.h"
+#include "app/components/Painting.h"
 #include "app/components/Palette.h"
 
 #include <QAction>
@@ -45,11 +46,11 @@ public:
         row.menuHasCheckableItems = false;
         QProxyStyle::drawControl(element, &row, painter, widget);
         if (item->checked) {
-            using namespace ComponentStyle;
-            const QSizeF size = symbolSize(Symbol::checkmark, CompactLanguageSwitcher::kCheckmarkSize);
+            using Painting::DrawnSymbol;
+            const QSizeF size = Painting::symbolSize(DrawnSymbol::checkmark, CompactLanguageSwitcher::kCheckmarkSize);
             const QRectF mark(item->rect.right() - CompactLanguageSwitcher::kHorizontalPadding - size.width(),
                               item->rect.center().y() - size.height() / 2 + 0.5, size.width(), size.height());
-            paintSymbol(*painter, Symbol::checkmark, mark, Palette::blue());
+            Painting::paintSymbol(*painter, DrawnSymbol::checkmark, mark, Palette::blue());
         }
     }
 
@@ -59,18 +60,13 @@ public:
         QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
         if (type == CT_MenuItem)
             result.rwidth() += CompactLanguageSwitcher::kMenuRowSpacing +
-                               int(std::ceil(ComponentStyle::symbolSize(ComponentStyle::Symbol::checkmark,
+                               int(std::ceil(Painting::symbolSize(Painting::DrawnSymbol::checkmark,
                                                                         CompactLanguageSwitcher::kCheckmarkSize)
                                                  .width()));
         return result;
     }
 };
 } // namespace
-
-CompactLanguageSwitcher::CompactLanguageSwitcher(QWidget* parent)
-    : CompactLanguageSwitcher(LocalizationManager::shared(), parent)
-{
-}
 
 CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent)
     : QToolButton(parent), m_localization(localization), m_hoverAnimation(new QVariantAnimation(this))
@@ -96,8 +92,8 @@ CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localizati
     }
     setMenu(m_menu);
 
-    m_hoverAnimation->setDuration(ComponentStyle::springDuration(kHoverResponse));
-    m_hoverAnimation->setEasingCurve(ComponentStyle::springCurve(kHoverDamping));
+    m_hoverAnimation->setDuration(Motion::springDurationMs(kHoverResponse));
+    m_hoverAnimation->setEasingCurve(Motion::spring(kHoverDamping));
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_hoverAmount = value.toDouble();
         update();
@@ -122,7 +118,7 @@ void CompactLanguageSwitcher::languageChanged()
 QSizeF CompactLanguageSwitcher::pillSize() const
 {
     const QFontMetricsF metrics(Palette::font(kFontSize, QFont::Medium));
-    const QSizeF chevron = ComponentStyle::symbolSize(ComponentStyle::Symbol::chevronDown, kChevronSize);
+    const QSizeF chevron = Painting::symbolSize(Painting::DrawnSymbol::chevronDown, kChevronSize);
     const qreal width = metrics.horizontalAdvance(text()) + kRowSpacing + chevron.width() + 2 * kHorizontalPadding;
     const qreal height = std::max(metrics.height(), chevron.height()) + 2 * kVerticalPadding;
     return {std::ceil(width), std::ceil(height)};
@@ -140,6 +136,11 @@ void CompactLanguageSwitcher::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     m_hoverAnimation->stop();
+    if (!Motion::isEnabled()) {
+        m_hoverAmount = hovered ? 1.0 : 0.0;
+        update();
+        return;
+    }
     m_hoverAnimation->setStartValue(m_hoverAmount);
     m_hoverAnimation->setEndValue(hovered ? 1.0 : 0.0);
     m_hoverAnimation->start();
@@ -159,7 +160,7 @@ void CompactLanguageSwitcher::leaveEvent(QEvent* event)
 
 void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
 {
-    using namespace ComponentStyle;
+    using Painting::DrawnSymbol;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal h = m_hoverAmount;
@@ -173,7 +174,8 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
 
     const qreal shadowOpacity = kShadowOpacity + (kHoveredShadowOpacity - kShadowOpacity) * std::clamp(h, 0.0, 1.0);
     const qreal shadowRadius = kShadowRadius + (kHoveredShadowRadius - kShadowRadius) * std::clamp(h, 0.0, 1.0);
-    paintShadow(p, pill, kCornerRadius, QColor(0, 0, 0, int(std::lround(shadowOpacity * 255))), shadowRadius, {});
+    Painting::paintShadow(p, pill, kCornerRadius, QColor(0, 0, 0, int(std::lround(shadowOpacity * 255))), shadowRadius,
+                          {});
 
     QColor fill = palette().color(QPalette::Base);
     fill.setAlphaF(kMaterialOpacity);
@@ -181,7 +183,7 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
     shape.addRoundedRect(pill, kCornerRadius, kCornerRadius);
     p.fillPath(shape, fill);
 
-    QColor rim = secondaryColor(this);
+    QColor rim = Palette::secondaryText(this);
     rim.setAlphaF(rim.alphaF() * (kRimOpacity + (kHoveredRimOpacity - kRimOpacity) * std::clamp(h, 0.0, 1.0)));
     p.setPen(QPen(rim, 1.0));
     p.setBrush(Qt::NoBrush);
@@ -189,15 +191,15 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
 
     const QFont font = Palette::font(kFontSize, QFont::Medium);
     const QFontMetricsF metrics(font);
-    const QSizeF chevron = symbolSize(Symbol::chevronDown, kChevronSize);
+    const QSizeF chevron = Painting::symbolSize(DrawnSymbol::chevronDown, kChevronSize);
     const qreal textWidth = metrics.horizontalAdvance(text());
     const QRectF textRect(pill.left() + kHorizontalPadding, pill.top(), textWidth, pill.height());
     p.setFont(font);
-    p.setPen(primaryColor(this));
+    p.setPen(Palette::primaryText(this));
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
     const QRectF chevronRect(textRect.right() + kRowSpacing, pill.center().y() - chevron.height() / 2, chevron.width(),
                              chevron.height());
-    paintSymbol(p, Symbol::chevronDown, chevronRect, secondaryColor(this));
+    Painting::paintSymbol(p, DrawnSymbol::chevronDown, chevronRect, Palette::secondaryText(this));
 
     if (hasFocus()) {
         QColor focus = Palette::blue();

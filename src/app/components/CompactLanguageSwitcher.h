@@ -28,11 +28,12 @@ public:
     static constexpr qreal kHoverResponse = 0.15;
     static constexpr qreal kHoverDamping = 0.7;
 
-    explicit CompactLanguageSwitcher(QWidget* parent = nullptr);
-    CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent = nullptr);
+    explicit CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent = nullptr);
 
     QMenu* languageMenu() const { return m_menu; }
     bool isHovered() const { return m_hovered; }
+    // How far the hover look has come (0 resting, 1 hovered).
+    qreal hoverAmount() const { return m_hoverAmount; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -32,11 +32,6 @@ QPalette whiteText(QPalette palette)
 }
 } // namespace
 
-DesktopCenterNotification::DesktopCenterNotification(QWidget* parent)
-    : DesktopCenterNotification(GlobalNotificationManager::shared(), parent)
-{
-}
-
 DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent)
     : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, true, parent)
 {

@@ -30,8 +30,7 @@ public:
     static constexpr qreal kSpringResponse = 0.6;
     static constexpr qreal kSpringDamping = 0.8;
 
-    // Shows the shared notice centre's state.
-    explicit DesktopCenterNotification(QWidget* parent);
+    // Shows the notice centre's state.
     DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent);
 
     // What the card shows now, for checks.

@@ -1,8 +1,8 @@
 #include "app/components/GlobalFloatingNotification.h"
 
 #include "app/components/CircularProgressView.h"
-#include "app/components/ComponentStyle.h"
 #include "app/components/NoticeCardFrame.h"
+#include "app/components/Painting.h"
 #include "app/components/ActivitySpinner.h"
 #include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
@@ -38,7 +38,7 @@ public:
     explicit WarningSign(QWidget* parent) : QWidget(parent)
     {
         const QSizeF size =
-            ComponentStyle::symbolSize(ComponentStyle::Symbol::warningTriangleFilled, kWarningFontSize);
+            Painting::symbolSize(Painting::DrawnSymbol::warningTriangleFilled, kWarningFontSize);
         setFixedSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
     }
 
@@ -46,7 +46,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        ComponentStyle::paintSymbol(p, ComponentStyle::Symbol::warningTriangleFilled, rect(), Palette::red());
+        Painting::paintSymbol(p, Painting::DrawnSymbol::warningTriangleFilled, rect(), Palette::red());
     }
 };
 
@@ -72,11 +72,6 @@ QColor materialFill(const QWidget* widget)
     return fill;
 }
 } // namespace
-
-GlobalFloatingNotification::GlobalFloatingNotification(QWidget* parent)
-    : GlobalFloatingNotification(GlobalNotificationManager::shared(), LocalizationManager::shared(), parent)
-{
-}
 
 GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager& notices,
                                                        LocalizationManager& localization, QWidget* parent)
@@ -147,7 +142,6 @@ void GlobalFloatingNotification::showIndicator(QWidget* indicator)
 
 void GlobalFloatingNotification::updateCard()
 {
-    using namespace ComponentStyle;
     const std::optional<NotificationItem> notice = notices().primaryNotification();
     if (!notice)
         return;
@@ -191,7 +185,7 @@ void GlobalFloatingNotification::updateCard()
     }
 
     const bool downloading = notice->type == NotificationType::downloading;
-    colourLabel(m_message, primaryColor(this));
+    colourLabel(m_message, Palette::primaryText(this));
     m_message->setText(notice->message);
 
     const bool withTimes = downloading && notice->downloadStats;
@@ -200,15 +194,15 @@ void GlobalFloatingNotification::updateCard()
                            notice->downloadStats->formattedElapsedTime());
         m_remaining->setText(m_localization.localizedString(QStringLiteral("remaining_time")) +
                              QStringLiteral(": ") + notice->downloadStats->formattedRemainingTime());
-        colourLabel(m_elapsed, secondaryColor(this));
-        colourLabel(m_remaining, secondaryColor(this));
+        colourLabel(m_elapsed, Palette::secondaryText(this));
+        colourLabel(m_remaining, Palette::secondaryText(this));
     }
     m_timesRow->setVisible(withTimes);
 
     const bool withPercent = downloading && !notice->downloadStats && notice->progress;
     if (withPercent) {
         m_percent->setText(CircularProgressView::percentText(*notice->progress));
-        colourLabel(m_percent, secondaryColor(this));
+        colourLabel(m_percent, Palette::secondaryText(this));
     }
     m_percent->setVisible(withPercent);
 
@@ -217,7 +211,7 @@ void GlobalFloatingNotification::updateCard()
     if (withTotal) {
         m_totalTasks->setText(
             m_localization.localizedString(QStringLiteral("total_tasks")).replace(QStringLiteral("%d"), QString::number(downloads)));
-        colourLabel(m_totalTasks, secondaryColor(this));
+        colourLabel(m_totalTasks, Palette::secondaryText(this));
     }
     m_totalTasks->setVisible(withTotal);
 }

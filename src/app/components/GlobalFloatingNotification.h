@@ -31,8 +31,7 @@ public:
     static constexpr qreal kSpringResponse = 0.5;
     static constexpr qreal kSpringDamping = 0.8;
 
-    // Shows the shared notice centre's state.
-    explicit GlobalFloatingNotification(QWidget* parent);
+    // Shows the notice centre's state.
     GlobalFloatingNotification(GlobalNotificationManager& notices, LocalizationManager& localization, QWidget* parent);
 
     // What the card shows now, for checks: the indicator ("spinner", "ring", "warning"

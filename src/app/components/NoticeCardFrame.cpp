@@ -1,6 +1,5 @@
 #include "app/components/NoticeCardFrame.h"
 
-#include "app/components/ComponentStyle.h"
 #include "app/components/Painting.h"
 
 #include <QPainter>
@@ -17,10 +16,8 @@ NoticeCardFrame::NoticeCardFrame(const Look& look, QWidget* parent) : QWidget(pa
 
 QMargins NoticeCardFrame::shadowMargins() const
 {
-    const int reach = ComponentStyle::shadowReach(m_look.shadowRadius);
-    const int dx = int(std::ceil(std::abs(m_look.shadowOffset.x())));
-    const int dy = int(std::ceil(std::abs(m_look.shadowOffset.y())));
-    return {reach + dx, reach + dy, reach + dx, reach + dy};
+    const int reach = int(std::ceil(Painting::shadowMargin(m_look.shadowRadius, m_look.shadowOffset)));
+    return {reach, reach, reach, reach};
 }
 
 void NoticeCardFrame::setFill(const QColor& fill)
@@ -34,8 +31,7 @@ void NoticeCardFrame::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    ComponentStyle::paintShadow(p, card, m_look.cornerRadius, m_look.shadowColor, m_look.shadowRadius,
-                                m_look.shadowOffset);
+    Painting::paintShadow(p, card, m_look.cornerRadius, m_look.shadowColor, m_look.shadowRadius, m_look.shadowOffset);
     QPainterPath shape;
     shape.addRoundedRect(card, m_look.cornerRadius, m_look.cornerRadius);
     p.fillPath(shape, m_look.fill);

@@ -1,6 +1,6 @@
 #include "app/components/NoticeOverlay.h"
 
-#include "app/components/ComponentStyle.h"
+#include "app/components/Motion.h"
 #include "core/GlobalNotificationManager.h"
 
 #include <QEvent>
@@ -20,8 +20,8 @@ NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrd
       m_transition(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_transition->setDuration(ComponentStyle::springDuration(springResponse));
-    m_transition->setEasingCurve(ComponentStyle::springCurve(springDamping));
+    m_transition->setDuration(Motion::springDurationMs(springResponse));
+    m_transition->setEasingCurve(Motion::spring(springDamping));
     connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_amount = value.toDouble();
         update();
@@ -85,6 +85,12 @@ void NoticeOverlay::refresh()
 
 void NoticeOverlay::startTransition(bool insertion)
 {
+    if (!Motion::isEnabled()) {
+        // No motion: the card is at its end at once.
+        m_transition->stop();
+        transitionEnded();
+        return;
+    }
     const qreal from = isTransitionRunning() ? m_amount : (insertion ? 0.0 : 1.0);
     m_transition->stop();
     m_amount = from;

@@ -129,4 +129,74 @@ qreal shadowMargin(qreal blurRadius, const QPointF& offset)
     return blurRadius * 0.6 + std::max(std::abs(offset.x()), std::abs(offset.y())) + 1.0;
 }
 
+QSizeF symbolSize(DrawnSymbol symbol, qreal fontPixelSize)
+{
+    switch (symbol) {
+    case DrawnSymbol::warningTriangleFilled:
+        return {fontPixelSize * 1.15, fontPixelSize};
+    case DrawnSymbol::checkmark:
+        return {fontPixelSize * 0.95, fontPixelSize * 0.85};
+    case DrawnSymbol::chevronDown:
+        return {fontPixelSize * 1.1, fontPixelSize * 0.65};
+    }
+    return {fontPixelSize, fontPixelSize};
+}
+
+void paintSymbol(QPainter& painter, DrawnSymbol symbol, const QRectF& rect, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal w = rect.width(), h = rect.height();
+    const QPointF o = rect.topLeft();
+    switch (symbol) {
+    case DrawnSymbol::warningTriangleFilled: {
+        QPainterPath triangle;
+        triangle.moveTo(o + QPointF(w / 2, 0));
+        triangle.lineTo(o + QPointF(w, h));
+        triangle.lineTo(o + QPointF(0, h));
+        triangle.closeSubpath();
+        // Round the corners by stroking the outline with round joins.
+        QPainterPathStroker stroker;
+        stroker.setWidth(h * 0.16);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        const qreal shrink = h * 0.08;
+        QPainterPath inner;
+        inner.moveTo(o + QPointF(w / 2, shrink * 1.6));
+        inner.lineTo(o + QPointF(w - shrink * 1.2, h - shrink));
+        inner.lineTo(o + QPointF(shrink * 1.2, h - shrink));
+        inner.closeSubpath();
+        QPainterPath shape = inner.united(stroker.createStroke(inner));
+        // The exclamation mark is cut out of the triangle.
+        const qreal barWidth = w * 0.12;
+        QPainterPath mark;
+        mark.addRoundedRect(QRectF(o.x() + w / 2 - barWidth / 2, o.y() + h * 0.34, barWidth, h * 0.34), barWidth / 2,
+                            barWidth / 2);
+        mark.addEllipse(QPointF(o.x() + w / 2, o.y() + h * 0.8), barWidth * 0.62, barWidth * 0.62);
+        painter.fillPath(shape.subtracted(mark), color);
+        break;
+    }
+    case DrawnSymbol::checkmark: {
+        QPen pen(color, h * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        QPainterPath path;
+        path.moveTo(o + QPointF(w * 0.1, h * 0.55));
+        path.lineTo(o + QPointF(w * 0.4, h * 0.88));
+        path.lineTo(o + QPointF(w * 0.92, h * 0.1));
+        painter.drawPath(path);
+        break;
+    }
+    case DrawnSymbol::chevronDown: {
+        QPen pen(color, h * 0.25, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        QPainterPath path;
+        path.moveTo(o + QPointF(w * 0.12, h * 0.18));
+        path.lineTo(o + QPointF(w * 0.5, h * 0.82));
+        path.lineTo(o + QPointF(w * 0.88, h * 0.18));
+        painter.drawPath(path);
+        break;
+    }
+    }
+    painter.restore();
+}
+
 } // namespace muralis::Painting

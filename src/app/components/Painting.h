@@ -37,4 +37,10 @@ void paintCardRim(QPainter& painter, const QRectF& rect, qreal cornerRadius);
 // The extra room a shadow needs around its shape.
 qreal shadowMargin(qreal blurRadius, const QPointF& offset);
 
+// Small symbols drawn as paths, sized like a glyph of the given font size (for
+// places where a symbol must follow a text's colour exactly).
+enum class DrawnSymbol { warningTriangleFilled, checkmark, chevronDown };
+QSizeF symbolSize(DrawnSymbol symbol, qreal fontPixelSize);
+void paintSymbol(QPainter& painter, DrawnSymbol symbol, const QRectF& rect, const QColor& color);
+
 } // namespace muralis::Painting

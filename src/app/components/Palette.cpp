@@ -1,6 +1,7 @@
 #include "app/components/Palette.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -21,6 +22,21 @@ QColor cyan() { return QColor(0x32, 0xAD, 0xE6); }
 QColor accent() { return blue(); }
 QColor primaryLabel() { return QColor(0, 0, 0, 217); }
 QColor secondaryLabel() { return QColor(60, 60, 67, 153); }
+
+namespace {
+// Secondary text against the primary text colour.
+constexpr double kSecondaryTextOpacity = 0.5;
+} // namespace
+
+QColor primaryText(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+QColor secondaryText(const QWidget* widget)
+{
+    return withOpacity(primaryText(widget), kSecondaryTextOpacity);
+}
 
 QColor withOpacity(const QColor& color, double opacity)
 {

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+class QWidget;
+
 namespace muralis {
 
 // The named colours of the interface (light appearance) and the fonts of the
@@ -24,6 +26,10 @@ QColor accent();
 // Text colours.
 QColor primaryLabel();
 QColor secondaryLabel();
+// The text colours of a widget, taken from its palette so that a parent can
+// recolour them: its window text, and that at half its opacity.
+QColor primaryText(const QWidget* widget);
+QColor secondaryText(const QWidget* widget);
 
 // `color` with its alpha multiplied by `opacity` (0 to 1).
 QColor withOpacity(const QColor& color, double opacity);

@@ -19,28 +19,29 @@ class GlobalNotificationManager;
 class PexelsAPIService;
 class Scheduler;
 class UpdateManager;
+class UrlOpener;
+class WallpaperManager;
 
-// The services the online page and its cards work with. production() gives the
-// shared instances; tests fill in their own.
+// The services the online page and its cards work with, taken from the program's
+// services.
 struct BrowseServices {
     using SetWallpaperCompletion = std::function<void(bool success, std::optional<QString> message)>;
-    using SetWallpaper = std::function<void(const WallpaperItem&, const DisplayTarget&, SetWallpaperCompletion)>;
 
-    PexelsAPIService* catalogue = nullptr;
-    CacheManager* cache = nullptr;
-    DataManager* library = nullptr;
-    UpdateManager* updates = nullptr;
-    DisplayManager* displays = nullptr;
-    GlobalNotificationManager* notices = nullptr;
-    Scheduler* scheduler = nullptr;
-    // Sets an item as the wallpaper of a target; the completion may come on any thread.
-    SetWallpaper setWallpaper;
-    // Opens an address in the browser (http and https only).
-    std::function<void(const QUrl&)> openUrl;
+    PexelsAPIService& catalogue;
+    CacheManager& cache;
+    DataManager& library;
+    UpdateManager& updates;
+    DisplayManager& displays;
+    GlobalNotificationManager& notices;
+    Scheduler& scheduler;
+    WallpaperManager& wallpapers;
+    UrlOpener& urlOpener;
 
-    static BrowseServices production();
     // The services of `app`.
     static BrowseServices from(AppServices& app);
+
+    // Opens an address in the browser (http and https only).
+    void openUrl(const QUrl& url) const;
 };
 
 } // namespace muralis

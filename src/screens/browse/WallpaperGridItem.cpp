@@ -1,6 +1,7 @@
 #include "screens/browse/WallpaperGridItem.h"
 
 #include "app/components/ActivitySpinner.h"
+#include "app/components/CardFrame.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
@@ -13,7 +14,7 @@
 #include "platform/Scheduler.h"
 #include "app/components/ActionButton.h"
 #include "app/components/PhotographerCredit.h"
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -89,7 +90,8 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     m_downloadButton = new ActionButton(QStringLiteral("arrow.down.circle.fill"), L(QStringLiteral("download")),
                                         Palette::blue(), [this] { downloadWallpaper(); }, m_actionBar);
     m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
-    m_setButton = new WallpaperActionButton(wallpaper, services, handleSetWallpaperResult(services), m_actionBar);
+    m_setButton = new WallpaperActionButton(wallpaper, services.displays, services.wallpapers, services.scheduler,
+                                            handleSetWallpaperResult(services), m_actionBar);
     m_favoriteButton = new ActionButton(QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray(),
                                         [this] { toggleFavorite(); }, m_actionBar);
     m_favoriteButton->setObjectName(QStringLiteral("favoriteButton"));
@@ -102,13 +104,12 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     connect(m_setButton, &WallpaperActionButton::hoveredChanged, this, &WallpaperGridItem::updateHoverState);
 
     if (!wallpaper.photographer.isEmpty()) {
-        m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl, services.openUrl, this);
+        m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl,
+                                          [services](const QUrl& url) { services.openUrl(url); }, this);
         m_credit->hide();
     }
 
-    if (m_services.library) {
-        connect(m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
-    }
+    connect(&m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
     updateFavoriteButton();
 
     const QSizeF size = cardSize();
@@ -132,37 +133,35 @@ QRectF WallpaperGridItem::cardRect() const
                   size.height());
 }
 
-BrowseServices::SetWallpaperCompletion WallpaperGridItem::handleSetWallpaperResult(const BrowseServices& services)
+WallpaperManager::ResultHandler WallpaperGridItem::handleSetWallpaperResult(const BrowseServices& services)
 {
-    QPointer<GlobalNotificationManager> notices = services.notices;
-    Scheduler* scheduler = services.scheduler;
-    return [notices, scheduler](bool success, std::optional<QString> message) {
-        if (!notices || !scheduler)
-            return;
-        // Always a later turn of the main thread, whichever thread answered.
-        scheduler->runOnMain(notices.data(), [notices, success, message] {
-            if (notices)
-                showSetWallpaperResult(*notices, success, message);
-        });
+    // The engine answers on the main thread; the notice centre may be gone by then.
+    QPointer<GlobalNotificationManager> notices = &services.notices;
+    return [notices](const WallpaperManager::Result& result) {
+        if (notices)
+            showSetWallpaperResult(*notices, result);
     };
 }
 
-void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices, bool success,
-                                               const std::optional<QString>& message)
+void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices, const WallpaperManager::Result& result)
 {
-    if (success) {
-        // An early "success" while the item is still downloading says so; it is not set yet.
-        const QString waiting = L(QStringLiteral("wallpaper_downloading_please_wait"));
-        if (message && *message == waiting)
-            notices.showSuccess(waiting);
-        else
-            notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
+    using Outcome = WallpaperManager::Result::Outcome;
+    switch (result.outcome) {
+    case Outcome::set:
+        notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
+        return;
+    case Outcome::waitingForDownload:
+        // Not set yet: the item's download is still running.
+        notices.showSuccess(L(QStringLiteral("wallpaper_downloading_please_wait")));
+        return;
+    case Outcome::cancelled:
+        // A request that a newer one replaced is no failure to report.
+        return;
+    case Outcome::failed:
+        notices.showError(result.message && !result.message->isEmpty() ? *result.message
+                                                                        : L(QStringLiteral("unknown_error")));
         return;
     }
-    // A request that a newer one replaced is no failure to report.
-    if (message && *message == L(QStringLiteral("cancelled")))
-        return;
-    notices.showError(message && !message->isEmpty() ? *message : L(QStringLiteral("unknown_error")));
 }
 
 bool WallpaperGridItem::isCreditShown() const
@@ -180,17 +179,12 @@ void WallpaperGridItem::loadThumbnail()
 {
     if (m_loadStarted)
         return;
-    if (!m_services.cache) {
-        m_isLoading = false;
-        update();
-        return;
-    }
     m_loadStarted = true;
     m_isLoading = true;
     m_spinner->setVisible(m_thumbnail.isNull());
     QPointer<WallpaperGridItem> self(this);
     // Memory first (answered before this returns), then the cache's file, then the address.
-    m_services.cache->loadThumbnail(m_wallpaper, this, [self](QImage image) {
+    m_services.cache.loadThumbnail(m_wallpaper, this, [self](QImage image) {
         if (!self)
             return;
         self->m_loadStarted = false;
@@ -244,7 +238,7 @@ void WallpaperGridItem::updateHoverState()
                     });
     m_actionBar->setVisible(hovered);
     if (m_credit) {
-        const bool allowed = m_services.updates && m_services.updates->isPexelsShowEnabled();
+        const bool allowed = m_services.updates.isPexelsShowEnabled();
         m_credit->setVisible(hovered && allowed);
     }
     layoutChildren();
@@ -265,19 +259,17 @@ void WallpaperGridItem::openPreview()
 
 void WallpaperGridItem::downloadWallpaper()
 {
-    if (m_services.library)
-        m_services.library->downloadWallpaper(m_wallpaper, QString::fromLatin1(DownloadResolution));
+    m_services.library.downloadWallpaper(m_wallpaper, QString::fromLatin1(DownloadResolution));
 }
 
 void WallpaperGridItem::toggleFavorite()
 {
-    if (m_services.library)
-        m_services.library->toggleFavorite(m_wallpaper);
+    m_services.library.toggleFavorite(m_wallpaper);
 }
 
 void WallpaperGridItem::updateFavoriteButton()
 {
-    const bool favorite = m_services.library && m_services.library->isFavorite(m_wallpaper);
+    const bool favorite = m_services.library.isFavorite(m_wallpaper);
     if (favorite)
         m_favoriteButton->setLook(QStringLiteral("heart.fill"), L(QStringLiteral("favorited")), Palette::red());
     else
@@ -317,17 +309,7 @@ void WallpaperGridItem::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = cardRect();
-    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
-    painter.translate(card.center());
-    painter.scale(scale, scale);
-    painter.translate(-card.center());
-
-    // Surface with its shadow; the shadow is kept within the card's margin.
-    const QColor shadow = Palette::mix(QColor(0, 0, 0, int(255 * 0.08)), QColor(0, 0, 0, int(255 * 0.15)), m_hover);
-    Painting::paintShadow(painter, card, CornerRadius, shadow, 6 + 2 * m_hover, {0, 2 + 2 * m_hover});
-    const QPainterPath surface = Painting::roundedRect(card, CornerRadius);
-    painter.fillPath(surface, materialColor(Material::Regular));
-    Painting::paintCardRim(painter, card, CornerRadius);
+    CardFrame::paint(painter, card, m_hover, {CornerRadius, HoverScale});
 
     if (m_thumbnail.isNull())
         paintPlaceholder(painter, card);

@@ -2,6 +2,7 @@
 
 #include "catalog/WallpaperItem.h"
 #include "catalog/WallpaperOrientation.h"
+#include "engine/WallpaperManager.h"
 #include "screens/browse/BrowseServices.h"
 
 #include <QImage>
@@ -52,11 +53,10 @@ public:
     // The page's grid changed size or orientation rule.
     void setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount);
 
-    // The completion of a set request: reports the answer as a notice, always in a
-    // later turn of the main thread (it may be called on any thread).
-    static BrowseServices::SetWallpaperCompletion handleSetWallpaperResult(const BrowseServices& services);
-    static void showSetWallpaperResult(GlobalNotificationManager& notices, bool success,
-                                       const std::optional<QString>& message);
+    // The completion of a set request: reports the answer as a notice (nothing for a
+    // request that a newer one replaced).
+    static WallpaperManager::ResultHandler handleSetWallpaperResult(const BrowseServices& services);
+    static void showSetWallpaperResult(GlobalNotificationManager& notices, const WallpaperManager::Result& result);
 
     const WallpaperItem& wallpaper() const { return m_wallpaper; }
     bool isLoading() const { return m_isLoading; }

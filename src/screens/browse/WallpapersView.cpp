@@ -41,19 +41,9 @@ QStringList itemIds(const QList<WallpaperItem>& items)
 
 } // namespace
 
-WallpapersView::WallpapersView(QWidget* parent)
-    : WallpapersView(BrowseServices::production(), parent)
-{
-}
-
 WallpapersView::WallpapersView(PageContext& context, QWidget* parent)
-    : WallpapersView(BrowseServices::from(context.services()), parent)
-{
-}
-
-WallpapersView::WallpapersView(const BrowseServices& services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_services(BrowseServices::from(context.services()))
 {
     setObjectName(QStringLiteral("wallpapersView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -176,19 +166,14 @@ void WallpapersView::buildLayout()
 
 void WallpapersView::connectCatalogue()
 {
-    PexelsAPIService* catalogue = m_services.catalogue;
-    if (!catalogue)
-        return;
+    PexelsAPIService* catalogue = &m_services.catalogue;
     connect(catalogue, &PexelsAPIService::wallpapersChanged, this, [this] {
         updateResults();
-        const QList<WallpaperItem> items = m_services.catalogue->wallpapers();
-        if (items.isEmpty() || !m_services.cache)
+        const QList<WallpaperItem> items = m_services.catalogue.wallpapers();
+        if (items.isEmpty())
             return;
         // Fetch thumbnails ahead of the cards, a few at a time.
-        runLater(PreloadDelay, [this, items] {
-            if (m_services.cache)
-                m_services.cache->preloadThumbnails(items, PreloadConcurrency);
-        });
+        runLater(PreloadDelay, [this, items] { m_services.cache.preloadThumbnails(items, PreloadConcurrency); });
     });
     connect(catalogue, &PexelsAPIService::isLoadingChanged, this, [this] {
         updateLoading();
@@ -214,10 +199,8 @@ void WallpapersView::loadPage(qint64 page)
 
 void WallpapersView::search(qint64 page)
 {
-    if (!m_services.catalogue)
-        return;
-    m_services.catalogue->searchWallpapers(searchQuery(m_searchText), m_selectedCategory, m_selectedOrientation,
-                                           m_selectedType, page, PerPage);
+    m_services.catalogue.searchWallpapers(searchQuery(m_searchText), m_selectedCategory, m_selectedOrientation,
+                                          m_selectedType, page, PerPage);
 }
 
 void WallpapersView::handleScrollOffset(qreal offset)
@@ -271,7 +254,7 @@ void WallpapersView::updateGrid()
 
 void WallpapersView::updateResults()
 {
-    const QList<WallpaperItem> items = m_services.catalogue ? m_services.catalogue->wallpapers() : QList<WallpaperItem>{};
+    const QList<WallpaperItem> items = m_services.catalogue.wallpapers();
     const bool newList = itemIds(items) != itemIds(m_gridView->wallpapers());
     m_gridView->setWallpapers(items);
     // A new page of results starts at its top (and the panel opens again).
@@ -285,9 +268,9 @@ void WallpapersView::updateResults()
 
 void WallpapersView::updateStatusOverlay()
 {
-    PexelsAPIService* catalogue = m_services.catalogue;
-    const std::optional<QString> error = catalogue ? catalogue->errorMessage() : std::nullopt;
-    const bool empty = !catalogue || (catalogue->wallpapers().isEmpty() && !catalogue->isLoading());
+    const PexelsAPIService& catalogue = m_services.catalogue;
+    const std::optional<QString> error = catalogue.errorMessage();
+    const bool empty = catalogue.wallpapers().isEmpty() && !catalogue.isLoading();
 
     // A card may be the one whose button is being clicked: it goes once that is delivered.
     const auto dismiss = [](auto& card) {
@@ -322,18 +305,14 @@ void WallpapersView::updateStatusOverlay()
 
 void WallpapersView::updatePagination()
 {
-    PexelsAPIService* catalogue = m_services.catalogue;
-    if (!catalogue) {
-        m_paginationBar->hide();
-        return;
-    }
-    m_pagination->setValues(catalogue->currentPage(), catalogue->totalResults(), PerPage);
-    m_paginationBar->setVisible(!catalogue->wallpapers().isEmpty() && catalogue->totalResults() >= 1);
+    const PexelsAPIService& catalogue = m_services.catalogue;
+    m_pagination->setValues(catalogue.currentPage(), catalogue.totalResults(), PerPage);
+    m_paginationBar->setVisible(!catalogue.wallpapers().isEmpty() && catalogue.totalResults() >= 1);
 }
 
 void WallpapersView::updateLoading()
 {
-    m_loadingOverlay->setLoading(m_services.catalogue && m_services.catalogue->isLoading());
+    m_loadingOverlay->setLoading(m_services.catalogue.isLoading());
     positionOverlays();
 }
 
@@ -366,10 +345,7 @@ void WallpapersView::showEvent(QShowEvent* event)
 
 void WallpapersView::runLater(std::chrono::milliseconds delay, std::function<void()> task)
 {
-    if (m_services.scheduler)
-        m_services.scheduler->runLater(delay, this, std::move(task));
-    else
-        QTimer::singleShot(delay, this, std::move(task));
+    m_services.scheduler.runLater(delay, this, std::move(task));
 }
 
 void WallpapersView::resizeEvent(QResizeEvent* event)

@@ -48,11 +48,8 @@ public:
     static constexpr int PaginationPaddingX = 20;
     static constexpr int PaginationPaddingBottom = 20;
 
-    // With the shared services (how the main window builds the page).
-    explicit WallpapersView(QWidget* parent = nullptr);
-    WallpapersView(const BrowseServices& services, QWidget* parent = nullptr);
     // With the services of a page context (how the page registry builds it).
-    WallpapersView(PageContext& context, QWidget* parent = nullptr);
+    explicit WallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~WallpapersView() override;
 
     // The text sent to the catalogue: the search text, or "nature photography" when it is empty.

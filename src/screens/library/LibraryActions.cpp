@@ -4,7 +4,6 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/WallpaperManager.h"
-#include "platform/Scheduler.h"
 
 #include <QPointer>
 
@@ -15,25 +14,31 @@ void setAsWallpaper(AppServices& services, const QString& path, QObject* context
 {
     GlobalNotificationManager* notices = &services.notices();
     LocalizationManager* localization = &services.localization();
-    Scheduler* scheduler = &services.scheduler();
     notices->showSettingWallpaper(localization->localizedString(QStringLiteral("setting_wallpaper_please_wait")));
     const bool guarded = context != nullptr;
     QPointer<QObject> guard(context);
+    QPointer<GlobalNotificationManager> shownBy(notices);
+    // The engine answers once, on the main thread, in a later turn.
     services.wallpapers().setLocalFileAsWallpaper(
-        path, [=, finished = std::move(finished)](bool success, std::optional<QString> message) {
-            // The engine may answer on any thread, even before this call returns.
-            scheduler->runOnMain(notices, [=] {
-                notices->hideSettingWallpaper();
-                if (success) {
-                    notices->showSuccess(localization->localizedString(QStringLiteral("wallpaper_set_success")));
-                } else if (!(message && *message == localization->localizedString(QStringLiteral("cancelled")))) {
-                    notices->showError(message && !message->isEmpty()
-                                           ? *message
+        path, [=, finished = std::move(finished)](const WallpaperManager::Result& result) {
+            if (shownBy) {
+                shownBy->hideSettingWallpaper();
+                switch (result.outcome) {
+                case WallpaperManager::Result::Outcome::set:
+                case WallpaperManager::Result::Outcome::waitingForDownload:
+                    shownBy->showSuccess(localization->localizedString(QStringLiteral("wallpaper_set_success")));
+                    break;
+                case WallpaperManager::Result::Outcome::cancelled:
+                    break;   // the newer request reports for itself
+                case WallpaperManager::Result::Outcome::failed:
+                    shownBy->showError(result.message && !result.message->isEmpty()
+                                           ? *result.message
                                            : localization->localizedString(QStringLiteral("wallpaper_set_failed")));
+                    break;
                 }
-                if (finished && (!guarded || guard))
-                    finished(success);
-            });
+            }
+            if (finished && (!guarded || guard))
+                finished(result.succeeded());
         });
 }
 

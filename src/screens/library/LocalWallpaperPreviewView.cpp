@@ -4,7 +4,7 @@
 #include "app/components/ActivitySpinner.h"
 #include "app/components/Labels.h"
 #include "app/components/Palette.h"
-#include "app/components/SystemButton.h"
+#include "app/components/BorderedButton.h"
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -103,9 +104,9 @@ LocalWallpaperPreviewView::LocalWallpaperPreviewView(AppServices& services, cons
     auto* actions = new QHBoxLayout(bar);
     actions->setContentsMargins(BarPadding, BarPadding, BarPadding, BarPadding);
     actions->addStretch(1);
-    m_setButton = new SystemButton(l.localizedString(QStringLiteral("set_as_wallpaper")), QString(),
-                                   SystemButton::Style::prominent, SystemButton::Size::large,
-                                   [this] { setAsWallpaper(); }, bar);
+    m_setButton = new BorderedButton(l.localizedString(QStringLiteral("set_as_wallpaper")),
+                                     BorderedButton::Prominence::prominent, BorderedButton::ControlSize::large, bar);
+    connect(m_setButton, &QAbstractButton::clicked, this, [this] { setAsWallpaper(); });
     m_setButton->setObjectName(QStringLiteral("setAsWallpaperButton"));
     actions->addWidget(m_setButton);
     column->addWidget(bar);
@@ -138,6 +139,15 @@ void LocalWallpaperPreviewView::closeEvent(QCloseEvent* event)
 {
     cleanupPlayer();
     QWidget::closeEvent(event);
+}
+
+void LocalWallpaperPreviewView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LocalWallpaperPreviewView::handleAppear()
@@ -210,8 +220,10 @@ void LocalWallpaperPreviewView::setAsWallpaper()
         return;
     m_settingWallpaper = true;
     m_setButton->setEnabled(false);
+    m_setButton->setBusy(true);
     LibraryActions::setAsWallpaper(m_services, m_wallpaper.imagePath, this, [this](bool) {
         m_settingWallpaper = false;
+        m_setButton->setBusy(false);
         m_setButton->setEnabled(true);
     });
 }

@@ -12,12 +12,13 @@ namespace muralis {
 
 class ActivitySpinner;
 class AppServices;
+class BorderedButton;
 class PreviewVideoView;
 
 // The sheet of one local file: its name, the picture fitted into the sheet or the
 // video playing silently in a loop, and a button that sets the file as the
 // wallpaper of every display. The button ignores presses while a set runs. The
-// sheet changes nothing in the folder. Closing it stops the video.
+// sheet changes nothing in the folder. Closing it (its button or Escape) stops the video.
 class LocalWallpaperPreviewView final : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +39,7 @@ public:
     // The video's view while a player exists; none for a picture or a missing video.
     PreviewVideoView* videoView() const { return m_video; }
     bool isSettingWallpaper() const { return m_settingWallpaper; }
-    QAbstractButton* setButton() const { return m_setButton; }
+    BorderedButton* setButton() const { return m_setButton; }
     QAbstractButton* closeButton() const { return m_closeButton; }
     QLabel* titleLabel() const { return m_title; }
     QWidget* mediaArea() const { return m_mediaArea; }
@@ -51,6 +52,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -72,7 +74,7 @@ private:
     QWidget* m_mediaArea = nullptr;
     QWidget* m_loadingView = nullptr;
     PreviewVideoView* m_video = nullptr;
-    QAbstractButton* m_setButton = nullptr;
+    BorderedButton* m_setButton = nullptr;
     QAbstractButton* m_closeButton = nullptr;
 };
 

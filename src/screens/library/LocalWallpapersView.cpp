@@ -1,6 +1,7 @@
 #include "screens/library/LocalWallpapersView.h"
 
 #include "app/AppServices.h"
+#include "app/components/BorderedButton.h"
 #include "app/PageContext.h"
 #include "app/components/DragAndDropUploadView.h"
 #include "app/components/FilterChip.h"
@@ -9,7 +10,6 @@
 #include "app/components/Palette.h"
 #include "app/components/ScrollViewStyling.h"
 #include "app/components/SymbolView.h"
-#include "app/components/SystemButton.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -146,7 +146,7 @@ QWidget* LocalWallpapersView::buildHeader()
     header->setObjectName(QStringLiteral("localHeader"));
     header->setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(HeaderPaddingX, HeaderPaddingY, HeaderPaddingX, HeaderPaddingY);
+    row->setContentsMargins(HeaderPaddingX, HeaderPaddingTop, HeaderPaddingX, HeaderPaddingY);
     row->addStretch(1);
 
     auto* chips = new QHBoxLayout;
@@ -164,13 +164,16 @@ QWidget* LocalWallpapersView::buildHeader()
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(ButtonSpacing);
-    m_chooseFolderButton = new SystemButton(text("select_directory"), QStringLiteral("folder.badge.plus"),
-                                            SystemButton::Style::prominent, SystemButton::Size::regular,
-                                            [this] { chooseFolder(); }, header);
+    m_chooseFolderButton = new BorderedButton(text("select_directory"), BorderedButton::Prominence::prominent,
+                                              BorderedButton::ControlSize::regular, header);
+    m_chooseFolderButton->setSymbol(QStringLiteral("folder.badge.plus"));
     m_chooseFolderButton->setObjectName(QStringLiteral("chooseFolderButton"));
-    m_uploadButton = new SystemButton(text("upload_file"), QStringLiteral("plus.circle"), SystemButton::Style::bordered,
-                                      SystemButton::Size::regular, [this] { openUploadPanel(); }, header);
+    connect(m_chooseFolderButton, &QAbstractButton::clicked, this, [this] { chooseFolder(); });
+    m_uploadButton = new BorderedButton(text("upload_file"), BorderedButton::Prominence::standard,
+                                        BorderedButton::ControlSize::regular, header);
+    m_uploadButton->setSymbol(QStringLiteral("plus.circle"));
     m_uploadButton->setObjectName(QStringLiteral("uploadButton"));
+    connect(m_uploadButton, &QAbstractButton::clicked, this, [this] { openUploadPanel(); });
     buttons->addWidget(m_chooseFolderButton);
     buttons->addWidget(m_uploadButton);
     row->addLayout(buttons);
@@ -198,9 +201,11 @@ QWidget* LocalWallpapersView::buildEmptyState()
     caption->setContentsMargins(kEmptyCaptionPadding, 0, kEmptyCaptionPadding, 0);
     column->addWidget(caption);
     column->addSpacing(kEmptyButtonTop);
-    m_emptyStateButton = new SystemButton(text("select_wallpaper_directory_button"), QStringLiteral("folder.badge.plus"),
-                                          SystemButton::Style::bordered, SystemButton::Size::regular,
-                                          [this] { chooseFolder(); }, empty);
+    m_emptyStateButton = new BorderedButton(text("select_wallpaper_directory_button"),
+                                            BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular,
+                                            empty);
+    m_emptyStateButton->setSymbol(QStringLiteral("folder.badge.plus"));
+    connect(m_emptyStateButton, &QAbstractButton::clicked, this, [this] { chooseFolder(); });
     m_emptyStateButton->setObjectName(QStringLiteral("emptyStateButton"));
     column->addWidget(m_emptyStateButton, 0, Qt::AlignHCenter);
     column->addStretch(1);

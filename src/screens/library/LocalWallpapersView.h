@@ -28,7 +28,7 @@ class LocalWallpaperItemView;
 class LocalWallpaperPreviewView;
 class LocalWallpapersModel;
 class PageContext;
-class SystemButton;
+class BorderedButton;
 
 // The local wallpapers page: the pictures and videos of the local folder as a
 // grid of cards, filtered by type, with a choice of folder, files added from the
@@ -41,6 +41,9 @@ class LocalWallpapersView final : public QWidget {
 public:
     static constexpr int HeaderPaddingX = 20;
     static constexpr int HeaderPaddingY = 8;
+    // The window keeps its language menu in the page panel's top trailing corner:
+    // the header's chips and buttons sit below it.
+    static constexpr int HeaderPaddingTop = 44;
     static constexpr int ChipSpacing = 12;
     static constexpr int ButtonSpacing = 8;
     static constexpr int DropZonePaddingX = 20;
@@ -77,9 +80,9 @@ public:
 
     // Pieces, for tests.
     QList<FilterChip*> chips() const { return m_chips; }
-    SystemButton* chooseFolderButton() const { return m_chooseFolderButton; }
-    SystemButton* uploadButton() const { return m_uploadButton; }
-    SystemButton* emptyStateButton() const { return m_emptyStateButton; }
+    BorderedButton* chooseFolderButton() const { return m_chooseFolderButton; }
+    BorderedButton* uploadButton() const { return m_uploadButton; }
+    BorderedButton* emptyStateButton() const { return m_emptyStateButton; }
     DragAndDropUploadView* dropZone() const { return m_dropZone; }
     LibraryGridView* gridView() const { return m_grid; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
@@ -124,9 +127,9 @@ private:
 
     QHash<QString, LocalWallpaperItemView*> m_cards;    // every record's card, by path
     QList<FilterChip*> m_chips;
-    SystemButton* m_chooseFolderButton = nullptr;
-    SystemButton* m_uploadButton = nullptr;
-    SystemButton* m_emptyStateButton = nullptr;
+    BorderedButton* m_chooseFolderButton = nullptr;
+    BorderedButton* m_uploadButton = nullptr;
+    BorderedButton* m_emptyStateButton = nullptr;
     QStackedLayout* m_contentStack = nullptr;
     LoadingView* m_loadingView = nullptr;
     QWidget* m_emptyState = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 
-// The online page over a catalogue client and a media cache that talk to a local
-// server, on a virtual clock; optionally the real engine and download store behind it.
+// The online page over the program's services, on a virtual clock.
 
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
@@ -10,17 +9,11 @@
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
-#include "platform/NotificationCenter.h"
-#include "platform/fake/FakeDisplays.h"
-#include "platform/fake/FakeScheduler.h"
-#include "platform/fake/FakeUserDefaults.h"
 #include "screens/browse/WallpaperGridItem.h"
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
-#include "support/PumpUntil.h"
-#include "support/TestHttpServer.h"
-#include "support/VideoRig.h"
+#include "support/ServicesRig.h"
 
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -33,8 +26,6 @@ namespace muralis::test {
 
 using namespace std::chrono_literals;
 
-
-inline const QString kKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
 
 // Collects the page's "search issued" log lines ("📱 performSearch ...") in order.
 class SearchLog {
@@ -67,26 +58,11 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// The page over a catalogue client and a media cache that talk to a local server,
-// on a virtual clock.
-struct PageRig {
-    QTemporaryDir dir;
-    FakeScheduler scheduler;
-    NotificationCenter center;
-    GlobalNotificationManager notices{scheduler, center};
-    TestHttpServer server;
-    PexelsAPIService catalogue{PexelsAPIService::Endpoints{kKey, server.url(QStringLiteral("/v1")).toString(),
-                                                           server.url(QStringLiteral("/videos")).toString(),
-                                                           QStringLiteral("https://www.pexels.com/api/")},
-                               [] { return QString(); }, notices, scheduler, false};
-    CacheManager cache{dir.filePath(QStringLiteral("documents")), scheduler, center, notices};
-    FakeDisplays displays;
-    DisplayManager displayManager{displays, scheduler};
-    QList<QPair<QString, DisplayTarget>> setRequests;
-    std::unique_ptr<QWidget> host;   // a plain light window behind the page
-    WallpapersView* page = nullptr;
-
-    PageRig()
+// The online page over the program's services (ServicesRig): the catalogue client
+// and the media cache talk to a local server, on a virtual clock; behind the cards
+// are the real wallpaper engine and download store, with the rig's desktop.
+struct PageRig : ServicesRig {
+    explicit PageRig(ServicesRig::Options options = {}) : ServicesRig(options)
     {
         CatalogueFixtures::serveMedia(server);
         // Each photo in its own colour, so the grid shows which card is which.
@@ -95,24 +71,14 @@ struct PageRig {
             return HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(300, 200), QColor::fromHsv((id * 37) % 360, 120, 200)),
                                        "image/jpeg");
         });
-        displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
+        app().library().setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
     }
 
-    BrowseServices services()
-    {
-        BrowseServices s;
-        s.catalogue = &catalogue;
-        s.cache = &cache;
-        s.displays = &displayManager;
-        s.notices = &notices;
-        s.scheduler = &scheduler;
-        s.setWallpaper = [this](const WallpaperItem& item, const DisplayTarget& target,
-                                BrowseServices::SetWallpaperCompletion done) {
-            setRequests.append({item.id, target});
-            done(true, std::nullopt);
-        };
-        return s;
-    }
+    PexelsAPIService& catalogue = app().catalogue();
+    CacheManager& cache = app().cache();
+    DisplayManager& displayManager = app().displays();
+    GlobalNotificationManager& notices = app().notices();
+    WallpapersView* page = nullptr;
 
     // Photos `first` .. `first + count - 1` as one answer of the photo search.
     void servePhotos(int count, qint64 first = 1, qint64 total = 500, int delayMs = 0)
@@ -129,32 +95,13 @@ struct PageRig {
         return list;
     }
 
+    // The page, as the page registry builds it, in the host window.
     WallpapersView& show(QSize size = QSize(1100, 820))
     {
-        return show(services(), size);
-    }
-    WallpapersView& show(const BrowseServices& with, QSize size = QSize(1100, 820))
-    {
-        host = std::make_unique<QWidget>();
-        QPalette palette = host->palette();
-        palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));
-        host->setPalette(palette);
-        host->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        page = new WallpapersView(with, host.get());
-        layout->addWidget(page);
-        host->resize(size);
-        host->show();
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
-        return *page;
+        page = new WallpapersView(context, host.get());
+        return ServicesRig::show(page, size);
     }
 
-    template <typename Predicate>
-    bool pumpUntil(Predicate done, int timeoutMs = 10000)
-    {
-        return test::pumpUntil(scheduler, std::move(done), timeoutMs);
-    }
     bool searchDone() { return pumpUntil([this] { return !catalogue.isLoading(); }); }
     // The search the page starts 0.1 s after it appears, to its end.
     bool firstSearchDone()
@@ -187,6 +134,19 @@ struct PageRig {
         ids.sort();
         return ids;
     }
+
+    // Runs the clock in steps of 100 ms until the set-wallpaper success notice shows.
+    bool waitForSuccessNotice()
+    {
+        const QString text = app().localization().localizedString(QStringLiteral("wallpaper_set_success"));
+        return pumpUntil([&] {
+            scheduler.advance(100ms);
+            const auto entries = notices.activeNotifications();
+            return std::any_of(entries.cbegin(), entries.cend(), [&](const auto& entry) {
+                return entry.key.startsWith(QLatin1String("success_")) && entry.item.message == text;
+            });
+        });
+    }
 };
 
 inline QStringList photoIds(qint64 first, int count)
@@ -198,53 +158,5 @@ inline QStringList photoIds(qint64 first, int count)
     return ids;
 }
 
-
-// The real engine and download store behind a page rig; the desktop is the caller's.
-struct EngineRig {
-    EngineRig(PageRig& rig, DesktopBackground& desktop)
-        : localization{defaults, rig.center, {QStringLiteral("en-US")}}
-        , library(rig.dir.filePath(QStringLiteral("documents")), rig.scheduler, rig.center, rig.notices, localization)
-        , video(rig.displays, rig.displayManager, rig.scheduler, rig.center)
-        , engine(rig.displayManager, *video.manager, desktop, WallpaperManager::libraryFor(library), rig.notices,
-                 localization, rig.scheduler, rig.center, rig.dir.filePath(QStringLiteral("Wallpapers")))
-        , m_rig(rig)
-    {
-        library.setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
-    }
-
-    // The page's services with the engine and the store in place.
-    BrowseServices services()
-    {
-        BrowseServices s = m_rig.services();
-        s.library = &library;
-        s.setWallpaper = [this](const WallpaperItem& item, const DisplayTarget& target,
-                                BrowseServices::SetWallpaperCompletion done) {
-            engine.setWallpaper(item, target, std::move(done));
-        };
-        return s;
-    }
-
-    // Runs the clock in steps of 100 ms until the set-wallpaper success notice shows.
-    bool waitForSuccessNotice()
-    {
-        const QString text = localization.localizedString(QStringLiteral("wallpaper_set_success"));
-        return m_rig.pumpUntil([&] {
-            m_rig.scheduler.advance(100ms);
-            const auto entries = m_rig.notices.activeNotifications();
-            return std::any_of(entries.cbegin(), entries.cend(), [&](const auto& entry) {
-                return entry.key.startsWith(QLatin1String("success_")) && entry.item.message == text;
-            });
-        });
-    }
-
-    FakeUserDefaults defaults;
-    LocalizationManager localization;
-    DataManager library;
-    VideoRig video;
-    WallpaperManager engine;
-
-private:
-    PageRig& m_rig;
-};
 
 } // namespace muralis::test

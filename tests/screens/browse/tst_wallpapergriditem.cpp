@@ -5,12 +5,15 @@
 #include "app/components/DisplayMenu.h"
 #include "app/components/PhotographerCredit.h"
 #include "screens/browse/WallpaperGridItem.h"
+#include "support/ServicesRig.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 
 using namespace muralis;
+
+Q_DECLARE_METATYPE(muralis::WallpaperManager::Result::Outcome)
 
 class TestWallpaperGridItem : public QObject {
     Q_OBJECT
@@ -49,36 +52,35 @@ void TestWallpaperGridItem::sizesTheCard()
 
 void TestWallpaperGridItem::reportsSetResultsAsNotices_data()
 {
-    QTest::addColumn<bool>("success");
+    using Outcome = WallpaperManager::Result::Outcome;
+    QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QString>("message");   // "-": none
     QTest::addColumn<QString>("kind");      // "success", "error" or "" for no notice
     QTest::addColumn<QString>("text");
     const QString set = L("wallpaper_set_success");
-    QTest::newRow("success") << true << "-" << "success" << set;
-    QTest::newRow("success with a message") << true << "done" << "success" << set;
+    QTest::newRow("set") << Outcome::set << "-" << "success" << set;
+    QTest::newRow("set, with the engine's own text") << Outcome::set << "done" << "success" << set;
     QTest::newRow("still downloading: the waiting text")
-        << true << L("wallpaper_downloading_please_wait") << "success" << L("wallpaper_downloading_please_wait");
-    QTest::newRow("failure with a message") << false << "disk full" << "error" << "disk full";
-    QTest::newRow("failure without a message") << false << "-" << "error" << L("unknown_error");
-    QTest::newRow("replaced by a newer request") << false << L("cancelled") << "" << "";
+        << Outcome::waitingForDownload << "-" << "success" << L("wallpaper_downloading_please_wait");
+    QTest::newRow("failure with a message") << Outcome::failed << "disk full" << "error" << "disk full";
+    QTest::newRow("failure without a message") << Outcome::failed << "-" << "error" << L("unknown_error");
+    // Whatever text comes with it, a replaced request is no failure.
+    QTest::newRow("replaced by a newer request") << Outcome::cancelled << "Abgebrochen" << "" << "";
 }
 
 void TestWallpaperGridItem::reportsSetResultsAsNotices()
 {
-    QFETCH(bool, success);
+    using Outcome = WallpaperManager::Result::Outcome;
+    QFETCH(Outcome, outcome);
     QFETCH(QString, message);
     QFETCH(QString, kind);
     QFETCH(QString, text);
-    FakeScheduler scheduler;
-    NotificationCenter center;
-    GlobalNotificationManager notices(scheduler, center);
-    BrowseServices services;
-    services.notices = &notices;
-    services.scheduler = &scheduler;
+    test::ServicesRig rig;
+    FakeScheduler& scheduler = rig.scheduler;
+    GlobalNotificationManager& notices = rig.app().notices();
 
-    auto completion = WallpaperGridItem::handleSetWallpaperResult(services);
-    completion(success, message == "-" ? std::nullopt : std::optional<QString>(message));
-    QVERIFY(notices.activeNotifications().isEmpty());   // always in a later turn
+    auto completion = WallpaperGridItem::handleSetWallpaperResult(BrowseServices::from(rig.app()));
+    completion({outcome, message == "-" ? std::nullopt : std::optional<QString>(message)});
     scheduler.runPending();
     if (kind.isEmpty()) {
         QVERIFY(notices.activeNotifications().isEmpty());

@@ -5,7 +5,7 @@
 #include "app/components/PageButton.h"
 #include "app/components/PaginationView.h"
 #include "platform/fake/FakeDesktopBackground.h"
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 #include "screens/browse/WallpaperFilterChip.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
@@ -372,7 +372,8 @@ void TestWallpapersView::scrollRuleCollapsesTheFilter()
 {
     QFETCH(QList<qreal>, offsets);
     QFETCH(QList<bool>, collapsed);
-    WallpapersView page(BrowseServices{});
+    PageRig rig;
+    WallpapersView page(rig.context);
     for (int i = 0; i < offsets.size(); ++i) {
         page.handleScrollOffset(offsets.at(i));
         QCOMPARE(page.shouldCollapseFilter(), collapsed.at(i));
@@ -446,11 +447,10 @@ void TestWallpapersView::cardSetButtonSetsTheItem()
     rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
                              FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
     rig.scheduler.runPending();
-    FakeDesktopBackground desktop;
-    EngineRig engine(rig, desktop);
-    QVERIFY(rig.pumpUntil([&] { return engine.library.isLoaded(); }));
+    FakeDesktopBackground& desktop = rig.desktop;
+    QVERIFY(rig.pumpUntil([&] { return rig.app().library().isLoaded(); }));
     rig.servePhotos(2);
-    rig.show(engine.services());
+    rig.show();
     QVERIFY(rig.firstSearchDone());
     QVERIFY(rig.pumpUntil([&] { return rig.page->gridView()->cards().size() == 2; }));
 
@@ -463,12 +463,13 @@ void TestWallpapersView::cardSetButtonSetsTheItem()
         if (target.kind() == DisplayTarget::Kind::specific && target.display().name == QLatin1String("Right"))
             right = target;
     card->setWallpaperButton()->setWallpaper(right);
-    QVERIFY(engine.waitForSuccessNotice());
+    QVERIFY(rig.waitForSuccessNotice());
     const QString file = desktop.image(2);
     QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
-    QVERIFY(file.startsWith(rig.dir.filePath(QStringLiteral("documents"))));
+    QVERIFY(file.startsWith(rig.dir.filePath(QStringLiteral("data"))));
     QVERIFY(desktop.image(1).isEmpty());
-    QVERIFY(engine.library.isDownloaded(card->wallpaper(), engine.engine.preferredResolution(card->wallpaper(), right)));
+    QVERIFY(rig.app().library().isDownloaded(card->wallpaper(),
+                                             rig.app().wallpapers().preferredResolution(card->wallpaper(), right)));
 
     // A click on the pill sets every display.
     card->setWallpaperButton()->click();

@@ -1,5 +1,5 @@
 #include "platform/X11RootBackground.h"
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 #include "screens/browse/WallpapersPageRig.h"
 #include "support/TestMain.h"
 #include "support/X11RootReader.h"
@@ -33,7 +33,8 @@ private slots:
         QVERIFY(root.screen);
         const QRect area(0, 0, root.screen->width_in_pixels, root.screen->height_in_pixels);
 
-        PageRig rig;
+        X11RootBackground desktop;
+        PageRig rig(ServicesRig::Options{.desktopBackground = &desktop});
         rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), area)});
         rig.scheduler.runPending();
         // One colour for the whole photo, so any pixel of the root shows it.
@@ -47,19 +48,17 @@ private slots:
             image.save(&buffer, "PNG");
             return HttpResponse::bytes(bytes, "image/png");
         });
-        X11RootBackground desktop;
-        EngineRig engine(rig, desktop);
-        QVERIFY(rig.pumpUntil([&] { return engine.library.isLoaded(); }));
+        QVERIFY(rig.pumpUntil([&] { return rig.app().library().isLoaded(); }));
 
         rig.servePhotos(3);
-        WallpapersView& page = rig.show(engine.services());
+        WallpapersView& page = rig.show();
         QVERIFY(rig.firstSearchDone());
         QVERIFY(rig.pumpUntil([&] { return page.gridView()->cards().size() == 3; }));
 
         WallpaperGridItem* card = page.gridView()->cards().first();
         QVERIFY(!card->setWallpaperButton()->hasMultipleDisplays());
         QTest::mouseClick(card->setWallpaperButton(), Qt::LeftButton);
-        QVERIFY(engine.waitForSuccessNotice());
+        QVERIFY(rig.waitForSuccessNotice());
 
         const xcb_pixmap_t published = root.pixmapProperty("_XROOTPMAP_ID");
         QVERIFY(published != 0);

@@ -1,3 +1,4 @@
+#include "app/components/BorderedButton.h"
 #include "app/components/Motion.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
 #include "screens/library/PreviewVideoView.h"
@@ -120,13 +121,17 @@ void TestLocalWallpaperPreview::setButtonTakesOnePressAtATime()
     QTest::mouseClick(sheet.setButton(), Qt::LeftButton);
     QVERIFY(sheet.isSettingWallpaper());
     QVERIFY(!sheet.setButton()->isEnabled());
+    QVERIFY(sheet.setButton()->isBusy());
     QTest::mouseClick(sheet.setButton(), Qt::LeftButton);
     sheet.setAsWallpaper();
     QVERIFY(r.rig.pumpUntil([&] { return !sheet.isSettingWallpaper(); }));
     QCOMPARE(r.rig.desktop.calls().size(), 1);
     QCOMPARE(r.rig.desktop.image(1), path);
     QVERIFY(sheet.setButton()->isEnabled());
+    QVERIFY(!sheet.setButton()->isBusy());
     QVERIFY(sheet.isVisible());   // the sheet stays open
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    QTRY_VERIFY(!r.sheet);
 }
 
 MURALIS_TEST_MAIN(TestLocalWallpaperPreview)

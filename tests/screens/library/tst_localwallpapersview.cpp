@@ -2,7 +2,7 @@
 #include "app/components/FilterChip.h"
 #include "app/components/LoadingView.h"
 #include "app/components/Motion.h"
-#include "app/components/SystemButton.h"
+#include "app/components/BorderedButton.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"

@@ -1,13 +1,14 @@
-#include "screens/browse/WallpaperActionButton.h"
+#include "app/components/WallpaperActionButton.h"
 
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
-#include "core/LocalizationManager.h"
-#include "engine/DisplayManager.h"
 #include "app/components/ActionButton.h"
 #include "app/components/DisplayMenu.h"
+#include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
+#include "engine/WallpaperManager.h"
 
 #include <QPainter>
 
@@ -20,30 +21,31 @@ const QString kSymbol = QStringLiteral("desktopcomputer");
 const QString kChevron = QStringLiteral("chevron.down");
 } // namespace
 
-WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, const BrowseServices& services,
-                                             BrowseServices::SetWallpaperCompletion completion, QWidget* parent)
+WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, DisplayManager& displays,
+                                             WallpaperManager& wallpapers, Scheduler& scheduler,
+                                             WallpaperManager::ResultHandler completion, QWidget* parent)
     : HoverButton(L(QStringLiteral("set_as_background")), Palette::font(TextSize, QFont::Medium),
                   {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, {}, parent)
     , m_wallpaper(wallpaper)
-    , m_services(services)
+    , m_displays(displays)
+    , m_wallpapers(wallpapers)
+    , m_scheduler(scheduler)
     , m_completion(std::move(completion))
 {
     setObjectName(QStringLiteral("setWallpaperButton"));
     connect(this, &QAbstractButton::clicked, this, &WallpaperActionButton::setWallpaperOnAllDisplays);
     // Connected first, so the menu has opened or closed when others hear of the change.
     connect(this, &HoverButton::hoveredChanged, this, &WallpaperActionButton::updateMenu);
-    if (m_services.displays) {
-        connect(m_services.displays, &DisplayManager::hasMultipleDisplaysChanged, this, [this] {
-            updateGeometry();
-            updateMenu();
-            update();
-        });
-        connect(m_services.displays, &DisplayManager::availableDisplaysChanged, this, [this] {
-            // A menu open over a changed list is built anew.
-            delete m_menu;
-            updateMenu();
-        });
-    }
+    connect(&m_displays, &DisplayManager::hasMultipleDisplaysChanged, this, [this] {
+        updateGeometry();
+        updateMenu();
+        update();
+    });
+    connect(&m_displays, &DisplayManager::availableDisplaysChanged, this, [this] {
+        // A menu open over a changed list is built anew.
+        delete m_menu;
+        updateMenu();
+    });
 }
 
 WallpaperActionButton::~WallpaperActionButton()
@@ -54,7 +56,7 @@ WallpaperActionButton::~WallpaperActionButton()
 
 bool WallpaperActionButton::hasMultipleDisplays() const
 {
-    return m_services.displays && m_services.displays->hasMultipleDisplays();
+    return m_displays.hasMultipleDisplays();
 }
 
 bool WallpaperActionButton::isMenuOpen() const
@@ -64,14 +66,12 @@ bool WallpaperActionButton::isMenuOpen() const
 
 void WallpaperActionButton::setWallpaperOnAllDisplays()
 {
-    if (m_services.setWallpaper)
-        m_services.setWallpaper(m_wallpaper, DisplayTarget::all(), m_completion);
+    m_wallpapers.setWallpaper(m_wallpaper, DisplayTarget::all(), m_completion);
 }
 
 void WallpaperActionButton::setWallpaper(const DisplayTarget& target)
 {
-    if (m_services.setWallpaper)
-        m_services.setWallpaper(m_wallpaper, target, m_completion);
+    m_wallpapers.setWallpaper(m_wallpaper, target, m_completion);
     m_pointerOnButton = false;
     m_menuHovered = false;
     setHovered(false);
@@ -85,22 +85,18 @@ void WallpaperActionButton::handleButtonHover(bool hovering)
         return;
     }
     // The pointer has a moment to reach the menu.
-    if (m_services.scheduler) {
-        m_services.scheduler->runLater(ButtonLeaveCheckDelay, this, [this] {
-            if (!m_menuHovered && !m_pointerOnButton)
-                setHovered(false);
-        });
-    } else {
-        setHovered(false);
-    }
+    m_scheduler.runLater(ButtonLeaveCheckDelay, this, [this] {
+        if (!m_menuHovered && !m_pointerOnButton)
+            setHovered(false);
+    });
 }
 
 void WallpaperActionButton::handleMenuHover(bool hovering)
 {
     m_menuHovered = hovering;
-    if (hovering || !m_services.scheduler)
+    if (hovering)
         return;
-    m_services.scheduler->runLater(MenuLeaveCheckDelay, this, [this] {
+    m_scheduler.runLater(MenuLeaveCheckDelay, this, [this] {
         if (!m_menuHovered && !m_pointerOnButton)
             setHovered(false);
     });
@@ -120,7 +116,7 @@ void WallpaperActionButton::updateMenu()
         return;
     // The menu floats in the window so that nothing around the card clips it.
     QWidget* host = window();
-    m_menu = new DisplayMenu(m_services.displays->allTargets(),
+    m_menu = new DisplayMenu(m_displays.allTargets(),
                              [this](const DisplayTarget& target) { setWallpaper(target); }, host);
     connect(m_menu, &DisplayMenu::hoverChanged, this, &WallpaperActionButton::handleMenuHover);
     positionMenu();

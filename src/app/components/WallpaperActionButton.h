@@ -1,17 +1,18 @@
 #pragma once
 
+#include "app/components/DisplayMenu.h"
+#include "app/components/HoverButton.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
-#include "app/components/HoverButton.h"
+#include "engine/WallpaperManager.h"
 #include "platform/Scheduler.h"
-#include "app/components/DisplayMenu.h"
-#include "screens/browse/BrowseServices.h"
 
 #include <QHash>
 #include <QPointer>
 
 namespace muralis {
 
+class DisplayManager;
 class DisplayMenu;
 
 // The green set-as-wallpaper pill of a card. A click sets the item on all
@@ -38,8 +39,8 @@ public:
     static constexpr Scheduler::Duration ButtonLeaveCheckDelay{500};
     static constexpr Scheduler::Duration MenuLeaveCheckDelay{300};
 
-    WallpaperActionButton(const WallpaperItem& wallpaper, const BrowseServices& services,
-                          BrowseServices::SetWallpaperCompletion completion, QWidget* parent = nullptr);
+    WallpaperActionButton(const WallpaperItem& wallpaper, DisplayManager& displays, WallpaperManager& wallpapers,
+                          Scheduler& scheduler, WallpaperManager::ResultHandler completion, QWidget* parent = nullptr);
     ~WallpaperActionButton() override;
 
     const WallpaperItem& wallpaper() const { return m_wallpaper; }
@@ -71,8 +72,10 @@ private:
     void positionMenu();
 
     WallpaperItem m_wallpaper;
-    BrowseServices m_services;
-    BrowseServices::SetWallpaperCompletion m_completion;
+    DisplayManager& m_displays;
+    WallpaperManager& m_wallpapers;
+    Scheduler& m_scheduler;
+    WallpaperManager::ResultHandler m_completion;
     bool m_pointerOnButton = false;
     bool m_menuHovered = false;
     QPointer<DisplayMenu> m_menu;

@@ -1,0 +1,55 @@
+#pragma once
+
+// Collects the program's log lines while it lives (they still reach the previous
+// handler), so a test can count what a step wrote.
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace muralis::test {
+
+class LogCapture {
+public:
+    LogCapture()
+    {
+        m_outer = s_current;
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = m_outer;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // The lines holding `text`, in order.
+    QStringList containing(const QString& text) const
+    {
+        QMutexLocker locked(&m_lock);
+        return m_lines.filter(text);
+    }
+    int count(const QString& text) const { return int(containing(text).size()); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current) {
+            QMutexLocker locked(&s_current->m_lock);
+            s_current->m_lines.append(message);
+        }
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    static inline LogCapture* s_current = nullptr;
+    mutable QMutex m_lock;   // lines may come from any thread
+    QStringList m_lines;
+    LogCapture* m_outer = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace muralis::test
