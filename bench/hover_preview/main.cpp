@@ -23,6 +23,8 @@
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeFilePanels.h"
 #include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakeCloudFiles.h"
+#include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -141,6 +143,8 @@ int playInCard(const QString& clip, int playSeconds)
     FakeClipboard clipboard;
     FakeLoginItems loginItems;
     FakePowerSource power;
+    FakeCloudFiles cloudFiles;
+    FakeMediaProbe mediaProbe;
     AppServices app(AppPlatform{.defaults = defaults,
                                 .credentials = credentials,
                                 .center = center,
@@ -155,6 +159,8 @@ int playInCard(const QString& clip, int playSeconds)
                                 .clipboard = clipboard,
                                 .loginItems = loginItems,
                                 .powerSource = power,
+                                .cloudFiles = cloudFiles,
+                                .mediaProbe = mediaProbe,
                                 .dataFolder = data.path(),
                                 .config = {},
                                 .preferredLanguages = {QStringLiteral("en-US")},

@@ -17,12 +17,14 @@
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/Clipboard.h"
+#include "platform/CloudFiles.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
+#include "platform/MediaProbe.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/PowerSource.h"
@@ -52,6 +54,8 @@ AppPlatform AppPlatform::production()
                        Clipboard::shared(),
                        LoginItems::shared(),
                        PowerSource::shared(),
+                       CloudFiles::shared(),
+                       MediaProbe::shared(),
                        Places::dataFolder(),
                        AppConfig::shared(),
                        systemPreferredLanguages(),
@@ -69,6 +73,8 @@ struct AppServices::Parts {
     Clipboard* clipboard = nullptr;
     LoginItems* loginItems = nullptr;
     PowerSource* powerSource = nullptr;
+    CloudFiles* cloudFiles = nullptr;
+    MediaProbe* mediaProbe = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -126,6 +132,8 @@ AppServices::AppServices(const AppPlatform& p)
     d->loginItems = &p.loginItems;
     d->powerSource = &p.powerSource;
     d->clipboard = &p.clipboard;
+    d->cloudFiles = &p.cloudFiles;
+    d->mediaProbe = &p.mediaProbe;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -237,6 +245,8 @@ FilePanels& AppServices::filePanels() const { return *d->filePanels; }
 Clipboard& AppServices::clipboard() const { return *d->clipboard; }
 LoginItems& AppServices::loginItems() const { return *d->loginItems; }
 PowerSource& AppServices::powerSource() const { return *d->powerSource; }
+CloudFiles& AppServices::cloudFiles() const { return *d->cloudFiles; }
+MediaProbe& AppServices::mediaProbe() const { return *d->mediaProbe; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }

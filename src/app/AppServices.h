@@ -10,6 +10,7 @@
 namespace muralis {
 
 class CacheManager;
+class CloudFiles;
 class Clipboard;
 class CredentialStore;
 class DataManager;
@@ -23,6 +24,7 @@ class FilePanels;
 class GlobalNotificationManager;
 class LocalizationManager;
 class LoginItems;
+class MediaProbe;
 class NotificationCenter;
 class PexelsAPIService;
 class PowerSource;
@@ -56,6 +58,8 @@ struct AppPlatform {
     Clipboard& clipboard;
     LoginItems& loginItems;
     PowerSource& powerSource;
+    CloudFiles& cloudFiles;
+    MediaProbe& mediaProbe;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -93,6 +97,8 @@ public:
     Clipboard& clipboard() const;
     LoginItems& loginItems() const;
     PowerSource& powerSource() const;
+    CloudFiles& cloudFiles() const;
+    MediaProbe& mediaProbe() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;

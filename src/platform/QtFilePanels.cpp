@@ -33,4 +33,22 @@ std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, co
     return QFileInfo(chosen.first()).absoluteFilePath();
 }
 
+void QtFilePanels::chooseFiles(const QStringList& nameFilters, std::function<void(const QStringList& paths)> chosen)
+{
+    auto* dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(nameFilters.join(QLatin1Char(' ')));
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen = std::move(chosen)](const QStringList& files) {
+        QStringList paths;
+        for (const QString& file : files)
+            if (!file.isEmpty())
+                paths.append(QFileInfo(file).absoluteFilePath());
+        if (!paths.isEmpty() && chosen)
+            chosen(paths);
+    });
+    dialog->open();
+}
+
 } // namespace muralis

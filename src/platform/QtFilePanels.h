@@ -4,10 +4,12 @@
 
 namespace muralis {
 
-// Open panels as modal QFileDialogs over the active window.
+// Open panels as QFileDialogs over the active window: the folder panel modal, the
+// file panel window-modal without blocking.
 class QtFilePanels final : public FilePanels {
 public:
     std::optional<QString> chooseFolder(const QString& startFolder, const QString& confirmTitle) override;
+    void chooseFiles(const QStringList& nameFilters, std::function<void(const QStringList& paths)> chosen) override;
 };
 
 } // namespace muralis

@@ -87,8 +87,11 @@ const QStringList kAllKeys{
 };
 const QStringList kMenuBarKeys{QStringLiteral("improved_menubar_sync"), QStringLiteral("improved_menubar_sync_desc")};
 // Linux additions: the notice shown when the desktop has no setting to hide its
-// icons, and the one shown when clearing the cache would empty a personal or system folder.
-const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported"), QStringLiteral("cache_clear_refused")};
+// icons, the one shown when clearing the cache would empty a personal or system
+// folder, and the title and messages of the two delete confirmations.
+const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported"), QStringLiteral("cache_clear_refused"),
+                             QStringLiteral("confirm_delete"), QStringLiteral("confirm_delete_wallpaper_message"),
+                             QStringLiteral("confirm_delete_item")};
 const QStringList kCountFormats{QStringLiteral("total_items_count"), QStringLiteral("total_tasks")};
 
 // Texts any language may keep as in English: payment brands and "OK".
@@ -155,11 +158,10 @@ QJsonObject table(const QString& code)
 const QStringList kUntranslatedByDesign{
     "aggressive", "auto_check_update", "auto_check_update_description", "balanced", "cannot_get_online_wallpapers",
     "cannot_read_local_wallpaper_directory", "change", "check_frequency_description", "checking_update", "clear",
-    "clear_api_key", "clear_cache_confirm", "confirm_clear_cache", "confirm_delete", "confirm_delete_item",
-    "confirm_delete_wallpaper_message", "content_expansion", "content_expansion_desc", "copy_path", "description",
+    "clear_api_key", "clear_cache_confirm", "confirm_clear_cache", "content_expansion", "content_expansion_desc", "copy_path", "description",
     "disabled", "done", "download_selected_size", "download_update", "downloaded_wallpaper_file_not_found",
     "downloads_will_show_here", "eighth_framerate", "enter_custom_resolution", "favorites_will_show_here",
-    "feature_updates", "feature_updates_desc", "file_size", "full_framerate", "half_framerate", "height",
+    "feature_updates", "feature_updates_desc", "file_size", "full_framerate", "half_framerate", "height", "image",
     "invalid_update_url", "loading_online_wallpapers", "local_wallpaper_file_not_found",
     "local_wallpaper_set_success", "main_display", "manual_mode_tip", "network_connection_error",
     "network_connection_failed_retry", "never_checked", "new_version_found", "no_downloads_type",
@@ -169,7 +171,7 @@ const QStringList kUntranslatedByDesign{
     "secondary_display", "select_display_description", "set_all_displays", "set_failed", "set_wallpaper",
     "setting_failed", "support_motivation", "technical_support", "technical_support_desc", "thank_support",
     "thank_using_app", "unknown_error", "update_check_privacy_info", "update_check_server_info",
-    "update_check_time_info", "video_wallpaper_failed", "video_wallpaper_set_failed", "video_wallpaper_set_success",
+    "update_check_time_info", "video", "video_wallpaper_failed", "video_wallpaper_set_failed", "video_wallpaper_set_success",
     "video_wallpaper_timeout", "view_pexels_api_docs", "wallpaper_download_failed",
     "wallpaper_downloading_please_wait", "wallpaper_set_failed", "width",
 };

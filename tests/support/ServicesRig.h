@@ -9,6 +9,7 @@
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeCloudFiles.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDesktopIcons.h"
@@ -16,6 +17,7 @@
 #include "platform/fake/FakeFilePanels.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakePowerSource.h"
+#include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -63,6 +65,8 @@ struct ServicesRig {
     FakeLoginItems loginItems;
     FakePowerSource power;
     FakeClipboard clipboard;
+    FakeCloudFiles cloudFiles;
+    FakeMediaProbe mediaProbe;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
@@ -98,6 +102,8 @@ struct ServicesRig {
                                                              .clipboard = clipboard,
                                                              .loginItems = loginItems,
                                                              .powerSource = power,
+                                                             .cloudFiles = cloudFiles,
+                                                             .mediaProbe = mediaProbe,
                                                              .dataFolder = dir.filePath(QStringLiteral("data")),
                                                              .config = config,
                                                              .preferredLanguages = {QStringLiteral("en-US")},

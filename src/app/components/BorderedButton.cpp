@@ -31,6 +31,8 @@ BorderedButton::Metrics BorderedButton::metrics() const
 {
     if (m_size == kSmall)
         return {12, 24, 10, 12, 6};
+    if (m_size == BorderedButton::ControlSize::large)
+        return {15, 36, 18, 16, 8};
     return {13, 30, 14, 14, 7};
 }
 

@@ -9,13 +9,13 @@ class ActivitySpinner;
 
 // A push button in the desktop's bordered look: a light rounded face with a thin
 // edge, or, when prominent, a face in the accent colour with white text. It comes
-// in two control sizes, may lead its title with a symbol, and can show a small
+// in three control sizes, may lead its title with a symbol, and can show a small
 // spinner in the symbol's place while its work runs. Titles are shown as given.
 class BorderedButton final : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Prominence { standard, prominent };
-    enum class ControlSize { small, regular };
+    enum class ControlSize { small, regular, large };
 
     static constexpr int Spacing = 6;
     static constexpr qreal SpinnerScale = 0.8;

@@ -6,7 +6,7 @@
 
 namespace muralis {
 
-// Open panels that answer from a list of preset answers (nothing = cancelled) and
+// Open panels that answer from lists of preset answers (nothing = cancelled) and
 // record what they were asked.
 class FakeFilePanels final : public FilePanels {
 public:
@@ -23,8 +23,21 @@ public:
         return answers.takeFirst();
     }
 
+    // Answers at once from `fileAnswers` (nothing = cancelled).
+    void chooseFiles(const QStringList& nameFilters, std::function<void(const QStringList& paths)> chosen) override
+    {
+        fileRequests.append(nameFilters);
+        if (fileAnswers.isEmpty())
+            return;
+        const std::optional<QStringList> answer = fileAnswers.takeFirst();
+        if (answer && !answer->isEmpty() && chosen)
+            chosen(*answer);
+    }
+
     QList<std::optional<QString>> answers;
     QList<Request> requests;
+    QList<std::optional<QStringList>> fileAnswers;
+    QList<QStringList> fileRequests;   // the name filters of each file panel
 };
 
 } // namespace muralis

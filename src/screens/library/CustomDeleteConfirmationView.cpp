@@ -1,0 +1,35 @@
+#include "screens/library/CustomDeleteConfirmationView.h"
+
+#include "app/AppServices.h"
+#include "catalog/DataManager.h"
+#include "core/LocalizationManager.h"
+#include "screens/library/DeleteDialogButton.h"
+
+namespace muralis {
+
+const QString CustomDeleteConfirmationView::cancelText = QStringLiteral("取消");
+const QString CustomDeleteConfirmationView::deleteText = QStringLiteral("删除");
+
+CustomDeleteConfirmationView::CustomDeleteConfirmationView(AppServices& services, const DownloadedItem& item,
+                                                           QWidget* parent)
+    : DeleteConfirmationOverlay(services.scheduler(), parent)
+    , m_services(services)
+    , m_item(item)
+{
+    LocalizationManager& l = services.localization();
+    QString message = l.localizedString(QStringLiteral("confirm_delete_item"));
+    message.replace(QStringLiteral("{type}"),
+                    l.localizedString(item.isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo")));
+    build(l.localizedString(QStringLiteral("confirm_delete")), message,
+          new DeleteDialogButton(DeleteDialogButton::Kind::cancel, cancelText),
+          new DeleteDialogButton(DeleteDialogButton::Kind::remove, deleteText));
+}
+
+std::function<void()> CustomDeleteConfirmationView::deletion() const
+{
+    DataManager* library = &m_services.library();
+    const DownloadedItem item = m_item;
+    return [library, item] { library->deleteDownloadedItem(item); };
+}
+
+} // namespace muralis

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "catalog/DownloadedItem.h"
+#include "screens/library/DeleteConfirmationOverlay.h"
+
+namespace muralis {
+
+class AppServices;
+
+// Confirms deleting one downloaded item. On Delete it hands the item to the
+// download store, which removes the record and its files.
+class CustomDeleteConfirmationView final : public DeleteConfirmationOverlay {
+    Q_OBJECT
+public:
+    // The buttons' fixed texts, shown in every language.
+    static const QString cancelText;   // "取消"
+    static const QString deleteText;   // "删除"
+
+    CustomDeleteConfirmationView(AppServices& services, const DownloadedItem& item, QWidget* parent);
+
+    const DownloadedItem& item() const { return m_item; }
+
+protected:
+    std::function<void()> deletion() const override;
+
+private:
+    AppServices& m_services;
+    DownloadedItem m_item;
+};
+
+} // namespace muralis

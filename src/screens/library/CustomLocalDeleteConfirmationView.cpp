@@ -1,0 +1,71 @@
+#include "screens/library/CustomLocalDeleteConfirmationView.h"
+
+#include "app/AppServices.h"
+#include "app/components/AppButton.h"
+#include "app/components/Palette.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace muralis {
+
+CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(AppServices& services,
+                                                                     const LocalWallpaperItem& item, QWidget* parent)
+    : DeleteConfirmationOverlay(services.scheduler(), parent)
+    , m_services(services)
+    , m_item(item)
+{
+    LocalizationManager& l = services.localization();
+    QString message = l.localizedString(QStringLiteral("confirm_delete_wallpaper_message"));
+    message.replace(QStringLiteral("{type}"), l.localizedString(item.isVideo ? QStringLiteral("video") : QStringLiteral("image")));
+    auto* cancel = new AppButton(l.localizedString(QStringLiteral("cancel")), Qt::transparent,
+                                 Palette::withOpacity(Palette::secondaryLabel(), 0.2), ButtonWidth, ButtonHeight);
+    auto* remove = new AppButton(l.localizedString(QStringLiteral("delete")), Palette::red(),
+                                 Palette::withOpacity(Palette::red(), 0.8), ButtonWidth, ButtonHeight);
+    build(l.localizedString(QStringLiteral("confirm_delete")), message, cancel, remove);
+}
+
+std::function<void()> CustomLocalDeleteConfirmationView::deletion() const
+{
+    NotificationCenter* center = &m_services.center();
+    GlobalNotificationManager* notices = &m_services.notices();
+    LocalizationManager* localization = &m_services.localization();
+    const LocalWallpaperItem item = m_item;
+    return [item, center, notices, localization] { deleteWallpaperFile(item, *center, *notices, *localization); };
+}
+
+bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaperItem& item, NotificationCenter& center,
+                                                            GlobalNotificationManager& notices,
+                                                            LocalizationManager& localization)
+{
+    const QFileInfo file(item.imagePath);
+    QString failure;
+    if (item.imagePath.isEmpty() || (!file.exists() && !file.isSymLink()))
+        failure = QStringLiteral("no such file");
+    else if (file.isDir() && !file.isSymLink())
+        failure = QStringLiteral("a folder is never deleted");
+    else if (!file.isSymLink() && !file.isFile())
+        failure = QStringLiteral("not a regular file");
+    if (failure.isEmpty()) {
+        // A link is removed itself; what it points to stays.
+        QFile entry(item.imagePath);
+        if (!entry.remove())
+            failure = entry.errorString();
+    }
+    if (!failure.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
+        notices.showError(localization.localizedString(QStringLiteral("file_error")) + QStringLiteral(": ") + item.name
+                          + QStringLiteral(" (") + failure + QStringLiteral(")"));
+        return false;
+    }
+    qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + item.name;
+    center.post(NotificationNames::localWallpaperDeleted, QVariant::fromValue(item));
+    return true;
+}
+
+} // namespace muralis

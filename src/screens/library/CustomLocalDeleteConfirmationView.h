@@ -1,0 +1,40 @@
+#pragma once
+
+#include "screens/library/DeleteConfirmationOverlay.h"
+#include "screens/library/LocalWallpaperItem.h"
+
+namespace muralis {
+
+class AppButton;
+class AppServices;
+class GlobalNotificationManager;
+class LocalizationManager;
+class NotificationCenter;
+
+// Confirms deleting one file of the local folder. On Delete it removes the file
+// (a regular file only, never a folder) and posts "localWallpaperDeleted" with
+// the record, on which the page drops the record from its list.
+class CustomLocalDeleteConfirmationView final : public DeleteConfirmationOverlay {
+    Q_OBJECT
+public:
+    static constexpr int ButtonWidth = 120;
+    static constexpr int ButtonHeight = 44;
+
+    CustomLocalDeleteConfirmationView(AppServices& services, const LocalWallpaperItem& item, QWidget* parent);
+
+    const LocalWallpaperItem& item() const { return m_item; }
+
+    // Removes the file of `item` and tells the program; on failure logs
+    // "Failed to delete wallpaper: <reason>", shows an error notice and posts nothing.
+    static bool deleteWallpaperFile(const LocalWallpaperItem& item, NotificationCenter& center,
+                                    GlobalNotificationManager& notices, LocalizationManager& localization);
+
+protected:
+    std::function<void()> deletion() const override;
+
+private:
+    AppServices& m_services;
+    LocalWallpaperItem m_item;
+};
+
+} // namespace muralis

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace muralis {
+
+class AppServices;
+
+// What the library pages' cards and sheets share when they act on a file.
+namespace LibraryActions {
+
+// Sets the file at `path` as the wallpaper of every display: shows the setting
+// notice with "setting_wallpaper_please_wait", asks the engine, then hides that
+// notice and shows "wallpaper_set_success" or the engine's message (else
+// "wallpaper_set_failed") as an error notice. A request that a newer one replaced
+// reports nothing. `finished` runs on the main thread after the notices, unless
+// `context` is gone by then.
+void setAsWallpaper(AppServices& services, const QString& path, QObject* context = nullptr,
+                    std::function<void(bool success)> finished = {});
+
+// A picture's size as the cards show it: "1920×1080".
+QString sizeText(qint64 width, qint64 height);
+
+} // namespace LibraryActions
+
+} // namespace muralis

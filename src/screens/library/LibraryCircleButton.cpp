@@ -1,0 +1,75 @@
+#include "screens/library/LibraryCircleButton.h"
+
+#include "app/components/Motion.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+
+#include <QPainter>
+
+namespace muralis {
+
+LibraryCircleButton::Look LibraryCircleButton::deleteLook()
+{
+    Look look;
+    look.symbol = QStringLiteral("trash");
+    look.diameter = 28;
+    look.fill = look.hoverFill = QColor(255, 255, 255, int(255 * 0.1));
+    look.stroke = QColor(255, 255, 255, int(255 * 0.6));
+    look.symbolColor = Qt::white;
+    look.hoverSymbolColor = Palette::red();
+    return look;
+}
+
+LibraryCircleButton::Look LibraryCircleButton::setAsWallpaperLook()
+{
+    Look look;
+    look.symbol = QStringLiteral("desktopcomputer");
+    look.diameter = 32;
+    look.fill = look.hoverFill = Palette::withOpacity(Palette::accent(), 0.8);
+    look.symbolColor = look.hoverSymbolColor = Qt::white;
+    return look;
+}
+
+LibraryCircleButton::LibraryCircleButton(const Look& look, std::function<void()> action, QWidget* parent)
+    : HoverButton(QString(), Palette::font(14, QFont::Medium), {HoverMs, Motion::easeInOut()}, std::move(action),
+                  parent)
+    , m_look(look)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(sizeHint());
+}
+
+void LibraryCircleButton::setLook(const Look& look)
+{
+    m_look = look;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QColor LibraryCircleButton::shownSymbolColor() const
+{
+    return Palette::mix(m_look.symbolColor, m_look.hoverSymbolColor, hover());
+}
+
+bool LibraryCircleButton::hitButton(const QPoint& pos) const
+{
+    const QPointF centre = QRectF(rect()).center();
+    const QPointF d = QPointF(pos) - centre;
+    const qreal radius = m_look.diameter / 2.0;
+    return d.x() * d.x() + d.y() * d.y() <= radius * radius;
+}
+
+void LibraryCircleButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(m_look.stroke.alpha() > 0 ? QPen(m_look.stroke, 1.0) : Qt::NoPen);
+    painter.setBrush(Palette::mix(m_look.fill, m_look.hoverFill, hover()));
+    painter.drawEllipse(circle);
+    if (isDown())
+        painter.setOpacity(0.7);
+    SymbolIcon::paint(painter, QRectF(rect()), m_look.symbol, m_look.symbolSize, shownSymbolColor());
+}
+
+} // namespace muralis

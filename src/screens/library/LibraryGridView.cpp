@@ -1,0 +1,99 @@
+#include "screens/library/LibraryGridView.h"
+
+#include "screens/library/LibraryCard.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace muralis {
+
+LibraryGridView::LibraryGridView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("libraryGrid"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+qreal LibraryGridView::columnWidth(qreal gridWidth)
+{
+    const qreal room = gridWidth - 2 * PaddingX - (Columns - 1) * ColumnSpacing;
+    return std::max(MinimumColumnWidth, room / Columns);
+}
+
+int LibraryGridView::contentHeight(int count, qreal gridWidth)
+{
+    if (count <= 0)
+        return 0;
+    const int rows = (count + Columns - 1) / Columns;
+    const qreal cardHeight = columnWidth(gridWidth) / LibraryCard::AspectRatio;
+    return int(std::ceil(2 * PaddingY + rows * cardHeight + (rows - 1) * RowSpacing));
+}
+
+void LibraryGridView::setCards(const QList<LibraryCard*>& cards)
+{
+    for (LibraryCard* old : std::as_const(m_cards))
+        if (!cards.contains(old))
+            old->hide();
+    m_cards = cards;
+    for (LibraryCard* card : std::as_const(m_cards)) {
+        card->setLoadsWhenShown(false);
+        if (card->parentWidget() != this)
+            card->setParent(this);
+    }
+    relayout();
+    for (LibraryCard* card : std::as_const(m_cards))
+        card->show();
+    updateGeometry();
+    if (!m_lastVisible.isNull())
+        revealCards(m_lastVisible);
+}
+
+QSize LibraryGridView::sizeHint() const
+{
+    const int width = std::max(this->width(), 3 * 200);
+    return QSize(width, contentHeight(int(m_cards.size()), width));
+}
+
+void LibraryGridView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void LibraryGridView::relayout()
+{
+    const qreal width = columnWidth(this->width());
+    const qreal height = width / LibraryCard::AspectRatio;
+    const int needed = contentHeight(int(m_cards.size()), this->width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+    for (int i = 0; i < m_cards.size(); ++i) {
+        LibraryCard* card = m_cards.at(i);
+        card->setCardWidth(width);
+        const int row = i / Columns;
+        const int column = i % Columns;
+        const qreal x = PaddingX + column * (width + ColumnSpacing);
+        const qreal y = PaddingY + row * (height + RowSpacing);
+        card->move(int(std::round(x)) - LibraryCard::Margin, int(std::round(y)) - LibraryCard::Margin);
+    }
+    if (!m_lastVisible.isNull())
+        revealCards(m_lastVisible);
+}
+
+void LibraryGridView::revealCards(const QRect& visible)
+{
+    m_lastVisible = visible;
+    const int ahead = int(visible.height() * LookAhead);
+    const QRect area = visible.adjusted(0, -ahead, 0, ahead);
+    for (LibraryCard* card : std::as_const(m_cards)) {
+        if (card->isVisibleTo(this) && card->geometry().intersects(area))
+            card->appearOnScreen();
+    }
+}
+
+} // namespace muralis

@@ -1,0 +1,76 @@
+#include "screens/library/LibraryThumbnails.h"
+
+#include "platform/MediaProbe.h"
+
+#include <QImageIOHandler>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace muralis::LibraryThumbnails {
+
+namespace {
+
+// Decodes `path` at a scale of the stored picture chosen by `scaleFor` (given the
+// picture's size as shown, turned), never above 1.
+QImage decodeScaled(const QString& path, const std::function<double(QSizeF shown)>& scaleFor)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
+        return reader.read();   // a format that does not tell its size before decoding
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSizeF shown = turned ? QSizeF(stored.height(), stored.width()) : QSizeF(stored);
+    const double scale = std::min(1.0, scaleFor(shown));
+    if (scale < 1.0) {
+        // Rounded up, so that the decoded picture still covers what it has to.
+        reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * scale))),
+                                   std::max(1, int(std::ceil(stored.height() * scale)))));
+    }
+    return reader.read();
+}
+
+} // namespace
+
+QImage filled(const QImage& image, const QSize& size)
+{
+    if (image.isNull() || size.isEmpty())
+        return image;
+    const QImage covering = image.size() == size ? image
+                                                 : image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRect crop((covering.width() - size.width()) / 2, (covering.height() - size.height()) / 2, size.width(),
+                     size.height());
+    return covering.copy(crop);
+}
+
+QImage decodeFilling(const QString& path, const QSize& fillSize)
+{
+    const QImage image = decodeScaled(path, [&fillSize](QSizeF shown) {
+        return std::max(fillSize.width() / shown.width(), fillSize.height() / shown.height());
+    });
+    return filled(image, fillSize);
+}
+
+QImage decodeFitting(const QString& path, const QSize& boundingSize)
+{
+    QImage image = decodeScaled(path, [&boundingSize](QSizeF shown) {
+        return std::min(boundingSize.width() / shown.width(), boundingSize.height() / shown.height());
+    });
+    if (!image.isNull() && !boundingSize.isEmpty()
+        && (image.width() > boundingSize.width() || image.height() > boundingSize.height()))
+        image = image.scaled(boundingSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage videoFrameFilling(MediaProbe& probe, const QString& path, qint64 positionMs, const QSize& fillSize,
+                         QString* error)
+{
+    // Asked for a frame no smaller than the card in either direction.
+    const QSize bound = fillSize.isEmpty() ? QSize() : QSize(fillSize.width(), fillSize.height()) * 4;
+    return filled(probe.frameAt(path, positionMs, bound, error), fillSize);
+}
+
+} // namespace muralis::LibraryThumbnails

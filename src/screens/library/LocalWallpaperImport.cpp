@@ -1,0 +1,110 @@
+#include "screens/library/LocalWallpaperImport.h"
+
+#include "screens/library/LocalWallpaperKinds.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace muralis::LocalWallpaperImport {
+
+namespace {
+
+constexpr qint64 kChunkSize = 1 << 20;
+
+// Copies `source` to a temporary file in `folder` and renames it over `destination`.
+std::optional<QString> copyInto(const QString& source, const QString& folder, const QString& destination)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return input.errorString();
+    QTemporaryFile output(QDir(folder).filePath(QStringLiteral(".muralis-import-XXXXXX")));
+    if (!output.open())
+        return output.errorString();
+    QByteArray chunk;
+    for (;;) {
+        chunk = input.read(kChunkSize);
+        if (chunk.isEmpty())
+            break;   // the end, or a read error (checked below)
+        if (output.write(chunk) != chunk.size())
+            return output.errorString();
+    }
+    if (input.error() != QFileDevice::NoError)
+        return input.errorString();
+    if (!output.flush())
+        return output.errorString();
+    output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ReadOther);
+    // rename() replaces the destination in one step (a link at that name is
+    // replaced itself, its target untouched); the temporary file goes otherwise.
+    if (std::rename(QFile::encodeName(output.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    output.setAutoRemove(false);
+    return std::nullopt;
+}
+
+} // namespace
+
+Report importFiles(const QList<QUrl>& urls, const QString& folder)
+{
+    Report report;
+    QSet<QString> seen;
+    const auto fail = [&report](const QString& name, const QString& reason) {
+        qInfo().noquote() << QStringLiteral("Upload file failed: ") + name + QStringLiteral(", error: ") + reason;
+        report.failed.append(name + QStringLiteral(": ") + reason);
+    };
+    if (folder.isEmpty()) {
+        for (const QUrl& url : urls)
+            fail(url.fileName(), QStringLiteral("no local wallpaper folder is set"));
+        return report;
+    }
+    QDir().mkpath(folder);
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            fail(url.fileName().isEmpty() ? url.toDisplayString() : url.fileName(),
+                 QStringLiteral("not a file on this computer"));
+            continue;
+        }
+        const QString source = url.toLocalFile();
+        const QFileInfo sourceInfo(source);
+        const QString name = sourceInfo.fileName();
+        if (!sourceInfo.isFile()) {
+            fail(name, QStringLiteral("not a regular file"));
+            continue;
+        }
+        if (!LocalWallpaperKinds::isAccepted(name)) {
+            fail(name, QStringLiteral("not a picture or video of a kind the folder lists"));
+            continue;
+        }
+        const QString canonicalSource = sourceInfo.canonicalFilePath();
+        if (seen.contains(canonicalSource))
+            continue;
+        seen.insert(canonicalSource);
+
+        const QString destination = QDir(folder).filePath(name);
+        const QFileInfo destinationInfo(destination);
+        if (destinationInfo.exists() && destinationInfo.canonicalFilePath() == canonicalSource) {
+            report.unchanged.append(destination);
+            continue;
+        }
+        if (destinationInfo.isDir() && !destinationInfo.isSymLink()) {
+            fail(name, QStringLiteral("a folder of that name is in the way"));
+            continue;
+        }
+        if (const std::optional<QString> error = copyInto(source, folder, destination)) {
+            fail(name, *error);
+            continue;
+        }
+        report.copied.append(destination);
+    }
+    return report;
+}
+
+} // namespace muralis::LocalWallpaperImport

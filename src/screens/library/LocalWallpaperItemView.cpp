@@ -1,0 +1,471 @@
+#include "screens/library/LocalWallpaperItemView.h"
+
+#include "app/AppServices.h"
+#include "app/components/ActivitySpinner.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+#include "platform/CloudFiles.h"
+#include "platform/MediaProbe.h"
+#include "screens/library/LibraryActions.h"
+#include "screens/library/LibraryCircleButton.h"
+#include "screens/library/LibraryText.h"
+#include "screens/library/LibraryThumbnails.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QPainter>
+#include <QShowEvent>
+
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+
+constexpr qreal kCaptionSize = 11;
+constexpr qreal kCaption2Size = 10;
+constexpr qreal kPlaceholderSymbolSize = 24;
+constexpr qreal kCloudPlaceholderSymbolSize = 40;
+constexpr qreal kCloudSymbolSize = 32;
+constexpr qreal kSpinnerScale = 0.7;
+constexpr qreal kStackSpacing = 8;
+constexpr qreal kProgressWidth = 80;
+constexpr qreal kProgressHeight = 4;
+constexpr qreal kBadgePaddingX = 8;
+constexpr qreal kBadgePaddingY = 4;
+constexpr qreal kBadgeRadius = 6;
+constexpr int kNameLines = 2;
+constexpr qreal kPanelTextSpacing = 4;
+
+QColor black(double opacity)
+{
+    return QColor(0, 0, 0, int(std::round(255 * opacity)));
+}
+
+QColor gray(double opacity)
+{
+    return Palette::withOpacity(Palette::gray(), opacity);
+}
+
+QColor white(double opacity)
+{
+    return QColor(255, 255, 255, int(std::round(255 * opacity)));
+}
+
+} // namespace
+
+const QString LocalWallpaperItemView::loadingText = QStringLiteral("加载中...");
+const QString LocalWallpaperItemView::inCloudText = QStringLiteral("文件在iCloud中\n点击开始下载");
+const QString LocalWallpaperItemView::downloadingText = QStringLiteral("正在从iCloud下载...");
+const QString LocalWallpaperItemView::unavailableText = QStringLiteral("文件不可用");
+const QString LocalWallpaperItemView::busyMessage = QStringLiteral("📥 文件正在从iCloud下载中，请稍后再试");
+const QString LocalWallpaperItemView::startedMessage = QStringLiteral("📥 开始从iCloud下载文件...");
+const QString LocalWallpaperItemView::startFailedMessage = QStringLiteral("❌ 无法开始下载：");
+const QString LocalWallpaperItemView::unavailableMessage = QStringLiteral("⚠️ 文件暂时不可用，请检查iCloud连接");
+
+LocalWallpaperItemView::LocalWallpaperItemView(AppServices& services, const LocalWallpaperItem& wallpaper,
+                                               std::function<void()> onTap, std::function<void()> onDelete,
+                                               std::function<void()> onSetAsWallpaper,
+                                               std::function<void(const QString&)> onICloudStatusChange,
+                                               QWidget* parent)
+    : LibraryCard([this] { if (m_onDelete) m_onDelete(); }, parent)
+    , m_services(services)
+    , m_wallpaper(wallpaper)
+    , m_onTap(std::move(onTap))
+    , m_onDelete(std::move(onDelete))
+    , m_onSetAsWallpaper(std::move(onSetAsWallpaper))
+    , m_onICloudStatusChange(std::move(onICloudStatusChange))
+{
+    setObjectName(QStringLiteral("localCard_") + wallpaper.name);
+    m_spinner = new ActivitySpinner(this);
+    m_spinner->setColor(Palette::accent());
+    m_spinner->setScale(kSpinnerScale);
+    m_spinner->hide();
+    m_setButton = new LibraryCircleButton(LibraryCircleButton::setAsWallpaperLook(), [this] {
+        if (m_onSetAsWallpaper)
+            m_onSetAsWallpaper();
+    }, this);
+    m_setButton->setObjectName(QStringLiteral("setAsWallpaperButton"));
+    m_setButton->hide();
+    deleteButton()->raise();
+}
+
+void LocalWallpaperItemView::setWallpaper(const LocalWallpaperItem& wallpaper)
+{
+    if (wallpaper == m_wallpaper)
+        return;
+    const bool sameFile = wallpaper.imagePath == m_wallpaper.imagePath && wallpaper.isVideo == m_wallpaper.isVideo;
+    m_wallpaper = wallpaper;
+    if (!sameFile) {
+        m_thumbnailImage = QImage();
+        m_thumbnailFailed = false;
+        if (m_wantsThumbnail)
+            loadThumbnail();
+    }
+    layoutOnCard();
+    update();
+}
+
+bool LocalWallpaperItemView::isSetButtonShown() const
+{
+    return !m_setButton->isHidden();
+}
+
+QWidget* LocalWallpaperItemView::setButton() const
+{
+    return m_setButton;
+}
+
+LocalWallpaperItemView::iCloudStatus LocalWallpaperItemView::checkICloudStatus() const
+{
+    const QFileInfo file(m_wallpaper.imagePath);
+    if (file.isFile() && file.isReadable())
+        return iCloudStatus::available;
+    const std::optional<bool> cloudItem = m_services.cloudFiles().isCloudItem(m_wallpaper.imagePath);
+    if (!cloudItem)
+        return iCloudStatus::unknown;
+    return *cloudItem ? iCloudStatus::notDownloaded : iCloudStatus::unknown;
+}
+
+void LocalWallpaperItemView::showEvent(QShowEvent* event)
+{
+    LibraryCard::showEvent(event);
+    if (!event->spontaneous())
+        handleAppear();
+}
+
+void LocalWallpaperItemView::hideEvent(QHideEvent* event)
+{
+    LibraryCard::hideEvent(event);
+    if (!event->spontaneous())
+        stopStatusTimer();
+}
+
+void LocalWallpaperItemView::handleAppear()
+{
+    setStatus(checkICloudStatus());
+    m_downloadProgress = 0;
+    startStatusTimer();
+    if (loadsWhenShown())
+        m_wantsThumbnail = true;
+    if (m_wantsThumbnail && m_thumbnailImage.isNull() && !m_thumbnailFailed)
+        loadThumbnail();
+}
+
+void LocalWallpaperItemView::appearOnScreen()
+{
+    m_wantsThumbnail = true;
+    if (m_thumbnailImage.isNull() && !m_thumbnailFailed)
+        loadThumbnail();
+}
+
+QSize LocalWallpaperItemView::thumbnailPixelSize() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return QSize(int(std::ceil(cardSize().width() * dpr)), int(std::ceil(cardSize().height() * dpr)));
+}
+
+void LocalWallpaperItemView::loadThumbnail()
+{
+    if (m_thumbnailLoading || m_status != iCloudStatus::available)
+        return;
+    m_thumbnailLoading = true;
+    m_thumbnailFailed = false;
+    updateChildren();
+    const QString path = m_wallpaper.imagePath;
+    const bool video = m_wallpaper.isVideo;
+    const QSize size = thumbnailPixelSize();
+    MediaProbe* probe = &m_services.mediaProbe();
+    m_services.scheduler().runInBackground(
+        this,
+        [path, video, size, probe] {
+            if (!video)
+                return LibraryThumbnails::decodeFilling(path, size);
+            QString error;
+            QImage frame = LibraryThumbnails::videoFrameFilling(*probe, path, FramePositionMs, size, &error);
+            if (frame.isNull())
+                qInfo().noquote() << QStringLiteral("Error generating video thumbnail: ") + error;
+            return frame;
+        },
+        [this](QImage image) {
+            m_thumbnailLoading = false;
+            m_thumbnailFailed = image.isNull();
+            m_thumbnailImage = image;
+            updateChildren();
+            update();
+        });
+}
+
+void LocalWallpaperItemView::handleTap()
+{
+    if (m_status == iCloudStatus::available) {
+        if (m_onTap)
+            m_onTap();
+        return;
+    }
+    handleICloudFile();
+}
+
+void LocalWallpaperItemView::handleICloudFile()
+{
+    const auto tell = [this](const QString& message) {
+        if (m_onICloudStatusChange)
+            m_onICloudStatusChange(message);
+    };
+    switch (m_status) {
+    case iCloudStatus::available:
+        return;
+    case iCloudStatus::downloading:
+        tell(busyMessage);
+        return;
+    case iCloudStatus::unknown:
+        tell(unavailableMessage);
+        return;
+    case iCloudStatus::notDownloaded:
+        if (const std::optional<QString> error = m_services.cloudFiles().startDownloading(m_wallpaper.imagePath)) {
+            qInfo().noquote() << QStringLiteral("Failed to start downloading iCloud file: ") + *error;
+            tell(startFailedMessage + *error);
+            return;
+        }
+        setStatus(iCloudStatus::downloading);
+        startStatusTimer();
+        tell(startedMessage);
+        return;
+    }
+}
+
+void LocalWallpaperItemView::startStatusTimer()
+{
+    stopStatusTimer();
+    if (m_status != iCloudStatus::available)
+        scheduleStatusTick();
+}
+
+void LocalWallpaperItemView::scheduleStatusTick()
+{
+    m_statusTimer = m_services.scheduler().runLater(StatusCheckInterval, this, [this] {
+        m_statusTimer = TaskHandle();
+        refreshICloudStatus();
+        if (m_status != iCloudStatus::available)
+            scheduleStatusTick();
+    });
+}
+
+void LocalWallpaperItemView::stopStatusTimer()
+{
+    m_statusTimer.cancel();
+    m_statusTimer = TaskHandle();
+}
+
+void LocalWallpaperItemView::refreshICloudStatus()
+{
+    setStatus(checkICloudStatus());
+    m_downloadProgress = 0;
+    if (m_status == iCloudStatus::available) {
+        loadThumbnail();
+        stopStatusTimer();
+    }
+}
+
+void LocalWallpaperItemView::setStatus(iCloudStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    updateChildren();
+    update();
+}
+
+void LocalWallpaperItemView::hoverChanged(bool)
+{
+    updateChildren();
+}
+
+void LocalWallpaperItemView::updateChildren()
+{
+    const bool available = m_status == iCloudStatus::available;
+    m_setButton->setVisible(isHovered() && available);
+    m_spinner->setVisible(available && m_thumbnailImage.isNull() && m_thumbnailLoading);
+    layoutOnCard();
+}
+
+QRectF LocalWallpaperItemView::panelRect(const QRectF& card) const
+{
+    const QFont name = Palette::font(kCaptionSize, QFont::Medium);
+    const QFont size = Palette::font(kCaption2Size);
+    const qreal textWidth = card.width() - 2 * PanelPadding - m_setButton->width() - kStackSpacing;
+    const qreal nameHeight = LibraryText::height(m_wallpaper.name, name, textWidth, kNameLines);
+    const qreal textHeight = nameHeight + kPanelTextSpacing + QFontMetricsF(size).height();
+    const qreal rowHeight = std::max<qreal>(textHeight, m_setButton->height());
+    const qreal height = rowHeight + 2 * PanelPadding;
+    return QRectF(card.left(), card.bottom() - height, card.width(), height);
+}
+
+void LocalWallpaperItemView::layoutOnCard()
+{
+    if (!m_spinner || !m_setButton)
+        return;
+    const QRectF card = cardRect();
+    const QSize spinner = m_spinner->sizeHint();
+    const qreal textHeight = QFontMetricsF(Palette::font(kCaption2Size)).height();
+    const qreal stack = kPlaceholderSymbolSize + kStackSpacing + spinner.height() + kStackSpacing + textHeight;
+    const qreal top = card.center().y() - stack / 2.0 + kPlaceholderSymbolSize + kStackSpacing;
+    m_spinner->setGeometry(shownChildRect(QPointF(card.center().x() - spinner.width() / 2.0, top), spinner));
+
+    const QRectF panel = panelRect(card);
+    const QSize button = m_setButton->sizeHint();
+    const QPointF buttonTopLeft(panel.right() - PanelPadding - button.width(),
+                                panel.center().y() - button.height() / 2.0);
+    m_setButton->setGeometry(shownChildRect(buttonTopLeft, button));
+}
+
+void LocalWallpaperItemView::paintFace(QPainter& painter, const QRectF& card)
+{
+    const bool available = m_status == iCloudStatus::available;
+    paintPicture(painter, card);
+    if (!available)
+        painter.fillRect(card, black(0.6));
+    if (m_wallpaper.isVideo && available)
+        paintMarker(painter, card, QStringLiteral("play.circle.fill"), white(0.7), black(0.5));
+    if (!available)
+        paintCloudOverlay(painter, card);
+    // The hover panel repeats the size where the badge sits: the badge gives way to it.
+    painter.save();
+    painter.setOpacity(1.0 - std::clamp(hover(), 0.0, 1.0));
+    paintSizeBadge(painter, card);
+    painter.restore();
+    if (hover() > 0.01 && isHovered())
+        paintHoverPanel(painter, card);
+}
+
+void LocalWallpaperItemView::paintPicture(QPainter& painter, const QRectF& card)
+{
+    if (m_status != iCloudStatus::available)
+        paintCloudPlaceholder(painter, card);
+    else if (!m_thumbnailImage.isNull())
+        paintFilled(painter, card, m_thumbnailImage);
+    else
+        paintPlaceholder(painter, card);
+}
+
+void LocalWallpaperItemView::paintPlaceholder(QPainter& painter, const QRectF& card)
+{
+    QLinearGradient fill(card.topLeft(), card.bottomLeft());
+    fill.setColorAt(0.0, gray(0.15));
+    fill.setColorAt(1.0, gray(0.08));
+    painter.fillRect(card, fill);
+    const QString symbol = m_wallpaper.isVideo ? QStringLiteral("video.fill") : QStringLiteral("photo.fill");
+    if (!m_thumbnailLoading) {
+        // Nothing more will come: only the kind of file is shown.
+        SymbolIcon::paint(painter, card, symbol, kPlaceholderSymbolSize, gray(0.4));
+        return;
+    }
+    const QFont caption = Palette::font(kCaption2Size);
+    const qreal textHeight = QFontMetricsF(caption).height();
+    const qreal spinner = m_spinner->sizeHint().height();
+    const qreal stack = kPlaceholderSymbolSize + kStackSpacing + spinner + kStackSpacing + textHeight;
+    const qreal top = card.center().y() - stack / 2.0;
+    SymbolIcon::paint(painter, QRectF(card.left(), top, card.width(), kPlaceholderSymbolSize), symbol,
+                      kPlaceholderSymbolSize, gray(0.4));
+    painter.setFont(caption);
+    painter.setPen(gray(0.6));
+    painter.drawText(QRectF(card.left(), top + stack - textHeight, card.width(), textHeight), Qt::AlignCenter,
+                     loadingText);
+}
+
+void LocalWallpaperItemView::paintCloudPlaceholder(QPainter& painter, const QRectF& card)
+{
+    // A grey card with a cloud-download symbol at its centre, drawn at 40 on a 400 wide card.
+    painter.fillRect(card, Palette::gray());
+    const qreal side = kCloudPlaceholderSymbolSize * card.width() / 400.0;
+    SymbolIcon::paint(painter, card, QStringLiteral("icloud.and.arrow.down"), side, black(0.25));
+}
+
+void LocalWallpaperItemView::paintCloudOverlay(QPainter& painter, const QRectF& card)
+{
+    QString symbol;
+    QString text;
+    switch (m_status) {
+    case iCloudStatus::notDownloaded:
+        symbol = QStringLiteral("icloud");
+        text = inCloudText;
+        break;
+    case iCloudStatus::downloading:
+        symbol = QStringLiteral("icloud.and.arrow.down");
+        text = downloadingText;
+        break;
+    default:
+        symbol = QStringLiteral("icloud.slash");
+        text = unavailableText;
+        break;
+    }
+    const QFont caption = Palette::font(kCaptionSize, QFont::Medium);
+    const QFontMetricsF metrics(caption);
+    const QRectF textBounds =
+        metrics.boundingRect(QRectF(0, 0, card.width() - 32, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const bool bar = m_status == iCloudStatus::downloading;
+    const qreal stack = kCloudSymbolSize + kStackSpacing + textBounds.height() + (bar ? kStackSpacing + kProgressHeight : 0);
+    qreal top = card.center().y() - stack / 2.0;
+    SymbolIcon::paint(painter, QRectF(card.left(), top, card.width(), kCloudSymbolSize), symbol, kCloudSymbolSize,
+                      Qt::white);
+    top += kCloudSymbolSize + kStackSpacing;
+    painter.setFont(caption);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(card.left() + 16, top, card.width() - 32, textBounds.height()),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    if (!bar)
+        return;
+    top += textBounds.height() + kStackSpacing;
+    const QRectF track(card.center().x() - kProgressWidth / 2.0, top, kProgressWidth, kProgressHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white(0.3));
+    painter.drawRoundedRect(track, kProgressHeight / 2.0, kProgressHeight / 2.0);
+    if (m_downloadProgress > 0) {
+        painter.setBrush(Qt::white);
+        QRectF done = track;
+        done.setWidth(track.width() * std::clamp(m_downloadProgress, 0.0, 1.0));
+        painter.drawRoundedRect(done, kProgressHeight / 2.0, kProgressHeight / 2.0);
+    }
+}
+
+void LocalWallpaperItemView::paintSizeBadge(QPainter& painter, const QRectF& card)
+{
+    const QFont font = Palette::font(kCaption2Size, QFont::Medium);
+    const QString text = LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height);
+    const QFontMetricsF metrics(font);
+    const QSizeF box(metrics.horizontalAdvance(text) + 2 * kBadgePaddingX, metrics.height() + 2 * kBadgePaddingY);
+    const QRectF badge(card.left() + BadgeInset, card.bottom() - BadgeInset - box.height(), box.width(), box.height());
+    painter.fillPath(Painting::roundedRect(badge, kBadgeRadius), black(0.5));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
+}
+
+void LocalWallpaperItemView::paintHoverPanel(QPainter& painter, const QRectF& card)
+{
+    painter.save();
+    painter.setOpacity(std::clamp(hover(), 0.0, 1.0));
+    const QRectF panel = panelRect(card);
+    QLinearGradient fade(panel.topLeft(), panel.bottomLeft());
+    fade.setColorAt(0.0, black(0.0));
+    fade.setColorAt(1.0, black(0.6));
+    painter.fillRect(panel, fade);
+
+    const QRectF row = panel.adjusted(PanelPadding, PanelPadding, -PanelPadding, -PanelPadding);
+    const qreal textWidth = row.width() - m_setButton->width() - kStackSpacing;
+    const QFont nameFont = Palette::font(kCaptionSize, QFont::Medium);
+    const QFont sizeFont = Palette::font(kCaption2Size);
+    const qreal nameHeight = LibraryText::height(m_wallpaper.name, nameFont, textWidth, kNameLines);
+    const qreal textHeight = nameHeight + kPanelTextSpacing + QFontMetricsF(sizeFont).height();
+    const qreal top = row.center().y() - textHeight / 2.0;
+    painter.setPen(Qt::white);
+    LibraryText::draw(painter, QRectF(row.left(), top, textWidth, nameHeight), m_wallpaper.name, nameFont, kNameLines);
+    painter.setFont(sizeFont);
+    painter.setPen(Palette::withOpacity(Palette::red(), 0.8));
+    painter.drawText(QRectF(row.left(), top + nameHeight + kPanelTextSpacing, textWidth, QFontMetricsF(sizeFont).height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height));
+    painter.restore();
+}
+
+} // namespace muralis

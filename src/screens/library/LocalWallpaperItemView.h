@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+#include "screens/library/LibraryCard.h"
+#include "screens/library/LocalWallpaperItem.h"
+
+#include <QImage>
+
+#include <functional>
+
+namespace muralis {
+
+class ActivitySpinner;
+class AppServices;
+
+// One card of the local grid: the file's picture (a frame at 1.0 s for a video),
+// its size, a delete button and, under the pointer, its name with a button that
+// sets it as the wallpaper. A file that a cloud provider keeps but that is not on
+// this computer is dimmed with its state; a click starts its download, and the
+// card checks again every 2 s until the file is here. Everything it cannot do
+// itself goes to the page through the callbacks.
+class LocalWallpaperItemView final : public LibraryCard {
+    Q_OBJECT
+public:
+    enum class iCloudStatus {
+        available,      // the file is here and readable
+        downloading,    // a download was started from this card
+        notDownloaded,  // not here; the cloud provider keeps it
+        unknown,        // not here, and no provider claims it
+    };
+
+    static constexpr Scheduler::Duration StatusCheckInterval{2000};
+    static constexpr qint64 FramePositionMs = 1000;
+    static constexpr int BadgeInset = 12;
+    static constexpr int PanelPadding = 12;
+
+    // Fixed texts of the card, shown in every language.
+    static const QString loadingText;          // "加载中..."
+    static const QString inCloudText;          // "文件在iCloud中\n点击开始下载"
+    static const QString downloadingText;      // "正在从iCloud下载..."
+    static const QString unavailableText;      // "文件不可用"
+    static const QString busyMessage;          // "📥 文件正在从iCloud下载中，请稍后再试"
+    static const QString startedMessage;       // "📥 开始从iCloud下载文件..."
+    static const QString startFailedMessage;   // "❌ 无法开始下载："
+    static const QString unavailableMessage;   // "⚠️ 文件暂时不可用，请检查iCloud连接"
+
+    LocalWallpaperItemView(AppServices& services, const LocalWallpaperItem& wallpaper, std::function<void()> onTap,
+                           std::function<void()> onDelete, std::function<void()> onSetAsWallpaper,
+                           std::function<void(const QString&)> onICloudStatusChange, QWidget* parent = nullptr);
+
+    const LocalWallpaperItem& wallpaper() const { return m_wallpaper; }
+    // A newer scan's record of the same file (its position may have changed).
+    void setWallpaper(const LocalWallpaperItem& wallpaper);
+    iCloudStatus currentiCloudStatus() const { return m_status; }
+    double downloadProgress() const { return m_downloadProgress; }
+    bool hasThumbnail() const { return !m_thumbnailImage.isNull(); }
+    bool isThumbnailLoading() const { return m_thumbnailLoading; }
+    bool hasStatusTimer() const { return m_statusTimer.isValid(); }
+    bool isSetButtonShown() const;
+    QWidget* setButton() const;
+
+    // Decides the file's status now (exists and readable, else what the cloud says).
+    iCloudStatus checkICloudStatus() const;
+    // Starts reading the picture for the card's size, on a worker; at most one at a time.
+    void loadThumbnail();
+    void appearOnScreen() override;
+
+protected:
+    void paintFace(QPainter& painter, const QRectF& card) override;
+    void layoutOnCard() override;
+    void handleTap() override;
+    void hoverChanged(bool hovered) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void handleAppear();
+    void handleICloudFile();
+    void startStatusTimer();
+    void stopStatusTimer();
+    void scheduleStatusTick();
+    void refreshICloudStatus();
+    void setStatus(iCloudStatus status);
+    void updateChildren();
+    QSize thumbnailPixelSize() const;
+    QRectF panelRect(const QRectF& card) const;
+
+    void paintPicture(QPainter& painter, const QRectF& card);
+    void paintPlaceholder(QPainter& painter, const QRectF& card);
+    void paintCloudPlaceholder(QPainter& painter, const QRectF& card);
+    void paintCloudOverlay(QPainter& painter, const QRectF& card);
+    void paintSizeBadge(QPainter& painter, const QRectF& card);
+    void paintHoverPanel(QPainter& painter, const QRectF& card);
+
+    AppServices& m_services;
+    LocalWallpaperItem m_wallpaper;
+    std::function<void()> m_onTap;
+    std::function<void()> m_onDelete;
+    std::function<void()> m_onSetAsWallpaper;
+    std::function<void(const QString&)> m_onICloudStatusChange;
+
+    QImage m_thumbnailImage;
+    bool m_thumbnailLoading = false;
+    bool m_thumbnailFailed = false;
+    bool m_wantsThumbnail = false;   // the card was on screen: its picture is wanted
+    iCloudStatus m_status = iCloudStatus::unknown;
+    double m_downloadProgress = 0.0;
+    TaskHandle m_statusTimer;
+    ActivitySpinner* m_spinner = nullptr;
+    class LibraryCircleButton* m_setButton = nullptr;
+};
+
+} // namespace muralis

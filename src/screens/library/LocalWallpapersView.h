@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "screens/library/LocalWallpaperItem.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class QMessageBox;
+class QScrollArea;
+class QStackedLayout;
+
+namespace muralis {
+
+class AppServices;
+class DragAndDropUploadView;
+class FilterChip;
+class CustomLocalDeleteConfirmationView;
+class LibraryGridView;
+class LoadingView;
+class LocalWallpaperItemView;
+class LocalWallpaperPreviewView;
+class LocalWallpapersModel;
+class PageContext;
+class BorderedButton;
+
+// The local wallpapers page: the pictures and videos of the local folder as a
+// grid of cards, filtered by type, with a choice of folder, files added from the
+// file panel or dropped on the zone below, a preview sheet, setting a file as the
+// wallpaper and deleting one after a confirmation. It follows the folder setting
+// ("localWallpaperPathChanged") and deletions ("localWallpaperDeleted") while it
+// is shown. A record is known by its file's path throughout.
+class LocalWallpapersView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int HeaderPaddingX = 20;
+    static constexpr int HeaderPaddingY = 8;
+    // The window keeps its language menu in the page panel's top trailing corner:
+    // the header's chips and buttons sit below it.
+    static constexpr int HeaderPaddingTop = 44;
+    static constexpr int ChipSpacing = 12;
+    static constexpr int ButtonSpacing = 8;
+    static constexpr int DropZonePaddingX = 20;
+    static constexpr int DropZonePaddingBottom = 12;
+    static constexpr Scheduler::Duration ScrollStylingDelay{100};
+    static constexpr Scheduler::Duration ClearDeleteRecordDelay{100};
+    static const QString iCloudAlertTitle;    // "iCloud状态"
+    static const QString iCloudAlertButton;   // "确定"
+
+    LocalWallpapersView(PageContext& context, QWidget* parent = nullptr);
+    ~LocalWallpapersView() override;
+
+    LocalWallpapersModel& model() const { return *m_model; }
+    // What the content area shows now.
+    enum class Content { loading, empty, grid };
+    Content content() const;
+
+    // Actions of the header, the cards and the drop zone.
+    void chooseFolder();
+    void openUploadPanel();
+    void uploadFiles(const QList<QUrl>& urls);
+    void setAsWallpaper(const LocalWallpaperItem& item);
+    void showICloudAlert(const QString& message);
+    void openPreview(const QString& path);
+    void askToDelete(const QString& path);
+
+    // State the page keeps, for tests.
+    std::optional<QString> selectedWallpaper() const { return m_selectedWallpaper; }
+    std::optional<LocalWallpaperItem> wallpaperToDelete() const { return m_wallpaperToDelete; }
+    bool showDeleteConfirmation() const { return m_showDeleteConfirmation; }
+    bool isShowingICloudAlert() const;
+    QString iCloudAlertMessage() const { return m_iCloudAlertMessage; }
+    int observerCount() const { return int(m_tokens.size()); }
+
+    // Pieces, for tests.
+    QList<FilterChip*> chips() const { return m_chips; }
+    BorderedButton* chooseFolderButton() const { return m_chooseFolderButton; }
+    BorderedButton* uploadButton() const { return m_uploadButton; }
+    BorderedButton* emptyStateButton() const { return m_emptyStateButton; }
+    DragAndDropUploadView* dropZone() const { return m_dropZone; }
+    LibraryGridView* gridView() const { return m_grid; }
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+    QWidget* emptyState() const { return m_emptyState; }
+    LoadingView* loadingView() const { return m_loadingView; }
+    CustomLocalDeleteConfirmationView* deleteConfirmation() const;
+    LocalWallpaperPreviewView* previewSheet() const;
+    QMessageBox* iCloudAlert() const;
+    // The card shown for the file at `path`, if any.
+    LocalWallpaperItemView* card(const QString& path) const;
+    // The cards in the grid, in order.
+    QList<LocalWallpaperItemView*> shownCards() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildLayout();
+    QWidget* buildHeader();
+    QWidget* buildEmptyState();
+    void handleAppear();
+    void handleDisappear();
+    void handleWallpaperDeleted(const Notification& notification);
+    void handlePathChanged();
+    void updateCards();
+    void updateContent();
+    void updateChips();
+    void revealVisibleCards();
+    void setShowDeleteConfirmation(bool shown);
+    QString text(const char* key) const;
+
+    PageContext& m_context;
+    AppServices& m_services;
+    LocalWallpapersModel* m_model = nullptr;
+
+    std::optional<QString> m_selectedWallpaper;          // the path the sheet shows
+    std::optional<LocalWallpaperItem> m_wallpaperToDelete;
+    bool m_showDeleteConfirmation = false;
+    QString m_iCloudAlertMessage;
+    QList<NotificationCenter::Token> m_tokens;
+
+    QHash<QString, LocalWallpaperItemView*> m_cards;    // every record's card, by path
+    QList<FilterChip*> m_chips;
+    BorderedButton* m_chooseFolderButton = nullptr;
+    BorderedButton* m_uploadButton = nullptr;
+    BorderedButton* m_emptyStateButton = nullptr;
+    QStackedLayout* m_contentStack = nullptr;
+    LoadingView* m_loadingView = nullptr;
+    QWidget* m_emptyState = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
+    LibraryGridView* m_grid = nullptr;
+    DragAndDropUploadView* m_dropZone = nullptr;
+    QPointer<CustomLocalDeleteConfirmationView> m_deleteDialog;
+    QPointer<LocalWallpaperPreviewView> m_preview;
+    QPointer<QMessageBox> m_iCloudAlert;
+};
+
+} // namespace muralis

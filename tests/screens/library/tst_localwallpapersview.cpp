@@ -1,0 +1,507 @@
+#include "app/components/DragAndDropUploadView.h"
+#include "app/components/FilterChip.h"
+#include "app/components/LoadingView.h"
+#include "app/components/Motion.h"
+#include "app/components/BorderedButton.h"
+#include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "screens/library/CustomLocalDeleteConfirmationView.h"
+#include "screens/library/LibraryCircleButton.h"
+#include "screens/library/LibraryGridView.h"
+#include "screens/library/LocalWallpaperItemView.h"
+#include "screens/library/LocalWallpaperPreviewView.h"
+#include "screens/library/LocalWallpapersModel.h"
+#include "screens/library/LocalWallpapersView.h"
+#include "support/MediaFixtures.h"
+#include "support/NoticeChecks.h"
+#include "support/ServicesRig.h"
+#include "support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollArea>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Content = LocalWallpapersView::Content;
+
+// The page over the rig's services, its folder a temporary one.
+struct PageRig {
+    ServicesRig rig;
+    QTemporaryDir folder;
+    LocalWallpapersView* page = nullptr;
+
+    PageRig() { rig.app().settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path())); }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    void picture(const QString& name, QSize size = QSize(64, 48), QColor color = QColor(0x2a, 0x7a, 0x8c))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient fill(0, 0, size.width(), size.height());
+        fill.setColorAt(0, color);
+        fill.setColorAt(1, color.lighter(160));
+        painter.fillRect(image.rect(), fill);
+        painter.end();
+        [&] { QVERIFY(image.save(path(name))); }();
+    }
+    // A file that the fake media probe answers for as a video of `size`.
+    void video(const QString& name, QSize size = QSize(1920, 1080), QColor color = QColor(0x3c, 0x5a, 0x3a))
+    {
+        [&] { QVERIFY(MediaFixtures::file(path(name), "video")); }();
+        QImage frame(640, 360, QImage::Format_RGB32);
+        frame.fill(color);
+        rig.mediaProbe.setVideo(path(name), size, 8000, frame);
+    }
+
+    LocalWallpapersView& show(QSize size = QSize(1100, 820))
+    {
+        page = new LocalWallpapersView(rig.context);
+        rig.show(page, size);
+        return *page;
+    }
+    // Lets the scan (and anything else due now) finish.
+    void settle() { rig.scheduler.runPending(); }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (LocalWallpaperItemView* card : page->shownCards())
+            names << card->wallpaper().name;
+        return names;
+    }
+};
+
+void clickCard(LocalWallpaperItemView* card)
+{
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->cardRect().center().toPoint());
+}
+
+} // namespace
+
+// The local page as the user meets it: what it lists and in which state, the
+// filters, the folder choice, adding files, deleting one, setting one, and the
+// notifications it follows.
+class TestLocalWallpapersView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void listsPicturesAndVideosWithTheirSizes();
+    void showsLoadingWhileScanning();
+    void showsEmptyStateOnlyForAnEmptyFolder_data();
+    void showsEmptyStateOnlyForAnEmptyFolder();
+    void filtersByType_data();
+    void filtersByType();
+    void choosingFolderRescans_data();
+    void choosingFolderRescans();
+    void keepsOnePairOfObservers();
+    void addsPickedFilesWithOneScan();
+    void dropZoneTakesOnlyLocalFilesOfTheKinds();
+    void deletesAfterConfirmation_data();
+    void deletesAfterConfirmation();
+    void deletesByPathAfterARescan();
+    void setsPictureAndVideoThroughTheEngine();
+    void showsCloudMessagesInTheAlert();
+    void opensPreviewForTheTappedFile();
+    void screenshots();
+};
+
+void TestLocalWallpapersView::listsPicturesAndVideosWithTheirSizes()
+{
+    PageRig r;
+    r.picture("b.png", QSize(64, 48));
+    r.picture("a.jpg", QSize(320, 180));
+    r.video("clip.mp4", QSize(1920, 1080));
+    QVERIFY(MediaFixtures::file(r.path("notes.txt"), "notes"));
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    QCOMPARE(page.content(), Content::grid);
+    QCOMPARE(r.shownNames(), (QStringList{"a", "b", "clip"}));
+    const QList<LocalWallpaperItemView*> cards = page.shownCards();
+    QCOMPARE(QSize(int(cards.at(1)->wallpaper().width), int(cards.at(1)->wallpaper().height)), QSize(64, 48));
+    QCOMPARE(QSize(int(cards.at(2)->wallpaper().width), int(cards.at(2)->wallpaper().height)), QSize(1920, 1080));
+    QVERIFY(cards.at(2)->wallpaper().isVideo);
+    // Three columns of equal width.
+    QCOMPARE(cards.at(0)->y(), cards.at(2)->y());
+    QVERIFY(std::abs((cards.at(1)->x() - cards.at(0)->x()) - (cards.at(2)->x() - cards.at(1)->x())) <= 1);
+    QCOMPARE(cards.at(0)->cardSize().width(), LibraryGridView::columnWidth(page.gridView()->width()));
+    // The cards on screen read their pictures.
+    r.settle();
+    for (LocalWallpaperItemView* card : cards)
+        QVERIFY2(card->hasThumbnail(), qPrintable(card->wallpaper().name));
+}
+
+void TestLocalWallpapersView::showsLoadingWhileScanning()
+{
+    PageRig r;
+    r.picture("a.png");
+    LocalWallpapersView& page = r.show();
+    QCOMPARE(page.content(), Content::loading);
+    QVERIFY(page.loadingView()->isVisible());
+    // The header and the drop zone stay usable meanwhile.
+    QVERIFY(page.chooseFolderButton()->isVisible() && page.chooseFolderButton()->isEnabled());
+    QVERIFY(page.dropZone()->isVisible() && page.dropZone()->isEnabled());
+    for (FilterChip* chip : page.chips())
+        QVERIFY(chip->isVisible());
+    r.settle();
+    QCOMPARE(page.content(), Content::grid);
+}
+
+void TestLocalWallpapersView::showsEmptyStateOnlyForAnEmptyFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("content");
+    QTest::addColumn<int>("cards");
+    QTest::newRow("empty folder") << "empty" << int(LocalWallpaperFilter::all) << int(Content::empty) << 0;
+    QTest::newRow("missing folder") << "missing" << int(LocalWallpaperFilter::all) << int(Content::empty) << 0;
+    QTest::newRow("only other files") << "text" << int(LocalWallpaperFilter::all) << int(Content::empty) << 0;
+    QTest::newRow("videos filter, pictures only: an empty grid")
+        << "pictures" << int(LocalWallpaperFilter::videos) << int(Content::grid) << 0;
+    QTest::newRow("pictures") << "pictures" << int(LocalWallpaperFilter::images) << int(Content::grid) << 2;
+}
+
+void TestLocalWallpapersView::showsEmptyStateOnlyForAnEmptyFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, filter);
+    QFETCH(int, content);
+    QFETCH(int, cards);
+    PageRig r;
+    if (folder == "missing")
+        r.rig.app().settings().setLocalWallpaperPath(QUrl::fromLocalFile(r.path("gone")));
+    else if (folder == "text")
+        QVERIFY(MediaFixtures::file(r.path("notes.txt"), "notes"));
+    else if (folder == "pictures") {
+        r.picture("a.png");
+        r.picture("b.png");
+    }
+    if (folder == "missing")
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error loading local wallpapers: "));
+    LocalWallpapersView& page = r.show();
+    page.model().setFilterType(LocalWallpaperFilter(filter));
+    r.settle();
+    QCOMPARE(int(page.content()), content);
+    QCOMPARE(page.shownCards().size(), cards);
+    QCOMPARE(page.emptyState()->isVisible(), content == int(Content::empty));
+}
+
+void TestLocalWallpapersView::filtersByType_data()
+{
+    QTest::addColumn<int>("chip");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all") << 0 << QStringList{"a", "b", "clip"};
+    QTest::newRow("pictures") << 1 << QStringList{"a", "b"};
+    QTest::newRow("videos") << 2 << QStringList{"clip"};
+}
+
+void TestLocalWallpapersView::filtersByType()
+{
+    QFETCH(int, chip);
+    QFETCH(QStringList, names);
+    PageRig r;
+    r.picture("a.png");
+    r.picture("b.png");
+    r.video("clip.mp4");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    LocalWallpaperItemView* first = page.card(r.path("a.png"));
+    page.chips().at(chip)->click();
+    QCOMPARE(r.shownNames(), names);
+    for (int i = 0; i < page.chips().size(); ++i)
+        QCOMPARE(page.chips().at(i)->isSelected(), i == chip);
+    // A filter changes what is shown, not the cards: no picture is read again.
+    QCOMPARE(page.card(r.path("a.png")), first);
+    QCOMPARE(page.model().scanGeneration(), quint64(1));
+}
+
+void TestLocalWallpapersView::choosingFolderRescans_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<int>("scans");
+    QTest::newRow("cancelled: the current folder once more") << false << 1;
+    QTest::newRow("confirmed: right away, then on the notification") << true << 2;
+}
+
+void TestLocalWallpapersView::choosingFolderRescans()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(int, scans);
+    PageRig r;
+    r.picture("a.png");
+    QTemporaryDir other;
+    QVERIFY(MediaFixtures::picture(other.filePath("z.png"), QSize(8, 8)));
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    const quint64 before = page.model().scanGeneration();
+    r.rig.filePanels.answers = {confirmed ? std::optional<QString>(other.path()) : std::nullopt};
+    page.chooseFolderButton()->click();
+    r.settle();
+    QTest::qWait(0);   // the notification is posted in a later turn
+    r.settle();
+    QCOMPARE(page.model().scanGeneration(), before + scans);
+    QCOMPARE(r.shownNames(), confirmed ? QStringList{"z"} : QStringList{"a"});
+}
+
+void TestLocalWallpapersView::keepsOnePairOfObservers()
+{
+    PageRig r;
+    LocalWallpapersView& page = r.show();
+    for (int i = 0; i < 5; ++i) {
+        page.hide();
+        page.show();
+    }
+    QCOMPARE(page.observerCount(), 2);
+    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperPathChanged), 1);
+    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperDeleted), 1);
+    r.settle();
+    const quint64 before = page.model().scanGeneration();
+    r.rig.center.post(NotificationNames::localWallpaperPathChanged);
+    QCOMPARE(page.model().scanGeneration(), before + 1);
+    QVERIFY(page.model().isLoading());
+    page.hide();
+    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperPathChanged), 0);
+    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperDeleted), 0);
+}
+
+void TestLocalWallpapersView::addsPickedFilesWithOneScan()
+{
+    PageRig r;
+    QTemporaryDir sources;
+    QVERIFY(MediaFixtures::picture(sources.filePath("new.png"), QSize(40, 30)));
+    QVERIFY(MediaFixtures::file(sources.filePath("film.mp4"), "film"));
+    r.rig.mediaProbe.setVideo(r.path("film.mp4"), QSize(1280, 720), 3000);
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    QCOMPARE(page.content(), Content::empty);
+    const quint64 before = page.model().scanGeneration();
+
+    r.rig.filePanels.fileAnswers = {QStringList{sources.filePath("new.png"), sources.filePath("film.mp4")}};
+    page.uploadButton()->click();
+    QCOMPARE(r.rig.filePanels.fileRequests.size(), 1);
+    QVERIFY(r.rig.filePanels.fileRequests.first().contains("*.MP4"));
+    QCOMPARE(page.content(), Content::loading);   // copying
+    r.settle();
+    QCOMPARE(page.model().scanGeneration(), before + 1);
+    QCOMPARE(r.shownNames(), (QStringList{"film", "new"}));
+    QVERIFY(QFile::exists(r.path("new.png")));
+
+    // The drop zone's own panel, cancelled: nothing happens.
+    r.rig.filePanels.fileAnswers = {std::nullopt};
+    QTest::mouseClick(page.dropZone(), Qt::LeftButton);
+    QCOMPARE(r.rig.filePanels.fileRequests.size(), 2);
+    QCOMPARE(page.model().scanGeneration(), before + 1);
+}
+
+void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
+{
+    PageRig r;
+    QTemporaryDir sources;
+    QVERIFY(MediaFixtures::picture(sources.filePath("a.png"), QSize(8, 8)));
+    QVERIFY(MediaFixtures::picture(sources.filePath("b.PNG"), QSize(8, 8)));
+    QVERIFY(MediaFixtures::picture(sources.filePath("anim.gif"), QSize(8, 8), Qt::red, "PNG"));
+    QVERIFY(QDir().mkpath(sources.filePath("holiday.mp4")));
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    DragAndDropUploadView* zone = page.dropZone();
+
+    QMimeData refused;
+    refused.setUrls({QUrl::fromLocalFile(sources.filePath("holiday.mp4")), QUrl::fromLocalFile(sources.filePath("anim.gif")),
+                     QUrl("https://example.com/c.png")});
+    QVERIFY(zone->acceptedUrls(&refused).isEmpty());
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &refused, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(zone, &enter);
+    QVERIFY(!enter.isAccepted());
+    QVERIFY(!zone->isDragging());
+
+    QMimeData mixed;
+    const QUrl a = QUrl::fromLocalFile(sources.filePath("a.png"));
+    mixed.setUrls({a, QUrl::fromLocalFile(sources.filePath("holiday.mp4")), a,
+                   QUrl::fromLocalFile(sources.filePath("b.PNG"))});
+    QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &mixed, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(zone, &accepted);
+    QVERIFY(accepted.isAccepted());
+    QVERIFY(zone->isDragging());
+    const quint64 before = page.model().scanGeneration();
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mixed, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(zone, &drop);
+    QVERIFY(!zone->isDragging());
+    r.settle();
+    // One drop of several files: one import, one scan.
+    QCOMPARE(page.model().scanGeneration(), before + 1);
+    QCOMPARE(r.shownNames(), (QStringList{"a", "b"}));
+}
+
+void TestLocalWallpapersView::deletesAfterConfirmation_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("cancel") << "cancel" << false;
+    QTest::newRow("backdrop") << "backdrop" << false;
+    QTest::newRow("delete") << "delete" << true;
+}
+
+void TestLocalWallpapersView::deletesAfterConfirmation()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, deleted);
+    PageRig r;
+    r.picture("a.png");
+    r.picture("b.png");
+    r.picture("c.png");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    LocalWallpaperItemView* card = page.card(r.path("b.png"));
+    QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+    QVERIFY(page.showDeleteConfirmation());
+    QCOMPARE(page.wallpaperToDelete()->imagePath, r.path("b.png"));
+    CustomLocalDeleteConfirmationView* dialog = page.deleteConfirmation();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->geometry(), page.rect());   // over the whole page
+
+    if (answer == "cancel")
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    else if (answer == "backdrop")
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    else
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+    QVERIFY(!page.showDeleteConfirmation());
+    QVERIFY(page.wallpaperToDelete().has_value());
+    r.rig.scheduler.advance(100ms);
+    QVERIFY(!page.wallpaperToDelete().has_value());
+    QCOMPARE(!QFile::exists(r.path("b.png")), deleted);
+    QCOMPARE(r.shownNames(), deleted ? (QStringList{"a", "c"}) : (QStringList{"a", "b", "c"}));
+    // No rescan: the other cards keep their records, ids included.
+    QCOMPARE(page.model().scanGeneration(), quint64(1));
+    QCOMPARE(page.shownCards().last()->wallpaper().id, QStringLiteral("2"));
+}
+
+void TestLocalWallpapersView::deletesByPathAfterARescan()
+{
+    PageRig r;
+    r.picture("b.png");
+    r.picture("c.png");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    QTest::mouseClick(page.card(r.path("b.png"))->deleteButton(), Qt::LeftButton);
+    // Meanwhile a file arrives that sorts first and shifts every position.
+    r.picture("a.png");
+    page.model().loadLocalWallpapers();
+    r.settle();
+    QCOMPARE(page.card(r.path("a.png"))->wallpaper().id, QStringLiteral("0"));
+    QCOMPARE(page.card(r.path("b.png"))->wallpaper().id, QStringLiteral("1"));
+    QTest::mouseClick(page.deleteConfirmation()->deleteButton(), Qt::LeftButton);
+    r.rig.scheduler.advance(100ms);
+    QVERIFY(!QFile::exists(r.path("b.png")));
+    QVERIFY(QFile::exists(r.path("a.png")));
+    QCOMPARE(r.shownNames(), (QStringList{"a", "c"}));
+}
+
+void TestLocalWallpapersView::setsPictureAndVideoThroughTheEngine()
+{
+    PageRig r;
+    r.picture("a.png");
+    r.video("clip.mp4");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    LocalWallpaperItemView* picture = page.card(r.path("a.png"));
+    picture->setHovered(true);
+    QVERIFY(picture->isSetButtonShown());
+    QTest::mouseClick(picture->setButton(), Qt::LeftButton);
+    QVERIFY(r.rig.pumpUntil([&] { return r.rig.desktop.image(1) == r.path("a.png"); }));
+    QVERIFY(r.rig.pumpUntil([&] {
+        for (const NotificationEntry& entry : r.rig.app().notices().activeNotifications())
+            if (entry.key.startsWith("success_"))
+                return true;
+        return false;
+    }));
+
+    LocalWallpaperItemView* video = page.card(r.path("clip.mp4"));
+    video->setHovered(true);
+    QTest::mouseClick(video->setButton(), Qt::LeftButton);
+    QVERIFY(r.rig.pumpUntil([&] { return !r.rig.videoBackend.players.isEmpty(); }));
+}
+
+void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
+{
+    PageRig r;
+    r.picture("a.png");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    // The file went to the cloud after the scan.
+    QVERIFY(QFile::remove(r.path("a.png")));
+    r.rig.cloudFiles.addPlaceholder(r.path("a.png"));
+    LocalWallpaperItemView* card = page.card(r.path("a.png"));
+    r.rig.scheduler.advance(0ms);
+    card->hide();
+    card->show();   // appears anew: the status is checked again
+    QCOMPARE(card->currentiCloudStatus(), LocalWallpaperItemView::iCloudStatus::notDownloaded);
+    clickCard(card);
+    QVERIFY(page.isShowingICloudAlert());
+    QCOMPARE(page.iCloudAlert()->windowTitle(), LocalWallpapersView::iCloudAlertTitle);
+    QCOMPARE(page.iCloudAlert()->text(), LocalWallpaperItemView::startedMessage);
+    QCOMPARE(page.iCloudAlert()->buttons().size(), 1);
+    QCOMPARE(page.iCloudAlert()->buttons().first()->text(), LocalWallpapersView::iCloudAlertButton);
+    QVERIFY(page.previewSheet() == nullptr);
+    page.iCloudAlert()->buttons().first()->click();
+    QTRY_VERIFY(!page.isShowingICloudAlert());
+}
+
+void TestLocalWallpapersView::opensPreviewForTheTappedFile()
+{
+    PageRig r;
+    r.picture("a.png");
+    r.picture("b.png");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    clickCard(page.card(r.path("b.png")));
+    QCOMPARE(page.selectedWallpaper(), std::optional<QString>(r.path("b.png")));
+    QCOMPARE(r.rig.context.sheets.size(), 1);
+    auto* sheet = qobject_cast<LocalWallpaperPreviewView*>(r.rig.context.sheets.first());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->wallpaper().imagePath, r.path("b.png"));
+    sheet->close();
+    QTRY_VERIFY(!page.selectedWallpaper().has_value());
+}
+
+void TestLocalWallpapersView::screenshots()
+{
+    const QString out = outputFolder();
+    QCursor::setPos(QPoint(-100, -100));
+    {
+        PageRig r;
+        const QList<QColor> colours{QColor(0x3a, 0x6e, 0xa5), QColor(0xc0, 0x6a, 0x3d), QColor(0x5b, 0x8c, 0x5a),
+                                    QColor(0x8a, 0x5a, 0x9c), QColor(0x2f, 0x4f, 0x6f), QColor(0xb8, 0x8a, 0x2e)};
+        for (int i = 0; i < 4; ++i)
+            r.picture(QStringLiteral("Picture %1.jpg").arg(i + 1), QSize(640, 360), colours.at(i));
+        r.video("Harbour at night.mp4", QSize(3840, 2160), colours.at(4));
+        r.video("Wheat field.mov", QSize(1920, 1080), colours.at(5));
+        LocalWallpapersView& page = r.show();
+        QVERIFY(r.rig.host->grab().save(out + "/local_page_loading.png"));
+        r.settle();
+        r.settle();
+        QVERIFY(r.rig.host->grab().save(out + "/local_page.png"));
+        LocalWallpaperItemView* card = page.shownCards().at(1);
+        card->setHovered(true);
+        QVERIFY(r.rig.host->grab().save(out + "/local_page_hovered.png"));
+        card->setHovered(false);
+        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        QVERIFY(r.rig.host->grab().save(out + "/local_page_delete.png"));
+    }
+    {
+        PageRig r;
+        r.show();
+        r.settle();
+        QVERIFY(r.rig.host->grab().save(out + "/local_page_empty.png"));
+    }
+}
+
+MURALIS_TEST_MAIN(TestLocalWallpapersView)
+#include "tst_localwallpapersview.moc"
