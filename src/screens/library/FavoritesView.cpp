@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -52,19 +51,20 @@ QString FavoritesView::text(const char* key) const
 
 void FavoritesView::buildLayout()
 {
-    // Back to front: the gradient, then the header and the content over it.
+    // The gradient fills the page and holds the header and the content: each of
+    // its frames repaints what lies on it.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
     m_background = new GradientAnimationBackground(m_services.scheduler(), this);
     m_background->setObjectName(QStringLiteral("favoritesBackground"));
-    m_foreground = new QWidget(this);
-    m_foreground->setObjectName(QStringLiteral("favoritesForeground"));
-    m_foreground->setAttribute(Qt::WA_TranslucentBackground);
+    page->addWidget(m_background);
 
-    auto* column = new QVBoxLayout(m_foreground);
+    auto* column = new QVBoxLayout(m_background);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
 
-    auto* content = new QWidget(m_foreground);
+    auto* content = new QWidget(m_background);
     content->setObjectName(QStringLiteral("favoritesContent"));
     content->setAttribute(Qt::WA_TranslucentBackground);
     m_contentStack = new QStackedLayout(content);
@@ -81,8 +81,8 @@ void FavoritesView::buildLayout()
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_grid = new LibraryGridView;
     m_grid->setPaddingY(GridPaddingY);
-    m_grid->setAutoFillBackground(false);
     m_scrollArea->setWidget(m_grid);
+    m_grid->setAutoFillBackground(false);   // after setWidget(), which turns it on
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &FavoritesView::revealVisibleCards);
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FavoritesView::revealVisibleCards);
     m_contentStack->addWidget(m_emptyState);
@@ -92,7 +92,7 @@ void FavoritesView::buildLayout()
 
 QWidget* FavoritesView::buildHeader()
 {
-    auto* header = new QWidget(m_foreground);
+    auto* header = new QWidget(m_background);
     header->setObjectName(QStringLiteral("favoritesHeader"));
     header->setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(header);
@@ -211,13 +211,6 @@ void FavoritesView::revealVisibleCards()
     if (!m_scrollArea || m_contentStack->currentWidget() != m_scrollArea)
         return;
     m_grid->revealCards(QRect(QPoint(0, m_scrollArea->verticalScrollBar()->value()), m_scrollArea->viewport()->size()));
-}
-
-void FavoritesView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_background->setGeometry(rect());
-    m_foreground->setGeometry(rect());
 }
 
 void FavoritesView::openPreview(const FavoriteItem& favorite)

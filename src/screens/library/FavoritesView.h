@@ -65,9 +65,6 @@ public:
     // The cards in the grid, in the library's order.
     QList<FavoriteItemView*> shownCards() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void buildLayout();
     QWidget* buildHeader();
@@ -85,7 +82,6 @@ private:
 
     QHash<QString, FavoriteItemView*> m_cards;   // by the favourite's id
     GradientAnimationBackground* m_background = nullptr;
-    QWidget* m_foreground = nullptr;
     QLabel* m_countLabel = nullptr;
     QStackedLayout* m_contentStack = nullptr;
     QWidget* m_emptyState = nullptr;

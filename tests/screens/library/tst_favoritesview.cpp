@@ -1,4 +1,5 @@
 #include "app/MenuItem.h"
+#include "app/GradientAnimationBackground.h"
 #include "app/PageRegistry.h"
 #include "app/components/Motion.h"
 #include "catalog/DataManager.h"
@@ -109,6 +110,7 @@ private slots:
     void unusableThumbnailKeepsTheSpinner();
     void revisitTakesThumbnailsFromTheCache();
     void changesKeepTheOtherCards();
+    void everythingOverTheGradientLetsItThrough();
     void removingTheLastFavouriteInTheSheetShowsTheEmptyState();
     void screenshots();
 };
@@ -314,6 +316,20 @@ void TestFavoritesView::changesKeepTheOtherCards()
     QCOMPARE(r.card(1)->favoriteItem().originalId, QStringLiteral("video_43"));
     QVERIFY(r.thumbnailsIn());
     QCOMPARE(r.requestsFor(QStringLiteral("/thumbs/")), 3);
+}
+
+void TestFavoritesView::everythingOverTheGradientLetsItThrough()
+{
+    // A widget over the gradient that counts as opaque keeps the gradient's frames
+    // from reaching what lies under it: that part of the page would stop drifting.
+    FavoritesRig r;
+    r.favorite(r.item(71));
+    FavoritesView& page = r.showPage();
+    QVERIFY(page.scrollArea()->isVisible());
+    for (QWidget* widget : page.background()->findChildren<QWidget*>()) {
+        const bool fills = widget->autoFillBackground() || widget->testAttribute(Qt::WA_OpaquePaintEvent);
+        QVERIFY2(!fills, qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
+    }
 }
 
 void TestFavoritesView::removingTheLastFavouriteInTheSheetShowsTheEmptyState()
