@@ -55,6 +55,19 @@ void redownload(AppServices& services, const DownloadedItem& record)
     qInfo().noquote() << QStringLiteral("[DownloadsView] 开始重新下载壁纸: ") + record.originalId;
     qInfo().noquote() << QStringLiteral("[DownloadsView] 文件路径: ") + record.filePath;
     qInfo().noquote() << QStringLiteral("[DownloadsView] 分辨率: ") + record.resolution;
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 是否为视频: ") + (record.isVideo ? "true" : "false");
+    if (record.isVideo) {
+        const QList<PexelsVideoFile> files = record.videoFiles.value_or(QList<PexelsVideoFile>());
+        qInfo().noquote() << QStringLiteral("[DownloadsView] 视频文件数量: ") + QString::number(files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const PexelsVideoFile& file = files.at(i);
+            qInfo().noquote() << QStringLiteral("[DownloadsView] 视频%1: %2x%3, 质量: %4, URL: %5")
+                                     .arg(i)
+                                     .arg(file.width.value_or(0))
+                                     .arg(file.height.value_or(0))
+                                     .arg(file.quality.value_or(QStringLiteral("unknown")), file.link);
+        }
+    }
     if (library->isDownloading(downloadId)) {
         qInfo().noquote() << "[DownloadsView] Already downloading" << downloadId;
         return;
