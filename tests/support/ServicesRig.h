@@ -44,9 +44,12 @@ struct ServicesRig {
     // What a test may change of the program it gets: its configuration before the
     // services are built, and real facilities in place of the fakes.
     struct Options {
-        std::function<void(AppConfig&)> configure;
+        std::function<void(AppConfig&)> configure = {};
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
+        // Fills the data folder before the services start (the library files and
+        // media the program finds there); given the folder's path.
+        std::function<void(const QString&)> prepareDataFolder = {};
     };
 
     QTemporaryDir dir;
@@ -88,6 +91,11 @@ struct ServicesRig {
             options.configure(config);
         DesktopBackground& desktopBackground = options.desktopBackground ? *options.desktopBackground : desktop;
         VideoWallpaperBackend& video = options.videoBackend ? *options.videoBackend : videoBackend;
+        const QString dataFolder = dir.filePath(QStringLiteral("data"));
+        if (options.prepareDataFolder) {
+            QDir().mkpath(dataFolder);
+            options.prepareDataFolder(dataFolder);
+        }
         services = std::make_unique<AppServices>(AppPlatform{.defaults = defaults,
                                                              .credentials = credentials,
                                                              .center = center,
@@ -104,7 +112,7 @@ struct ServicesRig {
                                                              .powerSource = power,
                                                              .cloudFiles = cloudFiles,
                                                              .mediaProbe = mediaProbe,
-                                                             .dataFolder = dir.filePath(QStringLiteral("data")),
+                                                             .dataFolder = dataFolder,
                                                              .config = config,
                                                              .preferredLanguages = {QStringLiteral("en-US")},
                                                              .watchNetwork = false});
