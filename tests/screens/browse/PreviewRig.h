@@ -11,6 +11,7 @@
 #include "catalog/PexelsVideo.h"
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
+#include "core/NotificationNames.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "support/CatalogueFixtures.h"
 #include "support/NoticeChecks.h"
