@@ -8,6 +8,11 @@
 
 namespace muralis {
 
+namespace {
+constexpr int kWidestHint = 600;   // the widest a long text asks to be
+const QChar kEllipsis(0x2026);
+} // namespace
+
 ClampedLabel::ClampedLabel(const QString& text, const QFont& font, const QColor& color, int maximumLines,
                            Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent)
@@ -21,6 +26,22 @@ ClampedLabel::ClampedLabel(const QString& text, const QFont& font, const QColor&
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void ClampedLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    updateToolTip();
+    update();
+}
+
+void ClampedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
 }
 
 ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
@@ -40,19 +61,18 @@ ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
     }
     layout.endLayout();
     const QFontMetrics metrics(font());
-    const QChar ellipsis(0x2026);
     result.cut = ranges.size() > m_maximumLines;
     for (int i = 0; i < ranges.size() && i < m_maximumLines; ++i) {
         if (result.cut && i == m_maximumLines - 1) {
             // The rest of the text on one line, ending with an ellipsis.
             const QString rest = m_text.mid(ranges.at(i).first).simplified();
             QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
-            if (!shown.endsWith(ellipsis)) {
-                const int room = width - metrics.horizontalAdvance(ellipsis);
+            if (!shown.endsWith(kEllipsis)) {
+                const int room = width - metrics.horizontalAdvance(kEllipsis);
                 shown = metrics.elidedText(rest, Qt::ElideRight, room);
-                if (shown.endsWith(ellipsis))
+                if (shown.endsWith(kEllipsis))
                     shown.chop(1);
-                shown = shown.trimmed() + ellipsis;
+                shown = shown.trimmed() + kEllipsis;
             }
             result.lines.append(shown);
         } else {
@@ -85,7 +105,8 @@ QSize ClampedLabel::sizeHint() const
     int natural = 0;
     for (const QString& line : m_text.split(QLatin1Char('\n')))
         natural = std::max(natural, metrics.horizontalAdvance(line));
-    return {natural + 1, heightForWidth(natural + 1)};
+    const int width = std::min(natural + 1, kWidestHint);
+    return {width, heightForWidth(width)};
 }
 
 QSize ClampedLabel::minimumSizeHint() const
@@ -102,12 +123,24 @@ void ClampedLabel::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const QStringList lines = shownLines(width());
     const int total = int(lines.size()) * metrics.lineSpacing();
-    int y = (m_alignment & Qt::AlignVCenter) ? (height() - total) / 2 : 0;
+    // Centred as a block when the label is taller than its lines.
+    int y = (m_alignment & Qt::AlignVCenter) ? std::max(0, (height() - total) / 2) : 0;
     for (const QString& line : lines) {
         painter.drawText(QRect(0, y, width(), metrics.lineSpacing()),
                          int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
         y += metrics.lineSpacing();
     }
+}
+
+void ClampedLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void ClampedLabel::updateToolTip()
+{
+    setToolTip(isCut(width()) ? m_text : QString());
 }
 
 } // namespace muralis

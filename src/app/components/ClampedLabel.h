@@ -1,22 +1,30 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
 namespace muralis {
 
-// Plain text (never rich text) wrapped to the width it is given and cut after a
-// number of lines, the last one shown ends with "…". Its height follows its width.
+// Plain text (never rich text) wrapped at word boundaries to the width it is given
+// (a word too long for a line is broken inside) and cut after a number of lines,
+// the last one shown then ending with "…". Its height follows its width; the whole
+// text is its tooltip while it is cut.
 class ClampedLabel final : public QWidget {
     Q_OBJECT
 public:
     ClampedLabel(const QString& text, const QFont& font, const QColor& color, int maximumLines,
                  Qt::Alignment alignment = Qt::AlignLeft, QWidget* parent = nullptr);
 
+    void setText(const QString& text);
     QString text() const { return m_text; }
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
     int maximumLines() const { return m_maximumLines; }
     // The lines shown at `width`, each as drawn (the last one elided when cut).
     QStringList shownLines(int width) const;
+    // The lines shown at the label's own width.
+    QStringList shownLines() const { return shownLines(width()); }
     bool isCut(int width) const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -26,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Layout {
@@ -33,6 +42,7 @@ private:
         bool cut = false;
     };
     Layout layoutFor(int width) const;
+    void updateToolTip();
 
     QString m_text;
     QColor m_color;
