@@ -13,25 +13,11 @@
 #include "app/components/VideoPlayer.h"
 #include "app/components/VideoPlayerView.h"
 #include "catalog/CacheManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeCredentialStore.h"
-#include "platform/fake/FakeDesktopBackground.h"
-#include "platform/fake/FakeDesktopIcons.h"
-#include "platform/fake/FakeDisplays.h"
-#include "platform/fake/FakeFilePanels.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeCloudFiles.h"
-#include "platform/fake/FakeMediaProbe.h"
-#include "platform/fake/FakePowerSource.h"
-#include "platform/fake/FakeUrlOpener.h"
-#include "platform/fake/FakeUserDefaults.h"
-#include "platform/fake/FakeWindowList.h"
-#include "support/FakeVideoWallpaperBackend.h"
 #include "screens/browse/BrowseServices.h"
 #include "screens/browse/WallpaperGridItem.h"
+#include "support/FakePlatform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,42 +115,9 @@ int playInCard(const QString& clip, int playSeconds)
     // The program's services on the real clock and threads, the rest of the platform
     // stood in for; nothing goes to the network.
     QTemporaryDir data;
-    NotificationCenter center;
-    FakeUserDefaults defaults;
-    FakeCredentialStore credentials;
-    FakeDisplays displays;
-    displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
-    FakeWindowList windows;
-    FakeDesktopBackground desktop;
-    FakeDesktopIcons icons;
-    FakeVideoWallpaperBackend videoBackend;
-    FakeUrlOpener urlOpener;
-    FakeFilePanels filePanels;
-    FakeClipboard clipboard;
-    FakeLoginItems loginItems;
-    FakePowerSource power;
-    FakeCloudFiles cloudFiles;
-    FakeMediaProbe mediaProbe;
-    AppServices app(AppPlatform{.defaults = defaults,
-                                .credentials = credentials,
-                                .center = center,
-                                .scheduler = Scheduler::shared(),
-                                .displays = displays,
-                                .windows = windows,
-                                .desktopBackground = desktop,
-                                .desktopIcons = icons,
-                                .videoBackend = videoBackend,
-                                .urlOpener = urlOpener,
-                                .filePanels = filePanels,
-                                .clipboard = clipboard,
-                                .loginItems = loginItems,
-                                .powerSource = power,
-                                .cloudFiles = cloudFiles,
-                                .mediaProbe = mediaProbe,
-                                .dataFolder = data.path(),
-                                .config = {},
-                                .preferredLanguages = {QStringLiteral("en-US")},
-                                .watchNetwork = false});
+    test::FakePlatform fakes;
+    fakes.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
+    AppServices app(fakes.platform(Scheduler::shared(), data.path(), {}));
     WallpaperItem item;
     item.id = QStringLiteral("video_1");
     item.isVideo = true;
