@@ -44,12 +44,14 @@ void ClampedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
-ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
+QStringList ClampedLabel::wrappedLines(const QString& text, const QFont& font, int width, int maximumLines, bool* cut)
 {
-    Layout result;
-    if (m_text.isEmpty() || width <= 0)
+    QStringList result;
+    if (cut)
+        *cut = false;
+    if (text.isEmpty() || width <= 0 || maximumLines <= 0)
         return result;
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -60,12 +62,12 @@ ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
         ranges.append({line.textStart(), line.textLength()});
     }
     layout.endLayout();
-    const QFontMetrics metrics(font());
-    result.cut = ranges.size() > m_maximumLines;
-    for (int i = 0; i < ranges.size() && i < m_maximumLines; ++i) {
-        if (result.cut && i == m_maximumLines - 1) {
+    const QFontMetrics metrics(font);
+    const bool goesOn = ranges.size() > maximumLines;
+    for (int i = 0; i < ranges.size() && i < maximumLines; ++i) {
+        if (goesOn && i == maximumLines - 1) {
             // The rest of the text on one line, ending with an ellipsis.
-            const QString rest = m_text.mid(ranges.at(i).first).simplified();
+            const QString rest = text.mid(ranges.at(i).first).simplified();
             QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
             if (!shown.endsWith(kEllipsis)) {
                 const int room = width - metrics.horizontalAdvance(kEllipsis);
@@ -74,22 +76,26 @@ ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
                     shown.chop(1);
                 shown = shown.trimmed() + kEllipsis;
             }
-            result.lines.append(shown);
+            result.append(shown);
         } else {
-            result.lines.append(m_text.mid(ranges.at(i).first, ranges.at(i).second).trimmed());
+            result.append(text.mid(ranges.at(i).first, ranges.at(i).second).trimmed());
         }
     }
+    if (cut)
+        *cut = goesOn;
     return result;
 }
 
 QStringList ClampedLabel::shownLines(int width) const
 {
-    return layoutFor(width).lines;
+    return wrappedLines(m_text, font(), width, m_maximumLines);
 }
 
 bool ClampedLabel::isCut(int width) const
 {
-    return layoutFor(width).cut;
+    bool cut = false;
+    wrappedLines(m_text, font(), width, m_maximumLines, &cut);
+    return cut;
 }
 
 int ClampedLabel::heightForWidth(int width) const

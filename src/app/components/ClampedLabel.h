@@ -27,6 +27,12 @@ public:
     QStringList shownLines() const { return shownLines(width()); }
     bool isCut(int width) const;
 
+    // The lines `text` takes in `font` within `width`, at most `maximumLines` of
+    // them, the last one ending with "…" when the text goes on (`cut` then true).
+    // For texts painted by hand in the same way.
+    static QStringList wrappedLines(const QString& text, const QFont& font, int width, int maximumLines,
+                                    bool* cut = nullptr);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -37,11 +43,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Layout {
-        QStringList lines;
-        bool cut = false;
-    };
-    Layout layoutFor(int width) const;
     void updateToolTip();
 
     QString m_text;
