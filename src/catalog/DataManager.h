@@ -83,6 +83,10 @@ public:
     // Starts a download of `item` at `resolution` (one of the six keys). Returns at
     // once; the outcome arrives as state changes, notices and "WallpaperDownloadCompleted".
     void downloadWallpaper(const WallpaperItem& item, const QString& resolution);
+    // "Download again": the same as downloadWallpaper(), but also when the item's
+    // file is present. The present file stays in place until the new one is whole,
+    // so a failed download leaves the record and its file as they were.
+    void redownloadWallpaper(const WallpaperItem& item, const QString& resolution);
 
     // The item id, "_" and the resolution key.
     static QString downloadIdFor(const WallpaperItem& item, const QString& resolution);
@@ -156,6 +160,8 @@ private:
     static bool isInsideFolders(const QString& path, const QStringList& folders);
 
     // Downloads.
+    enum class PresentFile { keep, replace };
+    void beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present);
     void startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
                        const QString& downloadId);
     void handleTransferStarted(const QString& downloadId);

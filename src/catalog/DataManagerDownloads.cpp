@@ -38,6 +38,16 @@ constexpr qint64 kUnsizedStepBytes = 256 * 1024;
 
 void DataManager::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
 {
+    beginDownload(item, resolution, PresentFile::keep);
+}
+
+void DataManager::redownloadWallpaper(const WallpaperItem& item, const QString& resolution)
+{
+    beginDownload(item, resolution, PresentFile::replace);
+}
+
+void DataManager::beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present)
+{
     const QString downloadId = downloadIdFor(item, resolution);
     if (!DownloadAddress::isCatalogueId(item.id) || !DownloadAddress::isResolutionKey(resolution)) {
         // The id and the key become a file name: nothing else is accepted.
@@ -54,6 +64,11 @@ void DataManager::downloadWallpaper(const WallpaperItem& item, const QString& re
     for (const DownloadedItem& record : std::as_const(m_downloadedItems)) {
         if (record.originalId != item.id || record.resolution != resolution)
             continue;
+        if (present == PresentFile::replace) {
+            // The file is replaced only once the new one is whole (handleDownloadFinished).
+            qInfo().noquote() << kLogPrefix << "Downloading again:" << downloadId;
+            break;
+        }
         if (QFileInfo(record.filePath).isFile()) {
             qInfo().noquote() << "Wallpaper already exists and file is valid:" << item.alt;
             return;

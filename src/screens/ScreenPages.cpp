@@ -4,6 +4,8 @@
 #include "app/PageContext.h"
 #include "app/PageRegistry.h"
 #include "screens/browse/WallpapersView.h"
+#include "screens/library/DownloadsView.h"
+#include "screens/library/FavoritesView.h"
 #include "screens/library/LocalWallpapersView.h"
 #include "screens/settings/AboutView.h"
 #include "screens/settings/DonateView.h"
@@ -16,7 +18,9 @@ void registerScreenPages(PageRegistry& registry)
 {
     registry.add(MenuItem::wallpapers, [](PageContext& context, QWidget* parent) { return new WallpapersView(context, parent); });
     registry.add(MenuItem::settings, [](PageContext& c, QWidget* p) { return new SettingsView(c, p); });
+    registry.add(MenuItem::downloads, [](PageContext& c, QWidget* p) { return new DownloadsView(c, p); });
     registry.add(MenuItem::local, [](PageContext& context, QWidget* parent) { return new LocalWallpapersView(context, parent); });
+    registry.add(MenuItem::favorites, [](PageContext& c, QWidget* p) { return new FavoritesView(c, p); });
     registry.add(MenuItem::about, [](PageContext& context, QWidget* parent) { return new AboutView(context, parent); });
     registry.add(MenuItem::donate, [](PageContext& context, QWidget* parent) { return new DonateView(context, parent); });
     registry.setDonationWindowContent([](PageContext& context, QWidget* parent) {

@@ -24,6 +24,7 @@ private slots:
     void runningOrPresentDownloadIsNotStartedAgain();
     void progressCarriesSpeedAndFeedsAWaitingSetRequest();
     void deletionSparesAFileDownloadedAgainMeanwhile();
+    void downloadAgainReplacesThePresentFileOnlyWhenWhole();
 };
 
 namespace {
@@ -432,6 +433,44 @@ void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
     QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
     QVERIFY(QFile::exists(*first.thumbnailPath));
     QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
+}
+
+// "Download again" runs although the file is present; a failed transfer leaves the
+// file and the record as they were, a good one replaces the file under the same record.
+void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
+{
+    PhotoFixture f;
+    QVERIFY(f.download(QStringLiteral("large2x")));
+    f.rig.settle();
+    const DownloadedItem first = f.store.downloadedItems().first();
+
+    f.server.route("GET", QStringLiteral("/photos/*"), [](const HttpRequest& request) {
+        HttpResponse response = HttpResponse::bytes(QByteArray(100'000, 'x'), "image/jpeg");
+        if (request.method == "GET")
+            response.dropAfterBytes = 50'000;
+        return response;
+    });
+    f.store.redownloadWallpaper(f.item, QStringLiteral("large2x"));
+    QVERIFY(f.store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(f.rig.pumpUntil([&] { return f.rig.completions.size() == 2; }));
+    f.rig.settle();
+    QCOMPARE(f.rig.completions.last().value("success").toBool(), false);
+    QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
+    QCOMPARE(f.store.downloadedItems().size(), 1);
+    QCOMPARE(f.store.downloadedItems().first().toJson(), first.toJson());
+    QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
+
+    const QByteArray newer = CatalogueFixtures::jpeg(QSize(320, 240));
+    servePhoto(f.server, newer);
+    f.store.redownloadWallpaper(f.item, QStringLiteral("large2x"));
+    QVERIFY(f.rig.pumpUntil([&] { return f.rig.completions.size() == 3; }));
+    f.rig.settle();
+    QCOMPARE(f.rig.completions.last().value("success").toBool(), true);
+    QCOMPARE(LibraryRig::readBytes(first.filePath), newer);
+    QCOMPARE(f.store.downloadedItems().size(), 1);
+    const DownloadedItem second = f.store.downloadedItems().first();
+    QCOMPARE(second.id, first.id);
+    QCOMPARE(second.fileSize, qint64(newer.size()));
 }
 
 MURALIS_TEST_MAIN(TestDownloads)

@@ -30,9 +30,12 @@ struct ServicesRig : FakePlatform {
     // What a test may change of the program it gets: its configuration before the
     // services are built, and real facilities in place of the fakes.
     struct Options {
-        std::function<void(AppConfig&)> configure;
+        std::function<void(AppConfig&)> configure = {};
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
+        // Fills the data folder before the services start (the library files and
+        // media the program finds there); given the folder's path.
+        std::function<void(const QString&)> prepareDataFolder = {};
     };
 
     QTemporaryDir dir;
@@ -57,8 +60,13 @@ struct ServicesRig : FakePlatform {
         config.version = QStringLiteral("1.0.0");
         if (options.configure)
             options.configure(config);
+        const QString dataFolder = dir.filePath(QStringLiteral("data"));
+        if (options.prepareDataFolder) {
+            QDir().mkpath(dataFolder);
+            options.prepareDataFolder(dataFolder);
+        }
         services = std::make_unique<AppServices>(
-            platform(scheduler, dir.filePath(QStringLiteral("data")), config,
+            platform(scheduler, dataFolder, config,
                      {.desktopBackground = options.desktopBackground, .videoBackend = options.videoBackend}));
         host = std::make_unique<QWidget>();
         QPalette palette = host->palette();

@@ -3,7 +3,12 @@
 #include "app/AppServices.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "catalog/DataManager.h"
+#include "core/NotificationNames.h"
 #include "engine/WallpaperManager.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDebug>
 
 #include <QPointer>
 
@@ -40,6 +45,62 @@ void setAsWallpaper(AppServices& services, const QString& path, QObject* context
             if (finished && (!guarded || guard))
                 finished(result.succeeded());
         });
+}
+
+void redownload(AppServices& services, const DownloadedItem& record)
+{
+    DataManager* library = &services.library();
+    const WallpaperItem item = record.wallpaperItem();
+    const QString downloadId = DataManager::downloadIdFor(item, record.resolution);
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 开始重新下载壁纸: ") + record.originalId;
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 文件路径: ") + record.filePath;
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 分辨率: ") + record.resolution;
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 是否为视频: ") + (record.isVideo ? "true" : "false");
+    if (record.isVideo) {
+        const QList<PexelsVideoFile> files = record.videoFiles.value_or(QList<PexelsVideoFile>());
+        qInfo().noquote() << QStringLiteral("[DownloadsView] 视频文件数量: ") + QString::number(files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const PexelsVideoFile& file = files.at(i);
+            qInfo().noquote() << QStringLiteral("[DownloadsView] 视频%1: %2x%3, 质量: %4, URL: %5")
+                                     .arg(i)
+                                     .arg(file.width.value_or(0))
+                                     .arg(file.height.value_or(0))
+                                     .arg(file.quality.value_or(QStringLiteral("unknown")), file.link);
+        }
+    }
+    if (library->isDownloading(downloadId)) {
+        qInfo().noquote() << "[DownloadsView] Already downloading" << downloadId;
+        return;
+    }
+
+    GlobalNotificationManager* notices = &services.notices();
+    NotificationCenter* center = &services.center();
+    const QString noticeId = record.originalId;
+    const QString noticeKey = QStringLiteral("download_") + noticeId;
+    const QString message = services.localization().localizedString(QStringLiteral("redownloading_wallpaper"));
+    notices->showDownloading(noticeKey, message, 0.0);
+    // The observers live with the store, not with the card or sheet that asked.
+    auto tokens = std::make_shared<QList<NotificationCenter::Token>>();
+    tokens->append(center->addObserver(
+        NotificationNames::downloadProgressUpdated, library, [=](const Notification& n) {
+            if (n.userInfo.value(UserInfoKeys::wallpaperId).toString() != downloadId)
+                return;
+            const QVariant stats = n.userInfo.value(UserInfoKeys::downloadStats);
+            notices->showDownloading(noticeKey, message, n.userInfo.value(UserInfoKeys::progress).toDouble(),
+                                     stats.metaType() == QMetaType::fromType<DownloadStats>()
+                                         ? std::optional(stats.value<DownloadStats>())
+                                                                       : std::nullopt);
+        }));
+    tokens->append(center->addObserver(
+        NotificationNames::wallpaperDownloadCompleted, library, [=](const Notification& n) {
+            if (n.userInfo.value(UserInfoKeys::downloadId).toString() != downloadId)
+                return;
+            notices->hideDownloading(noticeId);
+            for (NotificationCenter::Token token : std::as_const(*tokens))
+                center->removeObserver(token);
+        }));
+    qInfo().noquote() << "[DownloadsView] 调用DataManager开始下载...";
+    library->redownloadWallpaper(item, record.resolution);
 }
 
 QString sizeText(qint64 width, qint64 height)

@@ -8,6 +8,7 @@
 namespace muralis {
 
 class AppServices;
+struct DownloadedItem;
 
 // What the library pages' cards and sheets share when they act on a file.
 namespace LibraryActions {
@@ -20,6 +21,13 @@ namespace LibraryActions {
 // `context` is gone by then.
 void setAsWallpaper(AppServices& services, const QString& path, QObject* context = nullptr,
                     std::function<void(bool success)> finished = {});
+
+// "Download again" of a downloaded item, at the record's resolution: the library
+// store fetches it anew and replaces the file only once the new one is whole. The
+// notice "redownloading_wallpaper" under "download_" + the item's id follows the
+// download's progress and goes when the download ends, however it ends. Nothing
+// happens while that download already runs.
+void redownload(AppServices& services, const DownloadedItem& record);
 
 // A picture's size as the cards show it: "1920×1080".
 QString sizeText(qint64 width, qint64 height);

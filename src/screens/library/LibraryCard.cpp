@@ -19,13 +19,21 @@ constexpr qreal kMarkerSymbolSize = 48;
 } // namespace
 
 LibraryCard::LibraryCard(std::function<void()> onDelete, QWidget* parent)
+    : LibraryCard(Look{}, std::move(onDelete), parent)
+{
+}
+
+LibraryCard::LibraryCard(const Look& look, std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent)
+    , m_look(look)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_deleteButton = new LibraryCircleButton(LibraryCircleButton::deleteLook(), std::move(onDelete), this);
-    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    if (look.hasDeleteButton) {
+        m_deleteButton = new LibraryCircleButton(LibraryCircleButton::deleteLook(), std::move(onDelete), this);
+        m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    }
     setCardWidth(m_cardSize.width());
 }
 
@@ -45,7 +53,7 @@ QRectF LibraryCard::cardRect() const
 QRectF LibraryCard::shownCardRect() const
 {
     const QRectF card = cardRect();
-    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    const qreal scale = 1.0 + (m_look.hoverScale - 1.0) * m_hover;
     const QSizeF size = card.size() * scale;
     return QRectF(card.center() - QPointF(size.width() / 2.0, size.height() / 2.0), size);
 }
@@ -53,7 +61,7 @@ QRectF LibraryCard::shownCardRect() const
 QPointF LibraryCard::shownPoint(const QPointF& resting) const
 {
     const QPointF centre = cardRect().center();
-    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    const qreal scale = 1.0 + (m_look.hoverScale - 1.0) * m_hover;
     return centre + (resting - centre) * scale;
 }
 
@@ -72,12 +80,13 @@ void LibraryCard::setHovered(bool hovered)
     m_isHovered = hovered;
     if (hovered)
         raise();   // the grown card and its shadow lie over the neighbours' margins
-    Motion::animate(this, m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, Motion::springDurationMs(HoverResponse),
-                    Motion::spring(HoverDamping), [this](double value) {
-                        m_hover = value;
-                        layoutChildren();
-                        update();
-                    });
+    const int duration = m_look.easeDurationMs ? *m_look.easeDurationMs : Motion::springDurationMs(HoverResponse);
+    const QEasingCurve curve = m_look.easeDurationMs ? Motion::easeInOut() : Motion::spring(HoverDamping);
+    Motion::animate(this, m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, duration, curve, [this](double value) {
+        m_hover = value;
+        layoutChildren();
+        update();
+    });
     hoverChanged(hovered);
     layoutChildren();
     update();
@@ -139,9 +148,11 @@ void LibraryCard::resizeEvent(QResizeEvent* event)
 void LibraryCard::layoutChildren()
 {
     const QRectF card = cardRect();
-    const QSize button = m_deleteButton->sizeHint();
-    m_deleteButton->setGeometry(
-        shownChildRect(QPointF(card.right() - DeleteInset - button.width(), card.top() + DeleteInset), button));
+    if (m_deleteButton) {
+        const QSize button = m_deleteButton->sizeHint();
+        m_deleteButton->setGeometry(
+            shownChildRect(QPointF(card.right() - DeleteInset - button.width(), card.top() + DeleteInset), button));
+    }
     layoutOnCard();
 }
 
@@ -151,11 +162,15 @@ void LibraryCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF shown = shownCardRect();
-    const QColor shadow(0, 0, 0, int(std::round(255 * (0.1 + 0.2 * m_hover))));
-    Painting::paintShadow(painter, shown, CornerRadius, shadow, 5 + 10 * m_hover, QPointF(0, 2 + 6 * m_hover));
+    const auto between = [this](qreal resting, qreal hovered) { return resting + (hovered - resting) * m_hover; };
+    const QColor shadow(0, 0, 0,
+                        int(std::round(255 * between(m_look.restingShadowOpacity, m_look.hoveredShadowOpacity))));
+    Painting::paintShadow(painter, shown, CornerRadius, shadow,
+                          between(m_look.restingShadowRadius, m_look.hoveredShadowRadius),
+                          QPointF(0, between(m_look.restingShadowOffsetY, m_look.hoveredShadowOffsetY)));
 
     const QRectF card = cardRect();
-    const qreal scale = 1.0 + (HoverScale - 1.0) * m_hover;
+    const qreal scale = 1.0 + (m_look.hoverScale - 1.0) * m_hover;
     painter.translate(card.center());
     painter.scale(scale, scale);
     painter.translate(-card.center());

@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QVariantAnimation;
 
 namespace muralis {
@@ -27,6 +30,22 @@ public:
     static constexpr int DeleteInset = 18;
     static constexpr qreal AspectRatio = 16.0 / 9.0;
 
+    // How a kind of card moves and casts its shadow: the defaults are the cards
+    // with a delete button (grown 1.05 on a spring, shadow from 0.1, 5, 2 to 0.3,
+    // 15, 8); a card without one leaves `hasDeleteButton` false.
+    struct Look {
+        qreal hoverScale = HoverScale;
+        qreal restingShadowOpacity = 0.1;
+        qreal hoveredShadowOpacity = 0.3;
+        qreal restingShadowRadius = 5;
+        qreal hoveredShadowRadius = 15;
+        qreal restingShadowOffsetY = 2;
+        qreal hoveredShadowOffsetY = 8;
+        // Ease-in-out over this many milliseconds; none: the spring above.
+        std::optional<int> easeDurationMs;
+        bool hasDeleteButton = true;
+    };
+
     // Sets the card's width (its height follows at 16:9).
     void setCardWidth(qreal width);
     QSizeF cardSize() const { return m_cardSize; }
@@ -39,7 +58,9 @@ public:
     bool isHovered() const { return m_isHovered; }
     // The pointer came onto the card or left it.
     void setHovered(bool hovered);
+    // Null for a card without one.
     LibraryCircleButton* deleteButton() const { return m_deleteButton; }
+    const Look& look() const { return m_look; }
     // The card was clicked outside its buttons.
     void tap() { handleTap(); }
 
@@ -56,6 +77,8 @@ signals:
 protected:
     // `onDelete` runs when the delete button is clicked.
     LibraryCard(std::function<void()> onDelete, QWidget* parent);
+    // A card of its own look (with a delete button only when the look says so).
+    LibraryCard(const Look& look, std::function<void()> onDelete, QWidget* parent);
 
     // Paints the face onto `card` (the resting rectangle, drawn grown and clipped to
     // the rounded shape by the caller).
@@ -90,6 +113,7 @@ private:
     void followPointer(const QPointF& position);
     void layoutChildren();
 
+    Look m_look;
     QSizeF m_cardSize{320, 180};
     bool m_isHovered = false;
     bool m_pressed = false;

@@ -25,13 +25,22 @@ qreal LibraryGridView::columnWidth(qreal gridWidth)
     return std::max(MinimumColumnWidth, room / Columns);
 }
 
-int LibraryGridView::contentHeight(int count, qreal gridWidth)
+int LibraryGridView::contentHeight(int count, qreal gridWidth, int paddingY)
 {
     if (count <= 0)
         return 0;
     const int rows = (count + Columns - 1) / Columns;
     const qreal cardHeight = columnWidth(gridWidth) / LibraryCard::AspectRatio;
-    return int(std::ceil(2 * PaddingY + rows * cardHeight + (rows - 1) * RowSpacing));
+    return int(std::ceil(2 * paddingY + rows * cardHeight + (rows - 1) * RowSpacing));
+}
+
+void LibraryGridView::setPaddingY(int padding)
+{
+    if (padding == m_paddingY)
+        return;
+    m_paddingY = padding;
+    relayout();
+    updateGeometry();
 }
 
 void LibraryGridView::setCards(const QList<LibraryCard*>& cards)
@@ -56,7 +65,7 @@ void LibraryGridView::setCards(const QList<LibraryCard*>& cards)
 QSize LibraryGridView::sizeHint() const
 {
     const int width = std::max(this->width(), 3 * 200);
-    return QSize(width, contentHeight(int(m_cards.size()), width));
+    return QSize(width, contentHeight(int(m_cards.size()), width, m_paddingY));
 }
 
 void LibraryGridView::resizeEvent(QResizeEvent* event)
@@ -69,7 +78,7 @@ void LibraryGridView::relayout()
 {
     const qreal width = columnWidth(this->width());
     const qreal height = width / LibraryCard::AspectRatio;
-    const int needed = contentHeight(int(m_cards.size()), this->width());
+    const int needed = contentHeight(int(m_cards.size()), this->width(), m_paddingY);
     if (minimumHeight() != needed)
         setMinimumHeight(needed);
     for (int i = 0; i < m_cards.size(); ++i) {
@@ -78,7 +87,7 @@ void LibraryGridView::relayout()
         const int row = i / Columns;
         const int column = i % Columns;
         const qreal x = PaddingX + column * (width + ColumnSpacing);
-        const qreal y = PaddingY + row * (height + RowSpacing);
+        const qreal y = m_paddingY + row * (height + RowSpacing);
         card->move(int(std::round(x)) - LibraryCard::Margin, int(std::round(y)) - LibraryCard::Margin);
     }
     if (!m_lastVisible.isNull())

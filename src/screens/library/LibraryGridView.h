@@ -9,7 +9,7 @@ namespace muralis {
 class LibraryCard;
 
 // The grid of the library pages: three columns of equal width with 16 between
-// columns and rows, 20 of padding at the sides and 16 above and below. It places
+// columns and rows, 20 of padding at the sides and 16 (or as set) above and below. It places
 // the cards it is given and tells each one when it comes into view.
 class LibraryGridView final : public QWidget {
     Q_OBJECT
@@ -32,15 +32,19 @@ public:
 
     // The width of one column (and card) for the grid's width.
     static qreal columnWidth(qreal gridWidth);
-    // The height the grid needs for `count` cards at `gridWidth`.
-    static int contentHeight(int count, qreal gridWidth);
+    // The height the grid needs for `count` cards at `gridWidth`, with `paddingY`
+    // above and below.
+    static int contentHeight(int count, qreal gridWidth, int paddingY = PaddingY);
+    // The room above the first row and below the last (PaddingY unless set).
+    void setPaddingY(int padding);
+    int paddingY() const { return m_paddingY; }
     // Cards that lie (partly) within `visible`, given in the grid's coordinates, or
     // just beyond it, are told they appear on screen.
     void revealCards(const QRect& visible);
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return contentHeight(int(m_cards.size()), width); }
+    int heightForWidth(int width) const override { return contentHeight(int(m_cards.size()), width, m_paddingY); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +54,7 @@ private:
 
     QList<LibraryCard*> m_cards;
     QRect m_lastVisible;
+    int m_paddingY = PaddingY;
 };
 
 } // namespace muralis

@@ -1,0 +1,409 @@
+#include "screens/library/DownloadedItemPreviewView.h"
+
+#include "app/AppServices.h"
+#include "app/components/ActivitySpinner.h"
+#include "app/components/Labels.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolView.h"
+#include "app/components/VideoPlayerView.h"
+#include "catalog/DataManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/CloudFiles.h"
+#include "platform/MediaProbe.h"
+#include "platform/Scheduler.h"
+#include "screens/library/FileErrorButton.h"
+#include "screens/library/LibraryActions.h"
+#include "screens/library/LibraryThumbnails.h"
+#include "screens/library/PreviewCloseButton.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+constexpr auto kLogPrefix = "[DownloadedItemPreview]";
+constexpr double kMediaDimming = 0.1;
+constexpr qreal kLoadingTextSize = 13;
+constexpr qreal kErrorSymbolSize = 64;
+constexpr qreal kErrorTitleSize = 17;
+constexpr qreal kErrorMessageSize = 13;
+constexpr qreal kFooterTextSize = 11;
+constexpr int kErrorSpacing = 24;
+constexpr int kErrorTextSpacing = 8;
+constexpr int kErrorMessagePadding = 40;
+constexpr int kErrorButtonSpacing = 16;
+constexpr int kFooterPaddingY = 8;
+
+// A material strip behind the header and the footer.
+class MaterialBar final : public QWidget {
+public:
+    explicit MaterialBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), materialColor(Material::UltraThin));
+    }
+};
+
+} // namespace
+
+// What the worker found: the file's status and, for a file that is there, the
+// decoded picture or whether the video holds a playable video.
+struct DownloadedItemPreviewView::Checked {
+    DownloadedFileStatus status = DownloadedFileStatus::missing;
+    QImage image;
+    bool brokenVideo = false;
+    QString detail;
+};
+
+DownloadedItemPreviewView::DownloadedItemPreviewView(AppServices& services, const DownloadedItem& item, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_item(item)
+{
+    setObjectName(QStringLiteral("downloadPreview"));
+    setWindowTitle(item.alt);
+    QSize size(Width, Height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    setFixedSize(size);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xf2, 0xf3, 0xf6));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new MaterialBar(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(BarPadding, BarPadding, BarPadding, BarPadding);
+    m_title = makePlainLabel(QString(), Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), header);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setText(QFontMetrics(m_title->font()).elidedText(item.alt, Qt::ElideRight, size.width() - 160));
+    m_title->setToolTip(item.alt);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    column->addWidget(header);
+
+    m_mediaArea = new QWidget(this);
+    m_mediaArea->setObjectName(QStringLiteral("previewMedia"));
+    m_mediaArea->installEventFilter(this);
+    column->addWidget(m_mediaArea, 1);
+
+    m_loadingView = new QWidget(m_mediaArea);
+    auto* loading = new QVBoxLayout(m_loadingView);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->setSpacing(8);
+    auto* spinner = new ActivitySpinner(m_loadingView);
+    spinner->setScale(SpinnerScale);
+    loading->addWidget(spinner, 0, Qt::AlignHCenter);
+    loading->addWidget(makePlainLabel(text("loading"), Palette::font(kLoadingTextSize * SpinnerScale),
+                                      Palette::secondaryLabel(), m_loadingView),
+                       0, Qt::AlignHCenter);
+    m_errorView = buildErrorView();
+
+    m_footer = new MaterialBar(this);
+    auto* footerRow = new QHBoxLayout(m_footer);
+    footerRow->setContentsMargins(BarPadding, BarPadding + kFooterPaddingY, BarPadding, BarPadding + kFooterPaddingY);
+    footerRow->addStretch(1);
+    footerRow->addWidget(makePlainLabel(text("tip_use_grid_button_to_set_wallpaper"), Palette::font(kFooterTextSize),
+                                        Palette::secondaryLabel(), m_footer));
+    footerRow->addStretch(1);
+    column->addWidget(m_footer);
+
+    m_closeButton = new PreviewCloseButton([this] { close(); }, this);
+    m_closeButton->raise();
+    updateState();
+}
+
+DownloadedItemPreviewView::~DownloadedItemPreviewView()
+{
+    stopPlayback();
+}
+
+QString DownloadedItemPreviewView::text(const char* key) const
+{
+    return m_services.localization().localizedString(QString::fromLatin1(key));
+}
+
+QWidget* DownloadedItemPreviewView::buildErrorView()
+{
+    auto* view = new QWidget(m_mediaArea);
+    view->setObjectName(QStringLiteral("fileErrorView"));
+    view->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kErrorSpacing);
+    column->addStretch(1);
+    column->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kErrorSymbolSize,
+                                     Palette::orange(), view),
+                      0, Qt::AlignHCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kErrorTextSpacing);
+    auto* title = makePlainLabel(text("file_error"), Palette::font(kErrorTitleSize, QFont::DemiBold),
+                                 Palette::primaryLabel(), view);
+    title->setAlignment(Qt::AlignCenter);
+    texts->addWidget(title);
+    m_errorText = makePlainLabel(QString(), Palette::font(kErrorMessageSize), Palette::secondaryLabel(), view);
+    m_errorText->setObjectName(QStringLiteral("fileErrorMessage"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    m_errorText->setContentsMargins(kErrorMessagePadding, 0, kErrorMessagePadding, 0);
+    texts->addWidget(m_errorText);
+    column->addLayout(texts);
+
+    m_errorActions = new QWidget(view);
+    auto* actions = new QHBoxLayout(m_errorActions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(kErrorButtonSpacing);
+    auto* remove = new FileErrorButton(QStringLiteral("trash.fill"), text("delete_file"),
+                                       Palette::withOpacity(Palette::red(), 0.8), m_errorActions);
+    remove->setObjectName(QStringLiteral("deleteFileButton"));
+    connect(remove, &QAbstractButton::clicked, this, [this] { deleteFile(); });
+    auto* again = new FileErrorButton(QStringLiteral("arrow.clockwise"), text("redownload"),
+                                      Palette::withOpacity(Palette::blue(), 0.8), m_errorActions);
+    again->setObjectName(QStringLiteral("redownloadButton"));
+    connect(again, &QAbstractButton::clicked, this, [this] { redownload(); });
+    actions->addStretch(1);
+    actions->addWidget(remove);
+    actions->addWidget(again);
+    actions->addStretch(1);
+    m_deleteButton = remove;
+    m_redownloadButton = again;
+    column->addWidget(m_errorActions);
+    column->addStretch(1);
+    return view;
+}
+
+void DownloadedItemPreviewView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_closeButton->resize(m_closeButton->sizeHint());
+    m_closeButton->move(width() - CloseInset - PreviewCloseButton::ShadowRoom - PreviewCloseButton::Diameter,
+                        CloseInset - PreviewCloseButton::ShadowRoom);
+    m_closeButton->raise();
+    placeMediaChildren();
+    if (!m_appeared) {
+        m_appeared = true;
+        loadMedia();
+    }
+}
+
+void DownloadedItemPreviewView::closeEvent(QCloseEvent* event)
+{
+    stopPlayback();
+    QWidget::closeEvent(event);
+}
+
+void DownloadedItemPreviewView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DownloadedItemPreviewView::loadMedia()
+{
+    // The path is the record's file-system path as it stands; nothing here reads it as a URL.
+    const QString path = m_item.filePath;
+    const bool video = m_item.isVideo;
+    CloudFiles* cloud = &m_services.cloudFiles();
+    MediaProbe* probe = &m_services.mediaProbe();
+    const qreal ratio = devicePixelRatioF();
+    const QSize bound = (QSizeF(std::max(m_mediaArea->width(), 1), std::max(m_mediaArea->height(), 1)) * ratio).toSize();
+    m_services.scheduler().runInBackground(
+        this,
+        [path, video, cloud, probe, bound, ratio] {
+            Checked checked;
+            checked.status = DownloadedFileStatuses::check(path, *cloud);
+            if (checked.status != DownloadedFileStatus::ready)
+                return checked;
+            if (!video) {
+                checked.image = LibraryThumbnails::decodeFitting(path, bound);
+                checked.image.setDevicePixelRatio(ratio);
+                return checked;
+            }
+            // A file that was read and holds no video cannot play; a media stack
+            // that cannot tell (a decoder missing here) gets its chance to play it.
+            const MediaInfo info = probe->probe(path);
+            checked.brokenVideo =
+                info.outcome == MediaInfo::Outcome::noVideo || info.outcome == MediaInfo::Outcome::unreadable;
+            checked.detail = info.error;
+            return checked;
+        },
+        [this](Checked checked) { handleChecked(checked); });
+}
+
+void DownloadedItemPreviewView::handleChecked(const Checked& checked)
+{
+    m_status = checked.status;
+    switch (checked.status) {
+    case DownloadedFileStatus::ready:
+        break;
+    case DownloadedFileStatus::inCloud:
+        startICloudDownload();
+        return;
+    default:
+        showError(m_services.localization().localizedString(DownloadedFileStatuses::messageKey(checked.status)));
+        return;
+    }
+    if (!m_item.isVideo) {
+        if (checked.image.isNull()) {
+            showError(text("unsupported_file_format"));
+            return;
+        }
+        m_previewImage = checked.image;
+        setLoading(false);
+        m_mediaArea->update();
+        return;
+    }
+    if (checked.brokenVideo) {
+        qInfo().noquote() << kLogPrefix << "No playable video in" << m_item.filePath << "-" << checked.detail;
+        showError(text("video_playback_error"));
+        return;
+    }
+    loadVideo();
+}
+
+void DownloadedItemPreviewView::loadVideo()
+{
+    m_player = std::make_shared<VideoPlayer>(QUrl::fromLocalFile(m_item.filePath));
+    m_video = new VideoPlayerView(m_services.scheduler(), m_mediaArea);
+    m_video->setObjectName(QStringLiteral("previewVideo"));
+    m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_video->setPlayer(m_player);
+    connect(m_video, &VideoPlayerView::hasFrameChanged, this, [this](bool shown) {
+        if (shown)
+            setLoading(false);
+    });
+    connect(&m_player->mediaPlayer(), &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& reason) {
+                if (error == QMediaPlayer::NoError)
+                    return;
+                qInfo().noquote() << kLogPrefix << "The video does not play:" << reason;
+                setLoading(false);
+            });
+    placeMediaChildren();
+    m_video->show();
+    m_player->play();
+}
+
+void DownloadedItemPreviewView::startICloudDownload()
+{
+    showError(text("icloud_download_pending"), false);
+    if (const std::optional<QString> refusal = m_services.cloudFiles().startDownloading(m_item.filePath)) {
+        qInfo().noquote() << kLogPrefix << "The cloud download did not start:" << *refusal;
+        showError(text("icloud_download_failed"));
+    }
+}
+
+void DownloadedItemPreviewView::showError(const QString& message, bool actions)
+{
+    m_hasError = true;
+    m_errorMessage = message;
+    m_showErrorActions = actions;
+    m_isLoading = false;
+    updateState();
+}
+
+void DownloadedItemPreviewView::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    updateState();
+}
+
+void DownloadedItemPreviewView::updateState()
+{
+    m_loadingView->setVisible(m_isLoading && !m_hasError);
+    m_errorView->setVisible(m_hasError);
+    m_errorText->setText(m_errorMessage);
+    m_errorActions->setVisible(m_showErrorActions);
+    m_footer->setVisible(!m_hasError);
+    if (m_video)
+        m_video->setVisible(!m_hasError);
+    placeMediaChildren();
+}
+
+void DownloadedItemPreviewView::stopPlayback()
+{
+    if (!m_player)
+        return;
+    m_player->pause();
+    if (m_video) {
+        m_video->setPlayer(nullptr);
+        m_video->hide();
+        m_video->deleteLater();
+        m_video = nullptr;
+    }
+    m_player.reset();   // its player stops and lets the file go
+}
+
+void DownloadedItemPreviewView::deleteFile()
+{
+    // The store removes the record at once and then its files (skipping those
+    // already gone, and only inside its own folders), also when the file is missing.
+    qInfo().noquote() << kLogPrefix << "Deleting" << m_item.fileName;
+    m_services.library().deleteDownloadedItem(m_item);
+    close();
+}
+
+void DownloadedItemPreviewView::redownload()
+{
+    LibraryActions::redownload(m_services, m_item);
+    close();
+}
+
+void DownloadedItemPreviewView::placeMediaChildren()
+{
+    const QRect area = m_mediaArea->rect();
+    const QSize loading = m_loadingView->sizeHint();
+    m_loadingView->setGeometry(QRect(area.center() - QPoint(loading.width() / 2, loading.height() / 2), loading));
+    m_errorView->setGeometry(area);
+    if (m_video)
+        m_video->setGeometry(area);
+}
+
+bool DownloadedItemPreviewView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mediaArea) {
+        if (event->type() == QEvent::Resize)
+            placeMediaChildren();
+        else if (event->type() == QEvent::Paint)
+            paintMedia();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DownloadedItemPreviewView::paintMedia()
+{
+    QPainter painter(m_mediaArea);
+    const QRect area = m_mediaArea->rect();
+    painter.fillRect(area, QColor(0, 0, 0, int(255 * kMediaDimming)));
+    if (m_previewImage.isNull() || m_hasError)
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Fitted whole into the area: letterboxed, never cropped.
+    const QSizeF shown = m_previewImage.deviceIndependentSize().scaled(QSizeF(area.size()), Qt::KeepAspectRatio);
+    const QRectF target(area.x() + (area.width() - shown.width()) / 2.0, area.y() + (area.height() - shown.height()) / 2.0,
+                        shown.width(), shown.height());
+    painter.drawImage(target, m_previewImage);
+}
+
+} // namespace muralis

@@ -1,0 +1,386 @@
+#include "DownloadsRig.h"
+
+#include "app/components/Motion.h"
+#include "screens/library/DownloadedItemView.h"
+#include "screens/library/DownloadedThumbnails.h"
+#include "screens/library/LibraryCircleButton.h"
+#include "support/NoticeChecks.h"
+#include "support/TestMain.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+using namespace muralis;
+using namespace muralis::test;
+
+using Source = DownloadedItemView::PictureSource;
+Q_DECLARE_METATYPE(DownloadedItemView::PictureSource)
+
+namespace {
+
+const QColor kPictureColour(0x2a, 0x7a, 0x8c);
+
+// One card on its own in the rig's window over a library stocked with one record,
+// with what its callbacks were asked.
+struct CardRig {
+    explicit CardRig(const DownloadsRig::Stock& stock) : d(stock) {}
+
+    DownloadsRig d;
+    QStringList calls;   // "tap", "delete"
+    DownloadedItemView* card = nullptr;
+
+    DownloadedItem record() const { return d.stocked.first(); }
+
+    DownloadedItemView& show(qreal width = 360)
+    {
+        card = new DownloadedItemView(d.app(), record(), [this] { calls << "tap"; }, [this] { calls << "delete"; });
+        card->setCardWidth(width);
+        auto* box = new QWidget;
+        auto* layout = new QHBoxLayout(box);
+        layout->addWidget(card);
+        layout->addStretch(1);
+        d.rig.show(box, QSize(int(width) + 80, int(width * 9 / 16) + 80));
+        return *card;
+    }
+    bool settled() { return d.rig.pumpUntil([this] { return !card->isLoadingThumbnail(); }); }
+};
+
+QImage frameOf(QColor color)
+{
+    QImage frame(640, 360, QImage::Format_RGB32);
+    frame.fill(color);
+    return frame;
+}
+
+// Stocks one record for `setup` and tells the fake media stack what to answer.
+CardRig* cardFor(const QString& setup)
+{
+    const bool video = setup.startsWith("video");
+    auto* r = new CardRig([setup, video](const DownloadFolders& f) {
+        DownloadedItem record = f.record(1, video);
+        if (setup.contains("no address")) {
+            record.thumbnailUrl.clear();
+            record.previewUrl.clear();
+        } else if (setup.contains("not https")) {
+            record.thumbnailUrl = QStringLiteral("http://images.example.invalid/a.jpg");
+            record.previewUrl = record.thumbnailUrl;
+        } else if (setup.contains("only a preview address")) {
+            record.thumbnailUrl.clear();
+        }
+        if (!video && !setup.contains("missing") && !setup.contains("address")) {
+            f.picture(record, kPictureColour, true);
+            if (setup.contains("thumbnail gone"))
+                QFile::remove(*record.thumbnailPath);
+            if (setup.contains("thumbnail damaged"))
+                MediaFixtures::file(*record.thumbnailPath, "not a picture");
+            if (setup.contains("picture damaged")) {
+                QFile::remove(*record.thumbnailPath);
+                MediaFixtures::file(record.filePath, "not a picture");
+            }
+        }
+        if (video && !setup.contains("missing"))
+            MediaFixtures::file(record.filePath, "video data");
+        return QList<DownloadedItem>{record};
+    });
+    r->d.servePictures();
+    const QString path = r->record().filePath;
+    FakeMediaProbe& probe = r->d.rig.mediaProbe;
+    MediaInfo info;
+    if (setup == "video frame")
+        probe.setVideo(path, QSize(1920, 1080), 8000, frameOf(Qt::darkGreen));
+    else if (setup == "video of no length")
+        probe.setVideo(path, QSize(1920, 1080), 0, frameOf(Qt::darkGreen));
+    else if (setup == "video whose frame fails")
+        probe.setVideo(path, QSize(1920, 1080), 8000);
+    else if (setup == "video the stack cannot tell") {
+        info.outcome = MediaInfo::Outcome::undetermined;
+        probe.setInfo(path, info);
+    } else if (setup == "video without a decoder here") {
+        info.outcome = MediaInfo::Outcome::video;
+        info.durationMs = 8000;
+        info.hasDecoder = false;
+        probe.setInfo(path, info);
+    } else if (setup == "video the stack cannot open") {
+        info.outcome = MediaInfo::Outcome::unreadable;
+        probe.setInfo(path, info);
+    }
+    return r;
+}
+
+} // namespace
+
+// One card of the downloads page: where its picture comes from, when a video
+// counts as broken, its info bar and its two actions.
+class TestDownloadedItemView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void picksThePictureAlongTheChain_data();
+    void picksThePictureAlongTheChain();
+    void thumbnailKeepsThePhotosProportions();
+    void takesTheFrameAtATenthOfTheLengthAtMostOneSecond_data();
+    void takesTheFrameAtATenthOfTheLengthAtMostOneSecond();
+    void revisitTakesTheRemotePictureFromTheCache();
+    void infoBarAndActionFollowTheVideoState();
+    void sizeTextIsPlainDigits();
+    void deleteButtonWorksWithoutHover();
+    void setsOnlyAFileThatIsThere();
+    void ignoresPressesWhileSetting();
+    void downloadAgainNoticeEndsWithTheDownload_data();
+    void downloadAgainNoticeEndsWithTheDownload();
+    void screenshots();
+};
+
+void TestDownloadedItemView::picksThePictureAlongTheChain_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<bool>("videoError");
+    QTest::addColumn<int>("fetches");
+    QTest::newRow("thumbnail file") << "picture" << Source::thumbnailFile << false << 0;
+    QTest::newRow("thumbnail gone: the picture") << "picture, thumbnail gone" << Source::mediaFile << false << 0;
+    QTest::newRow("thumbnail damaged: the picture") << "picture, thumbnail damaged" << Source::mediaFile << false << 0;
+    QTest::newRow("picture missing: fetched") << "picture missing" << Source::remote << false << 1;
+    QTest::newRow("picture damaged: fetched") << "picture damaged" << Source::remote << false << 1;
+    QTest::newRow("video frame") << "video frame" << Source::videoFrame << false << 0;
+    QTest::newRow("video without a video stream") << "video without a stream" << Source::remote << true << 1;
+    QTest::newRow("video of no length") << "video of no length" << Source::remote << true << 1;
+    QTest::newRow("video whose frame fails") << "video whose frame fails" << Source::remote << true << 1;
+    QTest::newRow("video the stack cannot open") << "video the stack cannot open" << Source::remote << true << 1;
+    QTest::newRow("media stack cannot tell: not broken") << "video the stack cannot tell" << Source::remote << false << 1;
+    QTest::newRow("no decoder here: not broken") << "video without a decoder here" << Source::remote << false << 1;
+    QTest::newRow("video file missing: not broken") << "video missing" << Source::remote << false << 1;
+    QTest::newRow("no address: placeholder") << "picture missing, no address" << Source::none << false << 0;
+    QTest::newRow("plain http elsewhere is not fetched") << "picture missing, not https" << Source::none << false << 0;
+    QTest::newRow("the preview address when no thumbnail address")
+        << "picture missing, only a preview address" << Source::remote << false << 1;
+}
+
+void TestDownloadedItemView::picksThePictureAlongTheChain()
+{
+    QFETCH(QString, setup);
+    QFETCH(Source, source);
+    QFETCH(bool, videoError);
+    QFETCH(int, fetches);
+    std::unique_ptr<CardRig> r(cardFor(setup));
+    DownloadedItemView& card = r->show();
+    QVERIFY(r->settled());
+    QCOMPARE(card.pictureSource(), source);
+    QCOMPARE(card.hasThumbnail(), source != Source::none);
+    QCOMPARE(card.hasVideoError(), videoError);
+    QCOMPARE(r->d.catalogue.requestCount(), fetches);
+    if (fetches == 1 && setup.contains("preview"))
+        QCOMPARE(r->d.catalogue.requests().first().path, "/photos/1/large2x.jpg");
+    else if (fetches == 1)
+        QVERIFY(r->d.catalogue.requests().first().path.endsWith("/medium.jpg"));
+}
+
+// The store's thumbnail is the photo stretched to 300 x 200; the card shows it in
+// the photo's own proportions, cropped to the card, like the photo itself.
+void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
+{
+    CardRig r([](const DownloadFolders& f) {
+        DownloadedItem record = f.record(1, false);
+        QImage photo(1920, 1080, QImage::Format_RGB32);
+        photo.fill(kPictureColour);
+        QPainter(&photo).fillRect(0, 0, 1920, 108, Qt::red);   // a band over the top tenth
+        photo.save(record.filePath);
+        record.thumbnailPath = f.thumbnails + "/thumb_photo_1.jpg";
+        DataManager::generateThumbnail(record.filePath, *record.thumbnailPath);
+        return QList<DownloadedItem>{record};
+    });
+    DownloadedItemView& card = r.show();
+    QVERIFY(r.settled());
+    QCOMPARE(card.pictureSource(), Source::thumbnailFile);
+    const QImage shown = card.thumbnailImage();
+    const QColor band = shown.pixelColor(shown.width() / 2, int(shown.height() * 0.06));
+    QVERIFY2(band.red() > 200 && band.green() < 60, qPrintable(band.name()));
+    const QColor below = shown.pixelColor(shown.width() / 2, int(shown.height() * 0.15));
+    QVERIFY2(below.red() < 80, qPrintable(below.name()));
+}
+
+void TestDownloadedItemView::takesTheFrameAtATenthOfTheLengthAtMostOneSecond_data()
+{
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<qint64>("frameMs");
+    QTest::newRow("4 s: at 0.4 s") << qint64(4000) << qint64(400);
+    QTest::newRow("just under 10 s") << qint64(9990) << qint64(999);
+    QTest::newRow("10 s: at 1 s") << qint64(10000) << qint64(1000);
+    QTest::newRow("60 s: still at 1 s") << qint64(60000) << qint64(1000);
+    QTest::newRow("half a second") << qint64(500) << qint64(50);
+}
+
+void TestDownloadedItemView::takesTheFrameAtATenthOfTheLengthAtMostOneSecond()
+{
+    QFETCH(qint64, durationMs);
+    QFETCH(qint64, frameMs);
+    std::unique_ptr<CardRig> r(cardFor("video"));
+    r->d.rig.mediaProbe.setVideo(r->record().filePath, QSize(3840, 2160), durationMs, frameOf(Qt::darkCyan));
+    DownloadedItemView& card = r->show();
+    QVERIFY(r->settled());
+    QCOMPARE(card.pictureSource(), Source::videoFrame);
+    const QList<FakeMediaProbe::FrameRequest> asked = r->d.rig.mediaProbe.frameRequests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().positionMs, frameMs);
+    QCOMPARE(asked.first().maxSize, QSize(400, 225));
+    QCOMPARE(asked.first().seek, MediaProbe::Seek::exact);
+}
+
+void TestDownloadedItemView::revisitTakesTheRemotePictureFromTheCache()
+{
+    std::unique_ptr<CardRig> r(cardFor("picture missing"));
+    r->show();
+    QVERIFY(r->settled());
+    QCOMPARE(r->d.catalogue.requestCount(), 1);
+    // The page is shown again later: a new card for the same record.
+    delete r->card->parentWidget();
+    DownloadedItemView& again = r->show();
+    QVERIFY(r->settled());
+    QCOMPARE(again.pictureSource(), Source::remote);
+    QCOMPARE(r->d.catalogue.requestCount(), 1);
+}
+
+void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
+{
+    std::unique_ptr<CardRig> sound(cardFor("video frame"));
+    DownloadedItemView& good = sound->show();
+    QVERIFY(sound->settled());
+    QVERIFY(!good.isActionButtonShown());
+    good.setHovered(true);
+    QVERIFY(good.isActionButtonShown());
+    QCOMPARE(good.infoTitle(), sound->record().alt);
+    QCOMPARE(good.infoSubtitle(), "1920×1080");
+    QCOMPARE(good.actionButton()->look().symbol, "desktopcomputer");
+
+    std::unique_ptr<CardRig> broken(cardFor("video without a stream"));
+    DownloadedItemView& bad = broken->show();
+    QVERIFY(broken->settled());
+    bad.setHovered(true);
+    QCOMPARE(bad.infoTitle(), "Video playback error");
+    QCOMPARE(bad.infoSubtitle(), broken->record().alt);
+    QCOMPARE(bad.actionButton()->look().symbol, "arrow.clockwise");
+    bad.setHovered(false);
+    QVERIFY(!bad.isActionButtonShown());
+}
+
+void TestDownloadedItemView::sizeTextIsPlainDigits()
+{
+    // No grouping, whatever the locale: the numbers go into the text as digits.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    CardRig r([](const DownloadFolders& f) {
+        DownloadedItem record = f.record(1, false);
+        record.width = 12000;
+        record.height = 8000;
+        return QList<DownloadedItem>{record};
+    });
+    QCOMPARE(r.show().infoSubtitle(), "12000×8000");
+    QLocale::setDefault(before);
+}
+
+void TestDownloadedItemView::deleteButtonWorksWithoutHover()
+{
+    std::unique_ptr<CardRig> r(cardFor("picture"));
+    DownloadedItemView& card = r->show();
+    QVERIFY(!card.isHovered());
+    QVERIFY(card.deleteButton()->isVisible());
+    QTest::mouseClick(card.deleteButton(), Qt::LeftButton);
+    QCOMPARE(r->calls, QStringList{"delete"});
+    QTest::mouseClick(&card, Qt::LeftButton, {}, card.cardRect().center().toPoint());
+    QCOMPARE(r->calls, (QStringList{"delete", "tap"}));
+}
+
+void TestDownloadedItemView::setsOnlyAFileThatIsThere()
+{
+    std::unique_ptr<CardRig> present(cardFor("picture"));
+    DownloadedItemView& card = present->show();
+    card.setHovered(true);
+    QTest::mouseClick(card.actionButton(), Qt::LeftButton);
+    QVERIFY(present->d.rig.pumpUntil([&] { return present->d.rig.desktop.image(1) == present->record().filePath; }));
+
+    std::unique_ptr<CardRig> gone(cardFor("picture missing"));
+    DownloadedItemView& missing = gone->show();
+    missing.setAsWallpaper();
+    gone->d.settle();
+    QCOMPARE(errorNotices(gone->d.app().notices()), QStringList{"File Does Not Exist"});
+    QVERIFY(gone->d.rig.desktop.calls().isEmpty());
+    QVERIFY(!gone->d.app().notices().notification("setting_wallpaper"));
+}
+
+void TestDownloadedItemView::ignoresPressesWhileSetting()
+{
+    std::unique_ptr<CardRig> r(cardFor("picture"));
+    DownloadedItemView& card = r->show();
+    card.setAsWallpaper();
+    QVERIFY(card.isSettingWallpaper());
+    card.setAsWallpaper();
+    QVERIFY(r->d.rig.pumpUntil([&] { return !card.isSettingWallpaper(); }));
+    r->d.settle();
+    QCOMPARE(r->d.rig.desktop.calls().size(), 1);
+}
+
+void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload_data()
+{
+    QTest::addColumn<bool>("serverFails");
+    QTest::newRow("the server fails: the old file stays") << true;
+    QTest::newRow("the new file replaces the old one") << false;
+}
+
+// A broken video is downloaded again from its card: the notice under the item's
+// id shows until the download ends, and the old file goes only for a whole new one.
+void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
+{
+    QFETCH(bool, serverFails);
+    std::unique_ptr<CardRig> r(cardFor("video without a stream"));
+    const QByteArray fresh = "a whole new video";
+    r->d.catalogue.route("GET", "/videos/1/hd.mp4", [serverFails, fresh](const HttpRequest& request) {
+        if (serverFails && request.method == "GET")
+            return HttpResponse::text("server trouble", 500);
+        return HttpResponse::bytes(fresh, "video/mp4");
+    });
+    DownloadedItemView& card = r->show();
+    QVERIFY(r->settled());
+    QVERIFY(card.hasVideoError());
+    card.setHovered(true);
+    QTest::mouseClick(card.actionButton(), Qt::LeftButton);
+
+    const std::optional<NotificationItem> notice = r->d.app().notices().notification("download_video_1");
+    QVERIFY(notice);
+    QCOMPARE(notice->message, "Downloading wallpaper again...");
+    QVERIFY(r->d.library().isDownloading("video_1_large2x"));
+    QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.library().isDownloading("video_1_large2x"); }));
+    r->d.settle();
+    QVERIFY(!r->d.app().notices().notification("download_video_1"));
+    QVERIFY(r->d.catalogue.requests().last().path == "/videos/1/hd.mp4");
+
+    QFile file(r->record().filePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), serverFails ? QByteArray("video data") : fresh);
+    QCOMPARE(r->d.library().downloadedItems().size(), 1);
+    QCOMPARE(r->d.library().downloadedItems().first().id, r->record().id);
+    QCOMPARE(errorNotices(r->d.app().notices()).size(), serverFails ? 1 : 0);
+}
+
+void TestDownloadedItemView::screenshots()
+{
+    const QString out = outputFolder();
+    QCursor::setPos(QPoint(-100, -100));
+    {
+        std::unique_ptr<CardRig> r(cardFor("picture"));
+        DownloadedItemView& card = r->show();
+        QVERIFY(r->settled());
+        card.setHovered(true);
+        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_hovered.png"));
+    }
+    {
+        std::unique_ptr<CardRig> r(cardFor("video without a stream"));
+        DownloadedItemView& card = r->show();
+        QVERIFY(r->settled());
+        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_broken_video.png"));
+        card.setHovered(true);
+        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_broken_video_hovered.png"));
+    }
+}
+
+MURALIS_TEST_MAIN(TestDownloadedItemView)
+#include "tst_downloadeditemview.moc"

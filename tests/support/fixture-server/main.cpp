@@ -1,0 +1,42 @@
+// A local stand-in for the catalogue, for trying the program by hand: serves a page
+// of photos and videos with their pictures and clips on 127.0.0.1 until stopped, and
+// prints the environment that points Muralis at it.
+//
+//   build/tests/muralis-fixture-server [photos] [videos]
+//   eval "$(build/tests/muralis-fixture-server 40 8 | head -3)"   (in another shell)
+
+#include "support/CatalogueFixtures.h"
+#include "support/TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace muralis::test;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int photoCount = args.size() > 1 ? qBound(0, args.at(1).toInt(), 80) : 40;
+    const int videoCount = args.size() > 2 ? qBound(0, args.at(2).toInt(), 80) : 8;
+
+    TestHttpServer server;
+    CatalogueFixtures::serveMedia(server);
+    QList<QJsonObject> photos;
+    for (int i = 1; i <= photoCount; ++i)
+        photos << CatalogueFixtures::photo(i, server.url(), i % 3 == 0 ? QSize(1080, 1920) : QSize(1920, 1080));
+    QList<QJsonObject> videos;
+    for (int i = 1; i <= videoCount; ++i)
+        videos << CatalogueFixtures::video(1000 + i, server.url());
+    server.route("GET", QStringLiteral("/v1/search"),
+                 HttpResponse::json(CatalogueFixtures::photosPage(photos, 1, photoCount, photoCount)));
+    server.route("GET", QStringLiteral("/videos/search"),
+                 HttpResponse::json(CatalogueFixtures::videosPage(videos, 1, videoCount, videoCount)));
+
+    QTextStream out(stdout);
+    out << "export MURALIS_DEFAULT_API_KEY=fixture0key0for0trying0by0hand0000000000000000000000001\n"
+        << "export MURALIS_CATALOGUE_PHOTO_BASE=" << server.url(QStringLiteral("/v1")).toString() << "\n"
+        << "export MURALIS_CATALOGUE_VIDEO_BASE=" << server.url(QStringLiteral("/videos")).toString() << "\n";
+    out.flush();
+    return app.exec();
+}
