@@ -13,25 +13,12 @@
 #include "app/components/VideoPlayer.h"
 #include "app/components/VideoPlayerView.h"
 #include "catalog/CacheManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeCredentialStore.h"
-#include "platform/fake/FakeDesktopBackground.h"
-#include "platform/fake/FakeDesktopIcons.h"
-#include "platform/fake/FakeDisplays.h"
-#include "platform/fake/FakeFilePanels.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeCloudFiles.h"
-#include "platform/fake/FakeMediaProbe.h"
-#include "platform/fake/FakePowerSource.h"
-#include "platform/fake/FakeUrlOpener.h"
-#include "platform/fake/FakeUserDefaults.h"
-#include "platform/fake/FakeWindowList.h"
-#include "support/FakeVideoWallpaperBackend.h"
 #include "screens/browse/BrowseServices.h"
 #include "screens/browse/WallpaperGridItem.h"
+#include "support/FakePlatform.h"
+#include "support/ProcessFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +37,7 @@
 #include <unistd.h>
 
 using namespace muralis;
+using namespace muralis::test;
 
 namespace {
 
@@ -65,63 +53,6 @@ QTextStream& out()
     return stream;
 }
 
-double seconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long peakKiB(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
-
-// The X server this process draws on, when it is a local Xvfb.
-qint64 findXServer()
-{
-    const QString display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty())
-        return -1;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmdline.readAll().split('\0');
-        if (!args.isEmpty() && args.first().endsWith("Xvfb") && args.contains(display.toUtf8()))
-            return pid;
-    }
-    return -1;
-}
-
-double processCpuSeconds(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (pid < 0 || !stat.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Child: a card whose preview is in the cache, under a resting pointer. Prints
 // "app=<cpu s> x=<cpu s> seconds=<s> peak=<KiB> frames=<n> painted=<n>".
 int playInCard(const QString& clip, int playSeconds)
@@ -129,42 +60,9 @@ int playInCard(const QString& clip, int playSeconds)
     // The program's services on the real clock and threads, the rest of the platform
     // stood in for; nothing goes to the network.
     QTemporaryDir data;
-    NotificationCenter center;
-    FakeUserDefaults defaults;
-    FakeCredentialStore credentials;
-    FakeDisplays displays;
-    displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
-    FakeWindowList windows;
-    FakeDesktopBackground desktop;
-    FakeDesktopIcons icons;
-    FakeVideoWallpaperBackend videoBackend;
-    FakeUrlOpener urlOpener;
-    FakeFilePanels filePanels;
-    FakeClipboard clipboard;
-    FakeLoginItems loginItems;
-    FakePowerSource power;
-    FakeCloudFiles cloudFiles;
-    FakeMediaProbe mediaProbe;
-    AppServices app(AppPlatform{.defaults = defaults,
-                                .credentials = credentials,
-                                .center = center,
-                                .scheduler = Scheduler::shared(),
-                                .displays = displays,
-                                .windows = windows,
-                                .desktopBackground = desktop,
-                                .desktopIcons = icons,
-                                .videoBackend = videoBackend,
-                                .urlOpener = urlOpener,
-                                .filePanels = filePanels,
-                                .clipboard = clipboard,
-                                .loginItems = loginItems,
-                                .powerSource = power,
-                                .cloudFiles = cloudFiles,
-                                .mediaProbe = mediaProbe,
-                                .dataFolder = data.path(),
-                                .config = {},
-                                .preferredLanguages = {QStringLiteral("en-US")},
-                                .watchNetwork = false});
+    FakePlatform fakes;
+    fakes.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
+    AppServices app(fakes.platform(Scheduler::shared(), data.path(), {}));
     WallpaperItem item;
     item.id = QStringLiteral("video_1");
     item.isVideo = true;
@@ -177,24 +75,24 @@ int playInCard(const QString& clip, int playSeconds)
     auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, kGridWidth, kColumns, services);
     layout->addWidget(card);
     window.show();
-    wait(500);
+    runEventsFor(500);
     card->handleHover(true);
-    wait(kWarmUpMs);
+    runEventsFor(kWarmUpMs);
     if (!card->player() || !card->player()->isPlaying() || !card->videoView())
         return 1;
 
-    const qint64 xServer = findXServer();
+    const qint64 xServer = xServerPid();
     qint64 delivered = 0;
     QObject::connect(card->player()->videoSink(), &QVideoSink::videoFrameChanged, &window, [&delivered] { ++delivered; });
     const qint64 paintedBefore = card->videoView()->paintedFrames();
-    const double appBefore = cpuSeconds(RUSAGE_SELF);
-    const double xBefore = processCpuSeconds(xServer);
+    const double appBefore = usageCpuSeconds(RUSAGE_SELF);
+    const double xBefore = processCpuSeconds(xServer).value_or(0.0);
     QElapsedTimer wall;
     wall.start();
-    wait(playSeconds * 1000);
+    runEventsFor(playSeconds * 1000);
     const double elapsed = wall.elapsed() / 1000.0;
-    out() << "app=" << cpuSeconds(RUSAGE_SELF) - appBefore << " x=" << processCpuSeconds(xServer) - xBefore
-          << " seconds=" << elapsed << " peak=" << peakKiB(RUSAGE_SELF) << " frames=" << delivered
+    out() << "app=" << usageCpuSeconds(RUSAGE_SELF) - appBefore << " x=" << processCpuSeconds(xServer).value_or(0.0) - xBefore
+          << " seconds=" << elapsed << " peak=" << usagePeakKiB(RUSAGE_SELF) << " frames=" << delivered
           << " painted=" << card->videoView()->paintedFrames() - paintedBefore << "\n";
     out().flush();
     card->handleHover(false);
@@ -209,16 +107,16 @@ int playAlone(const QString& clip, int playSeconds)
     qint64 delivered = 0;
     QObject::connect(player.videoSink(), &QVideoSink::videoFrameChanged, &player, [&delivered] { ++delivered; });
     player.play();
-    wait(kWarmUpMs);
+    runEventsFor(kWarmUpMs);
     if (!player.isPlaying())
         return 1;
     delivered = 0;
-    const double appBefore = cpuSeconds(RUSAGE_SELF);
+    const double appBefore = usageCpuSeconds(RUSAGE_SELF);
     QElapsedTimer wall;
     wall.start();
-    wait(playSeconds * 1000);
-    out() << "app=" << cpuSeconds(RUSAGE_SELF) - appBefore << " x=0 seconds=" << wall.elapsed() / 1000.0
-          << " peak=" << peakKiB(RUSAGE_SELF) << " frames=" << delivered << " painted=-1\n";
+    runEventsFor(playSeconds * 1000);
+    out() << "app=" << usageCpuSeconds(RUSAGE_SELF) - appBefore << " x=0 seconds=" << wall.elapsed() / 1000.0
+          << " peak=" << usagePeakKiB(RUSAGE_SELF) << " frames=" << delivered << " painted=-1\n";
     out().flush();
     return 0;
 }
@@ -231,8 +129,8 @@ int measureCommand(const QStringList& command)
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return 1;
-    out() << "app=" << cpuSeconds(RUSAGE_CHILDREN) << " x=0 seconds=" << kClipSeconds
-          << " peak=" << peakKiB(RUSAGE_CHILDREN) << " frames=-1 painted=-1\n";
+    out() << "app=" << usageCpuSeconds(RUSAGE_CHILDREN) << " x=0 seconds=" << kClipSeconds
+          << " peak=" << usagePeakKiB(RUSAGE_CHILDREN) << " frames=-1 painted=-1\n";
     return 0;
 }
 
@@ -242,13 +140,7 @@ QMap<QString, double> runChild(const QStringList& args)
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
-    QMap<QString, double> values;
-    for (const QByteArray& part : child.readAllStandardOutput().trimmed().split(' ')) {
-        const QList<QByteArray> kv = part.split('=');
-        if (kv.size() == 2)
-            values.insert(QString::fromUtf8(kv.at(0)), kv.at(1).toDouble());
-    }
-    return values;
+    return parseFigures(child.readAllStandardOutput());
 }
 
 int orchestrate(int playSeconds)

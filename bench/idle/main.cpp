@@ -12,6 +12,7 @@
 // program's status item finds a tray and closing its window keeps it running.
 
 #include "support/CatalogueFixtures.h"
+#include "support/ProcessFigures.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -55,51 +56,6 @@ QTextStream& out()
     return stream;
 }
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Processor seconds (user and system) a process has used so far; nothing once it has gone.
-std::optional<double> cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return std::nullopt;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;   // utime, stime
-}
-
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// The X server's process, from the lock file of the display this runs on.
-qint64 xServerPid()
-{
-    const QString display = qEnvironmentVariable("DISPLAY");
-    const QString number = display.section(QLatin1Char(':'), 1).section(QLatin1Char('.'), 0, 0);
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
-    if (!lock.open(QIODevice::ReadOnly))
-        return 0;
-    return lock.readAll().trimmed().toLongLong();
-}
-
 struct Figures {
     QString name;
     double cpuPercent = -1;      // of one core
@@ -111,24 +67,25 @@ struct Figures {
 Figures measure(const QString& name, qint64 pid, qint64 server, int seconds)
 {
     Figures figures{name};
-    const std::optional<double> cpu0 = cpuSeconds(pid);
-    const std::optional<double> server0 = cpuSeconds(server);
+    const std::optional<double> cpu0 = processCpuSeconds(pid);
+    const std::optional<double> server0 = processCpuSeconds(server);
     QElapsedTimer clock;
     clock.start();
     double sum = 0;
     int samples = 0;
     while (clock.elapsed() < qint64(seconds) * 1000) {
-        wait(kSampleMs);
-        const double rss = residentMiB(pid);
-        if (rss < 0)
+        runEventsFor(kSampleMs);
+        const std::optional<qint64> residentKiB = processStatusKiB(QString::number(pid), "VmRSS");
+        if (!residentKiB)
             return figures;   // the process has gone
+        const double rss = double(*residentKiB) / 1024.0;
         sum += rss;
         ++samples;
         figures.maxMiB = std::max(figures.maxMiB, rss);
     }
     const double elapsed = double(clock.elapsed()) / 1000.0;
-    const std::optional<double> cpu1 = cpuSeconds(pid);
-    const std::optional<double> server1 = cpuSeconds(server);
+    const std::optional<double> cpu1 = processCpuSeconds(pid);
+    const std::optional<double> server1 = processCpuSeconds(server);
     if (cpu0 && cpu1)
         figures.cpuPercent = 100.0 * (*cpu1 - *cpu0) / elapsed;
     if (server0 && server1)
@@ -356,7 +313,7 @@ int main(int argc, char* argv[])
         plain.setStandardOutputFile(QProcess::nullDevice());
         plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--plain-window")});
         plain.waitForStarted();
-        wait(3000);
+        runEventsFor(3000);
         rows << measure(QStringLiteral("plain Qt window (reference)"), plain.processId(), server, seconds);
         stop(plain);
     }
@@ -381,7 +338,7 @@ int main(int argc, char* argv[])
     QElapsedTimer waited;
     waited.start();
     while (!window && waited.elapsed() < kWindowWaitMs && muralis.state() == QProcess::Running) {
-        wait(200);
+        runEventsFor(200);
         window = x.findWindow(kWindowTitle);
     }
     if (!window) {
@@ -390,11 +347,11 @@ int main(int argc, char* argv[])
         stop(muralis);
         return 1;
     }
-    wait(kSettleOpenMs);
+    runEventsFor(kSettleOpenMs);
     rows << measure(QStringLiteral("Muralis, window open"), muralis.processId(), server, seconds);
 
     x.close(window);
-    wait(kSettleClosedMs);
+    runEventsFor(kSettleClosedMs);
     const bool closed = !x.isMapped(window) && muralis.state() == QProcess::Running;
     rows << measure(closed ? QStringLiteral("Muralis, closed to the tray") : QStringLiteral("Muralis, NOT closed"),
                     muralis.processId(), server, seconds);

@@ -13,6 +13,7 @@
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
 #include "support/CatalogueFixtures.h"
+#include "support/ProcessFigures.h"
 #include "support/TestHttpServer.h"
 #include "support/TestMain.h"
 
@@ -36,18 +37,12 @@ namespace {
 constexpr int kDefaultItems = 80;
 constexpr int kGiveUpMs = 60'000;
 
-// Peak resident memory of this process in MiB (VmHWM), and a reset of it where the
-// kernel allows, so each phase reports its own peak.
+// Peak resident memory of this process in MiB, and a reset of it where the kernel
+// allows, so each phase reports its own peak.
 double peakMemoryMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
+    const std::optional<qint64> peak = processStatusKiB(QStringLiteral("self"), "VmHWM");
+    return peak ? double(*peak) / 1024.0 : -1;
 }
 
 void resetPeakMemory()

@@ -21,6 +21,7 @@
 #include "platform/X11DesktopWindow.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeWindowList.h"
+#include "support/ProcessFigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,7 @@
 #include <unistd.h>
 
 using namespace muralis;
+using namespace muralis::test;
 
 namespace {
 
@@ -63,51 +65,6 @@ QString loadAverage()
 {
     QFile file("/proc/loadavg");
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long peakKiB(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
-
-// Processor seconds a process (all its threads) has used so far.
-double processCpuSeconds(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 and 15 of the file (utime, stime) are 11 and 12 after the name.
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-long processPeakKiB(qint64 pid)
-{
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void print(const Values& values)
@@ -159,31 +116,31 @@ int playAsWallpaper(const QString& clip, const QString& mode, int playSeconds, q
     if (mode == "quarter")
         for (GStreamerWallpaperPlayer* p : players)
             p->setFrameStep(4);
-    wait(kWarmUpMs);
+    runEventsFor(kWarmUpMs);
     if (mode == "paused") {
         manager.pauseVideoWallpaper();
-        wait(1000);
+        runEventsFor(1000);
     }
 
     const auto before = players.first()->frameStats();
     const qint64 passesBefore = players.first()->pipeline()->passes();
-    const double appBefore = cpuSeconds(RUSAGE_SELF);
-    const double xBefore = processCpuSeconds(xServer);
+    const double appBefore = usageCpuSeconds(RUSAGE_SELF);
+    const double xBefore = processCpuSeconds(xServer).value_or(0.0);
     QElapsedTimer wall;
     wall.start();
-    wait(playSeconds * 1000);
+    runEventsFor(playSeconds * 1000);
     const double elapsed = wall.elapsed() / 1000.0;
     const auto after = players.first()->frameStats();
-    print({{"app", cpuSeconds(RUSAGE_SELF) - appBefore},
-           {"x", processCpuSeconds(xServer) - xBefore},
+    print({{"app", usageCpuSeconds(RUSAGE_SELF) - appBefore},
+           {"x", processCpuSeconds(xServer).value_or(0.0) - xBefore},
            {"seconds", elapsed},
-           {"peak", double(peakKiB(RUSAGE_SELF))},
+           {"peak", double(usagePeakKiB(RUSAGE_SELF))},
            {"shown", double(after.rendered - before.rendered)},
            {"late", double(after.dropped - before.dropped)},
            {"irregular", double(after.irregular - before.irregular)},
            {"loops", double(players.first()->pipeline()->passes() - passesBefore)}});
     manager.stopVideoWallpaper();
-    wait(200);
+    runEventsFor(200);
     return 0;
 }
 
@@ -195,22 +152,11 @@ int measureCommand(const QStringList& command)
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return 1;
-    print({{"app", cpuSeconds(RUSAGE_CHILDREN)},
+    print({{"app", usageCpuSeconds(RUSAGE_CHILDREN)},
            {"x", 0},
            {"seconds", kClipSeconds},
-           {"peak", double(peakKiB(RUSAGE_CHILDREN))}});
+           {"peak", double(usagePeakKiB(RUSAGE_CHILDREN))}});
     return 0;
-}
-
-Values parse(const QByteArray& text)
-{
-    Values values;
-    for (const QByteArray& part : text.trimmed().split(' ')) {
-        const QList<QByteArray> kv = part.split('=');
-        if (kv.size() == 2)
-            values.insert(QString::fromUtf8(kv.at(0)), kv.at(1).toDouble());
-    }
-    return values;
 }
 
 Values runChild(const QStringList& args, const QString& display)
@@ -222,7 +168,7 @@ Values runChild(const QStringList& args, const QString& display)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
-    const Values values = parse(child.readAllStandardOutput());
+    const Values values = parseFigures(child.readAllStandardOutput());
     if (values.isEmpty())
         QTextStream(stderr) << args.join(' ') << " failed:\n" << child.readAllStandardError().right(2000) << '\n';
     return values;
@@ -241,15 +187,15 @@ Values runMpv(const QString& mpv, const QString& clip, const QString& display, q
         return {};
     QThread::msleep(kWarmUpMs);
     const qint64 pid = player.processId();
-    const double appBefore = processCpuSeconds(pid);
-    const double xBefore = processCpuSeconds(xServer);
+    const double appBefore = processCpuSeconds(pid).value_or(0.0);
+    const double xBefore = processCpuSeconds(xServer).value_or(0.0);
     QElapsedTimer wall;
     wall.start();
     QThread::msleep(playSeconds * 1000);
-    Values values{{"app", processCpuSeconds(pid) - appBefore},
-                  {"x", processCpuSeconds(xServer) - xBefore},
+    Values values{{"app", processCpuSeconds(pid).value_or(0.0) - appBefore},
+                  {"x", processCpuSeconds(xServer).value_or(0.0) - xBefore},
                   {"seconds", wall.elapsed() / 1000.0},
-                  {"peak", double(processPeakKiB(pid))}};
+                  {"peak", double(processStatusKiB(QString::number(pid), "VmHWM").value_or(0))}};
     player.terminate();
     if (!player.waitForFinished(5000))
         player.kill();

@@ -2,13 +2,12 @@
 // service on a private bus of our own.
 
 #include "platform/UPowerPowerSource.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 using namespace muralis;
 
@@ -37,14 +36,9 @@ class TestPowerSource : public QObject {
     Q_OBJECT
 
 private:
-    QProcess bus;
-    QString address;
-    int connections = 0;
+    test::PrivateSessionBus bus;
 
-    QDBusConnection connect(const QString& name)
-    {
-        return QDBusConnection::connectToBus(address, name + QString::number(++connections));
-    }
+    QDBusConnection connect(const QString& name) { return bus.connect(name); }
     // The stand-in service on a connection of its own.
     QDBusConnection serve(PowerService& service)
     {
@@ -58,19 +52,9 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (test::PrivateSessionBus::daemonPath().isEmpty())
             QSKIP("dbus-daemon is not installed");
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(bus.waitForStarted());
-        QTRY_VERIFY(bus.canReadLine());
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        QVERIFY(!address.isEmpty());
-    }
-    void cleanupTestCase()
-    {
-        bus.terminate();
-        bus.waitForFinished();
+        QVERIFY(bus.start());
     }
 
     void readsAndFollowsOnBattery()

@@ -2,12 +2,11 @@
 // against a stand-in service on a private bus of our own.
 
 #include "platform/DBusSystemNotifier.h"
+#include "support/LogCapture.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestMain.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QProcess>
-#include <QStandardPaths>
 
 using namespace muralis;
 
@@ -41,37 +40,26 @@ class TestSystemNotifier : public QObject {
     Q_OBJECT
 
 private:
-    QProcess bus;
-    QString address;
+    test::PrivateSessionBus bus;
 
 private slots:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (test::PrivateSessionBus::daemonPath().isEmpty())
             QSKIP("dbus-daemon is not installed");
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(bus.waitForStarted());
-        QTRY_VERIFY(bus.canReadLine());
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        QVERIFY(!address.isEmpty());
-    }
-    void cleanupTestCase()
-    {
-        bus.terminate();
-        bus.waitForFinished();
+        QVERIFY(bus.start());
     }
 
     void postsTitleAndBodyAsFreshNotifications()
     {
-        QDBusConnection serverSide = QDBusConnection::connectToBus(address, QStringLiteral("server"));
+        QDBusConnection serverSide = bus.connect(QStringLiteral("server"));
         QVERIFY(serverSide.isConnected());
         NotificationServer server;
         QVERIFY(serverSide.registerObject(QLatin1String(DBusSystemNotifier::objectPath), &server,
                                           QDBusConnection::ExportAllSlots));
         QVERIFY(serverSide.registerService(QLatin1String(DBusSystemNotifier::serviceName)));
 
-        QDBusConnection clientSide = QDBusConnection::connectToBus(address, QStringLiteral("client"));
+        QDBusConnection clientSide = bus.connect(QStringLiteral("client"));
         DBusSystemNotifier notifier(clientSide);
         notifier.post(QStringLiteral("Muralis Dynamic Wallpaper"), QStringLiteral("manual_mode_tip"));
         notifier.post(QStringLiteral("Muralis Dynamic Wallpaper"), QStringLiteral("<b>not markup</b>"));
@@ -84,22 +72,18 @@ private slots:
         QCOMPARE(server.calls[1].body, QStringLiteral("<b>not markup</b>"));
 
         serverSide.unregisterService(QLatin1String(DBusSystemNotifier::serviceName));
-        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        QDBusConnection::disconnectFromBus(serverSide.name());
+        QDBusConnection::disconnectFromBus(clientSide.name());
     }
 
     void noServiceOnlyLogs()
     {
-        static QStringList lines;
-        lines.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); });
-        QDBusConnection clientSide = QDBusConnection::connectToBus(address, QStringLiteral("lonely"));
+        test::LogCapture log;
+        QDBusConnection clientSide = bus.connect(QStringLiteral("lonely"));
         DBusSystemNotifier notifier(clientSide);
         notifier.post(QStringLiteral("Muralis"), QStringLiteral("hello"));
-        QTRY_VERIFY(!lines.filter(QRegularExpression("did not answer.*not shown: hello")).isEmpty());
-        qInstallMessageHandler(previous);
-        QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
+        QTRY_VERIFY(!log.containing(QStringLiteral("not shown: hello")).filter(QStringLiteral("did not answer")).isEmpty());
+        QDBusConnection::disconnectFromBus(clientSide.name());
     }
 
     void noBusOnlyLogs()

@@ -1,28 +1,14 @@
 #pragma once
 
-// Every service of the program, built by AppServices over the platform's fakes, a
+// Every service of the program, built by AppServices over the platform's fakes (the
+// rig is a FakePlatform: `rig.power`, `rig.displays`, ... are the fakes), a
 // temporary data folder and a local HTTP server that stands in for the catalogue
 // and the application's web service, on a virtual clock. A page test shows its
 // page with `context`, whose window is `host`. While the rig lives its services
 // are the published ones (`L()` reads its language service).
 
-#include "app/AppServices.h"
-#include "platform/NotificationCenter.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeCloudFiles.h"
-#include "platform/fake/FakeCredentialStore.h"
-#include "platform/fake/FakeDesktopBackground.h"
-#include "platform/fake/FakeDesktopIcons.h"
-#include "platform/fake/FakeDisplays.h"
-#include "platform/fake/FakeFilePanels.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakePowerSource.h"
-#include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
-#include "platform/fake/FakeUrlOpener.h"
-#include "platform/fake/FakeUserDefaults.h"
-#include "platform/fake/FakeWindowList.h"
-#include "support/FakeVideoWallpaperBackend.h"
+#include "support/FakePlatform.h"
 #include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPageContext.h"
@@ -40,7 +26,7 @@ namespace muralis::test {
 
 inline const QString kRigApiKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
 
-struct ServicesRig {
+struct ServicesRig : FakePlatform {
     // What a test may change of the program it gets: its configuration before the
     // services are built, and real facilities in place of the fakes.
     struct Options {
@@ -55,21 +41,6 @@ struct ServicesRig {
     QTemporaryDir dir;
     TestHttpServer server;
     FakeScheduler scheduler;
-    NotificationCenter center;
-    FakeUserDefaults defaults;
-    FakeCredentialStore credentials;
-    FakeDisplays displays;
-    FakeWindowList windows;
-    FakeDesktopBackground desktop;
-    FakeDesktopIcons icons;
-    FakeVideoWallpaperBackend videoBackend;
-    FakeUrlOpener urlOpener;
-    FakeFilePanels filePanels;
-    FakeLoginItems loginItems;
-    FakePowerSource power;
-    FakeClipboard clipboard;
-    FakeCloudFiles cloudFiles;
-    FakeMediaProbe mediaProbe;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
@@ -89,33 +60,14 @@ struct ServicesRig {
         config.version = QStringLiteral("1.0.0");
         if (options.configure)
             options.configure(config);
-        DesktopBackground& desktopBackground = options.desktopBackground ? *options.desktopBackground : desktop;
-        VideoWallpaperBackend& video = options.videoBackend ? *options.videoBackend : videoBackend;
         const QString dataFolder = dir.filePath(QStringLiteral("data"));
         if (options.prepareDataFolder) {
             QDir().mkpath(dataFolder);
             options.prepareDataFolder(dataFolder);
         }
-        services = std::make_unique<AppServices>(AppPlatform{.defaults = defaults,
-                                                             .credentials = credentials,
-                                                             .center = center,
-                                                             .scheduler = scheduler,
-                                                             .displays = displays,
-                                                             .windows = windows,
-                                                             .desktopBackground = desktopBackground,
-                                                             .desktopIcons = icons,
-                                                             .videoBackend = video,
-                                                             .urlOpener = urlOpener,
-                                                             .filePanels = filePanels,
-                                                             .clipboard = clipboard,
-                                                             .loginItems = loginItems,
-                                                             .powerSource = power,
-                                                             .cloudFiles = cloudFiles,
-                                                             .mediaProbe = mediaProbe,
-                                                             .dataFolder = dataFolder,
-                                                             .config = config,
-                                                             .preferredLanguages = {QStringLiteral("en-US")},
-                                                             .watchNetwork = false});
+        services = std::make_unique<AppServices>(
+            platform(scheduler, dataFolder, config,
+                     {.desktopBackground = options.desktopBackground, .videoBackend = options.videoBackend}));
         host = std::make_unique<QWidget>();
         QPalette palette = host->palette();
         palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));

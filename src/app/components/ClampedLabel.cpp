@@ -8,6 +8,11 @@
 
 namespace muralis {
 
+namespace {
+constexpr int kWidestHint = 600;   // the widest a long text asks to be
+const QChar kEllipsis(0x2026);
+} // namespace
+
 ClampedLabel::ClampedLabel(const QString& text, const QFont& font, const QColor& color, int maximumLines,
                            Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent)
@@ -23,12 +28,30 @@ ClampedLabel::ClampedLabel(const QString& text, const QFont& font, const QColor&
     setSizePolicy(policy);
 }
 
-ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
+void ClampedLabel::setText(const QString& text)
 {
-    Layout result;
-    if (m_text.isEmpty() || width <= 0)
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    updateToolTip();
+    update();
+}
+
+void ClampedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+QStringList ClampedLabel::wrappedLines(const QString& text, const QFont& font, int width, int maximumLines, bool* cut)
+{
+    QStringList result;
+    if (cut)
+        *cut = false;
+    if (text.isEmpty() || width <= 0 || maximumLines <= 0)
         return result;
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -39,37 +62,40 @@ ClampedLabel::Layout ClampedLabel::layoutFor(int width) const
         ranges.append({line.textStart(), line.textLength()});
     }
     layout.endLayout();
-    const QFontMetrics metrics(font());
-    const QChar ellipsis(0x2026);
-    result.cut = ranges.size() > m_maximumLines;
-    for (int i = 0; i < ranges.size() && i < m_maximumLines; ++i) {
-        if (result.cut && i == m_maximumLines - 1) {
+    const QFontMetrics metrics(font);
+    const bool goesOn = ranges.size() > maximumLines;
+    for (int i = 0; i < ranges.size() && i < maximumLines; ++i) {
+        if (goesOn && i == maximumLines - 1) {
             // The rest of the text on one line, ending with an ellipsis.
-            const QString rest = m_text.mid(ranges.at(i).first).simplified();
+            const QString rest = text.mid(ranges.at(i).first).simplified();
             QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
-            if (!shown.endsWith(ellipsis)) {
-                const int room = width - metrics.horizontalAdvance(ellipsis);
+            if (!shown.endsWith(kEllipsis)) {
+                const int room = width - metrics.horizontalAdvance(kEllipsis);
                 shown = metrics.elidedText(rest, Qt::ElideRight, room);
-                if (shown.endsWith(ellipsis))
+                if (shown.endsWith(kEllipsis))
                     shown.chop(1);
-                shown = shown.trimmed() + ellipsis;
+                shown = shown.trimmed() + kEllipsis;
             }
-            result.lines.append(shown);
+            result.append(shown);
         } else {
-            result.lines.append(m_text.mid(ranges.at(i).first, ranges.at(i).second).trimmed());
+            result.append(text.mid(ranges.at(i).first, ranges.at(i).second).trimmed());
         }
     }
+    if (cut)
+        *cut = goesOn;
     return result;
 }
 
 QStringList ClampedLabel::shownLines(int width) const
 {
-    return layoutFor(width).lines;
+    return wrappedLines(m_text, font(), width, m_maximumLines);
 }
 
 bool ClampedLabel::isCut(int width) const
 {
-    return layoutFor(width).cut;
+    bool cut = false;
+    wrappedLines(m_text, font(), width, m_maximumLines, &cut);
+    return cut;
 }
 
 int ClampedLabel::heightForWidth(int width) const
@@ -85,7 +111,8 @@ QSize ClampedLabel::sizeHint() const
     int natural = 0;
     for (const QString& line : m_text.split(QLatin1Char('\n')))
         natural = std::max(natural, metrics.horizontalAdvance(line));
-    return {natural + 1, heightForWidth(natural + 1)};
+    const int width = std::min(natural + 1, kWidestHint);
+    return {width, heightForWidth(width)};
 }
 
 QSize ClampedLabel::minimumSizeHint() const
@@ -102,12 +129,24 @@ void ClampedLabel::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const QStringList lines = shownLines(width());
     const int total = int(lines.size()) * metrics.lineSpacing();
-    int y = (m_alignment & Qt::AlignVCenter) ? (height() - total) / 2 : 0;
+    // Centred as a block when the label is taller than its lines.
+    int y = (m_alignment & Qt::AlignVCenter) ? std::max(0, (height() - total) / 2) : 0;
     for (const QString& line : lines) {
         painter.drawText(QRect(0, y, width(), metrics.lineSpacing()),
                          int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
         y += metrics.lineSpacing();
     }
+}
+
+void ClampedLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void ClampedLabel::updateToolTip()
+{
+    setToolTip(isCut(width()) ? m_text : QString());
 }
 
 } // namespace muralis

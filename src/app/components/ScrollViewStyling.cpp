@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -29,6 +30,19 @@ void styleScrollView(QAbstractScrollArea* area)
         bar->setAttribute(Qt::WA_TranslucentBackground);
         bar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
     }
+}
+
+QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(objectName);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    // Styled at once too: the window-wide pass finds nothing while another program has the focus.
+    styleScrollView(area);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
 }
 
 void styleScrollViewsRecursively(QWidget* view)

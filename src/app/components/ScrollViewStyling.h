@@ -1,6 +1,8 @@
 #pragma once
 
 class QAbstractScrollArea;
+class QScrollArea;
+class QString;
 class QWidget;
 
 namespace muralis {
@@ -13,6 +15,11 @@ void styleKeyWindowScrollViews();
 
 // The same look for one scroll area.
 void styleScrollView(QAbstractScrollArea* area);
+
+// A frameless scroll area in that look, named `objectName`, that sizes the widget
+// it is given to its width and lets what lies behind it show through. Setting a
+// widget turns that widget's own background on: callers turn it off again.
+QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent);
 
 // The walk behind it: styles every scroll area below `view` (never `view`
 // itself) and does not enter a styled scroll area.

@@ -145,16 +145,8 @@ void WallpapersView::buildLayout()
     results->setSpacing(0);
     root->addWidget(m_resultsArea, 1);
 
-    m_scrollArea = new QScrollArea(m_resultsArea);
-    m_scrollArea->setObjectName(QStringLiteral("wallpapersScroll"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    // Styled at once too: the window-wide pass below finds nothing while another
-    // program has the focus.
-    styleScrollView(m_scrollArea);
     // The page's background shows through the scrolling area.
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea = makeClearScrollArea(QStringLiteral("wallpapersScroll"), m_resultsArea);
     m_scrollArea->viewport()->installEventFilter(this);
     m_gridView = new WallpaperGridView(m_services);
     connect(m_gridView, &WallpaperGridView::previewRequested, this, &WallpapersView::openPreview);

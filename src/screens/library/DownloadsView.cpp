@@ -51,15 +51,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     m_contentStack = new QStackedLayout(content);
     m_emptyState = buildEmptyState();
     m_emptyState->setParent(content);
-    m_scrollArea = new QScrollArea(content);
-    m_scrollArea->setObjectName(QStringLiteral("downloadsScroll"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    styleScrollView(m_scrollArea);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea = makeClearScrollArea(QStringLiteral("downloadsScroll"), content);
     m_grid = new LibraryGridView;
     m_scrollArea->setWidget(m_grid);
     m_grid->setAutoFillBackground(false);   // after setWidget(), which turns it on

@@ -70,15 +70,7 @@ void FavoritesView::buildLayout()
     m_contentStack = new QStackedLayout(content);
     m_emptyState = buildEmptyState();
     m_emptyState->setParent(content);
-    m_scrollArea = new QScrollArea(content);
-    m_scrollArea->setObjectName(QStringLiteral("favoritesScroll"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    styleScrollView(m_scrollArea);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea = makeClearScrollArea(QStringLiteral("favoritesScroll"), content);
     m_grid = new LibraryGridView;
     m_grid->setPaddingY(GridPaddingY);
     m_scrollArea->setWidget(m_grid);

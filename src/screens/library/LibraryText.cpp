@@ -1,36 +1,15 @@
 #include "screens/library/LibraryText.h"
 
+#include "app/components/ClampedLabel.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace muralis::LibraryText {
 
 QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines)
 {
-    QStringList result;
-    if (text.isEmpty() || maxLines <= 0)
-        return result;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(1, width));
-        if (result.size() == maxLines - 1) {
-            // The last line shown takes the rest of the text, cut to fit.
-            const QString rest = text.mid(line.textStart());
-            result << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        result << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return result;
+    return ClampedLabel::wrappedLines(text, font, int(width), maxLines);
 }
 
 qreal height(const QString& text, const QFont& font, qreal width, int maxLines)

@@ -109,15 +109,7 @@ void LocalWallpapersView::buildLayout()
     m_loadingView = new LoadingView(content);
     m_emptyState = buildEmptyState();
     m_emptyState->setParent(content);
-    m_scrollArea = new QScrollArea(content);
-    m_scrollArea->setObjectName(QStringLiteral("localScroll"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    styleScrollView(m_scrollArea);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea = makeClearScrollArea(QStringLiteral("localScroll"), content);
     m_grid = new LibraryGridView;
     m_scrollArea->setWidget(m_grid);
     m_grid->setAutoFillBackground(false);

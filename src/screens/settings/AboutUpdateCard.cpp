@@ -157,13 +157,7 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     box->setFixedHeight(NotesHeight);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
-    m_notesArea = new QScrollArea(box);
-    m_notesArea->setObjectName(QStringLiteral("releaseNotesArea"));
-    m_notesArea->setFrameShape(QFrame::NoFrame);
-    m_notesArea->setWidgetResizable(true);
-    m_notesArea->setAutoFillBackground(false);
-    m_notesArea->viewport()->setAutoFillBackground(false);
-    styleScrollView(m_notesArea);
+    m_notesArea = makeClearScrollArea(QStringLiteral("releaseNotesArea"), box);
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto* notes = new QVBoxLayout(content);

@@ -46,13 +46,7 @@ AboutView::AboutView(PageContext& context, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setObjectName(QStringLiteral("aboutScroll"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    styleScrollView(m_scrollArea);
+    m_scrollArea = makeClearScrollArea(QStringLiteral("aboutScroll"), this);
     root->addWidget(m_scrollArea);
 
     auto* content = new QWidget;

@@ -2,10 +2,10 @@
 
 #include "app/PageContext.h"
 #include "app/components/BorderedButton.h"
+#include "app/components/ClampedLabel.h"
 #include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>

@@ -35,13 +35,7 @@ DonateView::DonateView(PageContext& context, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setObjectName(QStringLiteral("donateScroll"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    styleScrollView(m_scrollArea);
+    m_scrollArea = makeClearScrollArea(QStringLiteral("donateScroll"), this);
     root->addWidget(m_scrollArea);
 
     auto* content = new QWidget;

@@ -1,12 +1,12 @@
 #include "screens/settings/FolderPathSetting.h"
 
 #include "app/components/BorderedButton.h"
+#include "app/components/ClampedLabel.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/Clipboard.h"
-#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 #include "screens/settings/SymbolButton.h"
 

@@ -1,6 +1,7 @@
 #include "screens/settings/PexelsApiKeySetting.h"
 
 #include "app/components/BorderedButton.h"
+#include "app/components/ClampedLabel.h"
 #include "app/components/FlowLayoutView.h"
 #include "app/components/Labels.h"
 #include "app/components/Painting.h"
@@ -9,7 +10,6 @@
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/UrlOpener.h"
-#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 #include "screens/settings/SymbolButton.h"
 

@@ -1,11 +1,11 @@
 #include "screens/settings/SettingsItemRow.h"
 
+#include "app/components/ClampedLabel.h"
 #include "app/components/Labels.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolView.h"
-#include "screens/settings/ClampedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +100,8 @@ SettingsItemRow::SettingsItemRow(const SettingsItem& item, QWidget* parent)
     m_titleLabel = makePlainLabel(m_title, Palette::font(TitleSize, QFont::DemiBold), Palette::primaryLabel(), this);
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setObjectName(QStringLiteral("settingsCardTitle"));
-    auto* subtitle = new ClampedText(QString(), Palette::font(SubtitleSize), Palette::secondaryLabel(), kSubtitleLines, this);
+    auto* subtitle = new ClampedLabel(QString(), Palette::font(SubtitleSize), Palette::secondaryLabel(), kSubtitleLines,
+                                      Qt::AlignLeft, this);
     subtitle->setObjectName(QStringLiteral("settingsCardSubtitle"));
     m_subtitleView = subtitle;
     texts->addStretch(1);
@@ -139,12 +140,12 @@ void SettingsItemRow::setSubtitle(const QString& subtitle)
 
 void SettingsItemRow::updateSubtitleText()
 {
-    static_cast<ClampedText*>(m_subtitleView)->setText(m_subtitle);
+    m_subtitleView->setText(m_subtitle);
 }
 
 QStringList SettingsItemRow::shownSubtitleLines() const
 {
-    return static_cast<ClampedText*>(m_subtitleView)->shownLines();
+    return m_subtitleView->shownLines();
 }
 
 bool SettingsItemRow::matches(const QString& text) const

@@ -10,6 +10,8 @@ class QVariantAnimation;
 
 namespace muralis {
 
+class ClampedLabel;
+
 // One settings card: a green check mark, the title over a description of at most
 // two lines, a thin separator and, at the right, the setting row in a column 200
 // to 280 wide. Under the pointer its border, shadows and size grow with a spring.
@@ -73,7 +75,7 @@ private:
     QString m_subtitle;
     QWidget* m_content = nullptr;
     QLabel* m_titleLabel = nullptr;
-    QWidget* m_subtitleView = nullptr;
+    ClampedLabel* m_subtitleView = nullptr;
     QPointer<QWidget> m_backdropHost;
     bool m_hovered = false;
     double m_hover = 0.0;

@@ -1,8 +1,8 @@
 #include "screens/settings/SettingsRowFrame.h"
 
+#include "app/components/ClampedLabel.h"
 #include "app/components/Palette.h"
 #include "core/SettingsManager.h"
-#include "screens/settings/ClampedText.h"
 
 #include <QBoxLayout>
 
@@ -33,11 +33,10 @@ void saveSettingsOnChange(QObject* row, SettingsManager& settings, void (Setting
     QObject::connect(&settings, changed, row, [&settings] { settings.saveSettings(); });
 }
 
-ClampedText* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth)
+ClampedLabel* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth)
 {
-    auto* label = new ClampedText(text, Palette::font(kLabelSize, QFont::Medium), Palette::primaryLabel(),
-                                  kLabelLines, parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* label = new ClampedLabel(text, Palette::font(kLabelSize, QFont::Medium), Palette::primaryLabel(),
+                                   kLabelLines, Qt::AlignLeft | Qt::AlignVCenter, parent);
     label->setMinimumWidth(minimumWidth);
     return label;
 }

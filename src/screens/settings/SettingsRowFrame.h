@@ -10,7 +10,7 @@ class QWidget;
 
 namespace muralis {
 
-class ClampedText;
+class ClampedLabel;
 class SettingsManager;
 
 // The frame of every setting row: its controls in a stack, horizontal with the
@@ -27,6 +27,6 @@ void saveSettingsOnChange(QObject* row, SettingsManager& settings, void (Setting
 // The label that starts a row: the text at 15 medium, primary colour, at least
 // `minimumWidth` wide, aligned to the leading edge; a text too long for its room
 // (another language) takes a second line, then ends with an ellipsis.
-ClampedText* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth = 0);
+ClampedLabel* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth = 0);
 
 } // namespace muralis

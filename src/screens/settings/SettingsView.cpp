@@ -71,17 +71,8 @@ SettingsView::SettingsView(PageContext& context, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setObjectName(QStringLiteral("settingsScroll"));
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Styled at once too: the window-wide pass finds nothing while another program has the focus.
-    styleScrollView(m_scrollArea);
     // The page's background shows through the scrolling area.
-    m_scrollArea->setAutoFillBackground(false);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea = makeClearScrollArea(QStringLiteral("settingsScroll"), this);
     root->addWidget(m_scrollArea);
 
     m_column = new SettingsColumn(m_scrollArea);

@@ -29,13 +29,7 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("statusBarDonateScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    styleScrollView(scroll);
+    QScrollArea* scroll = makeClearScrollArea(QStringLiteral("statusBarDonateScroll"), this);
     root->addWidget(scroll);
 
     auto* content = new QWidget;

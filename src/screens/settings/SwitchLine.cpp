@@ -1,7 +1,7 @@
 #include "screens/settings/SwitchLine.h"
 
+#include "app/components/ClampedLabel.h"
 #include "app/components/SwitchToggle.h"
-#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 
 namespace muralis {
 
-class ClampedText;
+class ClampedLabel;
 class SwitchToggle;
 
 // One line of a switch row: the label, a flexible space and a switch. It shows
@@ -22,13 +22,13 @@ public:
                QWidget* parent = nullptr);
 
     SwitchToggle* toggle() const { return m_toggle; }
-    ClampedText* label() const { return m_label; }
+    ClampedLabel* label() const { return m_label; }
     void refresh();
 
 private:
     std::function<bool()> m_read;
     std::function<void(bool)> m_write;
-    ClampedText* m_label = nullptr;
+    ClampedLabel* m_label = nullptr;
     SwitchToggle* m_toggle = nullptr;
 };
 

@@ -1,12 +1,12 @@
 #include "screens/settings/WallpaperSourceSetting.h"
 
+#include "app/components/ClampedLabel.h"
 #include "app/components/Labels.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SwitchToggle.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "screens/settings/ClampedText.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "app/components/AppButton.h"
+#include "app/components/ClampedLabel.h"
 #include "app/components/EmptyStateView.h"
 #include "app/components/ErrorView.h"
 #include "app/components/FilterChip.h"
@@ -32,6 +33,9 @@ private slots:
     void statusCardsStayCentred();
     void photographerNameShowsAsGiven_data();
     void photographerNameShowsAsGiven();
+    void clampedLabelCutsAfterItsLines_data();
+    void clampedLabelCutsAfterItsLines();
+    void clampedLabelFollowsItsTextAndWidth();
 };
 
 void TestComponents::initTestCase()
@@ -160,6 +164,60 @@ void TestComponents::photographerNameShowsAsGiven()
     }
     QCOMPARE(shown, name);
     QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+}
+
+void TestComponents::clampedLabelCutsAfterItsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+    const QString reason = QStringLiteral("A reason told at great length, ").repeated(8).trimmed();
+    QTest::newRow("empty") << QString() << 0 << false;
+    QTest::newRow("one short line") << QStringLiteral("Servers") << 1 << false;
+    QTest::newRow("wraps within the limit") << QStringLiteral("Keep our servers fast and reliable") << 2 << false;
+    QTest::newRow("longer than two lines") << reason << 2 << true;
+    QTest::newRow("one word wider than a line") << QString(200, u'x') << 2 << true;
+    // The lines after the limit would fit beside the last one: it still says it goes on.
+    QTest::newRow("line breaks past the limit") << QStringLiteral("One\u2028Two\u2028Three") << 2 << true;
+}
+
+void TestComponents::clampedLabelCutsAfterItsLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    constexpr int width = 200;
+    ClampedLabel label(text, Palette::font(13), Palette::primaryLabel(), 2);
+    const QStringList shown = label.shownLines(width);
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(label.isCut(width), cut);
+    if (!shown.isEmpty())
+        QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+    for (const QString& line : shown)
+        QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= width, qPrintable(line));
+    QCOMPARE(label.heightForWidth(width), std::max(1, lines) * label.fontMetrics().lineSpacing());
+}
+
+// A new text or width lays the lines out again; the whole text is the tooltip only while it is cut.
+void TestComponents::clampedLabelFollowsItsTextAndWidth()
+{
+    const QString longText = QStringLiteral("A description long enough to need more than two lines at this width");
+    ClampedLabel label(QStringLiteral("Short"), Palette::font(13), Palette::secondaryLabel(), 2);
+    label.resize(120, 60);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QCOMPARE(label.shownLines(), QStringList{QStringLiteral("Short")});
+    QVERIFY(label.toolTip().isEmpty());
+    label.setText(longText);
+    QCOMPARE(label.shownLines().size(), 2);
+    QCOMPARE(label.toolTip(), longText);
+    label.resize(2000, 60);
+    QCOMPARE(label.shownLines(), QStringList{longText});
+    QVERIFY(label.toolTip().isEmpty());
+    label.resize(120, 60);
+    QCOMPARE(label.toolTip(), longText);
+    label.setText(QStringLiteral("Short"));
+    QVERIFY(label.toolTip().isEmpty());
 }
 
 MURALIS_TEST_MAIN(TestComponents)

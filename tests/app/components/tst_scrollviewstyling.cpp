@@ -53,6 +53,7 @@ private slots:
     void stylesEveryScrollAreaBelowButNotInside();
     void stylesTheActiveWindowOnly();
     void leavesAreasWhoseBarIsOffAlone();
+    void clearScrollAreaShowsTheWindowBehind();
 };
 
 void TestScrollViewStyling::stylesEveryScrollAreaBelowButNotInside()
@@ -127,6 +128,40 @@ void TestScrollViewStyling::leavesAreasWhoseBarIsOffAlone()
     QVERIFY(area->verticalScrollBar()->styleSheet().isEmpty());
     QCOMPARE(area->viewport()->width(), viewportWidth);
     QVERIFY(isStyled(list));
+}
+
+// A page's scroll area: styled at once, no frame, its content as wide as it is,
+// and the window's colour through the area, its viewport and a clear content.
+void TestScrollViewStyling::clearScrollAreaShowsTheWindowBehind()
+{
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* area = makeClearScrollArea(QStringLiteral("pageScroll"), &window);
+    layout->addWidget(area);
+    QPalette own = area->palette();   // what the area would paint, were it not clear
+    own.setColor(QPalette::Window, Qt::blue);
+    own.setColor(QPalette::Base, Qt::blue);
+    area->setPalette(own);
+    auto* content = new QWidget;
+    content->setMinimumHeight(2000);
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(area->objectName(), QStringLiteral("pageScroll"));
+    QCOMPARE(area->parentWidget(), &window);
+    QVERIFY(isStyled(area));
+    QCOMPARE(area->frameShape(), QFrame::NoFrame);
+    QCOMPARE(content->width(), area->viewport()->width());
+    const QImage shot = window.grab().toImage();
+    QCOMPARE(shot.pixelColor(area->viewport()->geometry().center()), QColor(Qt::red));
 }
 
 MURALIS_TEST_MAIN(TestScrollViewStyling)

@@ -1,0 +1,77 @@
+#pragma once
+
+// Every facility of the platform stood in for by its fake, in one place: a rig or
+// a bench holds one and builds the program's services over `platform()`, so that a
+// new facility of the platform is added here once.
+
+#include "app/AppServices.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeCloudFiles.h"
+#include "platform/fake/FakeCredentialStore.h"
+#include "platform/fake/FakeDesktopBackground.h"
+#include "platform/fake/FakeDesktopIcons.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeFilePanels.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakeMediaProbe.h"
+#include "platform/fake/FakePowerSource.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "platform/fake/FakeWindowList.h"
+#include "support/FakeVideoWallpaperBackend.h"
+
+namespace muralis::test {
+
+// Real facilities that may take a fake's place.
+struct PlatformReplacements {
+    DesktopBackground* desktopBackground = nullptr;
+    VideoWallpaperBackend* videoBackend = nullptr;
+};
+
+struct FakePlatform {
+    NotificationCenter center;
+    FakeUserDefaults defaults;
+    FakeCredentialStore credentials;
+    FakeDisplays displays;
+    FakeWindowList windows;
+    FakeDesktopBackground desktop;
+    FakeDesktopIcons icons;
+    FakeVideoWallpaperBackend videoBackend;
+    FakeUrlOpener urlOpener;
+    FakeFilePanels filePanels;
+    FakeLoginItems loginItems;
+    FakePowerSource power;
+    FakeClipboard clipboard;
+    FakeCloudFiles cloudFiles;
+    FakeMediaProbe mediaProbe;
+
+    // These fakes (or the replacements given) on `scheduler`, with the program's data
+    // in `dataFolder`, in English and without following the network.
+    AppPlatform platform(Scheduler& scheduler, const QString& dataFolder, const AppConfig& config,
+                         PlatformReplacements real = {})
+    {
+        return AppPlatform{.defaults = defaults,
+                           .credentials = credentials,
+                           .center = center,
+                           .scheduler = scheduler,
+                           .displays = displays,
+                           .windows = windows,
+                           .desktopBackground = real.desktopBackground ? *real.desktopBackground : desktop,
+                           .desktopIcons = icons,
+                           .videoBackend = real.videoBackend ? *real.videoBackend : videoBackend,
+                           .urlOpener = urlOpener,
+                           .filePanels = filePanels,
+                           .clipboard = clipboard,
+                           .loginItems = loginItems,
+                           .powerSource = power,
+                           .cloudFiles = cloudFiles,
+                           .mediaProbe = mediaProbe,
+                           .dataFolder = dataFolder,
+                           .config = config,
+                           .preferredLanguages = {QStringLiteral("en-US")},
+                           .watchNetwork = false};
+    }
+};
+
+} // namespace muralis::test
