@@ -1,7 +1,6 @@
 #include "screens/library/DownloadedItemPreviewView.h"
 
 #include "app/AppServices.h"
-#include "app/components/ActivitySpinner.h"
 #include "app/components/Labels.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolView.h"
@@ -14,16 +13,10 @@
 #include "screens/library/FileErrorButton.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryThumbnails.h"
-#include "screens/library/PreviewCloseButton.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QScreen>
-#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,8 +25,6 @@ namespace muralis {
 namespace {
 
 constexpr auto kLogPrefix = "[DownloadedItemPreview]";
-constexpr double kMediaDimming = 0.1;
-constexpr qreal kLoadingTextSize = 13;
 constexpr qreal kErrorSymbolSize = 64;
 constexpr qreal kErrorTitleSize = 17;
 constexpr qreal kErrorMessageSize = 13;
@@ -43,19 +34,6 @@ constexpr int kErrorTextSpacing = 8;
 constexpr int kErrorMessagePadding = 40;
 constexpr int kErrorButtonSpacing = 16;
 constexpr int kFooterPaddingY = 8;
-
-// A material strip behind the header and the footer.
-class MaterialBar final : public QWidget {
-public:
-    explicit MaterialBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), materialColor(Material::UltraThin));
-    }
-};
 
 } // namespace
 
@@ -69,65 +47,20 @@ struct DownloadedItemPreviewView::Checked {
 };
 
 DownloadedItemPreviewView::DownloadedItemPreviewView(AppServices& services, const DownloadedItem& item, QWidget* parent)
-    : QWidget(parent)
-    , m_services(services)
+    : LibraryPreviewSheet(services, item.alt, BarPadding, parent)
     , m_item(item)
 {
     setObjectName(QStringLiteral("downloadPreview"));
-    setWindowTitle(item.alt);
-    QSize size(Width, Height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    setFixedSize(size);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xf2, 0xf3, 0xf6));
-    setPalette(palette);
-    setAutoFillBackground(true);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new MaterialBar(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(BarPadding, BarPadding, BarPadding, BarPadding);
-    m_title = makePlainLabel(QString(), Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), header);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setText(QFontMetrics(m_title->font()).elidedText(item.alt, Qt::ElideRight, size.width() - 160));
-    m_title->setToolTip(item.alt);
-    headerRow->addStretch(1);
-    headerRow->addWidget(m_title);
-    headerRow->addStretch(1);
-    column->addWidget(header);
-
-    m_mediaArea = new QWidget(this);
-    m_mediaArea->setObjectName(QStringLiteral("previewMedia"));
-    m_mediaArea->installEventFilter(this);
-    column->addWidget(m_mediaArea, 1);
-
-    m_loadingView = new QWidget(m_mediaArea);
-    auto* loading = new QVBoxLayout(m_loadingView);
-    loading->setContentsMargins(0, 0, 0, 0);
-    loading->setSpacing(8);
-    auto* spinner = new ActivitySpinner(m_loadingView);
-    spinner->setScale(SpinnerScale);
-    loading->addWidget(spinner, 0, Qt::AlignHCenter);
-    loading->addWidget(makePlainLabel(text("loading"), Palette::font(kLoadingTextSize * SpinnerScale),
-                                      Palette::secondaryLabel(), m_loadingView),
-                       0, Qt::AlignHCenter);
     m_errorView = buildErrorView();
 
-    m_footer = new MaterialBar(this);
+    m_footer = makeBar();
     auto* footerRow = new QHBoxLayout(m_footer);
     footerRow->setContentsMargins(BarPadding, BarPadding + kFooterPaddingY, BarPadding, BarPadding + kFooterPaddingY);
     footerRow->addStretch(1);
     footerRow->addWidget(makePlainLabel(text("tip_use_grid_button_to_set_wallpaper"), Palette::font(kFooterTextSize),
                                         Palette::secondaryLabel(), m_footer));
     footerRow->addStretch(1);
-    column->addWidget(m_footer);
-
-    m_closeButton = new PreviewCloseButton([this] { close(); }, this);
-    m_closeButton->raise();
+    finishFrame(m_footer);
     updateState();
 }
 
@@ -143,7 +76,7 @@ QString DownloadedItemPreviewView::text(const char* key) const
 
 QWidget* DownloadedItemPreviewView::buildErrorView()
 {
-    auto* view = new QWidget(m_mediaArea);
+    auto* view = new QWidget(mediaArea());
     view->setObjectName(QStringLiteral("fileErrorView"));
     view->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(view);
@@ -190,35 +123,6 @@ QWidget* DownloadedItemPreviewView::buildErrorView()
     return view;
 }
 
-void DownloadedItemPreviewView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_closeButton->resize(m_closeButton->sizeHint());
-    m_closeButton->move(width() - CloseInset - PreviewCloseButton::ShadowRoom - PreviewCloseButton::Diameter,
-                        CloseInset - PreviewCloseButton::ShadowRoom);
-    m_closeButton->raise();
-    placeMediaChildren();
-    if (!m_appeared) {
-        m_appeared = true;
-        loadMedia();
-    }
-}
-
-void DownloadedItemPreviewView::closeEvent(QCloseEvent* event)
-{
-    stopPlayback();
-    QWidget::closeEvent(event);
-}
-
-void DownloadedItemPreviewView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void DownloadedItemPreviewView::loadMedia()
 {
     // The path is the record's file-system path as it stands; nothing here reads it as a URL.
@@ -227,7 +131,7 @@ void DownloadedItemPreviewView::loadMedia()
     CloudFiles* cloud = &m_services.cloudFiles();
     MediaProbe* probe = &m_services.mediaProbe();
     const qreal ratio = devicePixelRatioF();
-    const QSize bound = (QSizeF(std::max(m_mediaArea->width(), 1), std::max(m_mediaArea->height(), 1)) * ratio).toSize();
+    const QSize bound = pictureBound();
     m_services.scheduler().runInBackground(
         this,
         [path, video, cloud, probe, bound, ratio] {
@@ -269,9 +173,7 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
             showError(text("unsupported_file_format"));
             return;
         }
-        m_previewImage = checked.image;
-        setLoading(false);
-        m_mediaArea->update();
+        showPicture(checked.image);
         return;
     }
     if (checked.brokenVideo) {
@@ -285,7 +187,7 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
 void DownloadedItemPreviewView::loadVideo()
 {
     m_player = std::make_shared<VideoPlayer>(QUrl::fromLocalFile(m_item.filePath));
-    m_video = new VideoPlayerView(m_services.scheduler(), m_mediaArea);
+    m_video = new VideoPlayerView(m_services.scheduler(), mediaArea());
     m_video->setObjectName(QStringLiteral("previewVideo"));
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_video->setPlayer(m_player);
@@ -319,19 +221,12 @@ void DownloadedItemPreviewView::showError(const QString& message, bool actions)
     m_hasError = true;
     m_errorMessage = message;
     m_showErrorActions = actions;
-    m_isLoading = false;
-    updateState();
-}
-
-void DownloadedItemPreviewView::setLoading(bool loading)
-{
-    m_isLoading = loading;
-    updateState();
+    setLoading(false);
 }
 
 void DownloadedItemPreviewView::updateState()
 {
-    m_loadingView->setVisible(m_isLoading && !m_hasError);
+    loadingView()->setVisible(isLoading() && !m_hasError);
     m_errorView->setVisible(m_hasError);
     m_errorText->setText(m_errorMessage);
     m_errorActions->setVisible(m_showErrorActions);
@@ -372,38 +267,11 @@ void DownloadedItemPreviewView::redownload()
 
 void DownloadedItemPreviewView::placeMediaChildren()
 {
-    const QRect area = m_mediaArea->rect();
-    const QSize loading = m_loadingView->sizeHint();
-    m_loadingView->setGeometry(QRect(area.center() - QPoint(loading.width() / 2, loading.height() / 2), loading));
+    LibraryPreviewSheet::placeMediaChildren();
+    const QRect area = mediaArea()->rect();
     m_errorView->setGeometry(area);
     if (m_video)
         m_video->setGeometry(area);
-}
-
-bool DownloadedItemPreviewView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_mediaArea) {
-        if (event->type() == QEvent::Resize)
-            placeMediaChildren();
-        else if (event->type() == QEvent::Paint)
-            paintMedia();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void DownloadedItemPreviewView::paintMedia()
-{
-    QPainter painter(m_mediaArea);
-    const QRect area = m_mediaArea->rect();
-    painter.fillRect(area, QColor(0, 0, 0, int(255 * kMediaDimming)));
-    if (m_previewImage.isNull() || m_hasError)
-        return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Fitted whole into the area: letterboxed, never cropped.
-    const QSizeF shown = m_previewImage.deviceIndependentSize().scaled(QSizeF(area.size()), Qt::KeepAspectRatio);
-    const QRectF target(area.x() + (area.width() - shown.width()) / 2.0, area.y() + (area.height() - shown.height()) / 2.0,
-                        shown.width(), shown.height());
-    painter.drawImage(target, m_previewImage);
 }
 
 } // namespace muralis

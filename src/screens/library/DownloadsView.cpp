@@ -37,6 +37,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_services(context.services())
+    , m_deletion(m_services, this)
 {
     setObjectName(QStringLiteral("downloadsView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -194,7 +195,7 @@ void DownloadsView::updateCards()
 
 CustomDeleteConfirmationView* DownloadsView::deleteConfirmation() const
 {
-    return m_deleteDialog.data();
+    return m_deletion.dialog();
 }
 
 DownloadedItemPreviewView* DownloadsView::previewSheet() const
@@ -289,30 +290,7 @@ void DownloadsView::openPreview(const QString& recordId)
 
 void DownloadsView::askToDelete(const QString& recordId)
 {
-    const std::optional<DownloadedItem> item = record(recordId);
-    if (!item || m_deleteDialog)
-        return;
-    m_itemToDelete = item;
-    setShowDeleteConfirmation(true);
-}
-
-void DownloadsView::setShowDeleteConfirmation(bool shown)
-{
-    if (shown == m_showDeleteConfirmation)
-        return;
-    m_showDeleteConfirmation = shown;
-    if (shown) {
-        m_deleteDialog = new CustomDeleteConfirmationView(m_services, *m_itemToDelete, this);
-        connect(m_deleteDialog, &DeleteConfirmationOverlay::dismissed, this,
-                [this] { setShowDeleteConfirmation(false); });
-        m_deleteDialog->show();
-        return;
-    }
-    m_deleteDialog = nullptr;   // it fades out and goes by itself
-    m_services.scheduler().runLater(ClearDeleteRecordDelay, this, [this] {
-        if (!m_showDeleteConfirmation)
-            m_itemToDelete.reset();
-    });
+    m_deletion.ask(record(recordId));
 }
 
 } // namespace muralis

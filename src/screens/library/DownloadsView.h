@@ -2,6 +2,7 @@
 
 #include "catalog/DownloadedItem.h"
 #include "platform/Scheduler.h"
+#include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/DownloadFilter.h"
 
 #include <QHash>
@@ -40,7 +41,6 @@ public:
     static constexpr int HeaderPaddingTop = 44;
     static constexpr int ChipSpacing = 12;
     static constexpr Scheduler::Duration ScrollStylingDelay{100};
-    static constexpr Scheduler::Duration ClearDeleteRecordDelay{100};
 
     DownloadsView(PageContext& context, QWidget* parent = nullptr);
     ~DownloadsView() override;
@@ -58,8 +58,8 @@ public:
 
     // State the page keeps, for tests.
     std::optional<DownloadedItem> selectedItem() const { return m_selectedItem; }
-    std::optional<DownloadedItem> itemToDelete() const { return m_itemToDelete; }
-    bool showDeleteConfirmation() const { return m_showDeleteConfirmation; }
+    std::optional<DownloadedItem> itemToDelete() const { return m_deletion.record(); }
+    bool showDeleteConfirmation() const { return m_deletion.isShown(); }
 
     // Pieces, for tests.
     QList<FilterChip*> chips() const { return m_chips; }
@@ -88,7 +88,6 @@ private:
     void updateEmptyState();
     void revealVisibleCards();
     void scheduleScrollViewStyling();
-    void setShowDeleteConfirmation(bool shown);
     std::optional<DownloadedItem> record(const QString& recordId) const;
     QString text(const QString& key) const;
 
@@ -96,8 +95,7 @@ private:
     AppServices& m_services;
     DownloadFilter m_selectedFilter = DownloadFilter::all;
     std::optional<DownloadedItem> m_selectedItem;
-    std::optional<DownloadedItem> m_itemToDelete;
-    bool m_showDeleteConfirmation = false;
+    DeleteConfirmationFlow<CustomDeleteConfirmationView, DownloadedItem> m_deletion;
     bool m_gridOnScreen = false;
 
     QHash<QString, DownloadedItemView*> m_cards;   // every record's card, by record id
@@ -109,7 +107,6 @@ private:
     QLabel* m_emptySubtitle = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     LibraryGridView* m_grid = nullptr;
-    QPointer<CustomDeleteConfirmationView> m_deleteDialog;
     QPointer<DownloadedItemPreviewView> m_preview;
 };
 

@@ -59,6 +59,7 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_services(context.services())
+    , m_deletion(m_services, this)
 {
     setObjectName(QStringLiteral("localWallpapersView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -284,7 +285,7 @@ bool LocalWallpapersView::isShowingICloudAlert() const
 
 CustomLocalDeleteConfirmationView* LocalWallpapersView::deleteConfirmation() const
 {
-    return m_deleteDialog.data();
+    return m_deletion.dialog();
 }
 
 LocalWallpaperPreviewView* LocalWallpapersView::previewSheet() const
@@ -408,30 +409,7 @@ void LocalWallpapersView::openPreview(const QString& path)
 
 void LocalWallpapersView::askToDelete(const QString& path)
 {
-    const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path);
-    if (!record || m_deleteDialog)
-        return;
-    m_wallpaperToDelete = record;
-    setShowDeleteConfirmation(true);
-}
-
-void LocalWallpapersView::setShowDeleteConfirmation(bool shown)
-{
-    if (shown == m_showDeleteConfirmation)
-        return;
-    m_showDeleteConfirmation = shown;
-    if (shown) {
-        m_deleteDialog = new CustomLocalDeleteConfirmationView(m_services, *m_wallpaperToDelete, this);
-        connect(m_deleteDialog, &DeleteConfirmationOverlay::dismissed, this,
-                [this] { setShowDeleteConfirmation(false); });
-        m_deleteDialog->show();
-        return;
-    }
-    m_deleteDialog = nullptr;   // it fades out and goes by itself
-    m_services.scheduler().runLater(ClearDeleteRecordDelay, this, [this] {
-        if (!m_showDeleteConfirmation)
-            m_wallpaperToDelete.reset();
-    });
+    m_deletion.ask(m_model->wallpaper(path));
 }
 
 void LocalWallpapersView::showICloudAlert(const QString& message)

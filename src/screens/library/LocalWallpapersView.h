@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/LocalWallpaperItem.h"
 
 #include <QHash>
@@ -49,7 +50,6 @@ public:
     static constexpr int DropZonePaddingX = 20;
     static constexpr int DropZonePaddingBottom = 12;
     static constexpr Scheduler::Duration ScrollStylingDelay{100};
-    static constexpr Scheduler::Duration ClearDeleteRecordDelay{100};
     static const QString iCloudAlertTitle;    // "iCloud状态"
     static const QString iCloudAlertButton;   // "确定"
 
@@ -72,8 +72,8 @@ public:
 
     // State the page keeps, for tests.
     std::optional<QString> selectedWallpaper() const { return m_selectedWallpaper; }
-    std::optional<LocalWallpaperItem> wallpaperToDelete() const { return m_wallpaperToDelete; }
-    bool showDeleteConfirmation() const { return m_showDeleteConfirmation; }
+    std::optional<LocalWallpaperItem> wallpaperToDelete() const { return m_deletion.record(); }
+    bool showDeleteConfirmation() const { return m_deletion.isShown(); }
     bool isShowingICloudAlert() const;
     QString iCloudAlertMessage() const { return m_iCloudAlertMessage; }
     int observerCount() const { return int(m_tokens.size()); }
@@ -112,7 +112,6 @@ private:
     void updateContent();
     void updateChips();
     void revealVisibleCards();
-    void setShowDeleteConfirmation(bool shown);
     QString text(const char* key) const;
 
     PageContext& m_context;
@@ -120,8 +119,7 @@ private:
     LocalWallpapersModel* m_model = nullptr;
 
     std::optional<QString> m_selectedWallpaper;          // the path the sheet shows
-    std::optional<LocalWallpaperItem> m_wallpaperToDelete;
-    bool m_showDeleteConfirmation = false;
+    DeleteConfirmationFlow<CustomLocalDeleteConfirmationView, LocalWallpaperItem> m_deletion;
     QString m_iCloudAlertMessage;
     QList<NotificationCenter::Token> m_tokens;
 
@@ -136,7 +134,6 @@ private:
     QScrollArea* m_scrollArea = nullptr;
     LibraryGridView* m_grid = nullptr;
     DragAndDropUploadView* m_dropZone = nullptr;
-    QPointer<CustomLocalDeleteConfirmationView> m_deleteDialog;
     QPointer<LocalWallpaperPreviewView> m_preview;
     QPointer<QMessageBox> m_iCloudAlert;
 };

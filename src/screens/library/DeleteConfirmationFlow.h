@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "platform/Scheduler.h"
+#include "screens/library/DeleteConfirmationOverlay.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace muralis {
+
+// A page's side of confirming a deletion: the record that waits for the answer,
+// whether the dialog is shown, and the dialog over the page. The page says which
+// record to ask about; the dialog (a DeleteConfirmationOverlay made as
+// `Dialog(services, record, page)`) does the deleting. Once the dialog is done
+// the page stops showing it and forgets the record a moment later, after the
+// dialog began to fade, unless another one was asked for meanwhile.
+template <typename Dialog, typename Record>
+class DeleteConfirmationFlow final {
+public:
+    static constexpr Scheduler::Duration ClearRecordDelay{100};
+
+    DeleteConfirmationFlow(AppServices& services, QWidget* page)
+        : m_services(services)
+        , m_page(page)
+    {
+    }
+    DeleteConfirmationFlow(const DeleteConfirmationFlow&) = delete;
+    DeleteConfirmationFlow& operator=(const DeleteConfirmationFlow&) = delete;
+
+    // Shows the dialog for `record`; nothing when there is none or a dialog is up.
+    void ask(const std::optional<Record>& record)
+    {
+        if (!record || m_dialog)
+            return;
+        m_record = record;
+        setShown(true);
+    }
+
+    const std::optional<Record>& record() const { return m_record; }
+    bool isShown() const { return m_shown; }
+    Dialog* dialog() const { return m_dialog.data(); }
+
+private:
+    void setShown(bool shown)
+    {
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        if (shown) {
+            m_dialog = new Dialog(m_services, *m_record, m_page);
+            QObject::connect(m_dialog, &DeleteConfirmationOverlay::dismissed, m_page, [this] { setShown(false); });
+            m_dialog->show();
+            return;
+        }
+        m_dialog = nullptr;   // it fades out and goes by itself
+        m_services.scheduler().runLater(ClearRecordDelay, m_page, [this] {
+            if (!m_shown)
+                m_record.reset();
+        });
+    }
+
+    AppServices& m_services;
+    QWidget* m_page;
+    std::optional<Record> m_record;
+    bool m_shown = false;
+    QPointer<Dialog> m_dialog;
+};
+
+} // namespace muralis

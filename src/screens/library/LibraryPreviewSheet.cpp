@@ -1,0 +1,191 @@
+#include "screens/library/LibraryPreviewSheet.h"
+
+#include "app/AppServices.h"
+#include "app/components/ActivitySpinner.h"
+#include "app/components/Labels.h"
+#include "app/components/Palette.h"
+#include "core/LocalizationManager.h"
+#include "screens/library/PreviewCloseButton.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace muralis {
+
+namespace {
+
+constexpr double kMediaDimming = 0.1;
+constexpr qreal kLoadingTextSize = 13;
+constexpr int kLoadingSpacing = 8;
+constexpr int kTitleRoom = 160;   // kept clear of the title for the close button
+
+// A material strip behind the header and the bottom bar.
+class MaterialBar final : public QWidget {
+public:
+    explicit MaterialBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), materialColor(Material::UltraThin));
+    }
+};
+
+} // namespace
+
+LibraryPreviewSheet::LibraryPreviewSheet(AppServices& services, const QString& name, int barPadding, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    setWindowTitle(name);
+    QSize size(Width, Height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    setFixedSize(size);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xf2, 0xf3, 0xf6));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    auto* header = new MaterialBar(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(barPadding, barPadding, barPadding, barPadding);
+    m_title = makePlainLabel(QString(), Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), header);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setText(QFontMetrics(m_title->font()).elidedText(name, Qt::ElideRight, size.width() - kTitleRoom));
+    m_title->setToolTip(name);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    m_column->addWidget(header);
+
+    m_mediaArea = new QWidget(this);
+    m_mediaArea->setObjectName(QStringLiteral("previewMedia"));
+    m_mediaArea->installEventFilter(this);
+    m_column->addWidget(m_mediaArea, 1);
+
+    m_loadingView = new QWidget(m_mediaArea);
+    auto* loading = new QVBoxLayout(m_loadingView);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->setSpacing(kLoadingSpacing);
+    auto* spinner = new ActivitySpinner(m_loadingView);
+    spinner->setScale(SpinnerScale);
+    loading->addWidget(spinner, 0, Qt::AlignHCenter);
+    loading->addWidget(makePlainLabel(services.localization().localizedString(QStringLiteral("loading")),
+                                      Palette::font(kLoadingTextSize * SpinnerScale), Palette::secondaryLabel(),
+                                      m_loadingView),
+                       0, Qt::AlignHCenter);
+}
+
+QWidget* LibraryPreviewSheet::makeBar()
+{
+    return new MaterialBar(this);
+}
+
+void LibraryPreviewSheet::finishFrame(QWidget* bottomBar)
+{
+    m_column->addWidget(bottomBar);
+    m_closeButton = new PreviewCloseButton([this] { close(); }, this);
+    m_closeButton->raise();
+}
+
+void LibraryPreviewSheet::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    updateState();
+}
+
+void LibraryPreviewSheet::updateState()
+{
+    m_loadingView->setVisible(m_isLoading);
+}
+
+void LibraryPreviewSheet::showPicture(const QImage& image)
+{
+    m_previewImage = image;
+    setLoading(false);
+    m_mediaArea->update();
+}
+
+QSize LibraryPreviewSheet::pictureBound() const
+{
+    return (QSizeF(std::max(m_mediaArea->width(), 1), std::max(m_mediaArea->height(), 1)) * devicePixelRatioF())
+        .toSize();
+}
+
+void LibraryPreviewSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_closeButton->resize(m_closeButton->sizeHint());
+    m_closeButton->move(width() - CloseInset - PreviewCloseButton::ShadowRoom - PreviewCloseButton::Diameter,
+                        CloseInset - PreviewCloseButton::ShadowRoom);
+    m_closeButton->raise();
+    placeMediaChildren();
+    if (!m_appeared) {
+        m_appeared = true;
+        loadMedia();
+    }
+}
+
+void LibraryPreviewSheet::closeEvent(QCloseEvent* event)
+{
+    stopPlayback();
+    QWidget::closeEvent(event);
+}
+
+void LibraryPreviewSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LibraryPreviewSheet::placeMediaChildren()
+{
+    const QRect area = m_mediaArea->rect();
+    const QSize loading = m_loadingView->sizeHint();
+    m_loadingView->setGeometry(QRect(area.center() - QPoint(loading.width() / 2, loading.height() / 2), loading));
+}
+
+bool LibraryPreviewSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mediaArea) {
+        if (event->type() == QEvent::Resize)
+            placeMediaChildren();
+        else if (event->type() == QEvent::Paint)
+            paintMedia();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LibraryPreviewSheet::paintMedia()
+{
+    QPainter painter(m_mediaArea);
+    const QRect area = m_mediaArea->rect();
+    painter.fillRect(area, QColor(0, 0, 0, int(255 * kMediaDimming)));
+    if (m_previewImage.isNull() || !showsPicture())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Fitted whole into the area: letterboxed, never cropped.
+    const QSizeF shown = m_previewImage.deviceIndependentSize().scaled(QSizeF(area.size()), Qt::KeepAspectRatio);
+    const QRectF target(area.x() + (area.width() - shown.width()) / 2.0, area.y() + (area.height() - shown.height()) / 2.0,
+                        shown.width(), shown.height());
+    painter.drawImage(target, m_previewImage);
+}
+
+} // namespace muralis
