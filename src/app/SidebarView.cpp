@@ -57,7 +57,6 @@ SidebarView::SidebarView(MenuItem selected, QWidget* parent)
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, TopPadding - LogoHeaderView::ShadowRoom, 0, 0);
     column->setSpacing(0);
@@ -79,6 +78,10 @@ SidebarView::SidebarView(MenuItem selected, QWidget* parent)
     column->addSpacing(BottomSpace);
     column->addStretch(1);
     scroll->setWidget(content);
+    // After setWidget(), which turns it on: a widget that fills its background counts
+    // as opaque, so the panel beneath would never be painted and would keep whatever
+    // the window held there before.
+    content->setAutoFillBackground(false);
 }
 
 void SidebarView::setSelectedMenuItem(MenuItem item)

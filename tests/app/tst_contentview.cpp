@@ -2,17 +2,20 @@
 
 #include "app/ContentView.h"
 #include "app/DetailView.h"
+#include "app/GradientAnimationBackground.h"
 #include "app/PageRegistry.h"
 #include "support/TestPageContext.h"
 #include "app/MenuItemRow.h"
 #include "app/SidebarView.h"
 #include "app/WindowDragArea.h"
 #include "app/components/Motion.h"
+#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "platform/fake/FakeScheduler.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace muralis;
@@ -34,6 +37,7 @@ private slots:
     void dragStripIsReachableBesideThePanels_data();
     void dragStripIsReachableBesideThePanels();
     void layersSitAboveThePanels();
+    void sidebarPanelShowsOneTintAfterABackdropStepAndAHover();
 
 private:
     static void clickRow(ContentView& view, MenuItem item);
@@ -249,6 +253,58 @@ void TestContentView::layersSitAboveThePanels()
     // The sidebar keeps its width and the page panel takes the rest.
     QCOMPARE(view.sidebarPanel()->width(), 280);
     QCOMPARE(view.detailPanel()->geometry(), QRect(320, 20, 1060, 860));
+}
+
+// What the window holds of the sidebar panel (its backing store, which keeps every
+// earlier paint) once the backdrop has stepped and a row was then hovered: the panel
+// is painted beneath its rows, all of it with one backdrop, so a fresh rendering
+// matches it pixel for pixel, and its empty foot is the material over the backdrop.
+void TestContentView::sidebarPanelShowsOneTintAfterABackdropStepAndAHover()
+{
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(10);
+    };
+    settle();
+
+    // Without motion the gradient jumps to new points and the panels take them on.
+    GradientAnimationBackground* background = view.background();
+    const auto stepped = [background] {
+        return background->backdropStartPoint() != QPointF(0, 0) || background->backdropEndPoint() != QPointF(1, 1);
+    };
+    scheduler.advance(500ms);
+    for (int i = 0; i < 20 && !stepped(); ++i)
+        scheduler.advance(20'000ms);
+    QVERIFY(stepped());
+    settle();
+    view.sidebar()->row(MenuItem::local)->setHovered(true);
+    settle();
+
+    const QRect panel = view.sidebarPanel()->geometry();
+    const QImage shown = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    shown.copy(panel).save(test::outputFolder() + "/sidebar-after-step-and-hover.png");
+    const QImage rendered = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.copy(panel), rendered.copy(panel));
+
+    const QPoint foot(panel.center().x(), panel.bottom() - 6);
+    const QRgb beneath = GradientAnimationBackground::renderGradient(view.size(), QRect(foot, QSize(1, 1)),
+                                                                      background->backdropStartPoint(),
+                                                                      background->backdropEndPoint())
+                             .pixel(0, 0);
+    const QColor material = materialColor(Material::Thin);
+    const auto over = [&material](int channel) {
+        return channel + (255 - channel) * material.alpha() / 255;
+    };
+    const QRgb pixel = shown.pixel(foot);
+    QVERIFY2(std::abs(qRed(pixel) - over(qRed(beneath))) <= 2 && std::abs(qGreen(pixel) - over(qGreen(beneath))) <= 2
+                 && std::abs(qBlue(pixel) - over(qBlue(beneath))) <= 2,
+             qPrintable(QStringLiteral("foot of the panel: %1, material over the backdrop: %2")
+                            .arg(QColor(pixel).name(), QColor(qRgb(over(qRed(beneath)), over(qGreen(beneath)), over(qBlue(beneath)))).name())));
 }
 
 MURALIS_TEST_MAIN(TestContentView)
