@@ -1,15 +1,20 @@
 # `make run` and `make test` do everything on a fresh Debian 12 machine.
 # `make run` (and `make bench`) build an optimised program with debug information in
 # build-release/; `make test` builds a debug build in build/ (build-sanitize/ with
-# SANITIZE=1), where assertions and sanitizers catch more.
+# SANITIZE=1, build-tsan/ with SANITIZE=thread), where assertions and sanitizers catch more.
 SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
 BUILD ?= build-sanitize
 SAN_FLAGS := -DMURALIS_SANITIZE=ON
+else ifeq ($(SANITIZE),thread)
+BUILD ?= build-tsan
+SAN_FLAGS := -DMURALIS_SANITIZE=thread
 else
 BUILD ?= build
 SAN_FLAGS := -DMURALIS_SANITIZE=OFF
 endif
+# Races inside Qt and GStreamer themselves (not built with the sanitizer) are listed there.
+TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1
 RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -33,10 +38,10 @@ run: configure-release
 	./$(RELEASE_BUILD)/muralis
 
 test: build
-	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS="$(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS)
 
 bench: configure-release
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_idle
 
 clean:
-	rm -rf build build-sanitize $(RELEASE_BUILD)
+	rm -rf build build-sanitize build-tsan $(RELEASE_BUILD)

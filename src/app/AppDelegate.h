@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MenuItem.h"
+#include "app/PageContext.h"
 #include "catalog/WallpaperItem.h"
 #include "core/SettingsOptions.h"
 #include "platform/NotificationCenter.h"
@@ -113,8 +114,10 @@ public:
     void showDonate();
     void quitApplication();
 
-    // The separate donation window: made on the first call with the content set
-    // here, kept when closed, brought to the front on every call.
+    // The separate donation window: made on the first call with the page registry's
+    // donation content (or the content set here), kept when closed, brought to the
+    // front on every call.
+    void setDonationWindowContent(std::function<QWidget*()> makeContent);
     void showStatusBarDonate();
     QWidget* donationWindow() const { return m_donationWindow; }
 
@@ -168,7 +171,23 @@ private:
     QPointer<QAction> m_desktopIconsAction;
     QList<NotificationCenter::Token> m_observers;
     TaskHandle m_pendingBackgroundSwitch;
+    // What the content of the windows the delegate opens beside the main window is
+    // given: the services, the main window's pages, and the window it sits in.
+    class WindowContext final : public PageContext {
+    public:
+        explicit WindowContext(AppDelegate& delegate) : m_delegate(delegate) {}
+        AppServices& services() override { return m_delegate.m_services; }
+        void showPage(MenuItem item) override { m_delegate.openMainWindowWithTab(item); }
+        void presentSheet(QWidget* sheet) override;
+        QWidget* window() override { return m_delegate.m_donationWindow; }
+
+    private:
+        AppDelegate& m_delegate;
+    };
+
+    std::function<QWidget*()> m_makeDonationContent;
     QPointer<QWidget> m_donationWindow;
+    WindowContext m_windowContext{*this};
     bool m_watchingWindows = false;
 };
 

@@ -1,11 +1,11 @@
 // The status item, its menu and the menu's actions.
 
 #include "app/AppDelegate.h"
+
+#include "app/AppServices.h"
 #include "app/DonationWindow.h"
 #include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
-
-#include "app/AppServices.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -211,16 +211,34 @@ void AppDelegate::showDonate()
     openMainWindowWithTab(MenuItem::donate);
 }
 
+void AppDelegate::setDonationWindowContent(std::function<QWidget*()> makeContent)
+{
+    m_makeDonationContent = std::move(makeContent);
+}
+
 void AppDelegate::showStatusBarDonate()
 {
     if (!m_donationWindow) {
-        QWidget* content = m_pages.makeDonationWindowContent(m_services);
+        QWidget* content = m_makeDonationContent ? m_makeDonationContent()
+                                                 : m_pages.makeDonationWindowContent(m_windowContext);
         m_donationWindow = new DonationWindow(content ? content : new QWidget, L(QStringLiteral("donate_us")));
         WindowPlacement::centre(*m_donationWindow);
     }
     m_donationWindow->show();
     m_donationWindow->raise();
     m_donationWindow->activateWindow();
+}
+
+void AppDelegate::WindowContext::presentSheet(QWidget* sheet)
+{
+    if (QWidget* host = window()) {
+        sheet->setParent(host, Qt::Dialog);
+        sheet->setWindowModality(Qt::WindowModal);
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
 }
 
 void AppDelegate::togglePlayPause()
@@ -360,15 +378,9 @@ void AppDelegate::setRandomLocalWallpaper()
 {
     const QString folder = localFolderOf(m_services.settings().localWallpaperPath());
     // The folder may be large or on a slow disk: it is read off the main thread.
-    QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
-    scheduler.runInBackground([self, &scheduler, folder] {
-        LocalWallpaperListing listing = listLocalWallpapers(folder);
-        scheduler.runOnMain(nullptr, [self, listing = std::move(listing)] {
-            if (self)
-                self->setLocalWallpaperFrom(listing);
-        });
-    });
+    m_platform.scheduler.runInBackground(
+        this, [folder] { return listLocalWallpapers(folder); },
+        [this](LocalWallpaperListing listing) { setLocalWallpaperFrom(listing); });
 }
 
 AppDelegate::LocalWallpaperListing AppDelegate::listLocalWallpapers(const QString& folder)

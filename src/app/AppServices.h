@@ -24,11 +24,13 @@ class LocalizationManager;
 class LoginItems;
 class NotificationCenter;
 class PexelsAPIService;
+class PowerSource;
 class Scheduler;
 class SettingsManager;
 class UpdateManager;
 class UrlOpener;
 class UserDefaults;
+class VideoPlaybackPolicy;
 class VideoWallpaperBackend;
 class VideoWallpaperManager;
 class WallpaperManager;
@@ -52,6 +54,7 @@ struct AppPlatform {
     FilePanels& filePanels;
     Clipboard& clipboard;
     LoginItems& loginItems;
+    PowerSource& powerSource;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -88,6 +91,7 @@ public:
     FilePanels& filePanels() const;
     Clipboard& clipboard() const;
     LoginItems& loginItems() const;
+    PowerSource& powerSource() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;
@@ -103,11 +107,14 @@ public:
     VideoWallpaperManager& videoWallpapers() const;
     WallpaperManager& wallpapers() const;
     DesktopIconManager& desktopIcons() const;
+    VideoPlaybackPolicy& videoPlayback() const;
 
 private:
     struct Parts;
     // Makes every service the `shared()` instance of its class while this lives.
     void publishShared();
+    // Lets the services follow the settings that act on them.
+    void connectSettings();
     std::unique_ptr<Parts> d;
 };
 

@@ -10,7 +10,6 @@ class QWidget;
 
 namespace muralis {
 
-class AppServices;
 class PageContext;
 
 // How the main window builds each page: one factory per page. A page without an
@@ -28,18 +27,17 @@ public:
         return found == m_factories.constEnd() ? nullptr : found.value()(context, parent);
     }
 
-    // The content of the separate donation window (it needs no page around it).
-    using WindowContentFactory = std::function<QWidget*(AppServices& services, QWidget* parent)>;
-    void setDonationWindowContent(WindowContentFactory factory) { m_donationContent = std::move(factory); }
+    // The content of the separate donation window.
+    void setDonationWindowContent(Factory factory) { m_donationContent = std::move(factory); }
     // That content, or nullptr when none is registered.
-    QWidget* makeDonationWindowContent(AppServices& services, QWidget* parent = nullptr) const
+    QWidget* makeDonationWindowContent(PageContext& context, QWidget* parent = nullptr) const
     {
-        return m_donationContent ? m_donationContent(services, parent) : nullptr;
+        return m_donationContent ? m_donationContent(context, parent) : nullptr;
     }
 
 private:
     QHash<int, Factory> m_factories;
-    WindowContentFactory m_donationContent;
+    Factory m_donationContent;
 };
 
 } // namespace muralis

@@ -7,6 +7,7 @@
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
@@ -98,7 +99,8 @@ CacheManager& CacheManager::shared()
 }
 
 CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
-                           GlobalNotificationManager& notices, QObject* parent)
+                           GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency,
+                           QObject* parent)
     : QObject(parent)
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(thumbnailFolderName)))
@@ -107,6 +109,7 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     , m_scheduler(scheduler)
     , m_center(center)
     , m_notices(notices)
+    , m_cleanupFrequency(std::move(cleanupFrequency))
 {
     // Entries carry no cost of their own: the limits count entries.
     m_imageCache.setMaxCost(imageCacheCountLimit);
@@ -202,11 +205,14 @@ void CacheManager::cacheThumbnail(const QImage& image, const WallpaperItem& item
 {
     if (image.isNull())
         return;
-    {
-        QMutexLocker lock(&m_imageMutex);
-        m_imageCache.insert(thumbnailKey(item.id), new QImage(image), 1);
-    }
+    keepInMemory(image, item);
     saveThumbnailToDisk(image, item.id);
+}
+
+void CacheManager::keepInMemory(const QImage& image, const WallpaperItem& item)
+{
+    QMutexLocker lock(&m_imageMutex);
+    m_imageCache.insert(thumbnailKey(item.id), new QImage(image), 1);
 }
 
 void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemId)
@@ -214,23 +220,22 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
     const QString path = thumbnailFile(itemId);
     if (path.isEmpty())
         return;
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
-    m_scheduler.runInBackground([self, &scheduler, image, path, itemId] {
-        // Written whole or not at all, so a reader never sees half a picture.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        QImageWriter writer(&file, "jpeg");
-        writer.setQuality(thumbnailJpegQuality);
-        const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
-        if (!writer.write(opaque) || !file.commit())
-            return;
-        scheduler.runOnMain(self.data(), [self, itemId] {
-            if (self)
-                emit self->thumbnailSaved(itemId);
+    m_scheduler.runInBackground(
+        this,
+        [image, path] {
+            // Written whole or not at all, so a reader never sees half a picture.
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            QImageWriter writer(&file, "jpeg");
+            writer.setQuality(thumbnailJpegQuality);
+            const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
+            return writer.write(opaque) && file.commit();
+        },
+        [this, itemId](bool saved) {
+            if (saved)
+                emit thumbnailSaved(itemId);
         });
-    });
 }
 
 bool CacheManager::joinThumbnailFetch(const QString& itemId, ThumbnailCompletion& done)
@@ -277,16 +282,12 @@ void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailComplet
             self->finishThumbnailFetch(item.id, {});
             return;
         }
-        Scheduler& scheduler = self->m_scheduler;
-        scheduler.runInBackground([self, &scheduler, item, body = result.body] {
-            const QImage image = decodeBytes(body);
-            if (!image.isNull() && self)
+        self->m_scheduler.runInBackground(
+            self, [body = result.body] { return decodeBytes(body); },
+            [self, item](QImage image) {
                 self->cacheThumbnail(image, item);
-            scheduler.runOnMain(self.data(), [self, image, itemId = item.id] {
-                if (self)
-                    self->finishThumbnailFetch(itemId, image);
+                self->finishThumbnailFetch(item.id, image);
             });
-        });
     });
 }
 
@@ -306,19 +307,16 @@ void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, Th
     // Already on its way: this request waits for the same answer.
     if (joinThumbnailFetch(item.id, deliver))
         return;
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
-    m_scheduler.runInBackground([self, &scheduler, item, deliver] {
-        const QImage fromDisk = self ? self->cachedThumbnail(item) : QImage();
-        scheduler.runOnMain(self.data(), [self, item, fromDisk, deliver] {
-            if (!self)
+    m_scheduler.runInBackground(
+        this, [path = thumbnailFile(item.id)] { return decodeFile(path); },
+        [this, item, deliver](QImage fromDisk) {
+            if (fromDisk.isNull()) {
+                downloadThumbnail(item, deliver);
                 return;
-            if (!fromDisk.isNull())
-                deliver(fromDisk);
-            else
-                self->downloadThumbnail(item, deliver);
+            }
+            keepInMemory(fromDisk, item);
+            deliver(fromDisk);
         });
-    });
 }
 
 void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int count)
@@ -332,22 +330,31 @@ void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int coun
         return;
     auto gate = std::make_shared<PreloadGate>();
     gate->freeSlots = std::max(1, count);
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
     // The disk is looked at off the main thread; what it lacks is fetched.
-    m_scheduler.runInBackground([self, &scheduler, missing, gate] {
-        QList<WallpaperItem> toFetch;
-        for (const WallpaperItem& item : missing) {
-            if (self && self->cachedThumbnail(item).isNull())
-                toFetch.append(item);
-        }
-        scheduler.runOnMain(self.data(), [self, gate, toFetch] {
-            if (!self)
-                return;
-            gate->waiting.insert(gate->waiting.end(), toFetch.begin(), toFetch.end());
-            self->pumpPreloadGate(gate);
+    struct Look {
+        WallpaperItem item;
+        QString path;
+        QImage fromDisk;
+    };
+    QList<Look> looks;
+    for (const WallpaperItem& item : std::as_const(missing))
+        looks.append({item, thumbnailFile(item.id), {}});
+    m_scheduler.runInBackground(
+        this,
+        [looks]() mutable {
+            for (Look& look : looks)
+                look.fromDisk = decodeFile(look.path);
+            return looks;
+        },
+        [this, gate](QList<Look> looked) {
+            for (const Look& look : std::as_const(looked)) {
+                if (look.fromDisk.isNull())
+                    gate->waiting.push_back(look.item);
+                else
+                    keepInMemory(look.fromDisk, look.item);
+            }
+            pumpPreloadGate(gate);
         });
-    });
 }
 
 void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
@@ -510,19 +517,43 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
 
 void CacheManager::scheduleCleanup()
 {
-    const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};
-    QPointer<CacheManager> self(this);
-    Scheduler& scheduler = m_scheduler;
-    m_scheduler.runInBackground([self, &scheduler, folders] {
-        const int removed = cleanupExpiredFiles(folders, scheduler.now());
-        scheduler.runOnMain(self.data(), [self, removed] {
-            if (self)
-                emit self->cleanupFinished(removed);
-        });
-    });
+    sweepExpiredFiles();
+    m_nextSweep.cancel();
+    m_nextSweep = m_scheduler.runLater(sweepInterval, this, [this] { scheduleCleanup(); });
 }
 
-int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now)
+std::optional<qint64> CacheManager::cleanupAgeSeconds(CacheCleanupFrequency frequency)
+{
+    switch (frequency) {
+    case CacheCleanupFrequency::never:
+        return std::nullopt;
+    case CacheCleanupFrequency::daily:
+        return dayInSeconds;
+    case CacheCleanupFrequency::weekly:
+        return expiryAgeSeconds;
+    case CacheCleanupFrequency::monthly:
+        return monthInSeconds;
+    }
+    return expiryAgeSeconds;
+}
+
+void CacheManager::sweepExpiredFiles()
+{
+    const CacheCleanupFrequency frequency = m_cleanupFrequency ? m_cleanupFrequency() : CacheCleanupFrequency::weekly;
+    const std::optional<qint64> age = cleanupAgeSeconds(frequency);
+    if (!age) {
+        qInfo().noquote() << "[CacheManager] Cache cleanup is off: nothing is swept";
+        return;
+    }
+    const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};
+    const QDateTime now = m_scheduler.now();
+    const qint64 maxAge = *age;
+    m_scheduler.runInBackground(
+        this, [folders, now, maxAge] { return cleanupExpiredFiles(folders, now, maxAge); },
+        [this](int removed) { emit cleanupFinished(removed); });
+}
+
+int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now, qint64 maxAgeSeconds)
 {
     int removed = 0;
     for (const QString& folder : folders) {
@@ -533,7 +564,7 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries) {
             const QDateTime created = entryDate(entry);
-            if (!created.isValid() || created.msecsTo(now) <= expiryAgeSeconds * 1000)
+            if (!created.isValid() || created.msecsTo(now) <= maxAgeSeconds * 1000)
                 continue;
             bool ok = false;
             if (entry.isDir() && !entry.isSymLink())

@@ -108,63 +108,85 @@ void DataManager::createDirectories()
 void DataManager::loadSavedData()
 {
     const QString downloadsPath = m_downloadsFile->path();
-    const QString favoritesPath = m_favoritesFile->path();
-    const QString downloadsFolder = m_downloadsFolderPath;
     const QDateTime now = m_scheduler.now();
-    m_scheduler.runInBackground([this, downloadsPath, favoritesPath, downloadsFolder, now] {
-        QList<DownloadedItem> downloads;
-        const LibraryFile::ReadResult downloadsRead = LibraryFile::read(
-            downloadsPath,
-            [&downloads](const QJsonValue& element) {
-                QString why;
-                const auto record = DownloadedItem::fromJson(element.toObject(), &why);
-                if (!element.isObject() || !record || !isSoundRecord(*record, &why)) {
-                    qWarning().noquote() << kLogPrefix << "Damaged download record:" << why;
-                    return false;
-                }
-                downloads.append(*record);
-                return true;
-            },
-            now);
-        m_scheduler.runOnMain(this, [this, downloads, writable = downloadsRead.writable] {
-            m_downloadsFile->setWritable(writable);
+    struct Downloads {
+        QList<DownloadedItem> items;
+        bool writable = true;
+    };
+    m_scheduler.runInBackground(
+        this,
+        [downloadsPath, now] {
+            Downloads read;
+            read.writable = LibraryFile::read(
+                                downloadsPath,
+                                [&read](const QJsonValue& element) {
+                                    QString why;
+                                    const auto record = DownloadedItem::fromJson(element.toObject(), &why);
+                                    if (!element.isObject() || !record || !isSoundRecord(*record, &why)) {
+                                        qWarning().noquote() << kLogPrefix << "Damaged download record:" << why;
+                                        return false;
+                                    }
+                                    read.items.append(*record);
+                                    return true;
+                                },
+                                now)
+                                .writable;
+            return read;
+        },
+        [this](Downloads read) {
+            m_downloadsFile->setWritable(read.writable);
             m_downloadsLoaded = true;
-            setDownloadedItems(downloads);
+            setDownloadedItems(read.items);
             for (const auto& work : std::exchange(m_afterDownloadsLoaded, {}))
                 work();
             if (isLoaded())
                 emit loaded();
+            loadFavorites();
         });
+}
 
-        QList<FavoriteItem> favorites;
-        const LibraryFile::ReadResult favoritesRead = LibraryFile::read(
-            favoritesPath,
-            [&favorites](const QJsonValue& element) {
-                QString why;
-                const auto record = FavoriteItem::fromJson(element.toObject(), &why);
-                if (record && !DownloadAddress::isCatalogueId(record->originalId))
-                    why = QStringLiteral("unexpected item id");
-                if (!element.isObject() || !record || !why.isEmpty()) {
-                    qWarning().noquote() << kLogPrefix << "Damaged favourite record:" << why;
-                    return false;
-                }
-                favorites.append(*record);
-                return true;
-            },
-            now);
-        m_scheduler.runOnMain(this, [this, favorites, writable = favoritesRead.writable] {
-            m_favoritesFile->setWritable(writable);
+void DataManager::loadFavorites()
+{
+    const QString favoritesPath = m_favoritesFile->path();
+    const QString downloadsFolder = m_downloadsFolderPath;
+    const QDateTime now = m_scheduler.now();
+    struct Favorites {
+        QList<FavoriteItem> items;
+        bool writable = true;
+    };
+    m_scheduler.runInBackground(
+        this,
+        [favoritesPath, downloadsFolder, now] {
+            Favorites read;
+            read.writable = LibraryFile::read(
+                                favoritesPath,
+                                [&read](const QJsonValue& element) {
+                                    QString why;
+                                    const auto record = FavoriteItem::fromJson(element.toObject(), &why);
+                                    if (record && !DownloadAddress::isCatalogueId(record->originalId))
+                                        why = QStringLiteral("unexpected item id");
+                                    if (!element.isObject() || !record || !why.isEmpty()) {
+                                        qWarning().noquote() << kLogPrefix << "Damaged favourite record:" << why;
+                                        return false;
+                                    }
+                                    read.items.append(*record);
+                                    return true;
+                                },
+                                now)
+                                .writable;
+            removeStaleTransfers(downloadsFolder, now);
+            return read;
+        },
+        [this](Favorites read) {
+            m_favoritesFile->setWritable(read.writable);
             m_favoritesLoaded = true;
-            m_favoriteItems = favorites;
+            m_favoriteItems = read.items;
             emit favoriteItemsChanged();
             for (const auto& work : std::exchange(m_afterFavoritesLoaded, {}))
                 work();
             if (isLoaded())
                 emit loaded();
         });
-
-        removeStaleTransfers(downloadsFolder, now);
-    });
 }
 
 void DataManager::whenDownloadsLoaded(std::function<void()> work)
@@ -289,14 +311,34 @@ void DataManager::removeItemThenDeleteFiles(const DownloadedItem& item)
             plan.keepMedia = plan.keepMedia || listed.filePath == item.filePath;
             plan.keepThumbnail = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
         }
-        m_scheduler.runInBackground([this, plan] {
-            qInfo().noquote() << "开始删除文件系统中的文件";
-            deleteItemFiles(plan, 1);
-        });
+        plan.libraryFolders = {m_downloadsFolderPath, m_thumbnailsFolderPath};
+        qInfo().noquote() << "开始删除文件系统中的文件";
+        deleteFilesInBackground(plan, 1);
     });
 }
 
-bool DataManager::isInsideLibraryFolders(const QString& path) const
+void DataManager::deleteFilesInBackground(const DeletionPlan& plan, int attempt)
+{
+    m_scheduler.runInBackground(
+        this, [plan, attempt] { return deleteItemFiles(plan, attempt); },
+        [this, plan, attempt](FileDeletion outcome) {
+            switch (outcome) {
+            case FileDeletion::retry:
+                m_scheduler.runLater(kVideoDeleteRetryDelay, this,
+                                     [this, plan, attempt] { deleteFilesInBackground(plan, attempt + 1); });
+                return;
+            case FileDeletion::failed:
+                restoreItemAfterFailedDelete(plan.item);
+                return;
+            case FileDeletion::done:
+                qInfo().noquote() << "保存更新后的下载列表";
+                saveDownloadedItems([] { qInfo().noquote() << "删除操作完成"; });
+                return;
+            }
+        });
+}
+
+bool DataManager::isInsideFolders(const QString& path, const QStringList& folders)
 {
     // Records come from a file anyone may edit: a path is only trusted when the file
     // lies directly in one of our two folders, after links are resolved.
@@ -305,7 +347,7 @@ bool DataManager::isInsideLibraryFolders(const QString& path) const
     const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     if (folder.isEmpty())
         return false;
-    for (const QString& own : {m_downloadsFolderPath, m_thumbnailsFolderPath}) {
+    for (const QString& own : folders) {
         const QString canonical = QFileInfo(own).canonicalFilePath();
         if (!canonical.isEmpty() && folder == canonical)
             return true;
@@ -314,14 +356,14 @@ bool DataManager::isInsideLibraryFolders(const QString& path) const
 }
 
 // Runs on a worker.
-void DataManager::deleteItemFiles(const DeletionPlan& plan, int attempt)
+DataManager::FileDeletion DataManager::deleteItemFiles(const DeletionPlan& plan, int attempt)
 {
     const DownloadedItem& item = plan.item;
     const QFileInfo media(item.filePath);
     const bool present = media.exists() || media.isSymLink();
     if (present && plan.keepMedia) {
         qInfo().noquote() << kLogPrefix << "Keeping" << item.filePath << "- a newer download uses it";
-    } else if (present && !isInsideLibraryFolders(item.filePath)) {
+    } else if (present && !isInsideFolders(item.filePath, plan.libraryFolders)) {
         qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << item.filePath;
     } else if (present && !(media.isFile() || media.isSymLink())) {
         qWarning().noquote() << kLogPrefix << "Not deleting something that is not a file:" << item.filePath;
@@ -334,16 +376,11 @@ void DataManager::deleteItemFiles(const DeletionPlan& plan, int attempt)
             const bool again = item.isVideo && attempt < kVideoDeleteAttempts;
             if (item.isVideo)
                 qInfo().noquote() << "视频文件删除失败，尝试次数:" << attempt << ", 错误:" << reason;
-            if (again) {
-                m_scheduler.runLater(kVideoDeleteRetryDelay, this, [this, plan, attempt] {
-                    m_scheduler.runInBackground([this, plan, attempt] { deleteItemFiles(plan, attempt + 1); });
-                });
-                return;
-            }
+            if (again)
+                return FileDeletion::retry;
             qInfo().noquote() << "删除文件失败:" << reason;
             qInfo().noquote() << "错误详情:" << reason << item.filePath;
-            m_scheduler.runOnMain(this, [this, item] { restoreItemAfterFailedDelete(item); });
-            return;
+            return FileDeletion::failed;
         }
         if (item.isVideo)
             qInfo().noquote() << "视频文件删除成功，尝试次数:" << attempt;
@@ -353,17 +390,18 @@ void DataManager::deleteItemFiles(const DeletionPlan& plan, int attempt)
     } else {
         qInfo().noquote() << "文件不存在:" << item.filePath;
     }
-    finishDeletingFiles(plan);
+    deleteThumbnail(plan);
+    return FileDeletion::done;
 }
 
 // Runs on a worker, after the media file.
-void DataManager::finishDeletingFiles(const DeletionPlan& plan)
+void DataManager::deleteThumbnail(const DeletionPlan& plan)
 {
     const QString thumbnail = plan.item.thumbnailPath.value_or(QString());
     if (!thumbnail.isEmpty() && QFileInfo(thumbnail).isFile()) {
         if (plan.keepThumbnail) {
             qInfo().noquote() << kLogPrefix << "Keeping" << thumbnail << "- a newer download uses it";
-        } else if (!isInsideLibraryFolders(thumbnail)) {
+        } else if (!isInsideFolders(thumbnail, plan.libraryFolders)) {
             qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << thumbnail;
         } else {
             qInfo().noquote() << "删除缩略图:" << thumbnail;
@@ -376,10 +414,6 @@ void DataManager::finishDeletingFiles(const DeletionPlan& plan)
     } else {
         qInfo().noquote() << "缩略图不存在或路径为空";
     }
-    m_scheduler.runOnMain(this, [this] {
-        qInfo().noquote() << "保存更新后的下载列表";
-        saveDownloadedItems([] { qInfo().noquote() << "删除操作完成"; });
-    });
 }
 
 void DataManager::restoreItemAfterFailedDelete(const DownloadedItem& item)

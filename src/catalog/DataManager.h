@@ -131,6 +131,7 @@ private:
     // Start-up and files.
     void createDirectories();
     void loadSavedData();
+    void loadFavorites();
     void whenDownloadsLoaded(std::function<void()> work);
     void whenFavoritesLoaded(std::function<void()> work);
     void saveDownloadedItems(std::function<void()> then = {});
@@ -143,11 +144,15 @@ private:
         DownloadedItem item;
         bool keepMedia = false;      // a listed record names the same media file
         bool keepThumbnail = false;  // ... or the same thumbnail
+        QStringList libraryFolders;  // the only folders files are deleted from
     };
-    void deleteItemFiles(const DeletionPlan& plan, int attempt);
-    void finishDeletingFiles(const DeletionPlan& plan);
+    enum class FileDeletion { done, retry, failed };
+    void deleteFilesInBackground(const DeletionPlan& plan, int attempt);
+    // The deleting itself, on a worker.
+    static FileDeletion deleteItemFiles(const DeletionPlan& plan, int attempt);
+    static void deleteThumbnail(const DeletionPlan& plan);
     void restoreItemAfterFailedDelete(const DownloadedItem& item);
-    bool isInsideLibraryFolders(const QString& path) const;
+    static bool isInsideFolders(const QString& path, const QStringList& folders);
 
     // Downloads.
     void startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,

@@ -263,15 +263,15 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
     std::optional<QString> thumbnailPath;
     if (!record.wallpaper.isVideo)
         thumbnailPath = Places::child(m_thumbnailsFolderPath, QStringLiteral("thumb_") + record.wallpaper.id + QStringLiteral(".jpg"));
-    m_scheduler.runInBackground([this, record, temporaryPath, finalPath, thumbnailPath, fileName] {
-        const PlacedFile placed = placeDownloadedFile(temporaryPath, finalPath, thumbnailPath);
-        m_scheduler.runOnMain(this, [this, record, placed, fileName] {
+    m_scheduler.runInBackground(
+        this,
+        [temporaryPath, finalPath, thumbnailPath] { return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath); },
+        [this, record, fileName](PlacedFile placed) {
             if (placed.error)
                 reportSaveFailure(record, *placed.error);
             else
                 whenDownloadsLoaded([this, record, placed, fileName] { storeDownloadedItem(record, placed, fileName); });
         });
-    });
 }
 
 DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,

@@ -147,15 +147,14 @@ void LibraryFile::startNext()
     }
     m_busy = true;
     const QString path = m_path;
-    m_scheduler.runInBackground([this, path, encode = std::move(encode), dones = std::move(dones)]() mutable {
-        const bool ok = writeNow(path, encode());
-        m_scheduler.runOnMain(this, [this, ok, dones = std::move(dones)] {
+    m_scheduler.runInBackground(
+        this, [path, encode = std::move(encode)] { return writeNow(path, encode()); },
+        [this, dones = std::move(dones)](bool ok) {
             m_busy = false;
             for (const Done& done : dones)
                 done(ok);
             startNext();
         });
-    });
 }
 
 } // namespace muralis

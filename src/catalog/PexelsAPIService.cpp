@@ -276,15 +276,11 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
         return;
     }
     // Decoding runs on a worker; the result comes back to the main thread.
-    QPointer<PexelsAPIService> self(this);
-    Scheduler& scheduler = m_scheduler;
-    scheduler.runInBackground([self, &scheduler, body, generation, videos, page, perPage] {
-        Outcome outcome = decode(body, videos);
-        scheduler.runOnMain(nullptr, [self, outcome = std::move(outcome), generation, videos, page, perPage] {
-            if (self)
-                self->finishSearch(generation, videos, page, perPage, outcome);
+    m_scheduler.runInBackground(
+        this, [body, videos] { return decode(body, videos); },
+        [this, generation, videos, page, perPage](Outcome outcome) {
+            finishSearch(generation, videos, page, perPage, outcome);
         });
-    });
 }
 
 PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool videos)

@@ -219,16 +219,10 @@ void DesktopIconManager::logRead(const DesktopIcons::Result& result)
 void DesktopIconManager::inBackground(std::function<DesktopIcons::Result(DesktopIcons&)> work,
                                       std::function<void(const DesktopIcons::Result&)> done)
 {
-    QPointer<DesktopIconManager> self(this);
-    DesktopIcons* icons = &m_icons;
-    Scheduler* scheduler = &m_scheduler;
-    m_scheduler.runInBackground([self, icons, scheduler, work = std::move(work), done = std::move(done)] {
-        const DesktopIcons::Result result = work(*icons);
-        scheduler->runOnMain(nullptr, [self, result, done] {
-            if (self)
-                done(result);
-        });
-    });
+    // The desktop's tools are asked on a worker; the answer comes back only while this lives.
+    m_scheduler.runInBackground(
+        this, [icons = &m_icons, work = std::move(work)] { return work(*icons); },
+        [done = std::move(done)](DesktopIcons::Result result) { done(result); });
 }
 
 } // namespace muralis

@@ -151,7 +151,7 @@ private:
         bool finished = false;
         bool videoStarted = false;          // handed to the video wallpaper, no answer yet
         bool showsNotice = false;           // has put up the setting notice
-        // Read by the worker that applies an image (which gets this flag, not the request).
+        // Read by the worker that applies an image.
         std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
         TaskHandle timeout;
     };

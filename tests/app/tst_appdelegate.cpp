@@ -276,14 +276,14 @@ private slots:
     void donationWindowFromTheMenu()
     {
         FakeProgram program;
+        auto delegate = program.makeDelegate();
         int made = 0;
-        program.pages.setDonationWindowContent([&made](AppServices&, QWidget* parent) {
+        delegate->setDonationWindowContent([&made] {
             ++made;
-            auto* content = new QWidget(parent);
+            auto* content = new QWidget;
             content->setObjectName(QStringLiteral("donationContent"));
             return content;
         });
-        auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
         const QList<MenuItem> windowsBefore = program.windowsMade();
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(window->minimumSize(), DonationWindow::MinimumSize);
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("donationContent")));
         QVERIFY(!AppDelegate::isMainWindow(window));
-        // The main window is left alone: no window made, no page switched.
+        // The main window is left alone.
         QCOMPARE(program.windowsMade(), windowsBefore);
 
         // Closing keeps the window; the next call shows the same one again.
@@ -313,6 +313,25 @@ private slots:
 
         delegate.reset();
         QVERIFY(window.isNull());
+    }
+
+    // Without content set on the delegate, the window shows the page registry's
+    // donation content, made with the services.
+    void donationWindowShowsTheRegistrysContent()
+    {
+        FakeProgram program;
+        QStringList made;
+        program.pages.setDonationWindowContent([&made](PageContext& context, QWidget* parent) {
+            made << context.services().localization().localizedString(QStringLiteral("donate_us"));
+            auto* content = new QWidget(parent);
+            content->setObjectName(QStringLiteral("registryContent"));
+            return content;
+        });
+        auto delegate = program.makeDelegate();
+        delegate->showStatusBarDonate();
+        QVERIFY(delegate->donationWindow());
+        QVERIFY(delegate->donationWindow()->findChild<QWidget*>(QStringLiteral("registryContent")));
+        QCOMPARE(made, QStringList{L(QStringLiteral("donate_us"))});
     }
 
     void centredOrigin_data()

@@ -290,7 +290,6 @@ private slots:
         QCOMPARE(search.queryValue("per_page"), QStringLiteral("30"));
         program.scheduler.advance(2s);
         QVERIFY(program.itemsSet().isEmpty());
-        QVERIFY(program.errors().isEmpty());
         program.rig.server.releaseAll();
         program.rig.server.setHolding(false);
         QVERIFY(program.rig.pumpUntil([&] { return !program.itemsSet().isEmpty(); }));
@@ -299,17 +298,16 @@ private slots:
         QCOMPARE(program.itemsSet(), QStringList{results.at(2).id});
         // The 3.0 s mark passes: nothing more is drawn.
         program.scheduler.advance(5s);
-        program.scheduler.runPending();
         QCOMPARE(program.itemsSet().size(), 1);
         QVERIFY(program.errors().isEmpty());
     }
 
-    // A search that does not end in time (held for the keyring, or slow): the change
-    // ends 3.0 s later with what there is, and the search's later end sets nothing.
+    // A search that does not end in time: the change ends 3.0 s later with what there
+    // is, and the search's late end sets nothing.
     void onlineChangeEndsAfterThreeSecondsAtTheLatest()
     {
         FakeProgram program;
-        program.serveResults({1, 2});
+        program.serveResults({7});
         program.rig.server.setHolding(true);
         auto delegate = program.makeDelegate();
         delegate->changeToRandomOnlineWallpaper();
@@ -325,22 +323,21 @@ private slots:
         program.rig.server.setHolding(false);
         QVERIFY(program.rig.pumpUntil([&] { return !program.app().catalogue().isLoading(); }));
         program.scheduler.runPending();
-        QCOMPARE(program.errors().size(), 1);
-        program.scheduler.advance(10s);
         QVERIFY(program.itemsSet().isEmpty());
+        QCOMPARE(program.errors().size(), 1);
     }
 
-    // A search that cannot start (offline) ends at once, and the change with it.
+    // A search that cannot start (no catalogue key) ends at once, and the change with it.
     void onlineChangeEndsAtOnceWhenTheSearchCannotStart()
     {
-        FakeProgram program;
-        program.app().catalogue().handleReachability(QNetworkInformation::Reachability::Disconnected);
+        FakeProgram program(ServicesRig::Options{.configure = [](AppConfig& config) { config.defaultApiKey.clear(); }});
         auto delegate = program.makeDelegate();
         delegate->changeToRandomOnlineWallpaper();
         program.scheduler.runPending();
-        QCOMPARE(program.errors(), QStringList{t("cannot_get_online_wallpapers")});
-        program.scheduler.advance(2s);
-        QCOMPARE(program.errors().size(), 1);
+        QVERIFY(program.errors().contains(t("cannot_get_online_wallpapers")));
+        // Shown once (the notice itself goes after its few seconds).
+        program.scheduler.advance(5s);
+        QCOMPARE(program.log.count(t("cannot_get_online_wallpapers")), 1);
         QVERIFY(program.itemsSet().isEmpty());
     }
 

@@ -76,7 +76,11 @@ inline WallpaperItem videoItem(qint64 number, const QUrl& base)
 
 class LibraryRig {
 public:
-    LibraryRig()
+    // The store's own clock: the virtual one (work runs on the main thread when the
+    // test lets it), or the real scheduler (timers, and work on worker threads).
+    enum class Clock { virtualTime, realThreads };
+
+    explicit LibraryRig(Clock clock = Clock::virtualTime) : m_clock(clock)
     {
         QDir().mkpath(documents());
         center.addObserver(NotificationNames::wallpaperDownloadCompleted, nullptr,
@@ -94,10 +98,15 @@ public:
     // Makes the store and waits until both files are read.
     DataManager& open()
     {
-        store = std::make_unique<DataManager>(documents(), scheduler, center, notices, localization);
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, localization);
         store->setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
+    }
+
+    Scheduler& storeScheduler()
+    {
+        return m_clock == Clock::realThreads ? Scheduler::shared() : static_cast<Scheduler&>(scheduler);
     }
 
     // Runs the event loop and the virtual clock's due work until `done` holds.
@@ -147,6 +156,9 @@ public:
     std::unique_ptr<DataManager> store;
     QList<QVariantMap> completions;
     QList<QVariantMap> progressReports;
+
+private:
+    Clock m_clock;
 };
 
 } // namespace muralis::test

@@ -46,13 +46,16 @@ QDateTime createdAt(const QString& path)
 
 // A cache over a temporary data folder, with its own notice centre.
 struct Fixture {
-    explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
-        : scheduler(start)
+    explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
+                     CacheCleanupFrequency frequency = CacheCleanupFrequency::weekly)
+        : cleanupFrequency(frequency)
+        , scheduler(start)
         , notices(scheduler, center)
-        , cache(dataFolder, scheduler, center, notices)
+        , cache(dataFolder, scheduler, center, notices, [this] { return cleanupFrequency; })
     {
         scheduler.runPending();   // the start-up sweep
     }
+    CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly;   // read at each sweep
     FakeScheduler scheduler;
     NotificationCenter center;
     GlobalNotificationManager notices;
@@ -69,6 +72,7 @@ private slots:
     void unsafeNamesStayOffTheDisk();
     void sweepRemovesOnlyFilesOlderThanSevenDays();
     void sweepRunsAtCreation();
+    void sweepFollowsTheCleanupFrequency();
     void thumbnailComesFromMemoryThenFromDiskAfterRestart();
     void failedThumbnailFetchCachesNothing_data();
     void failedThumbnailFetchCachesNothing();
@@ -84,6 +88,7 @@ private slots:
     void failedPreviewDownloadStoresNothing();
     void missingPreviewCreatesNoPlayer();
     void cachedPreviewPlays();
+    void thumbnailsOnRealWorkerThreads();
 };
 
 void TestCacheManager::keysFilesAndFolders()
@@ -202,6 +207,51 @@ void TestCacheManager::sweepRunsAtCreation()
     Fixture later(data.path(), created.addSecs(CacheManager::expiryAgeSeconds + 1));
     QVERIFY(!QFileInfo::exists(root + "/Data/blob"));
     QVERIFY(QFileInfo::exists(root + "/loose-file"));
+}
+
+void TestCacheManager::sweepFollowsTheCleanupFrequency()
+{
+    QTemporaryDir data;
+    const QString blob = QDir(data.path()).filePath("WallpaperCache/Data/blob");
+    QDir().mkpath(QFileInfo(blob).path());
+    touch(blob);
+    const QDateTime created = createdAt(blob);
+    const qint64 day = CacheManager::dayInSeconds;
+
+    // "Never": not even a file a year old goes, at start or a day later.
+    {
+        Fixture f(data.path(), created.addSecs(365 * day), CacheCleanupFrequency::never);
+        f.scheduler.advance(std::chrono::milliseconds(day * 1000));
+        QVERIFY(QFileInfo::exists(blob));
+    }
+    // Monthly: twenty days is not old enough.
+    Fixture f(data.path(), created.addSecs(20 * day), CacheCleanupFrequency::monthly);
+    QSignalSpy swept(&f.cache, &CacheManager::cleanupFinished);
+    QVERIFY(QFileInfo::exists(blob));
+    // A sweep runs every day while the program runs, with the frequency read then.
+    f.cleanupFrequency = CacheCleanupFrequency::weekly;
+    f.scheduler.advance(std::chrono::milliseconds(day * 1000 - 1));
+    QCOMPARE(swept.count(), 0);
+    f.scheduler.advance(std::chrono::milliseconds(1));
+    QCOMPARE(swept.count(), 1);
+    QCOMPARE(swept.first().first().toInt(), 1);
+    QVERIFY(!QFileInfo::exists(blob));
+
+    // An explicit sweep (the program runs one when the setting changes) uses the frequency of the moment.
+    touch(blob);   // three weeks old by the virtual clock
+    f.cleanupFrequency = CacheCleanupFrequency::never;
+    f.cache.sweepExpiredFiles();
+    f.scheduler.runPending();
+    QVERIFY(QFileInfo::exists(blob));
+    f.cleanupFrequency = CacheCleanupFrequency::daily;
+    f.cache.sweepExpiredFiles();
+    f.scheduler.runPending();
+    QVERIFY(!QFileInfo::exists(blob));
+
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::daily), std::optional<qint64>(day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::weekly), std::optional<qint64>(7 * day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::monthly), std::optional<qint64>(30 * day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::never), std::nullopt);
 }
 
 void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
@@ -585,6 +635,62 @@ void TestCacheManager::cachedPreviewPlays()
     QCOMPARE(player->error(), QMediaPlayer::NoError);
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     player->stop();
+}
+
+// The cache on the real scheduler: thumbnails are read from disk, decoded and
+// written on worker threads, and every answer comes back on the main thread (the
+// test also runs under ThreadSanitizer with `make test SANITIZE=thread`).
+void TestCacheManager::thumbnailsOnRealWorkerThreads()
+{
+    TestHttpServer server;
+    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg"));
+    QList<WallpaperItem> items;
+    for (int i = 1; i <= 12; ++i)
+        items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i), server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
+    QTemporaryDir data;
+    FakeScheduler noticeClock;
+    NotificationCenter center;
+    GlobalNotificationManager notices(noticeClock, center);
+    QThread* const mainThread = QThread::currentThread();
+    {
+        CacheManager cache(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+        int answered = 0;
+        bool rightThread = true;
+        QObject context;
+        for (int i = 0; i < 6; ++i) {
+            cache.loadThumbnail(items.at(i), &context, [&](QImage image) {
+                ++answered;
+                rightThread = rightThread && QThread::currentThread() == mainThread && image.size() == QSize(32, 24);
+            });
+        }
+        cache.preloadThumbnails(items, 3);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return answered == 6 && std::all_of(items.cbegin(), items.cend(), [&](const WallpaperItem& item) {
+                           return QFileInfo(cache.thumbnailFile(item.id)).size() > 0;
+                       });
+            },
+            15000));
+        QVERIFY(rightThread);
+    }
+    const int requests = server.requestCount();
+    QVERIFY(requests >= 12);
+
+    // A cache that goes while its workers still read: their answers are dropped.
+    {
+        CacheManager gone(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+        gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
+        gone.preloadThumbnails(items, 3);
+    }
+    QTest::qWait(100);
+
+    // A new run reads every thumbnail from disk; the network is not asked again.
+    CacheManager restarted(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+    int fromDisk = 0;
+    for (const WallpaperItem& item : std::as_const(items))
+        restarted.loadThumbnail(item, nullptr, [&](QImage image) { fromDisk += image.size() == QSize(32, 24) ? 1 : 0; });
+    QVERIFY(QTest::qWaitFor([&] { return fromDisk == 12; }, 15000));
+    QCOMPARE(server.requestCount(), requests);
 }
 
 MURALIS_TEST_MAIN(TestCacheManager)

@@ -20,6 +20,7 @@ private slots:
     void deletionRemovesOnlyFilesInsideTheLibraryFolders();
     void deletingAnItemNoLongerListedStillRemovesItsFiles();
     void partialDownloadsOlderThanADayGoAtStart();
+    void worksOnRealWorkerThreads();
 };
 
 namespace {
@@ -321,6 +322,45 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(recent));
     QVERIFY(QFileInfo::exists(wallpaper));
+}
+
+// The store on the real scheduler: its files are read, written and deleted on
+// worker threads while the main thread goes on changing the library (the test
+// also runs under ThreadSanitizer with `make test SANITIZE=thread`).
+void TestLibraryStore::worksOnRealWorkerThreads()
+{
+    LibraryRig rig(LibraryRig::Clock::realThreads);
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    const DownloadedItem kept = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large"));
+    const DownloadedItem gone = downloadedRecord(rig, photoItem(2, base), QStringLiteral("large"));
+    LibraryRig::writeBytes(kept.filePath, "photo");
+    LibraryRig::writeBytes(gone.filePath, "photo");
+    LibraryRig::writeBytes(*gone.thumbnailPath, "thumb");
+    LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({kept.toJson(), gone.toJson()}));
+    LibraryRig::writeBytes(rig.favoritesFile(),
+                           arrayOf({FavoriteItem::make(photoItem(9, base), QDateTime::currentDateTimeUtc()).toJson()}));
+
+    DataManager& store = rig.open();
+    QCOMPARE(store.downloadedItems().size(), 2);
+    QVERIFY(store.isFavorite(photoItem(9, base)));
+
+    // Changes in a row while earlier writes still run: the newest content reaches the file.
+    for (int i = 10; i < 30; ++i)
+        store.toggleFavorite(photoItem(i, base));
+    store.deleteDownloadedItem(gone);
+    QVERIFY(rig.pumpUntil([&] {
+        return !QFile::exists(gone.filePath) && LibraryRig::readArray(rig.downloadsFile()).size() == 1
+            && LibraryRig::readArray(rig.favoritesFile()).size() == 21;
+    }));
+    QVERIFY(rig.pumpUntil([&] { return !QFile::exists(*gone.thumbnailPath); }));
+    QVERIFY(QFile::exists(kept.filePath));
+
+    // A store made afresh reads what the workers wrote.
+    rig.store.reset();
+    DataManager& again = rig.open();
+    QCOMPARE(again.favoriteItems().size(), 21);
+    QCOMPARE(again.downloadedItems().size(), 1);
+    QCOMPARE(again.downloadedItems().first().id, kept.id);
 }
 
 MURALIS_TEST_MAIN(TestLibraryStore)

@@ -1,9 +1,16 @@
 #include "support/TestMain.h"
 
+#include "app/MenuItem.h"
+#include "catalog/UpdateError.h"
+#include "catalog/WallpaperCategory.h"
+#include "catalog/WallpaperOrientation.h"
+#include "catalog/WallpaperType.h"
 #include "core/LocalizationManager.h"
+#include "core/SettingsOptions.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -143,6 +150,119 @@ QJsonObject table(const QString& code)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// The keys that no table holds, by design: looking one up shows the key itself.
+// (The pages still to come look up some of them too.)
+const QStringList kUntranslatedByDesign{
+    "aggressive", "auto_check_update", "auto_check_update_description", "balanced", "cannot_get_online_wallpapers",
+    "cannot_read_local_wallpaper_directory", "change", "check_frequency_description", "checking_update", "clear",
+    "clear_api_key", "clear_cache_confirm", "confirm_clear_cache", "confirm_delete", "confirm_delete_item",
+    "confirm_delete_wallpaper_message", "content_expansion", "content_expansion_desc", "copy_path", "description",
+    "disabled", "done", "download_selected_size", "download_update", "downloaded_wallpaper_file_not_found",
+    "downloads_will_show_here", "eighth_framerate", "enter_custom_resolution", "favorites_will_show_here",
+    "feature_updates", "feature_updates_desc", "file_size", "full_framerate", "half_framerate", "height",
+    "invalid_update_url", "loading_online_wallpapers", "local_wallpaper_file_not_found",
+    "local_wallpaper_set_success", "main_display", "manual_mode_tip", "network_connection_error",
+    "network_connection_failed_retry", "never_checked", "new_version_found", "no_downloads_type",
+    "no_favorites_yet", "no_supported_wallpapers_found", "open_pexels_api_page", "page_number",
+    "parse_update_info_failed", "please_select_wallpaper_source", "quarter_framerate",
+    "random_wallpaper_set_success", "release_date", "request_timeout_check_network", "retry", "scan_qr_support",
+    "secondary_display", "select_display_description", "set_all_displays", "set_failed", "set_wallpaper",
+    "setting_failed", "support_motivation", "technical_support", "technical_support_desc", "thank_support",
+    "thank_using_app", "unknown_error", "update_check_privacy_info", "update_check_server_info",
+    "update_check_time_info", "video_wallpaper_failed", "video_wallpaper_set_failed", "video_wallpaper_set_success",
+    "video_wallpaper_timeout", "view_pexels_api_docs", "wallpaper_download_failed",
+    "wallpaper_downloading_please_wait", "wallpaper_set_failed", "width",
+};
+
+// The source files of the program.
+QStringList sourceFiles()
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral(MURALIS_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// The text from `open` (just after an opening parenthesis) to its closing one.
+QString argumentsFrom(const QString& text, qsizetype open)
+{
+    int depth = 1;
+    bool quoted = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"' && (i == 0 || text.at(i - 1) != u'\\'))
+            quoted = !quoted;
+        else if (!quoted && c == u'(')
+            ++depth;
+        else if (!quoted && c == u')' && --depth == 0)
+            return text.mid(open, i - open);
+    }
+    return {};
+}
+
+// Every string-table key written in the code as a literal: the arguments of the
+// lookups (L, localizedString, the engine's text) and of the status menu's items,
+// and the key constants ("constexpr auto ...Key = ..."), with the file they are in.
+QMap<QString, QString> literalKeysInTheCode()
+{
+    static const QRegularExpression lookup(
+        QStringLiteral("(?<![\\w.>])(L|text|addMenuAction)\\(|\\b(localizedString)\\("));
+    static const QRegularExpression keyLiteral(QStringLiteral("\"([a-z0-9]+(?:_[a-z0-9]+)*)\""));
+    static const QRegularExpression keyConstant(
+        QStringLiteral("constexpr auto \\w*[kK]ey\\s*=\\s*\"([a-z0-9]+(?:_[a-z0-9]+)*)\""));
+    QMap<QString, QString> keys;
+    for (const QString& path : sourceFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString name = QFileInfo(path).fileName();
+        for (auto calls = lookup.globalMatch(text); calls.hasNext();) {
+            const auto call = calls.next();
+            const QString arguments = argumentsFrom(text, call.capturedEnd());
+            for (auto literals = keyLiteral.globalMatch(arguments); literals.hasNext();) {
+                const QString key = literals.next().captured(1);
+                // A menu item's object name is camelCase; its title key is snake_case.
+                if (call.captured(1) == u"addMenuAction" && !key.contains(u'_'))
+                    continue;
+                keys.insert(key, name);
+            }
+        }
+        for (auto constants = keyConstant.globalMatch(text); constants.hasNext();)
+            keys.insert(constants.next().captured(1), name);
+    }
+    return keys;
+}
+
+// The keys the code builds from its enumerations (pages, filters, setting choices, update errors).
+QStringList keysOfTheEnumerations()
+{
+    QStringList keys;
+    for (MenuItem item : MenuItems::allCases())
+        keys << MenuItems::titleKey(item) << MenuItems::subtitleKey(item);
+    for (const WallpaperCategory& category : WallpaperCategory::allCases())
+        keys << category.labelKey();
+    for (const WallpaperOrientation& orientation : WallpaperOrientation::allCases())
+        keys << orientation.labelKey();
+    for (const WallpaperType& type : WallpaperType::allCases())
+        keys << type.labelKey();
+    for (auto value : allCases<WallpaperChangeFrequency>())
+        keys << displayNameKey(value);
+    for (auto value : allCases<CacheCleanupFrequency>())
+        keys << displayNameKey(value);
+    for (auto value : allCases<VideoFrameRate>())
+        keys << displayNameKey(value);
+    for (auto value : allCases<UpdateCheckFrequency>())
+        keys << displayNameKey(value);
+    for (UpdateError error : {UpdateError::invalidURL, UpdateError::networkError, UpdateError::parseError,
+                              UpdateError::timeout})
+        keys << updateErrorTextKey(error);
+    return keys;
+}
+
 void addLanguageRows(bool withEnglish)
 {
     QTest::addColumn<QString>("code");
@@ -166,6 +286,7 @@ private slots:
     void productNameRowsNameMuralis();
     void englishKeepsItsQuotedTexts_data();
     void englishKeepsItsQuotedTexts();
+    void everyKeyTheCodeLooksUpIsInEnglishOrListed();
 };
 
 void TestStringTables::exactlyTheTwentyTablesAreBundled()
@@ -364,6 +485,33 @@ void TestStringTables::englishKeepsItsQuotedTexts()
     QFETCH(QString, key);
     QFETCH(QString, text);
     QCOMPARE(table(QStringLiteral("en")).value(key).toString(), text);
+}
+
+// A key looked up but missing from the tables shows the key itself to the user:
+// each one is either in the English table (and so, by the checks above, in all
+// twenty) or on the list of keys that stay untranslated by design.
+void TestStringTables::everyKeyTheCodeLooksUpIsInEnglishOrListed()
+{
+    const QJsonObject english = table(QStringLiteral("en"));
+    QVERIFY(!english.isEmpty());
+    QMap<QString, QString> lookedUp = literalKeysInTheCode();
+    // The scan sees each way of looking a key up.
+    for (const char* known : {"cannot_get_online_wallpapers", "cancelled", "open_main_window", "never_checked",
+                              "video_download_failed"})
+        QVERIFY2(lookedUp.contains(QLatin1String(known)), known);
+    for (const QString& key : keysOfTheEnumerations())
+        lookedUp.insert(key, QStringLiteral("an enumeration"));
+
+    QStringList missing;
+    for (auto it = lookedUp.cbegin(); it != lookedUp.cend(); ++it) {
+        if (!english.contains(it.key()) && !kUntranslatedByDesign.contains(it.key()))
+            missing << it.key() + QStringLiteral(" (") + it.value() + QStringLiteral(")");
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the English table: ") + missing.join(u", ")));
+
+    // The list holds only keys that really have no text.
+    for (const QString& key : kUntranslatedByDesign)
+        QVERIFY2(!english.contains(key), qPrintable(key + QStringLiteral(" has a text now")));
 }
 
 MURALIS_TEST_MAIN(TestStringTables)

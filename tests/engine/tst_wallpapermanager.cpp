@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -83,14 +84,15 @@ struct FakeLibrary {
     }
 };
 
-// Two screens (1920 x 1080 and 1280 x 1024), fakes everywhere, a temporary folder.
+// Two screens (1920 x 1080 and 1280 x 1024), fakes everywhere, a temporary folder;
+// the engine on the virtual clock, or on `realClock` when one is given.
 struct Fixture {
-    Fixture()
+    explicit Fixture(Scheduler* realClock = nullptr) : clock(realClock ? *realClock : scheduler)
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
         manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, library.port(), notices,
-                                                     localization, scheduler, center, dir.filePath("Wallpapers"));
+                                                     localization, clock, center, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
             const QString shown = notice ? notice->message : QStringLiteral("<none>");
@@ -163,12 +165,13 @@ struct Fixture {
     QTemporaryDir dir;
     FakeDisplays displays;
     FakeScheduler scheduler;
+    Scheduler& clock;
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
-    GlobalNotificationManager notices{scheduler, center};
-    DisplayManager displayManager{displays, scheduler};
-    test::VideoRig video{displays, displayManager, scheduler, center};
+    GlobalNotificationManager notices{clock, center};
+    DisplayManager displayManager{displays, clock};
+    test::VideoRig video{displays, displayManager, clock, center};
     FakeDesktopBackground background;
     FakeLibrary library;
     std::unique_ptr<WallpaperManager> manager;
@@ -710,6 +713,76 @@ private slots:
         QCOMPARE(f.results[0].message, f.t(expected.toLatin1().constData()));
     }
 
+    // Callers that act on the outcome get it typed: a replaced request is cancelled, not
+    // failed, whatever the interface language.
+    void typedOutcomesTellCancelledFromFailed()
+    {
+        using Outcome = WallpaperManager::Result::Outcome;
+        Fixture f;
+        QList<WallpaperManager::Result> answers;
+        auto keep = [&](const WallpaperManager::Result& result) { answers.append(result); };
+        f.manager->downloadAndSetWallpaper(photo(1), f.target(kLeft), "large2x", keep);
+        f.manager->setImageWallpaper(f.file("left.jpg"), f.target(kLeft), keep);   // takes over the left screen
+        f.manager->setImageWallpaper(f.dir.filePath("gone.png"), f.target(kRight), keep);
+        QVERIFY(answers.isEmpty());
+        f.scheduler.runPending();
+        QCOMPARE(answers.size(), 3);
+        QCOMPARE(answers[0].outcome, Outcome::cancelled);
+        QVERIFY(!answers[0].succeeded());
+        QCOMPARE(answers[1].outcome, Outcome::set);
+        QCOMPARE(answers[2].outcome, Outcome::failed);
+        QCOMPARE(answers[2].message, f.t("file_not_exist"));
+
+        // The flag-and-message form is the same answer.
+        QList<Result> flags;
+        WallpaperManager::Completion record = [&](bool ok, std::optional<QString> m) { flags.append({ok, m}); };
+        WallpaperManager::reportingTo(record)(answers[0]);
+        WallpaperManager::reportingTo(record)(answers[1]);
+        QCOMPARE(flags[0].success, false);
+        QCOMPARE(flags[0].message, f.t("cancelled"));
+        QCOMPARE(flags[1].success, true);
+    }
+
+    // The still-image road on the real scheduler: the desktop is set from worker
+    // threads, a newer request for the same screen wins, and every answer comes back
+    // once on the main thread, also after the manager is gone (the test also runs
+    // under ThreadSanitizer with `make test SANITIZE=thread`).
+    void imageRequestsOnRealWorkerThreads()
+    {
+        using Outcome = WallpaperManager::Result::Outcome;
+        Fixture f(&Scheduler::shared());
+        QVERIFY(QTest::qWaitFor([&] { return f.displayManager.availableDisplays().size() == 2; }));
+        QThread* const mainThread = QThread::currentThread();
+        QList<Outcome> outcomes;
+        bool rightThread = true;
+        auto keep = [&](const WallpaperManager::Result& result) {
+            rightThread = rightThread && QThread::currentThread() == mainThread;
+            outcomes.append(result.outcome);
+        };
+        const QString left = f.file("left.jpg");
+        const QString right = f.file("right.jpg");
+        for (int i = 0; i < 10; ++i) {
+            f.manager->setImageWallpaper(f.file(QStringLiteral("old-%1.jpg").arg(i)), f.target(kLeft), keep);
+            f.manager->setImageWallpaper(right, f.target(kRight), keep);
+        }
+        f.manager->setImageWallpaper(left, f.target(kLeft), keep);
+        QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 21; }));
+        QVERIFY(rightThread);
+        QCOMPARE(outcomes.constLast(), Outcome::set);
+        QVERIFY(!outcomes.contains(Outcome::failed));
+        QCOMPARE(f.background.image(kLeft), left);
+        QCOMPARE(f.background.image(kRight), right);
+
+        // Requests still open when the manager goes are answered all the same.
+        f.manager->setImageWallpaper(left, DisplayTarget::all(), keep);
+        f.manager->setWallpaper(photo(7), f.target(kRight), keep);
+        f.manager.reset();
+        QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 23; }));
+        QTest::qWait(50);
+        QCOMPARE(outcomes.size(), 23);
+        QVERIFY(rightThread);
+    }
+
     // A request made right after start, before the library has read its records:
     // it waits for them, so a file already downloaded is set and not fetched again;
     // a newer request made meanwhile still wins.
@@ -756,36 +829,6 @@ private slots:
         QCOMPARE(f.background.image(kRight), f.dir.filePath("mine.png"));
         QVERIFY(again.isDownloading().isEmpty());
         QCOMPARE(f.settingNotice(), std::nullopt);
-    }
-
-    // Callers that act on the outcome get it typed: a replaced request is cancelled, not
-    // failed, whatever the interface language.
-    void typedOutcomesTellCancelledFromFailed()
-    {
-        using Outcome = WallpaperManager::Result::Outcome;
-        Fixture f;
-        QList<WallpaperManager::Result> answers;
-        auto keep = [&](const WallpaperManager::Result& result) { answers.append(result); };
-        f.manager->downloadAndSetWallpaper(photo(1), f.target(kLeft), "large2x", keep);
-        f.manager->setImageWallpaper(f.file("left.jpg"), f.target(kLeft), keep);   // takes over the left screen
-        f.manager->setImageWallpaper(f.dir.filePath("gone.png"), f.target(kRight), keep);
-        QVERIFY(answers.isEmpty());
-        f.scheduler.runPending();
-        QCOMPARE(answers.size(), 3);
-        QCOMPARE(answers[0].outcome, Outcome::cancelled);
-        QVERIFY(!answers[0].succeeded());
-        QCOMPARE(answers[1].outcome, Outcome::set);
-        QCOMPARE(answers[2].outcome, Outcome::failed);
-        QCOMPARE(answers[2].message, f.t("file_not_exist"));
-
-        // The flag-and-message form is the same answer.
-        QList<Result> flags;
-        WallpaperManager::Completion record = [&](bool ok, std::optional<QString> m) { flags.append({ok, m}); };
-        WallpaperManager::reportingTo(record)(answers[0]);
-        WallpaperManager::reportingTo(record)(answers[1]);
-        QCOMPARE(flags[0].success, false);
-        QCOMPARE(flags[0].message, f.t("cancelled"));
-        QCOMPARE(flags[1].success, true);
     }
 
     // The removal of an earlier success notice no longer takes a newer request's notice away.

@@ -15,6 +15,7 @@
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeFilePanels.h"
 #include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -38,11 +39,12 @@ namespace muralis::test {
 inline const QString kRigApiKey = QStringLiteral("default0key0for0tests0000000000000000000000000000000001");
 
 struct ServicesRig {
-    // Real facilities a test may put in place of the fakes.
+    // What a test may change of the program it gets: its configuration before the
+    // services are built, and real facilities in place of the fakes.
     struct Options {
+        std::function<void(AppConfig&)> configure;
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
-        std::function<void(AppConfig&)> configure;   // changes the configuration before the services are built
     };
 
     QTemporaryDir dir;
@@ -58,8 +60,9 @@ struct ServicesRig {
     FakeVideoWallpaperBackend videoBackend;
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
-    FakeClipboard clipboard;
     FakeLoginItems loginItems;
+    FakePowerSource power;
+    FakeClipboard clipboard;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
@@ -94,6 +97,7 @@ struct ServicesRig {
                                                              .filePanels = filePanels,
                                                              .clipboard = clipboard,
                                                              .loginItems = loginItems,
+                                                             .powerSource = power,
                                                              .dataFolder = dir.filePath(QStringLiteral("data")),
                                                              .config = config,
                                                              .preferredLanguages = {QStringLiteral("en-US")},

@@ -69,7 +69,7 @@ void TestStatusBarDonateView::registeredWithThePages()
     registerScreenPages(registry);
     std::unique_ptr<QWidget> about(registry.make(MenuItem::about, rig.context, nullptr));
     std::unique_ptr<QWidget> donate(registry.make(MenuItem::donate, rig.context, nullptr));
-    std::unique_ptr<QWidget> window(registry.makeDonationWindowContent(rig.app()));
+    std::unique_ptr<QWidget> window(registry.makeDonationWindowContent(rig.context));
     QVERIFY(qobject_cast<AboutView*>(about.get()));
     QVERIFY(qobject_cast<DonateView*>(donate.get()));
     QVERIFY(qobject_cast<StatusBarDonateView*>(window.get()));
