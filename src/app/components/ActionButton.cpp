@@ -28,15 +28,45 @@ void ActionButton::setLook(const QString& icon, const QString& title, const QCol
     m_icon = icon;
     m_color = backgroundColor;
     setText(title);
+    updateTitleHelp();
     updateGeometry();
     update();
+}
+
+void ActionButton::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+void ActionButton::setTitleShown(bool shown)
+{
+    if (shown == m_titleShown)
+        return;
+    m_titleShown = shown;
+    updateTitleHelp();
+    updateGeometry();
+    update();
+}
+
+void ActionButton::updateTitleHelp()
+{
+    setToolTip(m_titleShown ? QString() : text());
+    setAccessibleName(m_titleShown ? QString() : text());
 }
 
 QSize ActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int width = int(SymbolSize) + Spacing + metrics.horizontalAdvance(text()) + 2 * PaddingX;
     const int height = std::max(int(SymbolSize), metrics.height()) + 2 * PaddingY;
+    int width = int(SymbolSize) + 2 * (m_compact ? CompactPaddingX : PaddingX);
+    if (m_titleShown)
+        width += Spacing + metrics.horizontalAdvance(text());
+    else
+        width = std::max(width, height);   // an icon alone sits in a pill no narrower than high
     return {width + 2 * Margin, height + 2 * Margin};
 }
 
@@ -78,9 +108,11 @@ void ActionButton::paintEvent(QPaintEvent*)
     painter.scale(scale, scale);
     painter.translate(-pill.center());
     const QFontMetrics metrics(font());
-    const qreal contentWidth = SymbolSize + Spacing + metrics.horizontalAdvance(text());
+    const qreal contentWidth = SymbolSize + (m_titleShown ? Spacing + metrics.horizontalAdvance(text()) : 0);
     const qreal x = pill.center().x() - contentWidth / 2.0;
     SymbolIcon::paint(painter, QRectF(x, pill.top(), SymbolSize, pill.height()), m_icon, SymbolSize, Qt::white);
+    if (!m_titleShown)
+        return;
     painter.setPen(Qt::white);
     painter.setFont(font());
     painter.drawText(QRectF(x + SymbolSize + Spacing, pill.top(), metrics.horizontalAdvance(text()) + 1, pill.height()),

@@ -17,6 +17,7 @@ public:
     static constexpr qreal TextSize = 12;
     static constexpr int Spacing = 6;
     static constexpr int PaddingX = 12;
+    static constexpr int CompactPaddingX = 8;
     static constexpr int PaddingY = 8;
     static constexpr qreal CornerRadius = 12;
     static constexpr qreal HoverScale = 1.08;
@@ -30,6 +31,12 @@ public:
     void setLook(const QString& icon, const QString& title, const QColor& backgroundColor);
     QString icon() const { return m_icon; }
     QColor backgroundColor() const { return m_color; }
+    // A row short of room pads the pill less, and may show the icon alone: the
+    // title then becomes the tooltip and the accessible name.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    void setTitleShown(bool shown);
+    bool isTitleShown() const { return m_titleShown; }
     using HoverButton::setHovered;
 
     QSize sizeHint() const override;
@@ -43,8 +50,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateTitleHelp();
+
     QString m_icon;
     QColor m_color;
+    bool m_compact = false;
+    bool m_titleShown = true;
 };
 
 } // namespace muralis

@@ -19,12 +19,13 @@ constexpr double kSpringResponse = 0.3;
 constexpr double kSpringDamping = 0.6;
 const QString kSymbol = QStringLiteral("desktopcomputer");
 const QString kChevron = QStringLiteral("chevron.down");
+const QString kTitleKey = QStringLiteral("set_as_background");
 } // namespace
 
 WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, DisplayManager& displays,
                                              WallpaperManager& wallpapers, Scheduler& scheduler,
                                              WallpaperManager::ResultHandler completion, QWidget* parent)
-    : HoverButton(L(QStringLiteral("set_as_background")), Palette::font(TextSize, QFont::Medium),
+    : HoverButton(L(kTitleKey), Palette::font(TextSize, QFont::Medium),
                   {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, {}, parent)
     , m_wallpaper(wallpaper)
     , m_displays(displays)
@@ -145,14 +146,48 @@ void WallpaperActionButton::hideEvent(QHideEvent* event)
     QAbstractButton::hideEvent(event);
 }
 
+void WallpaperActionButton::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+void WallpaperActionButton::setTitleShown(bool shown)
+{
+    if (shown == m_titleShown)
+        return;
+    m_titleShown = shown;
+    updateTitleHelp();
+    updateGeometry();
+    update();
+}
+
+void WallpaperActionButton::retranslate()
+{
+    setText(L(kTitleKey));
+    updateTitleHelp();
+}
+
+void WallpaperActionButton::updateTitleHelp()
+{
+    setToolTip(m_titleShown ? QString() : text());
+    setAccessibleName(m_titleShown ? QString() : text());
+}
+
 QSize WallpaperActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width = int(SymbolSize) + Spacing + metrics.horizontalAdvance(text()) + 2 * PaddingX;
+    const int height = std::max(int(SymbolSize), metrics.height()) + 2 * PaddingY;
+    int width = int(SymbolSize) + 2 * (m_compact ? CompactPaddingX : PaddingX);
+    if (m_titleShown)
+        width += Spacing + metrics.horizontalAdvance(text());
     if (hasMultipleDisplays())
         width += Spacing + int(ChevronSize);
-    const int height = std::max(int(SymbolSize), metrics.height()) + 2 * PaddingY;
-    return {width + 2 * Margin, height + 2 * Margin};
+    // Symbols alone sit in a pill no narrower than high.
+    return {std::max(width, height) + 2 * Margin, height + 2 * Margin};
 }
 
 void WallpaperActionButton::paintEvent(QPaintEvent*)
@@ -170,15 +205,18 @@ void WallpaperActionButton::paintEvent(QPaintEvent*)
 
     const QFontMetrics metrics(font());
     const bool chevron = hasMultipleDisplays();
-    const qreal content = SymbolSize + Spacing + metrics.horizontalAdvance(text()) + (chevron ? Spacing + ChevronSize : 0);
+    const qreal title = m_titleShown ? Spacing + metrics.horizontalAdvance(text()) : 0;
+    const qreal content = SymbolSize + title + (chevron ? Spacing + ChevronSize : 0);
     qreal x = pill.center().x() - content / 2.0;
     SymbolIcon::paint(painter, QRectF(x, pill.top(), SymbolSize, pill.height()), kSymbol, SymbolSize, Qt::white);
     x += SymbolSize + Spacing;
-    painter.setPen(Qt::white);
-    painter.setFont(font());
-    painter.drawText(QRectF(x, pill.top(), metrics.horizontalAdvance(text()) + 1, pill.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
-    x += metrics.horizontalAdvance(text()) + Spacing;
+    if (m_titleShown) {
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        painter.drawText(QRectF(x, pill.top(), metrics.horizontalAdvance(text()) + 1, pill.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+        x += metrics.horizontalAdvance(text()) + Spacing;
+    }
     if (chevron) {
         // Half a turn while the menu is open.
         const QRectF box(x, pill.center().y() - ChevronSize / 2.0, ChevronSize, ChevronSize);

@@ -32,6 +32,7 @@ public:
     static constexpr qreal ChevronSize = 8;
     static constexpr int Spacing = 4;
     static constexpr int PaddingX = 12;
+    static constexpr int CompactPaddingX = 8;
     static constexpr int PaddingY = 8;
     static constexpr qreal HoverScale = 1.05;
     static constexpr int Margin = 4;
@@ -58,6 +59,15 @@ public:
     void handleButtonHover(bool hovering);
     void handleMenuHover(bool hovering);
 
+    // A row short of room pads the pill less, and may show the symbols alone: the
+    // title then becomes the tooltip and the accessible name.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    void setTitleShown(bool shown);
+    bool isTitleShown() const { return m_titleShown; }
+    // The title in the current interface language.
+    void retranslate();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -70,6 +80,7 @@ protected:
 private:
     void updateMenu();
     void positionMenu();
+    void updateTitleHelp();
 
     WallpaperItem m_wallpaper;
     DisplayManager& m_displays;
@@ -78,6 +89,8 @@ private:
     WallpaperManager::ResultHandler m_completion;
     bool m_pointerOnButton = false;
     bool m_menuHovered = false;
+    bool m_compact = false;
+    bool m_titleShown = true;
     QPointer<DisplayMenu> m_menu;
 };
 

@@ -16,6 +16,7 @@ class CacheManager;
 class DataManager;
 class DisplayManager;
 class GlobalNotificationManager;
+class LocalizationManager;
 class PexelsAPIService;
 class Scheduler;
 class UpdateManager;
@@ -36,6 +37,7 @@ struct BrowseServices {
     Scheduler& scheduler;
     WallpaperManager& wallpapers;
     UrlOpener& urlOpener;
+    LocalizationManager& localization;
 
     // The services of `app`.
     static BrowseServices from(AppServices& app);

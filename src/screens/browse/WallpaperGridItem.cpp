@@ -13,6 +13,8 @@
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
 #include "app/components/ActionButton.h"
+#include "engine/DisplayManager.h"
+#include "screens/browse/CardActionBar.h"
 #include "app/components/PhotographerCredit.h"
 #include "app/components/VideoPlayerView.h"
 #include "app/components/WallpaperActionButton.h"
@@ -20,7 +22,6 @@
 #include "screens/browse/VideoBadge.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -90,24 +91,15 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     m_spinner->setColor(Palette::accent());
     m_spinner->setScale(kSpinnerScale);
 
-    m_actionBar = new QWidget(this);
-    m_actionBar->setObjectName(QStringLiteral("actionBar"));
-    m_actionBar->setAttribute(Qt::WA_TranslucentBackground);
-    auto* row = new QHBoxLayout(m_actionBar);
-    row->setContentsMargins(0, 0, 0, 0);
-    // The pills draw a margin of their own; the visible gaps stay 12.
-    row->setSpacing(ActionSpacing - ActionButton::Margin - WallpaperActionButton::Margin);
     m_downloadButton = new ActionButton(QStringLiteral("arrow.down.circle.fill"), L(QStringLiteral("download")),
-                                        Palette::blue(), [this] { downloadWallpaper(); }, m_actionBar);
+                                        Palette::blue(), [this] { downloadWallpaper(); });
     m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
     m_setButton = new WallpaperActionButton(wallpaper, services.displays, services.wallpapers, services.scheduler,
-                                            handleSetWallpaperResult(services), m_actionBar);
+                                            handleSetWallpaperResult(services));
     m_favoriteButton = new ActionButton(QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray(),
-                                        [this] { toggleFavorite(); }, m_actionBar);
+                                        [this] { toggleFavorite(); });
     m_favoriteButton->setObjectName(QStringLiteral("favoriteButton"));
-    row->addWidget(m_downloadButton);
-    row->addWidget(m_setButton);
-    row->addWidget(m_favoriteButton);
+    m_actionBar = new CardActionBar(m_downloadButton, m_setButton, m_favoriteButton, this);
     m_actionBar->hide();
     // While the pill's display menu is open the card stays hovered, even when the
     // menu reaches beyond the card.
@@ -117,6 +109,7 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
         m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl,
                                           [services](const QUrl& url) { services.openUrl(url); }, this);
         m_credit->hide();
+    }
     if (wallpaper.isVideo) {
         m_badge = new VideoBadge(this);
         m_videoSpinner = new ActivitySpinner(this);
@@ -131,9 +124,12 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     if (m_credit)
         m_credit->raise();
 
-    }
-
     connect(&m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
+    // Titles of another length, or the set pill's chevron coming or going, fit the bar anew.
+    connect(&m_services.localization, &LocalizationManager::currentLanguageChanged, this,
+            &WallpaperGridItem::retranslate);
+    connect(&m_services.displays, &DisplayManager::hasMultipleDisplaysChanged, this,
+            &WallpaperGridItem::layoutChildren);
     updateFavoriteButton();
 
     const QSizeF size = cardSize();
@@ -493,6 +489,14 @@ void WallpaperGridItem::updateFavoriteButton()
     layoutChildren();
 }
 
+void WallpaperGridItem::retranslate()
+{
+    m_downloadButton->setLook(m_downloadButton->icon(), L(QStringLiteral("download")),
+                              m_downloadButton->backgroundColor());
+    m_setButton->retranslate();
+    updateFavoriteButton();
+}
+
 void WallpaperGridItem::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -507,8 +511,8 @@ void WallpaperGridItem::layoutChildren()
     m_spinner->setGeometry(QRect(QPoint(int(card.center().x() - spinner.width() / 2.0),
                                         int(placeholderLayout(card).spinnerTop)),
                                  spinner));
-    m_actionBar->adjustSize();
-    const QSize bar = m_actionBar->sizeHint();
+    m_actionBar->fitTo(int(std::floor(card.width())) - 2 * ActionBarInset);
+    const QSize bar = m_actionBar->size();
     // The pills' own margins sit inside the bar: its visible bottom is 16 above the card's.
     const int barY = int(card.bottom()) - ActionBottomPadding - bar.height() + ActionButton::Margin;
     m_actionBar->setGeometry(int(card.center().x() - bar.width() / 2.0), barY, bar.width(), bar.height());

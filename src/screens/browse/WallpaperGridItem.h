@@ -20,6 +20,7 @@ namespace muralis {
 
 class ActionButton;
 class ActivitySpinner;
+class CardActionBar;
 class GlobalNotificationManager;
 class PhotographerCredit;
 class VideoBadge;
@@ -43,8 +44,10 @@ public:
     static constexpr qreal ImageCornerRadius = 18;
     static constexpr qreal HoverScale = 1.04;
     static constexpr int HoverMs = 200;
-    static constexpr int ActionSpacing = 12;
     static constexpr int ActionBottomPadding = 16;
+    // The least room between the action bar and the card's sides; a bar that would
+    // come nearer tightens (CardActionBar).
+    static constexpr int ActionBarInset = 8;
     static constexpr int BadgePadding = 8;
     static constexpr int CreditPadding = 12;
     // Room around the card for its hover growth and shadow; together they make the
@@ -109,7 +112,7 @@ public:
     ActionButton* downloadButton() const { return m_downloadButton; }
     ActionButton* favoriteButton() const { return m_favoriteButton; }
     WallpaperActionButton* setWallpaperButton() const { return m_setButton; }
-    QWidget* actionBar() const { return m_actionBar; }
+    CardActionBar* actionBar() const { return m_actionBar; }
     PhotographerCredit* credit() const { return m_credit; }
 
 signals:
@@ -138,6 +141,8 @@ private:
     void setThumbnail(const QImage& image);
     void updateHoverState();
     void updateFavoriteButton();
+    // The interface language changed: the pills take their new titles.
+    void retranslate();
     void layoutChildren();
     void paintPlaceholder(QPainter& painter, const QRectF& card);
     void paintThumbnail(QPainter& painter, const QRectF& card);
@@ -163,7 +168,7 @@ private:
     QPointer<QVariantAnimation> m_hoverAnimation;
 
     ActivitySpinner* m_spinner = nullptr;
-    QWidget* m_actionBar = nullptr;
+    CardActionBar* m_actionBar = nullptr;
     ActionButton* m_downloadButton = nullptr;
     WallpaperActionButton* m_setButton = nullptr;
     ActionButton* m_favoriteButton = nullptr;
