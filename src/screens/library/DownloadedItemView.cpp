@@ -32,16 +32,6 @@ constexpr qreal kPlaceholderOpacity = 0.3;
 constexpr qreal kPlaceholderSymbolSize = 24;
 constexpr int kTitleLines = 2;
 
-QColor black(double opacity)
-{
-    return QColor(0, 0, 0, int(std::round(255 * opacity)));
-}
-
-QColor white(double opacity)
-{
-    return QColor(255, 255, 255, int(std::round(255 * opacity)));
-}
-
 LibraryCircleButton::Look redownloadLook()
 {
     LibraryCircleButton::Look look;
@@ -146,12 +136,6 @@ void DownloadedItemView::appearOnScreen()
     m_wantsThumbnail = true;
     if (!m_loaded)
         loadThumbnail();
-}
-
-QSize DownloadedItemView::thumbnailPixelSize() const
-{
-    const qreal dpr = devicePixelRatioF();
-    return QSize(int(std::ceil(cardSize().width() * dpr)), int(std::ceil(cardSize().height() * dpr)));
 }
 
 void DownloadedItemView::loadThumbnail()

@@ -71,7 +71,6 @@ private:
     void finishLoading();
     void markVideoError();
     void updateChildren();
-    QSize thumbnailPixelSize() const;
     QRectF barRect(const QRectF& card) const;
     void paintPlaceholder(QPainter& painter, const QRectF& card);
     void paintInfoBar(QPainter& painter, const QRectF& card);

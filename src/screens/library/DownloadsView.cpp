@@ -14,12 +14,9 @@
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
 #include "screens/library/DownloadedItemView.h"
-#include "screens/library/LibraryGridView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -52,14 +49,22 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     m_contentStack = new QStackedLayout(content);
     m_emptyState = buildEmptyState();
     m_emptyState->setParent(content);
-    m_scrollArea = makeClearScrollArea(QStringLiteral("downloadsScroll"), content);
-    m_grid = new LibraryGridView;
-    m_scrollArea->setWidget(m_grid);
-    m_grid->setAutoFillBackground(false);   // after setWidget(), which turns it on
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &DownloadsView::revealVisibleCards);
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DownloadsView::revealVisibleCards);
+    m_cards = std::make_unique<CardGrid>(
+        QStringLiteral("downloadsScroll"), content,
+        CardGrid::Hooks{
+            [](const DownloadedItem& item) { return item.id; },
+            [this](const DownloadedItem& item) {
+                const QString id = item.id;
+                return new DownloadedItemView(m_services, item, [this, id] { openPreview(id); },
+                                              [this, id] { askToDelete(id); });
+            },
+            [](DownloadedItemView* card, const DownloadedItem& item) {
+                card->setItem(item);
+                return true;
+            },
+            [this] { return this->content() == Content::grid; }});
     m_contentStack->addWidget(m_emptyState);
-    m_contentStack->addWidget(m_scrollArea);
+    m_contentStack->addWidget(m_cards->scrollArea());
     column->addWidget(content, 1);
 
     DataManager& library = m_services.library();
@@ -73,7 +78,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
         if (!n.userInfo.value(UserInfoKeys::success).toBool())
             return;
         const QString itemId = n.userInfo.value(UserInfoKeys::wallpaper).value<WallpaperItem>().id;
-        for (DownloadedItemView* card : std::as_const(m_cards))
+        for (DownloadedItemView* card : m_cards->allCards())
             if (card->item().originalId == itemId)
                 card->reload();
     });
@@ -162,35 +167,8 @@ std::optional<DownloadedItem> DownloadsView::record(const QString& recordId) con
 
 void DownloadsView::updateCards()
 {
-    // Cards are kept by record: a new record gets a card, a removed one loses it,
-    // the others keep theirs and their pictures.
-    QHash<QString, DownloadedItemView*> kept;
-    for (const DownloadedItem& item : m_services.library().downloadedItems()) {
-        DownloadedItemView* card = m_cards.take(item.id);
-        if (card) {
-            card->setItem(item);
-        } else {
-            const QString id = item.id;
-            card = new DownloadedItemView(m_services, item, [this, id] { openPreview(id); },
-                                          [this, id] { askToDelete(id); });
-            card->hide();
-            card->setParent(m_grid);
-            card->setLoadsWhenShown(false);
-        }
-        kept.insert(item.id, card);
-    }
-    for (DownloadedItemView* gone : std::as_const(m_cards)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_cards = kept;
-
-    QList<LibraryCard*> shown;
-    for (const DownloadedItem& item : filteredItems())
-        if (DownloadedItemView* card = m_cards.value(item.id))
-            shown.append(card);
-    m_grid->setCards(shown);
-    revealVisibleCards();
+    // Every record has its card; the selected filter picks those on show.
+    m_cards->update(m_services.library().downloadedItems(), filteredItems());
 }
 
 CustomDeleteConfirmationView* DownloadsView::deleteConfirmation() const
@@ -205,22 +183,19 @@ DownloadedItemPreviewView* DownloadsView::previewSheet() const
 
 QList<DownloadedItemView*> DownloadsView::shownCards() const
 {
-    QList<DownloadedItemView*> cards;
-    for (LibraryCard* card : m_grid->cards())
-        cards.append(static_cast<DownloadedItemView*>(card));
-    return cards;
+    return m_cards->shownCards();
 }
 
 void DownloadsView::updateContent()
 {
     updateEmptyState();
     const bool grid = content() == Content::grid;
-    m_contentStack->setCurrentWidget(grid ? static_cast<QWidget*>(m_scrollArea) : m_emptyState);
+    m_contentStack->setCurrentWidget(grid ? static_cast<QWidget*>(m_cards->scrollArea()) : m_emptyState);
     if (!grid) {
         m_gridOnScreen = false;
         return;
     }
-    revealVisibleCards();
+    m_cards->reveal();
     if (isVisible() && !m_gridOnScreen) {
         m_gridOnScreen = true;
         scheduleScrollViewStyling();
@@ -245,14 +220,6 @@ void DownloadsView::updateEmptyState()
     }
     }
     m_emptySubtitle->setText(text(QStringLiteral("downloads_will_show_here")));
-}
-
-void DownloadsView::revealVisibleCards()
-{
-    if (content() != Content::grid)
-        return;
-    const QWidget* viewport = m_scrollArea->viewport();
-    m_grid->revealCards(QRect(QPoint(0, m_scrollArea->verticalScrollBar()->value()), viewport->size()));
 }
 
 void DownloadsView::scheduleScrollViewStyling()

@@ -4,16 +4,16 @@
 #include "platform/Scheduler.h"
 #include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/DownloadFilter.h"
+#include "screens/library/LibraryCardGrid.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 class QStackedLayout;
 
 namespace muralis {
@@ -23,7 +23,6 @@ class CustomDeleteConfirmationView;
 class DownloadedItemPreviewView;
 class DownloadedItemView;
 class FilterChip;
-class LibraryGridView;
 class PageContext;
 class SymbolView;
 
@@ -67,12 +66,12 @@ public:
     SymbolView* emptySymbol() const { return m_emptySymbol; }
     QLabel* emptyTitle() const { return m_emptyTitle; }
     QLabel* emptySubtitle() const { return m_emptySubtitle; }
-    QScrollArea* scrollArea() const { return m_scrollArea; }
-    LibraryGridView* gridView() const { return m_grid; }
+    QScrollArea* scrollArea() const { return m_cards->scrollArea(); }
+    LibraryGridView* gridView() const { return m_cards->gridView(); }
     CustomDeleteConfirmationView* deleteConfirmation() const;
     DownloadedItemPreviewView* previewSheet() const;
     // The card of the record with `recordId`, if any.
-    DownloadedItemView* card(const QString& recordId) const { return m_cards.value(recordId); }
+    DownloadedItemView* card(const QString& recordId) const { return m_cards->card(recordId); }
     // The cards in the grid, in order.
     QList<DownloadedItemView*> shownCards() const;
 
@@ -86,7 +85,6 @@ private:
     void updateCards();
     void updateContent();
     void updateEmptyState();
-    void revealVisibleCards();
     void scheduleScrollViewStyling();
     std::optional<DownloadedItem> record(const QString& recordId) const;
     QString text(const QString& key) const;
@@ -98,15 +96,14 @@ private:
     DeleteConfirmationFlow<CustomDeleteConfirmationView, DownloadedItem> m_deletion;
     bool m_gridOnScreen = false;
 
-    QHash<QString, DownloadedItemView*> m_cards;   // every record's card, by record id
+    using CardGrid = LibraryCardGrid<DownloadedItem, DownloadedItemView>;
+    std::unique_ptr<CardGrid> m_cards;   // every record's card, by record id
     QList<FilterChip*> m_chips;
     QStackedLayout* m_contentStack = nullptr;
     QWidget* m_emptyState = nullptr;
     SymbolView* m_emptySymbol = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptySubtitle = nullptr;
-    QScrollArea* m_scrollArea = nullptr;
-    LibraryGridView* m_grid = nullptr;
     QPointer<DownloadedItemPreviewView> m_preview;
 };
 

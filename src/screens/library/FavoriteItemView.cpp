@@ -27,16 +27,6 @@ constexpr qreal kCaptionSize = 11;
 constexpr qreal kCaption2Size = 10;
 constexpr qreal kTitle2Size = 17;
 
-QColor black(double opacity)
-{
-    return QColor(0, 0, 0, int(std::round(255 * opacity)));
-}
-
-QColor white(double opacity)
-{
-    return QColor(255, 255, 255, int(std::round(255 * opacity)));
-}
-
 LibraryCard::Look favoriteLook()
 {
     LibraryCard::Look look;
@@ -146,12 +136,6 @@ void FavoriteItemView::loadThumbnail()
         m_source = image;
         showThumbnail(image);
     });
-}
-
-QSize FavoriteItemView::thumbnailPixelSize() const
-{
-    const qreal dpr = devicePixelRatioF();
-    return QSize(int(std::ceil(cardSize().width() * dpr)), int(std::ceil(cardSize().height() * dpr)));
 }
 
 void FavoriteItemView::showThumbnail(const QImage& source)

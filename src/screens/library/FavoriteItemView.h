@@ -57,7 +57,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QSize thumbnailPixelSize() const;
     // Scales the picture for the card's size off the GUI thread, then shows it.
     void showThumbnail(const QImage& source);
     void paintHoverPanel(QPainter& painter, const QRectF& card);

@@ -11,12 +11,10 @@
 #include "core/LocalizationManager.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/library/FavoriteItemView.h"
-#include "screens/library/LibraryGridView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -70,15 +68,28 @@ void FavoritesView::buildLayout()
     m_contentStack = new QStackedLayout(content);
     m_emptyState = buildEmptyState();
     m_emptyState->setParent(content);
-    m_scrollArea = makeClearScrollArea(QStringLiteral("favoritesScroll"), content);
-    m_grid = new LibraryGridView;
-    m_grid->setPaddingY(GridPaddingY);
-    m_scrollArea->setWidget(m_grid);
-    m_grid->setAutoFillBackground(false);   // after setWidget(), which turns it on
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &FavoritesView::revealVisibleCards);
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FavoritesView::revealVisibleCards);
+    m_cards = std::make_unique<CardGrid>(
+        QStringLiteral("favoritesScroll"), content,
+        CardGrid::Hooks{
+            [](const FavoriteItem& favorite) { return favorite.id; },
+            [this](const FavoriteItem& favorite) {
+                const QString id = favorite.id;
+                return new FavoriteItemView(m_services, favorite, [this, id] {
+                    for (const FavoriteItem& current : m_services.library().favoriteItems())
+                        if (current.id == id) {
+                            openPreview(current);
+                            return;
+                        }
+                });
+            },
+            [](FavoriteItemView* card, const FavoriteItem& favorite) {
+                card->setFavoriteItem(favorite);
+                return true;
+            },
+            [this] { return m_cards && m_contentStack->currentWidget() == m_cards->scrollArea(); }},
+        GridPaddingY);
     m_contentStack->addWidget(m_emptyState);
-    m_contentStack->addWidget(m_scrollArea);
+    m_contentStack->addWidget(m_cards->scrollArea());
     column->addWidget(content, 1);
 }
 
@@ -137,10 +148,7 @@ WallpaperPreviewView* FavoritesView::previewSheet() const
 
 QList<FavoriteItemView*> FavoritesView::shownCards() const
 {
-    QList<FavoriteItemView*> cards;
-    for (LibraryCard* card : m_grid->cards())
-        cards.append(static_cast<FavoriteItemView*>(card));
-    return cards;
+    return m_cards->shownCards();
 }
 
 void FavoritesView::updateFavorites()
@@ -152,57 +160,24 @@ void FavoritesView::updateFavorites()
 
 void FavoritesView::updateCards()
 {
-    QHash<QString, FavoriteItemView*> kept;
-    QList<LibraryCard*> shown;
-    for (const FavoriteItem& favorite : m_services.library().favoriteItems()) {
-        if (kept.contains(favorite.id))
-            continue;   // one card per favourite, even if the file lists it twice
-        FavoriteItemView* card = m_cards.take(favorite.id);
-        if (card) {
-            card->setFavoriteItem(favorite);
-        } else {
-            const QString id = favorite.id;
-            card = new FavoriteItemView(m_services, favorite, [this, id] {
-                for (const FavoriteItem& current : m_services.library().favoriteItems())
-                    if (current.id == id) {
-                        openPreview(current);
-                        return;
-                    }
-            });
-            card->hide();
-            card->setParent(m_grid);
-        }
-        kept.insert(favorite.id, card);
-        shown.append(card);
-    }
-    for (FavoriteItemView* gone : std::as_const(m_cards)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_cards = kept;
-    m_grid->setCards(shown);
-    revealVisibleCards();
+    // One card per favourite, even if the file lists it twice.
+    const QList<FavoriteItem> favorites = m_services.library().favoriteItems();
+    m_cards->update(favorites, favorites);
 }
 
 void FavoritesView::updateContent()
 {
-    const bool wasGrid = m_contentStack->currentWidget() == m_scrollArea;
+    QScrollArea* scrollArea = m_cards->scrollArea();
+    const bool wasGrid = m_contentStack->currentWidget() == scrollArea;
     if (content() == Content::empty) {
         m_contentStack->setCurrentWidget(m_emptyState);
         return;
     }
-    m_contentStack->setCurrentWidget(m_scrollArea);
-    revealVisibleCards();
+    m_contentStack->setCurrentWidget(scrollArea);
+    m_cards->reveal();
     // The scroll view comes on screen: its scrollers get the window's look shortly after.
     if (!wasGrid)
         m_services.scheduler().runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
-}
-
-void FavoritesView::revealVisibleCards()
-{
-    if (!m_scrollArea || m_contentStack->currentWidget() != m_scrollArea)
-        return;
-    m_grid->revealCards(QRect(QPoint(0, m_scrollArea->verticalScrollBar()->value()), m_scrollArea->viewport()->size()));
 }
 
 void FavoritesView::openPreview(const FavoriteItem& favorite)

@@ -3,16 +3,16 @@
 #include "catalog/FavoriteItem.h"
 #include "catalog/WallpaperItem.h"
 #include "platform/Scheduler.h"
+#include "screens/library/LibraryCardGrid.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 class QStackedLayout;
 
 namespace muralis {
@@ -20,7 +20,6 @@ namespace muralis {
 class AppServices;
 class FavoriteItemView;
 class GradientAnimationBackground;
-class LibraryGridView;
 class PageContext;
 class WallpaperPreviewView;
 
@@ -58,8 +57,8 @@ public:
     QString countText() const;
     QLabel* countLabel() const { return m_countLabel; }
     QWidget* emptyState() const { return m_emptyState; }
-    QScrollArea* scrollArea() const { return m_scrollArea; }
-    LibraryGridView* gridView() const { return m_grid; }
+    QScrollArea* scrollArea() const { return m_cards->scrollArea(); }
+    LibraryGridView* gridView() const { return m_cards->gridView(); }
     GradientAnimationBackground* background() const { return m_background; }
     WallpaperPreviewView* previewSheet() const;
     // The cards in the grid, in the library's order.
@@ -72,7 +71,6 @@ private:
     void updateFavorites();
     void updateCards();
     void updateContent();
-    void revealVisibleCards();
     QString text(const char* key) const;
 
     PageContext& m_context;
@@ -80,13 +78,12 @@ private:
     std::optional<WallpaperItem> m_selectedWallpaper;
     QPointer<WallpaperPreviewView> m_preview;
 
-    QHash<QString, FavoriteItemView*> m_cards;   // by the favourite's id
+    using CardGrid = LibraryCardGrid<FavoriteItem, FavoriteItemView>;
+    std::unique_ptr<CardGrid> m_cards;   // by the favourite's id
     GradientAnimationBackground* m_background = nullptr;
     QLabel* m_countLabel = nullptr;
     QStackedLayout* m_contentStack = nullptr;
     QWidget* m_emptyState = nullptr;
-    QScrollArea* m_scrollArea = nullptr;
-    LibraryGridView* m_grid = nullptr;
 };
 
 } // namespace muralis

@@ -178,6 +178,22 @@ void LibraryCard::paintEvent(QPaintEvent*)
     paintFace(painter, card);
 }
 
+QSize LibraryCard::thumbnailPixelSize() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return QSize(int(std::ceil(m_cardSize.width() * dpr)), int(std::ceil(m_cardSize.height() * dpr)));
+}
+
+QColor LibraryCard::black(double opacity)
+{
+    return QColor(0, 0, 0, int(std::round(255 * opacity)));
+}
+
+QColor LibraryCard::white(double opacity)
+{
+    return QColor(255, 255, 255, int(std::round(255 * opacity)));
+}
+
 void LibraryCard::paintFilled(QPainter& painter, const QRectF& card, const QImage& image)
 {
     if (image.isNull())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -94,7 +95,13 @@ protected:
     // moved to where the grown card shows that point.
     QRect shownChildRect(const QPointF& restingTopLeft, const QSize& size) const;
 
+    // The card's size in device pixels: the size its picture is read at.
+    QSize thumbnailPixelSize() const;
+
     // Shared drawing of the cards.
+    // Black and white at `opacity` (0 .. 1).
+    static QColor black(double opacity);
+    static QColor white(double opacity);
     // The picture filled into the card: cropped to the card's proportion.
     static void paintFilled(QPainter& painter, const QRectF& card, const QImage& image);
     // A round mark in the card's centre: `symbol` at 48 on a 64 circle.

@@ -38,19 +38,9 @@ constexpr qreal kBadgeRadius = 6;
 constexpr int kNameLines = 2;
 constexpr qreal kPanelTextSpacing = 4;
 
-QColor black(double opacity)
-{
-    return QColor(0, 0, 0, int(std::round(255 * opacity)));
-}
-
 QColor gray(double opacity)
 {
     return Palette::withOpacity(Palette::gray(), opacity);
-}
-
-QColor white(double opacity)
-{
-    return QColor(255, 255, 255, int(std::round(255 * opacity)));
 }
 
 } // namespace
@@ -158,12 +148,6 @@ void LocalWallpaperItemView::appearOnScreen()
     m_wantsThumbnail = true;
     if (m_thumbnailImage.isNull() && !m_thumbnailFailed)
         loadThumbnail();
-}
-
-QSize LocalWallpaperItemView::thumbnailPixelSize() const
-{
-    const qreal dpr = devicePixelRatioF();
-    return QSize(int(std::ceil(cardSize().width() * dpr)), int(std::ceil(cardSize().height() * dpr)));
 }
 
 void LocalWallpaperItemView::loadThumbnail()

@@ -82,7 +82,6 @@ private:
     void refreshICloudStatus();
     void setStatus(iCloudStatus status);
     void updateChildren();
-    QSize thumbnailPixelSize() const;
     QRectF panelRect(const QRectF& card) const;
 
     void paintPicture(QPainter& painter, const QRectF& card);

@@ -17,7 +17,6 @@
 #include "platform/FilePanels.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 #include "screens/library/LibraryActions.h"
-#include "screens/library/LibraryGridView.h"
 #include "screens/library/LocalWallpaperFilter.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpaperKinds.h"
@@ -28,8 +27,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -110,17 +107,30 @@ void LocalWallpapersView::buildLayout()
     m_loadingView = new LoadingView(content);
     m_emptyState = buildEmptyState();
     m_emptyState->setParent(content);
-    m_scrollArea = makeClearScrollArea(QStringLiteral("localScroll"), content);
-    m_grid = new LibraryGridView;
-    m_scrollArea->setWidget(m_grid);
-    m_grid->setAutoFillBackground(false);
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &LocalWallpapersView::revealVisibleCards);
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &LocalWallpapersView::revealVisibleCards);
+    m_cards = std::make_unique<CardGrid>(
+        QStringLiteral("localScroll"), content,
+        CardGrid::Hooks{
+            [](const LocalWallpaperItem& item) { return item.imagePath; },
+            [this](const LocalWallpaperItem& item) {
+                const QString path = item.imagePath;
+                return new LocalWallpaperItemView(
+                    m_services, item, [this, path] { openPreview(path); }, [this, path] { askToDelete(path); },
+                    [this, path] {
+                        if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
+                            setAsWallpaper(*record);
+                    },
+                    [this](const QString& message) { showICloudAlert(message); });
+            },
+            [](LocalWallpaperItemView* card, const LocalWallpaperItem& item) {
+                if (!sameFile(card->wallpaper(), item))
+                    return false;
+                card->setWallpaper(item);   // the same file, perhaps at another position
+                return true;
+            },
+            [this] { return this->content() == Content::grid; }});
     m_contentStack->addWidget(m_loadingView);
     m_contentStack->addWidget(m_emptyState);
-    m_contentStack->addWidget(m_scrollArea);
+    m_contentStack->addWidget(m_cards->scrollArea());
     column->addWidget(content, 1);
 
     auto* zone = new QWidget(this);
@@ -224,8 +234,8 @@ void LocalWallpapersView::updateContent()
         m_contentStack->setCurrentWidget(m_emptyState);
         break;
     case Content::grid:
-        m_contentStack->setCurrentWidget(m_scrollArea);
-        revealVisibleCards();
+        m_contentStack->setCurrentWidget(m_cards->scrollArea());
+        m_cards->reveal();
         break;
     }
 }
@@ -239,43 +249,8 @@ void LocalWallpapersView::updateChips()
 
 void LocalWallpapersView::updateCards()
 {
-    QHash<QString, LocalWallpaperItemView*> kept;
-    for (const LocalWallpaperItem& item : m_model->localWallpapers()) {
-        LocalWallpaperItemView* card = m_cards.take(item.imagePath);
-        if (card && !sameFile(card->wallpaper(), item)) {
-            card->hide();
-            card->deleteLater();
-            card = nullptr;
-        }
-        if (card)
-            card->setWallpaper(item);   // the same file, perhaps at another position
-        if (!card) {
-            const QString path = item.imagePath;
-            card = new LocalWallpaperItemView(
-                m_services, item, [this, path] { openPreview(path); }, [this, path] { askToDelete(path); },
-                [this, path] {
-                    if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
-                        setAsWallpaper(*record);
-                },
-                [this](const QString& message) { showICloudAlert(message); });
-            card->hide();
-            card->setParent(m_grid);
-            card->setLoadsWhenShown(false);
-        }
-        kept.insert(item.imagePath, card);
-    }
-    for (LocalWallpaperItemView* gone : std::as_const(m_cards)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_cards = kept;
-
-    QList<LibraryCard*> shown;
-    for (const LocalWallpaperItem& item : m_model->filteredWallpapers())
-        if (LocalWallpaperItemView* card = m_cards.value(item.imagePath))
-            shown.append(card);
-    m_grid->setCards(shown);
-    revealVisibleCards();
+    // Every file of the folder has its card; the filter picks those on show.
+    m_cards->update(m_model->localWallpapers(), m_model->filteredWallpapers());
 }
 
 bool LocalWallpapersView::isShowingICloudAlert() const
@@ -300,23 +275,12 @@ QMessageBox* LocalWallpapersView::iCloudAlert() const
 
 LocalWallpaperItemView* LocalWallpapersView::card(const QString& path) const
 {
-    return m_cards.value(path);
+    return m_cards->card(path);
 }
 
 QList<LocalWallpaperItemView*> LocalWallpapersView::shownCards() const
 {
-    QList<LocalWallpaperItemView*> cards;
-    for (LibraryCard* card : m_grid->cards())
-        cards.append(static_cast<LocalWallpaperItemView*>(card));
-    return cards;
-}
-
-void LocalWallpapersView::revealVisibleCards()
-{
-    if (!m_scrollArea || content() != Content::grid)
-        return;
-    const QWidget* viewport = m_scrollArea->viewport();
-    m_grid->revealCards(QRect(QPoint(0, m_scrollArea->verticalScrollBar()->value()), viewport->size()));
+    return m_cards->shownCards();
 }
 
 void LocalWallpapersView::showEvent(QShowEvent* event)

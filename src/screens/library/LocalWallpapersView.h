@@ -3,18 +3,18 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/library/DeleteConfirmationFlow.h"
+#include "screens/library/LibraryCardGrid.h"
 #include "screens/library/LocalWallpaperItem.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QMessageBox;
-class QScrollArea;
 class QStackedLayout;
 
 namespace muralis {
@@ -23,7 +23,6 @@ class AppServices;
 class DragAndDropUploadView;
 class FilterChip;
 class CustomLocalDeleteConfirmationView;
-class LibraryGridView;
 class LoadingView;
 class LocalWallpaperItemView;
 class LocalWallpaperPreviewView;
@@ -84,8 +83,8 @@ public:
     BorderedButton* uploadButton() const { return m_uploadButton; }
     BorderedButton* emptyStateButton() const { return m_emptyStateButton; }
     DragAndDropUploadView* dropZone() const { return m_dropZone; }
-    LibraryGridView* gridView() const { return m_grid; }
-    QScrollArea* scrollArea() const { return m_scrollArea; }
+    LibraryGridView* gridView() const { return m_cards->gridView(); }
+    QScrollArea* scrollArea() const { return m_cards->scrollArea(); }
     QWidget* emptyState() const { return m_emptyState; }
     LoadingView* loadingView() const { return m_loadingView; }
     CustomLocalDeleteConfirmationView* deleteConfirmation() const;
@@ -111,7 +110,6 @@ private:
     void updateCards();
     void updateContent();
     void updateChips();
-    void revealVisibleCards();
     QString text(const char* key) const;
 
     PageContext& m_context;
@@ -123,7 +121,8 @@ private:
     QString m_iCloudAlertMessage;
     QList<NotificationCenter::Token> m_tokens;
 
-    QHash<QString, LocalWallpaperItemView*> m_cards;    // every record's card, by path
+    using CardGrid = LibraryCardGrid<LocalWallpaperItem, LocalWallpaperItemView>;
+    std::unique_ptr<CardGrid> m_cards;    // every record's card, by path
     QList<FilterChip*> m_chips;
     BorderedButton* m_chooseFolderButton = nullptr;
     BorderedButton* m_uploadButton = nullptr;
@@ -131,8 +130,6 @@ private:
     QStackedLayout* m_contentStack = nullptr;
     LoadingView* m_loadingView = nullptr;
     QWidget* m_emptyState = nullptr;
-    QScrollArea* m_scrollArea = nullptr;
-    LibraryGridView* m_grid = nullptr;
     DragAndDropUploadView* m_dropZone = nullptr;
     QPointer<LocalWallpaperPreviewView> m_preview;
     QPointer<QMessageBox> m_iCloudAlert;
