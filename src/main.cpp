@@ -2,6 +2,7 @@
 #include "app/AppServices.h"
 #include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
+#include "app/WallpaperChangeTimer.h"
 #include "platform/ProcessSetup.h"
 #include "platform/TerminationSignals.h"
 #include "screens/ScreenPages.h"
@@ -26,6 +27,9 @@ int main(int argc, char* argv[])
     // The application delegate (status item, modes, window handling) starts beside the scene.
     muralis::AppDelegate delegate(QApplication::arguments(), services, pages, muralis::AppDelegate::productionPlatform());
     delegate.applicationDidFinishLaunching();
+    // The wallpaper change frequency runs the status menu's change request.
+    muralis::WallpaperChangeTimer changeTimer(services.settings(), services.scheduler(),
+                                              [&delegate] { delegate.changeWallpaper(); });
     scene.createMainWindow();
     return QApplication::exec();
 }

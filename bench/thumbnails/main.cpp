@@ -139,11 +139,12 @@ int main(int argc, char* argv[])
     GlobalNotificationManager notices(Scheduler::shared(), center);
     QList<Phase> phases;
     {
-        CacheManager cache(data.path(), Scheduler::shared(), center, notices);
+        CacheManager cache(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("cold (network, decode, write)", cache, items, true);
     }
     {
-        CacheManager restarted(data.path(), Scheduler::shared(), center, notices);
+        CacheManager restarted(data.path(), Scheduler::shared(), center, notices,
+                                  [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("warm (from disk after restart)", restarted, items, false);
         phases << loadAll("warm (from memory)", restarted, items, false);
     }

@@ -1,34 +1,40 @@
-// Processor time and memory of a 1080p video wallpaper, for both video surfaces,
-// beside the cost of decoding the same clip alone with ffmpeg on one thread.
+// Processor time, memory and frame delivery of a 1080p30 video wallpaper, beside the
+// cost of decoding the same clip alone with ffmpeg on one thread, in one run:
 //
 //   cmake --build build --target bench_video_wallpaper
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_video_wallpaper [--seconds 20]
+//   build/bench/bench_video_wallpaper [--rounds 3] [--seconds 20]
 //
-// The program runs each measurement in a child process of its own, so that peak
-// memory belongs to one surface only.
+// The bench starts its own Xvfb (3840x1080, room for two 1920x1080 screens side by
+// side) so that the X server's processor time belongs to the measured run alone.
+// Each measurement runs in a child process of its own, so that peak memory belongs
+// to that row only; each round measures every row once, and the table shows the
+// median of the rounds, each round's figures taken as a ratio to that round's floor.
+// When mpv is installed, `mpv --vo=x11 --hwdec=no` on the same clip is a reference row.
 
 #include "engine/DisplayManager.h"
-#include "engine/MediaWallpaperPlayer.h"
-#include "engine/QtVideoWallpaperBackend.h"
-#include "engine/VideoSinkWidget.h"
+#include "engine/GStreamerVideoWallpaperBackend.h"
+#include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
-#include "platform/QtDisplays.h"
 #include "platform/X11DesktopWindow.h"
-#include "platform/X11WindowList.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeWindowList.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLoggingCategory>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
-#include <QVideoSink>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,8 +44,14 @@ using namespace muralis;
 namespace {
 
 constexpr int kClipSeconds = 10;
+constexpr int kFramesPerSecond = 30;
 constexpr int kWarmUpMs = 2000;
 constexpr int kDefaultSeconds = 20;
+constexpr int kDefaultRounds = 3;
+const QRect kLeftScreen(0, 0, 1920, 1080);
+const QRect kRightScreen(1920, 0, 1920, 1080);
+
+using Values = QMap<QString, double>;
 
 QTextStream& out()
 {
@@ -47,15 +59,17 @@ QTextStream& out()
     return stream;
 }
 
-double seconds(const timeval& t)
+QString loadAverage()
 {
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
 }
 
 double cpuSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -66,29 +80,11 @@ long peakKiB(int who)
     return usage.ru_maxrss;
 }
 
-// The X server this process draws on, when it is a local Xvfb: its CPU time counts too.
-qint64 findXServer()
-{
-    const QString display = qEnvironmentVariable("DISPLAY");
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmdline.readAll().split('\0');
-        if (!args.isEmpty() && args.first().endsWith("Xvfb") && args.contains(display.toUtf8()))
-            return pid;
-    }
-    return -1;
-}
-
+// Processor seconds a process (all its threads) has used so far.
 double processCpuSeconds(qint64 pid)
 {
     QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (pid < 0 || !stat.open(QIODevice::ReadOnly))
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
         return 0.0;
     const QByteArray text = stat.readAll();
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
@@ -96,17 +92,48 @@ double processCpuSeconds(qint64 pid)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Child: plays the clip as the wallpaper and prints "app=<cpu s> x=<cpu s> seconds=<s> peak=<KiB> frames=<n>".
-int playAsWallpaper(const QString& clip, VideoWallpaperWindow::Surface surface, int playSeconds)
+long processPeakKiB(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void print(const Values& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        out() << it.key() << '=' << it.value() << ' ';
+    out() << '\n';
+    out().flush();
+}
+
+// Child: plays the clip as the wallpaper (mode one, two, paused or quarter) and
+// prints what it cost over `playSeconds` after the warm-up.
+int playAsWallpaper(const QString& clip, const QString& mode, int playSeconds, qint64 xServer)
 {
     if (QGuiApplication::platformName() != "xcb") {
-        QTextStream(stderr) << "needs an X server (run under xvfb-run)\n";
+        QTextStream(stderr) << "needs an X server\n";
         return 2;
     }
-    QtDisplays displays;
-    X11WindowList windowList;
+    FakeDisplays displays;
+    QList<Displays::Screen> screens{FakeDisplays::screen(1, "LEFT", kLeftScreen)};
+    if (mode == "two")
+        screens.append(FakeDisplays::screen(2, "RIGHT", kRightScreen));
+    displays.setScreens(screens);
+    FakeWindowList windowList;
     X11DesktopWindow desktopWindow;
-    QtVideoWallpaperBackend backend(desktopWindow, surface);
+    GStreamerVideoWallpaperBackend backend(desktopWindow);
     NotificationCenter center;
     DisplayManager displayManager(displays, Scheduler::shared());
     WindowMonitorManager monitor(displays, windowList, Scheduler::shared(), center);
@@ -117,44 +144,50 @@ int playAsWallpaper(const QString& clip, VideoWallpaperWindow::Surface surface, 
     VideoWallpaperManager manager(displayManager, monitor, backend, Scheduler::shared(), center, settings);
 
     QEventLoop loop;
-    bool started = false;
+    std::optional<bool> started;
     manager.startVideoWallpaper(clip, DisplayTarget::all(), [&](bool ok, std::optional<QString>) {
         started = ok;
         loop.quit();
     });
-    loop.exec();
     if (!started)
+        loop.exec();
+    if (!*started)
         return 1;
-    QTimer::singleShot(kWarmUpMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    QList<GStreamerWallpaperPlayer*> players;
+    for (WallpaperPlayer* p : manager.players())
+        players.append(static_cast<GStreamerWallpaperPlayer*>(p));
+    if (mode == "quarter")
+        for (GStreamerWallpaperPlayer* p : players)
+            p->setFrameStep(4);
+    wait(kWarmUpMs);
+    if (mode == "paused") {
+        manager.pauseVideoWallpaper();
+        wait(1000);
+    }
 
-    const qint64 xServer = findXServer();
-    auto* window = static_cast<VideoWallpaperWindow*>(manager.wallpaperWindows().at(0));
-    const qint64 paintedBefore = window->sinkWidget() ? window->sinkWidget()->paintedFrames() : 0;
-    // Frames the player hands to the surface, whichever surface it is.
-    auto& player = static_cast<MediaWallpaperPlayer*>(manager.players().at(0))->mediaPlayer();
-    qint64 delivered = 0;
-    QObject::connect(player.videoSink(), &QVideoSink::videoFrameChanged, &loop, [&delivered] { ++delivered; });
+    const auto before = players.first()->frameStats();
+    const qint64 passesBefore = players.first()->pipeline()->passes();
     const double appBefore = cpuSeconds(RUSAGE_SELF);
     const double xBefore = processCpuSeconds(xServer);
     QElapsedTimer wall;
     wall.start();
-    QTimer::singleShot(playSeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    wait(playSeconds * 1000);
     const double elapsed = wall.elapsed() / 1000.0;
-    const double app = cpuSeconds(RUSAGE_SELF) - appBefore;
-    const double x = processCpuSeconds(xServer) - xBefore;
-    const qint64 painted = window->sinkWidget() ? window->sinkWidget()->paintedFrames() - paintedBefore : -1;
-    out() << "app=" << app << " x=" << x << " seconds=" << elapsed << " peak=" << peakKiB(RUSAGE_SELF)
-          << " frames=" << delivered << " painted=" << painted << "\n";
-    out().flush();
+    const auto after = players.first()->frameStats();
+    print({{"app", cpuSeconds(RUSAGE_SELF) - appBefore},
+           {"x", processCpuSeconds(xServer) - xBefore},
+           {"seconds", elapsed},
+           {"peak", double(peakKiB(RUSAGE_SELF))},
+           {"shown", double(after.rendered - before.rendered)},
+           {"late", double(after.dropped - before.dropped)},
+           {"irregular", double(after.irregular - before.irregular)},
+           {"loops", double(players.first()->pipeline()->passes() - passesBefore)}});
     manager.stopVideoWallpaper();
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
+    wait(200);
     return 0;
 }
 
-// Child: runs a command and prints the CPU time and peak memory of it alone.
+// Child: runs a command to its end and prints the processor time and peak memory of it alone.
 int measureCommand(const QStringList& command)
 {
     QProcess process;
@@ -162,25 +195,17 @@ int measureCommand(const QStringList& command)
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return 1;
-    out() << "app=" << cpuSeconds(RUSAGE_CHILDREN) << " x=0 seconds=" << kClipSeconds
-          << " peak=" << peakKiB(RUSAGE_CHILDREN) << " frames=-1 painted=-1\n";
+    print({{"app", cpuSeconds(RUSAGE_CHILDREN)},
+           {"x", 0},
+           {"seconds", kClipSeconds},
+           {"peak", double(peakKiB(RUSAGE_CHILDREN))}});
     return 0;
 }
 
-QMap<QString, double> runChild(const QStringList& args, bool withOpenGL = false)
+Values parse(const QByteArray& text)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    if (withOpenGL) {
-        // QVideoWidget draws through OpenGL, which the program otherwise leaves off.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
-        child.setProcessEnvironment(env);
-    }
-    child.start(QCoreApplication::applicationFilePath(), args);
-    child.waitForFinished(-1);
-    QMap<QString, double> values;
-    for (const QByteArray& part : child.readAllStandardOutput().trimmed().split(' ')) {
+    Values values;
+    for (const QByteArray& part : text.trimmed().split(' ')) {
         const QList<QByteArray> kv = part.split('=');
         if (kv.size() == 2)
             values.insert(QString::fromUtf8(kv.at(0)), kv.at(1).toDouble());
@@ -188,40 +213,200 @@ QMap<QString, double> runChild(const QStringList& args, bool withOpenGL = false)
     return values;
 }
 
-int orchestrate(int playSeconds)
+Values runChild(const QStringList& args, const QString& display)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.remove("QT_QPA_PLATFORM");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    child.waitForFinished(-1);
+    const Values values = parse(child.readAllStandardOutput());
+    if (values.isEmpty())
+        QTextStream(stderr) << args.join(' ') << " failed:\n" << child.readAllStandardError().right(2000) << '\n';
+    return values;
+}
+
+// The reference player on the same X server, measured like the wallpaper.
+Values runMpv(const QString& mpv, const QString& clip, const QString& display, qint64 xServer, int playSeconds)
+{
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    player.setProcessEnvironment(env);
+    player.start(mpv, {"--no-config", "--really-quiet", "--vo=x11", "--hwdec=no", "--loop-file=inf", "--no-border",
+                       "--geometry=1920x1080+0+0", clip});
+    if (!player.waitForStarted())
+        return {};
+    QThread::msleep(kWarmUpMs);
+    const qint64 pid = player.processId();
+    const double appBefore = processCpuSeconds(pid);
+    const double xBefore = processCpuSeconds(xServer);
+    QElapsedTimer wall;
+    wall.start();
+    QThread::msleep(playSeconds * 1000);
+    Values values{{"app", processCpuSeconds(pid) - appBefore},
+                  {"x", processCpuSeconds(xServer) - xBefore},
+                  {"seconds", wall.elapsed() / 1000.0},
+                  {"peak", double(processPeakKiB(pid))}};
+    player.terminate();
+    if (!player.waitForFinished(5000))
+        player.kill();
+    return player.state() == QProcess::NotRunning && values.value("app") > 0 ? values : Values{};
+}
+
+// An Xvfb of our own on a free display number.
+struct XServer {
+    QProcess process;
+    QString display;
+    bool start()
+    {
+        for (int n = 80; n < 200; ++n) {
+            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+                continue;
+            display = QString(":%1").arg(n);
+            process.start("Xvfb", {display, "-screen", "0", "3840x1080x24", "-nolisten", "tcp"});
+            if (!process.waitForStarted())
+                return false;
+            for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+                    return true;
+                QThread::msleep(50);
+            }
+            process.kill();
+            process.waitForFinished();
+        }
+        return false;
+    }
+    ~XServer()
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+    }
+};
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QString number(double value, int decimals)
+{
+    return value < 0 ? QString("-") : QString::number(value, 'f', decimals);
+}
+
+int orchestrate(int playSeconds, int rounds)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath("clip-1080p.mp4");
+    const QString clip = dir.filePath("clip-1080p30.mp4");
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i",
-                            QString("testsrc2=size=1920x1080:rate=30:duration=%1").arg(kClipSeconds), "-pix_fmt",
-                            "yuv420p", "-c:v", "libx264", "-preset", "veryfast", clip});
+                            QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(kFramesPerSecond).arg(kClipSeconds),
+                            "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", clip});
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
         QTextStream(stderr) << "ffmpeg could not make the clip\n";
         return 1;
     }
-    out() << "1080p30 H.264 clip of " << kClipSeconds << " s, wallpaper played " << playSeconds
-          << " s after a " << kWarmUpMs / 1000 << " s warm-up\n\n";
-    out() << "| run | CPU s per s (app + X server) | peak RSS | frames shown / painted per s |\n";
-    out() << "|---|---|---|---|\n";
-    auto row = [](const QString& name, const QMap<QString, double>& v) {
-        if (v.isEmpty()) {
-            out() << "| " << name << " | failed | | |\n";
-            return;
-        }
-        const double s = v.value("seconds");
-        out() << "| " << name << " | " << QString::number((v.value("app") + v.value("x")) / s, 'f', 3) << " ("
-              << QString::number(v.value("app") / s, 'f', 3) << " + " << QString::number(v.value("x") / s, 'f', 3)
-              << ") | " << QString::number(v.value("peak") / 1024.0, 'f', 0) << " MiB | "
-              << (v.value("frames") < 0 ? QString("-") : QString::number(v.value("frames") / s, 'f', 1)) << " / "
-              << (v.value("painted") < 0 ? QString("-") : QString::number(v.value("painted") / s, 'f', 1)) << " |\n";
-        out().flush();
-    };
-    row("decode floor: ffmpeg -threads 1 -f null",
-        runChild({"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"}));
+    XServer xserver;
+    if (!xserver.start()) {
+        QTextStream(stderr) << "could not start Xvfb\n";
+        return 1;
+    }
+    const qint64 xPid = xserver.process.processId();
+    const QString mpv = QStandardPaths::findExecutable("mpv");
     const QString secs = QString::number(playSeconds);
-    row("wallpaper, QVideoWidget", runChild({"--surface", "widget", "--clip", clip, "--seconds", secs}, true));
-    row("wallpaper, painted from QVideoSink", runChild({"--surface", "sink", "--clip", clip, "--seconds", secs}));
+    const QString x = QString::number(xPid);
+
+    struct Row {
+        QString name;
+        std::function<Values()> run;
+        QList<Values> results;
+    };
+    QList<Row> rows{
+        {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
+         [&] {
+             return runChild({"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null",
+                              "-"},
+                             xserver.display);
+         },
+         {}},
+        {"wallpaper, one screen",
+         [&] { return runChild({"--play", "one", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         {}},
+        {"wallpaper, two screens, same video",
+         [&] { return runChild({"--play", "two", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         {}},
+        {"wallpaper, one screen, paused",
+         [&] { return runChild({"--play", "paused", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         {}},
+        {"wallpaper, one screen, every 4th frame",
+         [&] { return runChild({"--play", "quarter", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         {}},
+    };
+    if (!mpv.isEmpty())
+        rows.append({"reference: `mpv --vo=x11 --hwdec=no`",
+                     [&] { return runMpv(mpv, clip, xserver.display, xPid, playSeconds); }, {}});
+
+    const QString loadBefore = loadAverage();
+    for (int round = 0; round < rounds; ++round)
+        for (Row& row : rows)
+            row.results.append(row.run());
+    const QString loadAfter = loadAverage();
+
+    out() << "1080p30 H.264 clip of " << kClipSeconds << " s; each wallpaper row measured over " << playSeconds
+          << " s after a " << kWarmUpMs / 1000 << " s warm-up; median of " << rounds
+          << " rounds; load average " << loadBefore << " before, " << loadAfter << " after\n\n";
+    out() << "| run | CPU × floor | CPU s per s (program + X) | peak RSS | frames shown per s | late | "
+             "irregular | loops |\n";
+    out() << "|---|---|---|---|---|---|---|---|\n";
+    const QList<Values>& floors = rows.first().results;
+    for (const Row& row : rows) {
+        QList<double> ratio, cpu, program, xs, peak, shown, late, irregular, loops;
+        for (qsizetype i = 0; i < row.results.size(); ++i) {
+            const Values& v = row.results.at(i);
+            const Values& floor = floors.at(i);
+            if (v.isEmpty() || floor.isEmpty())
+                continue;
+            const double s = v.value("seconds");
+            const double perSecond = (v.value("app") + v.value("x")) / s;
+            ratio.append(perSecond / (floor.value("app") / floor.value("seconds")));
+            cpu.append(perSecond);
+            program.append(v.value("app") / s);
+            xs.append(v.value("x") / s);
+            peak.append(v.value("peak") / 1024.0);
+            if (v.contains("shown")) {
+                shown.append(v.value("shown") / s);
+                late.append(v.value("late"));
+                irregular.append(v.value("irregular"));
+                loops.append(v.value("loops"));
+            }
+        }
+        if (cpu.isEmpty()) {
+            out() << "| " << row.name << " | failed | | | | | | |\n";
+            continue;
+        }
+        out() << "| " << row.name << " | " << number(median(ratio), 2) << " | " << number(median(cpu), 3) << " ("
+              << number(median(program), 3) << " + " << number(median(xs), 3) << ") | "
+              << number(median(peak), 0) << " MiB | " << number(median(shown), 1) << " | "
+              << number(median(late), 0) << " | " << number(median(irregular), 0) << " | "
+              << number(median(loops), 0) << " |\n";
+    }
+    // Two screens against one, round by round.
+    QList<double> twoOverOne;
+    for (qsizetype i = 0; i < rounds; ++i) {
+        const Values one = rows.at(1).results.value(i), two = rows.at(2).results.value(i);
+        if (!one.isEmpty() && !two.isEmpty())
+            twoOverOne.append(((two.value("app") + two.value("x")) / two.value("seconds"))
+                              / ((one.value("app") + one.value("x")) / one.value("seconds")));
+    }
+    out() << "\ntwo screens ÷ one screen: " << number(median(twoOverOne), 2) << "\n";
+    out().flush();
     return 0;
 }
 
@@ -229,22 +414,28 @@ int orchestrate(int playSeconds)
 
 int main(int argc, char* argv[])
 {
-    muralis::prepareProcessEnvironment();
-    QLoggingCategory::setFilterRules("qt.multimedia.*.debug=false");
-    QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.value(0) == "--measure")
-        return measureCommand(args.mid(1));
-    auto option = [&args](const QString& name, const QString& fallback) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+    const QStringList raw = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list.append(QString::fromLocal8Bit(argv[i]));
+        return list;
+    }();
+    auto option = [&raw](const QString& name, const QString& fallback) {
+        const int i = raw.indexOf(name);
+        return i >= 0 && i + 1 < raw.size() ? raw.at(i + 1) : fallback;
     };
-    const int playSeconds = option("--seconds", QString::number(kDefaultSeconds)).toInt();
-    const QString surface = option("--surface", {});
-    if (!surface.isEmpty())
-        return playAsWallpaper(option("--clip", {}),
-                               surface == "widget" ? VideoWallpaperWindow::Surface::videoWidget
-                                                   : VideoWallpaperWindow::Surface::videoSink,
-                               playSeconds);
-    return orchestrate(playSeconds);
+    if (raw.value(0) == "--measure") {
+        QCoreApplication app(argc, argv);
+        return measureCommand(raw.mid(1));
+    }
+    if (!option("--play", {}).isEmpty()) {
+        muralis::prepareProcessEnvironment();
+        QApplication app(argc, argv);
+        return playAsWallpaper(option("--clip", {}), option("--play", {}),
+                               option("--seconds", QString::number(kDefaultSeconds)).toInt(),
+                               option("--x", "0").toLongLong());
+    }
+    QCoreApplication app(argc, argv);
+    return orchestrate(option("--seconds", QString::number(kDefaultSeconds)).toInt(),
+                       std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt()));
 }

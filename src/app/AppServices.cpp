@@ -10,6 +10,7 @@
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
@@ -23,6 +24,7 @@
 #include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
+#include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UrlOpener.h"
@@ -46,8 +48,9 @@ AppPlatform AppPlatform::production()
                        VideoWallpaperBackend::shared(),
                        UrlOpener::shared(),
                        FilePanels::shared(),
-                       LoginItems::shared(),
                        Clipboard::shared(),
+                       LoginItems::shared(),
+                       PowerSource::shared(),
                        Places::dataFolder(),
                        AppConfig::shared(),
                        systemPreferredLanguages(),
@@ -62,8 +65,9 @@ struct AppServices::Parts {
     UserDefaults* defaults = nullptr;
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
-    LoginItems* loginItems = nullptr;
     Clipboard* clipboard = nullptr;
+    LoginItems* loginItems = nullptr;
+    PowerSource* powerSource = nullptr;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -76,6 +80,7 @@ struct AppServices::Parts {
     VideoWallpaperManager* videoWallpapers = nullptr;
     WallpaperManager* wallpapers = nullptr;
     DesktopIconManager* desktopIcons = nullptr;
+    VideoPlaybackPolicy* videoPlayback = nullptr;
 
     // Destroyed in reverse order of construction.
     std::unique_ptr<GlobalNotificationManager> ownNotices;
@@ -93,6 +98,7 @@ struct AppServices::Parts {
 
     // While these live, the services above are their classes' shared() instances.
     std::vector<std::shared_ptr<void>> publications;
+    std::unique_ptr<VideoPlaybackPolicy> ownVideoPlayback;
 };
 
 namespace {
@@ -115,6 +121,7 @@ AppServices::AppServices(const AppPlatform& p)
     d->urlOpener = &p.urlOpener;
     d->filePanels = &p.filePanels;
     d->loginItems = &p.loginItems;
+    d->powerSource = &p.powerSource;
     d->clipboard = &p.clipboard;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
@@ -136,11 +143,13 @@ AppServices::AppServices(const AppPlatform& p)
 
     d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization);
     d->library = d->ownLibrary.get();
-    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices);
+    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
+                                                 [&settings] { return settings.cacheCleanupFrequency(); });
     d->cache = d->ownCache.get();
     d->ownUpdates = std::make_unique<UpdateManager>(UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder,
-                                                    p.config.version, p.scheduler, p.defaults, p.urlOpener,
-                                                    [&settings] { return settings.pexelsApiKey(); });
+                                                    currentAppVersion(p.config), p.scheduler, p.defaults, p.urlOpener,
+                                                    [&settings] { return settings.pexelsApiKey(); },
+                                                    [&settings] { return settings.updateCheckFrequency(); });
     d->updates = d->ownUpdates.get();
 
     d->ownDisplays = std::make_unique<DisplayManager>(p.displays, p.scheduler);
@@ -166,8 +175,18 @@ AppServices::AppServices(const AppPlatform& p)
         p.desktopIcons, p.defaults, p.scheduler,
         [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
+    d->ownVideoPlayback = std::make_unique<VideoPlaybackPolicy>(settings, p.powerSource, *d->videoWallpapers);
+    d->videoPlayback = d->ownVideoPlayback.get();
+    connectSettings();
 
     publishShared();
+}
+
+void AppServices::connectSettings()
+{
+    // A new cleanup frequency sweeps the media cache with its age at once.
+    QObject::connect(d->settings, &SettingsManager::cacheCleanupFrequencyChanged, d->cache,
+                     [cache = d->cache] { cache->sweepExpiredFiles(); });
 }
 
 AppServices::~AppServices()
@@ -176,6 +195,7 @@ AppServices::~AppServices()
         return;
     d->publications.clear();
     // Later services hold references to earlier ones: end them first.
+    d->ownVideoPlayback.reset();
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
     d->ownVideoWallpapers.reset();
@@ -210,8 +230,9 @@ NotificationCenter& AppServices::center() const { return *d->center; }
 UserDefaults& AppServices::defaults() const { return *d->defaults; }
 UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
 FilePanels& AppServices::filePanels() const { return *d->filePanels; }
-LoginItems& AppServices::loginItems() const { return *d->loginItems; }
 Clipboard& AppServices::clipboard() const { return *d->clipboard; }
+LoginItems& AppServices::loginItems() const { return *d->loginItems; }
+PowerSource& AppServices::powerSource() const { return *d->powerSource; }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }
@@ -224,5 +245,6 @@ WindowMonitorManager& AppServices::windowMonitor() const { return *d->windowMoni
 VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWallpapers; }
 WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
 DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
+VideoPlaybackPolicy& AppServices::videoPlayback() const { return *d->videoPlayback; }
 
 } // namespace muralis

@@ -24,11 +24,13 @@ class LocalizationManager;
 class LoginItems;
 class NotificationCenter;
 class PexelsAPIService;
+class PowerSource;
 class Scheduler;
 class SettingsManager;
 class UpdateManager;
 class UrlOpener;
 class UserDefaults;
+class VideoPlaybackPolicy;
 class VideoWallpaperBackend;
 class VideoWallpaperManager;
 class WallpaperManager;
@@ -50,8 +52,9 @@ struct AppPlatform {
     VideoWallpaperBackend& videoBackend;
     UrlOpener& urlOpener;
     FilePanels& filePanels;
-    LoginItems& loginItems;
     Clipboard& clipboard;
+    LoginItems& loginItems;
+    PowerSource& powerSource;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -86,8 +89,9 @@ public:
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;
-    LoginItems& loginItems() const;
     Clipboard& clipboard() const;
+    LoginItems& loginItems() const;
+    PowerSource& powerSource() const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;
@@ -103,11 +107,14 @@ public:
     VideoWallpaperManager& videoWallpapers() const;
     WallpaperManager& wallpapers() const;
     DesktopIconManager& desktopIcons() const;
+    VideoPlaybackPolicy& videoPlayback() const;
 
 private:
     struct Parts;
     // Makes every service the `shared()` instance of its class while this lives.
     void publishShared();
+    // Lets the services follow the settings that act on them.
+    void connectSettings();
     std::unique_ptr<Parts> d;
 };
 

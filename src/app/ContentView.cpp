@@ -7,8 +7,11 @@
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
 #include "app/components/LanguageChangeListener.h"
+#include "platform/ProcessSetup.h"
 
 #include <QDebug>
+#include <QHideEvent>
+#include <QShowEvent>
 
 namespace muralis {
 
@@ -115,6 +118,28 @@ void ContentView::setLanguageMenu(QWidget* menu)
         menu->show();
     }
     layoutLayers();
+}
+
+void ContentView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Minimised is not gone; closed to the tray is: the page, its cards and their
+    // pictures go, and so does the memory they held.
+    if (event->spontaneous() || !m_detail)
+        return;
+    static_cast<RoundedPanel*>(m_detailPanel)->setContent(nullptr);
+    m_detail = nullptr;
+    m_scheduler.runLater(memoryReleaseDelay, this, [this] {
+        if (!isVisible())
+            releaseFreedMemory();
+    });
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_detail)
+        buildDetail();
 }
 
 void ContentView::resizeEvent(QResizeEvent* event)

@@ -54,11 +54,18 @@ public:
     QWidget* languageMenu() const { return m_languageMenu; }
     GradientAnimationBackground* background() const { return m_background; }
 
+    // After the window was hidden this long, what freed memory the page left is
+    // handed back to the system.
+    static constexpr Scheduler::Duration memoryReleaseDelay{1000};
+
 signals:
     void selectedMenuItemChanged(MenuItem item);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A hidden window (closed to the tray) holds no page: it is built anew on showing.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildSidebar();

@@ -3,8 +3,11 @@
 #include "app/GradientAnimationBackground.h"
 #include "app/components/Painting.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace muralis {
 
@@ -24,7 +27,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         if (!m_background)
             return;
@@ -33,11 +36,18 @@ protected:
         QPainterPath outside;
         outside.addRect(QRectF(rect()));
         outside = outside.subtracted(Painting::roundedRect(QRectF(rect()), m_radius));
-        // Draw the background as it lies under this widget, only in the corners.
-        const QPoint origin = mapTo(window(), QPoint(0, 0)) - m_background->mapTo(window(), QPoint(0, 0));
-        painter.translate(-origin);
-        outside.translate(origin);
-        m_background->paintGradient(painter, QRectF(m_background->rect()), &outside);
+        // The background as the panel shows it beneath itself, only in the corners,
+        // each corner on its own so only the corners' pixels are made.
+        const QRectF r(rect());
+        const qreal c = std::ceil(m_radius);
+        for (const QPointF& corner : {r.topLeft(), QPointF(r.right() - c, r.top()), QPointF(r.left(), r.bottom() - c),
+                                      QPointF(r.right() - c, r.bottom() - c)}) {
+            QPainterPath square;
+            square.addRect(QRectF(corner, QSizeF(c, c)));
+            const QPainterPath piece = outside.intersected(square);
+            for (const QRect& area : event->region())
+                m_background->paintBackdrop(painter, this, area, &piece);
+        }
     }
 
 private:
@@ -58,6 +68,9 @@ RoundedPanel::RoundedPanel(qreal radius, Material material, GradientAnimationBac
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_corners = new CornerCover(radius, m_background, this);
+    // The drifting background leaves the panel alone until the change would show through it.
+    if (m_background)
+        m_background->addPanel(this);
 }
 
 void RoundedPanel::setContent(QWidget* content)
@@ -76,11 +89,17 @@ void RoundedPanel::setContent(QWidget* content)
     m_corners->raise();
 }
 
-void RoundedPanel::paintEvent(QPaintEvent*)
+void RoundedPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Painting::roundedRect(QRectF(rect()), m_radius), materialColor(m_material));
+    const QPainterPath shape = Painting::roundedRect(QRectF(rect()), m_radius);
+    // The background beneath as the panel shows it: it follows the drift in steps.
+    if (m_background) {
+        for (const QRect& area : event->region())
+            m_background->paintBackdrop(painter, this, area, &shape);
+    }
+    painter.fillPath(shape, materialColor(m_material));
 }
 
 void RoundedPanel::resizeEvent(QResizeEvent* event)

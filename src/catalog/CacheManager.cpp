@@ -7,6 +7,7 @@
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
@@ -158,7 +159,8 @@ CacheManager& CacheManager::shared()
 }
 
 CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
-                           GlobalNotificationManager& notices, QObject* parent)
+                           GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency,
+                           QObject* parent)
     : QObject(parent)
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(thumbnailFolderName)))
@@ -167,12 +169,25 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     , m_scheduler(scheduler)
     , m_center(center)
     , m_notices(notices)
+    , m_cleanupFrequency(std::move(cleanupFrequency))
 {
     // Entries carry no cost of their own: the limits count entries.
     m_imageCache.setMaxCost(imageCacheCountLimit);
     m_videoPlayerCache.setMaxCost(videoPlayerCacheCountLimit);
     createCacheDirectories();
     scheduleCleanup();
+    // In the tray nothing shows the pictures: their memory goes, their files stay.
+    center.addObserver(NotificationNames::appEnteredBackgroundMode, this,
+                       [this](const Notification&) { releaseMemory(); });
+}
+
+void CacheManager::releaseMemory()
+{
+    {
+        QMutexLocker lock(&m_imageMutex);
+        m_imageCache.clear();
+    }
+    m_videoPlayerCache.clear();
 }
 
 CacheManager::~CacheManager()
@@ -562,13 +577,43 @@ void CacheManager::previewTransferEnded(quint64 transferId, bool success, const 
 
 void CacheManager::scheduleCleanup()
 {
+    sweepExpiredFiles();
+    m_nextSweep.cancel();
+    m_nextSweep = m_scheduler.runLater(sweepInterval, this, [this] { scheduleCleanup(); });
+}
+
+std::optional<qint64> CacheManager::cleanupAgeSeconds(CacheCleanupFrequency frequency)
+{
+    switch (frequency) {
+    case CacheCleanupFrequency::never:
+        return std::nullopt;
+    case CacheCleanupFrequency::daily:
+        return dayInSeconds;
+    case CacheCleanupFrequency::weekly:
+        return expiryAgeSeconds;
+    case CacheCleanupFrequency::monthly:
+        return monthInSeconds;
+    }
+    return expiryAgeSeconds;
+}
+
+void CacheManager::sweepExpiredFiles()
+{
+    const CacheCleanupFrequency frequency = m_cleanupFrequency ? m_cleanupFrequency() : CacheCleanupFrequency::weekly;
+    const std::optional<qint64> age = cleanupAgeSeconds(frequency);
+    if (!age) {
+        qInfo().noquote() << "[CacheManager] Cache cleanup is off: nothing is swept";
+        return;
+    }
     const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};
+    const QDateTime now = m_scheduler.now();
+    const qint64 maxAge = *age;
     m_scheduler.runInBackground(
-        this, [folders, now = m_scheduler.now()] { return cleanupExpiredFiles(folders, now); },
+        this, [folders, now, maxAge] { return cleanupExpiredFiles(folders, now, maxAge); },
         [this](int removed) { emit cleanupFinished(removed); });
 }
 
-int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now)
+int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now, qint64 maxAgeSeconds)
 {
     int removed = 0;
     for (const QString& folder : folders) {
@@ -579,7 +624,7 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries) {
             const QDateTime created = entryDate(entry);
-            if (!created.isValid() || created.msecsTo(now) <= expiryAgeSeconds * 1000)
+            if (!created.isValid() || created.msecsTo(now) <= maxAgeSeconds * 1000)
                 continue;
             bool ok = false;
             if (entry.isDir() && !entry.isSymLink())

@@ -2,6 +2,8 @@
 
 #include "catalog/VideoDownloadDelegate.h"
 #include "catalog/WallpaperItem.h"
+#include "core/SettingsOptions.h"
+#include "platform/Scheduler.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -14,8 +16,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -23,13 +27,13 @@ namespace muralis {
 
 class GlobalNotificationManager;
 class NotificationCenter;
-class Scheduler;
 
 // Keeps the grid thumbnails and the looping preview videos of catalogue items: in
 // memory (decoded images, ready players) and as files under "WallpaperCache" in the
 // application's data folder. Preloads a result page's thumbnails through a small
-// gate, downloads preview videos with progress, and once per run deletes cache
-// files older than seven days.
+// gate, downloads preview videos with progress, and sweeps the cache files older
+// than the cleanup frequency's age (a day, a week, a month, or never): at start,
+// once a day while the program runs, and when the frequency changes.
 class CacheManager final : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +43,11 @@ public:
     static constexpr auto dataFolderName = "Data";
     static constexpr int imageCacheCountLimit = 100;
     static constexpr int videoPlayerCacheCountLimit = 20;
-    static constexpr qint64 expiryAgeSeconds = 604'800;    // 7 days
+    static constexpr qint64 expiryAgeSeconds = 604'800;    // 7 days: the weekly age
+    static constexpr qint64 dayInSeconds = 86'400;
+    static constexpr qint64 monthInSeconds = 30 * dayInSeconds;
+    // How often the sweep runs again while the program runs.
+    static constexpr std::chrono::milliseconds sweepInterval{dayInSeconds * 1000};
     static constexpr int thumbnailRequestTimeoutMs = 10'000;
     static constexpr int preloadSlotHoldMs = 100;           // each preload request holds its slot this long
     static constexpr int thumbnailJpegQuality = 80;
@@ -50,6 +58,8 @@ public:
     using PlayerPtr = std::shared_ptr<QMediaPlayer>;
     using PlayerCompletion = std::function<void(PlayerPtr)>;
     using ThumbnailCompletion = std::function<void(QImage)>;
+    // The cleanup frequency setting, read at each sweep.
+    using CleanupFrequency = std::function<CacheCleanupFrequency()>;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static CacheManager& shared();
@@ -57,7 +67,7 @@ public:
     // `documentsFolder` is the folder that holds "WallpaperCache"; the four folders
     // are created and the sweep of old files starts at once.
     CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
-                 GlobalNotificationManager& notices, QObject* parent = nullptr);
+                 GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency, QObject* parent = nullptr);
     ~CacheManager() override;
 
     QString cacheDirectory() const { return m_cacheDirectory; }
@@ -100,9 +110,19 @@ public:
     void loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
                           QObject* context, PlayerCompletion completion);
 
+    // Lets go of the thumbnails and preview players kept in memory (done when the
+    // program goes to the tray); the files stay. Main thread.
+    void releaseMemory();
+
     // Deletes the direct entries of the folders whose creation (else modification)
-    // time lies more than seven days before `now`; returns how many went.
-    static int cleanupExpiredFiles(const QStringList& folders, const QDateTime& now);
+    // time lies more than `maxAgeSeconds` before `now`; returns how many went.
+    static int cleanupExpiredFiles(const QStringList& folders, const QDateTime& now,
+                                   qint64 maxAgeSeconds = expiryAgeSeconds);
+    // The age beyond which the sweep deletes a file; none for "never".
+    static std::optional<qint64> cleanupAgeSeconds(CacheCleanupFrequency frequency);
+    // Sweeps now, with the current cleanup frequency, off the main thread
+    // (cleanupFinished follows); does nothing for "never".
+    void sweepExpiredFiles();
 
 signals:
     // A thumbnail file was written (main thread).
@@ -141,6 +161,8 @@ private:
     Scheduler& m_scheduler;
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
+    CleanupFrequency m_cleanupFrequency;
+    TaskHandle m_nextSweep;
     QNetworkAccessManager m_network;
 
     mutable QMutex m_imageMutex;

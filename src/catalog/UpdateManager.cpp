@@ -137,7 +137,7 @@ UpdateManager& UpdateManager::shared()
 
 UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
                              Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,
-                             ApiKeyProvider pexelsApiKey, QObject* parent)
+                             ApiKeyProvider pexelsApiKey, CheckFrequencyProvider checkFrequency, QObject* parent)
     : QObject(parent)
     , m_updateCheckURL(std::move(updateCheckURL))
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
@@ -146,6 +146,7 @@ UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QS
     , m_defaults(defaults)
     , m_opener(opener)
     , m_pexelsApiKey(std::move(pexelsApiKey))
+    , m_checkFrequency(std::move(checkFrequency))
 {
     loadLastCheckDate();
     recordFirstRunDate();
@@ -200,13 +201,32 @@ void UpdateManager::saveLastCheckDate()
     emit lastCheckDateChanged();
 }
 
+std::optional<qint64> UpdateManager::checkIntervalFor(UpdateCheckFrequency frequency)
+{
+    switch (frequency) {
+    case UpdateCheckFrequency::daily:
+        return dailyIntervalSeconds;
+    case UpdateCheckFrequency::weekly:
+        return checkIntervalSeconds;
+    case UpdateCheckFrequency::monthly:
+        return monthlyIntervalSeconds;
+    case UpdateCheckFrequency::never:
+        return std::nullopt;
+    }
+    return checkIntervalSeconds;
+}
+
 bool UpdateManager::shouldCheckForUpdates() const
 {
+    const UpdateCheckFrequency frequency = m_checkFrequency ? m_checkFrequency() : UpdateCheckFrequency::weekly;
+    const std::optional<qint64> interval = checkIntervalFor(frequency);
+    if (!interval)
+        return false;
     if (!m_lastCheckDate.isValid())
         return true;
     const qint64 elapsedMs = m_lastCheckDate.msecsTo(m_scheduler.now());
     // A last check in the future means the clock was moved back: check again.
-    return elapsedMs < 0 || elapsedMs >= checkIntervalSeconds * 1000;
+    return elapsedMs < 0 || elapsedMs >= *interval * 1000;
 }
 
 bool UpdateManager::checkForUpdatesIfDue()

@@ -2,6 +2,7 @@
 
 #include "catalog/UpdateError.h"
 #include "catalog/UpdateInfo.h"
+#include "core/SettingsOptions.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -34,7 +35,9 @@ public:
     static constexpr auto firstRunDateKey = "FirstRunDate";
     static constexpr auto cacheFolderName = "UpdateCache";
     static constexpr auto updateCheckPath = "/app/update/check.php?app=wallpapers";
-    static constexpr qint64 checkIntervalSeconds = 604'800;   // 7 days
+    static constexpr qint64 checkIntervalSeconds = 604'800;   // 7 days: the weekly interval
+    static constexpr qint64 dailyIntervalSeconds = 86'400;
+    static constexpr qint64 monthlyIntervalSeconds = 30 * dailyIntervalSeconds;
     static constexpr int requestTimeoutMs = 6'000;
     static constexpr int keptAnswerFiles = 5;
 
@@ -46,6 +49,8 @@ public:
     };
 
     using ApiKeyProvider = std::function<QString()>;
+    // The update check frequency setting, read each time a check may be due.
+    using CheckFrequencyProvider = std::function<UpdateCheckFrequency()>;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static UpdateManager& shared();
@@ -54,7 +59,7 @@ public:
     // a network error without sending anything.
     UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
                   Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,
-                  ApiKeyProvider pexelsApiKey, QObject* parent = nullptr);
+                  ApiKeyProvider pexelsApiKey, CheckFrequencyProvider checkFrequency, QObject* parent = nullptr);
 
     // The endpoint under a service base; empty when the base is.
     static QString updateCheckUrlFor(const QString& serviceBase);
@@ -73,7 +78,11 @@ public:
     // The version offered versions are compared with ("1.0" when none was given).
     QString currentVersion() const { return m_currentVersion; }
 
-    // True when no check succeeded yet or the last one is at least 7 days old.
+    // The time between automatic checks; none for "never".
+    static std::optional<qint64> checkIntervalFor(UpdateCheckFrequency frequency);
+    // Whether the automatic check is due: never with the frequency "never";
+    // otherwise when no check succeeded yet or the last one is at least a day, a
+    // week or a month old, as the check frequency says.
     bool shouldCheckForUpdates() const;
     // Starts a check; the published state follows on the main thread.
     void checkForUpdates();
@@ -112,6 +121,7 @@ private:
     UserDefaults& m_defaults;
     UrlOpener& m_opener;
     ApiKeyProvider m_pexelsApiKey;
+    CheckFrequencyProvider m_checkFrequency;
     QNetworkAccessManager m_network;
 
     bool m_isCheckingUpdate = false;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace muralis {
@@ -15,6 +16,7 @@ class FilePanels;
 class GlobalNotificationManager;
 class LoginItems;
 class NotificationCenter;
+class Scheduler;
 class UserDefaults;
 
 // The user's 17 settings. Changing a property only changes the value in memory (and
@@ -126,10 +128,23 @@ public:
     // Folder, login-item and cache operations.
     void ensureDirectoriesExist();
     void updateLaunchAtLogin();
+    // Lets the user choose the folder in an open panel; a new folder is saved and
+    // made, and a new local folder is announced ("localWallpaperPathChanged") in a
+    // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
     QString calculateCacheSize();
     void clearCache();
+    // The same two off the main thread, for the settings page: `done` runs on the
+    // main thread later, and not at all once `context` is gone. The folder is the
+    // download folder at the time of the call. Clearing a folder that may not be
+    // emptied is refused at once, with a notice, and returns false.
+    void calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString sizeText)> done);
+    bool clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done);
+    // The bytes of the files directly inside `folder` and its "Thumbnails"
+    // subfolder, and their removal (the "Thumbnails" folder itself stays). Any thread.
+    static qint64 cacheBytes(const QString& folder);
+    static void clearCacheFolder(const QString& folder);
     // False for a folder that clearing must never empty: the file system root, the
     // home folder, the user's standard folders, and the program's data folder or any
     // folder around it.
@@ -175,6 +190,8 @@ private:
     LoginItems& m_loginItems;
     FilePanels& m_filePanels;
     bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
+    // Tells the user and returns true when `folder` may not be emptied.
+    bool refuseClearing(const QString& folder);
 
     WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;
     WallpaperChangeMode m_wallpaperChangeMode = WallpaperChangeMode::random;

@@ -7,6 +7,7 @@
 #include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
+#include "platform/Scheduler.h"
 
 #include <QDebug>
 #include <QDir>
@@ -81,7 +82,13 @@ bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, voi
         (this->*current)().toLocalFile(), L(QStringLiteral("select")));
     if (!chosen || chosen->isEmpty())
         return false;
-    (this->*assign)(QUrl::fromLocalFile(*chosen));
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(*chosen));
+    if (url == (this->*current)()) {
+        // The folder already set: nothing to save or announce, but it is made again if it went.
+        ensureDirectoriesExist();
+        return false;
+    }
+    (this->*assign)(url);
     saveSettings();
     ensureDirectoriesExist();
     return true;
@@ -101,9 +108,8 @@ void SettingsManager::chooseLocalWallpaperPath()
         this, [this] { m_center.post(NotificationNames::localWallpaperPathChanged); }, Qt::QueuedConnection);
 }
 
-QString SettingsManager::calculateCacheSize()
+qint64 SettingsManager::cacheBytes(const QString& folder)
 {
-    const QString folder = downloadFolder();
     qint64 total = 0;
     for (const QString& path : {folder, folder.isEmpty() ? QString() : QDir(folder).filePath(kThumbnailsFolderName)}) {
         // A subfolder counts with the size of its own entry, not of its contents.
@@ -111,7 +117,20 @@ QString SettingsManager::calculateCacheSize()
             if (!entry.isSymLink())
                 total += entry.size();
     }
-    return formatByteCount(total);
+    return total;
+}
+
+QString SettingsManager::calculateCacheSize()
+{
+    return formatByteCount(cacheBytes(downloadFolder()));
+}
+
+void SettingsManager::calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString)> done)
+{
+    const QString folder = downloadFolder();
+    scheduler.runInBackground(
+        context, [folder] { return formatByteCount(cacheBytes(folder)); },
+        [done = std::move(done)](QString text) { done(std::move(text)); });
 }
 
 bool SettingsManager::mayClearCacheFolder(const QString& folder) const
@@ -129,21 +148,42 @@ bool SettingsManager::mayClearCacheFolder(const QString& folder) const
     return true;
 }
 
-void SettingsManager::clearCache()
+bool SettingsManager::refuseClearing(const QString& folder)
 {
-    const QString folder = downloadFolder();
+    if (mayClearCacheFolder(folder))
+        return false;
+    qInfo().noquote() << kLogPrefix << "Refusing to clear the cache in" << folder;
+    m_notices.showError(L(QStringLiteral("cache_clear_refused")));
+    return true;
+}
+
+void SettingsManager::clearCacheFolder(const QString& folder)
+{
     if (folder.isEmpty())
         return;
-    if (!mayClearCacheFolder(folder)) {
-        qInfo().noquote() << kLogPrefix << "Refusing to clear the cache in" << folder;
-        m_notices.showError(L(QStringLiteral("cache_clear_refused")));
-        return;
-    }
     for (const QFileInfo& entry : entriesOf(folder))
         if (entry.fileName() != kThumbnailsFolderName)
             removeEntry(entry);
     for (const QFileInfo& entry : entriesOf(QDir(folder).filePath(kThumbnailsFolderName)))
         removeEntry(entry);
+}
+
+void SettingsManager::clearCache()
+{
+    const QString folder = downloadFolder();
+    if (folder.isEmpty() || refuseClearing(folder))
+        return;
+    clearCacheFolder(folder);
+}
+
+bool SettingsManager::clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done)
+{
+    const QString folder = downloadFolder();
+    if (folder.isEmpty() || refuseClearing(folder))
+        return false;
+    qInfo().noquote() << kLogPrefix << "Clearing the cache in" << folder;
+    scheduler.runInBackground(context, [folder] { clearCacheFolder(folder); }, std::move(done));
+    return true;
 }
 
 QString SettingsManager::formatByteCount(qint64 bytes)

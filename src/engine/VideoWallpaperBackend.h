@@ -13,7 +13,7 @@ class VideoWallpaperBackend {
 public:
     virtual ~VideoWallpaperBackend() = default;
 
-    // The production backend (Qt Multimedia on GStreamer, X11 desktop windows).
+    // The production backend (GStreamer pipelines drawing into X11 desktop windows).
     static VideoWallpaperBackend& shared();
 
     // A player that starts loading `filePath` at once. Its status is unknown until it

@@ -82,6 +82,8 @@ void VideoWallpaperManager::resumeVideoWallpaper()
                 it.value()->play();
         }
         m_pausedByUser = false;
+        // The user's own resume wins over energy saving until the power changes again.
+        m_pausedForPower = false;
         m_isPlaying = true;
         postStateChanged();
     });
@@ -108,6 +110,15 @@ void VideoWallpaperManager::unmuteVideoWallpaper()
         m_isMuted = false;
         postStateChanged();
     });
+}
+
+void VideoWallpaperManager::applyVolumeSetting()
+{
+    if (m_isMuted)
+        return;
+    const float volume = float(m_settings.dynamicWallpaperVolume() / 100.0);
+    for (const auto& player : m_players)
+        player->setVolume(volume);
 }
 
 void VideoWallpaperManager::handleDisplayNotification(const QVariantMap& userInfo, bool pause)
@@ -149,6 +160,10 @@ void VideoWallpaperManager::resumeDisplay(quint32 displayID)
     if (!m_pausedDisplays.contains(displayID))
         return;
     m_pausedDisplays.remove(displayID);
+    if (m_pausedForPower) {
+        log(QStringLiteral("显示器 ") + QString::number(displayID) + QStringLiteral(" 不再被遮挡，节能模式保持暂停"));
+        return;
+    }
     if (m_pausedByUser) {
         // The user paused everything: the display is free again but waits for the user.
         log(QStringLiteral("显示器 ") + QString::number(displayID) + QStringLiteral(" 不再被遮挡，保持用户的暂停"));
@@ -184,13 +199,42 @@ void VideoWallpaperManager::intelligentControlChanged()
     log(QStringLiteral("停止智能窗口监控"));
     // The monitor's own resume notices come through resumeDisplay while it stops.
     m_monitor.stopMonitoring();
-    if (!m_pausedByUser) {
+    if (!m_pausedByUser && !m_pausedForPower) {
         for (quint32 id : std::as_const(m_pausedDisplays)) {
             if (WallpaperPlayer* player = m_displayPlayerMap.value(id))
                 player->play();
         }
     }
     m_pausedDisplays.clear();
+}
+
+void VideoWallpaperManager::setPausedForPower(bool paused)
+{
+    if (paused == m_pausedForPower)
+        return;
+    m_pausedForPower = paused;
+    if (m_players.empty())
+        return;
+    if (paused) {
+        log(QStringLiteral("Energy saving: video wallpaper paused on battery power"));
+        for (const auto& player : m_players)
+            player->pause();
+        m_isPlaying = false;
+        postStateChanged();
+        return;
+    }
+    if (m_pausedByUser) {
+        log(QStringLiteral("Mains power: the user's pause holds"));
+        return;
+    }
+    log(QStringLiteral("Mains power: video wallpaper plays again"));
+    // A display that the window monitor holds paused stays paused.
+    for (auto it = m_displayPlayerMap.cbegin(); it != m_displayPlayerMap.cend(); ++it) {
+        if (!m_pausedDisplays.contains(it.key()))
+            it.value()->play();
+    }
+    m_isPlaying = m_pausedDisplays.size() < m_displayPlayerMap.size();
+    postStateChanged();
 }
 
 void VideoWallpaperManager::observeScreenConfiguration()

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace muralis {
 namespace {
 
@@ -163,6 +165,7 @@ void VideoWallpaperManager::createWallpaper(const std::shared_ptr<ScreenLoad>& l
     }
     load->player = m_backend.createPlayer(filePath);
     load->player->setVolume(float(m_settings.dynamicWallpaperVolume() / 100.0));
+    load->player->setFrameStep(m_frameStep);
     m_loading.append(load);
 
     // Each report hops to a later turn and reads the status afresh.
@@ -247,9 +250,15 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
             log(QStringLiteral("播放错误: ") + message);
         }));
 
-    log(QStringLiteral("开始播放视频"));
-    player->play();
-    m_isPlaying = true;
+    if (m_pausedForPower) {
+        // Energy saving holds playback: the video shows its first frame and waits.
+        log(QStringLiteral("节能模式: 视频暂停，等待接通电源"));
+        player->pause();
+    } else {
+        log(QStringLiteral("开始播放视频"));
+        player->play();
+        m_isPlaying = true;
+    }
     postStateChanged();
 
     log(QStringLiteral("视频壁纸窗口创建成功"));
@@ -347,6 +356,21 @@ void VideoWallpaperManager::abandonLoads(const QString& reason)
         load->start->stopped = true;
         if (!load->handled)
             finishScreen(load, false, reason);
+    }
+}
+
+void VideoWallpaperManager::setFrameStep(int step)
+{
+    step = std::clamp(step, 1, 8);
+    if (step == m_frameStep)
+        return;
+    m_frameStep = step;
+    log(QStringLiteral("Frame step: ") + QString::number(step));
+    for (const auto& player : m_players)
+        player->setFrameStep(step);
+    for (const auto& load : std::as_const(m_loading)) {
+        if (load->player)
+            load->player->setFrameStep(step);
     }
 }
 

@@ -73,6 +73,18 @@ public:
     // From now on a change of the screens ends the video wallpaper. Any thread.
     void observeScreenConfiguration();
 
+    // Plays at the volume setting again (unless muted); for a change of the setting.
+    void applyVolumeSetting();
+    // Paints every `step`-th frame (1, 2, 4 or 8) on every player, now and for the
+    // videos started later.
+    void setFrameStep(int step);
+    int frameStep() const { return m_frameStep; }
+    // Holds every player paused while `paused` (energy saving on battery power), and
+    // lets them play again afterwards unless the user or the window monitor paused
+    // them. A video started meanwhile waits paused. The user's resume ends the hold.
+    void setPausedForPower(bool paused);
+    bool isPausedForPower() const { return m_pausedForPower; }
+
     static quint32 displayID(const Displays::Screen& screen) { return screen.number; }
 
 private:
@@ -118,6 +130,8 @@ private:
     QMap<quint32, WallpaperWindow*> m_displayWindowMap;
     QSet<quint32> m_pausedDisplays;
     bool m_pausedByUser = false;
+    bool m_pausedForPower = false;
+    int m_frameStep = 1;
     bool m_observingScreens = false;
 };
 

@@ -7,7 +7,8 @@ namespace muralis {
 
 // One player of a video wallpaper: it loads its file as soon as it is made,
 // plays without sound unless a volume above zero is set, and reports the end of
-// each pass so that the owner can loop it.
+// each pass so that the owner can loop it (a player that loops seamlessly by
+// itself never reports an end).
 class WallpaperPlayer : public QObject {
     Q_OBJECT
 public:

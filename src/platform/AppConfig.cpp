@@ -41,4 +41,15 @@ const AppConfig& AppConfig::shared()
     return config;
 }
 
+QString currentAppVersion(const AppConfig& config)
+{
+    const QString version = config.version.trimmed();
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+QString currentAppVersion()
+{
+    return currentAppVersion(AppConfig::shared());
+}
+
 } // namespace muralis

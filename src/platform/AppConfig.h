@@ -21,4 +21,11 @@ struct AppConfig {
     static AppConfig fromEnvironment();
 };
 
+// This program's version text, shown by the about page and compared with the
+// version the update service offers: the configuration's version, "1.0" when it
+// has none.
+QString currentAppVersion(const AppConfig& config);
+// The same for the program's own configuration.
+QString currentAppVersion();
+
 } // namespace muralis

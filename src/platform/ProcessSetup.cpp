@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +43,13 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationVersion(AppConfig::shared().version);
+}
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace muralis

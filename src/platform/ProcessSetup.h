@@ -8,5 +8,8 @@ namespace muralis {
 void prepareProcessEnvironment();
 // Organisation and application name, version.
 void setApplicationIdentity();
+// Hands memory the program has freed back to the system, so a program that let go
+// of its pictures also looks smaller (the allocator keeps freed memory otherwise).
+void releaseFreedMemory();
 
 } // namespace muralis

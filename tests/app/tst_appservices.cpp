@@ -3,8 +3,10 @@
 #include "app/AppServices.h"
 #include "app/DetailView.h"
 #include "app/PageRegistry.h"
+#include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
+#include "catalog/UpdateManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
@@ -26,6 +28,7 @@ private slots:
     void servicesShareOneClockAndCentre();
     void servicesArePublishedWhileTheyLive();
     void registeredPageSearchesThroughTheContextServices();
+    void settingsReachTheServicesTheyActOn();
 };
 
 void TestAppServices::servicesShareOneClockAndCentre()
@@ -56,6 +59,35 @@ void TestAppServices::servicesArePublishedWhileTheyLive()
     // No service of a gone program stays reachable.
     QCOMPARE(&LocalizationManager::shared(), before);
     QVERIFY(!SharedInstance<WallpaperManager>::isPublished());
+}
+
+// The services built here follow the settings that act on them: the media cache's
+// sweep, the update check's interval, and the folder panels and login items.
+void TestAppServices::settingsReachTheServicesTheyActOn()
+{
+    ServicesRig rig;
+    AppServices& app = rig.app();
+    SettingsManager& settings = app.settings();
+    rig.scheduler.runPending();   // the start-up sweep
+    // A new frequency sweeps at once (its ages are tested with the cache itself);
+    // "never" sweeps nothing.
+    QSignalSpy swept(&app.cache(), &CacheManager::cleanupFinished);
+    settings.setCacheCleanupFrequency(CacheCleanupFrequency::daily);
+    rig.scheduler.runPending();
+    QCOMPARE(swept.count(), 1);
+    settings.setCacheCleanupFrequency(CacheCleanupFrequency::never);
+    rig.scheduler.runPending();
+    QCOMPARE(swept.count(), 1);
+
+    QVERIFY(app.updates().shouldCheckForUpdates());
+    settings.setUpdateCheckFrequency(UpdateCheckFrequency::never);
+    QVERIFY(!app.updates().shouldCheckForUpdates());
+
+    settings.setLaunchAtLogin(true);
+    settings.saveSettings();
+    QVERIFY(rig.loginItems.enabled);
+    settings.chooseDownloadPath();
+    QCOMPARE(rig.filePanels.requests.size(), 1);
 }
 
 void TestAppServices::registeredPageSearchesThroughTheContextServices()

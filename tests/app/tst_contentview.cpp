@@ -12,6 +12,7 @@
 #include "platform/fake/FakeScheduler.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace muralis;
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
     void sidebarClickSwitchesThePage();
     void pageStartsAfreshAfterASwitch();
+    void hiddenWindowHoldsNoPage();
     void languageChangeRedrawsButKeepsThePage();
     void hostWindowGetsTheMinimumSize();
     void hiddenHostWindowIsLeftAlone();
@@ -120,6 +122,37 @@ void TestContentView::pageStartsAfreshAfterASwitch()
     QVERIFY(search);
     QVERIFY(search->text().isEmpty());
     QVERIFY(view.detail()->page()->isVisible());
+}
+
+// Closed to the tray, the window lets go of its page (and the pictures it holds);
+// shown again, it builds the page anew, on the page selected.
+void TestContentView::hiddenWindowHoldsNoPage()
+{
+    int built = 0;
+    PageRegistry registry;
+    registry.add(MenuItem::wallpapers, [&built](PageContext&, QWidget* parent) {
+        ++built;
+        return new QLineEdit(parent);
+    });
+    FakeScheduler scheduler;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new ContentView(MenuItem::wallpapers, registry, m_context, scheduler, &window);
+    layout->addWidget(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<QWidget> page = view->detail()->page();
+    QCOMPARE(built, 1);
+
+    window.hide();
+    QVERIFY(!view->detail());
+    QTRY_VERIFY(!page);
+    scheduler.advance(ContentView::memoryReleaseDelay);
+    window.show();
+    QCOMPARE(built, 2);
+    QVERIFY(view->detail());
+    QVERIFY(view->detail()->page()->isVisible());
+    QCOMPARE(view->selectedMenuItem(), MenuItem::wallpapers);
 }
 
 void TestContentView::languageChangeRedrawsButKeepsThePage()

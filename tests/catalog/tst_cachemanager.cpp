@@ -46,13 +46,16 @@ QDateTime createdAt(const QString& path)
 
 // A cache over a temporary data folder, with its own notice centre.
 struct Fixture {
-    explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
-        : scheduler(start)
+    explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
+                     CacheCleanupFrequency frequency = CacheCleanupFrequency::weekly)
+        : cleanupFrequency(frequency)
+        , scheduler(start)
         , notices(scheduler, center)
-        , cache(dataFolder, scheduler, center, notices)
+        , cache(dataFolder, scheduler, center, notices, [this] { return cleanupFrequency; })
     {
         scheduler.runPending();   // the start-up sweep
     }
+    CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly;   // read at each sweep
     FakeScheduler scheduler;
     NotificationCenter center;
     GlobalNotificationManager notices;
@@ -69,6 +72,7 @@ private slots:
     void unsafeNamesStayOffTheDisk();
     void sweepRemovesOnlyFilesOlderThanSevenDays();
     void sweepRunsAtCreation();
+    void sweepFollowsTheCleanupFrequency();
     void thumbnailComesFromMemoryThenFromDiskAfterRestart();
     void failedThumbnailFetchCachesNothing_data();
     void failedThumbnailFetchCachesNothing();
@@ -205,6 +209,51 @@ void TestCacheManager::sweepRunsAtCreation()
     QVERIFY(QFileInfo::exists(root + "/loose-file"));
 }
 
+void TestCacheManager::sweepFollowsTheCleanupFrequency()
+{
+    QTemporaryDir data;
+    const QString blob = QDir(data.path()).filePath("WallpaperCache/Data/blob");
+    QDir().mkpath(QFileInfo(blob).path());
+    touch(blob);
+    const QDateTime created = createdAt(blob);
+    const qint64 day = CacheManager::dayInSeconds;
+
+    // "Never": not even a file a year old goes, at start or a day later.
+    {
+        Fixture f(data.path(), created.addSecs(365 * day), CacheCleanupFrequency::never);
+        f.scheduler.advance(std::chrono::milliseconds(day * 1000));
+        QVERIFY(QFileInfo::exists(blob));
+    }
+    // Monthly: twenty days is not old enough.
+    Fixture f(data.path(), created.addSecs(20 * day), CacheCleanupFrequency::monthly);
+    QSignalSpy swept(&f.cache, &CacheManager::cleanupFinished);
+    QVERIFY(QFileInfo::exists(blob));
+    // A sweep runs every day while the program runs, with the frequency read then.
+    f.cleanupFrequency = CacheCleanupFrequency::weekly;
+    f.scheduler.advance(std::chrono::milliseconds(day * 1000 - 1));
+    QCOMPARE(swept.count(), 0);
+    f.scheduler.advance(std::chrono::milliseconds(1));
+    QCOMPARE(swept.count(), 1);
+    QCOMPARE(swept.first().first().toInt(), 1);
+    QVERIFY(!QFileInfo::exists(blob));
+
+    // An explicit sweep (the program runs one when the setting changes) uses the frequency of the moment.
+    touch(blob);   // three weeks old by the virtual clock
+    f.cleanupFrequency = CacheCleanupFrequency::never;
+    f.cache.sweepExpiredFiles();
+    f.scheduler.runPending();
+    QVERIFY(QFileInfo::exists(blob));
+    f.cleanupFrequency = CacheCleanupFrequency::daily;
+    f.cache.sweepExpiredFiles();
+    f.scheduler.runPending();
+    QVERIFY(!QFileInfo::exists(blob));
+
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::daily), std::optional<qint64>(day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::weekly), std::optional<qint64>(7 * day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::monthly), std::optional<qint64>(30 * day));
+    QCOMPARE(CacheManager::cleanupAgeSeconds(CacheCleanupFrequency::never), std::nullopt);
+}
+
 void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
 {
     TestHttpServer server;
@@ -240,6 +289,15 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
     QVERIFY(pumpUntil(restarted.scheduler, [&] { return !fromDisk.isNull(); }));
     QCOMPARE(fromDisk.size(), QSize(64, 48));
     QCOMPARE(restarted.cache.memoryThumbnail(item).size(), QSize(64, 48));
+    QCOMPARE(server.requestCount(), 1);
+
+    // In the tray the pictures leave memory; the file stays and answers again.
+    restarted.center.post(NotificationNames::appEnteredBackgroundMode);
+    QVERIFY(restarted.cache.memoryThumbnail(item).isNull());
+    QVERIFY(QFileInfo(restarted.cache.thumbnailFile("photo_5")).size() > 0);
+    QImage again;
+    restarted.cache.loadThumbnail(item, nullptr, [&](QImage image) { again = image; });
+    QVERIFY(pumpUntil(restarted.scheduler, [&] { return !again.isNull(); }));
     QCOMPARE(server.requestCount(), 1);
 }
 
@@ -595,7 +653,7 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
     GlobalNotificationManager notices(noticeClock, center);
     QThread* const mainThread = QThread::currentThread();
     {
-        CacheManager cache(data.path(), Scheduler::shared(), center, notices);
+        CacheManager cache(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
         int answered = 0;
         bool rightThread = true;
         QObject context;
@@ -620,14 +678,14 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
 
     // A cache that goes while its workers still read: their answers are dropped.
     {
-        CacheManager gone(data.path(), Scheduler::shared(), center, notices);
+        CacheManager gone(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
     QTest::qWait(100);
 
     // A new run reads every thumbnail from disk; the network is not asked again.
-    CacheManager restarted(data.path(), Scheduler::shared(), center, notices);
+    CacheManager restarted(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
     int fromDisk = 0;
     for (const WallpaperItem& item : std::as_const(items))
         restarted.loadThumbnail(item, nullptr, [&](QImage image) { fromDisk += image.size() == QSize(32, 24) ? 1 : 0; });

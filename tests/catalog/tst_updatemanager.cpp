@@ -18,6 +18,7 @@ using namespace muralis::test;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(std::optional<muralis::UpdateError>)
+Q_DECLARE_METATYPE(muralis::UpdateCheckFrequency)
 
 namespace {
 
@@ -40,7 +41,8 @@ QByteArray answer(const QString& version, const QJsonValue& pexelsShow = QJsonVa
 struct Fixture {
     explicit Fixture(const QString& url, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
         : scheduler(start)
-        , manager(url, folder.path(), QStringLiteral("1.2.0"), scheduler, defaults, opener, [this] { return apiKey; })
+        , manager(url, folder.path(), QStringLiteral("1.2.0"), scheduler, defaults, opener, [this] { return apiKey; },
+                  [] { return UpdateCheckFrequency::weekly; })
     {
     }
     // Runs one check to its end; true when it succeeded.
@@ -77,8 +79,8 @@ class TestUpdateManager : public QObject {
 private slots:
     void comparesVersionsNumerically_data();
     void comparesVersionsNumerically();
-    void checksAgainAfterSevenDays_data();
-    void checksAgainAfterSevenDays();
+    void checksAgainAfterTheFrequencysInterval_data();
+    void checksAgainAfterTheFrequencysInterval();
     void firstRunIsRecordedOnce();
     void successfulCheckPublishesAndStoresTheAnswer();
     void secondCheckWithinTheIntervalSendsNoRequest();
@@ -122,19 +124,28 @@ void TestUpdateManager::comparesVersionsNumerically()
     QCOMPARE(UpdateManager::isNewerVersion(remote, current), newer);
 }
 
-void TestUpdateManager::checksAgainAfterSevenDays_data()
+void TestUpdateManager::checksAgainAfterTheFrequencysInterval_data()
 {
+    QTest::addColumn<UpdateCheckFrequency>("frequency");
     QTest::addColumn<qint64>("secondsSinceLastCheck");
     QTest::addColumn<bool>("due");
-    QTest::newRow("exactly seven days") << qint64(604'800) << true;
-    QTest::newRow("one second less") << qint64(604'799) << false;
-    QTest::newRow("just checked") << qint64(0) << false;
-    QTest::newRow("long ago") << qint64(90 * 86'400) << true;
-    QTest::newRow("clock moved back") << qint64(-3'600) << true;
+    const auto weekly = UpdateCheckFrequency::weekly;
+    QTest::newRow("weekly: exactly seven days") << weekly << qint64(604'800) << true;
+    QTest::newRow("weekly: one second less") << weekly << qint64(604'799) << false;
+    QTest::newRow("weekly: just checked") << weekly << qint64(0) << false;
+    QTest::newRow("weekly: long ago") << weekly << qint64(90 * 86'400) << true;
+    QTest::newRow("weekly: clock moved back") << weekly << qint64(-3'600) << true;
+    QTest::newRow("daily: a day") << UpdateCheckFrequency::daily << qint64(86'400) << true;
+    QTest::newRow("daily: a second less") << UpdateCheckFrequency::daily << qint64(86'399) << false;
+    QTest::newRow("monthly: thirty days") << UpdateCheckFrequency::monthly << qint64(30 * 86'400) << true;
+    QTest::newRow("monthly: eight days") << UpdateCheckFrequency::monthly << qint64(8 * 86'400) << false;
+    QTest::newRow("never: long ago") << UpdateCheckFrequency::never << qint64(400 * 86'400) << false;
+    QTest::newRow("never: clock moved back") << UpdateCheckFrequency::never << qint64(-3'600) << false;
 }
 
-void TestUpdateManager::checksAgainAfterSevenDays()
+void TestUpdateManager::checksAgainAfterTheFrequencysInterval()
 {
+    QFETCH(UpdateCheckFrequency, frequency);
     QFETCH(qint64, secondsSinceLastCheck);
     QFETCH(bool, due);
     const QDateTime now(QDate(2026, 5, 10), QTime(8, 30), Qt::UTC);
@@ -143,7 +154,7 @@ void TestUpdateManager::checksAgainAfterSevenDays()
     FakeUserDefaults defaults;
     FakeUrlOpener opener;
     defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), now.addSecs(-secondsSinceLastCheck));
-    UpdateManager manager({}, folder.path(), "1.0", scheduler, defaults, opener, {});
+    UpdateManager manager({}, folder.path(), "1.0", scheduler, defaults, opener, {}, [frequency] { return frequency; });
     QCOMPARE(manager.lastCheckDate(), now.addSecs(-secondsSinceLastCheck));
     QCOMPARE(manager.shouldCheckForUpdates(), due);
     QVERIFY(manager.lastCheckDateText() != QLatin1String("never_checked"));
@@ -161,10 +172,17 @@ void TestUpdateManager::firstRunIsRecordedOnce()
     // A later run keeps the first date; a stored value that is not a date is no last check.
     first.defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), QStringLiteral("yesterday"));
     FakeScheduler later(first.scheduler.now().addDays(40));
-    UpdateManager again({}, first.folder.path(), "1.0", later, first.defaults, first.opener, {});
+    UpdateCheckFrequency frequency = UpdateCheckFrequency::monthly;
+    UpdateManager again({}, first.folder.path(), "1.0", later, first.defaults, first.opener, {},
+                        [&frequency] { return frequency; });
     QCOMPARE(first.defaults.value(QLatin1String(UpdateManager::firstRunDateKey)).toDateTime(), recorded.toDateTime());
     QVERIFY(!again.lastCheckDate().isValid());
     QVERIFY(again.shouldCheckForUpdates());
+    // "Never" means no automatic check, not even a first one; the setting is read each time.
+    frequency = UpdateCheckFrequency::never;
+    QVERIFY(!again.shouldCheckForUpdates());
+    QVERIFY(!again.checkForUpdatesIfDue());
+    QVERIFY(!again.isCheckingUpdate());
 }
 
 void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()

@@ -89,6 +89,7 @@ private slots:
     void clearingRefusesPersonalFolders_data();
     void clearingRefusesPersonalFolders();
     void rootAndOwnFoldersAreNeverCleared();
+    void sizingAndClearingOffTheMainThread();
 };
 
 void TestSettingsActions::byteCounts_data()
@@ -207,12 +208,15 @@ void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
     QCoreApplication::processEvents();
     QCOMPARE(f.folderChangedPosts, 1);
 
-    // The same folder again still saves and announces.
+    // The same folder again changes nothing: no save, no announcement; a folder
+    // that went missing is made again.
     f.defaults.remove(SettingsManager::localWallpaperPathKey);
+    QVERIFY(QDir(chosen).removeRecursively());
     f.settings->chooseLocalWallpaperPath();
     QCoreApplication::processEvents();
-    QCOMPARE(f.folderChangedPosts, 2);
-    QVERIFY(f.defaults.contains(SettingsManager::localWallpaperPathKey));
+    QCOMPARE(f.folderChangedPosts, 1);
+    QVERIFY(!f.defaults.contains(SettingsManager::localWallpaperPathKey));
+    QVERIFY(QFileInfo(chosen).isDir());
 }
 
 void TestSettingsActions::everySaveAppliesTheLoginItem()
@@ -402,6 +406,50 @@ void TestSettingsActions::rootAndOwnFoldersAreNeverCleared()
     QVERIFY(!f.settings->mayClearCacheFolder(QDir::homePath() + QStringLiteral("/")));
     QVERIFY(f.settings->mayClearCacheFolder(f.downloads()));
     QVERIFY(f.settings->mayClearCacheFolder(f.root.filePath(QStringLiteral("data/elsewhere"))));
+}
+
+// The page's forms: the work runs as background work of the scheduler, the answer
+// comes later on the main thread, and never to a context that is gone.
+void TestSettingsActions::sizingAndClearingOffTheMainThread()
+{
+    Fixture f;
+    const QDir dir(f.downloads());
+    writeFile(dir.filePath(QStringLiteral("a.jpg")), 2048);
+    QStringList sizes;
+    auto context = std::make_unique<QObject>();
+    f.settings->calculateCacheSize(f.clock, context.get(), [&sizes](const QString& text) { sizes << text; });
+    QVERIFY(sizes.isEmpty());
+    f.clock.runPending();
+    QCOMPARE(sizes, QStringList{QStringLiteral("2.0 KB")});
+
+    bool cleared = false;
+    QVERIFY(f.settings->clearCache(f.clock, context.get(), [&cleared] { cleared = true; }));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a.jpg"))));
+    f.clock.runPending();
+    QVERIFY(cleared);
+    QCOMPARE(listing(f.downloads()), QStringList{});
+
+    // A page that went away gets no answer; the clearing still happens.
+    writeFile(dir.filePath(QStringLiteral("b.jpg")), 10);
+    cleared = false;
+    QVERIFY(f.settings->clearCache(f.clock, context.get(), [&cleared] { cleared = true; }));
+    f.settings->calculateCacheSize(f.clock, context.get(), [&sizes](const QString& text) { sizes << text; });
+    context.reset();
+    f.clock.runPending();
+    QVERIFY(!cleared);
+    QCOMPARE(sizes.size(), 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.jpg"))));
+
+    // A refused folder is refused at once, with the notice, and nothing runs.
+    f.settings->setDownloadPath(QUrl::fromLocalFile(QDir::homePath()));
+    const QString keep = QDir::home().filePath(QStringLiteral("keep.txt"));
+    writeFile(keep, 5);
+    QObject page;
+    QVERIFY(!f.settings->clearCache(f.clock, &page, [&cleared] { cleared = true; }));
+    f.clock.runPending();
+    QVERIFY(!cleared);
+    QVERIFY(QFile::exists(keep));
+    QCOMPARE(f.errorNotices(), QStringList{LocalizationManager::shared().localizedString("cache_clear_refused")});
 }
 
 MURALIS_TEST_MAIN(TestSettingsActions)

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 
+#include "BuildConfig.h"
 #include "platform/AppConfig.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/NotificationCenter.h"
@@ -27,6 +28,7 @@ private slots:
     void placesNeverLeaveTheFolder_data();
     void placesNeverLeaveTheFolder();
     void makersValuesComeFromTheEnvironment();
+    void versionComesFromTheProject();
 };
 
 namespace {
@@ -265,6 +267,18 @@ void TestPlatformBasics::makersValuesComeFromTheEnvironment()
     QCOMPARE(config.creditLine, QStringLiteral("Gemacht mit Sorgfalt — \"Muralis\""));
     for (const char* name : {"MURALIS_CONTACT_EMAIL", "MURALIS_WEBSITE_HOST", "MURALIS_CREDIT_LINE"})
         qunsetenv(name);
+}
+
+void TestPlatformBasics::versionComesFromTheProject()
+{
+    // The project's own version (CMake's project VERSION), as built.
+    QCOMPARE(currentAppVersion(), QStringLiteral(MURALIS_VERSION));
+    QVERIFY(!currentAppVersion().isEmpty());
+    AppConfig config;
+    config.version = QStringLiteral(" 2.4.1 ");
+    QCOMPARE(currentAppVersion(config), QStringLiteral("2.4.1"));
+    config.version.clear();
+    QCOMPARE(currentAppVersion(config), QStringLiteral("1.0"));
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)

@@ -15,6 +15,7 @@
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeFilePanels.h"
 #include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -60,17 +61,16 @@ struct ServicesRig {
     FakeUrlOpener urlOpener;
     FakeFilePanels filePanels;
     FakeLoginItems loginItems;
+    FakePowerSource power;
     FakeClipboard clipboard;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> host;   // a plain light window the page sits in
     RecordingPageContext context;
 
+    ServicesRig() : ServicesRig(Options{}) {}
     // `configure` may change the configuration before the services are built (the
     // service base, the maker's values).
-    explicit ServicesRig(const std::function<void(AppConfig&)>& configure = {})
-        : ServicesRig(Options{.configure = configure})
-    {
-    }
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure) : ServicesRig(Options{.configure = configure}) {}
     explicit ServicesRig(Options options)
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
@@ -95,8 +95,9 @@ struct ServicesRig {
                                                              .videoBackend = video,
                                                              .urlOpener = urlOpener,
                                                              .filePanels = filePanels,
-                                                             .loginItems = loginItems,
                                                              .clipboard = clipboard,
+                                                             .loginItems = loginItems,
+                                                             .powerSource = power,
                                                              .dataFolder = dir.filePath(QStringLiteral("data")),
                                                              .config = config,
                                                              .preferredLanguages = {QStringLiteral("en-US")},

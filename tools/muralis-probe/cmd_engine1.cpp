@@ -4,6 +4,7 @@
 
 #include "app/AppServices.h"
 #include "engine/DisplayManager.h"
+#include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 
@@ -101,11 +102,17 @@ const ProbeRegistration play(
              return 1;
 
          openVideoControlChannel(&loop); // `video pause|resume|mute|unmute` from another shell
-         int loops = 0;
-         for (WallpaperPlayer* player : manager.players())
-             QObject::connect(player, &WallpaperPlayer::playedToEnd, &loop, [&loops] { ++loops; });
+         // Passes of the first screen's video: a GStreamer player loops by itself and
+         // reports no end, so its pipeline counts them.
+         qint64 loops = 0;
+         auto* first = qobject_cast<GStreamerWallpaperPlayer*>(manager.players().value(0));
+         const qint64 passesBefore = first && first->pipeline() ? first->pipeline()->passes() : 0;
+         if (!first && !manager.players().isEmpty())
+             QObject::connect(manager.players().first(), &WallpaperPlayer::playedToEnd, &loop, [&loops] { ++loops; });
          QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
          loop.exec();
+         if (first && first->pipeline())
+             loops = first->pipeline()->passes() - passesBefore;
          out() << "loops " << loops << "\n";
 
          manager.stopVideoWallpaper();

@@ -75,10 +75,20 @@ QSize BorderedButton::sizeHint() const
     return {2 * m.paddingX + leadingWidth() + fm.horizontalAdvance(text()), m.height};
 }
 
+void BorderedButton::setTitleColor(const QColor& color)
+{
+    m_titleColor = color;
+    if (m_spinner)
+        m_spinner->setColor(textColor());
+    update();
+}
+
 QColor BorderedButton::textColor() const
 {
     if (!isEnabled())
         return Palette::withOpacity(Palette::secondaryLabel(), 0.8);
+    if (m_titleColor.isValid())
+        return m_titleColor;
     return m_prominence == Prominence::prominent ? QColor(Qt::white) : Palette::primaryLabel();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 namespace muralis {
 
@@ -27,6 +28,9 @@ public:
     // The symbol before the title; empty for none.
     void setSymbol(const QString& name);
     QString symbol() const { return m_symbol; }
+    // The title's (and symbol's) colour instead of the prominence's own, such as red
+    // for a destructive action; an invalid colour goes back to the default.
+    void setTitleColor(const QColor& color);
     // While busy, a small spinner stands in the symbol's place.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -56,6 +60,7 @@ private:
     Prominence m_prominence;
     ControlSize m_size;
     QString m_symbol;
+    QColor m_titleColor;
     bool m_busy = false;
     ActivitySpinner* m_spinner = nullptr;
 };

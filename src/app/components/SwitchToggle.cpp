@@ -17,7 +17,9 @@ SwitchToggle::SwitchToggle(QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        Motion::animate(this, m_animation, m_position, on ? 1.0 : 0.0, SlideMs, Motion::easeInOut(),
+        // A switch not on screen yet shows its state at once instead of sliding to it.
+        const double from = isVisible() ? m_position : (on ? 1.0 : 0.0);
+        Motion::animate(this, m_animation, from, on ? 1.0 : 0.0, SlideMs, Motion::easeInOut(),
                         [this](double value) {
                             m_position = value;
                             update();

@@ -1,0 +1,82 @@
+#include "app/components/MenuPicker.h"
+
+#include "app/components/Painting.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace muralis {
+
+namespace {
+constexpr qreal kPaddingX = 10;
+constexpr qreal kChevronSize = 11;
+constexpr qreal kChevronGap = 6;
+} // namespace
+
+MenuPicker::MenuPicker(int width, QWidget* parent)
+    : QComboBox(parent)
+    , m_width(width)
+{
+    setFont(Palette::font(TextSize));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    view()->setFont(Palette::font(TextSize));
+}
+
+QSize MenuPicker::sizeHint() const
+{
+    return {m_width, Height};
+}
+
+void MenuPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = Painting::roundedRect(box, CornerRadius);
+    painter.fillPath(shape, QColor(255, 255, 255, m_hovered ? 235 : 205));
+    painter.setPen(QPen(hasFocus() ? Palette::withOpacity(Palette::accent(), 0.6)
+                                    : Palette::withOpacity(Palette::secondaryLabel(), 0.35),
+                        1));
+    painter.drawPath(shape);
+
+    const QSizeF chevron = Painting::symbolSize(Painting::DrawnSymbol::chevronDown, kChevronSize);
+    const QRectF chevronRect(box.right() - kPaddingX - chevron.width(), box.center().y() - chevron.height() / 2.0,
+                             chevron.width(), chevron.height());
+    Painting::paintSymbol(painter, Painting::DrawnSymbol::chevronDown, chevronRect, Palette::secondaryLabel());
+
+    const QRectF textRect(box.left() + kPaddingX, box.top(), chevronRect.left() - kChevronGap - box.left() - kPaddingX,
+                          box.height());
+    painter.setPen(Palette::primaryLabel());
+    painter.setFont(font());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
+}
+
+void MenuPicker::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
+
+void MenuPicker::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QComboBox::enterEvent(event);
+}
+
+void MenuPicker::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QComboBox::leaveEvent(event);
+}
+
+} // namespace muralis

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace muralis {
+
+// A pop-up menu button of a fixed width: the chosen option's text on a light
+// rounded button with a chevron; a click opens the list of options. The wheel
+// scrolls the page around it instead of changing the choice.
+class MenuPicker final : public QComboBox {
+    Q_OBJECT
+public:
+    static constexpr int Height = 28;
+    static constexpr qreal CornerRadius = 7;
+    static constexpr qreal TextSize = 14;
+
+    explicit MenuPicker(int width, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int m_width;
+    bool m_hovered = false;
+};
+
+} // namespace muralis

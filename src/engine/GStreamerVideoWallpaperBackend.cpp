@@ -1,0 +1,52 @@
+#include "engine/GStreamerVideoWallpaperBackend.h"
+
+#include "engine/GStreamerWallpaperPlayer.h"
+#include "engine/OverlayWallpaperWindow.h"
+#include "engine/WallpaperPipeline.h"
+#include "platform/DesktopWindow.h"
+
+#include <QFileInfo>
+
+namespace muralis {
+
+VideoWallpaperBackend& VideoWallpaperBackend::shared()
+{
+    static GStreamerVideoWallpaperBackend backend(DesktopWindow::shared());
+    return backend;
+}
+
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(DesktopWindow& desktopWindow)
+    : m_desktopWindow(desktopWindow)
+{
+}
+
+std::shared_ptr<WallpaperPlayer> GStreamerVideoWallpaperBackend::createPlayer(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    const QString key = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    std::shared_ptr<WallpaperPipeline> pipeline = m_pipelines.value(key).lock();
+    if (!pipeline || pipeline->state() == WallpaperPipeline::State::failed) {
+        // Stopped at once when its last player lets go, deleted in a later turn: it
+        // may be inside one of its own signals.
+        pipeline = std::shared_ptr<WallpaperPipeline>(new WallpaperPipeline(filePath), [](WallpaperPipeline* p) {
+            p->shutDown();
+            p->deleteLater();
+        });
+        m_pipelines.insert(key, pipeline);
+    }
+    for (auto it = m_pipelines.begin(); it != m_pipelines.end();)
+        it = it->expired() ? m_pipelines.erase(it) : std::next(it);
+    // Deleted in a later turn as well, for the same reason.
+    return std::shared_ptr<WallpaperPlayer>(new GStreamerWallpaperPlayer(pipeline),
+                                            [](WallpaperPlayer* p) { p->deleteLater(); });
+}
+
+std::unique_ptr<WallpaperWindow> GStreamerVideoWallpaperBackend::createWindow(const Displays::Screen& screen,
+                                                                              WallpaperPlayer& player,
+                                                                              WallpaperWindow::Level level)
+{
+    auto& gstPlayer = static_cast<GStreamerWallpaperPlayer&>(player);
+    return std::make_unique<OverlayWallpaperWindow>(screen, gstPlayer, level, m_desktopWindow);
+}
+
+} // namespace muralis

@@ -1,0 +1,148 @@
+// GStreamer's headers come first: GLib names struct members after Qt's keywords.
+#include <gst/gst.h>
+
+#include "engine/PipelineTools.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace muralis::pipelinetools {
+namespace {
+
+// The pixel rate one decoding thread keeps up with comfortably: 1080p at 30 frames per second.
+constexpr double kPixelRatePerDecoderThread = 1920.0 * 1080.0 * 30.0;
+
+void loopAgain(GstElement* pipeline, gpointer)
+{
+    seekWholeVideo(pipeline, false);
+}
+
+GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* previous = static_cast<GstSegment*>(data);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+        gst_segment_init(previous, GST_FORMAT_UNDEFINED);
+        return GST_PAD_PROBE_OK;
+    }
+    if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
+        return GST_PAD_PROBE_OK;
+    const GstSegment* incoming = nullptr;
+    gst_event_parse_segment(event, &incoming);
+    GstSegment segment;
+    gst_segment_copy_into(incoming, &segment);
+    if (previous->format == GST_FORMAT_TIME && segment.format == GST_FORMAT_TIME
+        && GST_CLOCK_TIME_IS_VALID(previous->stop) && previous->rate > 0 && segment.rate > 0) {
+        const guint64 end = gst_segment_to_running_time(previous, GST_FORMAT_TIME, previous->stop);
+        if (GST_CLOCK_TIME_IS_VALID(end) && segment.base < end) {
+            segment.base = end;
+            GstEvent* joined = gst_event_new_segment(&segment);
+            gst_event_set_seqnum(joined, gst_event_get_seqnum(event));
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = joined;
+        }
+    }
+    gst_segment_copy_into(&segment, previous);
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn limitThreads(GstPad*, GstPadProbeInfo* info, gpointer element)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    int width = 0, height = 0, num = 0, den = 1;
+    gst_structure_get_int(s, "width", &width);
+    gst_structure_get_int(s, "height", &height);
+    const bool hasRate = gst_structure_get_fraction(s, "framerate", &num, &den) && den > 0;
+    g_object_set(element, "max-threads", decoderThreads(QSize(width, height), hasRate ? double(num) / den : 30.0),
+                 nullptr);
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn swapInAudioSink(GstPad* pad, GstPadProbeInfo*, gpointer data)
+{
+    auto* volume = static_cast<GstElement*>(data);
+    GstPad* peer = gst_pad_get_peer(pad);
+    GstObject* bin = gst_object_get_parent(GST_OBJECT(volume));
+    if (peer && bin) {
+        GstElement* silent = gst_pad_get_parent_element(peer);
+        gst_pad_unlink(pad, peer);
+        gst_element_set_state(silent, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin), silent);
+        gst_object_unref(silent);
+        GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+        if (!sink)
+            sink = gst_element_factory_make("fakesink", nullptr);
+        if (sink) {
+            gst_bin_add(GST_BIN(bin), sink);
+            gst_element_link(volume, sink);
+            gst_element_sync_state_with_parent(sink);
+        }
+    }
+    if (peer)
+        gst_object_unref(peer);
+    if (bin)
+        gst_object_unref(bin);
+    return GST_PAD_PROBE_REMOVE;
+}
+
+} // namespace
+
+bool seekWholeVideo(GstElement* pipeline, bool flush)
+{
+    gint64 duration = -1;
+    const bool known = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0;
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_SEGMENT | (flush ? GST_SEEK_FLAG_FLUSH : 0));
+    return gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0,
+                            known ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE, known ? duration : GST_CLOCK_TIME_NONE);
+}
+
+void loopAgainSoon(GstElement* pipeline)
+{
+    gst_element_call_async(pipeline, &loopAgain, nullptr, nullptr);
+}
+
+void joinLoopPasses(GstPad* pad)
+{
+    GstSegment* previous = gst_segment_new();
+    gst_segment_init(previous, GST_FORMAT_UNDEFINED);
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &joinPasses, previous, GDestroyNotify(gst_segment_free));
+}
+
+int decoderThreads(const QSize& size, double framesPerSecond)
+{
+    const double pixelRate =
+        double(std::max(0, size.width())) * std::max(0, size.height()) * std::max(1.0, framesPerSecond);
+    const int wanted = int(std::ceil(pixelRate / kPixelRatePerDecoderThread - 0.01));
+    return std::clamp(wanted, 1, std::max(1, QThread::idealThreadCount()));
+}
+
+void limitDecoderThreads(GstElement* element)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass || !strstr(klass, "Decoder") || !strstr(klass, "Video")
+        || !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        return;
+    if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &limitThreads, element, nullptr);
+        gst_object_unref(sink);
+    }
+}
+
+void replaceSilentAudioSink(GstElement* volume)
+{
+    GstPad* source = gst_element_get_static_pad(volume, "src");
+    gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_IDLE, &swapInAudioSink, gst_object_ref(volume), gst_object_unref);
+    gst_object_unref(source);
+}
+
+} // namespace muralis::pipelinetools

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSize>
+
+struct _GstElement;
+struct _GstPad;
+
+namespace muralis::pipelinetools {
+
+// A segment seek over the whole video from its start (flushing or not). The segment
+// ends at the video's duration, not at its last frame's start, so the next pass
+// begins one frame after the last one. False when the pipeline refuses it.
+bool seekWholeVideo(_GstElement* pipeline, bool flush);
+// Queues the next pass of the loop from GStreamer's own worker thread: safe to call
+// from a streaming thread, where a seek may not be made.
+void loopAgainSoon(_GstElement* pipeline);
+
+// Makes each pass of the loop on `pad` start exactly where the previous one ended
+// in running time: at the previous segment's stop (the video's duration), rather
+// than at its last frame's start, where the demuxer puts it. Without this, the
+// first frame of a pass would replace the last frame of the one before at once.
+void joinLoopPasses(_GstPad* pad);
+
+// The threads a video decoder gets for frames of `size` at `framesPerSecond`: one
+// per 1080p30 worth of pixels, at least one, at most the processor's threads.
+int decoderThreads(const QSize& size, double framesPerSecond);
+// Gives `element`, when it is a software video decoder, the threads its stream
+// needs once its size is known. For the pipeline's "deep-element-added" signal.
+void limitDecoderThreads(_GstElement* element);
+
+// Puts a real audio sink after `volume` in place of the silent one, once the audio
+// branch is idle.
+void replaceSilentAudioSink(_GstElement* volume);
+
+} // namespace muralis::pipelinetools

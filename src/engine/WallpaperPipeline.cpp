@@ -1,0 +1,499 @@
+// GStreamer's headers come first: GLib names struct members after Qt's keywords.
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
+
+#include "engine/WallpaperPipeline.h"
+
+#include "engine/PipelineTools.h"
+#include "engine/VideoOverlayBranch.h"
+
+#include <QDebug>
+#include <QList>
+
+#include <algorithm>
+
+namespace muralis {
+namespace {
+
+const QString kLogPrefix = QStringLiteral("[WallpaperPipeline] ");
+const QString kNoVideo = QStringLiteral("the file has no video stream");
+const QString kNoGStreamer = QStringLiteral("GStreamer could not be started");
+
+// Frames the decoder may run ahead of the clock with no window attached.
+constexpr guint kPaceQueueFrames = 3;
+
+void log(const QString& line)
+{
+    qInfo().noquote() << kLogPrefix + line;
+}
+
+bool initialiseGStreamer()
+{
+    static const bool initialised = [] {
+        GError* error = nullptr;
+        const bool ok = gst_init_check(nullptr, nullptr, &error);
+        if (!ok) {
+            log(kNoGStreamer + QStringLiteral(": ") + QString::fromUtf8(error ? error->message : ""));
+            g_clear_error(&error);
+        }
+        return ok;
+    }();
+    return initialised;
+}
+
+GstElement* makeElement(const char* factory)
+{
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (!element)
+        log(QStringLiteral("missing GStreamer element: ") + QString::fromLatin1(factory));
+    return element;
+}
+
+} // namespace
+
+// Hands bus messages from GStreamer's threads to the pipeline on the main thread,
+// until the pipeline is gone.
+struct WallpaperPipeline::MessageRelay {
+    std::mutex lock;
+    WallpaperPipeline* target = nullptr;
+};
+
+// The C callbacks of the pipeline.
+struct PipelineCallbacks {
+    template <typename T>
+    static void deleteShared(gpointer data)
+    {
+        delete static_cast<std::shared_ptr<T>*>(data);
+    }
+
+    static GstBusSyncReply busSync(GstBus*, GstMessage* message, gpointer data)
+    {
+        auto& relay = **static_cast<std::shared_ptr<WallpaperPipeline::MessageRelay>*>(data);
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_SEGMENT_DONE: {
+            // The next pass is queued right here, off the main thread, so the loop has no seam.
+            std::lock_guard guard(relay.lock);
+            if (relay.target) {
+                relay.target->m_passes->fetch_add(1);
+                pipelinetools::loopAgainSoon(relay.target->m_pipeline);
+            }
+            break;
+        }
+        case GST_MESSAGE_ERROR:
+        case GST_MESSAGE_WARNING:
+        case GST_MESSAGE_EOS:
+        case GST_MESSAGE_ASYNC_DONE: {
+            std::lock_guard guard(relay.lock);
+            WallpaperPipeline* target = relay.target;
+            if (!target || (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE
+                            && GST_MESSAGE_SRC(message) != GST_OBJECT(target->m_pipeline)))
+                break;
+            std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
+            QMetaObject::invokeMethod(
+                target, [target, held] { target->handleMessage(held.get()); }, Qt::QueuedConnection);
+            break;
+        }
+        default:
+            break;
+        }
+        return GST_BUS_DROP;
+    }
+
+    static void padAdded(GstElement*, GstPad* pad, gpointer data)
+    {
+        auto* self = static_cast<WallpaperPipeline*>(data);
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        if (!caps)
+            caps = gst_pad_query_caps(pad, nullptr);
+        const QByteArray kind = gst_caps_get_size(caps) > 0
+                                    ? QByteArray(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
+                                    : QByteArray();
+        gst_caps_unref(caps);
+        if (kind.startsWith("video/x-raw") && !self->m_videoLinked.exchange(true)) {
+            pipelinetools::joinLoopPasses(pad);
+            self->linkVideo(pad);
+        } else if (kind.startsWith("audio/x-raw") && !self->m_audioLinked.exchange(true)) {
+            pipelinetools::joinLoopPasses(pad);
+            self->linkAudio(pad);
+        }
+    }
+
+    // A file whose streams are all there, none of them a video, cannot be a wallpaper.
+    static void noMorePads(GstElement*, gpointer data)
+    {
+        auto* self = static_cast<WallpaperPipeline*>(data);
+        if (self->m_videoLinked)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self->m_state == WallpaperPipeline::State::loading)
+                    self->fail(kNoVideo);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The pacing sink stands aside while windows pace playback, so that it holds no frames.
+    static GstPadProbeReturn skipPacing(GstPad*, GstPadProbeInfo*, gpointer data)
+    {
+        const auto& pacingWindows = **static_cast<std::shared_ptr<std::atomic<int>>*>(data);
+        return pacingWindows > 0 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+    }
+
+
+};
+
+WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
+    : QObject(parent), m_filePath(filePath), m_relay(std::make_shared<MessageRelay>())
+{
+    if (!initialiseGStreamer()) {
+        m_state = State::failed;
+        m_error = kNoGStreamer;
+        return;
+    }
+    m_pipeline = gst_pipeline_new("wallpaper");
+    GstElement* source = makeElement("filesrc");
+    GstElement* decodebin = makeElement("decodebin");
+    m_tee = makeElement("tee");
+    GstElement* queue = makeElement("queue");
+    // A fake sink that takes frames in any memory layout, so the decoder hands its own
+    // frames on instead of copying them into plain ones.
+    GstElement* pace = m_pace = gst_element_factory_make("fakevideosink", nullptr);
+    if (!pace)
+        pace = m_pace = makeElement("fakesink");
+    if (!source || !decodebin || !m_tee || !queue || !pace) {
+        for (GstElement* e : {source, decodebin, m_tee, queue, pace})
+            if (e)
+                gst_object_unref(e);
+        m_tee = m_pace = nullptr;
+        fail(QStringLiteral("GStreamer lacks the elements to play video"));
+        return;
+    }
+    g_object_set(source, "location", filePath.toLocal8Bit().constData(), nullptr);
+    g_object_set(m_tee, "allow-not-linked", TRUE, nullptr);
+    g_object_set(queue, "max-size-buffers", kPaceQueueFrames, "max-size-bytes", guint(0), "max-size-time",
+                 guint64(0), nullptr);
+    // Paces decoding with no window attached, and gives the pipeline its first frame to be ready with.
+    g_object_set(pace, "sync", TRUE, nullptr);
+    gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_tee, queue, pace, nullptr);
+    gst_element_link(source, decodebin);
+    gst_element_link_many(m_tee, queue, pace, nullptr);
+    GstPad* paceSink = gst_element_get_static_pad(queue, "sink");
+    GstPad* paceSource = gst_pad_get_peer(paceSink);
+    gst_pad_add_probe(paceSource, GST_PAD_PROBE_TYPE_BUFFER, &PipelineCallbacks::skipPacing,
+                      new std::shared_ptr<std::atomic<int>>(m_pacingWindows),
+                      &PipelineCallbacks::deleteShared<std::atomic<int>>);
+    gst_object_unref(paceSource);
+    gst_object_unref(paceSink);
+
+    // One clock for the whole run: an audio sink that comes later must not change it.
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(m_pipeline), clock);
+    gst_object_unref(clock);
+
+    g_signal_connect(decodebin, "pad-added", G_CALLBACK(&PipelineCallbacks::padAdded), this);
+    g_signal_connect(decodebin, "no-more-pads", G_CALLBACK(&PipelineCallbacks::noMorePads), this);
+    g_signal_connect(m_pipeline, "deep-element-added", G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
+                         pipelinetools::limitDecoderThreads(element);
+                     }),
+                     nullptr);
+    m_relay->target = this;
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, &PipelineCallbacks::busSync, new std::shared_ptr<MessageRelay>(m_relay),
+                             &PipelineCallbacks::deleteShared<MessageRelay>);
+    gst_object_unref(bus);
+
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE && m_state == State::loading)
+        fail(QStringLiteral("the video could not be opened"));
+}
+
+WallpaperPipeline::~WallpaperPipeline()
+{
+    shutDown();
+}
+
+void WallpaperPipeline::shutDown()
+{
+    if (!m_pipeline)
+        return;
+    for (Client& client : m_clients)
+        if (client.branch)
+            std::exchange(client.branch, {})->remove();
+    // Every streaming thread has ended when this returns; nothing calls back afterwards.
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    {
+        std::lock_guard guard(m_relay->lock);
+        m_relay->target = nullptr;
+    }
+    {
+        std::lock_guard guard(m_audioLock);
+        m_volume = nullptr;
+    }
+    gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+    m_tee = m_pace = nullptr;
+    m_running = false;
+}
+
+void WallpaperPipeline::fail(const QString& message)
+{
+    log(QStringLiteral("cannot play ") + m_filePath + QStringLiteral(": ") + message);
+    m_state = State::failed;
+    m_error = message;
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    m_running = false;
+    // Announced in a later turn: the caller may be a constructor.
+    QMetaObject::invokeMethod(this, &WallpaperPipeline::stateChanged, Qt::QueuedConnection);
+}
+
+void WallpaperPipeline::linkVideo(GstPad* pad)
+{
+    GstPad* teeSink = gst_element_get_static_pad(m_tee, "sink");
+    if (gst_pad_link(pad, teeSink) != GST_PAD_LINK_OK)
+        m_videoLinked = false;
+    gst_object_unref(teeSink);
+}
+
+void WallpaperPipeline::linkAudio(GstPad* pad)
+{
+    std::lock_guard guard(m_audioLock);
+    GstElement* queue = makeElement("queue");
+    GstElement* convert = makeElement("audioconvert");
+    GstElement* resample = makeElement("audioresample");
+    GstElement* volume = makeElement("volume");
+    m_audioSinkIsReal = m_soundVolume > 0.0f;
+    GstElement* sink = makeElement(m_audioSinkIsReal ? "autoaudiosink" : "fakesink");
+    if (!queue || !convert || !resample || !volume || !sink) {
+        for (GstElement* e : {queue, convert, resample, volume, sink})
+            if (e)
+                gst_object_unref(e);
+        return; // the video plays without sound
+    }
+    if (!m_audioSinkIsReal)
+        g_object_set(sink, "sync", TRUE, nullptr);
+    g_object_set(volume, "volume", double(m_soundVolume), nullptr);
+    gst_bin_add_many(GST_BIN(m_pipeline), queue, convert, resample, volume, sink, nullptr);
+    gst_element_link_many(queue, convert, resample, volume, sink, nullptr);
+    for (GstElement* e : {sink, volume, resample, convert, queue})
+        gst_element_sync_state_with_parent(e);
+    GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
+    gst_pad_link(pad, queueSink);
+    gst_object_unref(queueSink);
+    m_volume = volume;
+}
+
+void WallpaperPipeline::handleMessage(GstMessage* message)
+{
+    if (!m_pipeline)
+        return;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_WARNING: {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        const bool isError = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+        if (isError)
+            gst_message_parse_error(message, &error, &debug);
+        else
+            gst_message_parse_warning(message, &error, &debug);
+        const QString text = QString::fromUtf8(error ? error->message : "");
+        log((isError ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + text + QStringLiteral(" (")
+            + QString::fromUtf8(debug ? debug : "") + QStringLiteral(")"));
+        g_clear_error(&error);
+        g_free(debug);
+        if (!isError)
+            return;
+        if (m_state == State::loading) {
+            fail(text);
+        } else if (m_state == State::ready) {
+            m_running = false;
+            emit playbackFailed(text);
+        }
+        return;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+        if (m_state != State::loading)
+            return;
+        if (!m_seekedForLoop)
+            startLooping();
+        else
+            becomeReady();
+        return;
+    case GST_MESSAGE_EOS:
+        // Only when the segment seek was refused: start over the plain way.
+        restart();
+        return;
+    default:
+        return;
+    }
+}
+
+void WallpaperPipeline::startLooping()
+{
+    if (!m_videoLinked) {
+        fail(kNoVideo);
+        return;
+    }
+    GstPad* teeSink = gst_element_get_static_pad(m_tee, "sink");
+    if (GstCaps* caps = gst_pad_get_current_caps(teeSink)) {
+        GstVideoInfo info;
+        if (gst_video_info_from_caps(&info, caps)) {
+            m_videoSize = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+            if (GST_VIDEO_INFO_FPS_N(&info) > 0)
+                m_frameDuration = qint64(gst_util_uint64_scale(GST_SECOND, GST_VIDEO_INFO_FPS_D(&info),
+                                                               GST_VIDEO_INFO_FPS_N(&info)));
+        }
+        gst_caps_unref(caps);
+    }
+    gst_object_unref(teeSink);
+    m_seekedForLoop = true;
+    // A segment seek: at the end the pipeline announces the segment's end instead of
+    // draining, and the next pass is queued seamlessly behind it.
+    if (!pipelinetools::seekWholeVideo(m_pipeline, true))
+        becomeReady();
+}
+
+void WallpaperPipeline::becomeReady()
+{
+    log(QStringLiteral("ready: ") + m_filePath + QStringLiteral(" (") + QString::number(m_videoSize.width())
+        + QLatin1Char('x') + QString::number(m_videoSize.height()) + QStringLiteral(")"));
+    m_state = State::ready;
+    // From now on no sink holds up the pipeline waiting for a first frame: windows come
+    // and go, and the pacing sink stands aside while they play.
+    g_object_set(m_pace, "async", FALSE, nullptr);
+    update();
+    emit stateChanged();
+}
+
+int WallpaperPipeline::attachClient()
+{
+    const int id = m_nextClient++;
+    m_clients.insert(id, Client{});
+    return id;
+}
+
+void WallpaperPipeline::detachClient(int client)
+{
+    const auto it = m_clients.find(client);
+    if (it == m_clients.end())
+        return;
+    if (it->branch)
+        it->branch->remove();
+    m_clients.erase(it);
+    update();
+}
+
+void WallpaperPipeline::setClientPlaying(int client, bool playing)
+{
+    const auto it = m_clients.find(client);
+    if (it == m_clients.end())
+        return;
+    it->playing = playing;
+    update();
+}
+
+void WallpaperPipeline::setClientVolume(int client, float volume)
+{
+    const auto it = m_clients.find(client);
+    if (it == m_clients.end())
+        return;
+    it->volume = volume;
+    update();
+}
+
+void WallpaperPipeline::setClientFrameStep(int client, int step)
+{
+    const auto it = m_clients.find(client);
+    if (it == m_clients.end())
+        return;
+    it->frameStep = std::max(1, step);
+    update();
+}
+
+void WallpaperPipeline::update()
+{
+    bool anyPlaying = false;
+    float loudest = 0.0f;
+    for (const Client& client : std::as_const(m_clients)) {
+        anyPlaying = anyPlaying || client.playing;
+        loudest = std::max(loudest, client.volume);
+    }
+    int pacingWindows = 0;
+    for (const Client& client : std::as_const(m_clients)) {
+        if (client.branch && client.playing)
+            ++pacingWindows;
+        // While nothing plays, every window takes the frame the pipeline holds, so a
+        // new window shows the picture before playback starts; once something plays,
+        // a paused window keeps its last frame.
+        const bool showing = client.playing || !anyPlaying;
+        if (client.branch) {
+            client.branch->setShowing(showing);
+            client.branch->setFrameStep(client.frameStep);
+        }
+    }
+    *m_pacingWindows = pacingWindows;
+    applyVolume(loudest);
+    if (m_state != State::ready || !m_pipeline || anyPlaying == m_running)
+        return;
+    m_running = anyPlaying;
+    gst_element_set_state(m_pipeline, anyPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+}
+
+void WallpaperPipeline::applyVolume(float volume)
+{
+    std::lock_guard guard(m_audioLock);
+    m_soundVolume = volume;
+    if (!m_volume)
+        return;
+    g_object_set(m_volume, "volume", double(volume), nullptr);
+    if (volume > 0.0f && !m_audioSinkIsReal) {
+        m_audioSinkIsReal = true;
+        pipelinetools::replaceSilentAudioSink(m_volume);
+    }
+}
+
+void WallpaperPipeline::restart()
+{
+    if (!m_pipeline || m_state != State::ready)
+        return;
+    if (!pipelinetools::seekWholeVideo(m_pipeline, true))
+        gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+}
+
+bool WallpaperPipeline::attachWindow(int client, quintptr window, const QSize& pixelSize)
+{
+    const auto it = m_clients.find(client);
+    if (it == m_clients.end() || m_state != State::ready || !m_pipeline)
+        return false;
+    if (it->branch)
+        std::exchange(it->branch, {})->remove();
+    const bool anyPlaying = std::any_of(m_clients.cbegin(), m_clients.cend(), [](const Client& c) { return c.playing; });
+    it->branch = VideoOverlayBranch::create(m_pipeline, m_tee, window, pixelSize, m_videoSize, m_frameDuration,
+                                            it->playing || !anyPlaying, it->frameStep);
+    update();
+    return it->branch != nullptr;
+}
+
+void WallpaperPipeline::detachWindow(int client)
+{
+    const auto it = m_clients.find(client);
+    if (it != m_clients.end() && it->branch)
+        std::exchange(it->branch, {})->remove();
+}
+
+void WallpaperPipeline::exposeWindow(int client)
+{
+    const auto it = m_clients.constFind(client);
+    if (it != m_clients.cend() && it->branch)
+        it->branch->expose();
+}
+
+WallpaperPipeline::FrameStats WallpaperPipeline::frameStats(int client) const
+{
+    const auto it = m_clients.constFind(client);
+    return it != m_clients.cend() && it->branch ? it->branch->stats() : FrameStats{};
+}
+
+} // namespace muralis

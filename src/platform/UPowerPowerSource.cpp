@@ -1,0 +1,93 @@
+#include "platform/UPowerPowerSource.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QDebug>
+
+namespace muralis {
+
+namespace {
+const QString kLogPrefix = QStringLiteral("[PowerSource]");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+} // namespace
+
+PowerSource& PowerSource::shared()
+{
+    static UPowerPowerSource* source = new UPowerPowerSource();
+    return *source;
+}
+
+UPowerPowerSource::UPowerPowerSource(QDBusConnection connection, QObject* parent)
+    : PowerSource(parent)
+    , m_connection(std::move(connection))
+    , m_watcher(QLatin1String(serviceName), m_connection, QDBusServiceWatcher::WatchForOwnerChange)
+{
+    if (!m_connection.isConnected()) {
+        qInfo().noquote() << kLogPrefix << "No system bus: counting as mains power";
+        return;
+    }
+    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &UPowerPowerSource::serviceOwnerChanged);
+    m_connection.connect(QLatin1String(serviceName), QLatin1String(objectPath), kPropertiesInterface,
+                         QStringLiteral("PropertiesChanged"), this,
+                         SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    readOnBattery();
+}
+
+void UPowerPowerSource::readOnBattery()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
+                                                       kPropertiesInterface, QStringLiteral("Get"));
+    call << QLatin1String(interfaceName) << QLatin1String(propertyName);
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, callTimeoutMs), this);
+    const quint64 generation = ++m_generation;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (generation != m_generation)
+            return;
+        const QDBusPendingReply<QDBusVariant> reply = *w;
+        if (reply.isError()) {
+            qInfo().noquote() << kLogPrefix << "No answer from the power service (" + reply.error().name()
+                                     + "): counting as mains power";
+            setOnBattery(false);
+            return;
+        }
+        setOnBattery(reply.value().variant().toBool());
+    });
+}
+
+void UPowerPowerSource::propertiesChanged(const QString& interface, const QVariantMap& changed,
+                                          const QStringList& invalidated)
+{
+    if (interface != QLatin1String(interfaceName))
+        return;
+    const QString property = QLatin1String(propertyName);
+    if (changed.contains(property)) {
+        ++m_generation;
+        setOnBattery(changed.value(property).toBool());
+    } else if (invalidated.contains(property)) {
+        readOnBattery();
+    }
+}
+
+void UPowerPowerSource::serviceOwnerChanged(const QString&, const QString&, const QString& newOwner)
+{
+    if (newOwner.isEmpty()) {
+        ++m_generation;
+        setOnBattery(false);
+    } else {
+        readOnBattery();
+    }
+}
+
+void UPowerPowerSource::setOnBattery(bool onBattery)
+{
+    if (onBattery == m_onBattery)
+        return;
+    m_onBattery = onBattery;
+    qInfo().noquote() << kLogPrefix << (onBattery ? "On battery power" : "On mains power");
+    emit onBatteryChanged();
+}
+
+} // namespace muralis

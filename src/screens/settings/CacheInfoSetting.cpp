@@ -1,0 +1,88 @@
+#include "screens/settings/CacheInfoSetting.h"
+
+#include "app/PageContext.h"
+#include "app/components/BorderedButton.h"
+#include "app/components/Palette.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "screens/settings/ClampedText.h"
+#include "screens/settings/SettingsRowFrame.h"
+
+#include <QBoxLayout>
+#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace muralis {
+
+namespace {
+constexpr int kSpacing = 8;
+} // namespace
+
+CacheInfoSetting::CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context,
+                                   const LocalizationManager& texts, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_scheduler(scheduler)
+    , m_context(context)
+    , m_texts(texts)
+{
+    setObjectName(QStringLiteral("CacheInfoSetting"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
+    stack->addWidget(settingsRowLabel(texts.localizedString(QStringLiteral("cache_operations")), this));
+    auto* line = new QHBoxLayout;
+    line->addStretch(1);
+    m_clearButton = new BorderedButton(texts.localizedString(QStringLiteral("clear_cache")),
+                                       BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular, this);
+    m_clearButton->setObjectName(QStringLiteral("clearCache"));
+    m_clearButton->setTitleColor(Palette::red());
+    connect(m_clearButton, &QAbstractButton::clicked, this, &CacheInfoSetting::showAlert);
+    line->addWidget(m_clearButton);
+    stack->addLayout(line);
+}
+
+void CacheInfoSetting::showAlert()
+{
+    if (m_alert || m_clearing)
+        return;
+    auto* alert = new QMessageBox;
+    alert->setObjectName(QStringLiteral("clearCacheAlert"));
+    alert->setIcon(QMessageBox::Warning);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setWindowTitle(m_texts.localizedString(QStringLiteral("confirm_clear_cache")));
+    alert->setText(m_texts.localizedString(QStringLiteral("confirm_clear_cache")));
+    alert->setInformativeText(m_texts.localizedString(QStringLiteral("clear_cache_confirm")));
+    QPushButton* cancel = alert->addButton(m_texts.localizedString(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton* clear =
+        alert->addButton(m_texts.localizedString(QStringLiteral("clear")), QMessageBox::DestructiveRole);
+    clear->setObjectName(QStringLiteral("clear"));
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    connect(alert, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
+        if (button == clear)
+            confirmClearCache();
+    });
+    m_alert = alert;
+    m_context.presentSheet(alert);
+}
+
+void CacheInfoSetting::confirmClearCache()
+{
+    if (m_clearing)
+        return;
+    const bool started = m_settings.clearCache(m_scheduler, this, [this] {
+        m_clearing = false;
+        m_clearButton->setBusy(false);
+        m_clearButton->setEnabled(true);
+        emit cacheCleared();
+    });
+    if (!started)
+        return;
+    m_clearing = true;
+    m_clearButton->setEnabled(false);
+    m_clearButton->setBusy(true);
+}
+
+} // namespace muralis

@@ -1,0 +1,155 @@
+#include "screens/settings/FolderPathSetting.h"
+
+#include "app/components/BorderedButton.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "platform/Clipboard.h"
+#include "screens/settings/ClampedText.h"
+#include "screens/settings/SettingsRowFrame.h"
+#include "screens/settings/SymbolButton.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace muralis {
+
+namespace {
+
+constexpr int kSpacing = 8;
+constexpr qreal kPathTextSize = 13;
+constexpr int kPathPaddingX = 10;
+constexpr int kPathPaddingY = 6;
+constexpr qreal kPathRadius = 6;
+constexpr qreal kCopySymbolSize = 12;
+const QString kCopySymbol = QStringLiteral("doc.on.doc");
+const QString kCopiedSymbol = QStringLiteral("checkmark");
+
+// The path on a light rounded background, on one line, shortened in its middle.
+class PathView final : public QWidget {
+public:
+    explicit PathView(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(qRound(kPathTextSize));
+        setFont(mono);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setPath(const QString& path)
+    {
+        m_path = path;
+        setToolTip(path);
+        updateGeometry();
+        update();
+    }
+    QString path() const { return m_path; }
+    QString shownText() const
+    {
+        return fontMetrics().elidedText(m_path, Qt::ElideMiddle, width() - 2 * kPathPaddingX);
+    }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_path) + 2 * kPathPaddingX, fontMetrics().height() + 2 * kPathPaddingY};
+    }
+    QSize minimumSizeHint() const override { return {4 * kPathPaddingX, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Painting::roundedRect(rect(), kPathRadius), Palette::withOpacity(Palette::secondaryLabel(), 0.1));
+        painter.setPen(Palette::secondaryLabel());
+        painter.drawText(rect().adjusted(kPathPaddingX, 0, -kPathPaddingX, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         shownText());
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, Scheduler& scheduler,
+                                     Clipboard& clipboard, const LocalizationManager& texts, QWidget* parent)
+    : QWidget(parent)
+    , m_folder(folder)
+    , m_settings(settings)
+    , m_scheduler(scheduler)
+    , m_clipboard(clipboard)
+{
+    const bool download = folder == Folder::download;
+    setObjectName(download ? QStringLiteral("DownloadPathSetting") : QStringLiteral("LocalWallpaperPathSetting"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
+    stack->addWidget(settingsRowLabel(texts.localizedString(QStringLiteral("current_path")), this));
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(kSpacing);
+    m_pathView = new PathView(this);
+    m_pathView->setObjectName(QStringLiteral("folderPath"));
+    line->addWidget(m_pathView, 1);
+    m_copyButton = new SymbolButton(kCopySymbol, kCopySymbolSize, Palette::secondaryLabel(), [this] { copyPath(); }, this);
+    m_copyButton->setObjectName(QStringLiteral("copyPath"));
+    m_copyButton->setToolTip(texts.localizedString(download ? QStringLiteral("copy_path") : QStringLiteral("copy")));
+    line->addWidget(m_copyButton);
+    m_changeButton = new BorderedButton(texts.localizedString(download ? QStringLiteral("change") : QStringLiteral("edit")),
+                                        BorderedButton::Prominence::prominent, BorderedButton::ControlSize::small, this);
+    m_changeButton->setObjectName(QStringLiteral("changePath"));
+    connect(m_changeButton, &QAbstractButton::clicked, this, &FolderPathSetting::changePath);
+    line->addWidget(m_changeButton);
+    stack->addLayout(line);
+
+    updateCopyButton();
+    refresh();
+    connect(&settings, download ? &SettingsManager::downloadPathChanged : &SettingsManager::localWallpaperPathChanged,
+            this, &FolderPathSetting::refresh);
+}
+
+QString FolderPathSetting::path() const
+{
+    return m_folder == Folder::download ? m_settings.downloadFolder() : m_settings.localWallpaperFolder();
+}
+
+QString FolderPathSetting::shownPath() const
+{
+    return static_cast<PathView*>(m_pathView)->shownText();
+}
+
+void FolderPathSetting::refresh()
+{
+    static_cast<PathView*>(m_pathView)->setPath(path());
+}
+
+void FolderPathSetting::copyPath()
+{
+    m_clipboard.setText(path());
+    ++m_pendingFeedback;
+    updateCopyButton();
+    // Each copy ends its own feedback; the icon returns when the first pending one ends.
+    m_scheduler.runLater(CopiedFeedback, this, [this] {
+        m_pendingFeedback = 0;
+        updateCopyButton();
+    });
+}
+
+void FolderPathSetting::changePath()
+{
+    // The panel is modal: this returns once the user chose or cancelled.
+    if (m_folder == Folder::download)
+        m_settings.chooseDownloadPath();
+    else
+        m_settings.chooseLocalWallpaperPath();
+}
+
+void FolderPathSetting::updateCopyButton()
+{
+    const bool copied = m_pendingFeedback > 0;
+    m_copyButton->setSymbol(copied ? kCopiedSymbol : kCopySymbol, copied ? Palette::green() : Palette::secondaryLabel());
+}
+
+} // namespace muralis

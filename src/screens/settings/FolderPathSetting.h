@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QWidget>
+
+#include <chrono>
+
+namespace muralis {
+
+class Clipboard;
+class LocalizationManager;
+class BorderedButton;
+class SettingsManager;
+class SymbolButton;
+
+// One folder of the settings (the download folder or the local wallpaper folder):
+// its path on one line, shortened in the middle when long; a button that copies
+// the whole path and turns into a green check mark for 1.5 s; and a button that
+// opens the folder panel to choose another folder.
+class FolderPathSetting final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Folder { download, localWallpaper };
+
+    static constexpr std::chrono::milliseconds CopiedFeedback{1500};
+
+    FolderPathSetting(Folder folder, SettingsManager& settings, Scheduler& scheduler, Clipboard& clipboard,
+                      const LocalizationManager& texts, QWidget* parent = nullptr);
+
+    QString path() const;
+    QString shownPath() const;
+    bool showsCopiedFeedback() const { return m_pendingFeedback > 0; }
+    SymbolButton* copyButton() const { return m_copyButton; }
+    BorderedButton* changeButton() const { return m_changeButton; }
+
+    void copyPath();
+    void changePath();
+
+private:
+    void refresh();
+    void updateCopyButton();
+
+    Folder m_folder;
+    SettingsManager& m_settings;
+    Scheduler& m_scheduler;
+    Clipboard& m_clipboard;
+    QWidget* m_pathView = nullptr;
+    SymbolButton* m_copyButton = nullptr;
+    BorderedButton* m_changeButton = nullptr;
+    int m_pendingFeedback = 0;   // copies since the feedback last ended
+};
+
+} // namespace muralis

@@ -1,0 +1,62 @@
+#include "screens/settings/OptionPickerRow.h"
+
+#include "app/components/MenuPicker.h"
+#include "screens/settings/ClampedText.h"
+#include "screens/settings/SettingsRowFrame.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+namespace muralis {
+
+OptionPickerRow::OptionPickerRow(const QString& label, const QString& pickerTitle, QList<Option> options,
+                                 std::function<int()> read, std::function<void(int)> write, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_read(std::move(read))
+    , m_write(std::move(write))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QBoxLayout* stack = settingsRowFrame(this, RowStack::horizontal);
+    // The label takes the free width, so the menu sits at the trailing edge.
+    stack->addWidget(settingsRowLabel(label, this, LabelMinWidth), 1);
+    m_picker = new MenuPicker(PickerWidth, this);
+    m_picker->setAccessibleName(pickerTitle);
+    for (const Option& option : std::as_const(m_options))
+        m_picker->addItem(option.text, option.value);
+    stack->addWidget(m_picker);
+    refresh();
+    // The whole choice in the tooltip, since a long one is shortened on the button.
+    connect(m_picker, &QComboBox::currentTextChanged, this,
+            [this, pickerTitle](const QString& text) { m_picker->setToolTip(pickerTitle + QStringLiteral(": ") + text); });
+    m_picker->setToolTip(pickerTitle + QStringLiteral(": ") + m_picker->currentText());
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_options.size())
+            m_write(m_options.at(index).value);
+    });
+}
+
+QStringList OptionPickerRow::optionTexts() const
+{
+    QStringList texts;
+    for (const Option& option : m_options)
+        texts << option.text;
+    return texts;
+}
+
+void OptionPickerRow::choose(int value)
+{
+    const int index = m_picker->findData(value);
+    if (index < 0)
+        return;
+    m_picker->setCurrentIndex(index);
+    emit m_picker->activated(index);
+}
+
+void OptionPickerRow::refresh()
+{
+    // Only `activated` writes, and it comes from the user alone.
+    m_picker->setCurrentIndex(m_picker->findData(m_read()));
+}
+
+} // namespace muralis

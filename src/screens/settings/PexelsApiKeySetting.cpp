@@ -1,0 +1,250 @@
+#include "screens/settings/PexelsApiKeySetting.h"
+
+#include "app/components/BorderedButton.h"
+#include "app/components/FlowLayoutView.h"
+#include "app/components/Labels.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolView.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "platform/UrlOpener.h"
+#include "screens/settings/ClampedText.h"
+#include "screens/settings/SettingsRowFrame.h"
+#include "screens/settings/SymbolButton.h"
+
+#include <QBoxLayout>
+#include <QDebug>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace muralis {
+
+namespace {
+
+constexpr int kBlockSpacing = 8;
+constexpr int kStepSpacing = 4;
+constexpr int kFieldPaddingX = 12;
+constexpr int kFieldPaddingY = 8;
+constexpr qreal kFieldRadius = 8;
+constexpr qreal kFieldTextSize = 13;
+constexpr qreal kHeadingSize = 14;
+constexpr qreal kStepSize = 13;
+constexpr qreal kStatusSize = 13;
+constexpr qreal kStatusIconSize = 14;
+constexpr int kStatusPaddingTop = 4;
+
+// The rounded box around the key field, with a stronger border while it has focus.
+class KeyFieldFrame final : public QWidget {
+public:
+    explicit KeyFieldFrame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+    void setFocused(bool focused)
+    {
+        m_focused = focused;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal width = m_focused ? 2.0 : 1.0;
+        const QRectF r = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        const QPainterPath shape = Painting::roundedRect(r, kFieldRadius);
+        painter.fillPath(shape, Palette::withOpacity(Palette::secondaryLabel(), 0.1));
+        painter.setPen(QPen(Palette::withOpacity(Palette::secondaryLabel(), m_focused ? 0.5 : 0.2), width));
+        painter.drawPath(shape);
+    }
+
+private:
+    bool m_focused = false;
+};
+
+// Tells the frame when the field gains or loses the focus.
+class FocusWatch final : public QObject {
+public:
+    FocusWatch(KeyFieldFrame* frame, QObject* parent) : QObject(parent), m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_frame->setFocused(true);
+        else if (event->type() == QEvent::FocusOut)
+            m_frame->setFocused(false);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    KeyFieldFrame* m_frame;
+};
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener,
+                                         const LocalizationManager& texts, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_scheduler(scheduler)
+    , m_opener(opener)
+    , m_texts(texts)
+{
+    setObjectName(QStringLiteral("PexelsApiKeySetting"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, 12);
+    auto t = [&texts](const char* key) { return texts.localizedString(QLatin1String(key)); };
+
+    // Key entry.
+    auto* entry = new QVBoxLayout;
+    entry->setSpacing(kBlockSpacing);
+    entry->addWidget(settingsRowLabel(t("api_key"), this));
+    auto* fieldLine = new QHBoxLayout;
+    fieldLine->setSpacing(kBlockSpacing);
+    auto* frame = new KeyFieldFrame(this);
+    auto* inFrame = new QHBoxLayout(frame);
+    inFrame->setContentsMargins(kFieldPaddingX, kFieldPaddingY, kFieldPaddingX / 2, kFieldPaddingY);
+    inFrame->setSpacing(4);
+    m_field = new QLineEdit(frame);
+    m_field->setObjectName(QStringLiteral("apiKeyField"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(qRound(kFieldTextSize));
+    m_field->setFont(mono);
+    m_field->setFrame(false);
+    m_field->setEchoMode(QLineEdit::Password);
+    m_field->setPlaceholderText(t("pexels_api_key_placeholder"));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                               .arg(Palette::primaryLabel().name(QColor::HexArgb)));
+    m_field->installEventFilter(new FocusWatch(frame, this));
+    inFrame->addWidget(m_field, 1);
+    // Shows the key while pressed; masked again on release.
+    m_revealButton = new SymbolButton(QStringLiteral("eye"), 15, Palette::secondaryLabel(), nullptr, frame);
+    m_revealButton->setObjectName(QStringLiteral("revealApiKey"));
+    m_revealButton->setToolTip(t("api_key"));
+    connect(m_revealButton, &QAbstractButton::pressed, this, [this] { m_field->setEchoMode(QLineEdit::Normal); });
+    connect(m_revealButton, &QAbstractButton::released, this, [this] { m_field->setEchoMode(QLineEdit::Password); });
+    inFrame->addWidget(m_revealButton);
+    fieldLine->addWidget(frame, 1);
+    m_clearButton = new SymbolButton(QStringLiteral("xmark.circle.fill"), 16, Palette::secondaryLabel(),
+                                     [this] { clearKey(); }, this);
+    m_clearButton->setObjectName(QStringLiteral("clearApiKey"));
+    m_clearButton->setToolTip(t("clear_api_key"));
+    fieldLine->addWidget(m_clearButton);
+    entry->addLayout(fieldLine);
+    stack->addLayout(entry);
+
+    // How to get a key.
+    auto* help = new QVBoxLayout;
+    help->setSpacing(kBlockSpacing);
+    help->addWidget(makePlainLabel(t("how_to_get_api_key"), Palette::font(kHeadingSize, QFont::Medium),
+                                   Palette::primaryLabel(), this));
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(kStepSpacing);
+    for (const char* key : {"step1_register", "step2_apply", "step3_paste"}) {
+        QLabel* step = makePlainLabel(t(key), Palette::font(kStepSize), Palette::secondaryLabel(), this);
+        step->setWordWrap(true);
+        steps->addWidget(step);
+    }
+    help->addLayout(steps);
+    // The two buttons wrap onto two lines when a language makes them wider than the row.
+    auto* buttons = new FlowLayoutView(this);
+    m_applyButton = new BorderedButton(t("apply_api_key"), BorderedButton::Prominence::prominent,
+                                       BorderedButton::ControlSize::regular, this);
+    m_applyButton->setObjectName(QStringLiteral("applyApiKey"));
+    m_applyButton->setSymbol(QStringLiteral("link"));
+    connect(m_applyButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiPage);
+    m_applyButton->setToolTip(t("open_pexels_api_page"));
+    m_documentationButton = new BorderedButton(t("api_documentation"), BorderedButton::Prominence::standard,
+                                               BorderedButton::ControlSize::regular, this);
+    m_documentationButton->setObjectName(QStringLiteral("apiDocumentation"));
+    m_documentationButton->setSymbol(QStringLiteral("doc.text"));
+    connect(m_documentationButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiDocumentation);
+    m_documentationButton->setToolTip(t("view_pexels_api_docs"));
+    buttons->addChild(m_applyButton);
+    buttons->addChild(m_documentationButton);
+    help->addWidget(buttons);
+    stack->addLayout(help);
+
+    // Which key is in use.
+    auto* status = new QHBoxLayout;
+    status->setSpacing(6);
+    status->setContentsMargins(0, kStatusPaddingTop, 0, 0);
+    m_statusIcon = new SymbolView(QStringLiteral("info.circle.fill"), kStatusIconSize, Palette::orange(), this);
+    m_statusLabel = makePlainLabel(QString(), Palette::font(kStatusSize), Palette::orange(), this);
+    m_statusLabel->setObjectName(QStringLiteral("apiKeyStatus"));
+    m_statusLabel->setWordWrap(true);
+    status->addWidget(m_statusIcon, 0, Qt::AlignVCenter);
+    status->addWidget(m_statusLabel, 1);
+    stack->addLayout(status);
+
+    m_field->setText(settings.pexelsApiKey());
+    updateStatus();
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_settings.setPexelsApiKey(text); });
+    connect(&settings, &SettingsManager::pexelsApiKeyChanged, this, &PexelsApiKeySetting::keyChanged);
+}
+
+bool PexelsApiKeySetting::hasCustomKey() const
+{
+    return !isBlank(m_settings.pexelsApiKey());
+}
+
+void PexelsApiKeySetting::keyChanged()
+{
+    // Only a change from elsewhere rewrites the field: typing keeps its cursor and focus.
+    if (m_field->text() != m_settings.pexelsApiKey())
+        m_field->setText(m_settings.pexelsApiKey());
+    updateStatus();
+    scheduleSave();
+}
+
+void PexelsApiKeySetting::scheduleSave()
+{
+    m_saveTimer.cancel();
+    // Held by the settings, not by the row: the save comes even when the page is gone.
+    SettingsManager& settings = m_settings;
+    m_saveTimer = m_scheduler.runLater(SaveDelay, &settings, [&settings] { settings.saveSettings(); });
+}
+
+void PexelsApiKeySetting::clearKey()
+{
+    m_saveTimer.cancel();
+    m_settings.setPexelsApiKey(QString());
+    m_settings.saveSettings();
+}
+
+void PexelsApiKeySetting::openApiPage()
+{
+    const QUrl url(apiPageUrl, QUrl::StrictMode);
+    if (url.isValid())
+        m_opener.open(url);
+}
+
+void PexelsApiKeySetting::openApiDocumentation()
+{
+    const QUrl url(documentationUrl, QUrl::StrictMode);
+    if (url.isValid())
+        m_opener.open(url);
+}
+
+void PexelsApiKeySetting::updateStatus()
+{
+    m_clearButton->setVisible(!m_settings.pexelsApiKey().isEmpty());
+    const bool custom = hasCustomKey();
+    const QColor color = custom ? Palette::green() : Palette::orange();
+    m_statusIcon->setSymbol(custom ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle.fill"));
+    m_statusIcon->setColor(color);
+    m_statusLabel->setText(
+        m_texts.localizedString(custom ? QStringLiteral("custom_api_key_set") : QStringLiteral("using_default_api_key")));
+    setLabelColor(m_statusLabel, color);
+}
+
+} // namespace muralis

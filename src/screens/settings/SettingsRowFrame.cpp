@@ -1,0 +1,45 @@
+#include "screens/settings/SettingsRowFrame.h"
+
+#include "app/components/Palette.h"
+#include "core/SettingsManager.h"
+#include "screens/settings/ClampedText.h"
+
+#include <QBoxLayout>
+
+namespace muralis {
+
+namespace {
+constexpr int kFramePaddingY = 4;
+constexpr qreal kLabelSize = 15;
+constexpr int kLabelLines = 2;
+} // namespace
+
+QBoxLayout* settingsRowFrame(QWidget* row, RowStack stack, int spacing)
+{
+    QBoxLayout* layout = nullptr;
+    if (stack == RowStack::horizontal)
+        layout = new QHBoxLayout(row);
+    else
+        layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, kFramePaddingY, 0, kFramePaddingY);
+    layout->setSpacing(spacing);
+    if (stack == RowStack::vertical)
+        layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return layout;
+}
+
+void saveSettingsOnChange(QObject* row, SettingsManager& settings, void (SettingsManager::*changed)())
+{
+    QObject::connect(&settings, changed, row, [&settings] { settings.saveSettings(); });
+}
+
+ClampedText* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth)
+{
+    auto* label = new ClampedText(text, Palette::font(kLabelSize, QFont::Medium), Palette::primaryLabel(),
+                                  kLabelLines, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setMinimumWidth(minimumWidth);
+    return label;
+}
+
+} // namespace muralis

@@ -1,0 +1,69 @@
+#include "screens/settings/SettingsSwitchRows.h"
+
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "core/SettingsManager.h"
+#include "platform/NotificationCenter.h"
+#include "screens/settings/SettingsRowFrame.h"
+#include "screens/settings/SwitchLine.h"
+
+#include <QBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+// A row of one switch line over a Boolean setting, following its changes.
+QWidget* makeSwitchRow(const char* name, const QString& label, SettingsManager& settings,
+                       bool (SettingsManager::*get)() const, void (SettingsManager::*set)(bool),
+                       void (SettingsManager::*changed)(), QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QLatin1String(name));
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    QBoxLayout* stack = settingsRowFrame(row, RowStack::horizontal);
+    auto* line = new SwitchLine(
+        label, [&settings, get] { return (settings.*get)(); }, [&settings, set](bool on) { (settings.*set)(on); },
+        row);
+    stack->addWidget(line);
+    QObject::connect(&settings, changed, line, &SwitchLine::refresh);
+    return row;
+}
+
+} // namespace
+
+QWidget* makeDockIconSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent)
+{
+    QWidget* row = makeSwitchRow("DockIconSetting", texts.localizedString(QStringLiteral("show_dock_icon")), settings,
+                                 &SettingsManager::showDockIcon, &SettingsManager::setShowDockIcon,
+                                 &SettingsManager::showDockIconChanged, parent);
+    saveSettingsOnChange(row, settings, &SettingsManager::showDockIconChanged);
+    return row;
+}
+
+QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent)
+{
+    QWidget* row = makeSwitchRow("LaunchAtLoginSetting", texts.localizedString(QStringLiteral("auto_launch")),
+                                 settings, &SettingsManager::launchAtLogin, &SettingsManager::setLaunchAtLogin,
+                                 &SettingsManager::launchAtLoginChanged, parent);
+    saveSettingsOnChange(row, settings, &SettingsManager::launchAtLoginChanged);
+    return row;
+}
+
+QWidget* makeImprovedMenuBarSyncSetting(SettingsManager& settings, NotificationCenter& center,
+                                        const LocalizationManager& texts, QWidget* parent)
+{
+    QWidget* row = makeSwitchRow("ImprovedMenuBarSyncSetting",
+                                 texts.localizedString(QStringLiteral("improved_menubar_sync")), settings,
+                                 &SettingsManager::improvedMenuBarSync, &SettingsManager::setImprovedMenuBarSync,
+                                 &SettingsManager::improvedMenuBarSyncChanged, parent);
+    // Saved first, announced second, both for every change while the row lives.
+    QObject::connect(&settings, &SettingsManager::improvedMenuBarSyncChanged, row, [&settings, &center] {
+        settings.saveSettings();
+        center.post(NotificationNames::improvedMenuBarSyncChanged, {},
+                    {{UserInfoKeys::enabled, settings.improvedMenuBarSync()}});
+    });
+    return row;
+}
+
+} // namespace muralis

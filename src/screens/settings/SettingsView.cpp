@@ -1,0 +1,248 @@
+#include "screens/settings/SettingsView.h"
+
+#include "app/AppServices.h"
+#include "app/PageContext.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/ScrollViewStyling.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "screens/settings/CacheInfoSetting.h"
+#include "screens/settings/DynamicWallpaperVolumeSetting.h"
+#include "screens/settings/FolderPathSetting.h"
+#include "screens/settings/HideDesktopIconsSetting.h"
+#include "screens/settings/OptionPickerRow.h"
+#include "screens/settings/PexelsApiKeySetting.h"
+#include "screens/settings/SettingsItemRow.h"
+#include "screens/settings/SettingsPickerRows.h"
+#include "screens/settings/SettingsSearchField.h"
+#include "screens/settings/SettingsSection.h"
+#include "screens/settings/SettingsSwitchRows.h"
+#include "screens/settings/UpdateCheckSetting.h"
+#include "screens/settings/WallpaperSourceSetting.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+const QString kCacheRowName = QStringLiteral("CacheInfoSetting");
+
+// The scrolling column. It paints the backgrounds of the search field and of the
+// cards under them, since their shadows reach beyond their own bounds.
+class SettingsColumn final : public QWidget {
+public:
+    explicit SettingsColumn(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const QRect dirty = event->rect().adjusted(-80, -80, 80, 80);
+        for (const SettingsSearchField* field : findChildren<SettingsSearchField*>()) {
+            const QRect r(field->mapTo(this, QPoint(0, 0)), field->size());
+            if (field->isVisibleTo(this) && dirty.intersects(r))
+                field->paintBackdrop(painter, r);
+        }
+        for (const SettingsItemRow* card : findChildren<SettingsItemRow*>()) {
+            const QRect r(card->mapTo(this, QPoint(0, 0)), card->size());
+            if (card->isVisibleTo(this) && dirty.intersects(r))
+                card->paintBackdrop(painter, r);
+        }
+    }
+};
+
+} // namespace
+
+SettingsView::SettingsView(PageContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("settingsView"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("settingsScroll"));
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Styled at once too: the window-wide pass finds nothing while another program has the focus.
+    styleScrollView(m_scrollArea);
+    // The page's background shows through the scrolling area.
+    m_scrollArea->setAutoFillBackground(false);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    root->addWidget(m_scrollArea);
+
+    m_column = new SettingsColumn(m_scrollArea);
+    m_column->setObjectName(QStringLiteral("settingsColumn"));
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Spacing);
+
+    LocalizationManager& texts = context.services().localization();
+    m_search = new SettingsSearchField(texts.localizedString(QStringLiteral("search_settings")), m_column);
+    m_search->setBackdropHost(m_column);
+    auto* searchBox = new QVBoxLayout;
+    searchBox->setContentsMargins(SearchPaddingX, SearchPaddingTop, SearchPaddingX, 0);
+    searchBox->addWidget(m_search);
+    column->addLayout(searchBox);
+    connect(m_search, &SettingsSearchField::textChanged, this, &SettingsView::applySearch);
+
+    buildSections();
+    for (SettingsSection* section : std::as_const(m_sections)) {
+        column->addWidget(section);
+        for (SettingsItemRow* card : section->rows())
+            card->setBackdropHost(m_column);
+    }
+    column->addSpacing(BottomSpace);
+    column->addStretch(1);
+    m_scrollArea->setWidget(m_column);
+    m_column->setAutoFillBackground(false);   // the scroll area turns it on
+    updateCacheSubtitle();
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::buildSections()
+{
+    AppServices& app = m_context.services();
+    SettingsManager& settings = app.settings();
+    const LocalizationManager& texts = app.localization();
+    auto t = [&texts](const QString& key) { return texts.localizedString(key); };
+    auto item = [&t](const QString& key, QWidget* row) { return SettingsItem{t(key), t(key + QStringLiteral("_desc")), row}; };
+    auto section = [this, &t](const QString& prefix, const QString& key, const QList<SettingsItem>& items) {
+        auto* s = new SettingsSection(prefix + t(key), items, m_column);
+        s->setObjectName(key);
+        m_sections.append(s);
+    };
+
+    section(QStringLiteral("🖼️ "), QStringLiteral("wallpaper_settings"),
+            {item(QStringLiteral("wallpaper_change_frequency"), makeWallpaperChangeFrequencySetting(settings, texts)),
+             item(QStringLiteral("wallpaper_change_mode"), makeWallpaperChangeModeSetting(settings, texts)),
+             item(QStringLiteral("wallpaper_change_source"), new WallpaperSourceSetting(settings, texts))});
+
+    section(QStringLiteral("📁 "), QStringLiteral("path_settings"),
+            {item(QStringLiteral("download_path"),
+                  new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler(), app.clipboard(),
+                                        texts)),
+             item(QStringLiteral("local_wallpaper_path"),
+                  new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler(),
+                                        app.clipboard(), texts))});
+
+    auto* cacheRow = new CacheInfoSetting(settings, app.scheduler(), m_context, texts);
+    connect(cacheRow, &CacheInfoSetting::cacheCleared, this, &SettingsView::refreshCacheSize);
+    section(QStringLiteral("🧹 "), QStringLiteral("cache_management"),
+            {item(QStringLiteral("cache_info"), cacheRow),
+             item(QStringLiteral("cache_cleanup_frequency"), makeCacheCleanupFrequencySetting(settings, texts))});
+    m_cacheCard = card(kCacheRowName);
+
+    section(QStringLiteral("🔋 "), QStringLiteral("energy_saving_mode"),
+            {item(QStringLiteral("energy_saving_mode"), makeEnergySavingModeSetting(settings, texts)),
+             item(QStringLiteral("video_framerate"), makeVideoFrameRateSetting(settings, texts)),
+             item(QStringLiteral("dynamic_wallpaper_volume"), new DynamicWallpaperVolumeSetting(settings, texts))});
+
+    section(QStringLiteral("🔑 "), QStringLiteral("api_settings"),
+            {item(QStringLiteral("pexels_api_key"),
+                  new PexelsApiKeySetting(settings, app.scheduler(), app.urlOpener(), texts))});
+
+    section(QStringLiteral("⚙️ "), QStringLiteral("app_behavior"),
+            {item(QStringLiteral("dock_icon_display"), makeDockIconSetting(settings, texts)),
+             item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons(), texts)),
+             item(QStringLiteral("improved_menubar_sync"), makeImprovedMenuBarSyncSetting(settings, app.center(), texts)),
+             item(QStringLiteral("launch_at_login"), makeLaunchAtLoginSetting(settings, texts)),
+             item(QStringLiteral("auto_check_updates"), new UpdateCheckSetting(settings, texts))});
+}
+
+SettingsItemRow* SettingsView::card(const QString& rowName) const
+{
+    for (SettingsSection* section : m_sections)
+        for (SettingsItemRow* row : section->rows())
+            if (row->content() && row->content()->objectName() == rowName)
+                return row;
+    return nullptr;
+}
+
+QStringList SettingsView::visibleCardTitles() const
+{
+    QStringList titles;
+    for (SettingsSection* section : m_sections) {
+        if (!section->isVisibleTo(m_column))
+            continue;
+        for (SettingsItemRow* row : section->rows())
+            if (row->isVisibleTo(m_column))
+                titles << row->title();
+    }
+    return titles;
+}
+
+QString SettingsView::searchText() const
+{
+    return m_search->text();
+}
+
+void SettingsView::setSearchText(const QString& text)
+{
+    m_search->field()->setText(text);
+}
+
+void SettingsView::applySearch()
+{
+    const QString text = searchText();
+    for (SettingsSection* section : std::as_const(m_sections))
+        section->applySearch(text);
+    m_column->update();
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    refreshCacheSize();
+    m_context.services().scheduler().runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
+}
+
+void SettingsView::refreshCacheSize()
+{
+    m_measuring = true;
+    m_context.services().settings().calculateCacheSize(m_context.services().scheduler(), this,
+                                                       [this](const QString& size) {
+                                                           m_measuring = false;
+                                                           m_cacheSize = size;
+                                                           updateCacheSubtitle();
+                                                       });
+}
+
+void SettingsView::updateCacheSubtitle()
+{
+    if (!m_cacheCard)
+        return;
+    const QString description =
+        m_context.services().localization().localizedString(QStringLiteral("cache_info_desc"));
+    m_cacheCard->setSubtitle(description + QStringLiteral(": ") + m_cacheSize);
+    // A size that arrives while searching may make the card match or stop matching.
+    if (!searchText().isEmpty())
+        applySearch();
+}
+
+void SettingsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    Painting::paintShadow(painter, r, CornerRadius, QColor(0, 0, 0, int(255 * 0.1)), 10, {0, 5});
+    painter.fillPath(Painting::roundedRect(r, CornerRadius), materialColor(Material::Thin));
+}
+
+} // namespace muralis

@@ -1,0 +1,55 @@
+#include "screens/settings/SymbolButton.h"
+
+#include "app/components/Motion.h"
+#include "app/components/Painting.h"
+#include "app/components/Palette.h"
+#include "app/components/SymbolIcon.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+constexpr int kHoverMs = 150;
+constexpr qreal kFocusRadius = 4;
+} // namespace
+
+SymbolButton::SymbolButton(const QString& symbol, qreal size, const QColor& color, std::function<void()> action,
+                           QWidget* parent)
+    : HoverButton(QString(), Palette::font(size), {kHoverMs, Motion::easeInOut()}, std::move(action), parent)
+    , m_symbol(symbol)
+    , m_size(size)
+    , m_color(color)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void SymbolButton::setSymbol(const QString& name, const QColor& color)
+{
+    m_symbol = name;
+    m_color = color;
+    update();
+}
+
+QSize SymbolButton::sizeHint() const
+{
+    const int side = int(std::ceil(m_size + 2 * Padding));
+    return {side, side};
+}
+
+void SymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::withOpacity(Palette::accent(), 0.5), 1.5));
+        painter.drawPath(Painting::roundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kFocusRadius));
+    }
+    painter.setOpacity(!isEnabled() ? 0.4 : (isDown() ? 0.6 : 0.8 + 0.2 * hover()));
+    const QRectF box(QPointF((width() - m_size) / 2.0, (height() - m_size) / 2.0), QSizeF(m_size, m_size));
+    SymbolIcon::paint(painter, box, m_symbol, m_size, m_color);
+}
+
+} // namespace muralis

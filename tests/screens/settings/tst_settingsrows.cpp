@@ -1,0 +1,566 @@
+// The setting rows of the settings page: each edits its setting of the shared
+// store, saves once for each real change and never for showing, and shows
+// changes made elsewhere in place.
+
+#include "app/components/MenuPicker.h"
+#include "app/components/Motion.h"
+#include "app/components/SwitchToggle.h"
+#include "catalog/UpdateManager.h"
+#include "engine/DesktopIconManager.h"
+#include "screens/settings/CacheInfoSetting.h"
+#include "screens/settings/DynamicWallpaperVolumeSetting.h"
+#include "screens/settings/FolderPathSetting.h"
+#include "screens/settings/HideDesktopIconsSetting.h"
+#include "screens/settings/OptionPickerRow.h"
+#include "screens/settings/PexelsApiKeySetting.h"
+#include "app/components/BorderedButton.h"
+#include "screens/settings/SymbolButton.h"
+#include "screens/settings/SettingsItemRow.h"
+#include "screens/settings/SettingsSearchField.h"
+#include "screens/settings/SwitchLine.h"
+#include "screens/settings/UpdateCheckSetting.h"
+#include "screens/settings/WallpaperSourceSetting.h"
+#include "screens/settings/SettingsPageRig.h"
+#include "support/NoticeChecks.h"
+#include "support/TestMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+
+#include <cmath>
+#include <limits>
+
+using namespace muralis;
+using namespace muralis::test;
+
+namespace {
+
+void clickSwitch(QWidget* row)
+{
+    SwitchToggle* toggle = row->findChild<SwitchToggle*>();
+    QVERIFY(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+}
+
+// What the user does to each row: a new value, and then (where a row has one) the
+// value already chosen again. Returns false when the row has no "same value" step.
+bool changeRow(SettingsPageRig& rig, const QString& name, bool again)
+{
+    if (auto* picker = rig.row<OptionPickerRow>(name)) {
+        const int current = picker->picker()->currentData().toInt();
+        const int other = current == 0 ? 1 : 0;
+        picker->choose(again ? current : other);
+        return true;
+    }
+    if (name == u"WallpaperSourceSetting") {
+        if (again)
+            return false;
+        QTest::mouseClick(rig.row<WallpaperSourceSetting>(name)->sourceSwitch(WallpaperSource::online), Qt::LeftButton);
+        return true;
+    }
+    if (name == u"DownloadPathSetting" || name == u"LocalWallpaperPathSetting") {
+        // The same answer both times: a new folder, then the folder already set.
+        rig.filePanels.answers.append(rig.dir.filePath(QStringLiteral("chosen")));
+        QTest::mouseClick(rig.row<FolderPathSetting>(name)->changeButton(), Qt::LeftButton);
+        return true;
+    }
+    if (name == u"DynamicWallpaperVolumeSetting") {
+        rig.row<DynamicWallpaperVolumeSetting>(name)->slider()->setValue(40);
+        return true;
+    }
+    if (name == u"PexelsApiKeySetting") {
+        QLineEdit* field = rig.row<PexelsApiKeySetting>(name)->keyField();
+        if (again)
+            return false;
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("mykey0123456789"));
+        rig.scheduler.advance(PexelsApiKeySetting::SaveDelay);
+        return true;
+    }
+    if (name == u"UpdateCheckSetting") {
+        if (again)
+            return false;
+        clickSwitch(rig.row<UpdateCheckSetting>(name)->switchLine());
+        return true;
+    }
+    // The plain switch rows: a click is always a new value.
+    if (again)
+        return false;
+    clickSwitch(rig.page->findChild<QWidget*>(name));
+    return true;
+}
+
+} // namespace
+
+class TestSettingsRows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void everyRowSavesOnceForEachRealChange_data();
+    void everyRowSavesOnceForEachRealChange();
+    void rowsFollowChangesMadeElsewhere();
+    void keySavesHalfASecondAfterTheLastKeystroke();
+    void keySaveHappensAfterThePageClosed();
+    void clearingTheKeySavesAtOnce();
+    void blankKeyIsNoKey();
+    void keyLinksOpenTheCataloguePages();
+    void keyFieldIsMaskedAndRevealedWhileHeld();
+    void volumeShowsTheNearestValidValue_data();
+    void volumeShowsTheNearestValidValue();
+    void volumeDragSavesEachWholeValueOnce();
+    void folderChoiceCancelledAndConfirmed();
+    void copyShowsFeedbackForOneAndAHalfSeconds();
+    void clearCacheCancelledConfirmedAndRefused();
+    void menuBarSwitchSavesThenAnnounces();
+    void launchSwitchMakesAndRemovesTheLoginItem();
+    void updateFrequencyShowsOnlyWhileTheCheckIsOn();
+    void desktopIconSwitchFollowsTheDesktop();
+    void menusListTheirOptionsInOrder();
+};
+
+void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("property");   // the setting, as read back after a restart
+    for (const auto& [row, property] : QList<std::pair<const char*, const char*>>{
+             {"WallpaperChangeFrequencySetting", "wallpaperChangeFrequency"},
+             {"WallpaperChangeModeSetting", "wallpaperChangeMode"},
+             {"WallpaperSourceSetting", "wallpaperSources"},
+             {"DownloadPathSetting", "downloadPath"},
+             {"LocalWallpaperPathSetting", "localWallpaperPath"},
+             {"CacheCleanupFrequencySetting", "cacheCleanupFrequency"},
+             {"EnergySavingModeSetting", "energySavingMode"},
+             {"VideoFrameRateSetting", "videoWallpaperFrameRate"},
+             {"DynamicWallpaperVolumeSetting", "dynamicWallpaperVolume"},
+             {"PexelsApiKeySetting", "pexelsApiKey"},
+             {"DockIconSetting", "showDockIcon"},
+             {"HideDesktopIconsSetting", "hideDesktopIcons"},
+             {"ImprovedMenuBarSyncSetting", "improvedMenuBarSync"},
+             {"LaunchAtLoginSetting", "launchAtLogin"},
+             {"UpdateCheckSetting", "autoCheckUpdate"},
+         })
+        QTest::newRow(row) << QString::fromLatin1(row) << QString::fromLatin1(property);
+}
+
+void TestSettingsRows::everyRowSavesOnceForEachRealChange()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, property);
+    SettingsPageRig rig;
+    rig.showPage();
+    QVERIFY2(rig.page->findChild<QWidget*>(row), qPrintable(row));
+    QCOMPARE(rig.saves, 0);   // showing saves nothing
+    const QVariant before = rig.settings().property(qPrintable(property));
+
+    QVERIFY(changeRow(rig, row, false));
+    rig.scheduler.runPending();
+    QCOMPARE(rig.saves, 1);
+    const QVariant after = rig.settings().property(qPrintable(property));
+    QVERIFY(after != before);
+
+    // The same value again saves nothing.
+    if (changeRow(rig, row, true)) {
+        rig.scheduler.advance(1s);
+        QCOMPARE(rig.saves, 1);
+    }
+
+    // The change survives a restart: a new store over the same preferences and keyring.
+    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"), rig.loginItems, rig.filePanels);
+    QCOMPARE(again.property(qPrintable(property)), after);
+    // The key is in the keyring and in no preference.
+    if (row == u"PexelsApiKeySetting") {
+        QCOMPARE(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey), QStringLiteral("mykey0123456789"));
+        QVERIFY(!rig.defaults.contains(SettingsManager::pexelsApiKeyKey));
+    }
+}
+
+void TestSettingsRows::rowsFollowChangesMadeElsewhere()
+{
+    SettingsPageRig rig;
+    SettingsView& page = rig.showPage();
+    QLineEdit* search = page.searchField()->findChild<QLineEdit*>();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("fre"));
+
+    SettingsManager& s = rig.settings();
+    s.setWallpaperChangeFrequency(WallpaperChangeFrequency::every6Hours);
+    s.setVideoWallpaperFrameRate(VideoFrameRate::eighth);
+    s.setWallpaperSources({WallpaperSource::local});
+    s.setDynamicWallpaperVolume(55);
+    s.setImprovedMenuBarSync(false);
+    s.setDownloadPath(QUrl::fromLocalFile(rig.dir.filePath("elsewhere")));
+    s.setPexelsApiKey(QStringLiteral("fromelsewhere"));
+
+    QCOMPARE(rig.row<OptionPickerRow>("WallpaperChangeFrequencySetting")->picker()->currentData().toInt(),
+             int(WallpaperChangeFrequency::every6Hours));
+    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("eighth_framerate"));
+    auto* sources = rig.row<WallpaperSourceSetting>("WallpaperSourceSetting");
+    QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
+    QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
+    QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "55");
+    QVERIFY(!rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting")->findChild<SwitchToggle*>()->isChecked());
+    QCOMPARE(rig.row<FolderPathSetting>("DownloadPathSetting")->path(), rig.dir.filePath("elsewhere"));
+    QCOMPARE(rig.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField()->text(), QStringLiteral("fromelsewhere"));
+    // The page was updated in place: the field being typed in keeps the focus and its text.
+    QVERIFY(search->hasFocus());
+    QCOMPARE(page.searchText(), QStringLiteral("fre"));
+}
+
+void TestSettingsRows::keySavesHalfASecondAfterTheLastKeystroke()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    QVERIFY(!row->clearButton()->isVisible());
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("Using the default API key"));
+    row->keyField()->setFocus();
+    const QString key = QStringLiteral("abcdefghij");
+    for (QChar c : key) {
+        QTest::keyClick(row->keyField(), c.toLatin1());
+        QCOMPARE(rig.settings().pexelsApiKey(), key.left(rig.settings().pexelsApiKey().size()));
+        QVERIFY(row->clearButton()->isVisible());
+        QCOMPARE(row->statusLabel()->text(), QStringLiteral("Custom API key set"));
+        rig.scheduler.advance(100ms);
+    }
+    QCOMPARE(rig.saves, 0);
+    rig.scheduler.advance(399ms);
+    QCOMPARE(rig.saves, 0);
+    rig.scheduler.advance(1ms);
+    QCOMPARE(rig.saves, 1);
+    QCOMPARE(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey), key);
+    rig.scheduler.advance(5s);
+    QCOMPARE(rig.saves, 1);
+}
+
+void TestSettingsRows::keySaveHappensAfterThePageClosed()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    row->keyField()->setFocus();
+    QTest::keyClicks(row->keyField(), QStringLiteral("closing"));
+    delete rig.page;   // another page is chosen
+    QCOMPARE(rig.saves, 0);
+    rig.scheduler.advance(500ms);
+    QCOMPARE(rig.saves, 1);
+    QCOMPARE(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey), QStringLiteral("closing"));
+}
+
+void TestSettingsRows::clearingTheKeySavesAtOnce()
+{
+    SettingsPageRig rig;
+    rig.settings().setPexelsApiKey(QStringLiteral("stored"));
+    rig.settings().saveSettings();
+    rig.saves = 0;
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    QCOMPARE(row->keyField()->text(), QStringLiteral("stored"));
+    QVERIFY(row->clearButton()->isVisible());
+    QTest::mouseClick(row->clearButton(), Qt::LeftButton);
+    QCOMPARE(rig.saves, 1);
+    QCOMPARE(row->keyField()->text(), QString());
+    QVERIFY(!row->clearButton()->isVisible());
+    QVERIFY(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey).isEmpty());
+    // The change itself schedules the usual save, half a second later.
+    rig.scheduler.advance(500ms);
+    QCOMPARE(rig.saves, 2);
+}
+
+void TestSettingsRows::blankKeyIsNoKey()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    row->keyField()->setFocus();
+    QTest::keyClicks(row->keyField(), QStringLiteral("   "));
+    rig.scheduler.advance(500ms);
+    QVERIFY(!row->hasCustomKey());
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("Using the default API key"));
+    QVERIFY(row->clearButton()->isVisible());   // blanks can still be cleared
+    QVERIFY(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey).isEmpty());
+}
+
+void TestSettingsRows::keyLinksOpenTheCataloguePages()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    QTest::mouseClick(row->applyButton(), Qt::LeftButton);
+    QTest::mouseClick(row->documentationButton(), Qt::LeftButton);
+    QCOMPARE(rig.urlOpener.opened, (QList<QUrl>{QUrl("https://www.pexels.com/api/"),
+                                                QUrl("https://www.pexels.com/api/documentation/")}));
+    // The tooltips whose keys no table holds show the keys.
+    QCOMPARE(row->applyButton()->toolTip(), QStringLiteral("open_pexels_api_page"));
+    QCOMPARE(row->documentationButton()->toolTip(), QStringLiteral("view_pexels_api_docs"));
+    QCOMPARE(row->clearButton()->toolTip(), QStringLiteral("clear_api_key"));
+}
+
+void TestSettingsRows::keyFieldIsMaskedAndRevealedWhileHeld()
+{
+    SettingsPageRig rig;
+    rig.settings().setPexelsApiKey(QStringLiteral("secret"));
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    QCOMPARE(row->keyField()->echoMode(), QLineEdit::Password);
+    QTest::mousePress(row->revealButton(), Qt::LeftButton);
+    QCOMPARE(row->keyField()->echoMode(), QLineEdit::Normal);
+    QTest::mouseRelease(row->revealButton(), Qt::LeftButton);
+    QCOMPARE(row->keyField()->echoMode(), QLineEdit::Password);
+}
+
+void TestSettingsRows::volumeShowsTheNearestValidValue_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<double>("played");   // what the video wallpaper plays at, 0 to 100
+    QTest::newRow("whole") << QVariant(40.0) << 40 << 40.0;
+    QTest::newRow("fraction drops") << QVariant(37.9) << 37 << 37.9;
+    QTest::newRow("above 100") << QVariant(150.0) << 100 << 100.0;
+    QTest::newRow("below 0") << QVariant(-5) << 0 << 0.0;
+    QTest::newRow("numeric text") << QVariant(QStringLiteral("62")) << 62 << 62.0;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("loud")) << 0 << 0.0;
+    QTest::newRow("NaN") << QVariant(std::nan("")) << 0 << 0.0;
+    QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << 100 << 100.0;
+}
+
+void TestSettingsRows::volumeShowsTheNearestValidValue()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, shown);
+    QFETCH(double, played);
+    SettingsPageRig rig;
+    rig.defaults.setValue(SettingsManager::dynamicWallpaperVolumeKey, stored);
+    rig.settings().loadSettings();
+    QCOMPARE(rig.settings().dynamicWallpaperVolume(), played);
+    rig.showPage();
+    auto* row = rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting");
+    QCOMPARE(row->valueLabel()->text(), QString::number(shown));
+    QCOMPARE(row->slider()->value(), shown);
+    QCOMPARE(rig.saves, 0);
+}
+
+void TestSettingsRows::volumeDragSavesEachWholeValueOnce()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    QSlider* slider = rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->slider();
+    slider->setSliderDown(true);
+    for (int v : {1, 2, 3, 3, 4})
+        slider->setValue(v);
+    slider->setSliderDown(false);
+    QCOMPARE(rig.saves, 4);
+    QCOMPARE(rig.settings().dynamicWallpaperVolume(), 4.0);
+    QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "4");
+}
+
+void TestSettingsRows::folderChoiceCancelledAndConfirmed()
+{
+    SettingsPageRig rig;
+    int announced = 0;
+    rig.center.addObserver(NotificationNames::localWallpaperPathChanged, nullptr,
+                           [&announced](const Notification&) { ++announced; });
+    rig.showPage();
+    auto* local = rig.row<FolderPathSetting>("LocalWallpaperPathSetting");
+    const QString before = local->path();
+
+    QTest::mouseClick(local->changeButton(), Qt::LeftButton);   // no answer: cancelled
+    QCOMPARE(rig.filePanels.requests.size(), 1);
+    QCOMPARE(rig.filePanels.requests.first().startFolder, before);
+    QCOMPARE(local->path(), before);
+    QCOMPARE(rig.saves, 0);
+    QTest::qWait(1);
+    QCOMPARE(announced, 0);
+
+    const QString chosen = rig.dir.filePath(QStringLiteral("my walls"));
+    rig.filePanels.answers.append(chosen);
+    QTest::mouseClick(local->changeButton(), Qt::LeftButton);
+    QCOMPARE(local->path(), chosen);
+    QCOMPARE(local->shownPath().isEmpty(), false);
+    QCOMPARE(rig.saves, 1);
+    QVERIFY(QFileInfo(chosen).isDir());
+    QTRY_COMPARE(announced, 1);
+}
+
+void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
+{
+    SettingsPageRig rig;
+    const QString longPath = rig.dir.filePath(QStringLiteral("a folder with a rather long name/") + QString(120, u'x'));
+    rig.settings().setDownloadPath(QUrl::fromLocalFile(longPath));
+    rig.showPage();
+    auto* row = rig.row<FolderPathSetting>("DownloadPathSetting");
+    // A long path stays on one line, shortened in its middle; the copy is whole.
+    QVERIFY(row->shownPath().contains(QStringLiteral("…")));
+    QVERIFY(row->shownPath().startsWith(rig.dir.path().left(4)));
+    QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("copy_path"));
+    QCOMPARE(row->changeButton()->text(), QStringLiteral("change"));
+
+    QTest::mouseClick(row->copyButton(), Qt::LeftButton);
+    QCOMPARE(rig.clipboard.written, QStringList{longPath});
+    QVERIFY(row->showsCopiedFeedback());
+    QCOMPARE(row->copyButton()->symbol(), QStringLiteral("checkmark"));
+    rig.scheduler.advance(1000ms);
+    QTest::mouseClick(row->copyButton(), Qt::LeftButton);
+    rig.scheduler.advance(499ms);
+    QVERIFY(row->showsCopiedFeedback());
+    // 1.5 s after the first press, 0.5 s after the second.
+    rig.scheduler.advance(1ms);
+    QVERIFY(!row->showsCopiedFeedback());
+    QCOMPARE(row->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+    QCOMPARE(rig.clipboard.written.size(), 2);
+    QCOMPARE(rig.saves, 0);
+}
+
+void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
+{
+    SettingsPageRig rig;
+    const QDir downloads(rig.settings().downloadFolder());
+    QFile file(downloads.filePath(QStringLiteral("big.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3 * 1024, 'x'));
+    file.close();
+    SettingsView& page = rig.showPage();
+    QCOMPARE(page.cacheSize(), QStringLiteral("3.0 KB"));
+    auto* row = rig.row<CacheInfoSetting>("CacheInfoSetting");
+
+    // Cancelled: nothing goes.
+    QTest::mouseClick(row->clearButton(), Qt::LeftButton);
+    QVERIFY(row->isShowingAlert());
+    QCOMPARE(rig.context.sheets.size(), 1);
+    QMessageBox* alert = row->alert();
+    QCOMPARE(alert->text(), QStringLiteral("confirm_clear_cache"));
+    QCOMPARE(alert->informativeText(), QStringLiteral("clear_cache_confirm"));
+    alert->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    QTRY_VERIFY(!row->isShowingAlert());
+    rig.scheduler.runPending();
+    QVERIFY(file.exists());
+
+    // Confirmed: cleared off the main thread, then the size is measured again.
+    QTest::mouseClick(row->clearButton(), Qt::LeftButton);
+    QCOMPARE(row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->text(), QStringLiteral("clear"));
+    row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->click();
+    QVERIFY(row->isClearing());
+    QVERIFY(!row->clearButton()->isEnabled());
+    QVERIFY(file.exists());
+    rig.scheduler.runPending();
+    QVERIFY(!file.exists());
+    QVERIFY(!row->isClearing());
+    rig.scheduler.runPending();
+    QCOMPARE(page.cacheSize(), QStringLiteral("0 B"));
+    QVERIFY(page.card("CacheInfoSetting")->subtitle().endsWith(QStringLiteral(": 0 B")));
+
+    // A personal folder is refused with a notice, and nothing is removed.
+    rig.settings().setDownloadPath(QUrl::fromLocalFile(QDir::homePath()));
+    const QString keep = QDir::home().filePath(QStringLiteral("keep.txt"));
+    QFile kept(keep);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QTest::mouseClick(row->clearButton(), Qt::LeftButton);
+    row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->click();
+    QVERIFY(!row->isClearing());
+    rig.scheduler.runPending();
+    QVERIFY(QFile::exists(keep));
+    QCOMPARE(errorNotices(rig.app().notices()).size(), 1);
+    QCOMPARE(rig.saves, 0);
+}
+
+void TestSettingsRows::menuBarSwitchSavesThenAnnounces()
+{
+    SettingsPageRig rig;
+    QList<QVariant> enabled;
+    int savesAtPost = -1;
+    rig.center.addObserver(NotificationNames::improvedMenuBarSyncChanged, nullptr, [&](const Notification& n) {
+        enabled.append(n.userInfo.value(UserInfoKeys::enabled));
+        savesAtPost = rig.saves;
+    });
+    rig.showPage();
+    clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
+    QCOMPARE(enabled, QList<QVariant>{false});
+    QCOMPARE(savesAtPost, 1);   // saved first
+    clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
+    QCOMPARE(enabled, (QList<QVariant>{false, true}));
+    QCOMPARE(rig.saves, 2);
+}
+
+void TestSettingsRows::launchSwitchMakesAndRemovesTheLoginItem()
+{
+    SettingsPageRig rig;
+    rig.settings().setLaunchAtLogin(false);
+    rig.showPage();
+    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    clickSwitch(row);
+    QCOMPARE(rig.saves, 1);
+    QVERIFY(rig.loginItems.enabled);
+    clickSwitch(row);
+    QCOMPARE(rig.saves, 2);
+    QVERIFY(!rig.loginItems.enabled);
+}
+
+void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    auto* row = rig.row<UpdateCheckSetting>("UpdateCheckSetting");
+    QVERIFY(row->frequencyLine()->isVisible());
+    row->frequencyLine()->choose(int(UpdateCheckFrequency::monthly));
+    QCOMPARE(rig.saves, 1);
+    clickSwitch(row->switchLine());
+    QVERIFY(!row->frequencyLine()->isVisible());
+    QCOMPARE(rig.settings().updateCheckFrequency(), UpdateCheckFrequency::monthly);
+    clickSwitch(row->switchLine());
+    QVERIFY(row->frequencyLine()->isVisible());
+    QCOMPARE(row->frequencyLine()->picker()->currentText(), QStringLiteral("Monthly"));
+    QCOMPARE(rig.saves, 3);
+    // The update checker follows the frequency: "never" means no automatic check.
+    row->frequencyLine()->choose(int(UpdateCheckFrequency::never));
+    QVERIFY(!rig.app().updates().shouldCheckForUpdates());
+}
+
+void TestSettingsRows::desktopIconSwitchFollowsTheDesktop()
+{
+    SettingsPageRig rig;
+    // The manager believes the icons hidden; the desktop shows them.
+    rig.defaults.setValue(QString::fromLatin1(DesktopIconManager::hideDesktopIconsKey), true);
+    rig.app().desktopIcons().loadSettings();
+    rig.settings().setHideDesktopIcons(true);
+    rig.icons.visible = true;
+    rig.showPage();
+    auto* row = rig.row<HideDesktopIconsSetting>("HideDesktopIconsSetting");
+    rig.scheduler.runPending();
+    QVERIFY(!row->line()->toggle()->isChecked());
+    QVERIFY(!rig.settings().hideDesktopIcons());
+    QVERIFY(rig.icons.writes.isEmpty());   // adopted, never applied
+    QCOMPARE(rig.saves, 1);
+
+    // The switch applies through the manager, and the store's copy is saved.
+    clickSwitch(row->line());
+    rig.scheduler.advance(5s);
+    QCOMPARE(rig.icons.writes, QList<bool>{false});
+    QVERIFY(rig.settings().hideDesktopIcons());
+    QCOMPARE(rig.saves, 2);
+    // The status menu's toggle moves the switch and saves the copy once.
+    rig.app().desktopIcons().toggleDesktopIcons();
+    QVERIFY(!row->line()->toggle()->isChecked());
+    QVERIFY(!rig.settings().hideDesktopIcons());
+    QCOMPARE(rig.saves, 3);
+}
+
+void TestSettingsRows::menusListTheirOptionsInOrder()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    auto texts = [&rig](const char* name) { return rig.row<OptionPickerRow>(name)->optionTexts(); };
+    QCOMPARE(texts("WallpaperChangeFrequencySetting"),
+             (QStringList{"Manual", "Every 30 Minutes", "Every Hour", "Every 2 Hours", "Every 6 Hours", "Every Day"}));
+    QCOMPARE(texts("WallpaperChangeModeSetting"), (QStringList{"Manual", "Random", "Sequential"}));
+    QCOMPARE(texts("CacheCleanupFrequencySetting"), (QStringList{"Never", "Daily", "Weekly", "Monthly"}));
+    // Keys no table holds show as written, in every language.
+    QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"disabled", "balanced", "aggressive"}));
+    QCOMPARE(texts("VideoFrameRateSetting"),
+             (QStringList{"full_framerate", "half_framerate", "quarter_framerate", "eighth_framerate"}));
+}
+
+MURALIS_TEST_MAIN(TestSettingsRows)
+#include "tst_settingsrows.moc"

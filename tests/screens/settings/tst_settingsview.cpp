@@ -1,0 +1,248 @@
+// The settings page as a whole: its six sections and sixteen cards, the search
+// that narrows them, the cache size measured off the main thread, the card
+// frame, and screenshots in English and German.
+
+#include "app/PageRegistry.h"
+#include "app/components/Motion.h"
+#include "core/LocalizationManager.h"
+#include "screens/ScreenPages.h"
+#include "screens/settings/SettingsItemRow.h"
+#include "screens/settings/SettingsPageRig.h"
+#include "screens/settings/SettingsSearchField.h"
+#include "screens/settings/SettingsSection.h"
+#include "support/TestMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace muralis;
+using namespace muralis::test;
+
+Q_DECLARE_METATYPE(muralis::SupportedLanguage)
+
+namespace {
+
+void writeFile(const QString& path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+// Saves the page scrolled from top to bottom, one screen at a time.
+void saveScrolledShots(SettingsPageRig& rig, const QString& prefix)
+{
+    QScrollBar* bar = rig.page->scrollArea()->verticalScrollBar();
+    const int step = rig.page->scrollArea()->viewport()->height() - 80;
+    int shot = 0;
+    for (int value = 0;; value += step) {
+        bar->setValue(std::min(value, bar->maximum()));
+        QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/%1_%2.png").arg(prefix).arg(++shot)));
+        if (value >= bar->maximum())
+            break;
+    }
+    bar->setValue(0);
+}
+
+} // namespace
+
+class TestSettingsView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void sixSectionsOfSixteenCards();
+    void searchNarrowsTheCards_data();
+    void searchNarrowsTheCards();
+    void cacheSizeArrivesWhenMeasured();
+    void cardKeepsItsControlBetween200And280();
+    void longDescriptionEndsAfterTwoLines();
+    void registeredAsTheSettingsPage();
+    void screenshots();
+};
+
+void TestSettingsView::sixSectionsOfSixteenCards()
+{
+    SettingsPageRig rig;
+    SettingsView& page = rig.showPage();
+    QStringList titles;
+    for (SettingsSection* section : page.sections())
+        titles << section->title();
+    QCOMPARE(titles, (QStringList{"🖼️ Wallpaper Settings", "📁 Folder Settings", "🧹 Cache Management",
+                                  "🔋 Energy Saving Mode", "🔑 API Settings", "⚙️ App Behavior"}));
+    QCOMPARE(page.visibleCardTitles(),
+             (QStringList{"Wallpaper Change Frequency", "Wallpaper Change Mode", "Wallpaper Source", "Download Folder",
+                          "Local Wallpaper Folder", "Cache Information", "Cache Cleanup Frequency",
+                          "Energy Saving Mode", "Video Frame Rate", "Dynamic Wallpaper Volume", "Pexels API Key",
+                          "Dock Icon", "Hide Desktop Icons", "Improved Menu Bar Sync", "Launch at Login",
+                          "Check for Updates Automatically"}));
+    QCOMPARE(page.card("DockIconSetting")->subtitle(), QStringLiteral("Show or hide the app icon in the Dock"));
+    QCOMPARE(page.searchField()->field()->placeholderText(), QStringLiteral("Search settings"));
+}
+
+void TestSettingsView::searchNarrowsTheCards_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("cards");
+    QTest::addColumn<int>("sections");
+    const auto en = SupportedLanguage::english;
+    QTest::newRow("empty shows all") << en << "" << QStringList{} << 6;
+    QTest::newRow("blanks show all") << en << "   " << QStringList{} << 6;
+    QTest::newRow("title, any case") << en << "FREQUENCY"
+                                     << QStringList{"Wallpaper Change Frequency", "Cache Cleanup Frequency"} << 2;
+    QTest::newRow("description") << en << "log in" << QStringList{"Launch at Login"} << 1;
+    QTest::newRow("the cache size in the description") << en << "cache size" << QStringList{"Cache Information"} << 1;
+    QTest::newRow("title and description") << en << "dock" << QStringList{"Dock Icon"} << 1;
+    QTest::newRow("no match hides every section") << en << "zebra" << QStringList{} << 0;
+    QTest::newRow("German texts") << SupportedLanguage::german << "symbol"
+                                  << QStringList{"Dock-Symbol", "Desktop-Symbole ausblenden"} << 1;
+}
+
+void TestSettingsView::searchNarrowsTheCards()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, text);
+    QFETCH(QStringList, cards);
+    QFETCH(int, sections);
+    SettingsPageRig rig;
+    rig.app().localization().setLanguage(language);
+    SettingsView& page = rig.showPage();
+    const QStringList all = page.visibleCardTitles();
+    QCOMPARE(all.size(), 16);
+    QLineEdit* field = page.searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, text);
+    QCOMPARE(page.searchText(), text);
+    QCOMPARE(page.visibleCardTitles(), cards.isEmpty() && sections == 6 ? all : cards);
+    int shownSections = 0;
+    for (SettingsSection* section : page.sections())
+        shownSections += section->isVisibleTo(&page) ? 1 : 0;
+    QCOMPARE(shownSections, sections);
+    // Clearing the field shows everything again.
+    field->clear();
+    QCOMPARE(page.visibleCardTitles(), all);
+    QCOMPARE(rig.saves, 0);
+}
+
+void TestSettingsView::cacheSizeArrivesWhenMeasured()
+{
+    SettingsPageRig rig;
+    const QDir downloads(rig.settings().downloadFolder());
+    writeFile(downloads.filePath("a.jpg"), 1536);
+    writeFile(downloads.filePath("Thumbnails/a.jpg"), 512);
+    const qint64 folder = QFileInfo(downloads.filePath("Thumbnails")).size();
+
+    rig.page = new SettingsView(rig.context);
+    rig.show(rig.page.data());
+    // Until the measurement ends the description ends with ": ".
+    QVERIFY(rig.page->isMeasuringCache());
+    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: "));
+    rig.scheduler.runPending();
+    const QString size = SettingsManager::formatByteCount(2048 + folder);
+    QCOMPARE(rig.page->cacheSize(), size);
+    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: ") + size);
+
+    // A change of a setting leaves it as it is; showing the page again measures again.
+    writeFile(downloads.filePath("b.jpg"), 4096);
+    rig.settings().setEnergySavingMode(EnergySavingMode::aggressive);
+    rig.scheduler.runPending();
+    QCOMPARE(rig.page->cacheSize(), size);
+    rig.page->hide();
+    rig.page->show();
+    rig.scheduler.runPending();
+    QCOMPARE(rig.page->cacheSize(), SettingsManager::formatByteCount(2048 + 4096 + folder));
+
+    // An empty cache shows the size of nothing.
+    QVERIFY(QDir(rig.settings().downloadFolder()).removeRecursively());
+    rig.page->refreshCacheSize();
+    rig.scheduler.runPending();
+    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: 0 B"));
+}
+
+void TestSettingsView::cardKeepsItsControlBetween200And280()
+{
+    SettingsPageRig rig;
+    SettingsView& page = rig.showPage();
+    for (QSize size : {QSize(1100, 820), QSize(700, 600), QSize(1900, 900)}) {
+        rig.host->resize(size);
+        QTest::qWait(20);
+        for (SettingsSection* section : page.sections()) {
+            for (SettingsItemRow* card : section->rows()) {
+                const int width = card->content()->width();
+                QVERIFY2(width >= 200 && width <= 280, qPrintable(card->title() + ": " + QString::number(width)));
+                QVERIFY2(card->content()->geometry().right() < card->width(), qPrintable(card->title()));
+            }
+        }
+    }
+}
+
+void TestSettingsView::longDescriptionEndsAfterTwoLines()
+{
+    SettingsItemRow card({QStringLiteral("A title that is long enough to wrap onto a second line when the card is narrow"),
+                          QString(60, u'w').replace(u'w', QStringLiteral("word ")), new QWidget});
+    card.resize(640, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QStringList lines = card.shownSubtitleLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+    QVERIFY(card.titleLabel()->wordWrap());
+    // Hovering and leaving brings every value back to rest.
+    card.setHovered(true);
+    QCOMPARE(card.hoverAmount(), 1.0);
+    card.setHovered(false);
+    QCOMPARE(card.hoverAmount(), 0.0);
+    // A section without cards still shows its title.
+    SettingsSection empty(QStringLiteral("🔋 Empty"), {});
+    QCOMPARE(empty.rows().size(), 0);
+    QCOMPARE(empty.titleLabel()->text(), QStringLiteral("Empty"));
+    QCOMPARE(empty.applySearch(QString()), 0);
+    QVERIFY(!empty.isHidden());
+}
+
+void TestSettingsView::registeredAsTheSettingsPage()
+{
+    SettingsPageRig rig;
+    PageRegistry registry;
+    registerScreenPages(registry);
+    QWidget* page = registry.make(MenuItem::settings, rig.context, rig.host.get());
+    QVERIFY(qobject_cast<SettingsView*>(page));
+    delete page;
+}
+
+void TestSettingsView::screenshots()
+{
+    {
+        SettingsPageRig rig;
+        writeFile(QDir(rig.settings().downloadFolder()).filePath("a.jpg"), 3 * 1024 * 1024);
+        SettingsView& page = rig.showPage();
+        rig.scheduler.runPending();
+        saveScrolledShots(rig, QStringLiteral("settings_en"));
+
+        page.card("WallpaperChangeModeSetting")->setHovered(true);
+        page.searchField()->field()->setFocus();
+        QTest::qWait(20);
+        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_en_hover_focus.png"));
+        page.card("WallpaperChangeModeSetting")->setHovered(false);
+
+        QTest::keyClicks(page.searchField()->field(), QStringLiteral("frequency"));
+        QTest::qWait(20);
+        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_en_search.png"));
+    }
+    {
+        SettingsPageRig rig;
+        rig.app().localization().setLanguage(SupportedLanguage::german);
+        rig.settings().setPexelsApiKey(QStringLiteral("0123456789abcdef"));
+        SettingsView& page = rig.showPage();
+        saveScrolledShots(rig, QStringLiteral("settings_de"));
+        QTest::keyClicks(page.searchField()->field(), QStringLiteral("Symbol"));
+        QTest::qWait(20);
+        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_de_search.png"));
+    }
+}
+
+MURALIS_TEST_MAIN(TestSettingsView)
+#include "tst_settingsview.moc"
