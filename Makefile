@@ -14,7 +14,7 @@ BUILD ?= build
 SAN_FLAGS := -DMURALIS_SANITIZE=OFF
 endif
 # Races inside Qt and GStreamer themselves (not built with the sanitizer) are listed there.
-TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1
+TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 die_after_fork=0
 RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

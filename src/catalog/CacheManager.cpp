@@ -13,8 +13,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
+#include "platform/ThreadSanitizer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 
 namespace muralis {
 
@@ -87,6 +90,63 @@ void logLine(const QString& textKey, const QString& detail)
 
 } // namespace
 
+// The parent of the preview downloads on the transfer thread: it makes and starts
+// each download there, from requests handed over under a standard mutex (only a
+// wake-up call goes through Qt's event queue). At the end it ends the downloads still
+// running and hands itself back to the main thread.
+class CacheManager::TransferRoot final : public QObject {
+    Q_OBJECT
+public:
+    struct Start {
+        QUrl address;
+        QString target;
+        VideoDownloadDelegate::ProgressReady progressReady;
+        VideoDownloadDelegate::Finished finished;
+        std::shared_ptr<VideoDownloadDelegate::ProgressState> progress;
+    };
+
+    TransferRoot() : m_network(new QNetworkAccessManager(this)) {}
+
+    // Any thread.
+    void start(Start request)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_starts.push_back(std::move(request));
+        }
+        QMetaObject::invokeMethod(this, "takeStarts", Qt::QueuedConnection);
+    }
+
+    Q_INVOKABLE void takeStarts()
+    {
+        std::deque<Start> taken;
+        {
+            std::lock_guard lock(m_mutex);
+            taken.swap(m_starts);
+        }
+        for (Start& request : taken) {
+            auto* delegate = new VideoDownloadDelegate(*m_network, request.address, request.target,
+                                                       std::move(request.progressReady), std::move(request.finished),
+                                                       std::move(request.progress));
+            delegate->setParent(this);
+            delegate->start();
+        }
+    }
+
+    Q_INVOKABLE void endTransfers()
+    {
+        // The downloads go first: each one ends its reply, which the network still owns.
+        qDeleteAll(findChildren<VideoDownloadDelegate*>(Qt::FindDirectChildrenOnly));
+        moveToThread(QCoreApplication::instance()->thread());
+        ThreadSanitizer::handOver(this);
+    }
+
+private:
+    QNetworkAccessManager* m_network;   // one for every preview download, on this thread
+    std::mutex m_mutex;
+    std::deque<Start> m_starts;
+};
+
 // One call of preloadThumbnails: the items waiting and the free request slots.
 struct CacheManager::PreloadGate {
     std::deque<WallpaperItem> waiting;
@@ -135,13 +195,11 @@ CacheManager::~CacheManager()
     if (m_transferThread) {
         // End the downloads still running before their thread goes.
         // The downloads go first: each one ends its reply, which the network still owns.
-        QObject* root = m_transferRoot;
-        QMetaObject::invokeMethod(root, [root] {
-            qDeleteAll(root->findChildren<VideoDownloadDelegate*>(Qt::FindDirectChildrenOnly));
-            delete root;
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_transferRoot, "endTransfers", Qt::BlockingQueuedConnection);
         m_transferThread->quit();
         m_transferThread->wait();
+        ThreadSanitizer::takeOver(m_transferRoot);
+        delete m_transferRoot;   // handed back to this thread by endTransfers
         delete m_transferThread;
     }
 }
@@ -407,9 +465,8 @@ QThread* CacheManager::transferThread()
     if (!m_transferThread) {
         m_transferThread = new QThread;
         m_transferThread->setObjectName(QStringLiteral("CacheTransfers"));
-        m_transferRoot = new QObject;
-        // One network for every preview download; it moves to the thread with its parent.
-        m_transferNetwork = new QNetworkAccessManager(m_transferRoot);
+        // The root and its network move to the thread before it starts.
+        m_transferRoot = new TransferRoot;
         m_transferRoot->moveToThread(m_transferThread);
         m_transferThread->start();
     }
@@ -465,52 +522,55 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
                    {UserInfoKeys::progress, 0.0},
                    {UserInfoKeys::downloadStats, QVariant::fromValue(initial)}});
 
-    // Results come back through queued calls on this object, so they are dropped
-    // when the cache is gone.
-    QPointer<CacheManager> self(this);
-    auto state = std::make_shared<std::shared_ptr<VideoDownloadDelegate::ProgressState>>();
-    auto progressReady = [self, state, downloadId, startTime] {
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(self.data(), [self, state, downloadId, startTime] {
-            if (!self || !*state)
-                return;
-            qint64 written = 0;
-            qint64 expected = -1;
-            {
-                QMutexLocker lock(&(*state)->mutex);
-                written = (*state)->written;
-                expected = (*state)->expected;
-                (*state)->postPending = false;
-            }
-            self->postProgress(downloadId, startTime, written, expected);
-        }, Qt::QueuedConnection);
+    // What the main thread needs when the transfer reports; the transfer thread only
+    // names the transfer. Its reports are queued calls on this object, which outlives
+    // every transfer (the destructor ends them first).
+    const quint64 transferId = m_nextPreviewTransfer++;
+    CacheManager* cache = this;
+    auto progressReady = [cache, transferId] {
+        QMetaObject::invokeMethod(cache, "previewProgressWaiting", Qt::QueuedConnection, Q_ARG(quint64, transferId));
     };
-    auto finished = [self, key, target, downloadId, deliver](const VideoDownloadDelegate::Outcome& outcome) {
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(self.data(), [self, key, target, downloadId, deliver, outcome] {
-            if (!self)
-                return;
-            PlayerPtr player;
-            if (outcome.success)
-                player = self->makeLoopingPreviewPlayer(key, target);
-            else
-                logLine(outcome.failedStepKey, outcome.detail);
-            self->m_notices.hideDownloading(downloadId);
-            deliver(player);
-        }, Qt::QueuedConnection);
+    auto finished = [cache, transferId](const VideoDownloadDelegate::Outcome& outcome) {
+        QMetaObject::invokeMethod(cache, "previewTransferEnded", Qt::QueuedConnection, Q_ARG(quint64, transferId),
+                                  Q_ARG(bool, outcome.success), Q_ARG(QString, outcome.failedStepKey),
+                                  Q_ARG(QString, outcome.detail));
     };
 
-    QThread* thread = transferThread();
-    auto* delegate = new VideoDownloadDelegate(*m_transferNetwork, address, target, progressReady, finished);
-    *state = delegate->progressState();
-    delegate->moveToThread(thread);
-    QObject* root = m_transferRoot;
-    QMetaObject::invokeMethod(root, [delegate, root] {
-        delegate->setParent(root);
-        delegate->start();
-    }, Qt::QueuedConnection);
+    auto progress = std::make_shared<VideoDownloadDelegate::ProgressState>();
+    m_previewTransfers.insert(transferId, {key, target, downloadId, startTime, deliver, progress});
+    transferThread();
+    m_transferRoot->start({address, target, progressReady, finished, progress});
+}
+
+void CacheManager::previewProgressWaiting(quint64 transferId)
+{
+    const auto transfer = m_previewTransfers.constFind(transferId);
+    if (transfer == m_previewTransfers.constEnd())
+        return;
+    qint64 written = 0;
+    qint64 expected = -1;
+    {
+        QMutexLocker lock(&transfer->progress->mutex);
+        written = transfer->progress->written;
+        expected = transfer->progress->expected;
+        transfer->progress->postPending = false;
+    }
+    postProgress(transfer->downloadId, transfer->startTime, written, expected);
+}
+
+void CacheManager::previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
+                                        const QString& detail)
+{
+    const PreviewTransfer transfer = m_previewTransfers.take(transferId);
+    if (!transfer.deliver)
+        return;
+    PlayerPtr player;
+    if (success)
+        player = makeLoopingPreviewPlayer(transfer.key, transfer.target);
+    else
+        logLine(failedStepKey, detail);
+    m_notices.hideDownloading(transfer.downloadId);
+    transfer.deliver(player);
 }
 
 // --- Sweep ------------------------------------------------------------------
@@ -579,3 +639,5 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
 }
 
 } // namespace muralis
+
+#include "CacheManager.moc"

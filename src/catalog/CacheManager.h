@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/VideoDownloadDelegate.h"
 #include "catalog/WallpaperItem.h"
 #include "core/SettingsOptions.h"
 #include "platform/Scheduler.h"
@@ -147,6 +148,10 @@ private:
     void pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate);
     PlayerPtr makeLoopingPreviewPlayer(const QString& key, const QString& path);
     void postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected);
+    // The transfer thread's reports of a preview transfer.
+    Q_INVOKABLE void previewProgressWaiting(quint64 transferId);
+    Q_INVOKABLE void previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
+                                          const QString& detail);
     QThread* transferThread();
 
     QString m_cacheDirectory;
@@ -167,9 +172,22 @@ private:
     // each; main thread only.
     QHash<QString, QList<ThumbnailCompletion>> m_thumbnailFetches;
 
+    // A preview transfer running on the transfer thread, as the main thread knows it.
+    struct PreviewTransfer {
+        QString key;
+        QString target;
+        QString downloadId;
+        QDateTime startTime;
+        PlayerCompletion deliver;
+        std::shared_ptr<VideoDownloadDelegate::ProgressState> progress;
+    };
+    QHash<quint64, PreviewTransfer> m_previewTransfers;   // main thread only
+    quint64 m_nextPreviewTransfer = 1;
+
+    // The parent of the downloads, on the transfer thread.
+    class TransferRoot;
     QThread* m_transferThread = nullptr;
-    QObject* m_transferRoot = nullptr;   // parent of the downloads, on the transfer thread
-    QNetworkAccessManager* m_transferNetwork = nullptr;   // the downloads' network, a child of the root
+    TransferRoot* m_transferRoot = nullptr;
 };
 
 } // namespace muralis

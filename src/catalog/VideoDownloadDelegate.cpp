@@ -16,11 +16,13 @@ constexpr auto kCacheFailedKey = "video_cache_failed";
 } // namespace
 
 VideoDownloadDelegate::VideoDownloadDelegate(QNetworkAccessManager& network, QUrl address, QString targetPath,
-                                             ProgressReady progressReady, Finished finished)
+                                             ProgressReady progressReady, Finished finished,
+                                             std::shared_ptr<ProgressState> progress)
     : m_address(std::move(address))
     , m_targetPath(std::move(targetPath))
     , m_progressReady(std::move(progressReady))
     , m_finished(std::move(finished))
+    , m_progress(std::move(progress))
     , m_network(network)
 {
 }

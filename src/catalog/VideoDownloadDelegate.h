@@ -45,9 +45,11 @@ public:
     // Called once on the transfer thread when the download ended.
     using Finished = std::function<void(const Outcome&)>;
 
-    // `network` lives on the transfer thread and outlives the delegate.
+    // `network` lives on the transfer thread and outlives the delegate; `progress` is
+    // shared with the thread that reads the reports.
     VideoDownloadDelegate(QNetworkAccessManager& network, QUrl address, QString targetPath,
-                          ProgressReady progressReady, Finished finished);
+                          ProgressReady progressReady, Finished finished,
+                          std::shared_ptr<ProgressState> progress = std::make_shared<ProgressState>());
     ~VideoDownloadDelegate() override;
 
     std::shared_ptr<ProgressState> progressState() const { return m_progress; }
@@ -71,7 +73,7 @@ private:
     QString m_targetPath;
     ProgressReady m_progressReady;
     Finished m_finished;
-    std::shared_ptr<ProgressState> m_progress = std::make_shared<ProgressState>();
+    std::shared_ptr<ProgressState> m_progress;
     QNetworkAccessManager& m_network;
     QNetworkReply* m_reply = nullptr;
     std::unique_ptr<QSaveFile> m_file;

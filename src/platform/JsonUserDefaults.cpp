@@ -134,9 +134,9 @@ void JsonUserDefaults::scheduleSave()
     m_saveScheduled = true;
     // Without an event loop to come back to, the write is handed over at once.
     if (!QCoreApplication::instance()) {
-        const QMap<QString, QVariant> values = m_values;
         m_saveScheduled = false;
-        m_writer.start([this, values] { write(values); });
+        m_pendingWrites.push_back(m_values);
+        m_writer.start([this] { writeNext(); });
         return;
     }
     QMetaObject::invokeMethod(m_turn.get(), [this] { submitSave(); }, Qt::QueuedConnection);
@@ -148,14 +148,30 @@ void JsonUserDefaults::submitSave()
     if (!m_saveScheduled)
         return; // flushed meanwhile
     m_saveScheduled = false;
-    const QMap<QString, QVariant> values = m_values;
-    m_writer.start([this, values] { write(values); });
+    // The content waits here, under the lock, for the writer thread to take it.
+    m_pendingWrites.push_back(m_values);
+    m_writer.start([this] { writeNext(); });
+}
+
+void JsonUserDefaults::writeNext()
+{
+    QMap<QString, QVariant> values;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_pendingWrites.empty())
+            return;
+        values = m_pendingWrites.front();
+        m_pendingWrites.pop_front();
+    }
+    write(values);
 }
 
 void JsonUserDefaults::flush()
 {
     submitSave();
     m_writer.waitForDone();
+    // From here on the writer's last changes are seen (the lock orders them).
+    QMutexLocker lock(&m_mutex);
 }
 
 int JsonUserDefaults::writeCount() const

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <deque>
+
 #include <memory>
 
 class QObject;
@@ -45,6 +47,8 @@ private:
     // On the writer: the whole file from `values`; after a failed write, the next
     // change tries again.
     void write(const QMap<QString, QVariant>& values);
+    // On the writer: takes the oldest content handed over and writes it.
+    void writeNext();
     void removeLocked(const QString& key);
 
     QString m_path;
@@ -53,6 +57,7 @@ private:
     bool m_unsaved = false;       // the last write failed
     bool m_saveScheduled = false; // changes wait for the next turn
     int m_writes = 0;
+    std::deque<QMap<QString, QVariant>> m_pendingWrites;   // handed to the writer, in order
     QThreadPool m_writer;         // one thread, so writes keep their order
     std::unique_ptr<QObject> m_turn; // receives the next-turn call on the thread that made the store
 };

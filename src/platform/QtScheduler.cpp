@@ -8,16 +8,56 @@
 
 namespace muralis {
 
+// Receives on the main thread the work other threads hand it: the work waits in a
+// queue under a standard mutex, and only a wake-up call goes through Qt's event queue.
+class QtScheduler::MainThreadInbox final : public QObject {
+    Q_OBJECT
+public:
+    // `delayMs` counts from when the main thread takes the work.
+    void post(int delayMs, Task task)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.push_back({delayMs, std::move(task)});
+        }
+        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+    }
+
+    Q_INVOKABLE void drain()
+    {
+        std::deque<Waiting> taken;
+        {
+            std::lock_guard lock(m_mutex);
+            taken.swap(m_waiting);
+        }
+        for (Waiting& waiting : taken)
+            QTimer::singleShot(waiting.delayMs, QCoreApplication::instance(), std::move(waiting.task));
+    }
+
+private:
+    struct Waiting {
+        int delayMs = 0;
+        Task task;
+    };
+    std::mutex m_mutex;
+    std::deque<Waiting> m_waiting;
+};
+
 Scheduler& Scheduler::shared()
 {
     static QtScheduler scheduler;
     return scheduler;
 }
 
-QtScheduler::QtScheduler()
+QtScheduler::QtScheduler() : m_inbox(std::make_unique<MainThreadInbox>())
 {
     m_clock.start();
+    // The inbox answers on the main thread, wherever the scheduler was made.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && m_inbox->thread() != app->thread())
+        m_inbox->moveToThread(app->thread());
 }
+
+QtScheduler::~QtScheduler() = default;
 
 qint64 QtScheduler::monotonicMs() const
 {
@@ -43,20 +83,37 @@ TaskHandle QtScheduler::runLater(Duration delay, QObject* context, Task task)
         task();
     };
     const int ms = int(std::max<qint64>(0, delay.count()));
-    // Timers belong to the main thread: start them there whatever thread asks.
-    auto start = [ms, run = std::move(run), app]() mutable {
-        QTimer::singleShot(ms, app, std::move(run));
-    };
+    // Timers belong to the main thread: another thread hands the work over first.
     if (QThread::currentThread() == app->thread())
-        start();
+        QTimer::singleShot(ms, app, std::move(run));
     else
-        QMetaObject::invokeMethod(app, std::move(start), Qt::QueuedConnection);
+        m_inbox->post(ms, std::move(run));
     return TaskHandle(cancelled);
 }
 
 void QtScheduler::runInBackground(Task task)
 {
-    QThreadPool::globalInstance()->start(std::move(task));
+    {
+        std::lock_guard lock(m_backgroundMutex);
+        m_background.push_back(std::move(task));
+    }
+    // Each pooled run takes the oldest waiting task.
+    QThreadPool::globalInstance()->start([this] { runNextBackgroundTask(); });
+}
+
+void QtScheduler::runNextBackgroundTask()
+{
+    Task task;
+    {
+        std::lock_guard lock(m_backgroundMutex);
+        if (m_background.empty())
+            return;
+        task = std::move(m_background.front());
+        m_background.pop_front();
+    }
+    task();
 }
 
 } // namespace muralis
+
+#include "QtScheduler.moc"

@@ -4,19 +4,34 @@
 
 #include <QElapsedTimer>
 
+#include <deque>
+#include <memory>
+#include <mutex>
+
 namespace muralis {
 
-// Scheduler on Qt timers (main thread) and QThreadPool (workers).
+// Scheduler on Qt timers (main thread) and QThreadPool (workers). Work handed to a
+// worker, and work a worker hands back to the main thread, passes through queues of
+// this scheduler guarded by a standard mutex: what one thread wrote before handing
+// the work over is visible to the other, also to ThreadSanitizer, which cannot see
+// Qt's own queues.
 class QtScheduler final : public Scheduler {
 public:
     QtScheduler();
+    ~QtScheduler() override;
     qint64 monotonicMs() const override;
     QDateTime now() const override;
     TaskHandle runLater(Duration delay, QObject* context, Task task) override;
     void runInBackground(Task task) override;
 
 private:
+    class MainThreadInbox;
+    void runNextBackgroundTask();
+
     QElapsedTimer m_clock;
+    std::mutex m_backgroundMutex;
+    std::deque<Task> m_background;
+    std::unique_ptr<MainThreadInbox> m_inbox;
 };
 
 } // namespace muralis
