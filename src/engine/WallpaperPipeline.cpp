@@ -12,6 +12,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 namespace muralis {
 namespace {
@@ -57,6 +59,10 @@ GstElement* makeElement(const char* factory)
 struct WallpaperPipeline::MessageRelay {
     std::mutex lock;
     WallpaperPipeline* target = nullptr;
+    // Messages waiting for the main thread, in the order they came; they cross under
+    // `lock`, never inside a posted closure, so every hand-over is one the thread
+    // checker can follow.
+    std::deque<std::shared_ptr<GstMessage>> waiting;
 };
 
 // The C callbacks of the pipeline.
@@ -89,9 +95,10 @@ struct PipelineCallbacks {
             if (!target || (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE
                             && GST_MESSAGE_SRC(message) != GST_OBJECT(target->m_pipeline)))
                 break;
-            std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-            QMetaObject::invokeMethod(
-                target, [target, held] { target->handleMessage(held.get()); }, Qt::QueuedConnection);
+            const bool first = relay.waiting.empty();
+            relay.waiting.emplace_back(gst_message_ref(message), gst_message_unref);
+            if (first)
+                QMetaObject::invokeMethod(target, "deliverMessages", Qt::QueuedConnection);
             break;
         }
         default:
@@ -282,6 +289,17 @@ void WallpaperPipeline::linkAudio(GstPad* pad)
     gst_pad_link(pad, queueSink);
     gst_object_unref(queueSink);
     m_volume = volume;
+}
+
+void WallpaperPipeline::deliverMessages()
+{
+    std::deque<std::shared_ptr<GstMessage>> messages;
+    {
+        std::lock_guard guard(m_relay->lock);
+        messages.swap(m_relay->waiting);
+    }
+    for (const std::shared_ptr<GstMessage>& message : messages)
+        handleMessage(message.get());
 }
 
 void WallpaperPipeline::handleMessage(GstMessage* message)

@@ -87,6 +87,9 @@ private:
     friend struct PipelineCallbacks;
     struct MessageRelay;
 
+    // Handles the bus messages waiting in the relay, on the main thread.
+    Q_INVOKABLE void deliverMessages();
+
     void handleMessage(_GstMessage* message);
     void fail(const QString& message);
     void linkVideo(_GstPad* pad);
