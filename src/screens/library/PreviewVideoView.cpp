@@ -4,7 +4,6 @@
 #include "app/components/VideoPlayerView.h"
 #include "platform/Scheduler.h"
 
-#include <QMediaPlayer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -17,15 +16,21 @@ PreviewVideoView::PreviewVideoView(Scheduler& scheduler, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     m_surface = new VideoPlayerView(scheduler, this);
     m_surface->hide();
-    // No audio output is attached: the preview is silent. The player is this view's
-    // child; the shared handle only lends it to the video view.
-    m_player = new QMediaPlayer(this);
-    m_player->setLoops(QMediaPlayer::Infinite);
-    auto player = std::make_shared<VideoPlayer>(VideoPlayer::MediaPlayerPtr(m_player, [](QMediaPlayer*) {}));
-    m_surface->setPlayer(player);
+}
+
+PreviewVideoView::~PreviewVideoView()
+{
+    stop();
+}
+
+void PreviewVideoView::play(const QString& path)
+{
+    stop();
+    // The shared player is muted (no audio output) and loops.
+    m_player = std::make_shared<VideoPlayer>(QUrl::fromLocalFile(path));
     // The size comes with each frame (asking the sink from its own size signal
     // would wait on the lock it holds while it signals).
-    connect(player->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    connect(m_player->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         const QSize size = frame.size();
         if (size.isEmpty() || size == m_videoSize)
             return;
@@ -36,37 +41,34 @@ PreviewVideoView::PreviewVideoView(Scheduler& scheduler, QWidget* parent)
         if (first)
             emit ready();
     });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-        if (error != QMediaPlayer::NoError)
-            emit failed(text);
-    });
-}
-
-PreviewVideoView::~PreviewVideoView()
-{
-    stop();
-    m_surface->setPlayer(nullptr);
-}
-
-void PreviewVideoView::play(const QString& path)
-{
-    m_videoSize = QSize();
-    m_surface->hide();
-    m_player->setSource(QUrl::fromLocalFile(path));
+    connect(&m_player->mediaPlayer(), &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) {
+                if (error != QMediaPlayer::NoError)
+                    emit failed(text);
+            });
+    m_surface->setPlayer(m_player);
     m_player->play();
 }
 
 void PreviewVideoView::stop()
 {
-    if (!m_player)
-        return;
-    m_player->stop();
-    m_player->setSource(QUrl());
+    m_videoSize = QSize();
+    m_surface->hide();
+    // Dropping the last handle stops the player and lets the file go.
+    m_surface->setPlayer(nullptr);
+    if (m_player)
+        disconnect(m_player->videoSink(), nullptr, this, nullptr);
+    m_player.reset();
 }
 
 bool PreviewVideoView::isPlaying() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->isPlaying();
+}
+
+QMediaPlayer* PreviewVideoView::player() const
+{
+    return m_player ? &m_player->mediaPlayer() : nullptr;
 }
 
 QRect PreviewVideoView::fitRect(const QSize& frame, const QRect& area)

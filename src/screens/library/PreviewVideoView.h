@@ -1,19 +1,21 @@
 #pragma once
 
-#include <QPointer>
 #include <QSize>
 #include <QWidget>
+
+#include <memory>
 
 class QMediaPlayer;
 
 namespace muralis {
 
 class Scheduler;
+class VideoPlayer;
 class VideoPlayerView;
 
 // The local preview's video: plays one file muted and in a loop, its picture
-// fitted into this view (proportions kept, centred, nothing cut). It owns its
-// player; stop() or its end releases the file. The picture is drawn by the shared
+// fitted into this view (proportions kept, centred, nothing cut). stop() or its
+// end drops the player and so releases the file. The picture is drawn by the shared
 // video view, sized to the video's proportions.
 class PreviewVideoView final : public QWidget {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
     bool isPlaying() const;
     // The video's picture size, once a frame came; empty before.
     QSize videoSize() const { return m_videoSize; }
-    QMediaPlayer* player() const { return m_player; }
+    // The player of the file on show; null when stopped.
+    QMediaPlayer* player() const;
     // The rectangle of `frame` fitted into `area`, centred.
     static QRect fitRect(const QSize& frame, const QRect& area);
 
@@ -44,7 +47,7 @@ protected:
 private:
     void placeSurface();
 
-    QMediaPlayer* m_player = nullptr;
+    std::shared_ptr<VideoPlayer> m_player;
     VideoPlayerView* m_surface = nullptr;
     QSize m_videoSize;
 };

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QScreen>
 
 using namespace muralis;
@@ -82,7 +83,8 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
     LocalWallpaperPreviewView& sheet = r.open({"0", "clip", path, true, 320, 180});
     PreviewVideoView* video = sheet.videoView();
     QVERIFY(video);
-    QMediaPlayer* player = video->player();
+    QPointer<QMediaPlayer> player = video->player();
+    QVERIFY(player);
     QCOMPARE(player->audioOutput(), nullptr);   // silent
     QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
     QVERIFY(r.rig.pumpUntil([&] { return !video->videoSize().isEmpty(); }, 20000));
@@ -97,8 +99,10 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
     QVERIFY(sheet.grab().save(outputFolder() + "/local_preview_video.png"));
 
     sheet.close();
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
-    QVERIFY(player->source().isEmpty());
+    // The player stops at once and is gone soon after, so the file is free.
+    QVERIFY(!player || player->playbackState() == QMediaPlayer::StoppedState);
+    QCOMPARE(video->player(), nullptr);
+    QTRY_VERIFY(!player);
     QTRY_VERIFY(!r.sheet);
 }
 
