@@ -16,7 +16,7 @@ constexpr double kSpringDamping = 0.6;
 
 ActionButton::ActionButton(const QString& icon, const QString& title, const QColor& backgroundColor,
                            std::function<void()> action, QWidget* parent)
-    : HoverButton(title, Palette::font(TextSize, QFont::Medium),
+    : PillButton(title, Palette::font(TextSize, QFont::Medium),
                   {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, std::move(action), parent)
     , m_icon(icon)
     , m_color(backgroundColor)
@@ -33,37 +33,12 @@ void ActionButton::setLook(const QString& icon, const QString& title, const QCol
     update();
 }
 
-void ActionButton::setCompact(bool compact)
-{
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
-    updateGeometry();
-    update();
-}
-
-void ActionButton::setTitleShown(bool shown)
-{
-    if (shown == m_titleShown)
-        return;
-    m_titleShown = shown;
-    updateTitleHelp();
-    updateGeometry();
-    update();
-}
-
-void ActionButton::updateTitleHelp()
-{
-    setToolTip(m_titleShown ? QString() : text());
-    setAccessibleName(m_titleShown ? QString() : text());
-}
-
 QSize ActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int height = std::max(int(SymbolSize), metrics.height()) + 2 * PaddingY;
-    int width = int(SymbolSize) + 2 * (m_compact ? CompactPaddingX : PaddingX);
-    if (m_titleShown)
+    int width = int(SymbolSize) + 2 * (isCompact() ? CompactPaddingX : PaddingX);
+    if (isTitleShown())
         width += Spacing + metrics.horizontalAdvance(text());
     else
         width = std::max(width, height);   // an icon alone sits in a pill no narrower than high
@@ -108,10 +83,10 @@ void ActionButton::paintEvent(QPaintEvent*)
     painter.scale(scale, scale);
     painter.translate(-pill.center());
     const QFontMetrics metrics(font());
-    const qreal contentWidth = SymbolSize + (m_titleShown ? Spacing + metrics.horizontalAdvance(text()) : 0);
+    const qreal contentWidth = SymbolSize + (isTitleShown() ? Spacing + metrics.horizontalAdvance(text()) : 0);
     const qreal x = pill.center().x() - contentWidth / 2.0;
     SymbolIcon::paint(painter, QRectF(x, pill.top(), SymbolSize, pill.height()), m_icon, SymbolSize, Qt::white);
-    if (!m_titleShown)
+    if (!isTitleShown())
         return;
     painter.setPen(Qt::white);
     painter.setFont(font());

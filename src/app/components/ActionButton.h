@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/components/HoverButton.h"
+#include "app/components/PillButton.h"
 
 #include <QColor>
 
@@ -10,7 +10,7 @@ namespace muralis {
 
 // A small tinted pill with a symbol and a title in white, for the card's hover
 // bar (download, favourite). Grows a little under the pointer.
-class ActionButton final : public HoverButton {
+class ActionButton final : public PillButton {
     Q_OBJECT
 public:
     static constexpr qreal SymbolSize = 12;
@@ -31,12 +31,6 @@ public:
     void setLook(const QString& icon, const QString& title, const QColor& backgroundColor);
     QString icon() const { return m_icon; }
     QColor backgroundColor() const { return m_color; }
-    // A row short of room pads the pill less, and may show the icon alone: the
-    // title then becomes the tooltip and the accessible name.
-    void setCompact(bool compact);
-    bool isCompact() const { return m_compact; }
-    void setTitleShown(bool shown);
-    bool isTitleShown() const { return m_titleShown; }
     using HoverButton::setHovered;
 
     QSize sizeHint() const override;
@@ -50,12 +44,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void updateTitleHelp();
 
     QString m_icon;
     QColor m_color;
-    bool m_compact = false;
-    bool m_titleShown = true;
 };
 
 } // namespace muralis

@@ -25,7 +25,7 @@ const QString kTitleKey = QStringLiteral("set_as_background");
 WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, DisplayManager& displays,
                                              WallpaperManager& wallpapers, Scheduler& scheduler,
                                              WallpaperManager::ResultHandler completion, QWidget* parent)
-    : HoverButton(L(kTitleKey), Palette::font(TextSize, QFont::Medium),
+    : PillButton(L(kTitleKey), Palette::font(TextSize, QFont::Medium),
                   {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, {}, parent)
     , m_wallpaper(wallpaper)
     , m_displays(displays)
@@ -146,43 +146,18 @@ void WallpaperActionButton::hideEvent(QHideEvent* event)
     QAbstractButton::hideEvent(event);
 }
 
-void WallpaperActionButton::setCompact(bool compact)
-{
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
-    updateGeometry();
-    update();
-}
-
-void WallpaperActionButton::setTitleShown(bool shown)
-{
-    if (shown == m_titleShown)
-        return;
-    m_titleShown = shown;
-    updateTitleHelp();
-    updateGeometry();
-    update();
-}
-
 void WallpaperActionButton::retranslate()
 {
     setText(L(kTitleKey));
     updateTitleHelp();
 }
 
-void WallpaperActionButton::updateTitleHelp()
-{
-    setToolTip(m_titleShown ? QString() : text());
-    setAccessibleName(m_titleShown ? QString() : text());
-}
-
 QSize WallpaperActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int height = std::max(int(SymbolSize), metrics.height()) + 2 * PaddingY;
-    int width = int(SymbolSize) + 2 * (m_compact ? CompactPaddingX : PaddingX);
-    if (m_titleShown)
+    int width = int(SymbolSize) + 2 * (isCompact() ? CompactPaddingX : PaddingX);
+    if (isTitleShown())
         width += Spacing + metrics.horizontalAdvance(text());
     if (hasMultipleDisplays())
         width += Spacing + int(ChevronSize);
@@ -205,12 +180,12 @@ void WallpaperActionButton::paintEvent(QPaintEvent*)
 
     const QFontMetrics metrics(font());
     const bool chevron = hasMultipleDisplays();
-    const qreal title = m_titleShown ? Spacing + metrics.horizontalAdvance(text()) : 0;
+    const qreal title = isTitleShown() ? Spacing + metrics.horizontalAdvance(text()) : 0;
     const qreal content = SymbolSize + title + (chevron ? Spacing + ChevronSize : 0);
     qreal x = pill.center().x() - content / 2.0;
     SymbolIcon::paint(painter, QRectF(x, pill.top(), SymbolSize, pill.height()), kSymbol, SymbolSize, Qt::white);
     x += SymbolSize + Spacing;
-    if (m_titleShown) {
+    if (isTitleShown()) {
         painter.setPen(Qt::white);
         painter.setFont(font());
         painter.drawText(QRectF(x, pill.top(), metrics.horizontalAdvance(text()) + 1, pill.height()),

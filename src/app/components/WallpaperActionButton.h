@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/DisplayMenu.h"
-#include "app/components/HoverButton.h"
+#include "app/components/PillButton.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
 #include "engine/WallpaperManager.h"
@@ -24,7 +24,7 @@ class DisplayMenu;
 // The menu stays open while the pointer is on the pill or on the menu: leaving the
 // pill gives the pointer 0.5 s to reach the menu, leaving the menu closes it 0.3 s
 // later unless the pointer came back.
-class WallpaperActionButton final : public HoverButton {
+class WallpaperActionButton final : public PillButton {
     Q_OBJECT
 public:
     static constexpr qreal SymbolSize = 14;
@@ -59,12 +59,6 @@ public:
     void handleButtonHover(bool hovering);
     void handleMenuHover(bool hovering);
 
-    // A row short of room pads the pill less, and may show the symbols alone: the
-    // title then becomes the tooltip and the accessible name.
-    void setCompact(bool compact);
-    bool isCompact() const { return m_compact; }
-    void setTitleShown(bool shown);
-    bool isTitleShown() const { return m_titleShown; }
     // The title in the current interface language.
     void retranslate();
 
@@ -80,7 +74,6 @@ protected:
 private:
     void updateMenu();
     void positionMenu();
-    void updateTitleHelp();
 
     WallpaperItem m_wallpaper;
     DisplayManager& m_displays;
@@ -89,8 +82,6 @@ private:
     WallpaperManager::ResultHandler m_completion;
     bool m_pointerOnButton = false;
     bool m_menuHovered = false;
-    bool m_compact = false;
-    bool m_titleShown = true;
     QPointer<DisplayMenu> m_menu;
 };
 
