@@ -2,6 +2,7 @@
 
 #include "app/LogoHeaderView.h"
 #include "app/MenuItemRow.h"
+#include "app/components/ScrollViewStyling.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -77,11 +78,7 @@ SidebarView::SidebarView(MenuItem selected, QWidget* parent)
     column->addWidget(rows);
     column->addSpacing(BottomSpace);
     column->addStretch(1);
-    scroll->setWidget(content);
-    // After setWidget(), which turns it on: a widget that fills its background counts
-    // as opaque, so the panel beneath would never be painted and would keep whatever
-    // the window held there before.
-    content->setAutoFillBackground(false);
+    setClearContent(scroll, content);
 }
 
 void SidebarView::setSelectedMenuItem(MenuItem item)

@@ -45,6 +45,12 @@ QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent)
     return area;
 }
 
+void setClearContent(QScrollArea* area, QWidget* content)
+{
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+}
+
 void styleScrollViewsRecursively(QWidget* view)
 {
     if (!view)

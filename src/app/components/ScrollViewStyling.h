@@ -17,9 +17,15 @@ void styleKeyWindowScrollViews();
 void styleScrollView(QAbstractScrollArea* area);
 
 // A frameless scroll area in that look, named `objectName`, that sizes the widget
-// it is given to its width and lets what lies behind it show through. Setting a
-// widget turns that widget's own background on: callers turn it off again.
+// it is given to its width and lets what lies behind it show through. Give it its
+// content with setClearContent().
 QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent);
+
+// Makes `content` the widget of `area`, keeping it clear. QScrollArea::setWidget()
+// turns the widget's background filling on, and a widget that fills its background
+// counts as opaque: Qt would then never paint what lies beneath it (the panel, the
+// gradient), which keeps whatever the window held there before.
+void setClearContent(QScrollArea* area, QWidget* content);
 
 // The walk behind it: styles every scroll area below `view` (never `view`
 // itself) and does not enter a styled scroll area.

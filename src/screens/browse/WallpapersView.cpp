@@ -150,8 +150,7 @@ void WallpapersView::buildLayout()
     m_scrollArea->viewport()->installEventFilter(this);
     m_gridView = new WallpaperGridView(m_services);
     connect(m_gridView, &WallpaperGridView::previewRequested, this, &WallpapersView::openPreview);
-    m_scrollArea->setWidget(m_gridView);
-    m_gridView->setAutoFillBackground(false);   // the scroll area turns it on
+    setClearContent(m_scrollArea, m_gridView);
     results->addWidget(m_scrollArea, 1);
     QScrollBar* scrollBar = m_scrollArea->verticalScrollBar();
     connect(scrollBar, &QScrollBar::valueChanged, this, &WallpapersView::handleScrollValue);

@@ -45,8 +45,7 @@ public:
         m_scrollArea = makeClearScrollArea(scrollName, parent);
         m_grid = new LibraryGridView;
         m_grid->setPaddingY(paddingY);
-        m_scrollArea->setWidget(m_grid);
-        m_grid->setAutoFillBackground(false);   // after setWidget(), which turns it on
+        setClearContent(m_scrollArea, m_grid);
         const QScrollBar* bar = m_scrollArea->verticalScrollBar();
         m_connections[0] = QObject::connect(bar, &QScrollBar::valueChanged, m_scrollArea, [this] { reveal(); });
         m_connections[1] = QObject::connect(bar, &QScrollBar::rangeChanged, m_scrollArea, [this] { reveal(); });

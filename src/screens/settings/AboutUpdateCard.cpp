@@ -178,8 +178,7 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     m_placeholder->setAlignment(Qt::AlignHCenter);
     notes->addWidget(m_placeholder);
     notes->addStretch(1);
-    m_notesArea->setWidget(content);
-    content->setAutoFillBackground(false);
+    setClearContent(m_notesArea, content);
     m_notesArea->viewport()->installEventFilter(this);
     boxLayout->addWidget(m_notesArea);
     layout->addWidget(box);

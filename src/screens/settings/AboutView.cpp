@@ -76,8 +76,7 @@ AboutView::AboutView(PageContext& context, QWidget* parent)
     column->addWidget(buildFooter(content));
     column->addStretch(1);
 
-    m_scrollArea->setWidget(content);
-    content->setAutoFillBackground(false);
+    setClearContent(m_scrollArea, content);
     m_scrollArea->viewport()->installEventFilter(this);
 }
 

@@ -47,8 +47,7 @@ DonateView::DonateView(PageContext& context, QWidget* parent)
     column->addWidget(buildReasons(content));
     column->addWidget(buildMethods(content));
     column->addStretch(1);
-    m_scrollArea->setWidget(content);
-    content->setAutoFillBackground(false);
+    setClearContent(m_scrollArea, content);
     m_scrollArea->viewport()->installEventFilter(this);
 }
 

@@ -98,8 +98,7 @@ SettingsView::SettingsView(PageContext& context, QWidget* parent)
     }
     column->addSpacing(BottomSpace);
     column->addStretch(1);
-    m_scrollArea->setWidget(m_column);
-    m_column->setAutoFillBackground(false);   // the scroll area turns it on
+    setClearContent(m_scrollArea, m_column);
     updateCacheSubtitle();
 }
 

@@ -103,8 +103,7 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
     column->addWidget(footer);
     column->addStretch(1);
 
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    setClearContent(scroll, content);
 }
 
 void StatusBarDonateView::paintEvent(QPaintEvent*)
