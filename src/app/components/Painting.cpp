@@ -11,6 +11,19 @@
 
 namespace muralis::Painting {
 
+QImage coverImage(const QImage& image, const QSize& size)
+{
+    if (size.isEmpty() || image.isNull() || image.size() == size)
+        return image;
+    const QSize cropSize = size.scaled(image.size(), Qt::KeepAspectRatio);
+    const QRect crop(QPoint((image.width() - cropSize.width()) / 2, (image.height() - cropSize.height()) / 2),
+                     cropSize);
+    if (crop.isEmpty())
+        return image;
+    const QImage cropped = crop.size() == image.size() ? image : image.copy(crop);
+    return cropped.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QPainterPath roundedRect(const QRectF& rect, qreal radius)
 {
     QPainterPath path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -11,6 +12,11 @@ namespace muralis::Painting {
 
 // A rounded rectangle of the design (corner radius in logical pixels).
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
+
+// `image` covering `size` with its proportions kept: cut around its centre to
+// `size`'s proportions, then scaled smoothly to it (cutting first scales only what
+// is kept). A null image or an empty size gives `image` back.
+QImage coverImage(const QImage& image, const QSize& size);
 
 // A soft drop shadow under a rounded rectangle: `color` spread over `blurRadius`
 // pixels and moved by `offset`. Drawn before the shape itself. The images are

@@ -17,7 +17,11 @@ VideoPlayerView::VideoPlayerView(Scheduler& scheduler, QWidget* parent) : QWidge
 
 VideoPlayerView::~VideoPlayerView() = default;
 
-QRectF VideoPlayerView::fillRect(const QSizeF& frameSize, const QRectF& area)
+namespace {
+
+// Where a frame of `frameSize` lies when it fills `area` with its proportions kept:
+// centred, overflowing on one axis.
+QRectF fillRect(const QSizeF& frameSize, const QRectF& area)
 {
     if (frameSize.isEmpty())
         return area;
@@ -26,18 +30,7 @@ QRectF VideoPlayerView::fillRect(const QSizeF& frameSize, const QRectF& area)
                   size.height());
 }
 
-QImage VideoPlayerView::fillImage(const QImage& image, const QSize& pixelSize)
-{
-    if (pixelSize.isEmpty() || image.isNull() || image.size() == pixelSize)
-        return image;
-    const QSize cropSize = pixelSize.scaled(image.size(), Qt::KeepAspectRatio);
-    const QRect crop(QPoint((image.width() - cropSize.width()) / 2, (image.height() - cropSize.height()) / 2),
-                     cropSize);
-    if (crop.isEmpty())
-        return image;
-    const QImage cropped = crop.size() == image.size() ? image : image.copy(crop);
-    return cropped.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
+} // namespace
 
 void VideoPlayerView::setPlayer(VideoPlayerPtr player)
 {
@@ -125,7 +118,7 @@ void VideoPlayerView::convertNext()
     m_scheduler.runInBackground(
         this,
         [frame, target]() mutable {
-            QImage image = fillImage(frame.toImage(), target);
+            QImage image = Painting::coverImage(frame.toImage(), target);
             frame = QVideoFrame();
             return image;
         },

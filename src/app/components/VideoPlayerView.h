@@ -44,11 +44,6 @@ public:
     // How many frames were painted; for checks and measurements.
     qint64 paintedFrames() const { return m_paintedFrames; }
 
-    // Where a frame of `frameSize` lies when it fills `area` with its proportions kept:
-    // centred, overflowing on one axis.
-    static QRectF fillRect(const QSizeF& frameSize, const QRectF& area);
-    // `image` cropped around its centre to `pixelSize`'s proportions and scaled to it.
-    static QImage fillImage(const QImage& image, const QSize& pixelSize);
 
 signals:
     // hasFrame() changed.

@@ -590,10 +590,7 @@ void WallpaperGridItem::paintThumbnail(QPainter& painter, const QRectF& card)
     const QSize target = (card.size() * dpr).toSize();
     if (m_scaledThumbnail.isNull() || m_scaledThumbnail.size() != target) {
         // Fill the card and cut the overflow, keeping the picture's proportions.
-        const QImage filled = m_thumbnail.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect crop((filled.width() - target.width()) / 2, (filled.height() - target.height()) / 2,
-                         target.width(), target.height());
-        m_scaledThumbnail = QPixmap::fromImage(filled.copy(crop));
+        m_scaledThumbnail = QPixmap::fromImage(Painting::coverImage(m_thumbnail, target));
         m_scaledThumbnail.setDevicePixelRatio(dpr);
     }
     const QPainterPath shape = Painting::roundedRect(card, ImageCornerRadius);

@@ -1,5 +1,6 @@
 #include "screens/library/DownloadedThumbnails.h"
 
+#include "app/components/Painting.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryThumbnails.h"
 
@@ -58,7 +59,7 @@ Local videoFrame(const DownloadedItem& item, MediaProbe& probe, const QSize& fil
         qInfo().noquote() << kLogPrefix << "Error generating video thumbnail:" << error;
         return broken;
     }
-    return {Local::Source::videoFrame, LibraryThumbnails::filled(frame, fillSize), false};
+    return {Local::Source::videoFrame, Painting::coverImage(frame, fillSize), false};
 }
 
 } // namespace
@@ -73,7 +74,7 @@ Local loadLocal(const DownloadedItem& item, MediaProbe& probe, const QSize& fill
     if (item.thumbnailPath && QFileInfo(*item.thumbnailPath).isFile()) {
         const QImage thumbnail = LibraryThumbnails::decodeFitting(*item.thumbnailPath, kThumbnailBound);
         if (!thumbnail.isNull())
-            return {Local::Source::thumbnailFile, LibraryThumbnails::filled(unstretched(thumbnail, item), fillSize), false};
+            return {Local::Source::thumbnailFile, Painting::coverImage(unstretched(thumbnail, item), fillSize), false};
     }
     if (!QFileInfo::exists(item.filePath))
         return {};

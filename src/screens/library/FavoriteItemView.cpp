@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/components/ActivitySpinner.h"
+#include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
@@ -143,7 +144,7 @@ void FavoriteItemView::showThumbnail(const QImage& source)
     const QSize size = thumbnailPixelSize();
     const int generation = m_generation;
     m_services.scheduler().runInBackground(
-        this, [source, size] { return LibraryThumbnails::filled(source, size); },
+        this, [source, size] { return Painting::coverImage(source, size); },
         [this, generation, size](QImage image) {
             if (generation != m_generation || size != thumbnailPixelSize())
                 return;   // a newer record or size is on its way

@@ -1,5 +1,7 @@
 #include "screens/library/LibraryThumbnails.h"
 
+#include "app/components/Painting.h"
+
 #include "platform/MediaProbe.h"
 
 #include <QImageIOHandler>
@@ -35,23 +37,12 @@ QImage decodeScaled(const QString& path, const std::function<double(QSizeF shown
 
 } // namespace
 
-QImage filled(const QImage& image, const QSize& size)
-{
-    if (image.isNull() || size.isEmpty())
-        return image;
-    const QImage covering = image.size() == size ? image
-                                                 : image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop((covering.width() - size.width()) / 2, (covering.height() - size.height()) / 2, size.width(),
-                     size.height());
-    return covering.copy(crop);
-}
-
 QImage decodeFilling(const QString& path, const QSize& fillSize)
 {
     const QImage image = decodeScaled(path, [&fillSize](QSizeF shown) {
         return std::max(fillSize.width() / shown.width(), fillSize.height() / shown.height());
     });
-    return filled(image, fillSize);
+    return Painting::coverImage(image, fillSize);
 }
 
 QImage decodeFitting(const QString& path, const QSize& boundingSize)
@@ -70,7 +61,7 @@ QImage videoFrameFilling(MediaProbe& probe, const QString& path, qint64 position
 {
     // Asked for a frame no smaller than the card in either direction.
     const QSize bound = fillSize.isEmpty() ? QSize() : QSize(fillSize.width(), fillSize.height()) * 4;
-    return filled(probe.frameAt(path, positionMs, bound, error), fillSize);
+    return Painting::coverImage(probe.frameAt(path, positionMs, bound, error), fillSize);
 }
 
 } // namespace muralis::LibraryThumbnails

@@ -21,8 +21,6 @@ QImage decodeFitting(const QString& path, const QSize& boundingSize);
 // The video's picture at `positionMs`, covering `fillSize` like decodeFilling.
 QImage videoFrameFilling(MediaProbe& probe, const QString& path, qint64 positionMs, const QSize& fillSize,
                          QString* error = nullptr);
-// `image` scaled to cover `size` and cropped to it around its centre.
-QImage filled(const QImage& image, const QSize& size);
 
 } // namespace LibraryThumbnails
 
