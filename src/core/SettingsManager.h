@@ -141,8 +141,11 @@ public:
     // emptied is refused at once, with a notice, and returns false.
     void calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString sizeText)> done);
     bool clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done);
-    // The bytes of the files directly inside `folder` and its "Thumbnails"
-    // subfolder, and their removal (the "Thumbnails" folder itself stays). Any thread.
+    // The bytes of the files this program could have put into `folder`, and their
+    // removal: its downloads directly inside the folder and its thumbnails in the
+    // folder's "Thumbnails" subfolder, by their names, as regular files only. The
+    // user's own files, folders and links (and whatever a link leads to) are never
+    // counted nor removed. Any thread.
     static qint64 cacheBytes(const QString& folder);
     static void clearCacheFolder(const QString& folder);
     // False for a folder that clearing must never empty: the file system root, the

@@ -416,7 +416,7 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
 {
     SettingsPageRig rig;
     const QDir downloads(rig.settings().downloadFolder());
-    QFile file(downloads.filePath(QStringLiteral("big.jpg")));
+    QFile file(downloads.filePath(QStringLiteral("photo_1_original.jpg")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(3 * 1024, 'x'));
     file.close();
@@ -452,7 +452,7 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
 
     // A personal folder is refused with a notice, and nothing is removed.
     rig.settings().setDownloadPath(QUrl::fromLocalFile(QDir::homePath()));
-    const QString keep = QDir::home().filePath(QStringLiteral("keep.txt"));
+    const QString keep = QDir::home().filePath(QStringLiteral("photo_9_small.jpg"));
     QFile kept(keep);
     QVERIFY(kept.open(QIODevice::WriteOnly));
     kept.close();
