@@ -137,8 +137,14 @@ void LocalWallpapersView::buildLayout()
     zone->setAttribute(Qt::WA_TranslucentBackground);
     auto* zoneLayout = new QVBoxLayout(zone);
     zoneLayout->setContentsMargins(DropZonePaddingX, 0, DropZonePaddingX, DropZonePaddingBottom);
-    m_dropZone = new DragAndDropUploadView([this](const QList<QUrl>& urls) { uploadFiles(urls); },
-                                           LocalWallpaperKinds::allExtensions(), m_services.filePanels(), zone);
+    // The zone's file panel does not block a page switch: it may answer after this page is gone.
+    QPointer<LocalWallpapersView> self(this);
+    m_dropZone = new DragAndDropUploadView(
+        [self](const QList<QUrl>& urls) {
+            if (self)
+                self->uploadFiles(urls);
+        },
+        LocalWallpaperKinds::allExtensions(), m_services.filePanels(), zone);
     zoneLayout->addWidget(m_dropZone);
     column->addWidget(zone);
 }

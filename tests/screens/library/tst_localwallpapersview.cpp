@@ -104,6 +104,8 @@ private slots:
     void keepsOnePairOfObservers();
     void addsPickedFilesWithOneScan();
     void dropZoneTakesOnlyLocalFilesOfTheKinds();
+    void filePanelAnsweredLaterReachesOnlyALivePage_data();
+    void filePanelAnsweredLaterReachesOnlyALivePage();
     void deletesAfterConfirmation_data();
     void deletesAfterConfirmation();
     void deletesByPathAfterARescan();
@@ -337,6 +339,44 @@ void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
     // One drop of several files: one import, one scan.
     QCOMPARE(page.model().scanGeneration(), before + 1);
     QCOMPARE(r.shownNames(), (QStringList{"a", "b"}));
+}
+
+void TestLocalWallpapersView::filePanelAnsweredLaterReachesOnlyALivePage_data()
+{
+    QTest::addColumn<bool>("fromDropZone");
+    QTest::addColumn<bool>("pageGoes");
+    QTest::newRow("drop zone, page still there: imported") << true << false;
+    QTest::newRow("drop zone, page gone meanwhile") << true << true;
+    QTest::newRow("upload button, page gone meanwhile") << false << true;
+}
+
+// The file panel does not block the window: the user may switch pages (and so
+// delete this one) before confirming it.
+void TestLocalWallpapersView::filePanelAnsweredLaterReachesOnlyALivePage()
+{
+    QFETCH(bool, fromDropZone);
+    QFETCH(bool, pageGoes);
+    PageRig r;
+    QTemporaryDir sources;
+    QVERIFY(MediaFixtures::picture(sources.filePath("new.png"), QSize(40, 30)));
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    r.rig.filePanels.holdFilePanels = true;
+    r.rig.filePanels.fileAnswers = {QStringList{sources.filePath("new.png")}};
+    if (fromDropZone)
+        QTest::mouseClick(page.dropZone(), Qt::LeftButton);
+    else
+        page.uploadButton()->click();
+    QCOMPARE(r.rig.filePanels.openFilePanels(), 1);
+    if (pageGoes) {
+        delete r.page;
+        r.page = nullptr;
+    }
+    QVERIFY(r.rig.filePanels.answerFilePanel());
+    r.settle();
+    QCOMPARE(QFile::exists(r.path("new.png")), !pageGoes);
+    if (!pageGoes)
+        QCOMPARE(r.shownNames(), QStringList{"new"});
 }
 
 void TestLocalWallpapersView::deletesAfterConfirmation_data()
