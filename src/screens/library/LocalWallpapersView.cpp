@@ -362,7 +362,11 @@ void LocalWallpapersView::uploadFiles(const QList<QUrl>& urls)
 
 void LocalWallpapersView::setAsWallpaper(const LocalWallpaperItem& item)
 {
-    LibraryActions::setAsWallpaper(m_services, item.imagePath);
+    const QString path = item.imagePath;
+    if (m_settingWallpapers.contains(path))
+        return;   // one request per file at a time
+    m_settingWallpapers.insert(path);
+    LibraryActions::setAsWallpaper(m_services, path, this, [this, path](bool) { m_settingWallpapers.remove(path); });
 }
 
 void LocalWallpapersView::openPreview(const QString& path)

@@ -12,6 +12,7 @@
 #include "screens/library/LocalWallpaperPreviewView.h"
 #include "screens/library/LocalWallpapersModel.h"
 #include "screens/library/LocalWallpapersView.h"
+#include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/NoticeChecks.h"
 #include "support/ServicesRig.h"
@@ -110,6 +111,7 @@ private slots:
     void deletesAfterConfirmation();
     void deletesByPathAfterARescan();
     void setsPictureAndVideoThroughTheEngine();
+    void setButtonIgnoresPressesWhileSetting();
     void showsCloudMessagesInTheAlert();
     void opensPreviewForTheTappedFile();
     void screenshots();
@@ -467,6 +469,31 @@ void TestLocalWallpapersView::setsPictureAndVideoThroughTheEngine()
     video->setHovered(true);
     QTest::mouseClick(video->setButton(), Qt::LeftButton);
     QVERIFY(r.rig.pumpUntil([&] { return !r.rig.videoBackend.players.isEmpty(); }));
+}
+
+void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
+{
+    PageRig r;
+    r.picture("a.png");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    LocalWallpaperItemView* card = page.card(r.path("a.png"));
+    card->setHovered(true);
+    const LogCapture log;
+    const auto engineRequests = [&log] { return log.count(QStringLiteral("开始设置本地文件为壁纸")); };
+    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QVERIFY(page.isSettingWallpaper(r.path("a.png")));
+    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
+    r.settle();
+    QCOMPARE(engineRequests(), 1);
+    QCOMPARE(r.rig.desktop.calls().size(), 1);
+    QCOMPARE(r.rig.desktop.image(1), r.path("a.png"));
+    // Once the set ended, the button takes a press again.
+    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
+    r.settle();
+    QCOMPARE(engineRequests(), 2);
 }
 
 void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
