@@ -77,6 +77,11 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
         if (!report.failed.isEmpty())
             m_services.notices().showError(text("file_error") + QStringLiteral(": ")
                                            + report.failed.join(QStringLiteral("; ")));
+        // A file copied over one of the same name and size keeps its record, and
+        // so its card: that card reads the new file.
+        for (const QString& path : report.copied)
+            if (LocalWallpaperItemView* card = m_cards->card(path))
+                card->reload();
     });
     updateContent();
 }

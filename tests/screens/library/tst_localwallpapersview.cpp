@@ -112,6 +112,7 @@ private slots:
     void deletesByPathAfterARescan();
     void setsPictureAndVideoThroughTheEngine();
     void setButtonIgnoresPressesWhileSetting();
+    void importOverAFileOfTheSameSizeShowsTheNewPicture();
     void showsCloudMessagesInTheAlert();
     void opensPreviewForTheTappedFile();
     void screenshots();
@@ -494,6 +495,34 @@ void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
     QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
     r.settle();
     QCOMPARE(engineRequests(), 2);
+}
+
+// A file imported over one of the same name and size leaves the list as it was:
+// the card stays, and shows the new picture.
+void TestLocalWallpapersView::importOverAFileOfTheSameSizeShowsTheNewPicture()
+{
+    const QColor before(0xc0, 0x30, 0x30);
+    const QColor after(0x30, 0x40, 0xc0);
+    PageRig r;
+    r.picture("a.png", QSize(64, 48), before);
+    QTemporaryDir sources;
+    QVERIFY(MediaFixtures::picture(sources.filePath("a.png"), QSize(64, 48), after));
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    r.settle();
+    LocalWallpaperItemView* card = page.card(r.path("a.png"));
+    QVERIFY(card->hasThumbnail());
+    const auto middle = [card] {
+        const QImage image = card->thumbnailImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QVERIFY(middle().red() > middle().blue());
+
+    page.uploadFiles({QUrl::fromLocalFile(sources.filePath("a.png"))});
+    QVERIFY(r.rig.pumpUntil([&] { return !page.model().isLoading() && !card->isThumbnailLoading(); }));
+    r.settle();
+    QCOMPARE(page.card(r.path("a.png")), card);
+    QVERIFY2(middle().blue() > middle().red(), qPrintable(middle().name()));
 }
 
 void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
