@@ -88,10 +88,11 @@ const QStringList kAllKeys{
 const QStringList kMenuBarKeys{QStringLiteral("improved_menubar_sync"), QStringLiteral("improved_menubar_sync_desc")};
 // Linux additions: the notice shown when the desktop has no setting to hide its
 // icons, the one shown when clearing the cache would empty a personal or system
-// folder, and the title and messages of the two delete confirmations.
+// folder, the title and messages of the two delete confirmations, and the key
+// row's line when there is no key at all.
 const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported"), QStringLiteral("cache_clear_refused"),
                              QStringLiteral("confirm_delete"), QStringLiteral("confirm_delete_wallpaper_message"),
-                             QStringLiteral("confirm_delete_item")};
+                             QStringLiteral("confirm_delete_item"), QStringLiteral("api_key_required")};
 const QStringList kCountFormats{QStringLiteral("total_items_count"), QStringLiteral("total_tasks")};
 
 // Texts any language may keep as in English: payment brands and "OK".
