@@ -88,11 +88,12 @@ const QStringList kAllKeys{
 const QStringList kMenuBarKeys{QStringLiteral("improved_menubar_sync"), QStringLiteral("improved_menubar_sync_desc")};
 // Linux additions: the notice shown when the desktop has no setting to hide its
 // icons, the one shown when clearing the cache would empty a personal or system
-// folder, the title and messages of the two delete confirmations, and the key
-// row's line when there is no key at all.
+// folder, the title and messages of the two delete confirmations, the key row's
+// line when there is no key at all, and the notice of a failed launch-at-login change.
 const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported"), QStringLiteral("cache_clear_refused"),
                              QStringLiteral("confirm_delete"), QStringLiteral("confirm_delete_wallpaper_message"),
-                             QStringLiteral("confirm_delete_item"), QStringLiteral("api_key_required")};
+                             QStringLiteral("confirm_delete_item"), QStringLiteral("api_key_required"),
+                             QStringLiteral("launch_at_login_failed")};
 const QStringList kCountFormats{QStringLiteral("total_items_count"), QStringLiteral("total_tasks")};
 
 // Texts any language may keep as in English: payment brands and "OK".

@@ -120,6 +120,7 @@ private slots:
     void clearCacheCancelledConfirmedAndRefused();
     void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
+    void launchSwitchGoesBackWhenTheLoginItemFails();
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
@@ -536,6 +537,27 @@ void TestSettingsRows::launchSwitchMakesAndRemovesTheLoginItem()
     clickSwitch(row);
     QCOMPARE(rig.saves, 2);
     QVERIFY(!rig.loginItems.enabled);
+}
+
+void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
+{
+    SettingsPageRig rig;
+    rig.settings().setLaunchAtLogin(false);
+    rig.showPage();
+    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    SwitchToggle* toggle = row->findChild<SwitchToggle*>();
+    rig.loginItems.failure = QStringLiteral("Cannot create the folder");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
+    clickSwitch(row);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!rig.settings().launchAtLogin());
+    QVERIFY(!rig.loginItems.enabled);
+    rig.scheduler.runPending();
+    QCOMPARE(errorNotices(rig.app().notices()), QStringList{QStringLiteral("Launch at login could not be changed")});
+    // The setting read back after a restart is the one in effect.
+    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
+                          rig.loginItems, rig.filePanels);
+    QVERIFY(!again.launchAtLogin());
 }
 
 void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()
