@@ -127,7 +127,14 @@ public:
 
     // Folder, login-item and cache operations.
     void ensureDirectoriesExist();
-    void updateLaunchAtLogin();
+    // Makes or removes the login item as `launchAtLogin` says; a failure is logged
+    // and returned as its error text, and changes no setting.
+    std::optional<QString> updateLaunchAtLogin();
+    // The launch-at-login switch: takes the new value and saves (which makes or
+    // removes the login item). When the login item cannot be changed, the setting
+    // goes back to its former value, stored so, an error notice tells the user, and
+    // the result is false.
+    bool changeLaunchAtLogin(bool enabled);
     // Lets the user choose the folder in an open panel; a new folder is saved and
     // made, and a new local folder is announced ("localWallpaperPathChanged") in a
     // later turn. Cancelling, or choosing the folder already set, saves nothing.
@@ -180,6 +187,8 @@ signals:
 
 private:
     bool readBoolean(const QString& key, bool fallback);
+    // saveSettings(), giving the login item's error.
+    std::optional<QString> writeSettings();
     void loadApiKey();
     void storeApiKey();
     void removePlainApiKeyCopy();

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 
 #include <QDebug>
 #include <QDir>
@@ -99,11 +100,29 @@ void SettingsManager::ensureDirectoriesExist()
     }
 }
 
-void SettingsManager::updateLaunchAtLogin()
+std::optional<QString> SettingsManager::updateLaunchAtLogin()
 {
     const bool enable = m_launchAtLogin;
-    if (const std::optional<QString> error = m_loginItems.setEnabled(enable))
+    std::optional<QString> error = m_loginItems.setEnabled(enable);
+    if (error)
         qInfo().noquote() << (enable ? kEnableLoginItemFailed : kDisableLoginItemFailed) + *error;
+    return error;
+}
+
+bool SettingsManager::changeLaunchAtLogin(bool enabled)
+{
+    const bool before = m_launchAtLogin;
+    if (enabled == before)
+        return true;
+    setLaunchAtLogin(enabled);
+    if (!writeSettings())
+        return true;
+    // The login item is as it was: so is the setting, in memory and stored. The
+    // login item is not asked again.
+    setLaunchAtLogin(before);
+    m_defaults.setValue(launchAtLoginKey, before);
+    m_notices.showError(L(QStringLiteral("launch_at_login_failed")));
+    return false;
 }
 
 bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&))

@@ -15,6 +15,7 @@
 #include "platform/fake/FakeUserDefaults.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <clocale>
@@ -80,6 +81,8 @@ private slots:
     void choosingTheLocalFolderAnnouncesItLater();
     void everySaveAppliesTheLoginItem();
     void loginItemFailureIsLoggedAndKeepsTheSetting();
+    void launchSwitchGoesBackWhenTheLoginItemFails_data();
+    void launchSwitchGoesBackWhenTheLoginItemFails();
     void autostartEntryFollowsTheSetting();
     void execArgumentsAreQuoted_data();
     void execArgumentsAreQuoted();
@@ -252,6 +255,42 @@ void TestSettingsActions::loginItemFailureIsLoggedAndKeepsTheSetting()
     QVERIFY(!f.settings->launchAtLogin());
 }
 
+void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails_data()
+{
+    QTest::addColumn<bool>("enabling");
+    QTest::newRow("turning on") << true;
+    QTest::newRow("turning off") << false;
+}
+
+void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
+{
+    QFETCH(bool, enabling);
+    Fixture f;
+    f.settings->setLaunchAtLogin(!enabling);
+    f.settings->saveSettings();
+    QCOMPARE(f.loginItems.enabled, !enabling);
+    int changes = 0;
+    QObject::connect(f.settings.get(), &SettingsManager::launchAtLoginChanged, [&changes] { ++changes; });
+
+    f.loginItems.failure = QStringLiteral("read-only folder");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("read-only folder$")));
+    QVERIFY(!f.settings->changeLaunchAtLogin(enabling));
+    QCOMPARE(f.settings->launchAtLogin(), !enabling);
+    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(!enabling));
+    QCOMPARE(changes, 2);   // there and back, so a switch shows the value again
+    QCOMPARE(f.loginItems.requestCount, 2);   // not asked again on the way back
+    QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
+    QVERIFY(f.errorNotices().first() != QStringLiteral("launch_at_login_failed"));
+
+    // Once the login item can be changed, the switch works.
+    f.loginItems.failure.reset();
+    QVERIFY(f.settings->changeLaunchAtLogin(enabling));
+    QCOMPARE(f.settings->launchAtLogin(), enabling);
+    QCOMPARE(f.loginItems.enabled, enabling);
+    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(enabling));
+    QCOMPARE(f.errorNotices().size(), 1);
+}
+
 void TestSettingsActions::autostartEntryFollowsTheSetting()
 {
     QTemporaryDir root;
@@ -294,6 +333,13 @@ void TestSettingsActions::autostartEntryFollowsTheSetting()
     QVERIFY(missing.setEnabled(true).has_value());
     QVERIFY(!QFile::exists(entry));
 
+    // A file where the autostart folder should be: the entry cannot be written.
+    const QString blocked = root.filePath(QStringLiteral("blocked"));
+    writeFile(blocked, 1);
+    XdgAutostartLoginItems nowhere(blocked, executable, QStringLiteral("Muralis"));
+    QVERIFY(nowhere.setEnabled(true).has_value());
+    QVERIFY(!nowhere.isEnabled());
+    QCOMPARE(nowhere.setEnabled(false), std::nullopt);
 }
 
 void TestSettingsActions::execArgumentsAreQuoted_data()

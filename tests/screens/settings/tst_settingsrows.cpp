@@ -5,6 +5,7 @@
 #include "app/components/MenuPicker.h"
 #include "app/components/Motion.h"
 #include "app/components/SwitchToggle.h"
+#include "app/components/SymbolView.h"
 #include "catalog/UpdateManager.h"
 #include "engine/DesktopIconManager.h"
 #include "screens/settings/CacheInfoSetting.h"
@@ -21,6 +22,7 @@
 #include "screens/settings/UpdateCheckSetting.h"
 #include "screens/settings/WallpaperSourceSetting.h"
 #include "screens/settings/SettingsPageRig.h"
+#include "screens/settings/SettingsScreensKit.h"
 #include "support/NoticeChecks.h"
 #include "support/TestMain.h"
 
@@ -106,6 +108,8 @@ private slots:
     void keySaveHappensAfterThePageClosed();
     void clearingTheKeySavesAtOnce();
     void blankKeyIsNoKey();
+    void keyStatusTellsWhichKeyIsUsed_data();
+    void keyStatusTellsWhichKeyIsUsed();
     void keyLinksOpenTheCataloguePages();
     void keyFieldIsMaskedAndRevealedWhileHeld();
     void volumeShowsTheNearestValidValue_data();
@@ -116,6 +120,7 @@ private slots:
     void clearCacheCancelledConfirmedAndRefused();
     void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
+    void launchSwitchGoesBackWhenTheLoginItemFails();
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
@@ -281,6 +286,42 @@ void TestSettingsRows::blankKeyIsNoKey()
     QCOMPARE(row->statusLabel()->text(), QStringLiteral("Using the default API key"));
     QVERIFY(row->clearButton()->isVisible());   // blanks can still be cleared
     QVERIFY(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey).isEmpty());
+}
+
+void TestSettingsRows::keyStatusTellsWhichKeyIsUsed_data()
+{
+    QTest::addColumn<QString>("defaultKey");   // as configured for the program
+    QTest::addColumn<QString>("typed");        // the user's own key
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("symbol");
+    const QString required = QStringLiteral("An API key is required to browse online wallpapers");
+    QTest::newRow("no key at all") << "" << "" << required << "exclamationmark.triangle.fill";
+    QTest::newRow("blank default, blank own") << "   " << "  " << required << "exclamationmark.triangle.fill";
+    QTest::newRow("default key") << kRigApiKey << "" << "Using the default API key" << "info.circle.fill";
+    QTest::newRow("own key, no default") << "" << "mykey" << "Custom API key set" << "checkmark.circle.fill";
+    QTest::newRow("own key and default") << kRigApiKey << "mykey" << "Custom API key set" << "checkmark.circle.fill";
+}
+
+void TestSettingsRows::keyStatusTellsWhichKeyIsUsed()
+{
+    QFETCH(QString, defaultKey);
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    QFETCH(QString, symbol);
+    SettingsPageRig rig([&defaultKey](AppConfig& config) { config.defaultApiKey = defaultKey; });
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    const QString before = row->statusLabel()->text();
+    row->keyField()->setFocus();
+    QTest::keyClicks(row->keyField(), typed);
+    QCOMPARE(row->statusLabel()->text(), status);
+    QCOMPARE(row->statusIcon()->symbol(), symbol);
+    if (!typed.isEmpty()) {
+        // Clearing the own key shows again what was shown before it.
+        QTest::mouseClick(row->clearButton(), Qt::LeftButton);
+        QCOMPARE(row->statusLabel()->text(), before);
+    }
+    saveScreenshot(row, QStringLiteral("key-status-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
 }
 
 void TestSettingsRows::keyLinksOpenTheCataloguePages()
@@ -495,6 +536,27 @@ void TestSettingsRows::launchSwitchMakesAndRemovesTheLoginItem()
     clickSwitch(row);
     QCOMPARE(rig.saves, 2);
     QVERIFY(!rig.loginItems.enabled);
+}
+
+void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
+{
+    SettingsPageRig rig;
+    rig.settings().setLaunchAtLogin(false);
+    rig.showPage();
+    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    SwitchToggle* toggle = row->findChild<SwitchToggle*>();
+    rig.loginItems.failure = QStringLiteral("Cannot create the folder");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
+    clickSwitch(row);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!rig.settings().launchAtLogin());
+    QVERIFY(!rig.loginItems.enabled);
+    rig.scheduler.runPending();
+    QCOMPARE(errorNotices(rig.app().notices()), QStringList{QStringLiteral("Launch at login could not be changed")});
+    // The setting read back after a restart is the one in effect.
+    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
+                          rig.loginItems, rig.filePanels);
+    QVERIFY(!again.launchAtLogin());
 }
 
 void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()
