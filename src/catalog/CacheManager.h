@@ -153,6 +153,8 @@ private:
     Q_INVOKABLE void previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
                                           const QString& detail);
     QThread* transferThread();
+    // Ends the downloads still running and their thread (at destruction).
+    void endTransferThread();
 
     QString m_cacheDirectory;
     QString m_thumbnailCacheDirectory;
