@@ -16,8 +16,11 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace muralis {
 
@@ -34,13 +37,14 @@ void logLine(const QString& textKey, const QString& detail)
 } // namespace
 
 // The parent of the preview downloads on the transfer thread: it makes and starts
-// each download there, from requests handed over under a standard mutex (only a
-// wake-up call goes through Qt's event queue). At the end it ends the downloads still
-// running and hands itself back to the main thread.
+// each download there, and ends the ones no one waits for, from requests handed over
+// under a standard mutex (only a wake-up call goes through Qt's event queue). At the
+// end it ends the downloads still running and hands itself back to the main thread.
 class CacheManager::TransferRoot final : public QObject {
     Q_OBJECT
 public:
     struct Start {
+        quint64 transferId = 0;
         QUrl address;
         QString target;
         VideoDownloadDelegate::ProgressReady progressReady;
@@ -57,29 +61,53 @@ public:
             std::lock_guard lock(m_mutex);
             m_starts.push_back(std::move(request));
         }
-        QMetaObject::invokeMethod(this, "takeStarts", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "takeRequests", Qt::QueuedConnection);
     }
 
-    Q_INVOKABLE void takeStarts()
+    // Ends the transfer: its reply is aborted and its partial file removed; it reports
+    // nothing more. Any thread.
+    void cancel(quint64 transferId)
     {
-        std::deque<Start> taken;
         {
             std::lock_guard lock(m_mutex);
-            taken.swap(m_starts);
+            m_cancels.push_back(transferId);
         }
-        for (Start& request : taken) {
+        QMetaObject::invokeMethod(this, "takeRequests", Qt::QueuedConnection);
+    }
+
+    Q_INVOKABLE void takeRequests()
+    {
+        std::deque<Start> starts;
+        std::vector<quint64> cancels;
+        {
+            std::lock_guard lock(m_mutex);
+            starts.swap(m_starts);
+            cancels.swap(m_cancels);
+        }
+        const auto cancelled = [&cancels](quint64 id) {
+            return std::find(cancels.cbegin(), cancels.cend(), id) != cancels.cend();
+        };
+        for (Start& request : starts) {
+            if (cancelled(request.transferId))
+                continue;   // ended before it began
             auto* delegate = new VideoDownloadDelegate(*m_network, request.address, request.target,
                                                        std::move(request.progressReady), std::move(request.finished),
                                                        std::move(request.progress));
             delegate->setParent(this);
+            const quint64 id = request.transferId;
+            m_running.insert(id, delegate);
+            connect(delegate, &QObject::destroyed, this, [this, id] { m_running.remove(id); });
             delegate->start();
         }
+        for (quint64 id : cancels)
+            delete m_running.take(id);   // a download that ended already is gone from the list
     }
 
     Q_INVOKABLE void endTransfers()
     {
         // The downloads go first: each one ends its reply, which the network still owns.
         qDeleteAll(findChildren<VideoDownloadDelegate*>(Qt::FindDirectChildrenOnly));
+        m_running.clear();
         moveToThread(QCoreApplication::instance()->thread());
         ThreadSanitizer::handOver(this);
     }
@@ -88,6 +116,8 @@ private:
     QNetworkAccessManager* m_network;   // one for every preview download, on this thread
     std::mutex m_mutex;
     std::deque<Start> m_starts;
+    std::vector<quint64> m_cancels;
+    QHash<quint64, VideoDownloadDelegate*> m_running;   // on this thread
 };
 
 CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& key, const QString& path)
@@ -138,8 +168,9 @@ void CacheManager::postProgress(const QString& downloadId, const QDateTime& star
                    {UserInfoKeys::downloadStats, QVariant::fromValue(stats)}});
 }
 
-void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
-                                    QObject* context, PlayerCompletion completion)
+CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
+                                                           const QString& resolution, QObject* context,
+                                                           PlayerCompletion completion)
 {
     const QString key = videoKey(item.id, resolution);
     const QString downloadId = key;
@@ -147,7 +178,7 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
 
     if (PlayerPtr cached = cachedVideoPlayer(item, resolution)) {
         completion(cached);
-        return;
+        return 0;
     }
 
     const bool hasContext = context != nullptr;
@@ -161,12 +192,26 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
         logLine(QStringLiteral("video_download_failed"),
                 target.isEmpty() ? QStringLiteral("unusable item id or resolution") : QStringLiteral("refused address"));
         m_scheduler.runOnMain(this, [deliver] { deliver(nullptr); });
-        return;
+        return 0;
     }
 
+    const PreviewRequest request = m_nextPreviewRequest++;
+    // The same file from the same address on its way: this request waits for it too.
+    for (PreviewTransfer& running : m_previewTransfers) {
+        if (running.key == key && running.address == address) {
+            running.waiting.append({request, std::move(deliver)});
+            return request;
+        }
+    }
+
+    const quint64 transferId = m_nextPreviewTransfer++;
     const QString noticeKey = QLatin1String(kDownloadNoticePrefix) + downloadId;
     const QString message = L(QLatin1String(kDownloadingPreviewKey));
-    m_scheduler.runOnMain(this, [this, noticeKey, message] { m_notices.showDownloading(noticeKey, message, 0.0); });
+    m_scheduler.runOnMain(this, [this, transferId, noticeKey, message] {
+        // Not for a transfer that was cancelled in the meantime.
+        if (m_previewTransfers.contains(transferId))
+            m_notices.showDownloading(noticeKey, message, 0.0);
+    });
 
     const QDateTime startTime = m_scheduler.now();
     DownloadStats initial;
@@ -179,7 +224,6 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
     // What the main thread needs when the transfer reports; the transfer thread only
     // names the transfer. Its reports are queued calls on this object, which outlives
     // every transfer (the destructor ends them first).
-    const quint64 transferId = m_nextPreviewTransfer++;
     CacheManager* cache = this;
     auto progressReady = [cache, transferId] {
         QMetaObject::invokeMethod(cache, "previewProgressWaiting", Qt::QueuedConnection, Q_ARG(quint64, transferId));
@@ -191,9 +235,35 @@ void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& it
     };
 
     auto progress = std::make_shared<VideoDownloadDelegate::ProgressState>();
-    m_previewTransfers.insert(transferId, {key, target, downloadId, startTime, deliver, progress});
+    PreviewTransfer transfer{key, address, target, downloadId, startTime, {}, progress};
+    transfer.waiting.append({request, std::move(deliver)});
+    m_previewTransfers.insert(transferId, std::move(transfer));
     transferThread();
-    m_transferRoot->start({address, target, progressReady, finished, progress});
+    m_transferRoot->start({transferId, address, target, progressReady, finished, progress});
+    return request;
+}
+
+void CacheManager::cancelVideoPreview(PreviewRequest request)
+{
+    if (request == 0)
+        return;
+    for (auto transfer = m_previewTransfers.begin(); transfer != m_previewTransfers.end(); ++transfer) {
+        QList<PreviewWaiter>& waiting = transfer->waiting;
+        const auto waiter = std::find_if(waiting.begin(), waiting.end(),
+                                         [request](const PreviewWaiter& w) { return w.request == request; });
+        if (waiter == waiting.end())
+            continue;
+        waiting.erase(waiter);
+        if (!waiting.isEmpty())
+            return;   // others still wait: the transfer goes on
+        const quint64 transferId = transfer.key();
+        const QString downloadId = transfer->downloadId;
+        m_previewTransfers.erase(transfer);
+        m_transferRoot->cancel(transferId);
+        m_notices.hideDownloading(downloadId);
+        qInfo().noquote() << "[CacheManager] Preview download cancelled:" << downloadId;
+        return;
+    }
 }
 
 void CacheManager::previewProgressWaiting(quint64 transferId)
@@ -215,16 +285,19 @@ void CacheManager::previewProgressWaiting(quint64 transferId)
 void CacheManager::previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
                                         const QString& detail)
 {
-    const PreviewTransfer transfer = m_previewTransfers.take(transferId);
-    if (!transfer.deliver)
+    // A cancelled transfer is no longer known: whatever it reports is dropped.
+    if (!m_previewTransfers.contains(transferId))
         return;
+    // Taken first: a completion may ask for the same preview again.
+    const PreviewTransfer transfer = m_previewTransfers.take(transferId);
     PlayerPtr player;
     if (success)
         player = makeLoopingPreviewPlayer(transfer.key, transfer.target);
     else
         logLine(failedStepKey, detail);
     m_notices.hideDownloading(transfer.downloadId);
-    transfer.deliver(player);
+    for (const PreviewWaiter& waiter : transfer.waiting)
+        waiter.deliver(player);
 }
 
 void CacheManager::endTransferThread()
