@@ -201,7 +201,7 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
 
     QCOMPARE(rig.row<OptionPickerRow>("WallpaperChangeFrequencySetting")->picker()->currentData().toInt(),
              int(WallpaperChangeFrequency::every6Hours));
-    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("eighth_framerate"));
+    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("1/8 Frame Rate"));
     auto* sources = rig.row<WallpaperSourceSetting>("WallpaperSourceSetting");
     QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
@@ -434,8 +434,8 @@ void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
     // A long path stays on one line, shortened in its middle; the copy is whole.
     QVERIFY(row->shownPath().contains(QStringLiteral("…")));
     QVERIFY(row->shownPath().startsWith(rig.dir.path().left(4)));
-    QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("copy_path"));
-    QCOMPARE(row->changeButton()->text(), QStringLiteral("change"));
+    QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("Copy Path"));
+    QCOMPARE(row->changeButton()->text(), QStringLiteral("Change"));
 
     QTest::mouseClick(row->copyButton(), Qt::LeftButton);
     QCOMPARE(rig.clipboard.written, QStringList{longPath});
@@ -470,8 +470,9 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
     QVERIFY(row->isShowingAlert());
     QCOMPARE(rig.context.sheets.size(), 1);
     QMessageBox* alert = row->alert();
-    QCOMPARE(alert->text(), QStringLiteral("confirm_clear_cache"));
-    QCOMPARE(alert->informativeText(), QStringLiteral("clear_cache_confirm"));
+    QCOMPARE(alert->text(), QStringLiteral("Clear the Cache?"));
+    QCOMPARE(alert->informativeText(), QStringLiteral("The downloaded wallpapers and their thumbnails will be deleted from "
+                                                      "the download folder. This cannot be undone."));
     alert->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     QTRY_VERIFY(!row->isShowingAlert());
     rig.scheduler.runPending();
@@ -479,7 +480,7 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
 
     // Confirmed: cleared off the main thread, then the size is measured again.
     QTest::mouseClick(row->clearButton(), Qt::LeftButton);
-    QCOMPARE(row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->text(), QStringLiteral("clear"));
+    QCOMPARE(row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->text(), QStringLiteral("Clear"));
     row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->click();
     QVERIFY(row->isClearing());
     QVERIFY(!row->clearButton()->isEnabled());
