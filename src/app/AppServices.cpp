@@ -179,15 +179,14 @@ AppServices::AppServices(const AppPlatform& p)
     d->videoWallpapers = d->ownVideoWallpapers.get();
     d->ownWallpapers = std::make_unique<WallpaperManager>(
         *d->displays, *d->videoWallpapers, p.desktopBackground, WallpaperManager::libraryFor(*d->library), *d->notices,
-        *d->localization, p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")));
+        p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")));
     d->wallpapers = d->ownWallpapers.get();
     d->library->setPendingWallpaperQuery(
         [wallpapers = d->wallpapers](const QString& itemId) { return wallpapers->hasPendingSetting(itemId); });
     GlobalNotificationManager& notices = *d->notices;
-    LocalizationManager& localization = *d->localization;
     d->ownDesktopIcons = std::make_unique<DesktopIconManager>(
         p.desktopIcons, p.defaults, p.scheduler,
-        [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
+        [&notices](const QString& textKey) { notices.showError(L(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
     d->ownVideoPlayback = std::make_unique<VideoPlaybackPolicy>(settings, p.powerSource, *d->videoWallpapers);
     d->videoPlayback = d->ownVideoPlayback.get();

@@ -22,8 +22,7 @@ MainWindow::MainWindow(AppServices& services, const PageRegistry& pages, bool sh
     , m_pageContext(services, *this)
 {
     setObjectName(ObjectName);
-    LocalizationManager& localization = services.localization();
-    setWindowTitle(localization.localizedString(QStringLiteral("app_name")));
+    setWindowTitle(L(QStringLiteral("app_name")));
     setMinimumSize(DefaultWidth, DefaultHeight);
     resize(DefaultWidth, DefaultHeight);
 
@@ -37,9 +36,8 @@ MainWindow::MainWindow(AppServices& services, const PageRegistry& pages, bool sh
 
     // The title follows the interface language, so the window is always found by it.
     m_languageToken = services.center().addObserver(NotificationNames::languageChanged, this,
-                                                    [this, &localization](const Notification&) {
-                                                        setWindowTitle(localization.localizedString(
-                                                            QStringLiteral("app_name")));
+                                                    [this](const Notification&) {
+                                                        setWindowTitle(L(QStringLiteral("app_name")));
                                                     });
 }
 
@@ -54,7 +52,7 @@ void MainWindow::addLayers()
     if (!content || content->languageMenu())
         return;
     content->setLanguageMenu(new CompactLanguageSwitcher(m_services.localization()));
-    content->setNoticeLayers(new GlobalFloatingNotification(m_services.notices(), m_services.localization(), nullptr),
+    content->setNoticeLayers(new GlobalFloatingNotification(m_services.notices(), nullptr),
                              new DesktopCenterNotification(m_services.notices(), nullptr));
 }
 

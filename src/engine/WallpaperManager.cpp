@@ -58,7 +58,7 @@ WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion complet
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
                                    DesktopBackground& background, Library library, GlobalNotificationManager& notices,
-                                   LocalizationManager& localization, Scheduler& scheduler, NotificationCenter& center,
+                                   Scheduler& scheduler, NotificationCenter& center,
                                    QString defaultFolder, QObject* parent)
     : QObject(parent)
     , m_displays(displays)
@@ -66,7 +66,6 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     , m_background(background)
     , m_library(std::move(library))
     , m_notices(notices)
-    , m_localization(localization)
     , m_scheduler(scheduler)
     , m_defaultFolder(std::move(defaultFolder))
     , m_applyLock(std::make_shared<QMutex>())
@@ -105,11 +104,6 @@ const QStringList& WallpaperManager::localImageExtensions()
 {
     static const QStringList list{"jpg", "jpeg", "png", "tiff", "bmp", "gif", "webp", "heic", "heif"};
     return list;
-}
-
-QString WallpaperManager::text(const char* key) const
-{
-    return m_localization.localizedString(QString::fromLatin1(key));
 }
 
 // ---- Requests ----
@@ -157,7 +151,7 @@ void WallpaperManager::cancel(const RequestPtr& request)
                                               [](const RequestPtr& live) { return live->showsNotice; });
     if (request->showsNotice && !noticeStillShown)
         m_notices.hideSettingWallpaper();
-    deliver(std::exchange(request->completion, {}), Result{Result::Outcome::cancelled, text("cancelled")});
+    deliver(std::exchange(request->completion, {}), Result{Result::Outcome::cancelled, L(QStringLiteral("cancelled"))});
 }
 
 void WallpaperManager::finish(const RequestPtr& request, Result result)
@@ -175,15 +169,16 @@ void WallpaperManager::finish(const RequestPtr& request, Result result)
     case Finish::downloadedItem:
         m_notices.hideSettingWallpaper();
         if (set) {
-            showTemporaryNotice(text("wallpaper_set_success"));
+            showTemporaryNotice(L(QStringLiteral("wallpaper_set_success")));
             result.message.reset();
         }
         break;
     case Finish::justDownloaded:
         m_notices.hideSettingWallpaper();
         if (set) {
-            showTemporaryNotice(text("wallpaper_set_success"));
-            result.message = text(request->video ? "video_wallpaper_set_success" : "wallpaper_set_success");
+            showTemporaryNotice(L(QStringLiteral("wallpaper_set_success")));
+            result.message = L(request->video ? QStringLiteral("video_wallpaper_set_success")
+                                              : QStringLiteral("wallpaper_set_success"));
         }
         break;
     }
@@ -249,7 +244,7 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
         // place among the others now and looks for the file once they are read.
         log(QStringLiteral("Waiting for the library to load"));
         const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
-        showSettingNotice(request, text("setting_wallpaper_please_wait"));
+        showSettingNotice(request, L(QStringLiteral("setting_wallpaper_please_wait")));
         m_library.whenLoaded(this, [this, item, request, resolution] {
             setWallpaperOnceLoaded(item, request, resolution);
         });
@@ -263,11 +258,11 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
     }
     const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
     if (!file) {
-        deliver(std::move(completion), failedWith(text("local_wallpaper_file_not_found")));
+        deliver(std::move(completion), failedWith(L(QStringLiteral("local_wallpaper_file_not_found"))));
         return;
     }
     const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
-    showSettingNotice(request, text("setting_wallpaper_please_wait"));
+    showSettingNotice(request, L(QStringLiteral("setting_wallpaper_please_wait")));
     if (item.isVideo)
         runVideo(request, *file);
     else
@@ -288,7 +283,7 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
     }
     const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
     if (!file) {
-        finish(request, failedWith(text("local_wallpaper_file_not_found")));
+        finish(request, failedWith(L(QStringLiteral("local_wallpaper_file_not_found"))));
         return;
     }
     if (item.isVideo)
@@ -367,8 +362,8 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
     struct Texts {
         QString fileNotExist, fileNotReadable, noScreens, setFailed;
     };
-    const Texts texts{text("file_not_exist"), text("file_not_readable"), text("no_available_screens"),
-                      text("wallpaper_set_failed")};
+    const Texts texts{L(QStringLiteral("file_not_exist")), L(QStringLiteral("file_not_readable")),
+                      L(QStringLiteral("no_available_screens")), L(QStringLiteral("wallpaper_set_failed"))};
     // Screens are read here, on the main thread; the worker gets copies.
     const QList<Displays::Screen> screens = m_displays.screens(request->target);
     const QList<Displays::Screen> allScreens = m_displays.screens(DisplayTarget::all());
@@ -459,7 +454,7 @@ void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool su
         finish(request, wasSet());
     } else {
         log(QStringLiteral("Video wallpaper setup failed"));
-        finish(request, failedWith(text("video_wallpaper_failed")));
+        finish(request, failedWith(L(QStringLiteral("video_wallpaper_failed"))));
     }
 }
 
@@ -468,7 +463,7 @@ void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
     if (request->finished)
         return;
     log(QStringLiteral("Video wallpaper setup timeout"));
-    finish(request, failedWith(text("video_wallpaper_timeout")));
+    finish(request, failedWith(L(QStringLiteral("video_wallpaper_timeout"))));
 }
 
 } // namespace muralis

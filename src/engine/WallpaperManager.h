@@ -21,7 +21,6 @@ class DataManager;
 class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
-class LocalizationManager;
 class NotificationCenter;
 struct Notification;
 class VideoWallpaperManager;
@@ -98,7 +97,7 @@ public:
     static WallpaperManager& shared();
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
-                     Library library, GlobalNotificationManager& notices, LocalizationManager& localization,
+                     Library library, GlobalNotificationManager& notices,
                      Scheduler& scheduler, NotificationCenter& center, QString defaultFolder,
                      QObject* parent = nullptr);
     ~WallpaperManager() override;
@@ -184,14 +183,11 @@ private:
                                 int attempt);
     void setFoundFile(const WallpaperItem& item, const RequestPtr& request, const QString& filePath);
 
-    QString text(const char* key) const;
-
     DisplayManager& m_displays;
     VideoWallpaperManager& m_video;
     DesktopBackground& m_background;
     Library m_library;
     GlobalNotificationManager& m_notices;
-    LocalizationManager& m_localization;
     Scheduler& m_scheduler;
     QString m_defaultFolder;
 

@@ -50,12 +50,12 @@ void WallpaperManager::downloadThenSet(const WallpaperItem& item, const RequestP
     if (m_library.isDownloading(downloadId)) {
         // That download's end carries this request out too.
         log(QStringLiteral("Wallpaper is downloading"));
-        showSettingNotice(request, text("downloading_will_set_as_wallpaper"));
+        showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")));
         park(item, request, resolution);
         return;
     }
     log(QStringLiteral("Show download notification"));
-    showSettingNotice(request, text("downloading_will_set_as_wallpaper"));
+    showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")));
     park(item, request, resolution);
     log(QStringLiteral("Call DataManager to download wallpaper"));
     m_library.downloadWallpaper(item, resolution);
@@ -108,11 +108,11 @@ void WallpaperManager::handleDownloadCompleted(const Notification& notification)
         const QVariant error = info.value(UserInfoKeys::error);
         const QString message = error.metaType() == QMetaType::fromType<QString>() && !error.toString().isEmpty()
             ? error.toString()
-            : text("wallpaper_download_failed");
+            : L(QStringLiteral("wallpaper_download_failed"));
         finish(request, {Result::Outcome::failed, message});
         return;
     }
-    showSettingNotice(request, text("download_complete_setting_wallpaper"));
+    showSettingNotice(request, L(QStringLiteral("download_complete_setting_wallpaper")));
     if (const std::optional<QString> file = findLocalWallpaperFile(item, key)) {
         setFoundFile(item, request, *file);
         return;
@@ -133,7 +133,7 @@ void WallpaperManager::setDownloadedWallpaper(const WallpaperItem& item, const Q
     }
     if (attempt >= fileLookupRetries) {
         log(QStringLiteral("重试次数用完，设置壁纸失败"));
-        finish(request, {Result::Outcome::failed, text("downloaded_wallpaper_file_not_found")});
+        finish(request, {Result::Outcome::failed, L(QStringLiteral("downloaded_wallpaper_file_not_found"))});
         return;
     }
     log(retryLine(attempt + 1));
@@ -170,7 +170,7 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
                                                ResultHandler completion)
 {
     auto fail = [this, &completion](const char* key) {
-        deliver(std::move(completion), {Result::Outcome::failed, text(key)});
+        deliver(std::move(completion), {Result::Outcome::failed, L(QLatin1String(key))});
     };
     log(QStringLiteral("开始设置本地文件为壁纸: ") + filePath);
     const QFileInfo file(filePath);

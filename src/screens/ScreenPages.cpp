@@ -23,8 +23,8 @@ void registerScreenPages(PageRegistry& registry)
     registry.add(MenuItem::favorites, [](PageContext& c, QWidget* p) { return new FavoritesView(c, p); });
     registry.add(MenuItem::about, [](PageContext& context, QWidget* parent) { return new AboutView(context, parent); });
     registry.add(MenuItem::donate, [](PageContext& context, QWidget* parent) { return new DonateView(context, parent); });
-    registry.setDonationWindowContent([](PageContext& context, QWidget* parent) {
-        return new StatusBarDonateView(context.services().localization(), parent);
+    registry.setDonationWindowContent([](PageContext&, QWidget* parent) {
+        return new StatusBarDonateView(parent);
     });
 }
 

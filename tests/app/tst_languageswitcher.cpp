@@ -5,6 +5,7 @@
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 
@@ -22,6 +23,7 @@ struct Fixture {
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    SharedInstance<LocalizationManager>::Publication published{localization};   // the switcher's texts come from it
     int languagePosts = 0;
     Fixture()
     {

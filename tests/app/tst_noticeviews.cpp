@@ -9,6 +9,7 @@
 #include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -42,6 +43,7 @@ struct Fixture {
     GlobalNotificationManager notices{clock, center};
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    SharedInstance<LocalizationManager>::Publication published{localization};   // the views' texts come from it
     Backdrop window;
     GlobalFloatingNotification* floating = nullptr;
     DesktopCenterNotification* centre = nullptr;
@@ -49,7 +51,7 @@ struct Fixture {
     Fixture()
     {
         window.resize(720, 480);
-        floating = new GlobalFloatingNotification(notices, localization, &window);
+        floating = new GlobalFloatingNotification(notices, &window);
         centre = new DesktopCenterNotification(notices, &window);
         window.show();
     }
@@ -375,7 +377,7 @@ void TestNoticeViews::layersFollowTheirParentAndStayOnTop()
 void TestNoticeViews::layerMadeApartJoinsItsParentLater()
 {
     Fixture f;
-    auto* layer = new GlobalFloatingNotification(f.notices, f.localization, nullptr);
+    auto* layer = new GlobalFloatingNotification(f.notices, nullptr);
     const QString message = QStringLiteral("Loading wallpapers from a long list of places, please wait...");
     f.notices.showSearching(message);
     f.settle();

@@ -2,6 +2,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "platform/NotificationCenter.h"
@@ -92,7 +93,7 @@ struct Fixture {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
         manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, library.port(), notices,
-                                                     localization, clock, center, dir.filePath("Wallpapers"));
+                                                     clock, center, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
             const QString shown = notice ? notice->message : QStringLiteral("<none>");
@@ -169,6 +170,7 @@ struct Fixture {
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    SharedInstance<LocalizationManager>::Publication published{localization};   // the engine's texts come from it
     GlobalNotificationManager notices{clock, center};
     DisplayManager displayManager{displays, clock};
     test::VideoRig video{displays, displayManager, clock, center};
@@ -805,7 +807,7 @@ private slots:
 
         DataManager data(documents, f.scheduler, f.center, f.notices, f.localization);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(data),
-                                 f.notices, f.localization, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
+                                 f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
         QVERIFY(!data.isDownloading(QStringLiteral("photo_1_large2x")));
@@ -820,7 +822,7 @@ private slots:
         // Two requests before the records are read: the newer one decides.
         DataManager again(documents, f.scheduler, f.center, f.notices, f.localization);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(again),
-                                f.notices, f.localization, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
+                                f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
         second.setLocalFileAsWallpaper(f.file("mine.png"), f.record());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));

@@ -143,7 +143,7 @@ void CompactLanguageSwitcher::languageChanged()
     for (QAction* action : m_group->actions())
         action->setChecked(action->data().toInt() == int(current));
     setText(LocalizationManager::displayName(current));
-    setToolTip(m_localization.localizedString(QStringLiteral("select_language")));
+    setToolTip(L(QStringLiteral("select_language")));
     updateGeometry();
     update();
 }

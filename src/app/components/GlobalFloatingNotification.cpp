@@ -73,10 +73,8 @@ QColor materialFill(const QWidget* widget)
 }
 } // namespace
 
-GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager& notices,
-                                                       LocalizationManager& localization, QWidget* parent)
-    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, false, parent),
-      m_localization(localization)
+GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager& notices, QWidget* parent)
+    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, false, parent)
 {
     m_frame = new NoticeCardFrame({kCornerRadius, materialFill(this), QColor(0, 0, 0, int(kShadowOpacity * 255)),
                                    kShadowRadius, QPointF(0, kShadowOffsetY)},
@@ -190,9 +188,9 @@ void GlobalFloatingNotification::updateCard()
 
     const bool withTimes = downloading && notice->downloadStats;
     if (withTimes) {
-        m_elapsed->setText(m_localization.localizedString(QStringLiteral("elapsed_time")) + QStringLiteral(": ") +
+        m_elapsed->setText(L(QStringLiteral("elapsed_time")) + QStringLiteral(": ") +
                            notice->downloadStats->formattedElapsedTime());
-        m_remaining->setText(m_localization.localizedString(QStringLiteral("remaining_time")) +
+        m_remaining->setText(L(QStringLiteral("remaining_time")) +
                              QStringLiteral(": ") + notice->downloadStats->formattedRemainingTime());
         colourLabel(m_elapsed, Palette::secondaryText(this));
         colourLabel(m_remaining, Palette::secondaryText(this));
@@ -209,8 +207,7 @@ void GlobalFloatingNotification::updateCard()
     const int downloads = notices().averageDownloadProgress().count;
     const bool withTotal = downloading && downloads >= 2;
     if (withTotal) {
-        m_totalTasks->setText(m_localization.localizedCount(QStringLiteral("total_tasks"), downloads)
-                                  .replace(QStringLiteral("%d"), QString::number(downloads)));
+        m_totalTasks->setText(L(QStringLiteral("total_tasks"), downloads));
         colourLabel(m_totalTasks, Palette::secondaryText(this));
     }
     m_totalTasks->setVisible(withTotal);

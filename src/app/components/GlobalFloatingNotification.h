@@ -9,7 +9,6 @@ class QLabel;
 namespace muralis {
 
 class CircularProgressView;
-class LocalizationManager;
 class NoticeCardFrame;
 class ActivitySpinner;
 
@@ -32,7 +31,7 @@ public:
     static constexpr qreal kSpringDamping = 0.8;
 
     // Shows the notice centre's state.
-    GlobalFloatingNotification(GlobalNotificationManager& notices, LocalizationManager& localization, QWidget* parent);
+    GlobalFloatingNotification(GlobalNotificationManager& notices, QWidget* parent);
 
     // What the card shows now, for checks: the indicator ("spinner", "ring", "warning"
     // or empty), the spinner's tint, the ring, and the texts of the text column.
@@ -52,7 +51,6 @@ private:
     void showIndicator(QWidget* indicator);
     void fitMessage() const;
 
-    LocalizationManager& m_localization;
     NoticeCardFrame* m_frame = nullptr;
     QWidget* m_indicatorHolder = nullptr;
     QPointer<ActivitySpinner> m_spinner;

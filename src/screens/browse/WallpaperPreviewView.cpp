@@ -183,7 +183,7 @@ void WallpaperPreviewView::buildParts()
     connect(m_fullScreen, &PreviewFullScreenLayer::exitRequested, this, &WallpaperPreviewView::exitFullScreen);
 
     // The sheet is a window of its own: its notices show inside it.
-    new GlobalFloatingNotification(m_services.notices(), m_services.localization(), this);
+    new GlobalFloatingNotification(m_services.notices(), this);
     new DesktopCenterNotification(m_services.notices(), this);
 
     connect(&m_services.updates(), &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);

@@ -37,10 +37,9 @@ QHBoxLayout* symbolRow(const QString& symbol, const QColor& color, QLabel* label
 
 } // namespace
 
-AboutUpdateCard::AboutUpdateCard(UpdateManager& updates, LocalizationManager& localization, QWidget* parent)
+AboutUpdateCard::AboutUpdateCard(UpdateManager& updates, QWidget* parent)
     : QWidget(parent)
     , m_updates(updates)
-    , m_localization(localization)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_columns = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -63,11 +62,6 @@ AboutUpdateCard::AboutUpdateCard(UpdateManager& updates, LocalizationManager& lo
     updateNotes();
 }
 
-QString AboutUpdateCard::text(const char* key) const
-{
-    return m_localization.localizedString(QLatin1String(key));
-}
-
 QWidget* AboutUpdateCard::buildStatusColumn()
 {
     auto* column = new QWidget(this);
@@ -76,7 +70,7 @@ QWidget* AboutUpdateCard::buildStatusColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Spacing);
 
-    auto* version = wrapping(makePlainLabel(text("current_version") + QStringLiteral(": ") + m_updates.currentVersion(),
+    auto* version = wrapping(makePlainLabel(L(QStringLiteral("current_version")) + QStringLiteral(": ") + m_updates.currentVersion(),
                                             Palette::font(RowTextSize), Palette::primaryLabel(), column));
     layout->addLayout(symbolRow(QStringLiteral("info.circle.fill"), Palette::blue(), version, column));
     m_lastCheck = wrapping(makePlainLabel(QString(), Palette::font(RowTextSize), Palette::primaryLabel(), column));
@@ -91,7 +85,7 @@ QWidget* AboutUpdateCard::buildStatusColumn()
     m_checkButton->setObjectName(QStringLiteral("checkUpdateButton"));
     connect(m_checkButton, &QAbstractButton::clicked, this, &AboutUpdateCard::checkRequested);
     buttons->addWidget(m_checkButton);
-    m_settingsButton = new BorderedButton(text("settings"), BorderedButton::Prominence::standard,
+    m_settingsButton = new BorderedButton(L(QStringLiteral("settings")), BorderedButton::Prominence::standard,
                                           BorderedButton::ControlSize::regular, column);
     m_settingsButton->setObjectName(QStringLiteral("updateSettingsButton"));
     connect(m_settingsButton, &QAbstractButton::clicked, this, &AboutUpdateCard::settingsRequested);
@@ -126,7 +120,7 @@ QWidget* AboutUpdateCard::buildNewVersionBlock(QWidget* parent)
     m_fileSize->setObjectName(QStringLiteral("fileSizeLabel"));
     texts->addWidget(m_fileSize);
     row->addLayout(texts, 1);
-    m_downloadButton = new BorderedButton(text("download_update"), BorderedButton::Prominence::prominent,
+    m_downloadButton = new BorderedButton(L(QStringLiteral("download_update")), BorderedButton::Prominence::prominent,
                                           BorderedButton::ControlSize::small, block);
     m_downloadButton->setObjectName(QStringLiteral("downloadUpdateButton"));
     connect(m_downloadButton, &QAbstractButton::clicked, this, &AboutUpdateCard::downloadRequested);
@@ -143,7 +137,7 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     layout->setSpacing(Spacing);
     auto* heading = new QHBoxLayout;
     heading->addWidget(new SymbolView(QStringLiteral("doc.text.fill"), SymbolSize, Palette::purple(), column));
-    heading->addWidget(makePlainLabel(text("release_notes_title"), Palette::font(SymbolSize, QFont::Medium),
+    heading->addWidget(makePlainLabel(L(QStringLiteral("release_notes_title")), Palette::font(SymbolSize, QFont::Medium),
                                       Palette::primaryLabel(), column),
                        1);
     layout->addLayout(heading);
@@ -170,7 +164,7 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     notes->addWidget(m_notes);
     QFont italic = Palette::font(NotesTextSize);
     italic.setItalic(true);
-    m_placeholder = makePlainLabel(text("no_update_info"), italic, Palette::secondaryLabel(), content);
+    m_placeholder = makePlainLabel(L(QStringLiteral("no_update_info")), italic, Palette::secondaryLabel(), content);
     m_placeholder->setObjectName(QStringLiteral("releaseNotesPlaceholder"));
     m_placeholder->setAlignment(Qt::AlignHCenter);
     notes->addWidget(m_placeholder);
@@ -197,25 +191,25 @@ void AboutUpdateCard::updateChecking()
     m_checkButton->setEnabled(!checking);
     m_checkButton->setBusy(checking);
     m_checkButton->setSymbol(checking ? QString() : QStringLiteral("arrow.clockwise"));
-    m_checkButton->setText(checking ? text("checking_update") : text("check_update"));
+    m_checkButton->setText(checking ? L(QStringLiteral("checking_update")) : L(QStringLiteral("check_update")));
     m_checkButton->updateGeometry();
 }
 
 void AboutUpdateCard::updateLastCheck()
 {
-    m_lastCheck->setText(text("last_check") + QStringLiteral(": ") + m_updates.lastCheckDateText());
+    m_lastCheck->setText(L(QStringLiteral("last_check")) + QStringLiteral(": ") + m_updates.lastCheckDateText());
 }
 
 void AboutUpdateCard::updateNewVersion()
 {
     m_newVersionBlock->setVisible(m_updates.hasNewVersion());
-    m_latestVersion->setText(text("new_version_found") + QStringLiteral(": ") + m_updates.latestVersion());
+    m_latestVersion->setText(L(QStringLiteral("new_version_found")) + QStringLiteral(": ") + m_updates.latestVersion());
     const std::optional<UpdateInfo>& info = m_updates.updateInfo();
     m_releaseDate->setVisible(info.has_value());
     m_fileSize->setVisible(info.has_value());
     if (info) {
-        m_releaseDate->setText(text("release_date") + QStringLiteral(": ") + info->releaseDate);
-        m_fileSize->setText(text("file_size") + QStringLiteral(": ") + info->fileSize);
+        m_releaseDate->setText(L(QStringLiteral("release_date")) + QStringLiteral(": ") + info->releaseDate);
+        m_fileSize->setText(L(QStringLiteral("file_size")) + QStringLiteral(": ") + info->fileSize);
     }
 }
 
@@ -225,7 +219,7 @@ void AboutUpdateCard::updateNotes()
     m_notesTitle->setVisible(info.has_value());
     m_notes->setVisible(info.has_value());
     m_placeholder->setVisible(!info.has_value());
-    m_notesTitle->setText(info ? text("version_number").replace(QStringLiteral("{version}"), info->version)
+    m_notesTitle->setText(info ? L(QStringLiteral("version_number")).replace(QStringLiteral("{version}"), info->version)
                                : QString());
     m_notes->setText(info ? info->releaseNotes : QString());
     alignNotes();

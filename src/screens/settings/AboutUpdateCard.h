@@ -9,7 +9,6 @@ class QScrollArea;
 namespace muralis {
 
 class BorderedButton;
-class LocalizationManager;
 class UpdateManager;
 
 // The body of the about page's update card, drawn from what the update checker
@@ -40,7 +39,7 @@ public:
     // it: the two columns with their buttons do not fit side by side.
     static constexpr int SideBySideMinimumWidth = 560;
 
-    AboutUpdateCard(UpdateManager& updates, LocalizationManager& localization, QWidget* parent = nullptr);
+    AboutUpdateCard(UpdateManager& updates, QWidget* parent = nullptr);
 
     // Puts the notes under the version column (true) or beside it.
     void setStacked(bool stacked);
@@ -76,10 +75,8 @@ private:
     void updateNewVersion();
     void updateNotes();
     void alignNotes();
-    QString text(const char* key) const;
 
     UpdateManager& m_updates;
-    LocalizationManager& m_localization;
     bool m_stacked = false;
     QBoxLayout* m_columns = nullptr;
     BorderedButton* m_checkButton = nullptr;

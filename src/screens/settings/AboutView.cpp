@@ -59,17 +59,18 @@ AboutView::AboutView(PageContext& context, QWidget* parent)
 
     m_grid = new AboutCardGrid(content);
     m_grid->setObjectName(QStringLiteral("aboutCardGrid"));
-    m_termsCard = new AboutCardView(text("terms_of_use"), QStringLiteral("doc.text.fill"), Palette::blue(), buildTerms());
+    m_termsCard = new AboutCardView(L(QStringLiteral("terms_of_use")), QStringLiteral("doc.text.fill"), Palette::blue(),
+                                    buildTerms());
     m_termsCard->setObjectName(QStringLiteral("termsCard"));
-    m_update = new AboutUpdateCard(m_services.updates(), m_services.localization());
+    m_update = new AboutUpdateCard(m_services.updates());
     connect(m_update, &AboutUpdateCard::checkRequested, this, &AboutView::checkForUpdatesNow);
     connect(m_update, &AboutUpdateCard::settingsRequested, this, &AboutView::toggleUpdateSettings);
     connect(m_update, &AboutUpdateCard::downloadRequested, this, &AboutView::downloadUpdate);
-    m_updateCard = new AboutCardView(text("update_check"), QStringLiteral("arrow.triangle.2.circlepath"),
+    m_updateCard = new AboutCardView(L(QStringLiteral("update_check")), QStringLiteral("arrow.triangle.2.circlepath"),
                                      Palette::green(), m_update);
     m_updateCard->setObjectName(QStringLiteral("updateCard"));
-    m_contactCard = new AboutCardView(text("contact_info"), QStringLiteral("person.circle.fill"), Palette::orange(),
-                                      buildContact());
+    m_contactCard = new AboutCardView(L(QStringLiteral("contact_info")), QStringLiteral("person.circle.fill"),
+                                      Palette::orange(), buildContact());
     m_contactCard->setObjectName(QStringLiteral("contactCard"));
     m_grid->setCards({m_termsCard, m_updateCard, m_contactCard});
     column->addWidget(m_grid);
@@ -87,11 +88,6 @@ AboutView::~AboutView()
         m_sheet->close();
 }
 
-QString AboutView::text(const char* key) const
-{
-    return m_services.localization().localizedString(QLatin1String(key));
-}
-
 QWidget* AboutView::buildHeader(QWidget* parent)
 {
     auto* header = new QWidget(parent);
@@ -101,13 +97,14 @@ QWidget* AboutView::buildHeader(QWidget* parent)
     layout->setSpacing(HeaderSpacing);
     layout->addWidget(new AppImageView(QStringLiteral("icon"), IconSize, IconCornerRadius, Qt::transparent, header), 0,
                       Qt::AlignHCenter);
-    m_title = makePlainLabel(text("app_title") + QStringLiteral(" V") + m_services.updates().currentVersion(),
+    m_title = makePlainLabel(L(QStringLiteral("app_title")) + QStringLiteral(" V") + m_services.updates().currentVersion(),
                              Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), header);
     m_title->setObjectName(QStringLiteral("aboutTitle"));
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
     layout->addWidget(m_title);
-    QLabel* subtitle = makePlainLabel(text("app_subtitle"), Palette::font(SubtitleSize), Palette::secondaryLabel(), header);
+    QLabel* subtitle = makePlainLabel(L(QStringLiteral("app_subtitle")), Palette::font(SubtitleSize),
+                                      Palette::secondaryLabel(), header);
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
@@ -134,7 +131,7 @@ QWidget* AboutView::buildTerms()
         {"chevron.left.forwardslash.chevron.right", Palette::cyan(), "terms_open_source"},
     };
     for (const auto& item : items)
-        layout->addWidget(new AboutTermItem(QLatin1String(item.icon), item.color, text(item.key), terms));
+        layout->addWidget(new AboutTermItem(QLatin1String(item.icon), item.color, L(QLatin1String(item.key)), terms));
     return terms;
 }
 
@@ -158,7 +155,7 @@ QWidget* AboutView::buildContact()
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(label);
         row->addStretch(1);
-        button = new BorderedButton(text(buttonKey), BorderedButton::Prominence::standard,
+        button = new BorderedButton(L(QLatin1String(buttonKey)), BorderedButton::Prominence::standard,
                                     BorderedButton::ControlSize::small, contact);
         button->setEnabled(enabled);
         connect(button, &QAbstractButton::clicked, this, action);
@@ -190,7 +187,7 @@ QWidget* AboutView::buildFooter(QWidget* parent)
     m_credit->setWordWrap(true);
     m_credit->setVisible(!credit.isEmpty());
     layout->addWidget(m_credit);
-    QLabel* thanks = makePlainLabel(text("thank_you_for_using"), Palette::font(ThanksSize),
+    QLabel* thanks = makePlainLabel(L(QStringLiteral("thank_you_for_using")), Palette::font(ThanksSize),
                                     Palette::withOpacity(Palette::secondaryLabel(), 0.7), footer);
     thanks->setAlignment(Qt::AlignHCenter);
     layout->addWidget(thanks);
@@ -222,7 +219,7 @@ void AboutView::toggleUpdateSettings()
         m_sheet->close();
         return;
     }
-    m_sheet = new UpdateSettingsView(m_services.settings(), m_services.localization());
+    m_sheet = new UpdateSettingsView(m_services.settings());
     m_context.presentSheet(m_sheet);
 }
 

@@ -89,7 +89,6 @@ private:
     QWidget* buildContact();
     QWidget* buildFooter(QWidget* parent);
     void applyPageWidth(int width);
-    QString text(const char* key) const;
 
     PageContext& m_context;
     AppServices& m_services;

@@ -20,20 +20,19 @@ constexpr int kSpacing = 8;
 } // namespace
 
 CacheInfoSetting::CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context,
-                                   const LocalizationManager& texts, QWidget* parent)
+                                   QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_scheduler(scheduler)
     , m_context(context)
-    , m_texts(texts)
 {
     setObjectName(QStringLiteral("CacheInfoSetting"));
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
-    stack->addWidget(settingsRowLabel(texts.localizedString(QStringLiteral("cache_operations")), this));
+    stack->addWidget(settingsRowLabel(L(QStringLiteral("cache_operations")), this));
     auto* line = new QHBoxLayout;
     line->addStretch(1);
-    m_clearButton = new BorderedButton(texts.localizedString(QStringLiteral("clear_cache")),
+    m_clearButton = new BorderedButton(L(QStringLiteral("clear_cache")),
                                        BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular, this);
     m_clearButton->setObjectName(QStringLiteral("clearCache"));
     m_clearButton->setTitleColor(Palette::red());
@@ -50,13 +49,13 @@ void CacheInfoSetting::showAlert()
     alert->setObjectName(QStringLiteral("clearCacheAlert"));
     alert->setIcon(QMessageBox::Warning);
     alert->setTextFormat(Qt::PlainText);
-    alert->setWindowTitle(m_texts.localizedString(QStringLiteral("confirm_clear_cache")));
-    alert->setText(m_texts.localizedString(QStringLiteral("confirm_clear_cache")));
-    alert->setInformativeText(m_texts.localizedString(QStringLiteral("clear_cache_confirm")));
-    QPushButton* cancel = alert->addButton(m_texts.localizedString(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    alert->setWindowTitle(L(QStringLiteral("confirm_clear_cache")));
+    alert->setText(L(QStringLiteral("confirm_clear_cache")));
+    alert->setInformativeText(L(QStringLiteral("clear_cache_confirm")));
+    QPushButton* cancel = alert->addButton(L(QStringLiteral("cancel")), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     QPushButton* clear =
-        alert->addButton(m_texts.localizedString(QStringLiteral("clear")), QMessageBox::DestructiveRole);
+        alert->addButton(L(QStringLiteral("clear")), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("clear"));
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);

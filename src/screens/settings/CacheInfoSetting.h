@@ -7,7 +7,6 @@
 
 namespace muralis {
 
-class LocalizationManager;
 class PageContext;
 class Scheduler;
 class BorderedButton;
@@ -21,7 +20,7 @@ class CacheInfoSetting final : public QWidget {
     Q_OBJECT
 public:
     CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context,
-                     const LocalizationManager& texts, QWidget* parent = nullptr);
+                     QWidget* parent = nullptr);
 
     BorderedButton* clearButton() const { return m_clearButton; }
     // The confirmation alert while it is shown.
@@ -39,7 +38,6 @@ private:
     SettingsManager& m_settings;
     Scheduler& m_scheduler;
     PageContext& m_context;
-    const LocalizationManager& m_texts;
     BorderedButton* m_clearButton = nullptr;
     QPointer<QMessageBox> m_alert;
     bool m_clearing = false;

@@ -51,11 +51,6 @@ DonateView::DonateView(PageContext& context, QWidget* parent)
     m_scrollArea->viewport()->installEventFilter(this);
 }
 
-QString DonateView::text(const char* key) const
-{
-    return m_services.localization().localizedString(QLatin1String(key));
-}
-
 QUrl DonateView::paymentImageUrl(const QString& serviceBase, const QString& path)
 {
     QString base = serviceBase.trimmed();
@@ -82,7 +77,8 @@ QWidget* DonateView::buildHeader(QWidget* parent)
     const int room = qCeil(HeartSize * HeartHoverScale);
     m_heart->setFixedSize(room, room);
     layout->addWidget(m_heart, 0, Qt::AlignHCenter);
-    QLabel* title = makePlainLabel(text("donate_us"), Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), header);
+    QLabel* title = makePlainLabel(L(QStringLiteral("donate_us")), Palette::font(TitleSize, QFont::Bold),
+                                   Palette::primaryLabel(), header);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
 
@@ -91,13 +87,13 @@ QWidget* DonateView::buildHeader(QWidget* parent)
     auto* thanks = new QVBoxLayout(m_thanksBox);
     thanks->setContentsMargins(ThanksPaddingX, ThanksPaddingY, ThanksPaddingX, ThanksPaddingY);
     thanks->setSpacing(ThanksSpacing);
-    m_thanksTitle = makePlainLabel(text("thank_supporters"), Palette::font(ThanksTitleSize, QFont::Medium),
+    m_thanksTitle = makePlainLabel(L(QStringLiteral("thank_supporters")), Palette::font(ThanksTitleSize, QFont::Medium),
                                    Palette::primaryLabel(), m_thanksBox);
     m_thanksTitle->setAlignment(Qt::AlignHCenter);
     m_thanksTitle->setWordWrap(true);
     thanks->addWidget(m_thanksTitle);
-    m_thanksText = makePlainLabel(text("support_encouragement"), Palette::font(ThanksTextSize), Palette::secondaryLabel(),
-                                  m_thanksBox);
+    m_thanksText = makePlainLabel(L(QStringLiteral("support_encouragement")), Palette::font(ThanksTextSize),
+                                  Palette::secondaryLabel(), m_thanksBox);
     m_thanksText->setAlignment(Qt::AlignHCenter);
     m_thanksText->setWordWrap(true);
     thanks->addWidget(m_thanksText);
@@ -114,7 +110,7 @@ QWidget* DonateView::buildReasons(QWidget* parent)
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(ReasonsPaddingX, ReasonsPaddingY, ReasonsPaddingX, ReasonsPaddingY);
     layout->setSpacing(ReasonsSpacing);
-    layout->addWidget(makePlainLabel(text("why_support"), Palette::font(SectionTitleSize, QFont::DemiBold),
+    layout->addWidget(makePlainLabel(L(QStringLiteral("why_support")), Palette::font(SectionTitleSize, QFont::DemiBold),
                                      Palette::primaryLabel(), card));
     auto* row = new QHBoxLayout;
     row->setSpacing(ReasonRowSpacing);
@@ -129,7 +125,8 @@ QWidget* DonateView::buildReasons(QWidget* parent)
         {"person.2.fill", "team_support", "team_support_desc"},
     };
     for (const auto& reason : reasons) {
-        auto* rowCard = new DonateReasonRow(QLatin1String(reason.icon), text(reason.title), text(reason.description), card);
+        auto* rowCard = new DonateReasonRow(QLatin1String(reason.icon), L(QLatin1String(reason.title)),
+                                            L(QLatin1String(reason.description)), card);
         m_reasons.append(rowCard);
         row->addWidget(rowCard, 1);
     }
@@ -144,7 +141,7 @@ QWidget* DonateView::buildMethods(QWidget* parent)
     auto* layout = new QVBoxLayout(methods);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(MethodsSpacing);
-    QLabel* title = makePlainLabel(text("support_methods"), Palette::font(SectionTitleSize, QFont::DemiBold),
+    QLabel* title = makePlainLabel(L(QStringLiteral("support_methods")), Palette::font(SectionTitleSize, QFont::DemiBold),
                                    Palette::primaryLabel(), methods);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);

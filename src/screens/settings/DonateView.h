@@ -87,7 +87,6 @@ private:
     QWidget* buildReasons(QWidget* parent);
     QWidget* buildMethods(QWidget* parent);
     void fitThanksBox();
-    QString text(const char* key) const;
 
     AppServices& m_services;
     QNetworkAccessManager m_network;

@@ -56,14 +56,14 @@ QString sliderStyle()
 } // namespace
 
 DynamicWallpaperVolumeSetting::DynamicWallpaperVolumeSetting(SettingsManager& settings,
-                                                             const LocalizationManager& texts, QWidget* parent)
+                                                             QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("DynamicWallpaperVolumeSetting"));
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
-    const QString label = texts.localizedString(QStringLiteral("volume"));
+    const QString label = L(QStringLiteral("volume"));
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(12);

@@ -7,7 +7,6 @@ class QSlider;
 
 namespace muralis {
 
-class LocalizationManager;
 class SettingsManager;
 
 // The volume of video wallpapers, 0 to 100 in whole steps: a heading with the
@@ -16,8 +15,7 @@ class SettingsManager;
 class DynamicWallpaperVolumeSetting final : public QWidget {
     Q_OBJECT
 public:
-    DynamicWallpaperVolumeSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                  QWidget* parent = nullptr);
+    DynamicWallpaperVolumeSetting(SettingsManager& settings, QWidget* parent = nullptr);
 
     // The stored volume as shown: its whole part, within 0 to 100.
     static int shownVolume(double stored);

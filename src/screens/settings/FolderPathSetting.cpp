@@ -75,7 +75,7 @@ private:
 } // namespace
 
 FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, Scheduler& scheduler,
-                                     Clipboard& clipboard, const LocalizationManager& texts, QWidget* parent)
+                                     Clipboard& clipboard, QWidget* parent)
     : QWidget(parent)
     , m_folder(folder)
     , m_settings(settings)
@@ -86,7 +86,7 @@ FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, S
     setObjectName(download ? QStringLiteral("DownloadPathSetting") : QStringLiteral("LocalWallpaperPathSetting"));
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
-    stack->addWidget(settingsRowLabel(texts.localizedString(QStringLiteral("current_path")), this));
+    stack->addWidget(settingsRowLabel(L(QStringLiteral("current_path")), this));
 
     auto* line = new QHBoxLayout;
     line->setSpacing(kSpacing);
@@ -95,9 +95,9 @@ FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, S
     line->addWidget(m_pathView, 1);
     m_copyButton = new SymbolButton(kCopySymbol, kCopySymbolSize, Palette::secondaryLabel(), [this] { copyPath(); }, this);
     m_copyButton->setObjectName(QStringLiteral("copyPath"));
-    m_copyButton->setToolTip(texts.localizedString(download ? QStringLiteral("copy_path") : QStringLiteral("copy")));
+    m_copyButton->setToolTip(L(download ? QStringLiteral("copy_path") : QStringLiteral("copy")));
     line->addWidget(m_copyButton);
-    m_changeButton = new BorderedButton(texts.localizedString(download ? QStringLiteral("change") : QStringLiteral("edit")),
+    m_changeButton = new BorderedButton(L(download ? QStringLiteral("change") : QStringLiteral("edit")),
                                         BorderedButton::Prominence::prominent, BorderedButton::ControlSize::small, this);
     m_changeButton->setObjectName(QStringLiteral("changePath"));
     connect(m_changeButton, &QAbstractButton::clicked, this, &FolderPathSetting::changePath);

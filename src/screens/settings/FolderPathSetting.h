@@ -9,7 +9,6 @@
 namespace muralis {
 
 class Clipboard;
-class LocalizationManager;
 class BorderedButton;
 class SettingsManager;
 class SymbolButton;
@@ -26,7 +25,7 @@ public:
     static constexpr std::chrono::milliseconds CopiedFeedback{1500};
 
     FolderPathSetting(Folder folder, SettingsManager& settings, Scheduler& scheduler, Clipboard& clipboard,
-                      const LocalizationManager& texts, QWidget* parent = nullptr);
+                      QWidget* parent = nullptr);
 
     QString path() const;
     QString shownPath() const;

@@ -13,7 +13,7 @@
 namespace muralis {
 
 HideDesktopIconsSetting::HideDesktopIconsSetting(SettingsManager& settings, DesktopIconManager& icons,
-                                                 const LocalizationManager& texts, QWidget* parent)
+                                                 QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_icons(icons)
@@ -22,7 +22,7 @@ HideDesktopIconsSetting::HideDesktopIconsSetting(SettingsManager& settings, Desk
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::horizontal);
     m_line = new SwitchLine(
-        texts.localizedString(QStringLiteral("hide_desktop_icons")), [&icons] { return icons.isDesktopIconsHidden(); },
+        L(QStringLiteral("hide_desktop_icons")), [&icons] { return icons.isDesktopIconsHidden(); },
         [&icons](bool hidden) { icons.setDesktopIconsHidden(hidden); }, this);
     stack->addWidget(m_line);
     connect(&m_icons, &DesktopIconManager::isDesktopIconsHiddenChanged, this, [this] {

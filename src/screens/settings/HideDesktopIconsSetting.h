@@ -5,7 +5,6 @@
 namespace muralis {
 
 class DesktopIconManager;
-class LocalizationManager;
 class SettingsManager;
 class SwitchLine;
 
@@ -16,8 +15,7 @@ class SwitchLine;
 class HideDesktopIconsSetting final : public QWidget {
     Q_OBJECT
 public:
-    HideDesktopIconsSetting(SettingsManager& settings, DesktopIconManager& icons, const LocalizationManager& texts,
-                            QWidget* parent = nullptr);
+    HideDesktopIconsSetting(SettingsManager& settings, DesktopIconManager& icons, QWidget* parent = nullptr);
 
     SwitchLine* line() const { return m_line; }
 

@@ -91,23 +91,21 @@ bool isBlank(const QString& text)
 } // namespace
 
 PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener,
-                                         const LocalizationManager& texts, bool hasDefaultKey, QWidget* parent)
+                                         bool hasDefaultKey, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_scheduler(scheduler)
     , m_opener(opener)
-    , m_texts(texts)
     , m_hasDefaultKey(hasDefaultKey)
 {
     setObjectName(QStringLiteral("PexelsApiKeySetting"));
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, 12);
-    auto t = [&texts](const char* key) { return texts.localizedString(QLatin1String(key)); };
 
     // Key entry.
     auto* entry = new QVBoxLayout;
     entry->setSpacing(kBlockSpacing);
-    entry->addWidget(settingsRowLabel(t("api_key"), this));
+    entry->addWidget(settingsRowLabel(L(QStringLiteral("api_key")), this));
     auto* fieldLine = new QHBoxLayout;
     fieldLine->setSpacing(kBlockSpacing);
     auto* frame = new KeyFieldFrame(this);
@@ -121,7 +119,7 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     m_field->setFont(mono);
     m_field->setFrame(false);
     m_field->setEchoMode(QLineEdit::Password);
-    m_field->setPlaceholderText(t("pexels_api_key_placeholder"));
+    m_field->setPlaceholderText(L(QStringLiteral("pexels_api_key_placeholder")));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                                .arg(Palette::primaryLabel().name(QColor::HexArgb)));
@@ -130,7 +128,7 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     // Shows the key while pressed; masked again on release.
     m_revealButton = new SymbolButton(QStringLiteral("eye"), 15, Palette::secondaryLabel(), nullptr, frame);
     m_revealButton->setObjectName(QStringLiteral("revealApiKey"));
-    m_revealButton->setToolTip(t("api_key"));
+    m_revealButton->setToolTip(L(QStringLiteral("api_key")));
     connect(m_revealButton, &QAbstractButton::pressed, this, [this] { m_field->setEchoMode(QLineEdit::Normal); });
     connect(m_revealButton, &QAbstractButton::released, this, [this] { m_field->setEchoMode(QLineEdit::Password); });
     inFrame->addWidget(m_revealButton);
@@ -138,7 +136,7 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     m_clearButton = new SymbolButton(QStringLiteral("xmark.circle.fill"), 16, Palette::secondaryLabel(),
                                      [this] { clearKey(); }, this);
     m_clearButton->setObjectName(QStringLiteral("clearApiKey"));
-    m_clearButton->setToolTip(t("clear_api_key"));
+    m_clearButton->setToolTip(L(QStringLiteral("clear_api_key")));
     fieldLine->addWidget(m_clearButton);
     entry->addLayout(fieldLine);
     stack->addLayout(entry);
@@ -146,30 +144,30 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     // How to get a key.
     auto* help = new QVBoxLayout;
     help->setSpacing(kBlockSpacing);
-    help->addWidget(makePlainLabel(t("how_to_get_api_key"), Palette::font(kHeadingSize, QFont::Medium),
+    help->addWidget(makePlainLabel(L(QStringLiteral("how_to_get_api_key")), Palette::font(kHeadingSize, QFont::Medium),
                                    Palette::primaryLabel(), this));
     auto* steps = new QVBoxLayout;
     steps->setSpacing(kStepSpacing);
     for (const char* key : {"step1_register", "step2_apply", "step3_paste"}) {
-        QLabel* step = makePlainLabel(t(key), Palette::font(kStepSize), Palette::secondaryLabel(), this);
+        QLabel* step = makePlainLabel(L(QLatin1String(key)), Palette::font(kStepSize), Palette::secondaryLabel(), this);
         step->setWordWrap(true);
         steps->addWidget(step);
     }
     help->addLayout(steps);
     // The two buttons wrap onto two lines when a language makes them wider than the row.
     auto* buttons = new FlowLayoutView(this);
-    m_applyButton = new BorderedButton(t("apply_api_key"), BorderedButton::Prominence::prominent,
+    m_applyButton = new BorderedButton(L(QStringLiteral("apply_api_key")), BorderedButton::Prominence::prominent,
                                        BorderedButton::ControlSize::regular, this);
     m_applyButton->setObjectName(QStringLiteral("applyApiKey"));
     m_applyButton->setSymbol(QStringLiteral("link"));
     connect(m_applyButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiPage);
-    m_applyButton->setToolTip(t("open_pexels_api_page"));
-    m_documentationButton = new BorderedButton(t("api_documentation"), BorderedButton::Prominence::standard,
+    m_applyButton->setToolTip(L(QStringLiteral("open_pexels_api_page")));
+    m_documentationButton = new BorderedButton(L(QStringLiteral("api_documentation")), BorderedButton::Prominence::standard,
                                                BorderedButton::ControlSize::regular, this);
     m_documentationButton->setObjectName(QStringLiteral("apiDocumentation"));
     m_documentationButton->setSymbol(QStringLiteral("doc.text"));
     connect(m_documentationButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiDocumentation);
-    m_documentationButton->setToolTip(t("view_pexels_api_docs"));
+    m_documentationButton->setToolTip(L(QStringLiteral("view_pexels_api_docs")));
     buttons->addChild(m_applyButton);
     buttons->addChild(m_documentationButton);
     help->addWidget(buttons);
@@ -250,7 +248,7 @@ void PexelsApiKeySetting::updateStatus()
                                             : Status{"exclamationmark.triangle.fill", Palette::red(), "api_key_required"};
     m_statusIcon->setSymbol(QLatin1String(status.symbol));
     m_statusIcon->setColor(status.color);
-    m_statusLabel->setText(m_texts.localizedString(QLatin1String(status.text)));
+    m_statusLabel->setText(L(QLatin1String(status.text)));
     setLabelColor(m_statusLabel, status.color);
 }
 

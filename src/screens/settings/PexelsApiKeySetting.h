@@ -11,7 +11,6 @@ class QLineEdit;
 
 namespace muralis {
 
-class LocalizationManager;
 class BorderedButton;
 class SettingsManager;
 class SymbolButton;
@@ -32,7 +31,7 @@ public:
 
     // `hasDefaultKey`: whether the program was given a default key for the catalogue.
     PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener,
-                        const LocalizationManager& texts, bool hasDefaultKey, QWidget* parent = nullptr);
+                        bool hasDefaultKey, QWidget* parent = nullptr);
 
     QLineEdit* keyField() const { return m_field; }
     SymbolButton* clearButton() const { return m_clearButton; }
@@ -58,7 +57,6 @@ private:
     SettingsManager& m_settings;
     Scheduler& m_scheduler;
     UrlOpener& m_opener;
-    const LocalizationManager& m_texts;
     bool m_hasDefaultKey = false;
     TaskHandle m_saveTimer;
     QLineEdit* m_field = nullptr;

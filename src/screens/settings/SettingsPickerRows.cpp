@@ -31,56 +31,51 @@ OptionPickerRow* makeRow(const char* name, const QString& label, const QString& 
 
 } // namespace
 
-OptionPickerRow* makeWallpaperChangeFrequencySetting(SettingsManager& settings, const LocalizationManager& texts,
-                                                     QWidget* parent)
+OptionPickerRow* makeWallpaperChangeFrequencySetting(SettingsManager& settings, QWidget* parent)
 {
-    const QString label = texts.localizedString(QStringLiteral("switch_frequency"));
+    const QString label = L(QStringLiteral("switch_frequency"));
     return makeRow<WallpaperChangeFrequency>(
         "WallpaperChangeFrequencySetting", label, label, settings,
-        [&texts](WallpaperChangeFrequency f) { return texts.localizedString(displayNameKey(f)); },
+        [](WallpaperChangeFrequency f) { return L(displayNameKey(f)); },
         &SettingsManager::wallpaperChangeFrequency, &SettingsManager::setWallpaperChangeFrequency,
         &SettingsManager::wallpaperChangeFrequencyChanged, parent);
 }
 
-OptionPickerRow* makeWallpaperChangeModeSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                                QWidget* parent)
+OptionPickerRow* makeWallpaperChangeModeSetting(SettingsManager& settings, QWidget* parent)
 {
-    const QString label = texts.localizedString(QStringLiteral("switch_method"));
+    const QString label = L(QStringLiteral("switch_method"));
     return makeRow<WallpaperChangeMode>(
         "WallpaperChangeModeSetting", label, label, settings,
-        [&texts](WallpaperChangeMode m) { return texts.localizedString(rawValue(m)); },
+        [](WallpaperChangeMode m) { return L(rawValue(m)); },
         &SettingsManager::wallpaperChangeMode, &SettingsManager::setWallpaperChangeMode,
         &SettingsManager::wallpaperChangeModeChanged, parent);
 }
 
-OptionPickerRow* makeCacheCleanupFrequencySetting(SettingsManager& settings, const LocalizationManager& texts,
-                                                  QWidget* parent)
+OptionPickerRow* makeCacheCleanupFrequencySetting(SettingsManager& settings, QWidget* parent)
 {
-    const QString label = texts.localizedString(QStringLiteral("cleanup_frequency"));
+    const QString label = L(QStringLiteral("cleanup_frequency"));
     return makeRow<CacheCleanupFrequency>(
         "CacheCleanupFrequencySetting", label, label, settings,
-        [&texts](CacheCleanupFrequency f) { return texts.localizedString(displayNameKey(f)); },
+        [](CacheCleanupFrequency f) { return L(displayNameKey(f)); },
         &SettingsManager::cacheCleanupFrequency, &SettingsManager::setCacheCleanupFrequency,
         &SettingsManager::cacheCleanupFrequencyChanged, parent);
 }
 
-OptionPickerRow* makeEnergySavingModeSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                             QWidget* parent)
+OptionPickerRow* makeEnergySavingModeSetting(SettingsManager& settings, QWidget* parent)
 {
     return makeRow<EnergySavingMode>(
-        "EnergySavingModeSetting", texts.localizedString(QStringLiteral("energy_saving")),
-        texts.localizedString(QStringLiteral("energy_saving_mode")), settings,
-        [&texts](EnergySavingMode m) { return texts.localizedString(rawValue(m)); }, &SettingsManager::energySavingMode,
+        "EnergySavingModeSetting", L(QStringLiteral("energy_saving")),
+        L(QStringLiteral("energy_saving_mode")), settings,
+        [](EnergySavingMode m) { return L(rawValue(m)); }, &SettingsManager::energySavingMode,
         &SettingsManager::setEnergySavingMode, &SettingsManager::energySavingModeChanged, parent);
 }
 
-OptionPickerRow* makeVideoFrameRateSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                           QWidget* parent)
+OptionPickerRow* makeVideoFrameRateSetting(SettingsManager& settings, QWidget* parent)
 {
-    const QString label = texts.localizedString(QStringLiteral("video_framerate"));
+    const QString label = L(QStringLiteral("video_framerate"));
     return makeRow<VideoFrameRate>(
         "VideoFrameRateSetting", label, label, settings,
-        [&texts](VideoFrameRate r) { return texts.localizedString(displayNameKey(r)); },
+        [](VideoFrameRate r) { return L(displayNameKey(r)); },
         &SettingsManager::videoWallpaperFrameRate, &SettingsManager::setVideoWallpaperFrameRate,
         &SettingsManager::videoWallpaperFrameRateChanged, parent);
 }

@@ -4,7 +4,6 @@ class QWidget;
 
 namespace muralis {
 
-class LocalizationManager;
 class OptionPickerRow;
 class SettingsManager;
 
@@ -13,19 +12,14 @@ class SettingsManager;
 // once for each change while it lives. The row's object name is its name below.
 
 // "switch_frequency": manual, every 30 minutes, hourly, every 2 and 6 hours, daily.
-OptionPickerRow* makeWallpaperChangeFrequencySetting(SettingsManager& settings, const LocalizationManager& texts,
-                                                     QWidget* parent = nullptr);
+OptionPickerRow* makeWallpaperChangeFrequencySetting(SettingsManager& settings, QWidget* parent = nullptr);
 // "switch_method": manual, random, sequential.
-OptionPickerRow* makeWallpaperChangeModeSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                                QWidget* parent = nullptr);
+OptionPickerRow* makeWallpaperChangeModeSetting(SettingsManager& settings, QWidget* parent = nullptr);
 // "cleanup_frequency": never, daily, weekly, monthly.
-OptionPickerRow* makeCacheCleanupFrequencySetting(SettingsManager& settings, const LocalizationManager& texts,
-                                                  QWidget* parent = nullptr);
+OptionPickerRow* makeCacheCleanupFrequencySetting(SettingsManager& settings, QWidget* parent = nullptr);
 // "energy_saving": disabled, balanced, aggressive.
-OptionPickerRow* makeEnergySavingModeSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                             QWidget* parent = nullptr);
+OptionPickerRow* makeEnergySavingModeSetting(SettingsManager& settings, QWidget* parent = nullptr);
 // "video_framerate": full, half, quarter, eighth.
-OptionPickerRow* makeVideoFrameRateSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                           QWidget* parent = nullptr);
+OptionPickerRow* makeVideoFrameRateSetting(SettingsManager& settings, QWidget* parent = nullptr);
 
 } // namespace muralis

@@ -33,29 +33,29 @@ QWidget* makeSwitchRow(const char* name, const QString& label, SettingsManager& 
 
 } // namespace
 
-QWidget* makeDockIconSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent)
+QWidget* makeDockIconSetting(SettingsManager& settings, QWidget* parent)
 {
-    QWidget* row = makeSwitchRow("DockIconSetting", texts.localizedString(QStringLiteral("show_dock_icon")), settings,
+    QWidget* row = makeSwitchRow("DockIconSetting", L(QStringLiteral("show_dock_icon")), settings,
                                  &SettingsManager::showDockIcon, &SettingsManager::setShowDockIcon,
                                  &SettingsManager::showDockIconChanged, parent);
     saveSettingsOnChange(row, settings, &SettingsManager::showDockIconChanged);
     return row;
 }
 
-QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent)
+QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, QWidget* parent)
 {
     // A flip saves at once; when the login item cannot follow, the switch goes back
     // and a notice says so.
-    return makeSwitchRow("LaunchAtLoginSetting", texts.localizedString(QStringLiteral("auto_launch")), settings,
+    return makeSwitchRow("LaunchAtLoginSetting", L(QStringLiteral("auto_launch")), settings,
                          &SettingsManager::launchAtLogin, &SettingsManager::changeLaunchAtLogin,
                          &SettingsManager::launchAtLoginChanged, parent);
 }
 
 QWidget* makeImprovedMenuBarSyncSetting(SettingsManager& settings, NotificationCenter& center,
-                                        const LocalizationManager& texts, QWidget* parent)
+                                        QWidget* parent)
 {
     QWidget* row = makeSwitchRow("ImprovedMenuBarSyncSetting",
-                                 texts.localizedString(QStringLiteral("improved_menubar_sync")), settings,
+                                 L(QStringLiteral("improved_menubar_sync")), settings,
                                  &SettingsManager::improvedMenuBarSync, &SettingsManager::setImprovedMenuBarSync,
                                  &SettingsManager::improvedMenuBarSyncChanged, parent);
     // Saved first, announced second, both for every change while the row lives.

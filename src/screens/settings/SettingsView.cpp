@@ -82,8 +82,7 @@ SettingsView::SettingsView(PageContext& context, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Spacing);
 
-    LocalizationManager& texts = context.services().localization();
-    m_search = new SettingsSearchField(texts.localizedString(QStringLiteral("search_settings")), m_column);
+    m_search = new SettingsSearchField(L(QStringLiteral("search_settings")), m_column);
     m_search->setBackdropHost(m_column);
     auto* searchBox = new QVBoxLayout;
     searchBox->setContentsMargins(SearchPaddingX, SearchPaddingTop, SearchPaddingX, 0);
@@ -109,51 +108,49 @@ void SettingsView::buildSections()
 {
     AppServices& app = m_context.services();
     SettingsManager& settings = app.settings();
-    const LocalizationManager& texts = app.localization();
-    auto t = [&texts](const QString& key) { return texts.localizedString(key); };
-    auto item = [&t](const QString& key, QWidget* row) { return SettingsItem{t(key), t(key + QStringLiteral("_desc")), row}; };
-    auto section = [this, &t](const QString& prefix, const QString& key, const QList<SettingsItem>& items) {
-        auto* s = new SettingsSection(prefix + t(key), items, m_column);
+    auto item = [](const QString& key, QWidget* row) { return SettingsItem{L(key), L(key + QStringLiteral("_desc")), row}; };
+    auto section = [this](const QString& prefix, const QString& key, const QList<SettingsItem>& items) {
+        auto* s = new SettingsSection(prefix + L(key), items, m_column);
         s->setObjectName(key);
         m_sections.append(s);
     };
 
     section(QStringLiteral("🖼️ "), QStringLiteral("wallpaper_settings"),
-            {item(QStringLiteral("wallpaper_change_frequency"), makeWallpaperChangeFrequencySetting(settings, texts)),
-             item(QStringLiteral("wallpaper_change_mode"), makeWallpaperChangeModeSetting(settings, texts)),
-             item(QStringLiteral("wallpaper_change_source"), new WallpaperSourceSetting(settings, texts))});
+            {item(QStringLiteral("wallpaper_change_frequency"), makeWallpaperChangeFrequencySetting(settings)),
+             item(QStringLiteral("wallpaper_change_mode"), makeWallpaperChangeModeSetting(settings)),
+             item(QStringLiteral("wallpaper_change_source"), new WallpaperSourceSetting(settings))});
 
     section(QStringLiteral("📁 "), QStringLiteral("path_settings"),
             {item(QStringLiteral("download_path"),
-                  new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler(), app.clipboard(),
-                                        texts)),
+                  new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler(),
+                                        app.clipboard())),
              item(QStringLiteral("local_wallpaper_path"),
                   new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler(),
-                                        app.clipboard(), texts))});
+                                        app.clipboard()))});
 
-    auto* cacheRow = new CacheInfoSetting(settings, app.scheduler(), m_context, texts);
+    auto* cacheRow = new CacheInfoSetting(settings, app.scheduler(), m_context);
     connect(cacheRow, &CacheInfoSetting::cacheCleared, this, &SettingsView::refreshCacheSize);
     section(QStringLiteral("🧹 "), QStringLiteral("cache_management"),
             {item(QStringLiteral("cache_info"), cacheRow),
-             item(QStringLiteral("cache_cleanup_frequency"), makeCacheCleanupFrequencySetting(settings, texts))});
+             item(QStringLiteral("cache_cleanup_frequency"), makeCacheCleanupFrequencySetting(settings))});
     m_cacheCard = card(kCacheRowName);
 
     section(QStringLiteral("🔋 "), QStringLiteral("energy_saving_mode"),
-            {item(QStringLiteral("energy_saving_mode"), makeEnergySavingModeSetting(settings, texts)),
-             item(QStringLiteral("video_framerate"), makeVideoFrameRateSetting(settings, texts)),
-             item(QStringLiteral("dynamic_wallpaper_volume"), new DynamicWallpaperVolumeSetting(settings, texts))});
+            {item(QStringLiteral("energy_saving_mode"), makeEnergySavingModeSetting(settings)),
+             item(QStringLiteral("video_framerate"), makeVideoFrameRateSetting(settings)),
+             item(QStringLiteral("dynamic_wallpaper_volume"), new DynamicWallpaperVolumeSetting(settings))});
 
     section(QStringLiteral("🔑 "), QStringLiteral("api_settings"),
             {item(QStringLiteral("pexels_api_key"),
-                  new PexelsApiKeySetting(settings, app.scheduler(), app.urlOpener(), texts,
+                  new PexelsApiKeySetting(settings, app.scheduler(), app.urlOpener(),
                                           app.catalogue().hasDefaultApiKey()))});
 
     section(QStringLiteral("⚙️ "), QStringLiteral("app_behavior"),
-            {item(QStringLiteral("dock_icon_display"), makeDockIconSetting(settings, texts)),
-             item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons(), texts)),
-             item(QStringLiteral("improved_menubar_sync"), makeImprovedMenuBarSyncSetting(settings, app.center(), texts)),
-             item(QStringLiteral("launch_at_login"), makeLaunchAtLoginSetting(settings, texts)),
-             item(QStringLiteral("auto_check_updates"), new UpdateCheckSetting(settings, texts))});
+            {item(QStringLiteral("dock_icon_display"), makeDockIconSetting(settings)),
+             item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons())),
+             item(QStringLiteral("improved_menubar_sync"), makeImprovedMenuBarSyncSetting(settings, app.center())),
+             item(QStringLiteral("launch_at_login"), makeLaunchAtLoginSetting(settings)),
+             item(QStringLiteral("auto_check_updates"), new UpdateCheckSetting(settings))});
 }
 
 SettingsItemRow* SettingsView::card(const QString& rowName) const
@@ -220,8 +217,7 @@ void SettingsView::updateCacheSubtitle()
 {
     if (!m_cacheCard)
         return;
-    const QString description =
-        m_context.services().localization().localizedString(QStringLiteral("cache_info_desc"));
+    const QString description = L(QStringLiteral("cache_info_desc"));
     m_cacheCard->setSubtitle(description + QStringLiteral(": ") + m_cacheSize);
     // A size that arrives while searching may make the card match or stop matching.
     if (!searchText().isEmpty())

@@ -16,11 +16,10 @@
 
 namespace muralis {
 
-StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWidget* parent)
+StatusBarDonateView::StatusBarDonateView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("statusBarDonateView"));
-    const auto text = [&localization](const char* key) { return localization.localizedString(QLatin1String(key)); };
     const auto label = [this](const QString& value, const QFont& font, const QColor& color, bool wrap) {
         QLabel* result = makePlainLabel(value, font, color, this);
         result->setWordWrap(wrap);
@@ -41,10 +40,12 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
     auto* header = new QVBoxLayout;
     header->setSpacing(HeaderSpacing);
     header->addWidget(new SymbolView(QStringLiteral("heart.fill"), HeartSize, Palette::pink(), content), 0, Qt::AlignHCenter);
-    QLabel* title = label(text("donate_us"), Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), false);
+    QLabel* title = label(L(QStringLiteral("donate_us")), Palette::font(TitleSize, QFont::Bold),
+                          Palette::primaryLabel(), false);
     title->setAlignment(Qt::AlignHCenter);
     header->addWidget(title);
-    QLabel* thankSupport = label(text("thank_support"), Palette::font(SubheadlineSize), Palette::secondaryLabel(), true);
+    QLabel* thankSupport = label(L(QStringLiteral("thank_support")), Palette::font(SubheadlineSize),
+                                 Palette::secondaryLabel(), true);
     thankSupport->setAlignment(Qt::AlignHCenter);
     header->addWidget(thankSupport);
     column->addLayout(header);
@@ -52,14 +53,17 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
     auto* thanks = new QVBoxLayout;
     thanks->setContentsMargins(SectionPaddingX, 0, SectionPaddingX, 0);
     thanks->setSpacing(ThanksSpacing);
-    thanks->addWidget(label(text("thank_using_app"), Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), true));
-    thanks->addWidget(label(text("support_motivation"), Palette::font(BodySize), Palette::secondaryLabel(), true));
+    thanks->addWidget(label(L(QStringLiteral("thank_using_app")), Palette::font(HeadlineSize, QFont::DemiBold),
+                            Palette::primaryLabel(), true));
+    thanks->addWidget(label(L(QStringLiteral("support_motivation")), Palette::font(BodySize),
+                            Palette::secondaryLabel(), true));
     column->addLayout(thanks);
 
     auto* reasons = new QVBoxLayout;
     reasons->setContentsMargins(SectionPaddingX, 0, SectionPaddingX, 0);
     reasons->setSpacing(ReasonsSpacing);
-    reasons->addWidget(label(text("why_support"), Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), true));
+    reasons->addWidget(label(L(QStringLiteral("why_support")), Palette::font(HeadlineSize, QFont::DemiBold),
+                             Palette::primaryLabel(), true));
     auto* rows = new QVBoxLayout;
     rows->setSpacing(ReasonRowsSpacing);
     const struct {
@@ -73,8 +77,8 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
         {"wrench.and.screwdriver", "technical_support", "technical_support_desc"},
     };
     for (const auto& item : items)
-        rows->addWidget(new StatusBarDonateReasonRow(QLatin1String(item.icon), text(item.title), text(item.description),
-                                                     content));
+        rows->addWidget(new StatusBarDonateReasonRow(QLatin1String(item.icon), L(QLatin1String(item.title)),
+                                                     L(QLatin1String(item.description)), content));
     reasons->addLayout(rows);
     column->addLayout(reasons);
 
@@ -90,7 +94,7 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
         // The picture holds no text; too small for the note, it tells it on hover.
         picture->setToolTip(L(QStringLiteral("payment_account_not_configured")));
         code->addWidget(picture, 0, Qt::AlignHCenter);
-        QLabel* name = label(text(caption), Palette::font(CaptionSize), Palette::secondaryLabel(), false);
+        QLabel* name = label(L(QLatin1String(caption)), Palette::font(CaptionSize), Palette::secondaryLabel(), false);
         name->setAlignment(Qt::AlignHCenter);
         code->addWidget(name);
         codes->addLayout(code);
@@ -98,7 +102,7 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
     codes->addStretch(1);
     column->addLayout(codes);
 
-    QLabel* footer = label(text("scan_qr_support"), Palette::font(CaptionSize),
+    QLabel* footer = label(L(QStringLiteral("scan_qr_support")), Palette::font(CaptionSize),
                            Palette::withOpacity(Palette::secondaryLabel(), 0.8), true);
     footer->setAlignment(Qt::AlignHCenter);
     footer->setContentsMargins(0, FooterPaddingTop, 0, 0);

@@ -4,8 +4,6 @@
 
 namespace muralis {
 
-class LocalizationManager;
-
 // The compact donation view of the separate donation window: thanks, four reasons
 // and the two bundled payment pictures. It loads nothing and reacts to nothing.
 class StatusBarDonateView final : public QWidget {
@@ -32,7 +30,7 @@ public:
     static constexpr qreal BodySize = 13;
     static constexpr qreal CaptionSize = 11;
 
-    explicit StatusBarDonateView(LocalizationManager& localization, QWidget* parent = nullptr);
+    explicit StatusBarDonateView(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,7 +10,7 @@
 
 namespace muralis {
 
-UpdateCheckSetting::UpdateCheckSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent)
+UpdateCheckSetting::UpdateCheckSetting(SettingsManager& settings, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
 {
@@ -18,14 +18,14 @@ UpdateCheckSetting::UpdateCheckSetting(SettingsManager& settings, const Localiza
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, 12);
     m_switch = new SwitchLine(
-        texts.localizedString(QStringLiteral("auto_check_updates")), [&settings] { return settings.autoCheckUpdate(); },
+        L(QStringLiteral("auto_check_updates")), [&settings] { return settings.autoCheckUpdate(); },
         [&settings](bool on) { settings.setAutoCheckUpdate(on); }, this);
     stack->addWidget(m_switch);
 
     QList<OptionPickerRow::Option> options;
     for (UpdateCheckFrequency frequency : allCases<UpdateCheckFrequency>())
-        options.append({texts.localizedString(displayNameKey(frequency)), int(frequency)});
-    const QString title = texts.localizedString(QStringLiteral("check_frequency"));
+        options.append({L(displayNameKey(frequency)), int(frequency)});
+    const QString title = L(QStringLiteral("check_frequency"));
     m_frequency = new OptionPickerRow(
         title, title, options, [&settings] { return int(settings.updateCheckFrequency()); },
         [&settings](int value) { settings.setUpdateCheckFrequency(UpdateCheckFrequency(value)); }, this);

@@ -4,7 +4,6 @@
 
 namespace muralis {
 
-class LocalizationManager;
 class OptionPickerRow;
 class SettingsManager;
 class SwitchLine;
@@ -15,7 +14,7 @@ class SwitchLine;
 class UpdateCheckSetting final : public QWidget {
     Q_OBJECT
 public:
-    UpdateCheckSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent = nullptr);
+    UpdateCheckSetting(SettingsManager& settings, QWidget* parent = nullptr);
 
     SwitchLine* switchLine() const { return m_switch; }
     OptionPickerRow* frequencyLine() const { return m_frequency; }

@@ -39,13 +39,12 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& colo
 
 } // namespace
 
-UpdateSettingsView::UpdateSettingsView(SettingsManager& settings, LocalizationManager& localization, QWidget* parent)
+UpdateSettingsView::UpdateSettingsView(SettingsManager& settings, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
-    , m_localization(localization)
 {
     setObjectName(QStringLiteral("updateSettingsView"));
-    setWindowTitle(text("update_settings"));
+    setWindowTitle(L(QStringLiteral("update_settings")));
     setFixedSize(SheetSize);
     buildLayout();
 
@@ -55,11 +54,6 @@ UpdateSettingsView::UpdateSettingsView(SettingsManager& settings, LocalizationMa
     connect(&m_settings, &SettingsManager::updateCheckFrequencyChanged, this, &UpdateSettingsView::frequencyDidChange);
 }
 
-QString UpdateSettingsView::text(const char* key) const
-{
-    return m_localization.localizedString(QLatin1String(key));
-}
-
 void UpdateSettingsView::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
@@ -67,10 +61,10 @@ void UpdateSettingsView::buildLayout()
     root->setSpacing(Spacing);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(makePlainLabel(text("update_settings"), Palette::font(TitleSize, QFont::DemiBold),
+    header->addWidget(makePlainLabel(L(QStringLiteral("update_settings")), Palette::font(TitleSize, QFont::DemiBold),
                                      Palette::primaryLabel(), this));
     header->addStretch(1);
-    m_done = new BorderedButton(text("done"), BorderedButton::Prominence::prominent,
+    m_done = new BorderedButton(L(QStringLiteral("done")), BorderedButton::Prominence::prominent,
                                 BorderedButton::ControlSize::small, this);
     m_done->setObjectName(QStringLiteral("updateSettingsDone"));
     connect(m_done, &QAbstractButton::clicked, this, &QWidget::close);
@@ -85,10 +79,10 @@ void UpdateSettingsView::buildLayout()
     auto* autoRow = new QHBoxLayout;
     auto* autoTexts = new QVBoxLayout;
     autoTexts->setSpacing(4);
-    autoTexts->addWidget(wrappingLabel(text("auto_check_update"), Palette::font(RowTitleSize, QFont::Medium),
+    autoTexts->addWidget(wrappingLabel(L(QStringLiteral("auto_check_update")), Palette::font(RowTitleSize, QFont::Medium),
                                        Palette::primaryLabel(), this));
-    autoTexts->addWidget(wrappingLabel(text("auto_check_update_description"), Palette::font(RowDescriptionSize),
-                                       Palette::secondaryLabel(), this));
+    autoTexts->addWidget(wrappingLabel(L(QStringLiteral("auto_check_update_description")),
+                                       Palette::font(RowDescriptionSize), Palette::secondaryLabel(), this));
     autoRow->addLayout(autoTexts, 1);
     m_switch = new SwitchToggle(this);
     m_switch->setObjectName(QStringLiteral("autoCheckUpdateSwitch"));
@@ -103,21 +97,22 @@ void UpdateSettingsView::buildLayout()
     auto* frequency = new QVBoxLayout(m_frequencyBlock);
     frequency->setContentsMargins(0, 0, 0, 0);
     frequency->setSpacing(FrequencySpacing);
-    frequency->addWidget(makePlainLabel(text("check_frequency"), Palette::font(RowTitleSize, QFont::Medium),
+    frequency->addWidget(makePlainLabel(L(QStringLiteral("check_frequency")), Palette::font(RowTitleSize, QFont::Medium),
                                         Palette::primaryLabel(), m_frequencyBlock));
     QStringList titles;
     const QList<UpdateCheckFrequency> cases = allCases<UpdateCheckFrequency>();
     for (UpdateCheckFrequency value : cases)
-        titles << m_localization.localizedString(displayNameKey(value));
+        titles << L(displayNameKey(value));
     m_picker = new SegmentedPicker(titles, int(cases.indexOf(m_settings.updateCheckFrequency())), m_frequencyBlock);
     m_picker->setObjectName(QStringLiteral("checkFrequencyPicker"));
-    m_picker->setAccessibleName(text("check_frequency"));
+    m_picker->setAccessibleName(L(QStringLiteral("check_frequency")));
     connect(m_picker, &SegmentedPicker::currentIndexChanged, this, [this, cases](int index) {
         m_settings.setUpdateCheckFrequency(cases.at(index));
     });
     frequency->addWidget(m_picker);
-    auto* frequencyNote = wrappingLabel(text("check_frequency_description"), Palette::font(FrequencyDescriptionSize),
-                                        Palette::secondaryLabel(), m_frequencyBlock);
+    auto* frequencyNote = wrappingLabel(L(QStringLiteral("check_frequency_description")),
+                                        Palette::font(FrequencyDescriptionSize), Palette::secondaryLabel(),
+                                        m_frequencyBlock);
     frequencyNote->setContentsMargins(0, 4, 0, 0);
     frequency->addWidget(frequencyNote);
     m_frequencyBlock->setVisible(m_settings.autoCheckUpdate());
@@ -128,7 +123,7 @@ void UpdateSettingsView::buildLayout()
     // What the check does.
     auto* description = new QVBoxLayout;
     description->setSpacing(DescriptionSpacing);
-    description->addWidget(makePlainLabel(text("description"), Palette::font(RowTitleSize, QFont::Medium),
+    description->addWidget(makePlainLabel(L(QStringLiteral("description")), Palette::font(RowTitleSize, QFont::Medium),
                                           Palette::primaryLabel(), this));
     auto* infoRows = new QVBoxLayout;
     infoRows->setSpacing(InfoRowsSpacing);
@@ -145,8 +140,8 @@ void UpdateSettingsView::buildLayout()
         auto* row = new QHBoxLayout;
         row->setSpacing(InfoRowSpacing);
         row->addWidget(new SymbolView(QLatin1String(info.symbol), InfoSymbolSize, info.color, this), 0, Qt::AlignTop);
-        row->addWidget(wrappingLabel(text(info.key), Palette::font(InfoTextSize), Palette::primaryLabel(), this), 1,
-                       Qt::AlignTop);
+        row->addWidget(wrappingLabel(L(QLatin1String(info.key)), Palette::font(InfoTextSize), Palette::primaryLabel(), this),
+                       1, Qt::AlignTop);
         infoRows->addLayout(row);
     }
     description->addLayout(infoRows);

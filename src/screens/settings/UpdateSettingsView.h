@@ -7,7 +7,6 @@ class QLabel;
 namespace muralis {
 
 class BorderedButton;
-class LocalizationManager;
 class SegmentedPicker;
 class SettingsManager;
 class SwitchToggle;
@@ -34,7 +33,7 @@ public:
     static constexpr qreal InfoSymbolSize = 14;
     static constexpr qreal InfoTextSize = 13;
 
-    UpdateSettingsView(SettingsManager& settings, LocalizationManager& localization, QWidget* parent = nullptr);
+    UpdateSettingsView(SettingsManager& settings, QWidget* parent = nullptr);
 
     SwitchToggle* autoCheckSwitch() const { return m_switch; }
     SegmentedPicker* frequencyPicker() const { return m_picker; }
@@ -49,10 +48,8 @@ private:
     void buildLayout();
     void autoCheckDidChange();
     void frequencyDidChange();
-    QString text(const char* key) const;
 
     SettingsManager& m_settings;
-    LocalizationManager& m_localization;
     SwitchToggle* m_switch = nullptr;
     SegmentedPicker* m_picker = nullptr;
     QWidget* m_frequencyBlock = nullptr;

@@ -45,15 +45,14 @@ QString sourceTextKey(WallpaperSource source)
 
 } // namespace
 
-WallpaperSourceSetting::WallpaperSourceSetting(SettingsManager& settings, const LocalizationManager& texts,
-                                               QWidget* parent)
+WallpaperSourceSetting::WallpaperSourceSetting(SettingsManager& settings, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("WallpaperSourceSetting"));
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, 12);
-    stack->addWidget(settingsRowLabel(texts.localizedString(QStringLiteral("wallpaper_source")), this));
+    stack->addWidget(settingsRowLabel(L(QStringLiteral("wallpaper_source")), this));
 
     auto* chips = new QVBoxLayout;
     chips->setSpacing(kChipSpacing);
@@ -63,7 +62,7 @@ WallpaperSourceSetting::WallpaperSourceSetting(SettingsManager& settings, const 
         chip->setObjectName(QStringLiteral("source_") + rawValue(source));
         auto* line = new QHBoxLayout(chip);
         line->setContentsMargins(kChipPaddingX, kChipPaddingY, kChipPaddingX, kChipPaddingY);
-        const QString text = texts.localizedString(sourceTextKey(source));
+        const QString text = L(sourceTextKey(source));
         line->addWidget(makePlainLabel(text, Palette::font(kChipTextSize), Palette::primaryLabel(), chip));
         line->addStretch(1);
         auto* toggle = new SwitchToggle(chip);

@@ -7,7 +7,6 @@
 
 namespace muralis {
 
-class LocalizationManager;
 class SettingsManager;
 class SwitchToggle;
 
@@ -17,7 +16,7 @@ class SwitchToggle;
 class WallpaperSourceSetting final : public QWidget {
     Q_OBJECT
 public:
-    WallpaperSourceSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent = nullptr);
+    WallpaperSourceSetting(SettingsManager& settings, QWidget* parent = nullptr);
 
     bool isSourceEnabled(WallpaperSource source) const;
     // Adds or removes the source and saves; a source already so saves nothing.

@@ -27,7 +27,7 @@ private slots:
 void TestStatusBarDonateView::showsItsTextsInTheInterfaceLanguage()
 {
     ServicesRig rig;
-    StatusBarDonateView view(rig.app().localization());
+    StatusBarDonateView view;
     view.resize(DonationWindow::ContentSize);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -51,7 +51,7 @@ void TestStatusBarDonateView::showsItsTextsInTheInterfaceLanguage()
 void TestStatusBarDonateView::showsOnlyTheBundledCodes()
 {
     ServicesRig rig;
-    StatusBarDonateView view(rig.app().localization());
+    StatusBarDonateView view;
     view.show();
     QStringList names;
     for (const AppImageView* image : view.findChildren<AppImageView*>()) {
@@ -80,7 +80,7 @@ void TestStatusBarDonateView::registeredWithThePages()
 void TestStatusBarDonateView::screenshot()
 {
     ServicesRig rig;
-    DonationWindow window(new StatusBarDonateView(rig.app().localization()), QStringLiteral("Donate to Us"));
+    DonationWindow window(new StatusBarDonateView(), QStringLiteral("Donate to Us"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.size(), DonationWindow::ContentSize);

@@ -20,7 +20,7 @@ struct SheetRig : ServicesRig {
     UpdateSettingsView* open()
     {
         show(new QWidget);
-        auto* sheet = new UpdateSettingsView(app().settings(), app().localization());
+        auto* sheet = new UpdateSettingsView(app().settings());
         context.presentSheet(sheet);
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
         return sheet;
