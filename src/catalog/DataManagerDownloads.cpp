@@ -49,7 +49,7 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     if (!DownloadAddress::isCatalogueId(item.id) || !DownloadAddress::isResolutionKey(resolution)) {
         // The id and the key become a file name: nothing else is accepted.
         qWarning().noquote() << kLogPrefix << "Refusing to download" << item.id << "at" << resolution;
-        const QString message = m_localization.localizedString(QStringLiteral("download_failed"));
+        const QString message = L(QStringLiteral("download_failed"));
         m_notices.showError(message);
         m_scheduler.runOnMain(this, [this, item, downloadId, resolution, message] {
             postDownloadCompleted(item, downloadId, resolution, false, message);
@@ -79,7 +79,7 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     emit isDownloadingChanged();
     emit downloadProgressChanged();
     m_notices.showDownloading(QStringLiteral("download_") + downloadId,
-                              m_localization.localizedString(QStringLiteral("loading_video")), 0.0);
+                              L(QStringLiteral("loading_video")), 0.0);
 
     const std::optional<QSize> screen = m_mainScreenPixels ? m_mainScreenPixels() : std::nullopt;
     startDownload(DownloadAddress::addressFor(item, resolution, screen), item, resolution, downloadId);
@@ -176,8 +176,7 @@ void DataManager::publishDownloadProgress(const TaskRecord& record, const Downlo
     emit downloadProgressChanged();
     m_notices.updateDownloadProgress(record.downloadId, progress, stats);
     if (m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id))
-        m_notices.updateSettingWallpaper(progress,
-                                         m_localization.localizedString(QStringLiteral("downloading_will_set_as_wallpaper")));
+        m_notices.updateSettingWallpaper(progress, L(QStringLiteral("downloading_will_set_as_wallpaper")));
 }
 
 void DataManager::handleTransferEnded(const QString& downloadId, const DownloadTransfer::Outcome& outcome)
@@ -206,26 +205,25 @@ void DataManager::handleTransferEnded(const QString& downloadId, const DownloadT
 
 QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const
 {
-    auto text = [this](const char* key) { return m_localization.localizedString(QString::fromLatin1(key)); };
     switch (outcome.failure) {
     case DownloadTransfer::Failure::NotFound:
-        return text("download_resource_not_found");
+        return L(QStringLiteral("download_resource_not_found"));
     case DownloadTransfer::Failure::NoConnection:
-        return text("download_no_internet");
+        return L(QStringLiteral("download_no_internet"));
     case DownloadTransfer::Failure::Timeout:
-        return text("download_timeout");
+        return L(QStringLiteral("download_timeout"));
     case DownloadTransfer::Failure::Cancelled:
-        return text("download_cancelled");
+        return L(QStringLiteral("download_cancelled"));
     case DownloadTransfer::Failure::TransferStatus:
-        return text("download_failed") + QStringLiteral(": HTTP ") + QString::number(outcome.httpStatus);
+        return L(QStringLiteral("download_failed")) + QStringLiteral(": HTTP ") + QString::number(outcome.httpStatus);
     default:
-        return text("download_failed") + QStringLiteral(": ") + outcome.detail;
+        return L(QStringLiteral("download_failed")) + QStringLiteral(": ") + outcome.detail;
     }
 }
 
 void DataManager::reportResourceUnavailable(const TaskRecord& record)
 {
-    const QString message = m_localization.localizedString(QStringLiteral("download_resource_unavailable"));
+    const QString message = L(QStringLiteral("download_resource_unavailable"));
     clearDownloadState(record.downloadId);
     m_notices.showError(message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
@@ -233,7 +231,7 @@ void DataManager::reportResourceUnavailable(const TaskRecord& record)
 
 void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode)
 {
-    const QString message = m_localization.localizedString(QStringLiteral("download_resource_not_found"))
+    const QString message = L(QStringLiteral("download_resource_not_found"))
         + QStringLiteral(" (HTTP ") + QString::number(statusCode) + QLatin1Char(')');
     clearDownloadState(record.downloadId);
     m_notices.showError(message);

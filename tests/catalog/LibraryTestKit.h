@@ -7,6 +7,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -152,6 +153,7 @@ public:
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    SharedInstance<LocalizationManager>::Publication published{localization};   // the store's texts come from it
     GlobalNotificationManager notices{scheduler, center};
     std::unique_ptr<DataManager> store;
     QList<QVariantMap> completions;
