@@ -1,8 +1,8 @@
 #pragma once
 
+#include "catalog/LocalWallpaperItem.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryCard.h"
-#include "screens/library/LocalWallpaperItem.h"
 
 #include <QImage>
 

@@ -10,6 +10,9 @@
 #include "app/components/Palette.h"
 #include "app/components/ScrollViewStyling.h"
 #include "app/components/SymbolView.h"
+#include "catalog/LocalWallpaperFilter.h"
+#include "catalog/LocalWallpaperKinds.h"
+#include "catalog/LocalWallpapersModel.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -17,11 +20,8 @@
 #include "platform/FilePanels.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 #include "screens/library/LibraryActions.h"
-#include "screens/library/LocalWallpaperFilter.h"
 #include "screens/library/LocalWallpaperItemView.h"
-#include "screens/library/LocalWallpaperKinds.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
-#include "screens/library/LocalWallpapersModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +138,7 @@ void LocalWallpapersView::buildLayout()
     auto* zoneLayout = new QVBoxLayout(zone);
     zoneLayout->setContentsMargins(DropZonePaddingX, 0, DropZonePaddingX, DropZonePaddingBottom);
     m_dropZone = new DragAndDropUploadView([this](const QList<QUrl>& urls) { uploadFiles(urls); },
-                                           LocalWallpaperKinds::allExtensions(), m_services.filePanels(), zone);
+                                           LocalWallpaperKinds::localPage().allExtensions(), m_services.filePanels(), zone);
     zoneLayout->addWidget(m_dropZone);
     column->addWidget(zone);
 }
@@ -338,7 +338,7 @@ void LocalWallpapersView::chooseFolder()
 void LocalWallpapersView::openUploadPanel()
 {
     QPointer<LocalWallpapersView> self(this);
-    m_services.filePanels().chooseFiles(LocalWallpaperKinds::nameFilters(), [self](const QStringList& paths) {
+    m_services.filePanels().chooseFiles(LocalWallpaperKinds::localPage().nameFilters(), [self](const QStringList& paths) {
         if (!self)
             return;
         QList<QUrl> urls;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "catalog/LocalWallpaperItem.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/LibraryCardGrid.h"
-#include "screens/library/LocalWallpaperItem.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "screens/library/LocalWallpaperImport.h"
+#include "catalog/LocalWallpaperImport.h"
 
-#include "screens/library/LocalWallpaperKinds.h"
+#include "catalog/LocalWallpaperKinds.h"
 
 #include <QDebug>
 #include <QDir>
@@ -79,7 +79,7 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder)
             fail(name, QStringLiteral("not a regular file"));
             continue;
         }
-        if (!LocalWallpaperKinds::isAccepted(name)) {
+        if (!LocalWallpaperKinds::localPage().isAccepted(name)) {
             fail(name, QStringLiteral("not a picture or video of a kind the folder lists"));
             continue;
         }
