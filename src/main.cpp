@@ -27,9 +27,9 @@ int main(int argc, char* argv[])
     // The application delegate (status item, modes, window handling) starts beside the scene.
     muralis::AppDelegate delegate(QApplication::arguments(), services, pages, muralis::AppDelegate::productionPlatform());
     delegate.applicationDidFinishLaunching();
-    // The wallpaper change frequency runs the status menu's change request.
+    // The wallpaper change frequency runs the random change, as the status menu does.
     muralis::WallpaperChangeTimer changeTimer(services.settings(), services.scheduler(),
-                                              [&delegate] { delegate.changeWallpaper(); });
+                                              services.randomWallpaperChange());
     scene.createMainWindow();
     return QApplication::exec();
 }

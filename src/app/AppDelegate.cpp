@@ -9,7 +9,6 @@
 #include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItems.h"
-#include "platform/SystemNotifier.h"
 #include "platform/SystemTray.h"
 
 #include <QApplication>
@@ -17,7 +16,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -37,18 +35,13 @@ QString rectText(const QRect& rect)
 
 AppDelegate::Platform AppDelegate::productionPlatform()
 {
-    return Platform{SystemNotifier::shared(), ActivationPolicy::shared(), SystemTray::shared(), Scheduler::shared(),
+    return Platform{ActivationPolicy::shared(), SystemTray::shared(), Scheduler::shared(),
                     NotificationCenter::defaultCenter()};
 }
 
 void AppDelegate::quitEventLoop()
 {
     QApplication::quit();
-}
-
-int AppDelegate::systemRandomIndex(int count)
-{
-    return int(QRandomGenerator::global()->bounded(count));
 }
 
 AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, Platform platform,

@@ -11,6 +11,7 @@
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/RandomWallpaperChange.h"
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
@@ -30,6 +31,7 @@
 #include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemLanguages.h"
+#include "platform/SystemNotifier.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
@@ -56,6 +58,7 @@ AppPlatform AppPlatform::production()
                        PowerSource::shared(),
                        CloudFiles::shared(),
                        MediaProbe::shared(),
+                       SystemNotifier::shared(),
                        Places::dataFolder(),
                        AppConfig::shared(),
                        systemPreferredLanguages(),
@@ -88,6 +91,7 @@ struct AppServices::Parts {
     WallpaperManager* wallpapers = nullptr;
     DesktopIconManager* desktopIcons = nullptr;
     VideoPlaybackPolicy* videoPlayback = nullptr;
+    RandomWallpaperChange* randomWallpaperChange = nullptr;
 
     // Destroyed in reverse order of construction.
     std::unique_ptr<GlobalNotificationManager> ownNotices;
@@ -102,6 +106,7 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+    std::unique_ptr<RandomWallpaperChange> ownRandomWallpaperChange;
     // Made on first use over the services above.
     std::unique_ptr<DisplaySelectionPopover> displaySelection;
 
@@ -186,6 +191,10 @@ AppServices::AppServices(const AppPlatform& p)
         p.desktopIcons, p.defaults, p.scheduler,
         [&notices, &localization](const QString& textKey) { notices.showError(localization.localizedString(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
+    d->ownRandomWallpaperChange = std::make_unique<RandomWallpaperChange>(
+        settings, *d->catalogue, *d->wallpapers, *d->notices, p.notifier, p.scheduler,
+        p.randomIndex ? p.randomIndex : RandomWallpaperChange::RandomIndex(&RandomWallpaperChange::systemRandomIndex));
+    d->randomWallpaperChange = d->ownRandomWallpaperChange.get();
     d->ownVideoPlayback = std::make_unique<VideoPlaybackPolicy>(settings, p.powerSource, *d->videoWallpapers);
     d->videoPlayback = d->ownVideoPlayback.get();
     connectSettings();
@@ -208,6 +217,7 @@ AppServices::~AppServices()
     // Later services hold references to earlier ones: end them first.
     d->displaySelection.reset();
     d->ownVideoPlayback.reset();
+    d->ownRandomWallpaperChange.reset();
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
     d->ownVideoWallpapers.reset();
@@ -260,6 +270,7 @@ VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWa
 WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
 DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
 VideoPlaybackPolicy& AppServices::videoPlayback() const { return *d->videoPlayback; }
+RandomWallpaperChange& AppServices::randomWallpaperChange() const { return *d->randomWallpaperChange; }
 
 DisplaySelectionPopover& AppServices::displaySelection() const
 {

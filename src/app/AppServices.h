@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace muralis {
@@ -28,8 +29,10 @@ class MediaProbe;
 class NotificationCenter;
 class PexelsAPIService;
 class PowerSource;
+class RandomWallpaperChange;
 class Scheduler;
 class SettingsManager;
+class SystemNotifier;
 class UpdateManager;
 class UrlOpener;
 class UserDefaults;
@@ -60,10 +63,13 @@ struct AppPlatform {
     PowerSource& powerSource;
     CloudFiles& cloudFiles;
     MediaProbe& mediaProbe;
+    SystemNotifier& notifier;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
     bool watchNetwork = true;   // follow the system's network reachability
+    // A uniform random index below `count` (count > 0); empty: the system's random source.
+    std::function<int(int count)> randomIndex = {};
 
     // The real facilities of this machine, the user's data folder and the
     // configuration read at start.
@@ -115,6 +121,7 @@ public:
     WallpaperManager& wallpapers() const;
     DesktopIconManager& desktopIcons() const;
     VideoPlaybackPolicy& videoPlayback() const;
+    RandomWallpaperChange& randomWallpaperChange() const;
 
     // The display-choice window of the program, made on first use (main thread).
     DisplaySelectionPopover& displaySelection() const;

@@ -1,6 +1,7 @@
 #include "app/WallpaperChangeTimer.h"
 
 #include "core/SettingsManager.h"
+#include "engine/RandomWallpaperChange.h"
 
 #include <QDebug>
 
@@ -32,11 +33,11 @@ std::optional<Scheduler::Duration> WallpaperChangeTimer::interval(WallpaperChang
 }
 
 WallpaperChangeTimer::WallpaperChangeTimer(SettingsManager& settings, Scheduler& scheduler,
-                                           std::function<void()> changeWallpaper, QObject* parent)
+                                           RandomWallpaperChange& change, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_scheduler(scheduler)
-    , m_changeWallpaper(std::move(changeWallpaper))
+    , m_change(change)
 {
     connect(&m_settings, &SettingsManager::wallpaperChangeFrequencyChanged, this, &WallpaperChangeTimer::restart);
     restart();
@@ -66,7 +67,7 @@ void WallpaperChangeTimer::tick()
     qInfo().noquote() << kLogPrefix << "Changing the wallpaper";
     // The next interval is counted from now, whatever the change request does.
     restart();
-    m_changeWallpaper();
+    m_change.changeWallpaper();
 }
 
 } // namespace muralis

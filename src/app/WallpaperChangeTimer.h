@@ -5,25 +5,25 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace muralis {
 
+class RandomWallpaperChange;
 class SettingsManager;
 
 // Changes the wallpaper on its own at the wallpaper change frequency: while the
-// frequency is not manual, runs the status menu's change request (which follows
-// the change mode and sources) once per interval, for as long as the program
-// runs. The interval starts again whenever the frequency changes.
+// frequency is not manual, runs the random change that the status menu also asks
+// for (it follows the change mode and sources) once per interval, for as long as
+// the program runs. The interval starts again whenever the frequency changes.
 class WallpaperChangeTimer final : public QObject {
     Q_OBJECT
 public:
     // The time between two changes; none for manual.
     static std::optional<Scheduler::Duration> interval(WallpaperChangeFrequency frequency);
 
-    // Starts following the setting at once; `changeWallpaper` is the change request.
-    WallpaperChangeTimer(SettingsManager& settings, Scheduler& scheduler, std::function<void()> changeWallpaper,
+    // Starts following the setting at once.
+    WallpaperChangeTimer(SettingsManager& settings, Scheduler& scheduler, RandomWallpaperChange& change,
                          QObject* parent = nullptr);
     ~WallpaperChangeTimer() override;
 
@@ -36,7 +36,7 @@ private:
 
     SettingsManager& m_settings;
     Scheduler& m_scheduler;
-    std::function<void()> m_changeWallpaper;
+    RandomWallpaperChange& m_change;
     TaskHandle m_next;
 };
 

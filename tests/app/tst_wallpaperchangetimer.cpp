@@ -1,5 +1,5 @@
-// The wallpaper change frequency runs the status menu's change request on the
-// virtual clock, over the application delegate and a stand-in for the rest.
+// The wallpaper change frequency runs the random change on the virtual clock,
+// over the program's services.
 
 #include "app/WallpaperChangeTimer.h"
 #include "core/SettingsManager.h"
@@ -21,20 +21,18 @@ struct Fixture {
         program.settings().setWallpaperSources({WallpaperSource::online});
         program.settings().setWallpaperChangeMode(WallpaperChangeMode::random);
         program.loadResults({1, 2});
-        delegate = program.makeDelegate();
     }
     // Starts the timer with the frequency already chosen.
     void start(WallpaperChangeFrequency frequency)
     {
         settings().setWallpaperChangeFrequency(frequency);
         timer = std::make_unique<WallpaperChangeTimer>(settings(), program.scheduler,
-                                                       [this] { delegate->changeWallpaper(); });
+                                                       program.app().randomWallpaperChange());
     }
     SettingsManager& settings() { return program.settings(); }
     int changes() const { return int(program.itemsSet().size()); }
 
     FakeProgram program;
-    std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<WallpaperChangeTimer> timer;
 };
 
@@ -105,7 +103,7 @@ private slots:
         QCOMPARE(f.changes(), 2);
     }
 
-    // The request is the status menu's: it follows the change mode and sources.
+    // The change is the status menu's: it follows the change mode and sources.
     void followsTheChangeModeAndSources()
     {
         Fixture f;

@@ -60,8 +60,8 @@ private slots:
         QWidget* window = program.addMainWindow(true);
         AppDelegate::Platform platform = program.platform();
         AppDelegate delegate({}, program.app(), program.pages,
-                             AppDelegate::Platform{program.notifier, program.policy, tray, program.scheduler,
-                                                   program.center, platform.terminate});
+                             AppDelegate::Platform{program.policy, tray, program.scheduler, program.center,
+                                                   platform.terminate});
         delegate.applicationDidFinishLaunching();
         program.scheduler.runPending();
         window->close();

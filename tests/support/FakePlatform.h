@@ -16,10 +16,14 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakePowerSource.h"
+#include "platform/fake/FakeSystemNotifier.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWindowList.h"
 #include "support/FakeVideoWallpaperBackend.h"
+
+#include <algorithm>
+#include <deque>
 
 namespace muralis::test {
 
@@ -45,6 +49,19 @@ struct FakePlatform {
     FakeClipboard clipboard;
     FakeCloudFiles cloudFiles;
     FakeMediaProbe mediaProbe;
+    FakeSystemNotifier notifier;
+    std::deque<int> draws;   // indices handed out by the random source, then 0
+
+    // The random source: the next of `draws` (0 when none is left), below `count`.
+    int nextDraw(int count)
+    {
+        int index = 0;
+        if (!draws.empty()) {
+            index = draws.front();
+            draws.pop_front();
+        }
+        return std::min(index, count - 1);
+    }
 
     // These fakes (or the replacements given) on `scheduler`, with the program's data
     // in `dataFolder`, in English and without following the network.
@@ -67,10 +84,12 @@ struct FakePlatform {
                            .powerSource = power,
                            .cloudFiles = cloudFiles,
                            .mediaProbe = mediaProbe,
+                           .notifier = notifier,
                            .dataFolder = dataFolder,
                            .config = config,
                            .preferredLanguages = {QStringLiteral("en-US")},
-                           .watchNetwork = false};
+                           .watchNetwork = false,
+                           .randomIndex = [this](int count) { return nextDraw(count); }};
     }
 };
 
