@@ -34,15 +34,16 @@ public:
     static constexpr int BadgeInset = 12;
     static constexpr int PanelPadding = 12;
 
-    // Fixed texts of the card, shown in every language.
-    static const QString loadingText;          // "加载中..."
-    static const QString inCloudText;          // "文件在iCloud中\n点击开始下载"
-    static const QString downloadingText;      // "正在从iCloud下载..."
-    static const QString unavailableText;      // "文件不可用"
-    static const QString busyMessage;          // "📥 文件正在从iCloud下载中，请稍后再试"
-    static const QString startedMessage;       // "📥 开始从iCloud下载文件..."
-    static const QString startFailedMessage;   // "❌ 无法开始下载："
-    static const QString unavailableMessage;   // "⚠️ 文件暂时不可用，请检查iCloud连接"
+    // The card's placeholder and cloud texts, and the cloud messages it reports, in
+    // the interface language.
+    static QString loadingText();
+    static QString inCloudText();
+    static QString downloadingText();
+    static QString unavailableText();
+    static QString busyMessage();
+    static QString startedMessage();
+    static QString startFailedMessage(const QString& error);
+    static QString unavailableMessage();
 
     LocalWallpaperItemView(AppServices& services, const LocalWallpaperItem& wallpaper, std::function<void()> onTap,
                            std::function<void()> onDelete, std::function<void()> onSetAsWallpaper,

@@ -49,9 +49,6 @@ bool sameFile(const LocalWallpaperItem& a, const LocalWallpaperItem& b)
 }
 } // namespace
 
-const QString LocalWallpapersView::iCloudAlertTitle = QStringLiteral("iCloud状态");
-const QString LocalWallpapersView::iCloudAlertButton = QStringLiteral("确定");
-
 LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -383,11 +380,12 @@ void LocalWallpapersView::showICloudAlert(const QString& message)
         m_iCloudAlert->setText(message);
         return;
     }
-    auto* alert = new QMessageBox(QMessageBox::Information, iCloudAlertTitle, message, QMessageBox::NoButton, this);
+    auto* alert = new QMessageBox(QMessageBox::Information, L(QStringLiteral("icloud_status")), message,
+                                  QMessageBox::NoButton, this);
     alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
-    QPushButton* ok = alert->addButton(iCloudAlertButton, QMessageBox::RejectRole);
+    QPushButton* ok = alert->addButton(L(QStringLiteral("ok")), QMessageBox::RejectRole);
     alert->setDefaultButton(ok);
     alert->setEscapeButton(ok);
     m_iCloudAlert = alert;

@@ -49,8 +49,6 @@ public:
     static constexpr int DropZonePaddingX = 20;
     static constexpr int DropZonePaddingBottom = 12;
     static constexpr Scheduler::Duration ScrollStylingDelay{100};
-    static const QString iCloudAlertTitle;    // "iCloud状态"
-    static const QString iCloudAlertButton;   // "确定"
 
     LocalWallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~LocalWallpapersView() override;

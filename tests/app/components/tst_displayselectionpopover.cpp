@@ -133,7 +133,7 @@ void TestDisplaySelectionPopover::listsAllDisplaysThenEachDisplay()
     QCOMPARE(view->windowTitle(), L("select_display"));
     const QList<DisplayOptionRow*> rows = view->rows();
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0]->title(), QStringLiteral("全部显示器"));
+    QCOMPARE(rows[0]->title(), QStringLiteral("All Displays"));
     QCOMPARE(rows[0]->symbol(), QStringLiteral("display.2"));
     QCOMPARE(rows[0]->subtitleKey(), QStringLiteral("set_all_displays"));
     QCOMPARE(rows[1]->title(), QStringLiteral("Left"));

@@ -151,9 +151,9 @@ void TestDownloadsView::filtersAndEmptyStates_data()
     const QStringList both{"photo_1", "video_2", "photo_3", "video_4"};
     const QStringList videos{"video_2", "video_4"};
     QTest::newRow("nothing, all") << QStringList{} << 0 << QStringList{} << "arrow.down.circle" << "No Downloads";
-    QTest::newRow("nothing, photos") << QStringList{} << 1 << QStringList{} << "photo" << "no_downloads_type";
-    QTest::newRow("nothing, videos") << QStringList{} << 2 << QStringList{} << "video" << "no_downloads_type";
-    QTest::newRow("only videos, photos") << videos << 1 << QStringList{} << "photo" << "no_downloads_type";
+    QTest::newRow("nothing, photos") << QStringList{} << 1 << QStringList{} << "photo" << "No Photo Downloads";
+    QTest::newRow("nothing, videos") << QStringList{} << 2 << QStringList{} << "video" << "No Video Downloads";
+    QTest::newRow("only videos, photos") << videos << 1 << QStringList{} << "photo" << "No Photo Downloads";
     QTest::newRow("only videos, videos") << videos << 2 << videos << "" << "";
     QTest::newRow("both, all: the store's order") << both << 0 << both << "" << "";
     QTest::newRow("both, photos") << both << 1 << QStringList{"photo_1", "photo_3"} << "" << "";
@@ -182,7 +182,7 @@ void TestDownloadsView::filtersAndEmptyStates()
     if (shown.isEmpty()) {
         QCOMPARE(page.emptySymbol()->symbol(), symbol);
         QCOMPARE(page.emptyTitle()->text(), title);
-        QCOMPARE(page.emptySubtitle()->text(), "downloads_will_show_here");
+        QCOMPARE(page.emptySubtitle()->text(), "Wallpapers you download will show up here");
     } else {
         QCOMPARE(r.shownIds(), shown);
     }

@@ -161,11 +161,11 @@ void TestFavoritesView::withoutFavouritesShowsTheEmptyState()
     QVERIFY(page.emptyState()->isVisible());
     QVERIFY(!page.scrollArea()->isVisible());
     QCOMPARE(page.countLabel()->text(), QStringLiteral("Total 0 items"));
-    // Keys that no table holds show as they stand.
     QStringList texts;
     for (QLabel* label : page.emptyState()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains("no_favorites_yet") && texts.contains("favorites_will_show_here"), qPrintable(texts.join('|')));
+    QVERIFY2(texts.contains("No Favorites Yet") && texts.contains("Wallpapers you add to your favorites will show up here"),
+             qPrintable(texts.join('|')));
     QVERIFY(page.shownCards().isEmpty());
 }
 

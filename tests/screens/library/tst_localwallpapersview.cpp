@@ -445,10 +445,10 @@ void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
     QCOMPARE(card->currentiCloudStatus(), LocalWallpaperItemView::iCloudStatus::notDownloaded);
     clickCard(card);
     QVERIFY(page.isShowingICloudAlert());
-    QCOMPARE(page.iCloudAlert()->windowTitle(), LocalWallpapersView::iCloudAlertTitle);
-    QCOMPARE(page.iCloudAlert()->text(), LocalWallpaperItemView::startedMessage);
+    QCOMPARE(page.iCloudAlert()->windowTitle(), QStringLiteral("iCloud Status"));
+    QCOMPARE(page.iCloudAlert()->text(), QStringLiteral("📥 Downloading the file from iCloud..."));
     QCOMPARE(page.iCloudAlert()->buttons().size(), 1);
-    QCOMPARE(page.iCloudAlert()->buttons().first()->text(), LocalWallpapersView::iCloudAlertButton);
+    QCOMPARE(page.iCloudAlert()->buttons().first()->text(), QStringLiteral("OK"));
     QVERIFY(page.previewSheet() == nullptr);
     page.iCloudAlert()->buttons().first()->click();
     QTRY_VERIFY(!page.isShowingICloudAlert());

@@ -292,10 +292,9 @@ void TestSettingsRows::keyLinksOpenTheCataloguePages()
     QTest::mouseClick(row->documentationButton(), Qt::LeftButton);
     QCOMPARE(rig.urlOpener.opened, (QList<QUrl>{QUrl("https://www.pexels.com/api/"),
                                                 QUrl("https://www.pexels.com/api/documentation/")}));
-    // The tooltips whose keys no table holds show the keys.
-    QCOMPARE(row->applyButton()->toolTip(), QStringLiteral("open_pexels_api_page"));
-    QCOMPARE(row->documentationButton()->toolTip(), QStringLiteral("view_pexels_api_docs"));
-    QCOMPARE(row->clearButton()->toolTip(), QStringLiteral("clear_api_key"));
+    QCOMPARE(row->applyButton()->toolTip(), QStringLiteral("Open the Pexels API page"));
+    QCOMPARE(row->documentationButton()->toolTip(), QStringLiteral("View the Pexels API documentation"));
+    QCOMPARE(row->clearButton()->toolTip(), QStringLiteral("Clear API Key"));
 }
 
 void TestSettingsRows::keyFieldIsMaskedAndRevealedWhileHeld()
@@ -556,10 +555,9 @@ void TestSettingsRows::menusListTheirOptionsInOrder()
              (QStringList{"Manual", "Every 30 Minutes", "Every Hour", "Every 2 Hours", "Every 6 Hours", "Every Day"}));
     QCOMPARE(texts("WallpaperChangeModeSetting"), (QStringList{"Manual", "Random", "Sequential"}));
     QCOMPARE(texts("CacheCleanupFrequencySetting"), (QStringList{"Never", "Daily", "Weekly", "Monthly"}));
-    // Keys no table holds show as written, in every language.
-    QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"disabled", "balanced", "aggressive"}));
+    QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"Off", "Balanced", "Aggressive"}));
     QCOMPARE(texts("VideoFrameRateSetting"),
-             (QStringList{"full_framerate", "half_framerate", "quarter_framerate", "eighth_framerate"}));
+             (QStringList{"Full Frame Rate", "1/2 Frame Rate", "1/4 Frame Rate", "1/8 Frame Rate"}));
 }
 
 MURALIS_TEST_MAIN(TestSettingsRows)

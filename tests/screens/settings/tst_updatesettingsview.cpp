@@ -54,13 +54,15 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
     QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
     QVERIFY(sheet->isWindow());
     QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-    // Texts in the table show; the others show their key.
     const QStringList texts = visibleTexts(sheet);
-    for (const char* text : {"Update Settings", "auto_check_update", "auto_check_update_description", "Check Frequency",
-                             "check_frequency_description", "description", "update_check_server_info",
-                             "update_check_privacy_info", "update_check_time_info"})
+    for (const char* text : {"Update Settings", "Automatic Update Check",
+                             "Look for new versions in the background at the chosen frequency", "Check Frequency",
+                             "How often Muralis looks for a new version", "About the Check",
+                             "Muralis asks its update service for the latest version",
+                             "No personal data is sent with the check",
+                             "The check runs in the background and takes only a moment"})
         QVERIFY2(texts.contains(QLatin1String(text)), text);
-    QCOMPARE(sheet->doneButton()->text(), QStringLiteral("done"));
+    QCOMPARE(sheet->doneButton()->text(), QStringLiteral("Done"));
     QCOMPARE(sheet->frequencyPicker()->titles(),
              (QStringList{QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly"), QStringLiteral("Never")}));
     QCOMPARE(sheet->frequencyPicker()->currentIndex(), 1);   // weekly by default
