@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     muralis::AppDelegate delegate(QApplication::arguments(), services, pages, muralis::AppDelegate::productionPlatform());
     delegate.applicationDidFinishLaunching();
     // The wallpaper change frequency runs the random change, as the status menu does.
-    muralis::WallpaperChangeTimer changeTimer(services.settings(), services.scheduler(),
+    muralis::WallpaperChangeTimer changeTimer(services.settings(), services.defaults(), services.scheduler(),
                                               services.randomWallpaperChange());
     scene.createMainWindow();
     return QApplication::exec();

@@ -293,6 +293,11 @@ void SettingsManager::loadSettings()
 
 void SettingsManager::saveSettings()
 {
+    writeSettings();
+}
+
+std::optional<QString> SettingsManager::writeSettings()
+{
     m_defaults.setValue(wallpaperChangeFrequencyKey, rawValue(m_wallpaperChangeFrequency));
     m_defaults.setValue(wallpaperChangeModeKey, rawValue(m_wallpaperChangeMode));
     QStringList sources;
@@ -316,8 +321,9 @@ void SettingsManager::saveSettings()
     m_defaults.setValue(improvedMenuBarSyncKey, m_improvedMenuBarSync);
 
     qInfo().noquote() << kLogPrefix << "Dock icon management is now handled by AppDelegate window lifecycle";
-    updateLaunchAtLogin();
+    std::optional<QString> loginItemError = updateLaunchAtLogin();
     m_center.post(NotificationNames::intelligentWallpaperControlChanged);
+    return loginItemError;
 }
 
 // MARK: - The API key

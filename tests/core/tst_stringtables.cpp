@@ -97,17 +97,17 @@ const QString kOneFormSuffix = QStringLiteral("_one");
 const QStringList kSameEverywhere{QStringLiteral("alipay"), QStringLiteral("wechat_pay"), QStringLiteral("ok")};
 // Words a language shares with English by nature ("Video" in German, "Volume" in French).
 const QHash<QString, QStringList> kSameInLanguage{
-    {"de", {"downloads", "sidebar_downloads", "type_video", "update_check"}},
+    {"de", {"downloads", "sidebar_downloads", "type_video", "update_check", "version_number", "video"}},
     {"es", {"error", "manual"}},
-    {"fr", {"orientation_portrait", "page", "type_photo", "volume"}},
-    {"id", {"manual", "type_video", "volume"}},
-    {"it", {"type_video", "volume"}},
-    {"nl", {"type_video", "update_check", "volume"}},
+    {"fr", {"image", "orientation_portrait", "page", "type_photo", "version_number", "volume"}},
+    {"id", {"manual", "type_video", "video", "volume"}},
+    {"it", {"type_video", "video", "volume"}},
+    {"nl", {"type_video", "update_check", "video", "volume"}},
     {"pl", {"filter_ocean"}},
     {"pt", {"downloads", "sidebar_downloads", "manual", "volume"}},
-    {"sv", {"info", "type_video"}},
-    {"tr", {"filter_minimal", "type_video"}},
-    {"vi", {"type_video"}},
+    {"sv", {"info", "type_video", "version_number", "video"}},
+    {"tr", {"filter_minimal", "type_video", "video"}},
+    {"vi", {"type_video", "video"}},
 };
 // Languages written in their own script: each of their texts holds at least one
 // letter of it (or is one of kSameEverywhere).

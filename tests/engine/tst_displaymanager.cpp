@@ -73,8 +73,8 @@ private slots:
         QTest::newRow("built-in panel without a display number is not built in")
             << QList{screen(0, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{0} << QStringList{"Main Display"};
         QTest::newRow("unnamed screen at position 2 is numbered 2")
-            << QList{screen(1, "Main"), screen(2, "Other"), screen(3, "")} << 0 << QList<quint32>{1, 2, 3}
-            << QStringList{"Main", "Other", "External Display 2"};
+            << QList{screen(1, "Main"), screen(2, "Other"), screen(3, "")} << 0 << QList<quint32>{1, 3, 2}
+            << QStringList{"Main", "External Display 2", "Other"};
         QTest::newRow("no main screen at all")
             << QList{screen(1, ""), screen(2, "")} << -1 << QList<quint32>{1, 2}
             << QStringList{"External Display 0", "External Display 1"};

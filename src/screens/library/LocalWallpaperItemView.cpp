@@ -121,11 +121,22 @@ void LocalWallpaperItemView::setWallpaper(const LocalWallpaperItem& wallpaper)
     m_wallpaper = wallpaper;
     if (!sameFile) {
         m_thumbnailImage = QImage();
-        m_thumbnailFailed = false;
-        if (m_wantsThumbnail)
-            loadThumbnail();
+        reload();
     }
     layoutOnCard();
+    update();
+}
+
+void LocalWallpaperItemView::reload()
+{
+    ++m_generation;
+    m_thumbnailLoading = false;
+    m_thumbnailFailed = false;
+    if (m_wantsThumbnail) {
+        setStatus(checkICloudStatus());
+        loadThumbnail();
+    }
+    updateChildren();
     update();
 }
 
@@ -189,6 +200,7 @@ void LocalWallpaperItemView::loadThumbnail()
     m_thumbnailLoading = true;
     m_thumbnailFailed = false;
     updateChildren();
+    const quint64 generation = m_generation;
     const QString path = m_wallpaper.imagePath;
     const bool video = m_wallpaper.isVideo;
     const QSize size = thumbnailPixelSize();
@@ -204,7 +216,9 @@ void LocalWallpaperItemView::loadThumbnail()
                 qInfo().noquote() << QStringLiteral("Error generating video thumbnail: ") + error;
             return frame;
         },
-        [this](QImage image) {
+        [this, generation](QImage image) {
+            if (generation != m_generation)
+                return;
             m_thumbnailLoading = false;
             m_thumbnailFailed = image.isNull();
             m_thumbnailImage = image;

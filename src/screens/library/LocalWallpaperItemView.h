@@ -55,6 +55,7 @@ public:
     iCloudStatus currentiCloudStatus() const { return m_status; }
     double downloadProgress() const { return m_downloadProgress; }
     bool hasThumbnail() const { return !m_thumbnailImage.isNull(); }
+    QImage thumbnailImage() const { return m_thumbnailImage; }
     bool isThumbnailLoading() const { return m_thumbnailLoading; }
     bool hasStatusTimer() const { return m_statusTimer.isValid(); }
     bool isSetButtonShown() const;
@@ -64,6 +65,9 @@ public:
     iCloudStatus checkICloudStatus() const;
     // Starts reading the picture for the card's size, on a worker; at most one at a time.
     void loadThumbnail();
+    // Reads the file's status and picture again (the file was replaced); the
+    // picture on show stays until the new one arrives.
+    void reload();
     void appearOnScreen() override;
 
 protected:
@@ -103,6 +107,7 @@ private:
     bool m_thumbnailLoading = false;
     bool m_thumbnailFailed = false;
     bool m_wantsThumbnail = false;   // the card was on screen: its picture is wanted
+    quint64 m_generation = 0;        // a reload makes earlier readings stale
     iCloudStatus m_status = iCloudStatus::unknown;
     double m_downloadProgress = 0.0;
     TaskHandle m_statusTimer;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QWidget>
 
@@ -69,6 +70,8 @@ public:
 
     // State the page keeps, for tests.
     std::optional<QString> selectedWallpaper() const { return m_selectedWallpaper; }
+    // A request to set the file at `path` runs: its card's set button waits for it.
+    bool isSettingWallpaper(const QString& path) const { return m_settingWallpapers.contains(path); }
     std::optional<LocalWallpaperItem> wallpaperToDelete() const { return m_deletion.record(); }
     bool showDeleteConfirmation() const { return m_deletion.isShown(); }
     bool isShowingICloudAlert() const;
@@ -115,6 +118,7 @@ private:
     LocalWallpapersModel* m_model = nullptr;
 
     std::optional<QString> m_selectedWallpaper;          // the path the sheet shows
+    QSet<QString> m_settingWallpapers;                   // the paths being set now
     DeleteConfirmationFlow<CustomLocalDeleteConfirmationView, LocalWallpaperItem> m_deletion;
     QString m_iCloudAlertMessage;
     QList<NotificationCenter::Token> m_tokens;

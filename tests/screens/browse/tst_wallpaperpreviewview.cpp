@@ -25,6 +25,7 @@
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersView.h"
 #include "screens/browse/PreviewRig.h"
+#include "support/OpenFiles.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -85,6 +86,7 @@ private slots:
     void fullScreenCloseButtonHidesItself();
     void customSizeDownloadsTheCoveringSize();
     void closingStopsEverything();
+    void closingStopsTheVideoTransfer();
     void creditHidesOnTheMediaAndStaysReachable();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
     void screenshots();
@@ -518,6 +520,51 @@ void TestWallpaperPreviewView::closingStopsEverything()
     rig.postProgress({{"wallpaperId", "video_46_small"}, {"progress", 0.3},
                       {"downloadStats", QVariant::fromValue(DownloadStats())}});
     rig.scheduler.advance(1000ms);
+}
+
+void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.video(47);
+    // A large video that trickles in: it would take many seconds.
+    HttpResponse slow = HttpResponse::bytes(QByteArray(8 * 1024 * 1024, 'v'), "video/mp4");
+    slow.pieceSize = 16 * 1024;
+    slow.pieceDelayMs = 10;
+    rig.server.route("GET", QUrl(item.originalUrl).path(), slow);
+    const QString downloadId = CacheManager::videoKey(item.id, "medium");
+    int posts = 0;
+    rig.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr, [&](const Notification& n) {
+        posts += n.userInfo.value(UserInfoKeys::wallpaperId).toString() == downloadId;
+    });
+    const QString videos = rig.app().cache().videoCacheDirectory();
+    const auto cacheFiles = [&] { return QDir(videos).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    const auto hasNotice = [&] {
+        for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
+            if (entry.key == "download_" + downloadId)
+                return true;
+        return false;
+    };
+
+    WallpaperPreviewView& sheet = rig.open(item);
+    // The partial file may have no name yet, but it is open.
+    QVERIFY(rig.pumpUntil([&] { return sheet.downloadProgress() > 0 && hasNotice() && openFilesIn(videos) > 0; }));
+    const int closedBefore = rig.server.closedConnections();
+    sheet.closeButton()->click();
+    QVERIFY(sheet.isClosed());
+
+    // The transfer ends with the sheet: the connection goes, the partial file and the notice too.
+    QVERIFY2(rig.pumpUntil([&] { return rig.server.closedConnections() > closedBefore; }, 3000),
+             "the transfer still runs");
+    QVERIFY(rig.pumpUntil([&] { return openFilesIn(videos) == 0 && !hasNotice(); }, 3000));
+    QVERIFY(cacheFiles().isEmpty());
+    // No progress is reported any more.
+    const int postsAfterClose = posts;
+    QTest::qWait(300);
+    rig.scheduler.advance(1000ms);
+    QCOMPARE(posts, postsAfterClose);
+    QVERIFY(cacheFiles().isEmpty());
+    QVERIFY(!hasNotice());
+    QVERIFY(!rig.app().cache().cachedVideoPlayer(item, "medium"));
 }
 
 void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()

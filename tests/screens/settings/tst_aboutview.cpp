@@ -235,7 +235,7 @@ void TestAboutView::checkShowsCheckingThenTheNewVersion()
     QVERIFY(rig.server.waitForRequests(1));
     QVERIFY(!card.checkButton()->isEnabled());
     QVERIFY(card.checkButton()->isBusy());
-    QCOMPARE(card.checkButton()->text(), QStringLiteral("checking_update"));
+    QCOMPARE(card.checkButton()->text(), QStringLiteral("Checking..."));
     QVERIFY(card.notesPlaceholderLabel()->isVisible());
 
     // Showing the page again while that check runs starts another one: it is still due.
