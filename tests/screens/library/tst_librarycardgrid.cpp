@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace muralis;
@@ -16,7 +17,7 @@ struct Record {
 class TestCard final : public LibraryCard {
 public:
     explicit TestCard(const Record& record)
-        : LibraryCard(Look{}, {}, nullptr)
+        : LibraryCard(Look{}, {}, {}, nullptr)
         , record(record)
     {
     }
