@@ -22,14 +22,12 @@ constexpr qreal kPlaceholderSymbolSize = 24;
 
 LibraryCircleButton::Look redownloadLook()
 {
-    LibraryCircleButton::Look look;
-    look.symbol = QStringLiteral("arrow.clockwise");
-    look.diameter = 32;
-    look.fill = Palette::withOpacity(Palette::orange(), 0.2);
-    look.hoverFill = Palette::orange();
-    look.symbolColor = Palette::orange();
-    look.hoverSymbolColor = Qt::white;
-    return look;
+    return {.symbol = QStringLiteral("arrow.clockwise"),
+            .diameter = 32,
+            .fill = Palette::withOpacity(Palette::orange(), 0.2),
+            .hoverFill = Palette::orange(),
+            .symbolColor = Palette::orange(),
+            .hoverSymbolColor = Qt::white};
 }
 
 DownloadedItemView::PictureSource sourceOf(DownloadedThumbnails::Local::Source source)

@@ -10,7 +10,6 @@
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
 #include "screens/library/DownloadedItemView.h"
-#include "screens/library/LibraryServices.h"
 
 #include <QLabel>
 
@@ -32,23 +31,20 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     addFilterChips(keys, ChipType::download, int(DownloadFilters::allCases().indexOf(m_selectedFilter)),
                    [this](int index) { setSelectedFilter(DownloadFilters::allCases().at(index)); });
 
-    const LibraryServices services = LibraryServices::from(m_services);
-    auto cards = std::make_unique<CardGrid>(
-        QStringLiteral("downloadsScroll"), contentArea(),
-        CardGrid::Hooks{
-            [](const DownloadedItem& item) { return item.id; },
-            [this, services](const DownloadedItem& item) {
-                const QString id = item.id;
-                return new DownloadedItemView(services, item, [this, id] { openPreview(id); },
-                                              [this, id] { askToDelete(id); });
-            },
-            [](DownloadedItemView* card, const DownloadedItem& item) {
-                card->setItem(item);
-                return true;
-            },
-            [this] { return showsGrid(); }});
-    m_cards = cards.get();
-    placeCardGrid(std::move(cards));
+    m_cards = placeCardGrid<CardGrid>(
+        QStringLiteral("downloadsScroll"),
+        {.key = [](const DownloadedItem& item) { return item.id; },
+         .make =
+             [this](const DownloadedItem& item) {
+                 const QString id = item.id;
+                 return new DownloadedItemView(cardServices(), item, [this, id] { openPreview(id); },
+                                               [this, id] { askToDelete(id); });
+             },
+         .refresh =
+             [](DownloadedItemView* card, const DownloadedItem& item) {
+                 card->setItem(item);
+                 return true;
+             }});
 
     DataManager& library = m_services.library();
     connect(&library, &DataManager::downloadedItemsChanged, this, [this] {

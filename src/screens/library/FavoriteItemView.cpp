@@ -24,20 +24,19 @@ constexpr qreal kTitle2Size = 17;
 
 LibraryCard::Look favoriteLook()
 {
-    LibraryCard::Look look;
-    look.hoverScale = FavoriteItemView::HoverScale;
-    look.restingShadowOpacity = 0.1;
-    look.hoveredShadowOpacity = 0.2;
-    look.restingShadowRadius = 5;
-    look.hoveredShadowRadius = 10;
-    look.restingShadowOffsetY = 2;
-    look.hoveredShadowOffsetY = 5;
-    look.easeDurationMs = FavoriteItemView::HoverDurationMs;
-    look.hasDeleteButton = false;
-    look.panelFadesOut = true;
-    look.spinnerColor = LibraryCard::white(0.8);
-    look.spinnerScale = FavoriteItemView::SpinnerScale;
-    return look;
+    // Grows less, on an ease instead of the spring, and has no delete button.
+    return {.hoverScale = FavoriteItemView::HoverScale,
+            .restingShadowOpacity = 0.1,
+            .hoveredShadowOpacity = 0.2,
+            .restingShadowRadius = 5,
+            .hoveredShadowRadius = 10,
+            .restingShadowOffsetY = 2,
+            .hoveredShadowOffsetY = 5,
+            .easeDurationMs = FavoriteItemView::HoverDurationMs,
+            .hasDeleteButton = false,
+            .panelFadesOut = true,
+            .spinnerColor = LibraryCard::white(0.8),
+            .spinnerScale = FavoriteItemView::SpinnerScale};
 }
 
 // An address the card asks for at all: a whole URL with a scheme and a host.

@@ -9,7 +9,6 @@
 #include "core/LocalizationManager.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/library/FavoriteItemView.h"
-#include "screens/library/LibraryServices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,29 +36,26 @@ FavoritesView::FavoritesView(PageContext& context, QWidget* parent)
     m_countLabel->setObjectName(QStringLiteral("favoritesCount"));
     headerRow()->addWidget(m_countLabel, 0, Qt::AlignVCenter);
 
-    const LibraryServices services = LibraryServices::from(m_services);
-    auto cards = std::make_unique<CardGrid>(
-        QStringLiteral("favoritesScroll"), contentArea(),
-        CardGrid::Hooks{
-            [](const FavoriteItem& favorite) { return favorite.id; },
-            [this, services](const FavoriteItem& favorite) {
-                const QString id = favorite.id;
-                return new FavoriteItemView(services, favorite, [this, id] {
-                    for (const FavoriteItem& current : m_services.library().favoriteItems())
-                        if (current.id == id) {
-                            openPreview(current);
-                            return;
-                        }
-                });
-            },
-            [](FavoriteItemView* card, const FavoriteItem& favorite) {
-                card->setFavoriteItem(favorite);
-                return true;
-            },
-            [this] { return showsGrid(); }},
+    m_cards = placeCardGrid<CardGrid>(
+        QStringLiteral("favoritesScroll"),
+        {.key = [](const FavoriteItem& favorite) { return favorite.id; },
+         .make =
+             [this](const FavoriteItem& favorite) {
+                 const QString id = favorite.id;
+                 return new FavoriteItemView(cardServices(), favorite, [this, id] {
+                     for (const FavoriteItem& current : m_services.library().favoriteItems())
+                         if (current.id == id) {
+                             openPreview(current);
+                             return;
+                         }
+                 });
+             },
+         .refresh =
+             [](FavoriteItemView* card, const FavoriteItem& favorite) {
+                 card->setFavoriteItem(favorite);
+                 return true;
+             }},
         GridPaddingY);
-    m_cards = cards.get();
-    placeCardGrid(std::move(cards));
 
     connect(&m_services.library(), &DataManager::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
     updateFavorites();

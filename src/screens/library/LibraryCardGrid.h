@@ -28,13 +28,14 @@ public:
         // Hands a kept card its record's newer state; false when the card cannot
         // show that record, and a new card takes its place.
         std::function<bool(Card*, const Record&)> refresh;
-        // Whether the page shows the grid now (only then are cards told they appear).
-        std::function<bool()> showsGrid;
     };
 
-    // The scroll area is named `scrollName` and made a child of `parent`.
-    LibraryCardGrid(const QString& scrollName, QWidget* parent, Hooks hooks, int paddingY = LibraryGridView::PaddingY)
-        : LibraryGridArea(scrollName, parent, hooks.showsGrid, paddingY)
+    // The scroll area is named `scrollName` and made a child of `parent`;
+    // `showsGrid` says whether the page shows the grid now (only then are cards
+    // told they appear).
+    LibraryCardGrid(const QString& scrollName, QWidget* parent, Hooks hooks, std::function<bool()> showsGrid,
+                    int paddingY = LibraryGridView::PaddingY)
+        : LibraryGridArea(scrollName, parent, std::move(showsGrid), paddingY)
         , m_hooks(std::move(hooks))
     {
     }

@@ -30,6 +30,7 @@ LibraryPage::LibraryPage(PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_services(context.services())
+    , m_cardServices(LibraryServices::from(m_services))
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -124,7 +125,7 @@ void LibraryPage::selectChip(int index)
         m_chips.at(i)->setSelected(i == index);
 }
 
-void LibraryPage::placeCardGrid(std::unique_ptr<LibraryGridArea> grid)
+void LibraryPage::placeGridArea(std::unique_ptr<LibraryGridArea> grid)
 {
     m_grid = std::move(grid);
     m_contentStack->addWidget(m_grid->scrollArea());

@@ -2,6 +2,8 @@
 
 #include "app/components/FilterChip.h"
 #include "platform/Scheduler.h"
+#include "screens/library/LibraryGridView.h"
+#include "screens/library/LibraryServices.h"
 
 #include <QFont>
 #include <QList>
@@ -21,7 +23,6 @@ namespace muralis {
 
 class AppServices;
 class LibraryGridArea;
-class LibraryGridView;
 class LoadingView;
 class PageContext;
 class SymbolView;
@@ -85,9 +86,20 @@ protected:
     QVBoxLayout* column() const { return m_column; }
     // Where the card grid's scroll area belongs.
     QWidget* contentArea() const { return m_contentArea; }
-    // Takes the page's card grid (made with contentArea() as its parent and
-    // showsGrid() as its hook) into the content.
-    void placeCardGrid(std::unique_ptr<LibraryGridArea> grid);
+    // Makes the page's card grid (a LibraryCardGrid) with its scroll area named
+    // `scrollName`, and takes it into the content: its cards are told they appear
+    // only while the page shows the grid.
+    template <class Grid>
+    Grid* placeCardGrid(const QString& scrollName, typename Grid::Hooks hooks, int paddingY = LibraryGridView::PaddingY)
+    {
+        auto grid = std::make_unique<Grid>(scrollName, m_contentArea, std::move(hooks), [this] { return showsGrid(); },
+                                           paddingY);
+        Grid* placed = grid.get();
+        placeGridArea(std::move(grid));
+        return placed;
+    }
+    // The services the page's cards work with.
+    const LibraryServices& cardServices() const { return m_cardServices; }
     // Whether the grid is the content on show.
     bool showsGrid() const;
 
@@ -109,6 +121,9 @@ protected:
 
 private:
     QWidget* buildEmptyState(const QString& name, const EmptyStateLook& look);
+    void placeGridArea(std::unique_ptr<LibraryGridArea> grid);
+
+    LibraryServices m_cardServices;
 
     QVBoxLayout* m_column = nullptr;
     QWidget* m_header = nullptr;

@@ -14,7 +14,6 @@
 #include "platform/FilePanels.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 #include "screens/library/LibraryActions.h"
-#include "screens/library/LibraryServices.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
 
@@ -91,30 +90,27 @@ void LocalWallpapersView::buildLayout()
     connect(m_emptyStateButton, &QAbstractButton::clicked, this, [this] { chooseFolder(); });
     addToEmptyState(m_emptyStateButton, EmptyButtonSpacing);
 
-    auto cards = std::make_unique<CardGrid>(
-        QStringLiteral("localScroll"), contentArea(),
-        CardGrid::Hooks{
-            [](const LocalWallpaperItem& item) { return item.imagePath; },
-            [this](const LocalWallpaperItem& item) {
-                const QString path = item.imagePath;
-                return new LocalWallpaperItemView(
-                    LibraryServices::from(m_services), item, [this, path] { openPreview(path); },
-                    [this, path] { askToDelete(path); },
-                    [this, path] {
-                        if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
-                            setAsWallpaper(*record);
-                    },
-                    [this](const QString& message) { showICloudAlert(message); });
-            },
-            [](LocalWallpaperItemView* card, const LocalWallpaperItem& item) {
-                if (!sameFile(card->wallpaper(), item))
-                    return false;
-                card->setWallpaper(item);   // the same file, perhaps at another position
-                return true;
-            },
-            [this] { return showsGrid(); }});
-    m_cards = cards.get();
-    placeCardGrid(std::move(cards));
+    m_cards = placeCardGrid<CardGrid>(
+        QStringLiteral("localScroll"),
+        {.key = [](const LocalWallpaperItem& item) { return item.imagePath; },
+         .make =
+             [this](const LocalWallpaperItem& item) {
+                 const QString path = item.imagePath;
+                 return new LocalWallpaperItemView(
+                     cardServices(), item, [this, path] { openPreview(path); }, [this, path] { askToDelete(path); },
+                     [this, path] {
+                         if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
+                             setAsWallpaper(*record);
+                     },
+                     [this](const QString& message) { showICloudAlert(message); });
+             },
+         .refresh =
+             [](LocalWallpaperItemView* card, const LocalWallpaperItem& item) {
+                 if (!sameFile(card->wallpaper(), item))
+                     return false;
+                 card->setWallpaper(item);   // the same file, perhaps at another position
+                 return true;
+             }});
 
     auto* zone = new QWidget(this);
     zone->setAttribute(Qt::WA_TranslucentBackground);
@@ -250,7 +246,7 @@ void LocalWallpapersView::setAsWallpaper(const LocalWallpaperItem& item)
     if (m_settingWallpapers.contains(path))
         return;   // one request per file at a time
     m_settingWallpapers.insert(path);
-    LibraryActions::setAsWallpaper(LibraryServices::from(m_services), path, this,
+    LibraryActions::setAsWallpaper(cardServices(), path, this,
                                    [this, path](bool) { m_settingWallpapers.remove(path); });
 }
 

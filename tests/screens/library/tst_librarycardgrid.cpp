@@ -49,8 +49,8 @@ struct GridRig {
                     return false;
                 card->record = r;
                 return true;
-            },
-            [this] { return showsGrid; }}};
+            }},
+        [this] { return showsGrid; }};
 
     GridRig()
     {
