@@ -293,11 +293,6 @@ void SettingsManager::loadSettings()
 
 void SettingsManager::saveSettings()
 {
-    writeSettings();
-}
-
-std::optional<QString> SettingsManager::writeSettings()
-{
     m_defaults.setValue(wallpaperChangeFrequencyKey, rawValue(m_wallpaperChangeFrequency));
     m_defaults.setValue(wallpaperChangeModeKey, rawValue(m_wallpaperChangeMode));
     QStringList sources;
@@ -321,9 +316,9 @@ std::optional<QString> SettingsManager::writeSettings()
     m_defaults.setValue(improvedMenuBarSyncKey, m_improvedMenuBarSync);
 
     qInfo().noquote() << kLogPrefix << "Dock icon management is now handled by AppDelegate window lifecycle";
-    std::optional<QString> loginItemError = updateLaunchAtLogin();
+    if (updateLaunchAtLogin())
+        adoptLoginItemState();
     m_center.post(NotificationNames::intelligentWallpaperControlChanged);
-    return loginItemError;
 }
 
 // MARK: - The API key

@@ -122,7 +122,8 @@ public:
     // their defaults. The API key arrives from the keyring later (apiKeyLoadFinished).
     void loadSettings();
     // Writes all settings, applies the login item and posts
-    // "IntelligentWallpaperControlChanged".
+    // "IntelligentWallpaperControlChanged". When the login item cannot be made or
+    // removed, `launchAtLogin` goes back to what the login item is, with a notice.
     void saveSettings();
 
     // Folder, login-item and cache operations.
@@ -132,8 +133,7 @@ public:
     std::optional<QString> updateLaunchAtLogin();
     // The launch-at-login switch: takes the new value and saves (which makes or
     // removes the login item). When the login item cannot be changed, the setting
-    // goes back to its former value, stored so, an error notice tells the user, and
-    // the result is false.
+    // goes back (see saveSettings) and the result is false.
     bool changeLaunchAtLogin(bool enabled);
     // Lets the user choose the folder in an open panel; a new folder is saved and
     // made, and a new local folder is announced ("localWallpaperPathChanged") in a
@@ -187,8 +187,9 @@ signals:
 
 private:
     bool readBoolean(const QString& key, bool fallback);
-    // saveSettings(), giving the login item's error.
-    std::optional<QString> writeSettings();
+    // The login item could not follow `launchAtLogin`: the setting takes the login
+    // item's state, in memory and stored, and an error notice tells the user.
+    void adoptLoginItemState();
     void loadApiKey();
     void storeApiKey();
     void removePlainApiKeyCopy();

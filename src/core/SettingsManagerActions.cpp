@@ -111,18 +111,20 @@ std::optional<QString> SettingsManager::updateLaunchAtLogin()
 
 bool SettingsManager::changeLaunchAtLogin(bool enabled)
 {
-    const bool before = m_launchAtLogin;
-    if (enabled == before)
+    if (enabled == m_launchAtLogin)
         return true;
     setLaunchAtLogin(enabled);
-    if (!writeSettings())
-        return true;
-    // The login item is as it was: so is the setting, in memory and stored. The
-    // login item is not asked again.
-    setLaunchAtLogin(before);
-    m_defaults.setValue(launchAtLoginKey, before);
+    saveSettings();
+    return m_launchAtLogin == enabled;
+}
+
+void SettingsManager::adoptLoginItemState()
+{
+    // Only the setting is written: the login item is not asked again.
+    const bool actual = m_loginItems.isEnabled();
+    setLaunchAtLogin(actual);
+    m_defaults.setValue(launchAtLoginKey, actual);
     m_notices.showError(L(QStringLiteral("launch_at_login_failed")));
-    return false;
 }
 
 bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&))

@@ -83,6 +83,7 @@ private slots:
     void loginItemFailureIsLoggedAndKeepsTheSetting();
     void launchSwitchGoesBackWhenTheLoginItemFails_data();
     void launchSwitchGoesBackWhenTheLoginItemFails();
+    void saveThatCannotMakeTheLoginItemTurnsTheSettingOff();
     void autostartEntryFollowsTheSetting();
     void execArgumentsAreQuoted_data();
     void execArgumentsAreQuoted();
@@ -289,6 +290,20 @@ void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
     QCOMPARE(f.loginItems.enabled, enabling);
     QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(enabling));
     QCOMPARE(f.errorNotices().size(), 1);
+}
+
+// The save of every start, on a first start where the autostart folder cannot be
+// written: the setting says what is true, and the user is told.
+void TestSettingsActions::saveThatCannotMakeTheLoginItemTurnsTheSettingOff()
+{
+    Fixture f;
+    QVERIFY(f.settings->launchAtLogin());
+    f.loginItems.failure = QStringLiteral("Cannot create the folder");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
+    f.settings->saveSettings();
+    QVERIFY(!f.settings->launchAtLogin());
+    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(false));
+    QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
 }
 
 void TestSettingsActions::autostartEntryFollowsTheSetting()

@@ -102,10 +102,10 @@ const QHash<QString, QStringList> kSameInLanguage{
     {"fr", {"image", "orientation_portrait", "page", "type_photo", "version_number", "volume"}},
     {"id", {"manual", "type_video", "video", "volume"}},
     {"it", {"type_video", "video", "volume"}},
-    {"nl", {"type_video", "update_check", "video", "volume"}},
+    {"nl", {"half_framerate", "type_video", "update_check", "video", "volume"}},
     {"pl", {"filter_ocean"}},
     {"pt", {"downloads", "sidebar_downloads", "manual", "volume"}},
-    {"sv", {"info", "type_video", "version_number", "video"}},
+    {"sv", {"full_framerate", "info", "type_video", "version_number", "video"}},
     {"tr", {"filter_minimal", "type_video", "video"}},
     {"vi", {"type_video", "video"}},
 };

@@ -141,7 +141,7 @@ void WallpaperPreviewView::buildParts()
     m_progress = new DownloadProgressPanel(scheduler, this);
 
     if (m_wallpaper.isVideo) {
-        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library(), scheduler, this);
+        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library(), m_services.displays(), scheduler, this);
         connect(m_videoBox, &PreviewVideoBox::clicked, this, &WallpaperPreviewView::dismiss);
         connect(m_videoBox, &PreviewVideoBox::hoveredChanged, this, [this](bool hovered) {
             m_isVideoHovered = hovered;

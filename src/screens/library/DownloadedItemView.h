@@ -49,8 +49,12 @@ protected:
     void paintFace(QPainter& painter, const QRectF& card) override;
     void thumbnailWanted() override;
     std::optional<InfoPanel> infoPanel() const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether the picture on show was read from a file for a card smaller than
+    // this one is now, so that drawing it would blur it.
+    bool localPictureTooSmall() const;
     void fetchRemotePicture(quint64 generation);
     void setVideoError(bool error);
     void paintPlaceholder(QPainter& painter, const QRectF& card);
@@ -63,6 +67,7 @@ private:
     bool m_loaded = false;           // a reading ran (or runs) for the current record
     bool m_settingWallpaper = false;
     quint64 m_generation = 0;        // a reload makes earlier readings stale
+    QSize m_readSize;                // the card's device pixels the last local reading covered
 };
 
 } // namespace muralis

@@ -25,6 +25,7 @@
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersView.h"
 #include "screens/browse/PreviewRig.h"
+#include "support/LogCapture.h"
 #include "support/OpenFiles.h"
 #include "support/TestMain.h"
 
@@ -87,6 +88,7 @@ private slots:
     void customSizeDownloadsTheCoveringSize();
     void closingStopsEverything();
     void closingStopsTheVideoTransfer();
+    void resolutionMarksAreNotWorkedOutPerFrame();
     void creditHidesOnTheMediaAndStaysReachable();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
     void screenshots();
@@ -565,6 +567,53 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     QVERIFY(cacheFiles().isEmpty());
     QVERIFY(!hasNotice());
     QVERIFY(!rig.app().cache().cachedVideoPlayer(item, "medium"));
+}
+
+// The check marks follow the library's downloads and the screens, and are not
+// worked out again for each frame of the playing video (working out the rendition
+// of an "original" download writes several log lines).
+void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
+{
+    PreviewRig rig;
+    const WallpaperItem video = rig.video(53);
+    std::optional<QSize> mainScreen = QSize(1920, 1200);
+    rig.app().library().setMainScreenPixels([&] { return mainScreen; });
+    QVERIFY(rig.download(video, "original"));
+    WallpaperPreviewView& sheet = rig.open(video);
+    QVERIFY(rig.mediaShown());
+    VideoResolutionOverlay* overlay = sheet.videoBox()->resolutionOverlay();
+    const auto markedLabels = [&] {
+        QStringList labels;
+        for (const VideoResolutionOverlay::Row& row : overlay->shownRows())
+            if (overlay->isMarked(row))
+                labels << row.label;
+        return labels;
+    };
+    // On a screen, "original" fetched the largest rendition.
+    QCOMPARE(markedLabels(), QStringList{"3840×2160"});
+
+    LogCapture log;
+    const QString choiceLine = QStringLiteral("获取视频最佳URL");
+    QVERIFY(rig.pumpUntil([&] { return sheet.videoBox()->videoView()->hasFrame(); }));
+    for (int frame = 0; frame < 48; ++frame)
+        overlay->repaint();
+    QTest::qWait(200);   // frames of the playing video
+    QCOMPARE(log.count(choiceLine), 0);
+
+    // A new download (the item's one record) moves the mark, and so does another screen.
+    QVERIFY(rig.download(video, "small"));
+    QCOMPARE(markedLabels(), QStringList{"960×540"});
+    QVERIFY(rig.download(video, "original"));
+    QCOMPARE(markedLabels(), QStringList{"3840×2160"});
+    // Without a main screen "original" means the first rendition listed.
+    mainScreen.reset();
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1280, 720})});
+    QCOMPARE(markedLabels(), QStringList{"1920×1080"});
+    const int afterChanges = log.count(choiceLine);
+    QVERIFY(afterChanges > 0);
+    for (int frame = 0; frame < 48; ++frame)
+        overlay->repaint();
+    QCOMPARE(log.count(choiceLine), afterChanges);
 }
 
 void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()

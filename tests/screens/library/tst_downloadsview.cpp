@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <cmath>
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -115,6 +117,7 @@ private slots:
     void filtersAndEmptyStates_data();
     void filtersAndEmptyStates();
     void gridFollowsTheStoreByRecord();
+    void picturesCoverTheCardsDevicePixels();
     void cardOfAVideoDownloadedAgainIsReadAgain();
     void tapOpensThePreviewOfThatRecord();
     void deletesAfterConfirmation_data();
@@ -185,6 +188,25 @@ void TestDownloadsView::filtersAndEmptyStates()
         QCOMPARE(page.emptyCaption()->text(), "Wallpapers you download will show up here");
     } else {
         QCOMPARE(r.shownIds(), shown);
+    }
+}
+
+// The page builds its cards before it is laid out, when they are tiny: each card
+// reads its picture again at its real size, so none is drawn blown up.
+void TestDownloadsView::picturesCoverTheCardsDevicePixels()
+{
+    PageRig r({"photo_1", "photo_2", "video_3"});
+    DownloadsView& page = r.show();
+    QVERIFY(r.picturesLoaded());
+    QCOMPARE(page.shownCards().size(), 3);
+    for (DownloadedItemView* card : page.shownCards()) {
+        const qreal dpr = card->devicePixelRatioF();
+        const QSize needed(int(std::ceil(card->cardSize().width() * dpr)), int(std::ceil(card->cardSize().height() * dpr)));
+        QVERIFY(needed.width() > 200);
+        QVERIFY(r.d.rig.pumpUntil([&] {
+            const QSize shown = card->thumbnailImage().size();
+            return !card->isThumbnailLoading() && shown.width() >= needed.width() && shown.height() >= needed.height();
+        }));
     }
 }
 

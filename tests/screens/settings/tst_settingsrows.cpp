@@ -124,6 +124,8 @@ private slots:
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
+    void energyAndFrameRateChoicesFitTheirPickerInEveryLanguage_data();
+    void energyAndFrameRateChoicesFitTheirPickerInEveryLanguage();
 };
 
 void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
@@ -201,7 +203,7 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
 
     QCOMPARE(rig.row<OptionPickerRow>("WallpaperChangeFrequencySetting")->picker()->currentData().toInt(),
              int(WallpaperChangeFrequency::every6Hours));
-    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("1/8 Frame Rate"));
+    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("Eighth"));
     auto* sources = rig.row<WallpaperSourceSetting>("WallpaperSourceSetting");
     QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
@@ -620,7 +622,35 @@ void TestSettingsRows::menusListTheirOptionsInOrder()
     QCOMPARE(texts("CacheCleanupFrequencySetting"), (QStringList{"Never", "Daily", "Weekly", "Monthly"}));
     QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"Off", "Balanced", "Aggressive"}));
     QCOMPARE(texts("VideoFrameRateSetting"),
-             (QStringList{"Full Frame Rate", "1/2 Frame Rate", "1/4 Frame Rate", "1/8 Frame Rate"}));
+             (QStringList{"Full", "Half", "Quarter", "Eighth"}));
+}
+
+// A picker shows its choice cut short when the text is wider than the picker: in
+// every language each choice of the energy and frame-rate menus reads whole.
+void TestSettingsRows::energyAndFrameRateChoicesFitTheirPickerInEveryLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+void TestSettingsRows::energyAndFrameRateChoicesFitTheirPickerInEveryLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    SettingsPageRig rig;
+    rig.app().localization().setLanguage(language);
+    rig.showPage();
+    QStringList cut;
+    for (const char* name : {"EnergySavingModeSetting", "VideoFrameRateSetting"}) {
+        const OptionPickerRow* row = rig.row<OptionPickerRow>(name);
+        const MenuPicker* picker = row->picker();
+        // The room the picker leaves for its text beside the chevron.
+        const qreal room = MenuPicker::textWidth(picker->width());
+        for (const QString& text : row->optionTexts())
+            if (picker->fontMetrics().horizontalAdvance(text) > room)
+                cut << text;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 }
 
 MURALIS_TEST_MAIN(TestSettingsRows)

@@ -7,6 +7,7 @@
 #include "screens/settings/UpdateSettingsView.h"
 #include "support/ServicesRig.h"
 
+#include <QLabel>
 #include <QPointer>
 
 using namespace muralis;
@@ -39,6 +40,8 @@ class TestUpdateSettingsView : public QObject {
 private slots:
     void initTestCase() { Motion::setEnabled(false); }
     void showsItsPartsAtItsSize();
+    void textsFitTheFixedSizeInEveryLanguage_data();
+    void textsFitTheFixedSizeInEveryLanguage();
     void switchShowsTheFrequencyAndSavesEachChange();
     void eachNewFrequencySavesOnce_data();
     void eachNewFrequencySavesOnce();
@@ -55,12 +58,10 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
     QVERIFY(sheet->isWindow());
     QCOMPARE(sheet->windowModality(), Qt::WindowModal);
     const QStringList texts = visibleTexts(sheet);
-    for (const char* text : {"Update Settings", "Automatic Update Check",
-                             "Look for new versions in the background at the chosen frequency", "Check Frequency",
-                             "How often Muralis looks for a new version", "About the Check",
-                             "Muralis asks its update service for the latest version",
-                             "No personal data is sent with the check",
-                             "The check runs in the background and takes only a moment"})
+    for (const char* text : {"Update Settings", "Automatic Update Check", "Look for new versions in the background",
+                             "Check Frequency", "How often Muralis looks for updates", "About the Check",
+                             "Asks the Muralis update service for new versions",
+                             "No personal data is sent with the check", "Runs quietly in the background"})
         QVERIFY2(texts.contains(QLatin1String(text)), text);
     QCOMPARE(sheet->doneButton()->text(), QStringLiteral("Done"));
     QCOMPARE(sheet->frequencyPicker()->titles(),
@@ -74,6 +75,30 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
             QVERIFY2(child->mapTo(sheet, QPoint(0, child->height())).y() <= sheet->height(), qPrintable(child->objectName()));
     // Opening saves nothing.
     QCOMPARE(saves.count, 0);
+}
+
+// The sheet keeps its size whatever the language and does not scroll: in every
+// language each text fits on its line, so no language needs more room than another.
+void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    SheetRig rig;
+    rig.app().localization().setLanguage(language);
+    UpdateSettingsView* sheet = rig.open();
+    QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        QVERIFY2(label->heightForWidth(label->width()) < 2 * QFontMetrics(label->font()).height(),
+                 qPrintable(label->text()));
+    }
 }
 
 void TestUpdateSettingsView::switchShowsTheFrequencyAndSavesEachChange()
