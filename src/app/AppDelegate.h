@@ -21,11 +21,8 @@
 
 namespace muralis {
 
-class ActivationPolicy;
 class AppServices;
 class PageRegistry;
-class SystemNotifier;
-class SystemTray;
 
 // The application's side beside the main window: the launch sequence, the status
 // item with its menu, finding, showing and centring the main window (or making one
@@ -53,23 +50,9 @@ public:
     static const QStringList acceptedLocalExtensions;
 
 
-    // What the delegate uses of the desktop and the process.
-    struct Platform {
-        SystemNotifier& notifier;
-        ActivationPolicy& activationPolicy;
-        SystemTray& tray;
-        Scheduler& scheduler;
-        NotificationCenter& center;
-        // Ends the program.
-        std::function<void()> terminate = &AppDelegate::quitEventLoop;
-        // A uniform random index below `count` (count > 0).
-        std::function<int(int count)> randomIndex = &AppDelegate::systemRandomIndex;
-    };
-    static Platform productionPlatform();
-
-    // The services come from `services`; a main window it makes shows `pages`.
-    // Both must outlive the delegate.
-    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, Platform platform,
+    // The services and the desktop's facilities come from `services`; a main window
+    // it makes shows `pages`. Both must outlive the delegate.
+    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages,
                 QString bundledVideo = wallpaperResource, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -140,8 +123,6 @@ private:
     };
     // Reads the folder; safe off the main thread.
     static LocalWallpaperListing listLocalWallpapers(const QString& folder);
-    static void quitEventLoop();
-    static int systemRandomIndex(int count);
     bool videoWallpapersRunning() const;
     // Runs `finished` once, when the catalogue's newest search has ended (at once when
     // it could not even start: no network, no key).
@@ -162,7 +143,6 @@ private:
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
-    Platform m_platform;
     QString m_bundledVideo;
 
     QPointer<QWidget> m_createdWindow;

@@ -174,7 +174,7 @@ void AppDelegate::updateDesktopIconsMenuItemState()
 void AppDelegate::languageDidChange()
 {
     QPointer<AppDelegate> self(this);
-    m_platform.scheduler.runOnMain(this, [self] {
+    m_services.scheduler().runOnMain(this, [self] {
         if (!self)
             return;
         self->setupStatusBarMenu();
@@ -186,7 +186,7 @@ void AppDelegate::languageDidChange()
 void AppDelegate::videoWallpaperStateDidChange()
 {
     QPointer<AppDelegate> self(this);
-    m_platform.scheduler.runOnMain(this, [self] {
+    m_services.scheduler().runOnMain(this, [self] {
         if (self)
             self->setupStatusBarMenu();
     });
@@ -270,7 +270,7 @@ void AppDelegate::toggleDesktopIcons()
 void AppDelegate::quitApplication()
 {
     qInfo().noquote() << kLogPrefix << "Quit from the status menu";
-    m_platform.terminate();
+    m_services.terminate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,7 +303,7 @@ void AppDelegate::searchCatalogue(const QString& query, qint64 perPage, std::fun
 
 void AppDelegate::postSystemNotification(const QString& text)
 {
-    m_platform.notifier.post(L(QStringLiteral("app_name")), text);
+    m_services.notifier().post(L(QStringLiteral("app_name")), text);
 }
 
 void AppDelegate::changeWallpaper()
@@ -324,7 +324,7 @@ void AppDelegate::changeWallpaper()
         if (chosen.contains(source))
             sources.append(source);
     }
-    const WallpaperSource source = sources.at(m_platform.randomIndex(int(sources.size())));
+    const WallpaperSource source = sources.at(m_services.randomIndex(int(sources.size())));
     if (source == WallpaperSource::local)
         setRandomLocalWallpaper();
     else
@@ -341,7 +341,7 @@ void AppDelegate::changeToRandomOnlineWallpaper()
     // Draw once: when the search has ended (at once when it could not start), and
     // after onlineSearchWait at the latest; a search that ends later is not this one's.
     QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
+    Scheduler& scheduler = m_services.scheduler();
     auto drawn = std::make_shared<bool>(false);
     auto draw = [self, drawn] {
         if (*drawn || !self)
@@ -364,7 +364,7 @@ void AppDelegate::setRandomOnlineWallpaper()
         m_services.notices().showError(L(QStringLiteral("cannot_get_online_wallpapers")));
         return;
     }
-    const WallpaperItem item = items.at(m_platform.randomIndex(int(items.size())));
+    const WallpaperItem item = items.at(m_services.randomIndex(int(items.size())));
     qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
     // The engine answers on the main thread in a later turn.
     QPointer<AppDelegate> self(this);
@@ -378,7 +378,7 @@ void AppDelegate::setRandomLocalWallpaper()
 {
     const QString folder = localFolderOf(m_services.settings().localWallpaperPath());
     // The folder may be large or on a slow disk: it is read off the main thread.
-    m_platform.scheduler.runInBackground(
+    m_services.scheduler().runInBackground(
         this, [folder] { return listLocalWallpapers(folder); },
         [this](LocalWallpaperListing listing) { setLocalWallpaperFrom(listing); });
 }
@@ -424,7 +424,7 @@ void AppDelegate::setLocalWallpaperFrom(const LocalWallpaperListing& listing)
         m_services.notices().showError(L(QStringLiteral("no_supported_wallpapers_found")));
         return;
     }
-    const QString chosen = listing.candidates.at(m_platform.randomIndex(int(listing.candidates.size())));
+    const QString chosen = listing.candidates.at(m_services.randomIndex(int(listing.candidates.size())));
     qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
     QPointer<AppDelegate> self(this);
     m_services.wallpapers().setLocalFileAsWallpaper(chosen, [self](bool success, std::optional<QString> message) {

@@ -48,14 +48,14 @@ struct FakeProgram {
     ServicesRig rig;
     FakeScheduler& scheduler = rig.scheduler;
     NotificationCenter& center = rig.center;
-    FakeSystemNotifier notifier;
-    FakeActivationPolicy policy;
-    FakeSystemTray tray{true};
+    FakeSystemNotifier& notifier = rig.notifier;
+    FakeActivationPolicy& policy = rig.policy;
+    FakeSystemTray& tray = rig.tray;
     PageRegistry pages;   // every page an empty panel
 
-    QStringList terminations;       // one entry per request to end the program
+    QStringList& terminations = rig.terminations;   // one entry per request to end the program
     QStringList modeNotifications;  // "appEnteredForegroundMode", "appEnteredBackgroundMode"
-    std::deque<int> draws;          // indices handed out by the random source, then 0
+    std::deque<int>& draws = rig.draws;             // indices handed out by the random source, then 0
     std::vector<std::unique_ptr<QWidget>> windows;
 
     AppServices& app() { return rig.app(); }
@@ -168,25 +168,10 @@ struct FakeProgram {
         return made;
     }
 
-    AppDelegate::Platform platform()
-    {
-        AppDelegate::Platform platform{notifier, policy, tray, scheduler, center};
-        platform.terminate = [this] { terminations.append(QStringLiteral("terminate")); };
-        platform.randomIndex = [this](int count) {
-            int index = 0;
-            if (!draws.empty()) {
-                index = draws.front();
-                draws.pop_front();
-            }
-            return std::min(index, count - 1);
-        };
-        return platform;
-    }
-
     std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
                                               QString video = AppDelegate::wallpaperResource)
     {
-        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, platform(), std::move(video));
+        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, std::move(video));
     }
 };
 

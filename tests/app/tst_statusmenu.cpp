@@ -260,12 +260,8 @@ private slots:
         program.settings().setWallpaperSources({WallpaperSource::online, WallpaperSource::local});
         program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
         program.loadResults({1});
-        AppDelegate::Platform platform = program.platform();
-        // The system's random source.
-        platform.randomIndex = AppDelegate::Platform{program.notifier, program.policy, program.tray, program.scheduler,
-                                                     program.center}
-                                   .randomIndex;
-        AppDelegate delegate({}, program.app(), program.pages, platform);
+        program.rig.systemRandom = true;
+        AppDelegate delegate({}, program.app(), program.pages);
         for (int i = 0; i < 400; ++i)
             delegate.changeWallpaper();
         program.scheduler.runPending();
