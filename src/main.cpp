@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     muralis::AppDelegate delegate(QApplication::arguments(), services, pages);
     delegate.applicationDidFinishLaunching();
     // The wallpaper change frequency runs the status menu's change request.
-    muralis::WallpaperChangeTimer changeTimer(services.settings(), services.scheduler(),
+    muralis::WallpaperChangeTimer changeTimer(services.settings(), services.defaults(), services.scheduler(),
                                               [&delegate] { delegate.changeWallpaper(); });
     scene.createMainWindow();
     return QApplication::exec();

@@ -7,20 +7,29 @@
 //   cmake --build build-release --target muralis bench_idle     (or: make bench)
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-release/bench/bench_idle [--seconds 20] [--program PATH] [--log FILE]
 //
-// The program gets a temporary home, a local catalogue server (30 photos with
-// thumbnails) and a stand-in tray: this process owns the X tray selection, so the
-// program's status item finds a tray and closing its window keeps it running.
+// Two starts are measured. The bare one: a temporary home, a local catalogue server
+// (30 photos with thumbnails) and a stand-in tray (this process owns the X tray
+// selection, so the program's status item finds a tray and closing its window keeps
+// it running). The desktop one, as a person's session starts it: a session bus of its
+// own with a keyring on it (gnome-keyring-daemon, unlocked, secrets only) that holds
+// the API key the user saved, a real tray host (trayer), and the stand-in catalogue
+// the fixture server serves (40 photos, 8 videos), with its first search shown.
 
 #include "support/CatalogueFixtures.h"
+#include "support/PrivateSessionBus.h"
 #include "support/ProcessFigures.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -47,6 +56,12 @@ constexpr int kSettleOpenMs = 10'000;    // launch screen, first search, thumbna
 constexpr int kSettleClosedMs = 5'000;
 constexpr int kSampleMs = 1'000;
 constexpr int kPhotos = 30;
+// The fixture server's catalogue (tests/support/fixture-server).
+constexpr int kStandInPhotos = 40;
+constexpr int kStandInVideos = 8;
+constexpr int kTrayWaitMs = 10'000;
+constexpr int kKeyringWaitMs = 10'000;
+const QByteArray kKeyringPassword = QByteArrayLiteral("idle-bench");
 const QString kWindowTitle = QStringLiteral("Muralis Dynamic Wallpaper");
 const QString kKey = QStringLiteral("idle0bench0key0000000000000000000000000000000000000001");
 
@@ -149,6 +164,27 @@ public:
         manager.data.data32[2] = m_trayWindow;
         xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
         xcb_flush(m_connection);
+        return owned;
+    }
+
+    // Gives the tray selection up, so a real tray host can take it.
+    void releaseTray()
+    {
+        if (!m_trayWindow)
+            return;
+        xcb_destroy_window(m_connection, m_trayWindow);
+        xcb_flush(m_connection);
+        m_trayWindow = 0;
+    }
+
+    // Whether some client owns the tray selection.
+    bool trayIsOwned()
+    {
+        const QByteArray selectionName = QByteArray("_NET_SYSTEM_TRAY_S") + QByteArray::number(m_screenNumber);
+        auto* owner = xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, atom(selectionName.constData())), nullptr);
+        const bool owned = owner && owner->owner != XCB_NONE;
+        std::free(owner);
         return owned;
     }
 
@@ -259,6 +295,157 @@ void print(const Figures& f)
     out().flush();
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The program's environment pointing at a catalogue server.
+void pointAtCatalogue(QProcessEnvironment& environment, const TestHttpServer& catalogue)
+{
+    environment.insert(QStringLiteral("MURALIS_CATALOGUE_PHOTO_BASE"), catalogue.url(QStringLiteral("/v1")).toString());
+    environment.insert(QStringLiteral("MURALIS_CATALOGUE_VIDEO_BASE"),
+                       catalogue.url(QStringLiteral("/videos")).toString());
+}
+
+// Starts the program, measures it with its window open and then closed to the tray,
+// and ends it. Adds the two rows; false when the window never came or did not close
+// to the tray.
+bool measureProgram(const QString& name, const QString& program, const QProcessEnvironment& environment,
+                    const QString& log, XClient& x, qint64 server, int seconds, QList<Figures>& rows)
+{
+    QProcess muralis;
+    muralis.setProcessEnvironment(environment);
+    muralis.setStandardOutputFile(log);
+    muralis.setStandardErrorFile(log, QIODevice::Append);
+    muralis.start(program, {});
+    if (!muralis.waitForStarted()) {
+        out() << "cannot start " << program << "\n";
+        return false;
+    }
+    xcb_window_t window = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (!window && waited.elapsed() < kWindowWaitMs && muralis.state() == QProcess::Running) {
+        runEventsFor(200);
+        window = x.findWindow(kWindowTitle);
+    }
+    if (!window) {
+        out() << "the main window did not appear; the program's log is in " << log << "\n";
+        stop(muralis);
+        return false;
+    }
+    runEventsFor(kSettleOpenMs);
+    rows << measure(name + QStringLiteral(", window open"), muralis.processId(), server, seconds);
+
+    x.close(window);
+    runEventsFor(kSettleClosedMs);
+    const bool closed = !x.isMapped(window) && muralis.state() == QProcess::Running;
+    rows << measure(name + (closed ? QStringLiteral(", in the tray") : QStringLiteral(", NOT in the tray")),
+                    muralis.processId(), server, seconds);
+    stop(muralis);
+    return closed;
+}
+
+// A session bus with an unlocked keyring on it, and a tray host on the X display, for
+// as long as the object lives.
+class DesktopSession {
+public:
+    explicit DesktopSession(const QProcessEnvironment& home) : m_environment(home) {}
+    ~DesktopSession()
+    {
+        stop(m_tray);
+        stop(m_keyring);
+        m_bus.stop();
+    }
+
+    // Empty when all came up, else what did not.
+    QString start(XClient& x)
+    {
+        if (!m_bus.start())
+            return QStringLiteral("no dbus-daemon");
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+
+        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (keyring.isEmpty())
+            return QStringLiteral("no gnome-keyring-daemon (Debian package gnome-keyring)");
+        m_keyring.setProcessEnvironment(m_environment);
+        m_keyring.setStandardOutputFile(QProcess::nullDevice());
+        m_keyring.setStandardErrorFile(QProcess::nullDevice());
+        // Unlocking with a password creates the login keyring, as a login does.
+        m_keyring.start(keyring, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                  QStringLiteral("--components=secrets")});
+        if (!m_keyring.waitForStarted())
+            return QStringLiteral("gnome-keyring-daemon did not start");
+        m_keyring.write(kKeyringPassword);
+        m_keyring.closeWriteChannel();
+        QDBusConnection bus = m_bus.connect(QStringLiteral("idle-bench"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
+            if (waited.elapsed() > kKeyringWaitMs || m_keyring.state() != QProcess::Running)
+                return QStringLiteral("the keyring did not come on the bus");
+            runEventsFor(100);
+        }
+
+        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        if (trayer.isEmpty())
+            return QStringLiteral("no trayer (Debian package trayer)");
+        x.releaseTray();
+        m_tray.setProcessEnvironment(m_environment);
+        m_tray.setStandardOutputFile(QProcess::nullDevice());
+        m_tray.setStandardErrorFile(QProcess::nullDevice());
+        m_tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                              QStringLiteral("--height"), QStringLiteral("24")});
+        if (!m_tray.waitForStarted())
+            return QStringLiteral("trayer did not start");
+        waited.restart();
+        while (!x.trayIsOwned()) {
+            if (waited.elapsed() > kTrayWaitMs || m_tray.state() != QProcess::Running)
+                return QStringLiteral("trayer did not take the tray");
+            runEventsFor(100);
+        }
+        return {};
+    }
+
+    QProcessEnvironment environment() const { return m_environment; }
+
+private:
+    QProcessEnvironment m_environment;
+    PrivateSessionBus m_bus;
+    QProcess m_keyring;
+    QProcess m_tray;
+};
+
+// Preferences as a user's who saved the key on an earlier run, before the key went
+// only into the keyring: the program moves it there as it starts, so the keyring
+// client is at work as in any start with a saved key.
+bool writePreferencesWithKey(const QString& configHome, const QString& key)
+{
+    const QString folder = configHome + QStringLiteral("/muralis");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/preferences.json"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject value{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("value"), key}};
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("PexelsApiKey"), value}}).toJson());
+    return true;
+}
+
+bool keyIsInKeyring(const QString& configHome)
+{
+    QFile file(configHome + QStringLiteral("/muralis/preferences.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    return root.value(QStringLiteral("ApiKeyInKeyring")).toObject().value(QStringLiteral("value")).toBool()
+        && !root.contains(QStringLiteral("PexelsApiKey"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -277,6 +464,7 @@ int main(int argc, char* argv[])
     };
     const int seconds = option(QStringLiteral("--seconds"), QString::number(kDefaultSeconds)).toInt();
     const QString program = option(QStringLiteral("--program"), QStringLiteral(MURALIS_PROGRAM));
+    const QString loadBefore = loadAverage();
 
     XClient x;
     if (!x.isConnected() || !x.ownTray()) {
@@ -285,12 +473,13 @@ int main(int argc, char* argv[])
     }
     const qint64 server = xServerPid();
 
-    // The local catalogue answers on its own thread, so its work is not the program's.
+    // The local catalogues answer on their own thread, so their work is not the program's.
     QThread serverThread;
     serverThread.start();
     QObject anchor;
     anchor.moveToThread(&serverThread);
     TestHttpServer* catalogue = nullptr;
+    TestHttpServer* standIn = nullptr;
     QMetaObject::invokeMethod(&anchor, [&] {
         catalogue = new TestHttpServer;
         CatalogueFixtures::serveMedia(*catalogue);
@@ -302,6 +491,8 @@ int main(int argc, char* argv[])
         QList<QJsonObject> videos{CatalogueFixtures::video(1, catalogue->url())};
         catalogue->route("GET", QStringLiteral("/videos/search"),
                          HttpResponse::json(CatalogueFixtures::videosPage(videos, 1, 15, 1)));
+        standIn = new TestHttpServer;
+        CatalogueFixtures::serveStandInCatalogue(*standIn, kStandInPhotos, kStandInVideos);
     }, Qt::BlockingQueuedConnection);
 
     QList<Figures> rows;
@@ -318,50 +509,58 @@ int main(int argc, char* argv[])
         stop(plain);
     }
 
-    QTemporaryDir home;
-    QProcessEnvironment environment = isolatedEnvironment(home.path());
-    environment.insert(QStringLiteral("MURALIS_DEFAULT_API_KEY"), kKey);
-    environment.insert(QStringLiteral("MURALIS_CATALOGUE_PHOTO_BASE"), catalogue->url(QStringLiteral("/v1")).toString());
-    environment.insert(QStringLiteral("MURALIS_CATALOGUE_VIDEO_BASE"),
-                       catalogue->url(QStringLiteral("/videos")).toString());
-    QProcess muralis;
-    muralis.setProcessEnvironment(environment);
-    const QString log = option(QStringLiteral("--log"), home.filePath(QStringLiteral("muralis.log")));
-    muralis.setStandardOutputFile(log);
-    muralis.setStandardErrorFile(log, QIODevice::Append);
-    muralis.start(program, {});
-    if (!muralis.waitForStarted()) {
-        out() << "cannot start " << program << "\n";
-        return 1;
+    const QString logOption = option(QStringLiteral("--log"), {});
+    bool ok = true;
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = isolatedEnvironment(home.path());
+        environment.insert(QStringLiteral("MURALIS_DEFAULT_API_KEY"), kKey);
+        pointAtCatalogue(environment, *catalogue);
+        const QString log = logOption.isEmpty() ? home.filePath(QStringLiteral("muralis.log")) : logOption;
+        ok = measureProgram(QStringLiteral("bare start"), program, environment, log, x, server, seconds, rows);
+        home.setAutoRemove(ok);
     }
-    xcb_window_t window = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (!window && waited.elapsed() < kWindowWaitMs && muralis.state() == QProcess::Running) {
-        runEventsFor(200);
-        window = x.findWindow(kWindowTitle);
-    }
-    if (!window) {
-        out() << "the main window did not appear; the program's log is in " << log << "\n";
-        home.setAutoRemove(false);
-        stop(muralis);
-        return 1;
-    }
-    runEventsFor(kSettleOpenMs);
-    rows << measure(QStringLiteral("Muralis, window open"), muralis.processId(), server, seconds);
 
-    x.close(window);
-    runEventsFor(kSettleClosedMs);
-    const bool closed = !x.isMapped(window) && muralis.state() == QProcess::Running;
-    rows << measure(closed ? QStringLiteral("Muralis, closed to the tray") : QStringLiteral("Muralis, NOT closed"),
-                    muralis.processId(), server, seconds);
-    stop(muralis);
+    QString keyring = QStringLiteral("not reached");
+    if (ok) {
+        QTemporaryDir home;
+        DesktopSession desktop(isolatedEnvironment(home.path()));
+        const QString failure = desktop.start(x);
+        if (!failure.isEmpty()) {
+            out() << "the desktop start could not be set up: " << failure << "; its home is " << home.path() << "\n";
+            home.setAutoRemove(false);
+            ok = false;
+        } else {
+            QProcessEnvironment environment = desktop.environment();
+            const QString configHome = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+            writePreferencesWithKey(configHome, kKey);
+            pointAtCatalogue(environment, *standIn);
+            const QString log = logOption.isEmpty() ? home.filePath(QStringLiteral("muralis.log"))
+                                                    : logOption + QStringLiteral(".desktop");
+            ok = measureProgram(QStringLiteral("desktop start"), program, environment, log, x, server, seconds, rows);
+            keyring = keyIsInKeyring(configHome) ? QStringLiteral("the key moved into it")
+                                                 : QStringLiteral("the key did NOT reach it");
+            ok = ok && keyIsInKeyring(configHome);
+            home.setAutoRemove(ok);
+        }
+    }
 
-    QMetaObject::invokeMethod(&anchor, [&] { delete catalogue; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&anchor, [&] {
+        delete catalogue;
+        delete standIn;
+    }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
 
-    out() << QStringLiteral("idle, %1 s each, 1280x854 window, %2 photos on the online page\n").arg(seconds).arg(kPhotos);
+    out() << QStringLiteral("idle, %1 s each, 1280x854 window; load average %2 before, %3 after\n")
+                 .arg(seconds)
+                 .arg(loadBefore, loadAverage());
+    out() << QStringLiteral("  bare start: %1 photos on the online page, a stand-in tray, no session bus\n").arg(kPhotos);
+    out() << QStringLiteral("  desktop start: session bus and keyring (%1), trayer, the stand-in catalogue "
+                            "(%2 photos, %3 videos)\n")
+                 .arg(keyring)
+                 .arg(kStandInPhotos)
+                 .arg(kStandInVideos);
     out() << QStringLiteral("  %1 %2   %3   %4     %5\n")
                  .arg(QStringLiteral("case"), -34)
                  .arg(QStringLiteral("CPU/core"), 9)
@@ -371,5 +570,5 @@ int main(int argc, char* argv[])
     for (const Figures& row : rows)
         print(row);
     out() << "  goals: at most 2 % of a core with the window open, nothing measurable and at most 80 MiB in the tray\n";
-    return closed ? 0 : 1;
+    return ok ? 0 : 1;
 }

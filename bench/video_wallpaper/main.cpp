@@ -300,9 +300,12 @@ int orchestrate(int playSeconds, int rounds)
                      [&] { return runMpv(mpv, clip, xserver.display, xPid, playSeconds); }, {}});
 
     const QString loadBefore = loadAverage();
-    for (int round = 0; round < rounds; ++round)
+    QStringList roundLoads;
+    for (int round = 0; round < rounds; ++round) {
         for (Row& row : rows)
             row.results.append(row.run());
+        roundLoads.append(loadAverage());
+    }
     const QString loadAfter = loadAverage();
 
     out() << "1080p30 H.264 clip of " << kClipSeconds << " s; each wallpaper row measured over " << playSeconds
@@ -343,15 +346,23 @@ int orchestrate(int playSeconds, int rounds)
               << number(median(late), 0) << " | " << number(median(irregular), 0) << " | "
               << number(median(loops), 0) << " |\n";
     }
-    // Two screens against one, round by round.
+    // One and two screens against the floor and each other, round by round, with the
+    // load average at the end of each round.
+    auto cpuPerSecond = [](const Values& v) { return (v.value("app") + v.value("x")) / v.value("seconds"); };
     QList<double> twoOverOne;
+    out() << "\n";
     for (qsizetype i = 0; i < rounds; ++i) {
+        const Values floor = rows.at(0).results.value(i);
         const Values one = rows.at(1).results.value(i), two = rows.at(2).results.value(i);
-        if (!one.isEmpty() && !two.isEmpty())
-            twoOverOne.append(((two.value("app") + two.value("x")) / two.value("seconds"))
-                              / ((one.value("app") + one.value("x")) / one.value("seconds")));
+        if (floor.isEmpty() || one.isEmpty() || two.isEmpty())
+            continue;
+        const double floorPerSecond = floor.value("app") / floor.value("seconds");
+        twoOverOne.append(cpuPerSecond(two) / cpuPerSecond(one));
+        out() << "round " << i + 1 << ": one screen " << number(cpuPerSecond(one) / floorPerSecond, 2)
+              << "× floor, two screens " << number(cpuPerSecond(two) / floorPerSecond, 2) << "× floor, two ÷ one "
+              << number(twoOverOne.last(), 2) << " (load average " << roundLoads.value(i) << ")\n";
     }
-    out() << "\ntwo screens ÷ one screen: " << number(median(twoOverOne), 2) << "\n";
+    out() << "\ntwo screens ÷ one screen: " << number(median(twoOverOne), 2) << " (median of the rounds)\n";
     out().flush();
     return 0;
 }

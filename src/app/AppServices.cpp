@@ -195,6 +195,9 @@ AppServices::AppServices(const AppPlatform& p)
 
     d->ownDisplays = std::make_unique<DisplayManager>(p.displays, p.scheduler);
     d->displays = d->ownDisplays.get();
+    // Screens without a name of their own are named in the interface language.
+    QObject::connect(d->localization, &LocalizationManager::currentLanguageChanged, d->displays,
+                     &DisplayManager::refreshDisplays);
     d->ownWindowMonitor = std::make_unique<WindowMonitorManager>(p.displays, p.windows, p.scheduler, p.center);
     d->windowMonitor = d->ownWindowMonitor.get();
     VideoWallpaperManager::Settings videoSettings;

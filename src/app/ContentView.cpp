@@ -11,11 +11,17 @@
 #include "app/components/LanguageChangeListener.h"
 #include "platform/ProcessSetup.h"
 
+#include <QBackingStore>
 #include <QDebug>
 #include <QHideEvent>
+#include <QPixmapCache>
 #include <QShowEvent>
 
 namespace muralis {
+
+namespace {
+constexpr QSize kHiddenBackingStoreSize{1, 1};
+} // namespace
 
 ContentView::ContentView(MenuItem initialItem, const PageRegistry& pages, PageContext& context, Scheduler& scheduler,
                          QWidget* parent)
@@ -135,8 +141,21 @@ void ContentView::hideEvent(QHideEvent* event)
     m_detail = nullptr;
     m_scheduler.runLater(memoryReleaseDelay, this, [this] {
         if (!isVisible())
-            releaseFreedMemory();
+            releaseHiddenWindowMemory();
     });
+}
+
+void ContentView::releaseHiddenWindowMemory()
+{
+    if (!window()->isVisible()) {
+        // The painted pieces kept for reuse (shadows, the logo) are drawn again on showing.
+        QPixmapCache::clear();
+        // The image the window is painted into (4 bytes a pixel, shared with the X
+        // server) shrinks to a pixel; the next paint sizes it to the window again.
+        if (QBackingStore* store = window()->backingStore(); store && store->size() != kHiddenBackingStoreSize)
+            store->resize(kHiddenBackingStoreSize);
+    }
+    releaseFreedMemory();
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -68,6 +68,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void releaseHiddenWindowMemory();
     void buildSidebar();
     void buildDetail();
     QWidget* makeSidebar();

@@ -3,6 +3,7 @@
 #include "core/SettingsOptions.h"
 #include "platform/Scheduler.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -11,33 +12,49 @@
 namespace muralis {
 
 class SettingsManager;
+class UserDefaults;
 
-// Changes the wallpaper on its own at the wallpaper change frequency: while the
-// frequency is not manual, runs the status menu's change request (which follows
-// the change mode and sources) once per interval, for as long as the program
-// runs. The interval starts again whenever the frequency changes.
+// Changes the wallpaper on its own at the wallpaper change frequency. The time of
+// the last automatic change is kept in the preferences, and the next change is due
+// one interval after it, across restarts too: a program started after that time
+// changes the wallpaper once at start, however many intervals it missed. While the
+// frequency or the change mode is manual, or no source is chosen, it does nothing.
+// It follows changes of those settings at once.
 class WallpaperChangeTimer final : public QObject {
     Q_OBJECT
 public:
+    // Preference entry: the date and time of the last automatic change.
+    static inline const QString lastChangeDateKey = QStringLiteral("LastAutomaticWallpaperChangeDate");
+    // The longest wait before the clock is read again, so that a change comes on time
+    // also after the computer slept.
+    static constexpr Scheduler::Duration recheckPeriod = std::chrono::minutes(10);
+
     // The time between two changes; none for manual.
     static std::optional<Scheduler::Duration> interval(WallpaperChangeFrequency frequency);
 
-    // Starts following the setting at once; `changeWallpaper` is the change request.
-    WallpaperChangeTimer(SettingsManager& settings, Scheduler& scheduler, std::function<void()> changeWallpaper,
-                         QObject* parent = nullptr);
+    // Starts following the settings at once; `changeWallpaper` is the change request.
+    WallpaperChangeTimer(SettingsManager& settings, UserDefaults& defaults, Scheduler& scheduler,
+                         std::function<void()> changeWallpaper, QObject* parent = nullptr);
     ~WallpaperChangeTimer() override;
 
-    // Whether a change is waiting for its time.
-    bool isRunning() const { return m_next.isValid(); }
+    // Whether automatic changes are on (a change is waiting for its time).
+    bool isRunning() const { return m_nextDue.has_value(); }
+    // When the next automatic change is due; none while they are off.
+    std::optional<QDateTime> nextChangeDate() const { return m_nextDue; }
 
 private:
     void restart();
+    void wait();
     void tick();
+    // The stored time of the last change, or none.
+    std::optional<QDateTime> lastChangeDate() const;
 
     SettingsManager& m_settings;
+    UserDefaults& m_defaults;
     Scheduler& m_scheduler;
     std::function<void()> m_changeWallpaper;
-    TaskHandle m_next;
+    std::optional<QDateTime> m_nextDue;
+    TaskHandle m_wakeUp;
 };
 
 } // namespace muralis

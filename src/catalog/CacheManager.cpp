@@ -3,20 +3,15 @@
 #include "catalog/DownloadAddress.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
-#include "catalog/VideoDownloadDelegate.h"
-#include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/SettingsManager.h"
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
-#include "platform/ThreadSanitizer.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -24,11 +19,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
-#include <QThread>
 
 #include <algorithm>
 #include <deque>
-#include <mutex>
 
 namespace muralis {
 
@@ -36,8 +29,6 @@ namespace {
 
 constexpr auto kThumbnailPrefix = "thumb_";
 constexpr auto kVideoPrefix = "video_";
-constexpr auto kDownloadNoticePrefix = "download_";
-constexpr auto kDownloadingPreviewKey = "downloading_video_preview";
 constexpr auto kJpegSuffix = ".jpg";
 constexpr auto kVideoSuffix = ".mp4";
 QImage decodeImage(QImageReader& reader)
@@ -83,69 +74,7 @@ QUrl thumbnailAddress(const WallpaperItem& item)
     return UrlPolicy::isFetchable(url) ? url : QUrl();
 }
 
-void logLine(const QString& textKey, const QString& detail)
-{
-    qInfo().noquote() << L(textKey) + QStringLiteral(": ") + detail;
-}
-
 } // namespace
-
-// The parent of the preview downloads on the transfer thread: it makes and starts
-// each download there, from requests handed over under a standard mutex (only a
-// wake-up call goes through Qt's event queue). At the end it ends the downloads still
-// running and hands itself back to the main thread.
-class CacheManager::TransferRoot final : public QObject {
-    Q_OBJECT
-public:
-    struct Start {
-        QUrl address;
-        QString target;
-        VideoDownloadDelegate::ProgressReady progressReady;
-        VideoDownloadDelegate::Finished finished;
-        std::shared_ptr<VideoDownloadDelegate::ProgressState> progress;
-    };
-
-    TransferRoot() : m_network(new QNetworkAccessManager(this)) {}
-
-    // Any thread.
-    void start(Start request)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_starts.push_back(std::move(request));
-        }
-        QMetaObject::invokeMethod(this, "takeStarts", Qt::QueuedConnection);
-    }
-
-    Q_INVOKABLE void takeStarts()
-    {
-        std::deque<Start> taken;
-        {
-            std::lock_guard lock(m_mutex);
-            taken.swap(m_starts);
-        }
-        for (Start& request : taken) {
-            auto* delegate = new VideoDownloadDelegate(*m_network, request.address, request.target,
-                                                       std::move(request.progressReady), std::move(request.finished),
-                                                       std::move(request.progress));
-            delegate->setParent(this);
-            delegate->start();
-        }
-    }
-
-    Q_INVOKABLE void endTransfers()
-    {
-        // The downloads go first: each one ends its reply, which the network still owns.
-        qDeleteAll(findChildren<VideoDownloadDelegate*>(Qt::FindDirectChildrenOnly));
-        moveToThread(QCoreApplication::instance()->thread());
-        ThreadSanitizer::handOver(this);
-    }
-
-private:
-    QNetworkAccessManager* m_network;   // one for every preview download, on this thread
-    std::mutex m_mutex;
-    std::deque<Start> m_starts;
-};
 
 // One call of preloadThumbnails: the items waiting and the free request slots.
 struct CacheManager::PreloadGate {
@@ -192,16 +121,7 @@ void CacheManager::releaseMemory()
 
 CacheManager::~CacheManager()
 {
-    if (m_transferThread) {
-        // End the downloads still running before their thread goes.
-        // The downloads go first: each one ends its reply, which the network still owns.
-        QMetaObject::invokeMethod(m_transferRoot, "endTransfers", Qt::BlockingQueuedConnection);
-        m_transferThread->quit();
-        m_transferThread->wait();
-        ThreadSanitizer::takeOver(m_transferRoot);
-        delete m_transferRoot;   // handed back to this thread by endTransfers
-        delete m_transferThread;
-    }
+    endTransferThread();
 }
 
 void CacheManager::createCacheDirectories()
@@ -434,145 +354,6 @@ void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
     }
 }
 
-// --- Preview players --------------------------------------------------------
-
-CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& key, const QString& path)
-{
-    // No audio output: the preview is silent. Qt's own looping replays it from the start.
-    PlayerPtr player(new QMediaPlayer, [](QMediaPlayer* p) {
-        p->stop();
-        p->deleteLater();
-    });
-    player->setLoops(QMediaPlayer::Infinite);
-    player->setSource(QUrl::fromLocalFile(path));
-    m_videoPlayerCache.insert(key, new PlayerPtr(player), 1);
-    return player;
-}
-
-CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& item, const QString& resolution)
-{
-    const QString key = videoKey(item.id, resolution);
-    if (PlayerPtr* hit = m_videoPlayerCache.object(key))
-        return *hit;
-    const QString path = videoFile(item.id, resolution);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return nullptr;
-    return makeLoopingPreviewPlayer(key, path);
-}
-
-QThread* CacheManager::transferThread()
-{
-    if (!m_transferThread) {
-        m_transferThread = new QThread;
-        m_transferThread->setObjectName(QStringLiteral("CacheTransfers"));
-        // The root and its network move to the thread before it starts.
-        m_transferRoot = new TransferRoot;
-        m_transferRoot->moveToThread(m_transferThread);
-        m_transferThread->start();
-    }
-    return m_transferThread;
-}
-
-void CacheManager::postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written,
-                                qint64 expected)
-{
-    const auto [progress, stats] = VideoDownloadDelegate::reportProgress(written, expected, startTime, m_scheduler.now());
-    m_notices.updateDownloadProgress(downloadId, progress, stats);
-    m_center.post(NotificationNames::downloadProgressUpdated, {},
-                  {{UserInfoKeys::wallpaperId, downloadId},
-                   {UserInfoKeys::progress, progress},
-                   {UserInfoKeys::downloadStats, QVariant::fromValue(stats)}});
-}
-
-void CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
-                                    QObject* context, PlayerCompletion completion)
-{
-    const QString key = videoKey(item.id, resolution);
-    const QString downloadId = key;
-    const QString target = videoFile(item.id, resolution);
-
-    if (PlayerPtr cached = cachedVideoPlayer(item, resolution)) {
-        completion(cached);
-        return;
-    }
-
-    const bool hasContext = context != nullptr;
-    QPointer<QObject> contextGuard(context);
-    auto deliver = [hasContext, contextGuard, completion = std::move(completion)](const PlayerPtr& player) {
-        if (!hasContext || contextGuard)
-            completion(player);
-    };
-
-    if (target.isEmpty() || !UrlPolicy::isFetchable(address)) {
-        logLine(QStringLiteral("video_download_failed"),
-                target.isEmpty() ? QStringLiteral("unusable item id or resolution") : QStringLiteral("refused address"));
-        m_scheduler.runOnMain(this, [deliver] { deliver(nullptr); });
-        return;
-    }
-
-    const QString noticeKey = QLatin1String(kDownloadNoticePrefix) + downloadId;
-    const QString message = L(QLatin1String(kDownloadingPreviewKey));
-    m_scheduler.runOnMain(this, [this, noticeKey, message] { m_notices.showDownloading(noticeKey, message, 0.0); });
-
-    const QDateTime startTime = m_scheduler.now();
-    DownloadStats initial;
-    initial.startTime = startTime;
-    m_center.post(NotificationNames::downloadProgressUpdated, {},
-                  {{UserInfoKeys::wallpaperId, downloadId},
-                   {UserInfoKeys::progress, 0.0},
-                   {UserInfoKeys::downloadStats, QVariant::fromValue(initial)}});
-
-    // What the main thread needs when the transfer reports; the transfer thread only
-    // names the transfer. Its reports are queued calls on this object, which outlives
-    // every transfer (the destructor ends them first).
-    const quint64 transferId = m_nextPreviewTransfer++;
-    CacheManager* cache = this;
-    auto progressReady = [cache, transferId] {
-        QMetaObject::invokeMethod(cache, "previewProgressWaiting", Qt::QueuedConnection, Q_ARG(quint64, transferId));
-    };
-    auto finished = [cache, transferId](const VideoDownloadDelegate::Outcome& outcome) {
-        QMetaObject::invokeMethod(cache, "previewTransferEnded", Qt::QueuedConnection, Q_ARG(quint64, transferId),
-                                  Q_ARG(bool, outcome.success), Q_ARG(QString, outcome.failedStepKey),
-                                  Q_ARG(QString, outcome.detail));
-    };
-
-    auto progress = std::make_shared<VideoDownloadDelegate::ProgressState>();
-    m_previewTransfers.insert(transferId, {key, target, downloadId, startTime, deliver, progress});
-    transferThread();
-    m_transferRoot->start({address, target, progressReady, finished, progress});
-}
-
-void CacheManager::previewProgressWaiting(quint64 transferId)
-{
-    const auto transfer = m_previewTransfers.constFind(transferId);
-    if (transfer == m_previewTransfers.constEnd())
-        return;
-    qint64 written = 0;
-    qint64 expected = -1;
-    {
-        QMutexLocker lock(&transfer->progress->mutex);
-        written = transfer->progress->written;
-        expected = transfer->progress->expected;
-        transfer->progress->postPending = false;
-    }
-    postProgress(transfer->downloadId, transfer->startTime, written, expected);
-}
-
-void CacheManager::previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
-                                        const QString& detail)
-{
-    const PreviewTransfer transfer = m_previewTransfers.take(transferId);
-    if (!transfer.deliver)
-        return;
-    PlayerPtr player;
-    if (success)
-        player = makeLoopingPreviewPlayer(transfer.key, transfer.target);
-    else
-        logLine(failedStepKey, detail);
-    m_notices.hideDownloading(transfer.downloadId);
-    transfer.deliver(player);
-}
-
 // --- Sweep ------------------------------------------------------------------
 
 void CacheManager::scheduleCleanup()
@@ -640,4 +421,3 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
 
 } // namespace muralis
 
-#include "CacheManager.moc"

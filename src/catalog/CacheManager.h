@@ -104,11 +104,20 @@ public:
     // The shared, muted, looping player of the item's preview from memory or its
     // file; null when neither exists. Main thread.
     PlayerPtr cachedVideoPlayer(const WallpaperItem& item, const QString& resolution);
+    // Names one call of loadVideoPreview() that waits for a download; 0 names none.
+    using PreviewRequest = quint64;
     // Gives the preview player from the cache (before returning), or downloads
     // `address` into the cache with progress and gives a player for it later on the
-    // main thread; null when the download failed. Main thread.
-    void loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
-                          QObject* context, PlayerCompletion completion);
+    // main thread; null when the download failed. A call for the same item, size and
+    // address while its download runs waits for that download. Returns the request
+    // while it waits for a download, else 0. Main thread.
+    PreviewRequest loadVideoPreview(const QUrl& address, const WallpaperItem& item, const QString& resolution,
+                                    QObject* context, PlayerCompletion completion);
+    // The caller of `request` waits no more: its completion is dropped. When no other
+    // request waits for the same download, the download ends: its partial file goes,
+    // and its notice and progress reports stop. Nothing happens for a request that was
+    // answered already or for 0. Main thread.
+    void cancelVideoPreview(PreviewRequest request);
 
     // Lets go of the thumbnails and preview players kept in memory (done when the
     // program goes to the tray); the files stay. Main thread.
@@ -153,6 +162,8 @@ private:
     Q_INVOKABLE void previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
                                           const QString& detail);
     QThread* transferThread();
+    // Ends the downloads still running and their thread (at destruction).
+    void endTransferThread();
 
     QString m_cacheDirectory;
     QString m_thumbnailCacheDirectory;
@@ -172,17 +183,24 @@ private:
     // each; main thread only.
     QHash<QString, QList<ThumbnailCompletion>> m_thumbnailFetches;
 
-    // A preview transfer running on the transfer thread, as the main thread knows it.
+    // A preview transfer running on the transfer thread, as the main thread knows it,
+    // with the requests waiting for it.
+    struct PreviewWaiter {
+        PreviewRequest request = 0;
+        PlayerCompletion deliver;
+    };
     struct PreviewTransfer {
         QString key;
+        QUrl address;
         QString target;
         QString downloadId;
         QDateTime startTime;
-        PlayerCompletion deliver;
+        QList<PreviewWaiter> waiting;
         std::shared_ptr<VideoDownloadDelegate::ProgressState> progress;
     };
     QHash<quint64, PreviewTransfer> m_previewTransfers;   // main thread only
     quint64 m_nextPreviewTransfer = 1;
+    PreviewRequest m_nextPreviewRequest = 1;
 
     // The parent of the downloads, on the transfer thread.
     class TransferRoot;

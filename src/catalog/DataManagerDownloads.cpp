@@ -25,10 +25,7 @@ namespace muralis {
 
 namespace {
 constexpr auto kLogPrefix = "[DataManager]";
-const QString kResourceUnavailable = QStringLiteral("下载失败：资源不可访问");
-const QString kResourceMissing = QStringLiteral("下载失败：资源不存在(HTTP %1)");
 const QString kSaveFailed = QStringLiteral("保存文件失败: ");
-const QString kWaitingToSet = QStringLiteral("正在下载中，下载完后立即设置为壁纸");
 // Progress is published whenever it rises by this much (and at the start and end),
 // so a fast transfer does not flood the notices with thousands of reports.
 constexpr double kProgressStep = 0.001;
@@ -178,7 +175,8 @@ void DataManager::publishDownloadProgress(const TaskRecord& record, const Downlo
     emit downloadProgressChanged();
     m_notices.updateDownloadProgress(record.downloadId, progress, stats);
     if (m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id))
-        m_notices.updateSettingWallpaper(progress, kWaitingToSet);
+        m_notices.updateSettingWallpaper(progress,
+                                         m_localization.localizedString(QStringLiteral("downloading_will_set_as_wallpaper")));
 }
 
 void DataManager::handleTransferEnded(const QString& downloadId, const DownloadTransfer::Outcome& outcome)
@@ -226,14 +224,16 @@ QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outco
 
 void DataManager::reportResourceUnavailable(const TaskRecord& record)
 {
+    const QString message = m_localization.localizedString(QStringLiteral("download_resource_unavailable"));
     clearDownloadState(record.downloadId);
-    m_notices.showError(kResourceUnavailable);
-    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, kResourceUnavailable);
+    m_notices.showError(message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
 void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode)
 {
-    const QString message = kResourceMissing.arg(statusCode);
+    const QString message = m_localization.localizedString(QStringLiteral("download_resource_not_found"))
+        + QStringLiteral(" (HTTP ") + QString::number(statusCode) + QLatin1Char(')');
     clearDownloadState(record.downloadId);
     m_notices.showError(message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);

@@ -34,8 +34,6 @@ constexpr int kFirstErrorStatus = 400;
 constexpr int kStatusNoContent = 204;
 
 // The platform's words for a request that ran out of time.
-const QString kTimedOutText = QStringLiteral("The request timed out.");
-const QString kInvalidUrlText = QStringLiteral("The operation couldn’t be completed. (Invalid URL error 0.)");
 
 void printLine(const QString& line)
 {
@@ -133,28 +131,12 @@ void PexelsAPIService::shuffleWallpaperItems(QList<WallpaperItem>& items)
 
 QString PexelsAPIService::overQuotaHelpText() const
 {
-    return QStringList{QStringLiteral("API使用超量，请稍后再试"),
-                       QString(),
-                       QStringLiteral("解决方案："),
-                       QStringLiteral("1. 等待一段时间后重试"),
-                       QStringLiteral("2. 申请自己的Pexels API密钥："),
-                       QStringLiteral("   • 访问 ") + m_endpoints.apiSignUpPage,
-                       QStringLiteral("   • 注册账号并申请免费API密钥"),
-                       QStringLiteral("   • 在应用设置中替换默认密钥")}
-        .join(u'\n');
+    return L(QStringLiteral("api_quota_exceeded_help")).replace(QStringLiteral("{url}"), m_endpoints.apiSignUpPage);
 }
 
 QString PexelsAPIService::invalidKeyHelpText() const
 {
-    return QStringList{QStringLiteral("API密钥无效或过期"),
-                       QString(),
-                       QStringLiteral("解决方案："),
-                       QStringLiteral("1. 申请新的Pexels API密钥："),
-                       QStringLiteral("   • 访问 ") + m_endpoints.apiSignUpPage,
-                       QStringLiteral("   • 注册账号并申请免费API密钥"),
-                       QStringLiteral("   • 在应用设置中替换当前密钥"),
-                       QStringLiteral("2. 检查网络连接是否正常")}
-        .join(u'\n');
+    return L(QStringLiteral("api_key_invalid_help")).replace(QStringLiteral("{url}"), m_endpoints.apiSignUpPage);
 }
 
 void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory category,
@@ -203,7 +185,7 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
     const QString& base = videos ? m_endpoints.videosBaseURL : m_endpoints.baseURL;
     const auto url = searchUrl(base, buildSearchQuery(query, category), page, perPage, orientation);
     if (!url) {
-        const PexelsAPIError error{kInvalidUrlDomain, 0, kInvalidUrlText};
+        const PexelsAPIError error{kInvalidUrlDomain, 0, L(QStringLiteral("invalid_request_url"))};
         m_scheduler.runOnMain(this, [this, generation, videos, page, perPage, error] {
             finishSearch(generation, videos, page, perPage, error);
         });
@@ -260,19 +242,23 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
     }
     if (status >= kFirstErrorStatus) {
         finishSearch(generation, videos, page, perPage,
-                     PexelsAPIError{kErrorDomain, status, QStringLiteral("服务器错误: ") + QString::number(status)});
+                     PexelsAPIError{kErrorDomain, status,
+                                    L(QStringLiteral("server_error")) + QStringLiteral(": ") + QString::number(status)});
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
         const bool timedOut = reply->property("timedOut").toBool();
+        // Qt's own description is English: it goes to the log, the page gets ours.
+        qInfo().noquote() << kLogPrefix << "Transport error:" << reply->errorString();
         const PexelsAPIError error{kTransportDomain, timedOut ? qint64(QNetworkReply::TimeoutError) : qint64(reply->error()),
-                                   timedOut ? kTimedOutText : reply->errorString()};
+                                   L(timedOut ? QStringLiteral("request_timeout_check_network")
+                                              : QStringLiteral("network_connection_failed_retry"))};
         finishSearch(generation, videos, page, perPage, error);
         return;
     }
     const QByteArray body = reply->readAll();
     if (body.isEmpty() && status == kStatusNoContent) {
-        finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, 0, QStringLiteral("未收到数据")});
+        finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, 0, L(QStringLiteral("no_data_received"))});
         return;
     }
     // Decoding runs on a worker; the result comes back to the main thread.
@@ -316,7 +302,8 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
         printLine(label + QStringLiteral(" API 原始响应数据: ") + text);
     }
     printLine(label + QStringLiteral(" JSON解码错误: ") + description);
-    return PexelsAPIError{kErrorDomain, 0, QStringLiteral("数据解析失败: ") + description};
+    // The description is for developers: it is in the log line above, not on the page.
+    return PexelsAPIError{kErrorDomain, 0, L(QStringLiteral("data_parse_failed"))};
 }
 
 void PexelsAPIService::finishSearch(quint64 generation, bool videos, qint64 page, qint64 perPage, const Outcome& outcome)

@@ -74,6 +74,8 @@ public:
 
     // The user's key when it is not blank, else the default key (both trimmed); empty: none.
     QString apiKey() const;
+    // Whether a default key (not blank) was configured for users without one of their own.
+    bool hasDefaultApiKey() const { return !m_endpoints.defaultApiKey.trimmed().isEmpty(); }
 
     // While the user's key is still being read (from the keyring), a search that
     // has no key yet waits for it instead of failing; the newest such search runs

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
@@ -29,7 +28,6 @@ namespace {
 constexpr auto kFallbackVersion = "1.0";
 constexpr auto kAnswerSuffix = "json";
 constexpr auto kNeverCheckedKey = "never_checked";
-constexpr auto kLastCheckFormat = "yyyy年M月d日 HH:mm";   // medium date, short time, zh_CN
 
 void log(const QString& line)
 {
@@ -348,8 +346,7 @@ QString UpdateManager::lastCheckDateText() const
 {
     if (!m_lastCheckDate.isValid())
         return L(QLatin1String(kNeverCheckedKey));
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    return chinese.toString(m_lastCheckDate.toLocalTime(), QString::fromUtf8(kLastCheckFormat));
+    return localizedDateTime(m_lastCheckDate);
 }
 
 bool UpdateManager::isPexelsShowEnabled() const

@@ -90,7 +90,7 @@ public:
     bool checkForUpdatesIfDue();
     // Opens the answer's download page in the browser (http and https only).
     void openDownloadPage();
-    // "never_checked", or the last check's date and time.
+    // The text of "never_checked", or the last check's date and time in the interface language.
     QString lastCheckDateText() const;
     // Whether cards show the photographer credit.
     bool isPexelsShowEnabled() const;

@@ -12,6 +12,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
 
 namespace muralis {
 
@@ -49,6 +56,9 @@ const LanguageInfo& info(SupportedLanguage language)
 {
     return kLanguages[std::size_t(language)];
 }
+
+// The table key of a text's form for exactly one thing.
+const QString kOneFormSuffix = QStringLiteral("_one");
 } // namespace
 
 const QString LocalizationManager::kAppLanguageKey = QStringLiteral("AppLanguage");
@@ -159,6 +169,42 @@ QString LocalizationManager::localizedString(const QString& key, SupportedLangua
     return key;
 }
 
+QString LocalizationManager::localizedCount(const QString& key, qint64 count) const
+{
+    return localizedCount(key, count, currentLanguage());
+}
+
+QString LocalizationManager::localizedCount(const QString& key, qint64 count, SupportedLanguage language) const
+{
+    // Only the language's own table decides: another language's one-form would not fit its text.
+    if (count == 1)
+        if (auto one = lookUp(key + kOneFormSuffix, language))
+            return *one;
+    return localizedString(key, language);
+}
+
+QString LocalizationManager::localizedDateTime(const QDateTime& when) const
+{
+    return localizedDateTime(when, currentLanguage());
+}
+
+QString LocalizationManager::localizedDateTime(const QDateTime& when, SupportedLanguage language)
+{
+    if (!when.isValid())
+        return {};
+    // ICU carries each language's own date and time patterns (the CLDR data Qt is
+    // built on, including the medium date that QLocale does not offer).
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(info(language).code, status);
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
+    if (U_FAILURE(status) || !format)
+        return QLocale(rawValue(language)).toString(when.toLocalTime(), QLocale::ShortFormat);
+    icu::UnicodeString text;
+    format->format(UDate(when.toMSecsSinceEpoch()), text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
 const QHash<QString, QString>& LocalizationManager::translations(SupportedLanguage language) const
 {
     Table& table = m_tables[std::size_t(language)];
@@ -193,8 +239,13 @@ QString L(const QString& key)
 
 QString L(const QString& key, qint64 count)
 {
-    QString text = L(key);
+    QString text = LocalizationManager::shared().localizedCount(key, count);
     return text.replace(QStringLiteral("%d"), QString::number(count));
+}
+
+QString localizedDateTime(const QDateTime& when)
+{
+    return LocalizationManager::shared().localizedDateTime(when);
 }
 
 } // namespace muralis

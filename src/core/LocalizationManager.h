@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -77,6 +78,15 @@ public:
     QString localizedString(const QString& key) const;
     // The same lookup for a given language, whatever the current one is.
     QString localizedString(const QString& key, SupportedLanguage language) const;
+    // The text of `key` for a number of things: its one-form "<key>_one" when the
+    // count is 1 and the language's own table holds one (languages whose nouns
+    // change after "1"), else the text of `key`. The placeholders stay unfilled.
+    QString localizedCount(const QString& key, qint64 count) const;
+    QString localizedCount(const QString& key, qint64 count, SupportedLanguage language) const;
+    // `when` as a medium date and a short time, in the conventions of the current
+    // (or the given) language, in the local time zone.
+    QString localizedDateTime(const QDateTime& when) const;
+    static QString localizedDateTime(const QDateTime& when, SupportedLanguage language);
 
     // The language chosen from the preferred language tags when the user chose none.
     static SupportedLanguage detectSystemLanguage(const QStringList& preferredLanguages);
@@ -103,7 +113,11 @@ using SupportedLanguage = LocalizationManager::SupportedLanguage;
 
 // Shorthand for views: the text of `key` in the current language.
 QString L(const QString& key);
-// The text of `key` with its "%d" filled with `count` ("total_tasks", "total_items_count").
+// The text of `key` for `count` things (its one-form where the language has one),
+// with its "%d" filled with `count` ("total_tasks", "total_items_count").
 QString L(const QString& key, qint64 count);
+// A date and time as the interface shows it: medium date, short time, in the
+// current language's conventions.
+QString localizedDateTime(const QDateTime& when);
 
 } // namespace muralis

@@ -1,6 +1,7 @@
 #include "core/SettingsManager.h"
 
 #include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/CredentialStore.h"
@@ -40,9 +41,6 @@ namespace {
 const QString kLocalWallpaperFolderName = QStringLiteral("ovelo_wallpapers");
 const QString kDownloadFolderName = QStringLiteral("downloads");
 const QString kLogPrefix = QStringLiteral("[SettingsManager]");
-const QString kKeyringFailureNotice =
-    QStringLiteral("The API key could not be saved in the keyring (Secret Service or KWallet). "
-                   "It was not written anywhere else.");
 
 template <typename T, typename Signal>
 void assign(SettingsManager* self, T& member, const T& value, Signal signal)
@@ -318,7 +316,8 @@ void SettingsManager::saveSettings()
     m_defaults.setValue(improvedMenuBarSyncKey, m_improvedMenuBarSync);
 
     qInfo().noquote() << kLogPrefix << "Dock icon management is now handled by AppDelegate window lifecycle";
-    updateLaunchAtLogin();
+    if (updateLaunchAtLogin())
+        adoptLoginItemState();
     m_center.post(NotificationNames::intelligentWallpaperControlChanged);
 }
 
@@ -402,7 +401,7 @@ void SettingsManager::storeApiKey()
             qWarning().noquote() << kLogPrefix << "The API key could not be stored in the keyring:" << *error;
             if (!key.isEmpty() && self->m_apiKeyFailureShownFor != key) {
                 self->m_apiKeyFailureShownFor = key;
-                self->m_notices.showError(kKeyringFailureNotice);
+                self->m_notices.showError(L(QStringLiteral("api_key_keyring_failed")));
             }
         }
         emit self->apiKeyStoreFinished(!error);

@@ -122,12 +122,19 @@ public:
     // their defaults. The API key arrives from the keyring later (apiKeyLoadFinished).
     void loadSettings();
     // Writes all settings, applies the login item and posts
-    // "IntelligentWallpaperControlChanged".
+    // "IntelligentWallpaperControlChanged". When the login item cannot be made or
+    // removed, `launchAtLogin` goes back to what the login item is, with a notice.
     void saveSettings();
 
     // Folder, login-item and cache operations.
     void ensureDirectoriesExist();
-    void updateLaunchAtLogin();
+    // Makes or removes the login item as `launchAtLogin` says; a failure is logged
+    // and returned as its error text, and changes no setting.
+    std::optional<QString> updateLaunchAtLogin();
+    // The launch-at-login switch: takes the new value and saves (which makes or
+    // removes the login item). When the login item cannot be changed, the setting
+    // goes back (see saveSettings) and the result is false.
+    bool changeLaunchAtLogin(bool enabled);
     // Lets the user choose the folder in an open panel; a new folder is saved and
     // made, and a new local folder is announced ("localWallpaperPathChanged") in a
     // later turn. Cancelling, or choosing the folder already set, saves nothing.
@@ -141,8 +148,11 @@ public:
     // emptied is refused at once, with a notice, and returns false.
     void calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString sizeText)> done);
     bool clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done);
-    // The bytes of the files directly inside `folder` and its "Thumbnails"
-    // subfolder, and their removal (the "Thumbnails" folder itself stays). Any thread.
+    // The bytes of the files this program could have put into `folder`, and their
+    // removal: its downloads directly inside the folder and its thumbnails in the
+    // folder's "Thumbnails" subfolder, by their names, as regular files only. The
+    // user's own files, folders and links (and whatever a link leads to) are never
+    // counted nor removed. Any thread.
     static qint64 cacheBytes(const QString& folder);
     static void clearCacheFolder(const QString& folder);
     // False for a folder that clearing must never empty: the file system root, the
@@ -177,6 +187,9 @@ signals:
 
 private:
     bool readBoolean(const QString& key, bool fallback);
+    // The login item could not follow `launchAtLogin`: the setting takes the login
+    // item's state, in memory and stored, and an error notice tells the user.
+    void adoptLoginItemState();
     void loadApiKey();
     void storeApiKey();
     void removePlainApiKeyCopy();

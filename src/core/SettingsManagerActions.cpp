@@ -8,10 +8,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 // The folder, login-item and cache operations of the settings.
 
@@ -24,22 +26,51 @@ const QString kEnableLoginItemFailed = QStringLiteral("启用开机自启动失�
 const QString kDisableLoginItemFailed = QStringLiteral("禁用开机自启动失败: ");
 constexpr qint64 kUnitStep = 1024;
 
-// Every entry directly inside a folder, hidden ones included. A path that is not
-// set gives nothing (an empty QDir would be the working folder).
-QFileInfoList entriesOf(const QString& folder)
+// The names this program gives what it may have put into the download folder:
+// its downloads ("photo_<digits>_<resolution key>.jpg", "video_<digits>_<resolution
+// key>.mp4") and, in "Thumbnails", its thumbnails ("thumb_<item id>.jpg"). Whole
+// names only: a line break after them does not match either.
+const QString kDownloadNamePattern = QStringLiteral(
+    "photo_[0-9]+_(original|large3x|large2x|large|medium|small)\\.jpg"
+    "|video_[0-9]+_(original|large3x|large2x|large|medium|small)\\.mp4");
+const QString kThumbnailNamePattern = QStringLiteral("thumb_(photo|video)_[0-9]+\\.jpg");
+
+// A plain folder, not a link to one.
+bool isRealFolder(const QString& path)
 {
-    if (folder.isEmpty())
-        return {};
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
 }
 
-void removeEntry(const QFileInfo& entry)
+// The regular files directly inside `folder` whose names match `name`; links,
+// folders and anything else are left out. A path that is not set gives nothing (an
+// empty QDir would be the working folder).
+QFileInfoList filesNamed(const QString& folder, const QString& pattern)
 {
-    // A link goes, never what it points at.
-    if (entry.isDir() && !entry.isSymLink())
-        QDir(entry.absoluteFilePath()).removeRecursively();
-    else
-        QFile::remove(entry.absoluteFilePath());
+    QFileInfoList found;
+    if (folder.isEmpty())
+        return found;
+    // Made here: the cache is measured and cleared on worker threads.
+    const QRegularExpression name(QRegularExpression::anchoredPattern(pattern));
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries)
+        if (entry.isFile() && !entry.isSymLink() && name.match(entry.fileName()).hasMatch())
+            found << entry;
+    return found;
+}
+
+// The files of the cache: the program's downloads in the download folder and its
+// thumbnails in the download folder's own "Thumbnails" folder (never reached
+// through a link).
+QFileInfoList cacheFiles(const QString& folder)
+{
+    QFileInfoList files = filesNamed(folder, kDownloadNamePattern);
+    if (!folder.isEmpty()) {
+        const QString thumbnails = QDir(folder).filePath(kThumbnailsFolderName);
+        if (isRealFolder(thumbnails))
+            files << filesNamed(thumbnails, kThumbnailNamePattern);
+    }
+    return files;
 }
 
 // The path with links resolved where it exists.
@@ -69,11 +100,31 @@ void SettingsManager::ensureDirectoriesExist()
     }
 }
 
-void SettingsManager::updateLaunchAtLogin()
+std::optional<QString> SettingsManager::updateLaunchAtLogin()
 {
     const bool enable = m_launchAtLogin;
-    if (const std::optional<QString> error = m_loginItems.setEnabled(enable))
+    std::optional<QString> error = m_loginItems.setEnabled(enable);
+    if (error)
         qInfo().noquote() << (enable ? kEnableLoginItemFailed : kDisableLoginItemFailed) + *error;
+    return error;
+}
+
+bool SettingsManager::changeLaunchAtLogin(bool enabled)
+{
+    if (enabled == m_launchAtLogin)
+        return true;
+    setLaunchAtLogin(enabled);
+    saveSettings();
+    return m_launchAtLogin == enabled;
+}
+
+void SettingsManager::adoptLoginItemState()
+{
+    // Only the setting is written: the login item is not asked again.
+    const bool actual = m_loginItems.isEnabled();
+    setLaunchAtLogin(actual);
+    m_defaults.setValue(launchAtLoginKey, actual);
+    m_notices.showError(L(QStringLiteral("launch_at_login_failed")));
 }
 
 bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&))
@@ -111,12 +162,8 @@ void SettingsManager::chooseLocalWallpaperPath()
 qint64 SettingsManager::cacheBytes(const QString& folder)
 {
     qint64 total = 0;
-    for (const QString& path : {folder, folder.isEmpty() ? QString() : QDir(folder).filePath(kThumbnailsFolderName)}) {
-        // A subfolder counts with the size of its own entry, not of its contents.
-        for (const QFileInfo& entry : entriesOf(path))
-            if (!entry.isSymLink())
-                total += entry.size();
-    }
+    for (const QFileInfo& file : cacheFiles(folder))
+        total += file.size();
     return total;
 }
 
@@ -159,13 +206,8 @@ bool SettingsManager::refuseClearing(const QString& folder)
 
 void SettingsManager::clearCacheFolder(const QString& folder)
 {
-    if (folder.isEmpty())
-        return;
-    for (const QFileInfo& entry : entriesOf(folder))
-        if (entry.fileName() != kThumbnailsFolderName)
-            removeEntry(entry);
-    for (const QFileInfo& entry : entriesOf(QDir(folder).filePath(kThumbnailsFolderName)))
-        removeEntry(entry);
+    for (const QFileInfo& file : cacheFiles(folder))
+        QFile::remove(file.absoluteFilePath());
 }
 
 void SettingsManager::clearCache()

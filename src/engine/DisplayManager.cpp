@@ -1,5 +1,6 @@
 #include "engine/DisplayManager.h"
 
+#include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/Scheduler.h"
 
@@ -9,13 +10,6 @@
 #include <algorithm>
 
 namespace muralis {
-namespace {
-
-const QString kBuiltInName = QStringLiteral("内置显示器");
-const QString kMainName = QStringLiteral("主显示器");
-const QString kExternalNamePrefix = QStringLiteral("外接显示器 ");
-
-} // namespace
 
 DisplayManager& DisplayManager::shared()
 {
@@ -45,8 +39,9 @@ QString DisplayManager::displayName(const Displays::Screen& screen, bool isMain,
     if (!screen.name.isEmpty())
         return screen.name;
     if (isMain)
-        return screen.number != 0 && screen.builtIn ? kBuiltInName : kMainName;
-    return kExternalNamePrefix + QString::number(position);
+        return L(screen.number != 0 && screen.builtIn ? QStringLiteral("built_in_display")
+                                                       : QStringLiteral("main_display"));
+    return L(QStringLiteral("external_display")).replace(QStringLiteral("{number}"), QString::number(position));
 }
 
 void DisplayManager::sortDisplays(QList<DisplayInfo>& displays)

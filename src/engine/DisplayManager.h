@@ -34,7 +34,7 @@ public:
 
     // Main display first; equal keys by name; the sort keeps the system's order otherwise.
     static void sortDisplays(QList<DisplayInfo>& displays);
-    // The name a screen is shown with.
+    // The name a screen is shown with: its own, else one in the interface language.
     static QString displayName(const Displays::Screen& screen, bool isMain, int position);
 
 signals:

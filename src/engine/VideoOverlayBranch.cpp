@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace muralis {
 namespace {
 
 // Frames waiting in front of the conversion: enough to absorb a busy moment.
 constexpr guint kQueueFrames = 2;
+// Frames waiting in front of each window's sink when windows share the conversion.
+constexpr guint kWindowQueueFrames = 2;
 
 GstElement* makeElement(const char* factory)
 {
@@ -41,58 +44,106 @@ const char* videoSinkFactory()
     return chosen;
 }
 
+void limitQueue(GstElement* queue, guint frames)
+{
+    g_object_set(queue, "max-size-buffers", frames, "max-size-bytes", guint(0), "max-size-time", guint64(0), nullptr);
+}
+
 } // namespace
 
 // The probes on GStreamer's threads; each holds the branch alive while it is installed.
 struct OverlayBranchProbes {
-    static VideoOverlayBranch& branch(gpointer data)
+    struct Target {
+        std::shared_ptr<VideoOverlayBranch> branch;
+        VideoOverlayBranch::Output* output = nullptr;
+    };
+    static Target* target(const std::shared_ptr<VideoOverlayBranch>& branch, VideoOverlayBranch::Output* output)
     {
-        return **static_cast<std::shared_ptr<VideoOverlayBranch>*>(data);
+        return new Target{branch, output};
     }
     static void release(gpointer data)
     {
-        delete static_cast<std::shared_ptr<VideoOverlayBranch>*>(data);
+        delete static_cast<Target*>(data);
     }
 
-    // Lets through only the frames the window shows.
+    // Lets into the branch only the frames that some of its windows show.
     static GstPadProbeReturn selectFrames(GstPad*, GstPadProbeInfo*, gpointer data)
     {
-        VideoOverlayBranch& b = branch(data);
-        if (b.m_removed || !b.m_showing)
+        VideoOverlayBranch& b = *static_cast<Target*>(data)->branch;
+        if (!b.m_ready.load(std::memory_order_acquire) || b.m_removed)
             return GST_PAD_PROBE_DROP;
-        const int step = b.m_step;
+        const int step = b.smallestShownStep();
+        if (step == 0)
+            return GST_PAD_PROBE_DROP;
         if (step > 1 && b.m_counter.fetch_add(1) % step != 0)
             return GST_PAD_PROBE_DROP;
         return GST_PAD_PROBE_OK;
     }
 
-    // Counts the frames that reach the sink, those too late to be drawn, and those
-    // whose distance in running time to the previous one is not the frame step.
+    // Of the converted frames, lets through to one window those it shows: none while
+    // it keeps its last frame, and of a larger frame step than the branch lets in,
+    // the share that makes up its own step.
+    static GstPadProbeReturn selectWindowFrames(GstPad*, GstPadProbeInfo*, gpointer data)
+    {
+        const Target& t = *static_cast<Target*>(data);
+        if (!t.branch->m_ready.load(std::memory_order_acquire))
+            return GST_PAD_PROBE_DROP;
+        const VideoOverlayBranch::Window& window = *t.output->window;
+        if (!window.m_showing)
+            return GST_PAD_PROBE_DROP;
+        const int share = std::max(1, window.m_step / std::max(1, t.branch->smallestShownStep()));
+        if (share > 1 && t.output->counter.fetch_add(1) % share != 0)
+            return GST_PAD_PROBE_DROP;
+        return GST_PAD_PROBE_OK;
+    }
+
+    // Answers the conversion's question for image buffers with the first window's
+    // sink, so that the conversion writes straight into that window's shared-memory
+    // images and only the other windows copy a frame. (The tee would answer with
+    // plain memory, which every window then copies.)
+    static GstPadProbeReturn lendFirstWindowsImages(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+        if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION)
+            return GST_PAD_PROBE_OK;
+        const Target& t = *static_cast<Target*>(data);
+        if (!t.branch->m_ready.load(std::memory_order_acquire))
+            return GST_PAD_PROBE_OK;
+        GstPad* first = t.branch->m_outputs.front()->teePad;
+        return first && gst_pad_peer_query(first, query) ? GST_PAD_PROBE_HANDLED : GST_PAD_PROBE_OK;
+    }
+
+    // Counts the frames that reach a window's sink, those too late to be drawn, and
+    // those whose distance in running time to the previous one is not the frame step.
     static GstPadProbeReturn watchFrames(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     {
-        VideoOverlayBranch& b = branch(data);
-        GstSegment* segment = b.m_segment.get();
+        const Target& t = *static_cast<Target*>(data);
+        if (!t.branch->m_ready.load(std::memory_order_acquire))
+            return GST_PAD_PROBE_OK;
+        VideoOverlayBranch::Output& output = *t.output;
+        VideoOverlayBranch::Window& window = *output.window;
+        GstSegment* segment = output.segment.get();
         if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-            if (b.m_restartIntervals.exchange(false))
-                b.m_previous = -1;
+            if (window.m_restartIntervals.exchange(false))
+                output.previous = -1;
             const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
             const guint64 time = gst_segment_to_running_time(segment, GST_FORMAT_TIME, pts);
             if (!GST_CLOCK_TIME_IS_VALID(time))
                 return GST_PAD_PROBE_OK;
-            b.m_arrived.fetch_add(1);
+            window.m_arrived.fetch_add(1);
             GstElement* sink = GST_PAD_PARENT(pad) ? GST_ELEMENT(GST_PAD_PARENT(pad)) : nullptr;
             if (GstClock* clock = sink ? gst_element_get_clock(sink) : nullptr) {
                 // The sink drops a frame that comes later than its allowed lateness.
                 const GstClockTimeDiff late =
                     GST_CLOCK_DIFF(gst_element_get_base_time(sink) + time, gst_clock_get_time(clock));
-                if (b.m_maxLateness >= 0 && late > b.m_maxLateness)
-                    b.m_late.fetch_add(1);
+                if (output.maxLateness >= 0 && late > output.maxLateness)
+                    window.m_late.fetch_add(1);
                 gst_object_unref(clock);
             }
-            const qint64 expected = b.m_frameDuration * b.m_step;
-            if (b.m_previous >= 0 && expected > 0 && std::abs(qint64(time) - b.m_previous - expected) > expected / 2)
-                b.m_irregular.fetch_add(1);
-            b.m_previous = qint64(time);
+            const qint64 expected = t.branch->m_frameDuration * window.m_step;
+            const qint64 previous = output.previous.exchange(qint64(time));
+            if (previous >= 0 && expected > 0 && std::abs(qint64(time) - previous - expected) > expected / 2)
+                window.m_irregular.fetch_add(1);
             return GST_PAD_PROBE_OK;
         }
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
@@ -101,30 +152,73 @@ struct OverlayBranchProbes {
             gst_event_parse_segment(event, &incoming);
             gst_segment_copy_into(incoming, segment);
         } else if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
-            b.m_previous = -1;
+            output.previous = -1;
         }
         return GST_PAD_PROBE_OK;
     }
 };
 
-std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, GstElement* tee, quintptr window,
-                                                               const QSize& pixelSize, const QSize& videoSize,
-                                                               qint64 frameDuration, bool showing, int frameStep)
+VideoOverlayBranch::Window::Window(quintptr handle, bool showing, int frameStep)
+    : m_handle(handle), m_showing(showing), m_step(std::max(1, frameStep))
 {
-    if (!bin || !tee || pixelSize.isEmpty())
+}
+
+void VideoOverlayBranch::Window::setShowing(bool showing)
+{
+    if (m_showing.exchange(showing) != showing)
+        m_restartIntervals = true;
+}
+
+void VideoOverlayBranch::Window::setFrameStep(int step)
+{
+    step = std::max(1, step);
+    if (m_step.exchange(step) != step)
+        m_restartIntervals = true;
+}
+
+VideoOverlayBranch::FrameStats VideoOverlayBranch::Window::stats() const
+{
+    FrameStats stats;
+    stats.dropped = m_late;
+    stats.rendered = m_arrived - stats.dropped;
+    stats.irregular = m_irregular;
+    return stats;
+}
+
+std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, GstElement* tee,
+                                                               const QList<std::shared_ptr<Window>>& windows,
+                                                               const QSize& pixelSize, const QSize& videoSize,
+                                                               qint64 frameDuration)
+{
+    if (!bin || !tee || windows.isEmpty() || windows.contains(nullptr) || pixelSize.isEmpty())
         return nullptr;
     const char* sinkFactory = videoSinkFactory();
     const bool scaleHere = qstrcmp(sinkFactory, "ximagesink") == 0;
     const Crop crop = fillCrop(videoSize, pixelSize);
-    QList<GstElement*> elements{makeElement("queue")};
+    const bool shared = windows.size() > 1;
+
+    // The conversion, once for every window; with several windows it ends in a tee.
+    QList<GstElement*> conversion{makeElement("queue")};
+    GstElement* cropper = crop != Crop{} ? makeElement("videocrop") : nullptr;
     if (crop != Crop{})
-        elements.append(makeElement("videocrop"));
-    elements.append(makeElement("videoconvertscale"));
+        conversion.append(cropper);
+    conversion.append(makeElement("videoconvertscale"));
+    GstElement* scale = scaleHere ? makeElement("capsfilter") : nullptr;
     if (scaleHere)
-        elements.append(makeElement("capsfilter"));
-    elements.append(makeElement(sinkFactory));
+        conversion.append(scale);
+    GstElement* split = shared ? makeElement("tee") : nullptr;
+    if (shared)
+        conversion.append(split);
+    // A sink per window, behind a queue of its own when the windows share the conversion.
+    QList<GstElement*> queues, sinks;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (shared)
+            queues.append(makeElement("queue"));
+        sinks.append(makeElement(sinkFactory));
+    }
+    const QList<GstElement*> elements = conversion + queues + sinks;
     if (elements.contains(nullptr)) {
-        for (GstElement* e : std::as_const(elements))
+        for (GstElement* e : elements)
             if (e)
                 gst_object_unref(e);
         return nullptr;
@@ -134,57 +228,84 @@ std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, 
     branch->m_bin = bin;
     branch->m_tee = tee;
     branch->m_elements = elements;
-    branch->m_sink = elements.last();
+    branch->m_pixelSize = pixelSize;
     branch->m_frameDuration = frameDuration;
-    branch->m_showing = showing;
-    branch->m_step = std::max(1, frameStep);
-    branch->m_segment = {gst_segment_new(), gst_segment_free};
-    gst_segment_init(branch->m_segment.get(), GST_FORMAT_TIME);
 
-    GstElement* sink = elements.last();
-    g_object_set(elements.first(), "max-size-buffers", kQueueFrames, "max-size-bytes", guint(0), "max-size-time",
-                 guint64(0), nullptr);
-    if (crop != Crop{})
-        g_object_set(elements.at(1), "left", crop.left, "right", crop.right, "top", crop.top, "bottom", crop.bottom,
-                     nullptr);
-    if (scaleHere) {
+    limitQueue(conversion.first(), kQueueFrames);
+    for (GstElement* queue : std::as_const(queues))
+        limitQueue(queue, kWindowQueueFrames);
+    if (cropper)
+        g_object_set(cropper, "left", crop.left, "right", crop.right, "top", crop.top, "bottom", crop.bottom, nullptr);
+    if (scale) {
         GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, pixelSize.width(), "height",
                                             G_TYPE_INT, pixelSize.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION,
                                             1, 1, nullptr);
-        g_object_set(elements.at(elements.size() - 2), "caps", caps, nullptr);
+        g_object_set(scale, "caps", caps, nullptr);
         gst_caps_unref(caps);
-    } else {
-        g_object_set(sink, "force-aspect-ratio", FALSE, nullptr);
     }
-    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(window));
-    // Joins a running pipeline without making it wait for this window's first frame.
-    // No event thread of its own: it would wake twenty times a second even while
-    // paused; the window tells the branch when its contents need drawing again.
-    g_object_set(sink, "async", FALSE, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
-    gint64 maxLateness = -1;
-    g_object_get(sink, "max-lateness", &maxLateness, nullptr);
-    branch->m_maxLateness = maxLateness;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        GstElement* sink = sinks.at(i);
+        if (!scaleHere)
+            g_object_set(sink, "force-aspect-ratio", FALSE, nullptr);
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(windows.at(i)->handle()));
+        // Joins a running pipeline without making it wait for this window's first frame.
+        // No event thread of its own: it would wake twenty times a second even while
+        // paused; the window tells the branch when its contents need drawing again.
+        g_object_set(sink, "async", FALSE, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
+        auto output = std::make_unique<Output>();
+        output->window = windows.at(i);
+        output->sink = sink;
+        output->segment = {gst_segment_new(), gst_segment_free};
+        gst_segment_init(output->segment.get(), GST_FORMAT_TIME);
+        gint64 maxLateness = -1;
+        g_object_get(sink, "max-lateness", &maxLateness, nullptr);
+        output->maxLateness = maxLateness;
+        branch->m_outputs.push_back(std::move(output));
+    }
 
-    for (GstElement* e : std::as_const(elements))
+    for (GstElement* e : elements)
         gst_bin_add(GST_BIN(bin), e);
-    for (qsizetype i = 0; i + 1 < elements.size(); ++i)
-        gst_element_link(elements.at(i), elements.at(i + 1));
+    for (qsizetype i = 0; i + 1 < conversion.size(); ++i)
+        gst_element_link(conversion.at(i), conversion.at(i + 1));
+    bool linked = true;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        Output& output = *branch->m_outputs.at(size_t(i));
+        if (!shared) {
+            linked = gst_element_link(conversion.last(), output.sink) && linked;
+        } else {
+            gst_element_link(queues.at(i), output.sink);
+            output.teePad = gst_element_request_pad_simple(split, "src_%u");
+            gst_pad_add_probe(output.teePad, GST_PAD_PROBE_TYPE_BUFFER, &OverlayBranchProbes::selectWindowFrames,
+                              OverlayBranchProbes::target(branch, &output), &OverlayBranchProbes::release);
+            GstPad* queueSink = gst_element_get_static_pad(queues.at(i), "sink");
+            linked = gst_pad_link(output.teePad, queueSink) == GST_PAD_LINK_OK && linked;
+            gst_object_unref(queueSink);
+        }
+        GstPad* sinkPad = gst_element_get_static_pad(output.sink, "sink");
+        gst_pad_add_probe(sinkPad,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                                          | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          &OverlayBranchProbes::watchFrames, OverlayBranchProbes::target(branch, &output),
+                          &OverlayBranchProbes::release);
+        gst_object_unref(sinkPad);
+    }
+    if (shared) {
+        GstPad* splitSink = gst_element_get_static_pad(split, "sink");
+        gst_pad_add_probe(splitSink, GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+                          &OverlayBranchProbes::lendFirstWindowsImages, OverlayBranchProbes::target(branch, nullptr),
+                          &OverlayBranchProbes::release);
+        gst_object_unref(splitSink);
+    }
     for (qsizetype i = elements.size() - 1; i >= 0; --i)
         gst_element_sync_state_with_parent(elements.at(i));
 
-    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(sinkPad,
-                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
-                                      | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                      &OverlayBranchProbes::watchFrames, new std::shared_ptr<VideoOverlayBranch>(branch),
-                      &OverlayBranchProbes::release);
-    gst_object_unref(sinkPad);
-
+    // Whole now: from here on GStreamer's threads may see it.
+    branch->m_ready.store(true, std::memory_order_release);
     branch->m_teePad = gst_element_request_pad_simple(tee, "src_%u");
     gst_pad_add_probe(branch->m_teePad, GST_PAD_PROBE_TYPE_BUFFER, &OverlayBranchProbes::selectFrames,
-                      new std::shared_ptr<VideoOverlayBranch>(branch), &OverlayBranchProbes::release);
-    GstPad* queueSink = gst_element_get_static_pad(elements.first(), "sink");
-    const bool linked = gst_pad_link(branch->m_teePad, queueSink) == GST_PAD_LINK_OK;
+                      OverlayBranchProbes::target(branch, nullptr), &OverlayBranchProbes::release);
+    GstPad* queueSink = gst_element_get_static_pad(conversion.first(), "sink");
+    linked = gst_pad_link(branch->m_teePad, queueSink) == GST_PAD_LINK_OK && linked;
     gst_object_unref(queueSink);
     if (!linked) {
         branch->remove();
@@ -206,38 +327,48 @@ void VideoOverlayBranch::remove()
     }
     for (qsizetype i = m_elements.size() - 1; i >= 0; --i)
         gst_element_set_state(m_elements.at(i), GST_STATE_NULL);
+    for (const std::unique_ptr<Output>& output : m_outputs) {
+        if (output->teePad)
+            gst_object_unref(std::exchange(output->teePad, nullptr));
+        output->sink = nullptr;
+    }
     for (GstElement* e : std::as_const(m_elements))
         gst_bin_remove(GST_BIN(m_bin), e);
     m_elements.clear();
-    m_sink = nullptr;
 }
 
-void VideoOverlayBranch::expose()
+QList<std::shared_ptr<VideoOverlayBranch::Window>> VideoOverlayBranch::windows() const
 {
-    if (m_sink)
-        gst_video_overlay_expose(GST_VIDEO_OVERLAY(m_sink));
+    QList<std::shared_ptr<Window>> list;
+    for (const std::unique_ptr<Output>& output : m_outputs)
+        list.append(output->window);
+    return list;
 }
 
-void VideoOverlayBranch::setShowing(bool showing)
+bool VideoOverlayBranch::draws(const Window* window) const
 {
-    if (m_showing.exchange(showing) != showing)
-        m_restartIntervals = true;
+    return std::any_of(m_outputs.cbegin(), m_outputs.cend(),
+                       [window](const std::unique_ptr<Output>& output) { return output->window.get() == window; });
 }
 
-void VideoOverlayBranch::setFrameStep(int step)
+void VideoOverlayBranch::expose(const Window* window)
 {
-    step = std::max(1, step);
-    if (m_step.exchange(step) != step)
-        m_restartIntervals = true;
+    for (const std::unique_ptr<Output>& output : m_outputs)
+        if (output->window.get() == window && output->sink)
+            gst_video_overlay_expose(GST_VIDEO_OVERLAY(output->sink));
 }
 
-VideoOverlayBranch::FrameStats VideoOverlayBranch::stats() const
+int VideoOverlayBranch::smallestShownStep() const
 {
-    FrameStats stats;
-    stats.dropped = m_late;
-    stats.rendered = m_arrived - stats.dropped;
-    stats.irregular = m_irregular;
-    return stats;
+    int smallest = 0;
+    for (const std::unique_ptr<Output>& output : m_outputs) {
+        const Window& window = *output->window;
+        if (window.isShowing()) {
+            const int step = window.frameStep();
+            smallest = smallest ? std::min(smallest, step) : step;
+        }
+    }
+    return smallest;
 }
 
 VideoOverlayBranch::Crop VideoOverlayBranch::fillCrop(const QSize& videoSize, const QSize& areaSize)

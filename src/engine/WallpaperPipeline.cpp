@@ -224,9 +224,11 @@ void WallpaperPipeline::shutDown()
 {
     if (!m_pipeline)
         return;
+    for (const std::shared_ptr<VideoOverlayBranch>& branch : std::as_const(m_branches))
+        branch->remove();
+    m_branches.clear();
     for (Client& client : m_clients)
-        if (client.branch)
-            std::exchange(client.branch, {})->remove();
+        client.window.reset();
     // Every streaming thread has ended when this returns; nothing calls back afterwards.
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     {
@@ -397,8 +399,7 @@ void WallpaperPipeline::detachClient(int client)
     const auto it = m_clients.find(client);
     if (it == m_clients.end())
         return;
-    if (it->branch)
-        it->branch->remove();
+    detachWindow(client);
     m_clients.erase(it);
     update();
 }
@@ -440,15 +441,15 @@ void WallpaperPipeline::update()
     }
     int pacingWindows = 0;
     for (const Client& client : std::as_const(m_clients)) {
-        if (client.branch && client.playing)
+        if (client.window && client.playing)
             ++pacingWindows;
         // While nothing plays, every window takes the frame the pipeline holds, so a
         // new window shows the picture before playback starts; once something plays,
         // a paused window keeps its last frame.
         const bool showing = client.playing || !anyPlaying;
-        if (client.branch) {
-            client.branch->setShowing(showing);
-            client.branch->setFrameStep(client.frameStep);
+        if (client.window) {
+            client.window->setShowing(showing);
+            client.window->setFrameStep(client.frameStep);
         }
     }
     *m_pacingWindows = pacingWindows;
@@ -485,33 +486,106 @@ bool WallpaperPipeline::attachWindow(int client, quintptr window, const QSize& p
     const auto it = m_clients.find(client);
     if (it == m_clients.end() || m_state != State::ready || !m_pipeline)
         return false;
-    if (it->branch)
-        std::exchange(it->branch, {})->remove();
+    detachWindow(client);
+    // The pacing sink keeps the decoder to the clock while the branches change.
+    *m_pacingWindows = 0;
     const bool anyPlaying = std::any_of(m_clients.cbegin(), m_clients.cend(), [](const Client& c) { return c.playing; });
-    it->branch = VideoOverlayBranch::create(m_pipeline, m_tee, window, pixelSize, m_videoSize, m_frameDuration,
-                                            it->playing || !anyPlaying, it->frameStep);
+    auto added = std::make_shared<VideoOverlayBranch::Window>(window, it->playing || !anyPlaying, it->frameStep);
+    // A window of a size already drawn joins that size's branch, built again around
+    // all its windows, so the frames are converted once for all of them.
+    QList<std::shared_ptr<VideoOverlayBranch::Window>> windows;
+    const auto same = std::find_if(m_branches.begin(), m_branches.end(), [&](const auto& b) {
+        return b->pixelSize() == pixelSize;
+    });
+    if (same != m_branches.end()) {
+        windows = (*same)->windows();
+        (*same)->remove();
+        m_branches.erase(same);
+    }
+    windows.append(added);
+    const bool attached = addBranch(windows, pixelSize);
+    if (attached)
+        it->window = added;
+    else if (windows.size() > 1)
+        addBranch(windows.first(windows.size() - 1), pixelSize); // the others go on drawing
     update();
-    return it->branch != nullptr;
+    return attached;
 }
 
 void WallpaperPipeline::detachWindow(int client)
 {
     const auto it = m_clients.find(client);
-    if (it != m_clients.end() && it->branch)
-        std::exchange(it->branch, {})->remove();
+    if (it == m_clients.end() || !it->window)
+        return;
+    const std::shared_ptr<VideoOverlayBranch::Window> window = std::exchange(it->window, {});
+    const auto branch = branchOf(window.get());
+    if (branch != m_branches.end()) {
+        // The pacing sink keeps the decoder to the clock while the branches change;
+        // without it, the decoder would race ahead of the windows' clock.
+        *m_pacingWindows = 0;
+        QList<std::shared_ptr<VideoOverlayBranch::Window>> others = (*branch)->windows();
+        others.removeAll(window);
+        const QSize pixelSize = (*branch)->pixelSize();
+        (*branch)->remove();
+        m_branches.erase(branch);
+        // The other windows of the size go on through a branch of their own.
+        if (!others.isEmpty())
+            addBranch(others, pixelSize);
+    }
+    update();
 }
 
 void WallpaperPipeline::exposeWindow(int client)
 {
     const auto it = m_clients.constFind(client);
-    if (it != m_clients.cend() && it->branch)
-        it->branch->expose();
+    if (it == m_clients.cend() || !it->window)
+        return;
+    const auto branch = branchOf(it->window.get());
+    if (branch != m_branches.end())
+        (*branch)->expose(it->window.get());
 }
 
 WallpaperPipeline::FrameStats WallpaperPipeline::frameStats(int client) const
 {
     const auto it = m_clients.constFind(client);
-    return it != m_clients.cend() && it->branch ? it->branch->stats() : FrameStats{};
+    return it != m_clients.cend() && it->window ? it->window->stats() : FrameStats{};
+}
+
+int WallpaperPipeline::conversionCount() const
+{
+    if (!m_pipeline)
+        return 0;
+    int count = 0;
+    GstIterator* elements = gst_bin_iterate_elements(GST_BIN(m_pipeline));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        if (factory && qstrcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "videoconvertscale") == 0)
+            ++count;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return count;
+}
+
+QList<std::shared_ptr<VideoOverlayBranch>>::iterator WallpaperPipeline::branchOf(const VideoOverlayBranch::Window* window)
+{
+    return std::find_if(m_branches.begin(), m_branches.end(), [window](const auto& b) { return b->draws(window); });
+}
+
+bool WallpaperPipeline::addBranch(const QList<std::shared_ptr<VideoOverlayBranch::Window>>& windows,
+                                  const QSize& pixelSize)
+{
+    std::shared_ptr<VideoOverlayBranch> branch =
+        VideoOverlayBranch::create(m_pipeline, m_tee, windows, pixelSize, m_videoSize, m_frameDuration);
+    if (!branch) {
+        log(QStringLiteral("cannot draw into windows of ") + QString::number(pixelSize.width()) + QLatin1Char('x')
+            + QString::number(pixelSize.height()));
+        return false;
+    }
+    m_branches.append(branch);
+    return true;
 }
 
 } // namespace muralis

@@ -18,9 +18,10 @@ struct _GstPad;
 namespace muralis {
 
 // One GStreamer pipeline that decodes a video file once for every screen showing
-// it. The decoded frames go through a tee to one branch per window, which crops
-// them to the window's proportions, scales and converts them, and draws them into
-// the window through the video overlay interface; nothing passes through Qt. The
+// it. The decoded frames go through a tee to one branch per size of window, which
+// crops them to the windows' proportions, scales and converts them once, and draws
+// them into each of its windows through the video overlay interface; nothing passes
+// through Qt. Screens of one size thus share the conversion as well. The
 // file loops seamlessly with segment seeks, done on GStreamer's own threads so that
 // a busy main thread never stalls the loop.
 //
@@ -67,6 +68,8 @@ public:
     // Draws the client's last frame into its window again.
     void exposeWindow(int client);
     FrameStats frameStats(int client) const;
+    // How many frame conversions run: one per size of the windows drawn into.
+    int conversionCount() const;
 
     // Seeks back to the start.
     void restart();
@@ -81,7 +84,7 @@ private:
         bool playing = false;
         float volume = 0.0f;
         int frameStep = 1;
-        std::shared_ptr<VideoOverlayBranch> branch;
+        std::shared_ptr<VideoOverlayBranch::Window> window;
     };
 
     friend struct PipelineCallbacks;
@@ -98,6 +101,10 @@ private:
     void becomeReady();
     void update();
     void applyVolume(float volume);
+    // The branch that draws into `window`, or the end of m_branches.
+    QList<std::shared_ptr<VideoOverlayBranch>>::iterator branchOf(const VideoOverlayBranch::Window* window);
+    // Draws into `windows`, all of `pixelSize`, through one new branch; false when it cannot be made.
+    bool addBranch(const QList<std::shared_ptr<VideoOverlayBranch::Window>>& windows, const QSize& pixelSize);
 
     QString m_filePath;
     State m_state = State::loading;
@@ -108,6 +115,7 @@ private:
     bool m_seekedForLoop = false;
     int m_nextClient = 1;
     QHash<int, Client> m_clients;
+    QList<std::shared_ptr<VideoOverlayBranch>> m_branches;   // one per size of window
 
     _GstElement* m_pipeline = nullptr;
     _GstElement* m_tee = nullptr;

@@ -13,8 +13,23 @@
 
 namespace muralis {
 
+namespace {
+#if defined(__GLIBC__)
+// The allocator gives each thread that allocates an arena of its own, up to eight
+// per core; the pool threads that decode pictures and the keyring client's threads
+// each keep one, with pieces in use scattered through it, long after the work is
+// done. Two arenas are enough for a program whose threads rarely allocate at once.
+constexpr int kMallocArenas = 2;
+#endif
+} // namespace
+
 void prepareProcessEnvironment()
 {
+#if defined(__GLIBC__)
+    // Before any other thread exists; a user's MALLOC_ARENA_MAX wins.
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, kMallocArenas);
+#endif
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,6 +10,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
+#include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/WallpapersView.h"
@@ -29,6 +30,7 @@ private slots:
     void servicesArePublishedWhileTheyLive();
     void registeredPageSearchesThroughTheContextServices();
     void settingsReachTheServicesTheyActOn();
+    void unnamedDisplaysAreNamedInTheInterfaceLanguage();
 };
 
 void TestAppServices::servicesShareOneClockAndCentre()
@@ -108,6 +110,28 @@ void TestAppServices::registeredPageSearchesThroughTheContextServices()
     rig.scheduler.advance(100ms);
     QVERIFY(rig.pumpUntil([&] { return rig.app().catalogue().wallpapers().size() == 2; }));
     QVERIFY(!rig.server.requests().isEmpty());
+}
+
+// A screen without a name of its own is named in the interface language, and
+// renamed when the language changes.
+void TestAppServices::unnamedDisplaysAreNamedInTheInterfaceLanguage()
+{
+    ServicesRig rig;
+    AppServices& app = rig.app();
+    rig.displays.setScreens({FakeDisplays::screen(1, QString(), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(2, QString(), {1920, 0, 1920, 1080})});
+    rig.scheduler.runPending();
+    auto names = [&app] {
+        QStringList shown;
+        for (const DisplayInfo& display : app.displays().availableDisplays())
+            shown << display.name;
+        return shown;
+    };
+    QCOMPARE(names(), (QStringList{"Main Display", "External Display 1"}));
+    app.localization().setLanguage(SupportedLanguage::german);
+    rig.scheduler.runPending();
+    QCOMPARE(names(), (QStringList{"Hauptbildschirm", "Externer Bildschirm 1"}));
+    app.localization().setLanguage(SupportedLanguage::english);
 }
 
 MURALIS_TEST_MAIN(TestAppServices)

@@ -15,7 +15,9 @@
 #include "platform/fake/FakeScheduler.h"
 #include "support/ServicesRig.h"
 
+#include <QBackingStore>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -131,8 +133,9 @@ void TestContentView::pageStartsAfreshAfterASwitch()
     QVERIFY(view.detail()->page()->isVisible());
 }
 
-// Closed to the tray, the window lets go of its page (and the pictures it holds);
-// shown again, it builds the page anew, on the page selected.
+// Closed to the tray, the window lets go of its page (and the pictures it holds)
+// and of the painted pieces kept for reuse; shown again, it builds the page anew,
+// on the page selected.
 void TestContentView::hiddenWindowHoldsNoPage()
 {
     int built = 0;
@@ -151,15 +154,28 @@ void TestContentView::hiddenWindowHoldsNoPage()
     QPointer<QWidget> page = view->detail()->page();
     QCOMPARE(built, 1);
 
+    // Painted pieces kept for reuse (a card's shadow) go a moment after hiding.
+    QPixmap shadow(64, 64);
+    shadow.fill(Qt::black);
+    QPixmapCache::insert(QStringLiteral("shadow|card"), shadow);
+
     window.hide();
     QVERIFY(!view->detail());
     QTRY_VERIFY(!page);
+    QVERIFY(QPixmapCache::find(QStringLiteral("shadow|card"), &shadow));
+    QCOMPARE(window.backingStore()->size(), window.size());
     scheduler.advance(ContentView::memoryReleaseDelay);
+    QVERIFY(!QPixmapCache::find(QStringLiteral("shadow|card"), &shadow));
+    // So does the image the window is painted into, until it is painted again.
+    QVERIFY(window.backingStore()->size().width() * window.backingStore()->size().height() <= 1);
     window.show();
     QCOMPARE(built, 2);
     QVERIFY(view->detail());
     QVERIFY(view->detail()->page()->isVisible());
     QCOMPARE(view->selectedMenuItem(), MenuItem::wallpapers);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.backingStore()->size(), window.size());
+    QCOMPARE(window.grab().size(), window.size());
 }
 
 void TestContentView::languageChangeRedrawsButKeepsThePage()

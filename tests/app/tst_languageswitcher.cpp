@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace muralis;
@@ -55,6 +56,8 @@ private slots:
     void listenerRebuildsItsViewOnEveryChange();
     void switcherInsideTheListenerSurvivesItsOwnRebuild();
     void hoverFollowsTheMotionSwitch();
+    void rowsAreSetOutWhenTheMenuOpens_data();
+    void rowsAreSetOutWhenTheMenuOpens();
     void screenshots_data();
     void screenshots();
 };
@@ -186,6 +189,54 @@ void TestLanguageSwitcher::hoverFollowsTheMotionSwitch()
     const qreal withoutMotion = switcher.hoverAmount();
     Motion::setEnabled(true);
     QCOMPARE(withoutMotion, 1.0);
+}
+
+// The twenty names need fonts for a dozen scripts, which stay in memory once
+// loaded: a switcher that is only shown (and painted) sets out no rows; opening
+// the menu by mouse or keyboard brings them, with the check at the current language.
+void TestLanguageSwitcher::rowsAreSetOutWhenTheMenuOpens_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("click") << false;
+    QTest::newRow("space key") << true;
+}
+
+void TestLanguageSwitcher::rowsAreSetOutWhenTheMenuOpens()
+{
+    QFETCH(bool, byKeyboard);
+    Fixture f;
+    f.localization.setLanguage(SupportedLanguage::german);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* switcher = new CompactLanguageSwitcher(f.localization);
+    layout->addWidget(switcher, 0, Qt::AlignLeft | Qt::AlignTop);
+    window.resize(240, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Rendering sends the pending resize to every child, the menu included.
+    window.grab();
+    auto* menu = switcher->findChild<QMenu*>();
+    QVERIFY(menu);
+    QVERIFY(menu->actions().isEmpty());
+
+    int rowsWhenShown = -1;
+    QStringList checkedWhenShown;
+    // The button's menu runs a loop of its own until it closes.
+    QTimer::singleShot(0, menu, [&] {
+        QTRY_VERIFY(menu->isVisible());
+        rowsWhenShown = int(menu->actions().size());
+        checkedWhenShown = checkedTexts(*switcher);
+        menu->close();
+    });
+    if (byKeyboard) {
+        switcher->setFocus();
+        QTest::keyClick(switcher, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(switcher, Qt::LeftButton);
+    }
+    QTRY_COMPARE(rowsWhenShown, LocalizationManager::kLanguageCount);
+    QCOMPARE(checkedWhenShown, QStringList{"Deutsch"});
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 void TestLanguageSwitcher::screenshots_data()

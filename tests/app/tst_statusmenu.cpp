@@ -205,7 +205,7 @@ private slots:
         QTest::addColumn<QList<WallpaperSource>>("sources");
         QTest::addColumn<WallpaperChangeMode>("mode");
         QTest::addColumn<int>("draw");
-        QTest::addColumn<QStringList>("notifications");
+        QTest::addColumn<QStringList>("notifications");   // their texts' keys
         QTest::addColumn<QString>("outcome"); // "online", "local" or "nothing"
         using S = WallpaperSource;
         using M = WallpaperChangeMode;
@@ -244,7 +244,10 @@ private slots:
 
         menuAction(delegate->statusBarMenu(), "changeWallpaper")->trigger();
         program.scheduler.runPending();
-        QCOMPARE(program.notifier.bodies(), notifications);
+        QStringList texts;
+        for (const QString& key : std::as_const(notifications))
+            texts << t(key.toLatin1().constData());
+        QCOMPARE(program.notifier.bodies(), texts);
         for (const auto& message : std::as_const(program.notifier.messages))
             QCOMPARE(message.title, t("app_name"));
         QCOMPARE(program.itemsSet().size(), outcome == "online" ? 1 : 0);

@@ -1,5 +1,7 @@
 // The wallpaper change frequency runs the status menu's change request on the
-// virtual clock, over the application delegate and a stand-in for the rest.
+// virtual clock, over the application delegate and a stand-in for the rest. The
+// time of the last automatic change lives in the preferences, so a restart of the
+// timer over the same preferences is a restart of the program.
 
 #include "app/WallpaperChangeTimer.h"
 #include "core/SettingsManager.h"
@@ -12,6 +14,7 @@ using namespace muralis::test;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(muralis::WallpaperChangeFrequency)
+Q_DECLARE_METATYPE(muralis::WallpaperChangeMode)
 
 namespace {
 
@@ -27,11 +30,21 @@ struct Fixture {
     void start(WallpaperChangeFrequency frequency)
     {
         settings().setWallpaperChangeFrequency(frequency);
-        timer = std::make_unique<WallpaperChangeTimer>(settings(), program.scheduler,
-                                                       [this] { delegate->changeWallpaper(); });
+        start();
     }
+    // Starts the timer (again) over the same preferences, as a new start of the program does.
+    void start()
+    {
+        timer.reset();
+        timer = std::make_unique<WallpaperChangeTimer>(settings(), program.rig.defaults, program.scheduler,
+                                                       [this] { delegate->changeWallpaper(); });
+        program.scheduler.runPending();
+    }
+    void quit() { timer.reset(); }
     SettingsManager& settings() { return program.settings(); }
     int changes() const { return int(program.itemsSet().size()); }
+    QDateTime now() const { return program.scheduler.now(); }
+    QVariant storedDate() const { return program.rig.defaults.value(WallpaperChangeTimer::lastChangeDateKey); }
 
     FakeProgram program;
     std::unique_ptr<AppDelegate> delegate;
@@ -54,58 +67,148 @@ private slots:
         QTest::newRow("every 6 hours") << WallpaperChangeFrequency::every6Hours << qint64(360);
         QTest::newRow("daily") << WallpaperChangeFrequency::daily << qint64(1440);
     }
-    // One change at the end of each interval, none before.
+    // With no change made before, counting starts at once: one change at the end of
+    // each interval, none before, and each one's time is kept as a date.
     void intervals()
     {
         QFETCH(WallpaperChangeFrequency, frequency);
         QFETCH(qint64, minutes);
         Fixture f;
         f.start(frequency);
+        QCOMPARE(f.storedDate(), QVariant(f.now()));
         const auto span = std::chrono::minutes(minutes);
         f.program.scheduler.advance(span - 1ms);
         QCOMPARE(f.changes(), 0);
         f.program.scheduler.advance(1ms);
         QCOMPARE(f.changes(), 1);
+        QCOMPARE(f.storedDate().typeId(), QMetaType::QDateTime);
+        QCOMPARE(f.storedDate().toDateTime(), f.now());
         f.program.scheduler.advance(span);
         QCOMPARE(f.changes(), 2);
         QVERIFY(f.timer->isRunning());
     }
 
-    void manualNeverChanges()
+    void offDoesNothing_data()
     {
+        QTest::addColumn<WallpaperChangeFrequency>("frequency");
+        QTest::addColumn<WallpaperChangeMode>("mode");
+        QTest::addColumn<bool>("withSource");
+        QTest::newRow("manual frequency") << WallpaperChangeFrequency::manual << WallpaperChangeMode::random << true;
+        QTest::newRow("manual mode") << WallpaperChangeFrequency::every30Minutes << WallpaperChangeMode::manual << true;
+        QTest::newRow("no source") << WallpaperChangeFrequency::every30Minutes << WallpaperChangeMode::random << false;
+    }
+    // Not even the status menu's tip or its "choose a source" notification.
+    void offDoesNothing()
+    {
+        QFETCH(WallpaperChangeFrequency, frequency);
+        QFETCH(WallpaperChangeMode, mode);
+        QFETCH(bool, withSource);
         Fixture f;
-        f.start(WallpaperChangeFrequency::manual);
+        f.settings().setWallpaperChangeMode(mode);
+        if (!withSource)
+            f.settings().setWallpaperSources({});
+        f.start(frequency);
         QVERIFY(!f.timer->isRunning());
         f.program.scheduler.advance(48h);
         QCOMPARE(f.changes(), 0);
         QVERIFY(f.program.notifier.messages.isEmpty());
+        QVERIFY(!f.program.rig.defaults.contains(WallpaperChangeTimer::lastChangeDateKey));
     }
 
-    // Choosing a frequency in the running program: the next tick changes the
-    // wallpaper; another choice starts the interval again; manual stops it.
-    void aNewFrequencyRestartsTheInterval()
+    void startingWithAStoredTime_data()
+    {
+        QTest::addColumn<QVariant>("lastChange");   // minutes before the start, as stored
+        QTest::addColumn<qint64>("firstChange");    // minutes after the start
+        QTest::newRow("none stored") << QVariant() << qint64(60);
+        QTest::newRow("not a date") << QVariant(QStringLiteral("yesterday")) << qint64(60);
+        QTest::newRow("20 minutes ago") << QVariant(20) << qint64(40);
+        QTest::newRow("exactly one interval ago") << QVariant(60) << qint64(0);
+        QTest::newRow("many intervals missed") << QVariant(5 * 24 * 60 + 30) << qint64(0);
+        QTest::newRow("in the future (clock set back)") << QVariant(-3 * 24 * 60) << qint64(60);
+    }
+    // Hourly: the first change is due an hour after the stored one, at once when that
+    // has passed; then one change per hour, never one per missed interval.
+    void startingWithAStoredTime()
+    {
+        QFETCH(QVariant, lastChange);
+        QFETCH(qint64, firstChange);
+        Fixture f;
+        f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::hourly);
+        if (lastChange.typeId() == QMetaType::Int)
+            f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey,
+                                            f.now().addSecs(-60 * qint64(lastChange.toInt())));
+        else if (lastChange.isValid())
+            f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey, lastChange);
+        const QDateTime started = f.now();
+        f.start();
+        if (firstChange > 0) {
+            f.program.scheduler.advance(std::chrono::minutes(firstChange) - 1ms);
+            QCOMPARE(f.changes(), 0);
+            f.program.scheduler.advance(1ms);
+        }
+        QCOMPARE(f.changes(), 1);
+        QCOMPARE(f.storedDate().toDateTime(), started.addSecs(60 * firstChange));
+        f.program.scheduler.advance(59min);
+        QCOMPARE(f.changes(), 1);
+        f.program.scheduler.advance(1min);
+        QCOMPARE(f.changes(), 2);
+    }
+
+    // Daily with runs shorter than a day: the day counts from the last change, not
+    // from each start, so the change still comes.
+    void shortRunsStillChangeDaily()
+    {
+        Fixture f;
+        f.start(WallpaperChangeFrequency::daily);
+        f.program.scheduler.advance(10h);
+        f.quit();
+        f.program.scheduler.advance(5h);   // the program is not running
+        f.start();
+        f.program.scheduler.advance(8h + 59min);
+        QCOMPARE(f.changes(), 0);
+        f.quit();
+        f.program.scheduler.advance(2h);   // the change fell due meanwhile
+        f.start();
+        QCOMPARE(f.changes(), 1);
+        f.program.scheduler.advance(24h - 1min);
+        QCOMPARE(f.changes(), 1);
+        f.program.scheduler.advance(1min);
+        QCOMPARE(f.changes(), 2);
+    }
+
+    // Choosing another frequency in the running program: the next change is due one
+    // new interval after the last change; manual stops it.
+    void aNewFrequencyCountsFromTheLastChange()
     {
         Fixture f;
         f.start(WallpaperChangeFrequency::manual);
         f.program.scheduler.advance(10min);
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::every30Minutes);
         f.program.scheduler.advance(30min);
-        QCOMPARE(f.changes(), 1);
+        QCOMPARE(f.changes(), 1);   // at 40 minutes
         QCOMPARE(f.program.itemsSet().first(), f.program.app().catalogue().wallpapers().at(0).id);
 
         f.program.scheduler.advance(20min);
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::hourly);
-        f.program.scheduler.advance(59min);
+        f.program.scheduler.advance(39min);
         QCOMPARE(f.changes(), 1);
-        f.program.scheduler.advance(1min);
+        f.program.scheduler.advance(1min);   // an hour after the last change
         QCOMPARE(f.changes(), 2);
+
+        // A shorter interval that has already passed: at once.
+        f.program.scheduler.advance(45min);
+        f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::every30Minutes);
+        f.program.scheduler.runPending();
+        QCOMPARE(f.changes(), 3);
 
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::manual);
+        QVERIFY(!f.timer->isRunning());
         f.program.scheduler.advance(24h);
-        QCOMPARE(f.changes(), 2);
+        QCOMPARE(f.changes(), 3);
     }
 
-    // The request is the status menu's: it follows the change mode and sources.
+    // The change mode and the sources turn the changes off and on while it runs; the
+    // request itself is the status menu's.
     void followsTheChangeModeAndSources()
     {
         Fixture f;
@@ -113,17 +216,22 @@ private slots:
         f.start(WallpaperChangeFrequency::every30Minutes);
         f.program.scheduler.advance(30min);
         QCOMPARE(f.changes(), 0);
-        QCOMPARE(f.program.notifier.bodies(), QStringList{L(QStringLiteral("manual_mode_tip"))});
 
         f.settings().setWallpaperChangeMode(WallpaperChangeMode::random);
-        f.settings().setWallpaperSources({});
-        f.program.scheduler.advance(30min);
-        QCOMPARE(f.changes(), 0);
-        QCOMPARE(f.program.notifier.bodies().size(), 2);
-
-        f.settings().setWallpaperSources({WallpaperSource::online});
+        QVERIFY(f.timer->isRunning());
         f.program.scheduler.advance(30min);
         QCOMPARE(f.changes(), 1);
+
+        f.settings().setWallpaperSources({});
+        QVERIFY(!f.timer->isRunning());
+        f.program.scheduler.advance(2h);
+        QCOMPARE(f.changes(), 1);
+
+        // Overdue when the source comes back: one change at once.
+        f.settings().setWallpaperSources({WallpaperSource::online});
+        f.program.scheduler.runPending();
+        QCOMPARE(f.changes(), 2);
+        QVERIFY(f.program.notifier.messages.isEmpty());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
+#include "support/OpenFiles.h"
 #include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <array>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -86,6 +89,8 @@ private slots:
     void previewDownloadShowsProgressAndCachesThePlayer();
     void failedPreviewDownloadStoresNothing_data();
     void failedPreviewDownloadStoresNothing();
+    void requestsForTheSameFileShareOneDownload();
+    void cancellingEndsTheDownloadOnceNoOneWaits();
     void missingPreviewCreatesNoPlayer();
     void cachedPreviewPlays();
     void thumbnailsOnRealWorkerThreads();
@@ -599,6 +604,106 @@ void TestCacheManager::failedPreviewDownloadStoresNothing()
     QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));
     f.scheduler.runPending();
     QVERIFY(f.notices.activeNotifications().isEmpty());
+}
+
+void TestCacheManager::requestsForTheSameFileShareOneDownload()
+{
+    TestHttpServer server;
+    server.route("GET", "/v/*", HttpResponse::bytes(QByteArray(32 * 1024, 'v'), "video/mp4"));
+    server.setHolding(true);
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("video_5", {});
+    std::array<CacheManager::PlayerPtr, 4> players;
+    int answers = 0;
+    const auto into = [&](int slot) {
+        return [&, slot](CacheManager::PlayerPtr p) {
+            players[slot] = p;
+            ++answers;
+        };
+    };
+    const auto first = f.cache.loadVideoPreview(server.url("/v/1.mp4"), item, "medium", nullptr, into(0));
+    const auto second = f.cache.loadVideoPreview(server.url("/v/1.mp4"), item, "medium", nullptr, into(1));
+    // Another size or another address is a download of its own.
+    const auto otherSize = f.cache.loadVideoPreview(server.url("/v/1.mp4"), item, "small", nullptr, into(2));
+    const auto otherAddress = f.cache.loadVideoPreview(server.url("/v/2.mp4"), item, "medium", nullptr, into(3));
+    QVERIFY(first != 0 && second != 0 && first != second && otherSize != 0 && otherAddress != 0);
+    QVERIFY(pumpUntil(f.scheduler, [&] { return server.heldCount() == 3; }));
+    server.setHolding(false);
+    server.releaseAll();
+    QVERIFY(pumpUntil(f.scheduler, [&] { return answers == 4; }));
+    QCOMPARE(server.requestCount(), 3);
+    QVERIFY(std::all_of(players.cbegin(), players.cend(), [](const CacheManager::PlayerPtr& p) { return bool(p); }));
+    QCOMPARE(players[0].get(), players[1].get());
+    // Cancelling an answered request changes nothing.
+    f.cache.cancelVideoPreview(otherSize);
+    QCOMPARE(f.cache.cachedVideoPlayer(item, "small").get(), players[2].get());
+    f.scheduler.runPending();
+    QCOMPARE(answers, 4);
+}
+
+void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
+{
+    TestHttpServer server;
+    // A large file that trickles in: it would take seconds.
+    HttpResponse slow = HttpResponse::bytes(QByteArray(8 * 1024 * 1024, 'v'), "video/mp4");
+    slow.pieceSize = 16 * 1024;
+    slow.pieceDelayMs = 10;
+    server.route("GET", "/v.mp4", slow);
+    QTemporaryDir data;
+    Fixture f(data.path());
+    const WallpaperItem item = itemWithThumbnail("video_6", {});
+    const QString downloadId = "video_video_6_medium";
+    int posts = 0;
+    f.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
+                         [&](const Notification& n) { posts += n.userInfo.value(UserInfoKeys::wallpaperId) == downloadId; });
+    const auto noticeShown = [&] {
+        const QList<NotificationEntry> active = f.notices.activeNotifications();
+        return std::any_of(active.cbegin(), active.cend(),
+                           [&](const NotificationEntry& e) { return e.key == "download_" + downloadId; });
+    };
+    int answers = 0;
+    const auto first = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
+                                                [&](CacheManager::PlayerPtr) { ++answers; });
+    const auto second = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
+                                                 [&](CacheManager::PlayerPtr) { ++answers; });
+    const QString videos = f.cache.videoCacheDirectory();
+    QVERIFY(pumpUntil(f.scheduler, [&] { return posts > 2 && noticeShown() && openFilesIn(videos) == 1; }));
+
+    // Someone still waits: the download goes on.
+    f.cache.cancelVideoPreview(first);
+    const int postsBefore = posts;
+    QVERIFY(pumpUntil(f.scheduler, [&] { return posts > postsBefore + 2; }));
+    QCOMPARE(server.closedConnections(), 0);
+    QVERIFY(noticeShown());
+
+    // No one waits any more: the connection goes, and so do the partial file and the notice.
+    f.cache.cancelVideoPreview(second);
+    QVERIFY(pumpUntil(f.scheduler, [&] { return server.closedConnections() == 1; }, 3000));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return openFilesIn(videos) == 0 && !noticeShown(); }, 3000));
+    const int postsAtEnd = posts;
+    QTest::qWait(200);
+    f.scheduler.runPending();
+    QCOMPARE(posts, postsAtEnd);
+    QCOMPARE(answers, 0);
+    QVERIFY(QDir(videos).isEmpty());
+    QVERIFY(!f.cache.cachedVideoPlayer(item, "medium"));
+    f.cache.cancelVideoPreview(second);   // once more: nothing happens
+
+    // A cancel that comes before the download even began: it never starts.
+    const auto cancelledAtOnce = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
+                                                          [&](CacheManager::PlayerPtr) { ++answers; });
+    f.cache.cancelVideoPreview(cancelledAtOnce);
+
+    // A later request downloads afresh, whole.
+    server.route("GET", "/v.mp4", HttpResponse::bytes(QByteArray(4096, 'w'), "video/mp4"));
+    CacheManager::PlayerPtr player;
+    f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr, [&](CacheManager::PlayerPtr p) { player = p; });
+    QVERIFY(pumpUntil(f.scheduler, [&] { return bool(player); }));
+    QCOMPARE(QFileInfo(f.cache.videoFile(item.id, "medium")).size(), 4096);
+    QCOMPARE(answers, 0);
+    f.scheduler.runPending();
+    QVERIFY(!noticeShown());
 }
 
 void TestCacheManager::missingPreviewCreatesNoPlayer()

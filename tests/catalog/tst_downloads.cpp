@@ -254,8 +254,9 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("expected"); // a text key, or the text itself
     QTest::addColumn<bool>("exact");
-    QTest::newRow("HEAD answered 404") << "head404" << QStringLiteral("下载失败：资源不存在(HTTP 404)") << true;
-    QTest::newRow("HEAD never answered") << "headTimeout" << QStringLiteral("下载失败：资源不可访问") << true;
+    QTest::newRow("HEAD answered 404") << "head404" << QStringLiteral("Resource not found or has been deleted (HTTP 404)")
+                                       << true;
+    QTest::newRow("HEAD never answered") << "headTimeout" << "download_resource_unavailable" << true;
     QTest::newRow("transfer answered 500") << "get500" << "download_failed" << false;
     QTest::newRow("transfer answered 404") << "get404" << "download_resource_not_found" << true;
     QTest::newRow("connection dropped half way") << "dropped" << "download_failed" << false;
@@ -304,9 +305,10 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle(std::chrono::seconds(1));
 
-    const QString message = exact && !expected.contains(u'：') ? textOf(rig, expected.toLatin1().constData())
-        : exact                                                ? expected
-                                                               : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
+    const bool isKey = !expected.contains(u' ');
+    const QString message = !isKey ? expected
+        : exact                    ? textOf(rig, expected.toLatin1().constData())
+                                   : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
     QCOMPARE(rig.completions.size(), 1);
     const QVariantMap done = rig.completions.first();
     QCOMPARE(done.value("success").toBool(), false);
@@ -446,7 +448,7 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     QVERIFY(asked.contains(QStringLiteral("photo_1")));
     const auto setting = rig.notices.notification(QStringLiteral("setting_wallpaper"));
     QVERIFY(setting);
-    QCOMPARE(setting->message, QStringLiteral("正在下载中，下载完后立即设置为壁纸"));
+    QCOMPARE(setting->message, QStringLiteral("Will set as wallpaper after download"));
     QCOMPARE(setting->progress, std::optional<double>(1.0));
 }
 

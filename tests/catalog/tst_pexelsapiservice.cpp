@@ -292,15 +292,16 @@ void TestPexelsAPIService::failuresKeepThePreviousPage_data()
     HttpResponse cut = HttpResponse::json(CatalogueFixtures::photosPage({CatalogueFixtures::photo(9, QUrl(QStringLiteral("https://x.test")))}));
     cut.dropAfterBytes = 40;
 
-    QTest::newRow("401") << HttpResponse::json(R"({"error":"Unauthorized"})", 401) << "PexelsAPI" << qint64(401) << "API密钥无效或过期\n\n解决方案：\n1. 申请新的Pexels API密钥：\n   • 访问 https://www.pexels.com/api/\n";
-    QTest::newRow("429") << HttpResponse::text("slow down", 429) << "PexelsAPI" << qint64(429) << "API使用超量，请稍后再试\n\n解决方案：\n1. 等待一段时间后重试\n";
-    QTest::newRow("500") << HttpResponse::text("oops", 500) << "PexelsAPI" << qint64(500) << "服务器错误: 500";
-    QTest::newRow("404") << HttpResponse::notFound() << "PexelsAPI" << qint64(404) << "服务器错误: 404";
-    QTest::newRow("not JSON") << HttpResponse::text("<html>busy</html>") << "PexelsAPI" << qint64(0) << "数据解析失败: ";
-    QTest::newRow("empty body") << HttpResponse::json("") << "PexelsAPI" << qint64(0) << "数据解析失败: ";
-    QTest::newRow("missing field") << HttpResponse::json(CatalogueFixtures::photosPage({broken})) << "PexelsAPI" << qint64(0) << "数据解析失败: photos[0]: key \"photographer_id\"";
-    QTest::newRow("no content") << HttpResponse::text("", 204) << "PexelsAPI" << qint64(0) << "未收到数据";
-    QTest::newRow("closed connection") << cut << "QtNetwork" << qint64(QNetworkReply::RemoteHostClosedError) << "";
+    QTest::newRow("401") << HttpResponse::json(R"({"error":"Unauthorized"})", 401) << "PexelsAPI" << qint64(401) << "The API key is invalid or has expired\n\nWhat you can do:\n1. Apply for a new Pexels API key:\n   • Visit https://www.pexels.com/api/\n";
+    QTest::newRow("429") << HttpResponse::text("slow down", 429) << "PexelsAPI" << qint64(429) << "The API usage limit has been reached, please try again later\n\nWhat you can do:\n1. Wait a while and try again\n";
+    QTest::newRow("500") << HttpResponse::text("oops", 500) << "PexelsAPI" << qint64(500) << "Server error: 500";
+    QTest::newRow("404") << HttpResponse::notFound() << "PexelsAPI" << qint64(404) << "Server error: 404";
+    // What exactly did not parse is for the log, not for the page.
+    QTest::newRow("not JSON") << HttpResponse::text("<html>busy</html>") << "PexelsAPI" << qint64(0) << "The wallpaper service's answer could not be read";
+    QTest::newRow("empty body") << HttpResponse::json("") << "PexelsAPI" << qint64(0) << "The wallpaper service's answer could not be read";
+    QTest::newRow("missing field") << HttpResponse::json(CatalogueFixtures::photosPage({broken})) << "PexelsAPI" << qint64(0) << "The wallpaper service's answer could not be read";
+    QTest::newRow("no content") << HttpResponse::text("", 204) << "PexelsAPI" << qint64(0) << "No data received";
+    QTest::newRow("closed connection") << cut << "QtNetwork" << qint64(QNetworkReply::RemoteHostClosedError) << "Network connection failed, please try again";
 }
 
 void TestPexelsAPIService::failuresKeepThePreviousPage()
@@ -354,7 +355,8 @@ void TestPexelsAPIService::requestTimesOut()
     h.scheduler.advance(1ms);
     QVERIFY(h.waitFinished(finished));
     QCOMPARE(h.service->lastError()->code, qint64(QNetworkReply::TimeoutError));
-    QCOMPARE(h.service->errorMessage(), std::optional<QString>(QStringLiteral("The request timed out.")));
+    QCOMPARE(h.service->errorMessage(),
+             std::optional<QString>(QStringLiteral("The request timed out, please check your network")));
     QVERIFY(!h.service->isLoading());
 }
 

@@ -82,6 +82,8 @@ private slots:
     void checksAgainAfterTheFrequencysInterval_data();
     void checksAgainAfterTheFrequencysInterval();
     void firstRunIsRecordedOnce();
+    void lastCheckReadsInTheInterfaceLanguage_data();
+    void lastCheckReadsInTheInterfaceLanguage();
     void successfulCheckPublishesAndStoresTheAnswer();
     void secondCheckWithinTheIntervalSendsNoRequest();
     void failuresMapToTheirErrors_data();
@@ -157,14 +159,14 @@ void TestUpdateManager::checksAgainAfterTheFrequencysInterval()
     UpdateManager manager({}, folder.path(), "1.0", scheduler, defaults, opener, {}, [frequency] { return frequency; });
     QCOMPARE(manager.lastCheckDate(), now.addSecs(-secondsSinceLastCheck));
     QCOMPARE(manager.shouldCheckForUpdates(), due);
-    QVERIFY(manager.lastCheckDateText() != QLatin1String("never_checked"));
+    QVERIFY(manager.lastCheckDateText() != QLatin1String("Never"));
 }
 
 void TestUpdateManager::firstRunIsRecordedOnce()
 {
     Fixture first({});
     QVERIFY(first.manager.shouldCheckForUpdates());
-    QCOMPARE(first.manager.lastCheckDateText(), QStringLiteral("never_checked"));
+    QCOMPARE(first.manager.lastCheckDateText(), QStringLiteral("Never"));
     const QVariant recorded = first.defaults.value(QLatin1String(UpdateManager::firstRunDateKey));
     QCOMPARE(recorded.typeId(), QMetaType::QDateTime);
     QCOMPARE(recorded.toDateTime(), first.scheduler.now());
@@ -183,6 +185,42 @@ void TestUpdateManager::firstRunIsRecordedOnce()
     QVERIFY(!again.shouldCheckForUpdates());
     QVERIFY(!again.checkForUpdatesIfDue());
     QVERIFY(!again.isCheckingUpdate());
+}
+
+// The about page's "Last Checked" line: the date and time as the interface
+// language writes them (medium date, short time), or its word for never.
+void TestUpdateManager::lastCheckReadsInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("never");
+    QTest::newRow("English") << SupportedLanguage::english << QStringLiteral("Dec 15, 2026, 5:46\u202FAM")
+                             << QStringLiteral("Never");
+    QTest::newRow("German") << SupportedLanguage::german << QStringLiteral("15.12.2026, 05:46")
+                            << QStringLiteral("Noch nie");
+    QTest::newRow("Japanese") << SupportedLanguage::japanese << QStringLiteral("2026/12/15 5:46")
+                              << QStringLiteral("未確認");
+    QTest::newRow("Arabic") << SupportedLanguage::arabic << QStringLiteral("١٥\u200F/١٢\u200F/٢٠٢٦، ٥:٤٦ ص")
+                            << QStringLiteral("لم يتم التحقق بعد");
+}
+
+void TestUpdateManager::lastCheckReadsInTheInterfaceLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, checked);
+    QFETCH(QString, never);
+    LocalizationManager& interface = LocalizationManager::shared();
+    const SupportedLanguage before = interface.currentLanguage();
+    const auto restore = qScopeGuard([&] { interface.setLanguage(before); });
+    interface.setLanguage(language);
+
+    Fixture fresh({});
+    QCOMPARE(fresh.manager.lastCheckDateText(), never);
+    const QDateTime local(QDate(2026, 12, 15), QTime(5, 46));
+    fresh.defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), local.toUTC());
+    UpdateManager checked2026({}, fresh.folder.path(), "1.0", fresh.scheduler, fresh.defaults, fresh.opener, {},
+                              [] { return UpdateCheckFrequency::weekly; });
+    QCOMPARE(checked2026.lastCheckDateText(), checked);
 }
 
 void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
@@ -213,7 +251,7 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
     QCOMPARE(stored.typeId(), QMetaType::QDateTime);
     QCOMPARE(stored.toDateTime(), f.scheduler.now());
     QCOMPARE(f.manager.lastCheckDate(), f.scheduler.now());
-    QVERIFY(f.manager.lastCheckDateText().contains(QStringLiteral("年")));
+    QCOMPARE(f.manager.lastCheckDateText(), localizedDateTime(f.scheduler.now()));
 
     QCOMPARE(f.answerFiles(), QStringList{"1.10.0.json"});
     QFile file(QDir(f.manager.cacheDirectory()).filePath("1.10.0.json"));

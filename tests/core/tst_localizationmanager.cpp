@@ -34,6 +34,9 @@ private slots:
     void lookupFallsBackToEnglishThenChinese();
     void lookupsFromManyThreadsAgree();
     void bundledTablesFallBackAsUsersSeeThem();
+    void countsTakeAOneFormOnlyFromTheirOwnTable();
+    void datesFollowTheLanguage_data();
+    void datesFollowTheLanguage();
 };
 
 void TestLocalizationManager::languagesKeepTheirOrderAndCodes()
@@ -191,15 +194,70 @@ void TestLocalizationManager::bundledTablesFallBackAsUsersSeeThem()
     NotificationCenter center;
     LocalizationManager manager(defaults, center, {QStringLiteral("de")});
     QCOMPARE(manager.currentLanguage(), SupportedLanguage::german);
-    QCOMPARE(manager.localizedString(QStringLiteral("improved_menubar_sync")), QStringLiteral("Improved Menu Bar Sync"));
+    QCOMPARE(manager.localizedString(QStringLiteral("done")), QStringLiteral("Fertig"));
     QVERIFY(manager.localizedString(QStringLiteral("settings")) != QStringLiteral("settings"));
+    // A key that no table holds shows as itself, in every language.
     for (SupportedLanguage l : LocalizationManager::allCases()) {
         manager.setLanguage(l);
-        QCOMPARE(manager.localizedString(QStringLiteral("done")), QStringLiteral("done"));
+        QCOMPARE(manager.localizedString(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
     }
     manager.setLanguage(SupportedLanguage::english);
+    QCOMPARE(manager.localizedString(QStringLiteral("done")), QStringLiteral("Done"));
     QCOMPARE(manager.localizedString(QStringLiteral("total_tasks")).replace(QStringLiteral("%d"), QString::number(3)),
              QStringLiteral("3 tasks total"));
+}
+
+// A one-form ("<key>_one") is used for exactly one thing, and only from the
+// language's own table: English's would not fit a language that has none.
+void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
+{
+    QTemporaryDir folder;
+    writeTable(folder.path(), QStringLiteral("en"), {{"items", "%d items"}, {"items_one", "%d item"}});
+    writeTable(folder.path(), QStringLiteral("zh-Hans"), {{"items", "zh %d"}});
+    writeTable(folder.path(), QStringLiteral("de"), {{"items", "%d Elemente"}, {"items_one", "%d Element"}});
+    writeTable(folder.path(), QStringLiteral("ja"), {{"items", "%d 件"}});
+
+    FakeUserDefaults defaults;
+    NotificationCenter center;
+    LocalizationManager manager(defaults, center, {QStringLiteral("en")}, folder.path());
+    struct Case {
+        SupportedLanguage language;
+        qint64 count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {SupportedLanguage::english, 1, "%d item"},   {SupportedLanguage::english, 0, "%d items"},
+        {SupportedLanguage::english, 2, "%d items"},  {SupportedLanguage::english, -1, "%d items"},
+        {SupportedLanguage::german, 1, "%d Element"}, {SupportedLanguage::german, 11, "%d Elemente"},
+        {SupportedLanguage::japanese, 1, "%d 件"},     {SupportedLanguage::french, 1, "%d items"},
+    };
+    for (const Case& c : cases) {
+        manager.setLanguage(c.language);
+        QCOMPARE(manager.localizedCount(QStringLiteral("items"), c.count), QString::fromUtf8(c.expected));
+        QCOMPARE(manager.localizedCount(QStringLiteral("items"), c.count, c.language), QString::fromUtf8(c.expected));
+    }
+}
+
+// Medium date and short time as each language writes them, in the local time zone.
+void TestLocalizationManager::datesFollowTheLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << SupportedLanguage::english << QStringLiteral("Dec 15, 2026, 5:46\u202FAM");
+    QTest::newRow("German") << SupportedLanguage::german << QStringLiteral("15.12.2026, 05:46");
+    QTest::newRow("Japanese") << SupportedLanguage::japanese << QStringLiteral("2026/12/15 5:46");
+    QTest::newRow("Simplified Chinese") << SupportedLanguage::simplifiedChinese << QStringLiteral("2026年12月15日 05:46");
+    QTest::newRow("Arabic, in its own digits")
+        << SupportedLanguage::arabic << QStringLiteral("١٥\u200F/١٢\u200F/٢٠٢٦، ٥:٤٦ ص");
+}
+
+void TestLocalizationManager::datesFollowTheLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, expected);
+    const QDateTime when(QDate(2026, 12, 15), QTime(5, 46, 30));   // local time
+    QCOMPARE(LocalizationManager::localizedDateTime(when, language), expected);
+    QCOMPARE(LocalizationManager::localizedDateTime(QDateTime(), language), QString());
 }
 
 MURALIS_TEST_MAIN(TestLocalizationManager)

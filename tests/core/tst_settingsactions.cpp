@@ -15,6 +15,7 @@
 #include "platform/fake/FakeUserDefaults.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <clocale>
@@ -80,11 +81,16 @@ private slots:
     void choosingTheLocalFolderAnnouncesItLater();
     void everySaveAppliesTheLoginItem();
     void loginItemFailureIsLoggedAndKeepsTheSetting();
+    void launchSwitchGoesBackWhenTheLoginItemFails_data();
+    void launchSwitchGoesBackWhenTheLoginItemFails();
+    void saveThatCannotMakeTheLoginItemTurnsTheSettingOff();
     void autostartEntryFollowsTheSetting();
     void execArgumentsAreQuoted_data();
     void execArgumentsAreQuoted();
-    void cacheSizeCountsBothFoldersOneLevelDeep();
-    void clearingEmptiesTheCacheButKeepsThumbnailsFolder();
+    void cacheSizeCountsOnlyOurFiles();
+    void clearingKeepsTheUsersPictureFolderAndLink();
+    void clearingTakesOnlyOurNames_data();
+    void clearingTakesOnlyOurNames();
     void missingCacheFolderIsNothing();
     void clearingRefusesPersonalFolders_data();
     void clearingRefusesPersonalFolders();
@@ -140,7 +146,7 @@ void TestSettingsActions::byteCountsIgnoreTheLocale()
     }
 
     Fixture f;
-    writeFile(QDir(f.downloads()).filePath(QStringLiteral("one.jpg")), 1536);
+    writeFile(QDir(f.downloads()).filePath(QStringLiteral("photo_1_large.jpg")), 1536);
     const QString size = f.settings->calculateCacheSize();
     const QString formatted = SettingsManager::formatByteCount(1'572'864);
 
@@ -250,6 +256,56 @@ void TestSettingsActions::loginItemFailureIsLoggedAndKeepsTheSetting()
     QVERIFY(!f.settings->launchAtLogin());
 }
 
+void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails_data()
+{
+    QTest::addColumn<bool>("enabling");
+    QTest::newRow("turning on") << true;
+    QTest::newRow("turning off") << false;
+}
+
+void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
+{
+    QFETCH(bool, enabling);
+    Fixture f;
+    f.settings->setLaunchAtLogin(!enabling);
+    f.settings->saveSettings();
+    QCOMPARE(f.loginItems.enabled, !enabling);
+    int changes = 0;
+    QObject::connect(f.settings.get(), &SettingsManager::launchAtLoginChanged, [&changes] { ++changes; });
+
+    f.loginItems.failure = QStringLiteral("read-only folder");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("read-only folder$")));
+    QVERIFY(!f.settings->changeLaunchAtLogin(enabling));
+    QCOMPARE(f.settings->launchAtLogin(), !enabling);
+    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(!enabling));
+    QCOMPARE(changes, 2);   // there and back, so a switch shows the value again
+    QCOMPARE(f.loginItems.requestCount, 2);   // not asked again on the way back
+    QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
+    QVERIFY(f.errorNotices().first() != QStringLiteral("launch_at_login_failed"));
+
+    // Once the login item can be changed, the switch works.
+    f.loginItems.failure.reset();
+    QVERIFY(f.settings->changeLaunchAtLogin(enabling));
+    QCOMPARE(f.settings->launchAtLogin(), enabling);
+    QCOMPARE(f.loginItems.enabled, enabling);
+    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(enabling));
+    QCOMPARE(f.errorNotices().size(), 1);
+}
+
+// The save of every start, on a first start where the autostart folder cannot be
+// written: the setting says what is true, and the user is told.
+void TestSettingsActions::saveThatCannotMakeTheLoginItemTurnsTheSettingOff()
+{
+    Fixture f;
+    QVERIFY(f.settings->launchAtLogin());
+    f.loginItems.failure = QStringLiteral("Cannot create the folder");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
+    f.settings->saveSettings();
+    QVERIFY(!f.settings->launchAtLogin());
+    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(false));
+    QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
+}
+
 void TestSettingsActions::autostartEntryFollowsTheSetting()
 {
     QTemporaryDir root;
@@ -291,6 +347,14 @@ void TestSettingsActions::autostartEntryFollowsTheSetting()
     XdgAutostartLoginItems missing(folder, QString(), QStringLiteral("Muralis"));
     QVERIFY(missing.setEnabled(true).has_value());
     QVERIFY(!QFile::exists(entry));
+
+    // A file where the autostart folder should be: the entry cannot be written.
+    const QString blocked = root.filePath(QStringLiteral("blocked"));
+    writeFile(blocked, 1);
+    XdgAutostartLoginItems nowhere(blocked, executable, QStringLiteral("Muralis"));
+    QVERIFY(nowhere.setEnabled(true).has_value());
+    QVERIFY(!nowhere.isEnabled());
+    QCOMPARE(nowhere.setEnabled(false), std::nullopt);
 }
 
 void TestSettingsActions::execArgumentsAreQuoted_data()
@@ -313,38 +377,114 @@ void TestSettingsActions::execArgumentsAreQuoted()
     QCOMPARE(XdgAutostartLoginItems::quoteExecArgument(argument), expected);
 }
 
-void TestSettingsActions::cacheSizeCountsBothFoldersOneLevelDeep()
+void TestSettingsActions::cacheSizeCountsOnlyOurFiles()
 {
     Fixture f;
     const QDir dir(f.downloads());
-    writeFile(dir.filePath(QStringLiteral("a.jpg")), 1000);
-    writeFile(dir.filePath(QStringLiteral(".hidden")), 24);
-    writeFile(dir.filePath(QStringLiteral("Thumbnails/t.jpg")), 300);
-    writeFile(dir.filePath(QStringLiteral("Thumbnails/deeper/not counted.jpg")), 100'000);
-    const qint64 folderEntries = QFileInfo(dir.filePath(QStringLiteral("Thumbnails"))).size() +
-                                 QFileInfo(dir.filePath(QStringLiteral("Thumbnails/deeper"))).size();
-    QCOMPARE(f.settings->calculateCacheSize(), SettingsManager::formatByteCount(1000 + 24 + 300 + folderEntries));
+    writeFile(dir.filePath(QStringLiteral("photo_1_large2x.jpg")), 1000);
+    writeFile(dir.filePath(QStringLiteral("video_2_original.mp4")), 2000);
+    writeFile(dir.filePath(QStringLiteral("Thumbnails/thumb_photo_1.jpg")), 300);
+    // Not ours: none of these counts.
+    writeFile(dir.filePath(QStringLiteral("holiday.jpg")), 100'000);
+    writeFile(dir.filePath(QStringLiteral(".hidden")), 100'000);
+    writeFile(dir.filePath(QStringLiteral("album/photo_3_large.jpg")), 100'000);
+    writeFile(dir.filePath(QStringLiteral("Thumbnails/deeper/thumb_photo_4.jpg")), 100'000);
+    writeFile(dir.filePath(QStringLiteral("Thumbnails/mine.jpg")), 100'000);
+    const QString outside = f.root.filePath(QStringLiteral("outside/photo_5_large.jpg"));
+    writeFile(outside, 100'000);
+    QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("photo_5_large.jpg"))));
+    QCOMPARE(f.settings->calculateCacheSize(), SettingsManager::formatByteCount(1000 + 2000 + 300));
 }
 
-void TestSettingsActions::clearingEmptiesTheCacheButKeepsThumbnailsFolder()
+// The download folder is a setting: it may be a folder of the user's own. Clearing
+// takes the program's downloads and thumbnails and leaves everything else.
+void TestSettingsActions::clearingKeepsTheUsersPictureFolderAndLink()
 {
     Fixture f;
-    const QDir dir(f.downloads());
-    writeFile(dir.filePath(QStringLiteral("one.jpg")), 10);
-    writeFile(dir.filePath(QStringLiteral("two.mp4")), 10);
-    for (int i = 0; i < 3; ++i)
-        writeFile(dir.filePath(QStringLiteral("Thumbnails/%1.jpg").arg(i)), 10);
-    writeFile(dir.filePath(QStringLiteral("other/inner/file.jpg")), 10);
-    writeFile(dir.filePath(QStringLiteral("thumbnails/lower case is not spared.jpg")), 10);
-    // A link inside goes; what it points at stays.
+    const QString folder = f.root.filePath(QStringLiteral("My wallpapers"));
+    f.settings->setDownloadPath(QUrl::fromLocalFile(folder));
+    const QDir dir(folder);
+    writeFile(dir.filePath(QStringLiteral("photo_123_large2x.jpg")), 10);
+    writeFile(dir.filePath(QStringLiteral("video_456_original.mp4")), 10);
+    writeFile(dir.filePath(QStringLiteral("Thumbnails/thumb_photo_123.jpg")), 10);
+    writeFile(dir.filePath(QStringLiteral("beach.jpg")), 10);
+    writeFile(dir.filePath(QStringLiteral("trip/day one.jpg")), 10);
     const QString outside = f.root.filePath(QStringLiteral("outside/keep.jpg"));
     writeFile(outside, 10);
-    QVERIFY(QFile::link(QFileInfo(outside).absolutePath(), dir.filePath(QStringLiteral("link"))));
+    QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("link"))));
 
     f.settings->clearCache();
-    QCOMPARE(listing(f.downloads()), QStringList{"Thumbnails"});
+    QCOMPARE(listing(folder), (QStringList{"Thumbnails", "beach.jpg", "link", "trip", "trip/day one.jpg"}));
     QVERIFY(QFile::exists(outside));
+    QCOMPARE(f.settings->calculateCacheSize(), QStringLiteral("0 B"));
     QVERIFY(f.errorNotices().isEmpty());
+}
+
+void TestSettingsActions::clearingTakesOnlyOurNames_data()
+{
+    // An entry of the download folder (a path inside it) and whether clearing takes it.
+    // "file" is a file, "folder" a folder with a file inside, "link" a link to a file
+    // outside, "folder link" a link to a folder outside holding that name.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("photo download") << "photo_123_large2x.jpg" << "file" << true;
+    QTest::newRow("video download") << "video_456_original.mp4" << "file" << true;
+    for (const char* key : {"original", "large3x", "large2x", "large", "medium", "small"})
+        QTest::addRow("photo at %s", key) << QStringLiteral("photo_7_%1.jpg").arg(QLatin1String(key)) << "file" << true;
+    QTest::newRow("photo thumbnail") << "Thumbnails/thumb_photo_123.jpg" << "file" << true;
+    QTest::newRow("video thumbnail") << "Thumbnails/thumb_video_456.jpg" << "file" << true;
+    QTest::newRow("user's picture") << "beach.jpg" << "file" << false;
+    QTest::newRow("user's file in Thumbnails") << "Thumbnails/beach.jpg" << "file" << false;
+    QTest::newRow("unknown resolution") << "photo_1_huge.jpg" << "file" << false;
+    QTest::newRow("photo as mp4") << "photo_1_large.mp4" << "file" << false;
+    QTest::newRow("video as jpg") << "video_1_large.jpg" << "file" << false;
+    QTest::newRow("upper-case extension") << "photo_1_large.JPG" << "file" << false;
+    QTest::newRow("no number") << "photo_x_large.jpg" << "file" << false;
+    QTest::newRow("other prefix") << "image_1_large.jpg" << "file" << false;
+    QTest::newRow("line break after the name") << "photo_1_large.jpg\n" << "file" << false;
+    QTest::newRow("hidden copy") << ".photo_1_large.jpg" << "file" << false;
+    QTest::newRow("thumbnail outside Thumbnails") << "thumb_photo_1.jpg" << "file" << false;
+    QTest::newRow("download inside Thumbnails") << "Thumbnails/photo_1_large.jpg" << "file" << false;
+    QTest::newRow("lower-case thumbnails folder") << "thumbnails/thumb_photo_1.jpg" << "file" << false;
+    QTest::newRow("in a subfolder") << "album/photo_1_large.jpg" << "file" << false;
+    QTest::newRow("folder with a download's name") << "photo_1_large.jpg" << "folder" << false;
+    QTest::newRow("link with a download's name") << "photo_1_large.jpg" << "link" << false;
+    QTest::newRow("link with a thumbnail's name") << "Thumbnails/thumb_photo_1.jpg" << "link" << false;
+    QTest::newRow("Thumbnails is a link") << "Thumbnails/thumb_photo_1.jpg" << "folder link" << false;
+}
+
+void TestSettingsActions::clearingTakesOnlyOurNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QFETCH(bool, taken);
+    Fixture f;
+    const QDir dir(f.downloads());
+    const QString entry = dir.filePath(path);
+    const QString outside = f.root.filePath(QStringLiteral("outside/") + QFileInfo(path).fileName());
+    if (kind == u"file") {
+        writeFile(entry, 10);
+    } else if (kind == u"folder") {
+        writeFile(QDir(entry).filePath(QStringLiteral("inside.jpg")), 10);
+    } else if (kind == u"link") {
+        writeFile(outside, 10);
+        QDir().mkpath(QFileInfo(entry).absolutePath());
+        QVERIFY(QFile::link(outside, entry));
+    } else {
+        const QString linked = QFileInfo(path).path();
+        writeFile(outside, 10);
+        QVERIFY(QFile::link(QFileInfo(outside).absolutePath(), dir.filePath(linked)));
+    }
+    const QString size = f.settings->calculateCacheSize();
+    QCOMPARE(size, SettingsManager::formatByteCount(taken ? 10 : 0));
+
+    f.settings->clearCache();
+    QCOMPARE(QFileInfo::exists(entry) || QFileInfo(entry).isSymLink(), !taken);
+    if (kind.contains(u"link"))
+        QVERIFY(QFile::exists(outside));
+    if (kind == u"folder")
+        QVERIFY(QFile::exists(QDir(entry).filePath(QStringLiteral("inside.jpg"))));
 }
 
 void TestSettingsActions::missingCacheFolderIsNothing()
@@ -378,9 +518,10 @@ void TestSettingsActions::clearingRefusesPersonalFolders()
     // The test's home is a temporary folder: nothing of the user's is at stake.
     QVERIFY(folder.startsWith(QDir::homePath()));
     Fixture f;
-    const QString keep = QDir(folder).filePath(QStringLiteral("precious.txt"));
+    // Even names of our own are not taken from such a folder.
+    const QString keep = QDir(folder).filePath(QStringLiteral("photo_1_large.jpg"));
     writeFile(keep, 5);
-    writeFile(QDir(folder).filePath(QStringLiteral("Thumbnails/mine.jpg")), 5);
+    writeFile(QDir(folder).filePath(QStringLiteral("Thumbnails/thumb_photo_1.jpg")), 5);
     f.settings->setDownloadPath(QUrl::fromLocalFile(folder));
     // Reached through a link, it is the same folder.
     const QString link = f.root.filePath(QStringLiteral("link to it"));
@@ -390,7 +531,7 @@ void TestSettingsActions::clearingRefusesPersonalFolders()
         f.settings->setDownloadPath(QUrl::fromLocalFile(path));
         f.settings->clearCache();
         QVERIFY(QFile::exists(keep));
-        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("Thumbnails/mine.jpg"))));
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("Thumbnails/thumb_photo_1.jpg"))));
     }
     QCOMPARE(f.errorNotices(), QStringList(2, LocalizationManager::shared().localizedString("cache_clear_refused")));
     QVERIFY(f.errorNotices().first() != QStringLiteral("cache_clear_refused"));
@@ -414,7 +555,7 @@ void TestSettingsActions::sizingAndClearingOffTheMainThread()
 {
     Fixture f;
     const QDir dir(f.downloads());
-    writeFile(dir.filePath(QStringLiteral("a.jpg")), 2048);
+    writeFile(dir.filePath(QStringLiteral("photo_1_large.jpg")), 2048);
     QStringList sizes;
     auto context = std::make_unique<QObject>();
     f.settings->calculateCacheSize(f.clock, context.get(), [&sizes](const QString& text) { sizes << text; });
@@ -424,13 +565,13 @@ void TestSettingsActions::sizingAndClearingOffTheMainThread()
 
     bool cleared = false;
     QVERIFY(f.settings->clearCache(f.clock, context.get(), [&cleared] { cleared = true; }));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a.jpg"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("photo_1_large.jpg"))));
     f.clock.runPending();
     QVERIFY(cleared);
     QCOMPARE(listing(f.downloads()), QStringList{});
 
     // A page that went away gets no answer; the clearing still happens.
-    writeFile(dir.filePath(QStringLiteral("b.jpg")), 10);
+    writeFile(dir.filePath(QStringLiteral("video_2_small.mp4")), 10);
     cleared = false;
     QVERIFY(f.settings->clearCache(f.clock, context.get(), [&cleared] { cleared = true; }));
     f.settings->calculateCacheSize(f.clock, context.get(), [&sizes](const QString& text) { sizes << text; });
@@ -438,11 +579,11 @@ void TestSettingsActions::sizingAndClearingOffTheMainThread()
     f.clock.runPending();
     QVERIFY(!cleared);
     QCOMPARE(sizes.size(), 1);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.jpg"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("video_2_small.mp4"))));
 
     // A refused folder is refused at once, with the notice, and nothing runs.
     f.settings->setDownloadPath(QUrl::fromLocalFile(QDir::homePath()));
-    const QString keep = QDir::home().filePath(QStringLiteral("keep.txt"));
+    const QString keep = QDir::home().filePath(QStringLiteral("photo_9_small.jpg"));
     writeFile(keep, 5);
     QObject page;
     QVERIFY(!f.settings->clearCache(f.clock, &page, [&cleared] { cleared = true; }));

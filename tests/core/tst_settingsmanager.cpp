@@ -302,7 +302,7 @@ void TestSettingsManager::labelsComeFromTheStringTable()
     QCOMPARE(displayName(WallpaperChangeFrequency::daily), QStringLiteral("Every Day"));
     QCOMPARE(displayName(CacheCleanupFrequency::never), QStringLiteral("Never"));
     QCOMPARE(displayName(UpdateCheckFrequency::monthly), QStringLiteral("Monthly"));
-    QCOMPARE(displayName(VideoFrameRate::full), QStringLiteral("full_framerate")); // no table holds it
+    QCOMPARE(displayName(VideoFrameRate::half), QStringLiteral("Half"));
     QCOMPARE(L(QStringLiteral("total_tasks"), 3), QStringLiteral("3 tasks total"));
 }
 

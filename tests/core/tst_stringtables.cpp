@@ -7,6 +7,8 @@
 #include "catalog/WallpaperType.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsOptions.h"
+#include "screens/library/DownloadFilter.h"
+#include "screens/library/LocalWallpaperFilter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 
@@ -19,11 +21,11 @@
 
 using namespace muralis;
 
-// The 20 bundled interface tables as users see them: their keys, their two
-// count formats, and that each language really speaks its own language.
+// The 20 bundled interface tables as users see them: the same keys in each, a text
+// for every key the program looks up, their placeholders and count forms, and that
+// each language really speaks its own language.
 namespace {
-// Every key of the full tables (English and both Chinese); the other 17 lack the
-// two menu-bar keys.
+// The interface's original keys; every table holds them, with the keys added since.
 const QStringList kAllKeys{
     "about", "about_app", "about_us", "add", "add_screensaver_video", "alipay", "api_documentation",
     "api_key", "api_settings", "app_behavior", "app_name", "app_subtitle", "app_title", "apply_api_key",
@@ -85,30 +87,27 @@ const QStringList kAllKeys{
     "wallpaper_resources_desc", "wallpaper_set_success", "wallpaper_settings", "wallpaper_source",
     "wallpapers", "warning", "wechat_pay", "weekly", "why_support",
 };
-const QStringList kMenuBarKeys{QStringLiteral("improved_menubar_sync"), QStringLiteral("improved_menubar_sync_desc")};
-// Linux additions: the notice shown when the desktop has no setting to hide its
-// icons, the one shown when clearing the cache would empty a personal or system
-// folder, and the title and messages of the two delete confirmations.
-const QStringList kLinuxKeys{QStringLiteral("desktop_icons_unsupported"), QStringLiteral("cache_clear_refused"),
-                             QStringLiteral("confirm_delete"), QStringLiteral("confirm_delete_wallpaper_message"),
-                             QStringLiteral("confirm_delete_item")};
-const QStringList kCountFormats{QStringLiteral("total_items_count"), QStringLiteral("total_tasks")};
+// The texts that say how many things there are; only they may have a one-form
+// ("<key>_one"), in the languages whose words change after "1".
+const QStringList kCountTexts{QStringLiteral("total_items_count"), QStringLiteral("total_tasks"),
+                              QStringLiteral("page_info")};
+const QString kOneFormSuffix = QStringLiteral("_one");
 
 // Texts any language may keep as in English: payment brands and "OK".
 const QStringList kSameEverywhere{QStringLiteral("alipay"), QStringLiteral("wechat_pay"), QStringLiteral("ok")};
 // Words a language shares with English by nature ("Video" in German, "Volume" in French).
 const QHash<QString, QStringList> kSameInLanguage{
-    {"de", {"downloads", "sidebar_downloads", "type_video", "update_check"}},
+    {"de", {"downloads", "sidebar_downloads", "type_video", "update_check", "version_number", "video"}},
     {"es", {"error", "manual"}},
-    {"fr", {"orientation_portrait", "page", "type_photo", "volume"}},
-    {"id", {"manual", "type_video", "volume"}},
-    {"it", {"type_video", "volume"}},
-    {"nl", {"type_video", "update_check", "volume"}},
+    {"fr", {"image", "orientation_portrait", "page", "type_photo", "version_number", "volume"}},
+    {"id", {"manual", "type_video", "video", "volume"}},
+    {"it", {"type_video", "video", "volume"}},
+    {"nl", {"half_framerate", "type_video", "update_check", "video", "volume"}},
     {"pl", {"filter_ocean"}},
     {"pt", {"downloads", "sidebar_downloads", "manual", "volume"}},
-    {"sv", {"info", "type_video"}},
-    {"tr", {"filter_minimal", "type_video"}},
-    {"vi", {"type_video"}},
+    {"sv", {"full_framerate", "info", "type_video", "version_number", "video"}},
+    {"tr", {"filter_minimal", "type_video", "video"}},
+    {"vi", {"type_video", "video"}},
 };
 // Languages written in their own script: each of their texts holds at least one
 // letter of it (or is one of kSameEverywhere).
@@ -134,7 +133,29 @@ QStringList placeholdersIn(const QString& text)
     QStringList found;
     for (auto it = kPlaceholder.globalMatch(text); it.hasNext();)
         found << it.next().captured();
+    found.sort();
     return found;
+}
+
+bool isOneForm(const QString& key)
+{
+    return key.endsWith(kOneFormSuffix);
+}
+
+QString baseOf(const QString& oneForm)
+{
+    return oneForm.chopped(kOneFormSuffix.size());
+}
+
+// A table's keys without its one-forms: what every table holds alike.
+QStringList sharedKeys(const QJsonObject& values)
+{
+    QStringList keys;
+    for (const QString& key : values.keys())
+        if (!isOneForm(key))
+            keys << key;
+    keys.sort();
+    return keys;
 }
 
 QStringList languageCodes()
@@ -152,29 +173,6 @@ QJsonObject table(const QString& code)
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }
-
-// The keys that no table holds, by design: looking one up shows the key itself.
-// (The pages still to come look up some of them too.)
-const QStringList kUntranslatedByDesign{
-    "aggressive", "auto_check_update", "auto_check_update_description", "balanced", "cannot_get_online_wallpapers",
-    "cannot_read_local_wallpaper_directory", "change", "check_frequency_description", "checking_update", "clear",
-    "clear_api_key", "clear_cache_confirm", "confirm_clear_cache", "content_expansion", "content_expansion_desc", "copy_path", "description",
-    "disabled", "done", "download_selected_size", "download_update", "downloaded_wallpaper_file_not_found",
-    "downloads_will_show_here", "eighth_framerate", "enter_custom_resolution", "favorites_will_show_here",
-    "feature_updates", "feature_updates_desc", "file_size", "full_framerate", "half_framerate", "height", "image",
-    "invalid_update_url", "loading_online_wallpapers", "local_wallpaper_file_not_found",
-    "local_wallpaper_set_success", "main_display", "manual_mode_tip", "network_connection_error",
-    "network_connection_failed_retry", "never_checked", "new_version_found", "no_downloads_type",
-    "no_favorites_yet", "no_supported_wallpapers_found", "open_pexels_api_page", "page_number",
-    "parse_update_info_failed", "please_select_wallpaper_source", "quarter_framerate",
-    "random_wallpaper_set_success", "release_date", "request_timeout_check_network", "retry", "scan_qr_support",
-    "secondary_display", "select_display_description", "set_all_displays", "set_failed", "set_wallpaper",
-    "setting_failed", "support_motivation", "technical_support", "technical_support_desc", "thank_support",
-    "thank_using_app", "unknown_error", "update_check_privacy_info", "update_check_server_info",
-    "update_check_time_info", "video", "video_wallpaper_failed", "video_wallpaper_set_failed", "video_wallpaper_set_success",
-    "video_wallpaper_timeout", "view_pexels_api_docs", "wallpaper_download_failed",
-    "wallpaper_downloading_please_wait", "wallpaper_set_failed", "width",
-};
 
 // The source files of the program.
 QStringList sourceFiles()
@@ -259,9 +257,17 @@ QStringList keysOfTheEnumerations()
         keys << displayNameKey(value);
     for (auto value : allCases<UpdateCheckFrequency>())
         keys << displayNameKey(value);
+    for (auto value : allCases<WallpaperChangeMode>())
+        keys << rawValue(value);
+    for (auto value : allCases<EnergySavingMode>())
+        keys << rawValue(value);
     for (UpdateError error : {UpdateError::invalidURL, UpdateError::networkError, UpdateError::parseError,
                               UpdateError::timeout})
         keys << updateErrorTextKey(error);
+    for (DownloadFilter filter : DownloadFilters::allCases())
+        keys << DownloadFilters::rawValue(filter);
+    for (LocalWallpaperFilter filter : LocalWallpaperFilters::allCases())
+        keys << LocalWallpaperFilters::titleKey(filter);
     return keys;
 }
 
@@ -278,17 +284,19 @@ class TestStringTables : public QObject {
     Q_OBJECT
 private slots:
     void exactlyTheTwentyTablesAreBundled();
-    void tableHoldsExactlyItsKeys_data() { addLanguageRows(true); }
-    void tableHoldsExactlyItsKeys();
-    void onlyTheCountFormatsHoldAPlaceholder_data() { addLanguageRows(true); }
-    void onlyTheCountFormatsHoldAPlaceholder();
+    void everyTableHoldsTheSameKeys_data() { addLanguageRows(true); }
+    void everyTableHoldsTheSameKeys();
+    void placeholdersAreTheEnglishOnes_data() { addLanguageRows(true); }
+    void placeholdersAreTheEnglishOnes();
+    void countsReadInTheLanguage_data();
+    void countsReadInTheLanguage();
     void nothingIsLeftInEnglish_data() { addLanguageRows(false); }
     void nothingIsLeftInEnglish();
     void productNameRowsNameMuralis_data() { addLanguageRows(true); }
     void productNameRowsNameMuralis();
     void englishKeepsItsQuotedTexts_data();
     void englishKeepsItsQuotedTexts();
-    void everyKeyTheCodeLooksUpIsInEnglishOrListed();
+    void everyKeyTheCodeLooksUpHasATextInEveryTable();
 };
 
 void TestStringTables::exactlyTheTwentyTablesAreBundled()
@@ -302,7 +310,7 @@ void TestStringTables::exactlyTheTwentyTablesAreBundled()
     QCOMPARE(bundled, expected);
 }
 
-void TestStringTables::tableHoldsExactlyItsKeys()
+void TestStringTables::everyTableHoldsTheSameKeys()
 {
     QFETCH(QString, code);
     QFile file(QStringLiteral(":/strings/%1.json").arg(code));
@@ -321,16 +329,14 @@ void TestStringTables::tableHoldsExactlyItsKeys()
         ++keysInSource;
     QCOMPARE(keysInSource, qsizetype(values.size()));
 
-    const bool full = code == u"en" || code == u"zh-Hans" || code == u"zh-Hant";
-    QStringList expected = kAllKeys + kLinuxKeys;
-    if (!full)
-        for (const QString& key : kMenuBarKeys)
-            expected.removeOne(key);
-    expected.sort();
-    QStringList actual = values.keys();
-    actual.sort();
-    QCOMPARE(actual, expected);
-    QCOMPARE(actual.size(), (full ? 283 : 281) + kLinuxKeys.size());
+    // Every table holds what English holds, apart from the count texts' one-forms,
+    // which only the languages that need them have.
+    QCOMPARE(sharedKeys(values), sharedKeys(table(QStringLiteral("en"))));
+    for (const QString& key : kAllKeys)
+        QVERIFY2(values.contains(key), qPrintable(key));
+    for (const QString& key : values.keys())
+        if (isOneForm(key))
+            QVERIFY2(kCountTexts.contains(baseOf(key)), qPrintable(key + QStringLiteral(" is no count text's one-form")));
 
     // Every text is what the manager answers in that language, never a fallback.
     FakeUserDefaults defaults;
@@ -346,26 +352,54 @@ void TestStringTables::tableHoldsExactlyItsKeys()
     }
 }
 
-void TestStringTables::onlyTheCountFormatsHoldAPlaceholder()
+// Where a text has placeholders the code fills them, so every language keeps
+// exactly the English ones; a one-form keeps those of its key.
+void TestStringTables::placeholdersAreTheEnglishOnes()
 {
     QFETCH(QString, code);
+    const QJsonObject english = table(QStringLiteral("en"));
     const QJsonObject values = table(code);
     QVERIFY(!values.isEmpty());
+    QStringList wrong;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const QString text = it.value().toString();
-        const QStringList found = placeholdersIn(text);
-        const QString where = code + QStringLiteral(": ") + it.key() + QStringLiteral(" = ") + text;
-        if (kCountFormats.contains(it.key())) {
-            QVERIFY2(found == QStringList{QStringLiteral("%d")} && text.count(QLatin1Char('%')) == 1, qPrintable(where));
-        } else {
-            QVERIFY2(found.isEmpty(), qPrintable(where));
-        }
+        const QString key = isOneForm(it.key()) ? baseOf(it.key()) : it.key();
+        const QStringList expected = placeholdersIn(english.value(key).toString());
+        const QStringList found = placeholdersIn(it.value().toString());
+        if (found != expected)
+            wrong << it.key() + QStringLiteral(" = ") + it.value().toString();
     }
-    // Filled in as the views fill them: the count shows, nothing of the format is left.
-    for (const QString& key : kCountFormats) {
-        const QString filled = values.value(key).toString().replace(QStringLiteral("%d"), QString::number(42));
-        QVERIFY2(filled.contains(QStringLiteral("42")) && !filled.contains(QLatin1Char('%')), qPrintable(filled));
-    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(code + QStringLiteral(": ") + wrong.join(QStringLiteral("; "))));
+    // The two count formats of the original interface hold one "%d" each, nothing else.
+    for (const QString& key : {QStringLiteral("total_items_count"), QStringLiteral("total_tasks")})
+        QCOMPARE(placeholdersIn(english.value(key).toString()), QStringList{QStringLiteral("%d")});
+}
+
+// "1 item", "2 items": the count texts as the views fill them, through L().
+void TestStringTables::countsReadInTheLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English, one") << "en" << qint64(1) << "Total 1 item";
+    QTest::newRow("English, two") << "en" << qint64(2) << "Total 2 items";
+    QTest::newRow("English, none") << "en" << qint64(0) << "Total 0 items";
+    QTest::newRow("German, one") << "de" << qint64(1) << "Insgesamt 1 Element";
+    QTest::newRow("German, two") << "de" << qint64(2) << "Insgesamt 2 Elemente";
+    QTest::newRow("Japanese has one form") << "ja" << qint64(1) << "合計 1 件";
+    QTest::newRow("Russian says it without agreeing") << "ru" << qint64(21) << "Всего элементов: 21";
+}
+
+void TestStringTables::countsReadInTheLanguage()
+{
+    QFETCH(QString, code);
+    QFETCH(qint64, count);
+    QFETCH(QString, expected);
+    LocalizationManager& shared = LocalizationManager::shared();
+    const SupportedLanguage before = shared.currentLanguage();
+    shared.setLanguage(*LocalizationManager::fromCode(code));
+    const QString text = L(QStringLiteral("total_items_count"), count);
+    shared.setLanguage(before);
+    QCOMPARE(text, expected);
 }
 
 void TestStringTables::nothingIsLeftInEnglish()
@@ -489,31 +523,27 @@ void TestStringTables::englishKeepsItsQuotedTexts()
     QCOMPARE(table(QStringLiteral("en")).value(key).toString(), text);
 }
 
-// A key looked up but missing from the tables shows the key itself to the user:
-// each one is either in the English table (and so, by the checks above, in all
-// twenty) or on the list of keys that stay untranslated by design.
-void TestStringTables::everyKeyTheCodeLooksUpIsInEnglishOrListed()
+// A key missing from the tables would show the key itself to the user: every key
+// the code looks up has a text in every table (in English, and so, by the checks
+// above, in all twenty).
+void TestStringTables::everyKeyTheCodeLooksUpHasATextInEveryTable()
 {
     const QJsonObject english = table(QStringLiteral("en"));
     QVERIFY(!english.isEmpty());
     QMap<QString, QString> lookedUp = literalKeysInTheCode();
     // The scan sees each way of looking a key up.
     for (const char* known : {"cannot_get_online_wallpapers", "cancelled", "open_main_window", "never_checked",
-                              "video_download_failed"})
+                              "video_download_failed", "all_displays"})
         QVERIFY2(lookedUp.contains(QLatin1String(known)), known);
     for (const QString& key : keysOfTheEnumerations())
         lookedUp.insert(key, QStringLiteral("an enumeration"));
 
     QStringList missing;
     for (auto it = lookedUp.cbegin(); it != lookedUp.cend(); ++it) {
-        if (!english.contains(it.key()) && !kUntranslatedByDesign.contains(it.key()))
+        if (!english.contains(it.key()))
             missing << it.key() + QStringLiteral(" (") + it.value() + QStringLiteral(")");
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the English table: ") + missing.join(u", ")));
-
-    // The list holds only keys that really have no text.
-    for (const QString& key : kUntranslatedByDesign)
-        QVERIFY2(!english.contains(key), qPrintable(key + QStringLiteral(" has a text now")));
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no text for: ") + missing.join(u", ")));
 }
 
 MURALIS_TEST_MAIN(TestStringTables)

@@ -67,17 +67,17 @@ private slots:
             << QList{screen(7, "Same"), screen(3, "Same"), screen(5, "Main")} << 2 << QList<quint32>{5, 7, 3}
             << QStringList{"Main", "Same", "Same"};
         QTest::newRow("unnamed built-in main screen")
-            << QList{screen(1, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{1} << QStringList{"内置显示器"};
+            << QList{screen(1, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{1} << QStringList{"Built-in Display"};
         QTest::newRow("unnamed external main screen")
-            << QList{screen(1, "")} << 0 << QList<quint32>{1} << QStringList{"主显示器"};
+            << QList{screen(1, "")} << 0 << QList<quint32>{1} << QStringList{"Main Display"};
         QTest::newRow("built-in panel without a display number is not built in")
-            << QList{screen(0, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{0} << QStringList{"主显示器"};
+            << QList{screen(0, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{0} << QStringList{"Main Display"};
         QTest::newRow("unnamed screen at position 2 is numbered 2")
-            << QList{screen(1, "Main"), screen(2, "Other"), screen(3, "")} << 0 << QList<quint32>{1, 2, 3}
-            << QStringList{"Main", "Other", "外接显示器 2"};
+            << QList{screen(1, "Main"), screen(2, "Other"), screen(3, "")} << 0 << QList<quint32>{1, 3, 2}
+            << QStringList{"Main", "External Display 2", "Other"};
         QTest::newRow("no main screen at all")
             << QList{screen(1, ""), screen(2, "")} << -1 << QList<quint32>{1, 2}
-            << QStringList{"外接显示器 0", "外接显示器 1"};
+            << QStringList{"External Display 0", "External Display 1"};
     }
 
     void orderAndNames()

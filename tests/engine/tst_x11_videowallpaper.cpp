@@ -60,6 +60,23 @@ QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms)
     return seen;
 }
 
+// Screens side by side over the root window, as wide as the given parts of its width.
+QList<QRect> sideBySide(const QList<int>& parts)
+{
+    const QRect root = QGuiApplication::primaryScreen()->geometry();
+    int total = 0;
+    for (int part : parts)
+        total += part;
+    QList<QRect> screens;
+    int left = 0;
+    for (int part : parts) {
+        const int width = root.width() * part / total;
+        screens.append(QRect(left, 0, width, root.height()));
+        left += width;
+    }
+    return screens;
+}
+
 // The video wallpaper stack on the real X server, over the given displays.
 struct Stack {
     explicit Stack(Displays& displays)
@@ -181,65 +198,141 @@ private slots:
         QVERIFY(!stack.manager.isPlaying());
     }
 
+    // Screens of one size share the conversion as well as the decoder; each window
+    // still pauses on its own, the first one (whose images the conversion writes
+    // into) as well as the other.
+    void twoScreensShareOneDecoderAndPauseApart_data()
+    {
+        QTest::addColumn<int>("paused");
+        QTest::newRow("the first window pauses") << 0;
+        QTest::newRow("the second window pauses") << 1;
+    }
     void twoScreensShareOneDecoderAndPauseApart()
     {
-        const QRect root = QGuiApplication::primaryScreen()->geometry();
-        const QRect left(0, 0, root.width() / 2, root.height());
-        const QRect right(root.width() / 2, 0, root.width() / 2, root.height());
+        QFETCH(int, paused);
+        const int playing = 1 - paused;
+        const QList<QRect> screens = sideBySide({1, 1});
         FakeDisplays displays;
-        displays.setScreens({FakeDisplays::screen(11, "LEFT", left), FakeDisplays::screen(22, "RIGHT", right)});
+        displays.setScreens({FakeDisplays::screen(11, "LEFT", screens[0]), FakeDisplays::screen(22, "RIGHT", screens[1])});
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         QCOMPARE(stack.manager.wallpaperWindows().size(), 2);
         QCOMPARE(stack.player(0)->pipeline(), stack.player(1)->pipeline());
+        QCOMPARE(stack.player(0)->pipeline()->conversionCount(), 1);
 
-        const QList<QPoint> points{left.center(), right.center()};
+        const QList<QPoint> points{screens[0].center(), screens[1].center()};
         QList<QSet<Colour>> seen = watch(points, 3000);
         QVERIFY(seen[0].contains(Colour::red) && seen[0].contains(Colour::blue));
         QVERIFY(seen[1].contains(Colour::red) && seen[1].contains(Colour::blue));
 
-        // The window monitor pauses the right screen: it keeps its last frame while the left one plays on.
+        // The window monitor pauses one screen: it keeps its last frame while the other plays on.
+        const quint32 pausedID = paused == 0 ? 11 : 22;
         stack.center.post(NotificationNames::wallpaperShouldPauseForDisplay, {},
-                          {{UserInfoKeys::displayID, QVariant::fromValue(quint32(22))}});
-        QTRY_VERIFY(stack.manager.pausedDisplays().contains(22));
+                          {{UserInfoKeys::displayID, QVariant::fromValue(pausedID)}});
+        QTRY_VERIFY(stack.manager.pausedDisplays().contains(pausedID));
         QTest::qWait(300); // a frame on its way may still land
         seen = watch(points, 3000);
-        QVERIFY(seen[0].contains(Colour::red) && seen[0].contains(Colour::blue));
-        QCOMPARE(seen[1].size(), 1);
-        QVERIFY(!seen[1].contains(Colour::black));
+        QVERIFY(seen[playing].contains(Colour::red) && seen[playing].contains(Colour::blue));
+        QCOMPARE(seen[paused].size(), 1);
+        QVERIFY(!seen[paused].contains(Colour::black));
         QVERIFY(stack.player(0)->pipeline()->isRunning());
 
         // Both paused: nothing is decoded any more, and a window that passes over the
         // wallpaper leaves the paused picture behind, not a hole.
         stack.manager.pauseVideoWallpaper();
         QTRY_VERIFY(!stack.player(0)->pipeline()->isRunning());
-        const Colour held = *seen[1].cbegin();
+        const Colour held = *seen[paused].cbegin();
         QWidget cover;
-        cover.setGeometry(right.adjusted(100, 100, -100, -100));
+        cover.setGeometry(screens[paused].adjusted(100, 100, -100, -100));
         cover.show();
-        QTRY_VERIFY(watch({right.center()}, 0).value(0) != QSet<Colour>{held});
+        QTRY_VERIFY(watch({points[paused]}, 0).value(0) != QSet<Colour>{held});
         cover.hide();
-        QTRY_COMPARE(watch({right.center()}, 0).value(0), QSet<Colour>{held});
+        QTRY_COMPARE(watch({points[paused]}, 0).value(0), QSet<Colour>{held});
         stack.manager.stopVideoWallpaper();
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
     }
 
-    void aFrameStepDrawsOnlyEveryNthFrame()
+    // The frames are converted once per size of screen, and every screen shows the
+    // video, also after one of the screens sharing a conversion closed its window.
+    void screensOfOneSizeShareTheConversion_data()
     {
-        QtDisplays displays;
+        QTest::addColumn<QList<int>>("widths"); // parts of the root window's width, side by side
+        QTest::addColumn<int>("conversions");
+        QTest::addColumn<int>("afterTheFirstCloses");
+        QTest::newRow("two of one size") << QList<int>{1, 1} << 1 << 1;
+        QTest::newRow("two of different sizes") << QList<int>{2, 1} << 2 << 1;
+        QTest::newRow("two of one size beside a larger one") << QList<int>{1, 1, 2} << 2 << 2;
+        QTest::newRow("three of one size") << QList<int>{1, 1, 1} << 1 << 1;
+    }
+    void screensOfOneSizeShareTheConversion()
+    {
+        QFETCH(QList<int>, widths);
+        QFETCH(int, conversions);
+        QFETCH(int, afterTheFirstCloses);
+        const QList<QRect> screens = sideBySide(widths);
+        QList<Displays::Screen> list;
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
+        FakeDisplays displays;
+        displays.setScreens(list);
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
-        GStreamerWallpaperPlayer* player = stack.player(0);
-        player->setFrameStep(4);
+        QCOMPARE(stack.manager.wallpaperWindows().size(), screens.size());
+        WallpaperPipeline* pipeline = stack.player(0)->pipeline();
+        QCOMPARE(pipeline->conversionCount(), conversions);
+
+        QList<QPoint> points;
+        for (const QRect& screen : screens)
+            points.append(screen.center());
+        QList<QSet<Colour>> seen = watch(points, 3000);
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            QVERIFY2(seen[i].contains(Colour::red) && seen[i].contains(Colour::blue), qPrintable(QString::number(i)));
+        for (int i = 0; i < screens.size(); ++i)
+            QVERIFY(stack.player(i)->frameStats().rendered > 0);
+
+        // The others play on when the first screen's window goes.
+        const qint64 before = stack.player(1)->frameStats().rendered;
+        stack.manager.wallpaperWindows().at(0)->close();
+        QCOMPARE(pipeline->conversionCount(), afterTheFirstCloses);
+        seen = watch(points.mid(1), 3000);
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            QVERIFY2(seen[i].contains(Colour::red) && seen[i].contains(Colour::blue), qPrintable(QString::number(i)));
+        QVERIFY2(stack.player(1)->frameStats().rendered > before, "its frame count goes on");
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+    }
+
+    void aFrameStepDrawsOnlyEveryNthFrame_data()
+    {
+        QTest::addColumn<int>("screenCount");
+        QTest::newRow("one screen") << 1;
+        QTest::newRow("two screens sharing the conversion") << 2;
+    }
+    void aFrameStepDrawsOnlyEveryNthFrame()
+    {
+        QFETCH(int, screenCount);
+        const QList<QRect> screens = sideBySide(QList<int>(screenCount, 1));
+        QList<Displays::Screen> list;
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
+        FakeDisplays displays;
+        displays.setScreens(list);
+        Stack stack(displays);
+        QVERIFY(stack.start(m_clip));
+        stack.manager.setFrameStep(4);
         QTest::qWait(300);
-        const qint64 before = player->frameStats().rendered;
+        QList<qint64> before;
+        for (int i = 0; i < screenCount; ++i)
+            before.append(stack.player(i)->frameStats().rendered);
         QElapsedTimer timer;
         timer.start();
         QTest::qWait(3000);
-        const qint64 drawn = player->frameStats().rendered - before;
         const double everyFrame = timer.elapsed() / 1000.0 * 25;
-        QVERIFY2(drawn > 0, "the video still plays");
-        QVERIFY2(drawn <= everyFrame / 4 + 3, qPrintable(QString::number(drawn)));
+        for (int i = 0; i < screenCount; ++i) {
+            const qint64 drawn = stack.player(i)->frameStats().rendered - before[i];
+            QVERIFY2(drawn > 0, "the video still plays");
+            QVERIFY2(drawn <= everyFrame / 4 + 3, qPrintable(QString::number(drawn)));
+        }
         stack.manager.stopVideoWallpaper();
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
     }

@@ -214,4 +214,18 @@ void CatalogueFixtures::serveMedia(TestHttpServer& server)
     });
 }
 
+void CatalogueFixtures::serveStandInCatalogue(TestHttpServer& server, int photoCount, int videoCount)
+{
+    serveMedia(server);
+    QList<QJsonObject> photos;
+    for (int i = 1; i <= photoCount; ++i)
+        photos << photo(i, server.url(), i % 3 == 0 ? QSize(1080, 1920) : QSize(1920, 1080));
+    QList<QJsonObject> videos;
+    for (int i = 1; i <= videoCount; ++i)
+        videos << video(1000 + i, server.url());
+    server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(photosPage(photos, 1, photoCount, photoCount)));
+    server.route("GET", QStringLiteral("/videos/search"),
+                 HttpResponse::json(videosPage(videos, 1, videoCount, videoCount)));
+}
+
 } // namespace muralis::test

@@ -49,6 +49,11 @@ public:
     // (32x24 when absent), "/media/videos/*.jpeg" to stills and "/media/videos/*.mp4"
     // to one small generated clip (404 when ffmpeg is missing).
     static void serveMedia(TestHttpServer& server);
+
+    // The stand-in catalogue for trying the program by hand and for the benches:
+    // `photos` photos (every third one portrait) and `videos` videos, each all on the
+    // first page of its search, with their pictures and clips (serveMedia).
+    static void serveStandInCatalogue(TestHttpServer& server, int photos, int videos);
 };
 
 } // namespace muralis::test

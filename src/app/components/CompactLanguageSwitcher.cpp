@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -83,13 +85,8 @@ CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localizati
     m_menu->setFont(Palette::font(kFontSize));
     m_group = new QActionGroup(m_menu);
     m_group->setExclusive(true);
-    for (const SupportedLanguage language : LocalizationManager::allCases()) {
-        QAction* action = m_menu->addAction(LocalizationManager::displayName(language));
-        action->setCheckable(true);
-        action->setData(QVariant::fromValue(int(language)));
-        m_group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, language] { m_localization.setLanguage(language); });
-    }
+    // The rows come when the menu first opens (see ensureMenuRows).
+    connect(m_menu, &QMenu::aboutToShow, this, &CompactLanguageSwitcher::ensureMenuRows);
     setMenu(m_menu);
 
     m_hoverAnimation->setDuration(Motion::springDurationMs(kHoverResponse));
@@ -102,6 +99,42 @@ CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localizati
     connect(&m_localization, &LocalizationManager::currentLanguageChanged, this,
             &CompactLanguageSwitcher::languageChanged);
     languageChanged();
+}
+
+QMenu* CompactLanguageSwitcher::languageMenu() const
+{
+    const_cast<CompactLanguageSwitcher*>(this)->ensureMenuRows();
+    return m_menu;
+}
+
+void CompactLanguageSwitcher::ensureMenuRows()
+{
+    // Twenty names in their own scripts load a font for nearly every one of them
+    // (Chinese, Japanese, Korean, Thai, Arabic, Devanagari...), which then stay in
+    // memory: they are set out only when someone opens the menu.
+    if (!m_group->actions().isEmpty())
+        return;
+    for (const SupportedLanguage language : LocalizationManager::allCases()) {
+        QAction* action = m_menu->addAction(LocalizationManager::displayName(language));
+        action->setCheckable(true);
+        action->setData(QVariant::fromValue(int(language)));
+        action->setChecked(language == m_localization.currentLanguage());
+        m_group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, language] { m_localization.setLanguage(language); });
+    }
+}
+
+void CompactLanguageSwitcher::mousePressEvent(QMouseEvent* event)
+{
+    // The rows are there before the button measures and places its menu.
+    ensureMenuRows();
+    QToolButton::mousePressEvent(event);
+}
+
+void CompactLanguageSwitcher::keyPressEvent(QKeyEvent* event)
+{
+    ensureMenuRows();
+    QToolButton::keyPressEvent(event);
 }
 
 void CompactLanguageSwitcher::languageChanged()

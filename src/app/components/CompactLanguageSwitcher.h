@@ -30,7 +30,8 @@ public:
 
     explicit CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent = nullptr);
 
-    QMenu* languageMenu() const { return m_menu; }
+    // The menu with its 20 rows (set out on first use).
+    QMenu* languageMenu() const;
     bool isHovered() const { return m_hovered; }
     // How far the hover look has come (0 resting, 1 hovered).
     qreal hoverAmount() const { return m_hoverAmount; }
@@ -42,8 +43,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ensureMenuRows();
     void languageChanged();
     void setHovered(bool hovered);
     QSizeF pillSize() const;

@@ -3,6 +3,7 @@
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
+#include "core/LocalizationManager.h"
 
 #include <QAbstractButton>
 #include <QPainter>
@@ -77,7 +78,7 @@ private:
 
 QString DisplayMenu::menuRowTitle(const DisplayTarget& target)
 {
-    return target.isAll() ? QStringLiteral("全部显示器") : target.display().name;
+    return target.isAll() ? L(QStringLiteral("all_displays")) : target.display().name;
 }
 
 QString DisplayMenu::menuRowSymbol(const DisplayTarget& target)

@@ -13,7 +13,7 @@ class QAbstractButton;
 namespace muralis {
 
 // The floating list of display targets over the set-as-wallpaper pill: one row
-// per target, "全部显示器" for all displays, else the display's name. Rows are
+// per target, the text of "all_displays" for all displays, else the display's name. Rows are
 // highlighted under the pointer, keyed by their title (so two displays of the same
 // name light up together).
 class DisplayMenu final : public QWidget {
@@ -28,7 +28,7 @@ public:
     DisplayMenu(const QList<DisplayTarget>& targets, std::function<void(const DisplayTarget&)> choose,
                 QWidget* parent = nullptr);
 
-    // The row's title: the display's name, or "全部显示器" for all displays.
+    // The row's title: the display's name, or the text of "all_displays" for all displays.
     static QString menuRowTitle(const DisplayTarget& target);
     // "display.2" for all displays, "display" for one.
     static QString menuRowSymbol(const DisplayTarget& target);

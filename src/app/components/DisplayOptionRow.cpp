@@ -25,8 +25,6 @@ qreal lineHeight(qreal fontSize)
     return std::round(fontSize * kLineHeight);
 }
 
-const QString kAllDisplaysTitle = QStringLiteral("全部显示器");
-
 } // namespace
 
 DisplayOptionRow::DisplayOptionRow(const DisplayTarget& target, bool isSelected, QWidget* parent)
@@ -42,7 +40,7 @@ DisplayOptionRow::DisplayOptionRow(const DisplayTarget& target, bool isSelected,
 
 QString DisplayOptionRow::title() const
 {
-    return m_target.isAll() ? kAllDisplaysTitle : m_target.display().name;
+    return m_target.isAll() ? L(QStringLiteral("all_displays")) : m_target.display().name;
 }
 
 QString DisplayOptionRow::subtitleKey() const

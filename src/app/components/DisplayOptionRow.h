@@ -11,8 +11,8 @@ namespace muralis {
 
 // One choice of the display-choice window: a selection mark, the display symbol
 // ("display" for the main display, "display.2" for any other and for all
-// displays), the title ("全部显示器" or the display's name) and what it is (main
-// display, secondary display, all displays). The selected row is tinted in the
+// displays), the title (the text of "all_displays" or the display's name) and what
+// it is (main display, secondary display, all displays). The selected row is tinted in the
 // accent colour; a row under the pointer is lightly shaded.
 class DisplayOptionRow final : public QAbstractButton {
     Q_OBJECT

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -40,9 +41,11 @@ DisplaySelectionView::DisplaySelectionView(DisplayManager& displays, Selection o
     texts->setSpacing(HeaderTextSpacing);
     texts->addWidget(makePlainLabel(L(QStringLiteral("select_display")), Palette::font(TitleSize, QFont::DemiBold),
                                     Palette::primaryLabel(), this));
-    texts->addWidget(makePlainLabel(L(QStringLiteral("select_display_description")), Palette::font(DescriptionSize),
-                                    Palette::secondaryLabel(), this));
-    header->addLayout(texts);
+    QLabel* description = makePlainLabel(L(QStringLiteral("select_display_description")), Palette::font(DescriptionSize),
+                                         Palette::secondaryLabel(), this);
+    description->setWordWrap(true);   // a long translation takes a second line rather than the window's edge
+    texts->addWidget(description);
+    header->addLayout(texts, 1);
     header->addStretch(1);
     CloseButton::Look look;
     look.size = kCloseSize;

@@ -209,8 +209,8 @@ void GlobalFloatingNotification::updateCard()
     const int downloads = notices().averageDownloadProgress().count;
     const bool withTotal = downloading && downloads >= 2;
     if (withTotal) {
-        m_totalTasks->setText(
-            m_localization.localizedString(QStringLiteral("total_tasks")).replace(QStringLiteral("%d"), QString::number(downloads)));
+        m_totalTasks->setText(m_localization.localizedCount(QStringLiteral("total_tasks"), downloads)
+                                  .replace(QStringLiteral("%d"), QString::number(downloads)));
         colourLabel(m_totalTasks, Palette::secondaryText(this));
     }
     m_totalTasks->setVisible(withTotal);

@@ -28,6 +28,13 @@ MenuPicker::MenuPicker(int width, QWidget* parent)
     view()->setFont(Palette::font(TextSize));
 }
 
+qreal MenuPicker::textWidth(int width)
+{
+    const qreal box = width - 1.0;   // the outline is drawn half a pixel in on each side
+    return box - 2 * kPaddingX - Painting::symbolSize(Painting::DrawnSymbol::chevronDown, kChevronSize).width()
+        - kChevronGap;
+}
+
 QSize MenuPicker::sizeHint() const
 {
     return {m_width, Height};
@@ -52,8 +59,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
                              chevron.width(), chevron.height());
     Painting::paintSymbol(painter, Painting::DrawnSymbol::chevronDown, chevronRect, Palette::secondaryLabel());
 
-    const QRectF textRect(box.left() + kPaddingX, box.top(), chevronRect.left() - kChevronGap - box.left() - kPaddingX,
-                          box.height());
+    const QRectF textRect(box.left() + kPaddingX, box.top(), textWidth(width()), box.height());
     painter.setPen(Palette::primaryLabel());
     painter.setFont(font());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,

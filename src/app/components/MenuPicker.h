@@ -16,6 +16,10 @@ public:
 
     explicit MenuPicker(int width, QWidget* parent = nullptr);
 
+    // The width left for the chosen option's text on a picker `width` wide; a
+    // longer text is cut short with an ellipsis.
+    static qreal textWidth(int width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

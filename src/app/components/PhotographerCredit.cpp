@@ -3,6 +3,7 @@
 #include "app/components/Labels.h"
 #include "app/components/Palette.h"
 #include "catalog/UrlPolicy.h"
+#include "core/LocalizationManager.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPushButton>
@@ -27,7 +28,7 @@ PhotographerCredit::PhotographerCredit(const QString& photographer, const QStrin
     column->setSpacing(2);
     column->setContentsMargins(0, 0, 0, 0);
     const QFont small = Palette::font(10, QFont::Medium);
-    column->addWidget(makePlainLabel(QStringLiteral("Photo by"), small, kTextColor, this), 0, Qt::AlignRight);
+    column->addWidget(makePlainLabel(L(QStringLiteral("photo_by")), small, kTextColor, this), 0, Qt::AlignRight);
 
     m_name = new QPushButton(this);   // a button's text is never read as markup
     m_name->setObjectName(QStringLiteral("photographerName"));
@@ -38,13 +39,13 @@ PhotographerCredit::PhotographerCredit(const QString& photographer, const QStrin
     m_name->setFont(nameFont);
     m_name->setFlat(true);
     m_name->setCursor(Qt::PointingHandCursor);
-    m_name->setToolTip(QStringLiteral("Visit photographer's profile"));
+    m_name->setToolTip(L(QStringLiteral("visit_photographer_profile")));
     m_name->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
                               .arg(kTextColor.name(QColor::HexArgb)));
     connect(m_name, &QPushButton::clicked, this, &PhotographerCredit::openPhotographerProfile);
     column->addWidget(m_name, 0, Qt::AlignRight);
 
-    column->addWidget(makePlainLabel(QStringLiteral("on Pexels"), small, kTextColor, this), 0, Qt::AlignRight);
+    column->addWidget(makePlainLabel(L(QStringLiteral("on_pexels")), small, kTextColor, this), 0, Qt::AlignRight);
 
     // White text over a light photo still reads with a soft dark halo.
     auto* halo = new QGraphicsDropShadowEffect(this);

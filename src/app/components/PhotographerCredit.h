@@ -8,8 +8,9 @@ class QPushButton;
 
 namespace muralis {
 
-// "Photo by" / the photographer's name as a link / "on Pexels", right-aligned in
-// white, over a photo. Names come from the catalogue and are shown as plain text.
+// "Photo by" / the photographer's name as a link / "on Pexels" (in the interface
+// language), right-aligned in white, over a photo. Names come from the catalogue
+// and are shown as plain text.
 class PhotographerCredit final : public QWidget {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 namespace muralis {
 
 class DataManager;
+class DisplayManager;
 class Scheduler;
 class VideoPlayerView;
 class VideoResolutionOverlay;
@@ -26,8 +27,8 @@ public:
     static constexpr qreal ShadowOffsetY = 10;
     static constexpr int OverlayInset = 20;
 
-    PreviewVideoBox(const WallpaperItem& wallpaper, DataManager& library, Scheduler& scheduler,
-                    QWidget* parent = nullptr);
+    PreviewVideoBox(const WallpaperItem& wallpaper, DataManager& library, DisplayManager& displays,
+                    Scheduler& scheduler, QWidget* parent = nullptr);
 
     void setPlayer(VideoPlayerPtr player);
     const VideoPlayerPtr& player() const;

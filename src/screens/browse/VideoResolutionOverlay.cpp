@@ -6,9 +6,11 @@
 #include "catalog/DataManager.h"
 #include "catalog/DownloadAddress.h"
 #include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
 #include "screens/browse/CustomResolutionView.h"
 
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 
@@ -23,14 +25,21 @@ constexpr qreal kRowOpacity = 0.6;
 
 } // namespace
 
-VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, DataManager& library, QWidget* parent)
-    : QWidget(parent), m_wallpaper(wallpaper), m_library(library)
+VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, DataManager& library,
+                                               DisplayManager& displays, QWidget* parent)
+    : QWidget(parent)
+    , m_wallpaper(wallpaper)
+    , m_library(library)
+    , m_rows(availableResolutions(wallpaper).mid(0, MaxRows))
 {
     setObjectName(QStringLiteral("videoResolutionOverlay"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A download recorded while the panel shows adds its check.
-    connect(&m_library, &DataManager::downloadedItemsChanged, this, [this] { update(); });
+    // A download recorded while the panel shows adds its check; another main screen
+    // may make an "original" download name another rendition.
+    connect(&m_library, &DataManager::downloadedItemsChanged, this, &VideoResolutionOverlay::updateMarks);
+    connect(&displays, &DisplayManager::screenConfigurationChanged, this, &VideoResolutionOverlay::updateMarks);
+    updateMarks();
 }
 
 QList<VideoResolutionOverlay::Row> VideoResolutionOverlay::availableResolutions(const WallpaperItem& wallpaper)
@@ -66,23 +75,35 @@ qint64 VideoResolutionOverlay::pixelArea(const QString& label)
     return *width * *height;
 }
 
-QList<VideoResolutionOverlay::Row> VideoResolutionOverlay::shownRows() const
-{
-    return availableResolutions(m_wallpaper).mid(0, MaxRows);
-}
-
 bool VideoResolutionOverlay::isMarked(const Row& row) const
 {
-    if (row.link.isEmpty())
-        return m_library.isDownloaded(m_wallpaper, row.key);
-    // A rendition is held when a download of the item, at whatever key, fetched its file.
-    const std::optional<QSize> screen = m_library.mainScreenPixels();
-    for (const DownloadedItem& record : m_library.downloadedItems()) {
-        if (record.originalId == m_wallpaper.id
-            && DownloadAddress::addressFor(m_wallpaper, record.resolution, screen) == row.link)
-            return true;
+    const qsizetype index = m_rows.indexOf(row);
+    return index >= 0 && m_marks.at(index);
+}
+
+void VideoResolutionOverlay::updateMarks()
+{
+    // A rendition is held when a download of the item, at whatever key, fetched its
+    // file: each record's address is worked out once.
+    QSet<QString> heldAddresses;
+    const bool hasRenditions =
+        std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) { return !row.link.isEmpty(); });
+    if (hasRenditions) {
+        const std::optional<QSize> screen = m_library.mainScreenPixels();
+        for (const DownloadedItem& record : m_library.downloadedItems()) {
+            if (record.originalId == m_wallpaper.id)
+                heldAddresses.insert(DownloadAddress::addressFor(m_wallpaper, record.resolution, screen));
+        }
     }
-    return false;
+    QList<bool> marks;
+    marks.reserve(m_rows.size());
+    for (const Row& row : std::as_const(m_rows))
+        marks.append(row.link.isEmpty() ? m_library.isDownloaded(m_wallpaper, row.key)
+                                        : heldAddresses.contains(row.link));
+    if (marks == m_marks)
+        return;
+    m_marks = marks;
+    update();
 }
 
 QSize VideoResolutionOverlay::sizeHint() const
@@ -91,7 +112,7 @@ QSize VideoResolutionOverlay::sizeHint() const
     const QFontMetrics label(Palette::font(LabelSize, QFont::Medium));
     int width = title.horizontalAdvance(L(QStringLiteral("video_resolution")));
     int height = title.height();
-    const QList<Row> rows = shownRows();
+    const QList<Row>& rows = m_rows;
     for (const Row& row : rows) {
         const int rowWidth = label.horizontalAdvance(row.label) + RowContentSpacing + int(CheckSize) + 2 * RowPaddingX;
         width = std::max(width, rowWidth);
@@ -122,8 +143,9 @@ void VideoResolutionOverlay::paintEvent(QPaintEvent*)
                      L(QStringLiteral("video_resolution")));
     y += titleMetrics.height() + Spacing;
 
-    for (const Row& row : shownRows()) {
-        const bool marked = isMarked(row);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows.at(i);
+        const bool marked = m_marks.at(i);
         const qreal textWidth = labelMetrics.horizontalAdvance(row.label);
         const qreal contentWidth = textWidth + (marked ? RowContentSpacing + CheckSize : 0);
         const qreal rowHeight = labelMetrics.height() + 2 * RowPaddingY;

@@ -49,9 +49,6 @@ constexpr qint64 kPreviewTargetArea = 120000;
 constexpr qreal kSpinnerScale = 0.8;
 constexpr qreal kCaptionSize = 11;
 
-const QString kLoadingText = QStringLiteral("加载中...");
-const QString kTapToLoadText = QStringLiteral("点击加载");
-
 QColor gray(double opacity)
 {
     return Palette::withOpacity(Palette::gray(), opacity);
@@ -581,7 +578,8 @@ void WallpaperGridItem::paintPlaceholder(QPainter& painter, const QRectF& card)
     painter.setFont(caption);
     painter.setPen(gray(m_isLoading ? 0.6 : 0.5));
     painter.drawText(QRectF(card.left(), layout.textTop, card.width(), QFontMetrics(caption).height()),
-                     Qt::AlignHCenter | Qt::AlignTop, m_isLoading ? kLoadingText : kTapToLoadText);
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     L(m_isLoading ? QStringLiteral("loading") : QStringLiteral("click_to_load")));
 }
 
 void WallpaperGridItem::paintThumbnail(QPainter& painter, const QRectF& card)

@@ -141,7 +141,7 @@ void WallpaperPreviewView::buildParts()
     m_progress = new DownloadProgressPanel(scheduler, this);
 
     if (m_wallpaper.isVideo) {
-        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library(), scheduler, this);
+        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library(), m_services.displays(), scheduler, this);
         connect(m_videoBox, &PreviewVideoBox::clicked, this, &WallpaperPreviewView::dismiss);
         connect(m_videoBox, &PreviewVideoBox::hoveredChanged, this, [this](bool hovered) {
             m_isVideoHovered = hovered;
@@ -361,8 +361,11 @@ void WallpaperPreviewView::loadVideoPreview()
     m_downloadStats.reset();
     updatePreviewArea();
     QPointer<WallpaperPreviewView> self(this);
-    cache.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
-        if (self && !self->m_closed)
+    m_videoRequest = cache.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
+        if (!self)
+            return;
+        self->m_videoRequest = 0;
+        if (!self->m_closed)
             self->setupPlayer(player, url);
     });
 }
@@ -558,6 +561,11 @@ void WallpaperPreviewView::shutDown()
     if (m_videoBox)
         m_videoBox->setPlayer(nullptr);
     m_player.reset();
+    // The video's download stops unless another view waits for it; no partial file stays.
+    if (m_videoRequest != 0) {
+        m_services.cache().cancelVideoPreview(m_videoRequest);
+        m_videoRequest = 0;
+    }
     if (m_network) {
         // Aborting answers the request at once; the closed sheet ignores it.
         const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>();

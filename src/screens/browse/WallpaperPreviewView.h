@@ -37,8 +37,9 @@ class PreviewVideoBox;
 //
 // Shown as a window-modal dialog of the main window, 1300 x 1000 but never larger
 // than the screen allows (the media shrink with it), with its own notice cards.
-// When it closes it pauses and lets go of its player, aborts its photo request and
-// stops following downloads; nothing of it runs afterwards.
+// When it closes it pauses and lets go of its player, aborts its photo request, ends
+// the download of its video (unless someone else waits for it) and stops following
+// downloads; nothing of it runs afterwards.
 class WallpaperPreviewView final : public QWidget {
     Q_OBJECT
 public:
@@ -175,6 +176,7 @@ private:
     std::optional<DownloadStats> m_downloadStats;
     bool m_isSettingWallpaper = false;
     QString m_downloadId;   // the library download this sheet shows, while it runs
+    quint64 m_videoRequest = 0;   // the media cache's download of the video, while the sheet waits for it
 
     QPoint m_previewCentre;
     bool m_appeared = false;

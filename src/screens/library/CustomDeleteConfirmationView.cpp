@@ -7,9 +7,6 @@
 
 namespace muralis {
 
-const QString CustomDeleteConfirmationView::cancelText = QStringLiteral("取消");
-const QString CustomDeleteConfirmationView::deleteText = QStringLiteral("删除");
-
 CustomDeleteConfirmationView::CustomDeleteConfirmationView(AppServices& services, const DownloadedItem& item,
                                                            QWidget* parent)
     : DeleteConfirmationOverlay(services.scheduler(), parent)
@@ -21,8 +18,8 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(AppServices& services
     message.replace(QStringLiteral("{type}"),
                     l.localizedString(item.isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo")));
     build(l.localizedString(QStringLiteral("confirm_delete")), message,
-          new DeleteDialogButton(DeleteDialogButton::Kind::cancel, cancelText),
-          new DeleteDialogButton(DeleteDialogButton::Kind::remove, deleteText));
+          new DeleteDialogButton(DeleteDialogButton::Kind::cancel, l.localizedString(QStringLiteral("cancel"))),
+          new DeleteDialogButton(DeleteDialogButton::Kind::remove, l.localizedString(QStringLiteral("delete"))));
 }
 
 std::function<void()> CustomDeleteConfirmationView::deletion() const

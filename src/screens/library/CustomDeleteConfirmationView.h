@@ -12,10 +12,6 @@ class AppServices;
 class CustomDeleteConfirmationView final : public DeleteConfirmationOverlay {
     Q_OBJECT
 public:
-    // The buttons' fixed texts, shown in every language.
-    static const QString cancelText;   // "取消"
-    static const QString deleteText;   // "删除"
-
     CustomDeleteConfirmationView(AppServices& services, const DownloadedItem& item, QWidget* parent);
 
     const DownloadedItem& item() const { return m_item; }

@@ -46,11 +46,9 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
     const QFileInfo file(item.imagePath);
     QString failure;
     if (item.imagePath.isEmpty() || (!file.exists() && !file.isSymLink()))
-        failure = QStringLiteral("no such file");
-    else if (file.isDir() && !file.isSymLink())
-        failure = QStringLiteral("a folder is never deleted");
-    else if (!file.isSymLink() && !file.isFile())
-        failure = QStringLiteral("not a regular file");
+        failure = localization.localizedString(QStringLiteral("file_not_exist"));
+    else if (!file.isSymLink() && !file.isFile())   // a folder, a device, a pipe: never deleted
+        failure = localization.localizedString(QStringLiteral("not_a_regular_file"));
     if (failure.isEmpty()) {
         // A link is removed itself; what it points to stays.
         QFile entry(item.imagePath);

@@ -151,20 +151,41 @@ void DownloadedItemView::loadThumbnail()
     const QSize size = thumbnailPixelSize();
     m_services.scheduler().runInBackground(
         this, [item, probe, size] { return DownloadedThumbnails::loadLocal(item, *probe, size); },
-        [this, generation](DownloadedThumbnails::Local local) {
+        [this, generation, size](DownloadedThumbnails::Local local) {
             if (generation != m_generation)
                 return;
             if (!local.image.isNull()) {
                 m_thumbnailImage = local.image;
                 m_source = sourceOf(local.source);
+                m_readSize = size;
                 m_hasVideoError = false;
                 finishLoading();
+                // The card grew while the file was read (the grid was laid out).
+                if (localPictureTooSmall())
+                    loadThumbnail();
                 return;
             }
             if (local.videoError)
                 markVideoError();
             fetchRemotePicture(generation);
         });
+}
+
+bool DownloadedItemView::localPictureTooSmall() const
+{
+    if (m_source == PictureSource::none || m_source == PictureSource::remote)
+        return false;   // the remote picture is kept whole and scaled when drawn
+    const QSize card = thumbnailPixelSize();
+    return card.width() > m_readSize.width() || card.height() > m_readSize.height();
+}
+
+void DownloadedItemView::resizeEvent(QResizeEvent* event)
+{
+    LibraryCard::resizeEvent(event);
+    // A picture read for a smaller card would be stretched, blurred, onto this one:
+    // it is read again at the card's size (the one on show stays meanwhile).
+    if (!m_loading && localPictureTooSmall())
+        loadThumbnail();
 }
 
 void DownloadedItemView::markVideoError()

@@ -65,8 +65,12 @@ protected:
     void handleTap() override;
     void hoverChanged(bool hovered) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether the picture on show was read from a file for a card smaller than
+    // this one is now, so that drawing it would blur it.
+    bool localPictureTooSmall() const;
     void fetchRemotePicture(quint64 generation);
     void finishLoading();
     void markVideoError();
@@ -88,6 +92,7 @@ private:
     bool m_wantsThumbnail = false;   // the card was on screen
     bool m_settingWallpaper = false;
     quint64 m_generation = 0;        // a reload makes earlier readings stale
+    QSize m_readSize;                // the card's device pixels the last local reading covered
     ActivitySpinner* m_spinner = nullptr;
     LibraryCircleButton* m_actionButton = nullptr;
 };

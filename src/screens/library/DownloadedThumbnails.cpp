@@ -72,9 +72,18 @@ qint64 frameTimeMs(qint64 durationMs)
 Local loadLocal(const DownloadedItem& item, MediaProbe& probe, const QSize& fillSize)
 {
     if (item.thumbnailPath && QFileInfo(*item.thumbnailPath).isFile()) {
-        const QImage thumbnail = LibraryThumbnails::decodeFitting(*item.thumbnailPath, kThumbnailBound);
+        const QImage thumbnail =
+            unstretched(LibraryThumbnails::decodeFitting(*item.thumbnailPath, kThumbnailBound), item);
+        const bool coversCard = thumbnail.width() >= fillSize.width() && thumbnail.height() >= fillSize.height();
+        // The store's thumbnail is small: stretched onto a larger card it blurs, so
+        // a photo is read from its own file at the card's size then.
+        if (!thumbnail.isNull() && !coversCard && !item.isVideo && QFileInfo(item.filePath).isFile()) {
+            const QImage picture = LibraryThumbnails::decodeFilling(item.filePath, fillSize);
+            if (!picture.isNull())
+                return {Local::Source::mediaFile, picture, false};
+        }
         if (!thumbnail.isNull())
-            return {Local::Source::thumbnailFile, Painting::coverImage(unstretched(thumbnail, item), fillSize), false};
+            return {Local::Source::thumbnailFile, Painting::coverImage(thumbnail, fillSize), false};
     }
     if (!QFileInfo::exists(item.filePath))
         return {};

@@ -11,8 +11,9 @@ namespace muralis {
 class MediaProbe;
 
 // The picture of a downloaded item's card, from the first source that gives one:
-// its thumbnail file, its media file (a frame of a video), else the picture at the
-// record's address, fetched through the media cache by the card.
+// its thumbnail file (when large enough), its media file (a frame of a video),
+// else the picture at the record's address, fetched through the media cache by
+// the card.
 namespace DownloadedThumbnails {
 
 // A video's picture is its frame at a tenth of its length, never later than 1 s,
@@ -30,8 +31,9 @@ struct Local {
     bool videoError = false;  // the video file was read and holds no playable video
 };
 
-// Reads the local sources in order, each picture covering `fillSize`. Reads the
-// disk and the media stack: call it on a worker.
+// Reads the local sources in order, each picture covering `fillSize`; a photo's
+// thumbnail file that is smaller than `fillSize` gives way to the photo's own file.
+// Reads the disk and the media stack: call it on a worker.
 Local loadLocal(const DownloadedItem& item, MediaProbe& probe, const QSize& fillSize);
 
 // The catalogue item whose thumbnail address is the record's remote picture: its

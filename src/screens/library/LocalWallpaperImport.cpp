@@ -1,5 +1,6 @@
 #include "screens/library/LocalWallpaperImport.h"
 
+#include "core/LocalizationManager.h"
 #include "screens/library/LocalWallpaperKinds.h"
 
 #include <QDebug>
@@ -62,25 +63,25 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder)
     };
     if (folder.isEmpty()) {
         for (const QUrl& url : urls)
-            fail(url.fileName(), QStringLiteral("no local wallpaper folder is set"));
+            fail(url.fileName(), L(QStringLiteral("no_local_folder_set")));
         return report;
     }
     QDir().mkpath(folder);
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) {
             fail(url.fileName().isEmpty() ? url.toDisplayString() : url.fileName(),
-                 QStringLiteral("not a file on this computer"));
+                 L(QStringLiteral("not_a_local_file")));
             continue;
         }
         const QString source = url.toLocalFile();
         const QFileInfo sourceInfo(source);
         const QString name = sourceInfo.fileName();
         if (!sourceInfo.isFile()) {
-            fail(name, QStringLiteral("not a regular file"));
+            fail(name, L(QStringLiteral("not_a_regular_file")));
             continue;
         }
         if (!LocalWallpaperKinds::isAccepted(name)) {
-            fail(name, QStringLiteral("not a picture or video of a kind the folder lists"));
+            fail(name, L(QStringLiteral("unsupported_file_format")));
             continue;
         }
         const QString canonicalSource = sourceInfo.canonicalFilePath();
@@ -95,7 +96,7 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder)
             continue;
         }
         if (destinationInfo.isDir() && !destinationInfo.isSymLink()) {
-            fail(name, QStringLiteral("a folder of that name is in the way"));
+            fail(name, L(QStringLiteral("folder_name_in_the_way")));
             continue;
         }
         if (const std::optional<QString> error = copyInto(source, folder, destination)) {

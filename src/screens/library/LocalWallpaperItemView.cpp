@@ -5,6 +5,7 @@
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
+#include "core/LocalizationManager.h"
 #include "platform/CloudFiles.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryActions.h"
@@ -45,14 +46,45 @@ QColor gray(double opacity)
 
 } // namespace
 
-const QString LocalWallpaperItemView::loadingText = QStringLiteral("加载中...");
-const QString LocalWallpaperItemView::inCloudText = QStringLiteral("文件在iCloud中\n点击开始下载");
-const QString LocalWallpaperItemView::downloadingText = QStringLiteral("正在从iCloud下载...");
-const QString LocalWallpaperItemView::unavailableText = QStringLiteral("文件不可用");
-const QString LocalWallpaperItemView::busyMessage = QStringLiteral("📥 文件正在从iCloud下载中，请稍后再试");
-const QString LocalWallpaperItemView::startedMessage = QStringLiteral("📥 开始从iCloud下载文件...");
-const QString LocalWallpaperItemView::startFailedMessage = QStringLiteral("❌ 无法开始下载：");
-const QString LocalWallpaperItemView::unavailableMessage = QStringLiteral("⚠️ 文件暂时不可用，请检查iCloud连接");
+QString LocalWallpaperItemView::loadingText()
+{
+    return L(QStringLiteral("loading"));
+}
+
+QString LocalWallpaperItemView::inCloudText()
+{
+    return L(QStringLiteral("icloud_file_in_cloud"));
+}
+
+QString LocalWallpaperItemView::downloadingText()
+{
+    return L(QStringLiteral("icloud_downloading"));
+}
+
+QString LocalWallpaperItemView::unavailableText()
+{
+    return L(QStringLiteral("file_unavailable"));
+}
+
+QString LocalWallpaperItemView::busyMessage()
+{
+    return QStringLiteral("📥 ") + L(QStringLiteral("icloud_download_busy"));
+}
+
+QString LocalWallpaperItemView::startedMessage()
+{
+    return QStringLiteral("📥 ") + L(QStringLiteral("icloud_download_started"));
+}
+
+QString LocalWallpaperItemView::startFailedMessage(const QString& error)
+{
+    return QStringLiteral("❌ ") + L(QStringLiteral("icloud_download_start_failed")).replace(QStringLiteral("{error}"), error);
+}
+
+QString LocalWallpaperItemView::unavailableMessage()
+{
+    return QStringLiteral("⚠️ ") + L(QStringLiteral("icloud_file_unavailable"));
+}
 
 LocalWallpaperItemView::LocalWallpaperItemView(AppServices& services, const LocalWallpaperItem& wallpaper,
                                                std::function<void()> onTap, std::function<void()> onDelete,
@@ -89,11 +121,22 @@ void LocalWallpaperItemView::setWallpaper(const LocalWallpaperItem& wallpaper)
     m_wallpaper = wallpaper;
     if (!sameFile) {
         m_thumbnailImage = QImage();
-        m_thumbnailFailed = false;
-        if (m_wantsThumbnail)
-            loadThumbnail();
+        reload();
     }
     layoutOnCard();
+    update();
+}
+
+void LocalWallpaperItemView::reload()
+{
+    ++m_generation;
+    m_thumbnailLoading = false;
+    m_thumbnailFailed = false;
+    if (m_wantsThumbnail) {
+        setStatus(checkICloudStatus());
+        loadThumbnail();
+    }
+    updateChildren();
     update();
 }
 
@@ -157,6 +200,7 @@ void LocalWallpaperItemView::loadThumbnail()
     m_thumbnailLoading = true;
     m_thumbnailFailed = false;
     updateChildren();
+    const quint64 generation = m_generation;
     const QString path = m_wallpaper.imagePath;
     const bool video = m_wallpaper.isVideo;
     const QSize size = thumbnailPixelSize();
@@ -172,7 +216,9 @@ void LocalWallpaperItemView::loadThumbnail()
                 qInfo().noquote() << QStringLiteral("Error generating video thumbnail: ") + error;
             return frame;
         },
-        [this](QImage image) {
+        [this, generation](QImage image) {
+            if (generation != m_generation)
+                return;
             m_thumbnailLoading = false;
             m_thumbnailFailed = image.isNull();
             m_thumbnailImage = image;
@@ -201,20 +247,20 @@ void LocalWallpaperItemView::handleICloudFile()
     case iCloudStatus::available:
         return;
     case iCloudStatus::downloading:
-        tell(busyMessage);
+        tell(busyMessage());
         return;
     case iCloudStatus::unknown:
-        tell(unavailableMessage);
+        tell(unavailableMessage());
         return;
     case iCloudStatus::notDownloaded:
         if (const std::optional<QString> error = m_services.cloudFiles().startDownloading(m_wallpaper.imagePath)) {
             qInfo().noquote() << QStringLiteral("Failed to start downloading iCloud file: ") + *error;
-            tell(startFailedMessage + *error);
+            tell(startFailedMessage(*error));
             return;
         }
         setStatus(iCloudStatus::downloading);
         startStatusTimer();
-        tell(startedMessage);
+        tell(startedMessage());
         return;
     }
 }
@@ -355,7 +401,7 @@ void LocalWallpaperItemView::paintPlaceholder(QPainter& painter, const QRectF& c
     painter.setFont(caption);
     painter.setPen(gray(0.6));
     painter.drawText(QRectF(card.left(), top + stack - textHeight, card.width(), textHeight), Qt::AlignCenter,
-                     loadingText);
+                     loadingText());
 }
 
 void LocalWallpaperItemView::paintCloudPlaceholder(QPainter& painter, const QRectF& card)
@@ -373,15 +419,15 @@ void LocalWallpaperItemView::paintCloudOverlay(QPainter& painter, const QRectF& 
     switch (m_status) {
     case iCloudStatus::notDownloaded:
         symbol = QStringLiteral("icloud");
-        text = inCloudText;
+        text = inCloudText();
         break;
     case iCloudStatus::downloading:
         symbol = QStringLiteral("icloud.and.arrow.down");
-        text = downloadingText;
+        text = downloadingText();
         break;
     default:
         symbol = QStringLiteral("icloud.slash");
-        text = unavailableText;
+        text = unavailableText();
         break;
     }
     const QFont caption = Palette::font(kCaptionSize, QFont::Medium);

@@ -34,15 +34,16 @@ public:
     static constexpr int BadgeInset = 12;
     static constexpr int PanelPadding = 12;
 
-    // Fixed texts of the card, shown in every language.
-    static const QString loadingText;          // "加载中..."
-    static const QString inCloudText;          // "文件在iCloud中\n点击开始下载"
-    static const QString downloadingText;      // "正在从iCloud下载..."
-    static const QString unavailableText;      // "文件不可用"
-    static const QString busyMessage;          // "📥 文件正在从iCloud下载中，请稍后再试"
-    static const QString startedMessage;       // "📥 开始从iCloud下载文件..."
-    static const QString startFailedMessage;   // "❌ 无法开始下载："
-    static const QString unavailableMessage;   // "⚠️ 文件暂时不可用，请检查iCloud连接"
+    // The card's placeholder and cloud texts, and the cloud messages it reports, in
+    // the interface language.
+    static QString loadingText();
+    static QString inCloudText();
+    static QString downloadingText();
+    static QString unavailableText();
+    static QString busyMessage();
+    static QString startedMessage();
+    static QString startFailedMessage(const QString& error);
+    static QString unavailableMessage();
 
     LocalWallpaperItemView(AppServices& services, const LocalWallpaperItem& wallpaper, std::function<void()> onTap,
                            std::function<void()> onDelete, std::function<void()> onSetAsWallpaper,
@@ -54,6 +55,7 @@ public:
     iCloudStatus currentiCloudStatus() const { return m_status; }
     double downloadProgress() const { return m_downloadProgress; }
     bool hasThumbnail() const { return !m_thumbnailImage.isNull(); }
+    QImage thumbnailImage() const { return m_thumbnailImage; }
     bool isThumbnailLoading() const { return m_thumbnailLoading; }
     bool hasStatusTimer() const { return m_statusTimer.isValid(); }
     bool isSetButtonShown() const;
@@ -63,6 +65,9 @@ public:
     iCloudStatus checkICloudStatus() const;
     // Starts reading the picture for the card's size, on a worker; at most one at a time.
     void loadThumbnail();
+    // Reads the file's status and picture again (the file was replaced); the
+    // picture on show stays until the new one arrives.
+    void reload();
     void appearOnScreen() override;
 
 protected:
@@ -102,6 +107,7 @@ private:
     bool m_thumbnailLoading = false;
     bool m_thumbnailFailed = false;
     bool m_wantsThumbnail = false;   // the card was on screen: its picture is wanted
+    quint64 m_generation = 0;        // a reload makes earlier readings stale
     iCloudStatus m_status = iCloudStatus::unknown;
     double m_downloadProgress = 0.0;
     TaskHandle m_statusTimer;

@@ -49,9 +49,6 @@ bool sameFile(const LocalWallpaperItem& a, const LocalWallpaperItem& b)
 }
 } // namespace
 
-const QString LocalWallpapersView::iCloudAlertTitle = QStringLiteral("iCloud状态");
-const QString LocalWallpapersView::iCloudAlertButton = QStringLiteral("确定");
-
 LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -77,6 +74,11 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
         if (!report.failed.isEmpty())
             m_services.notices().showError(text("file_error") + QStringLiteral(": ")
                                            + report.failed.join(QStringLiteral("; ")));
+        // A file copied over one of the same name and size keeps its record, and
+        // so its card: that card reads the new file.
+        for (const QString& path : report.copied)
+            if (LocalWallpaperItemView* card = m_cards->card(path))
+                card->reload();
     });
     updateContent();
 }
@@ -137,8 +139,14 @@ void LocalWallpapersView::buildLayout()
     zone->setAttribute(Qt::WA_TranslucentBackground);
     auto* zoneLayout = new QVBoxLayout(zone);
     zoneLayout->setContentsMargins(DropZonePaddingX, 0, DropZonePaddingX, DropZonePaddingBottom);
-    m_dropZone = new DragAndDropUploadView([this](const QList<QUrl>& urls) { uploadFiles(urls); },
-                                           LocalWallpaperKinds::allExtensions(), m_services.filePanels(), zone);
+    // The zone's file panel does not block a page switch: it may answer after this page is gone.
+    QPointer<LocalWallpapersView> self(this);
+    m_dropZone = new DragAndDropUploadView(
+        [self](const QList<QUrl>& urls) {
+            if (self)
+                self->uploadFiles(urls);
+        },
+        LocalWallpaperKinds::allExtensions(), m_services.filePanels(), zone);
     zoneLayout->addWidget(m_dropZone);
     column->addWidget(zone);
 }
@@ -356,7 +364,11 @@ void LocalWallpapersView::uploadFiles(const QList<QUrl>& urls)
 
 void LocalWallpapersView::setAsWallpaper(const LocalWallpaperItem& item)
 {
-    LibraryActions::setAsWallpaper(m_services, item.imagePath);
+    const QString path = item.imagePath;
+    if (m_settingWallpapers.contains(path))
+        return;   // one request per file at a time
+    m_settingWallpapers.insert(path);
+    LibraryActions::setAsWallpaper(m_services, path, this, [this, path](bool) { m_settingWallpapers.remove(path); });
 }
 
 void LocalWallpapersView::openPreview(const QString& path)
@@ -383,11 +395,12 @@ void LocalWallpapersView::showICloudAlert(const QString& message)
         m_iCloudAlert->setText(message);
         return;
     }
-    auto* alert = new QMessageBox(QMessageBox::Information, iCloudAlertTitle, message, QMessageBox::NoButton, this);
+    auto* alert = new QMessageBox(QMessageBox::Information, L(QStringLiteral("icloud_status")), message,
+                                  QMessageBox::NoButton, this);
     alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
-    QPushButton* ok = alert->addButton(iCloudAlertButton, QMessageBox::RejectRole);
+    QPushButton* ok = alert->addButton(L(QStringLiteral("ok")), QMessageBox::RejectRole);
     alert->setDefaultButton(ok);
     alert->setEscapeButton(ok);
     m_iCloudAlert = alert;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QWidget>
 
@@ -49,8 +50,6 @@ public:
     static constexpr int DropZonePaddingX = 20;
     static constexpr int DropZonePaddingBottom = 12;
     static constexpr Scheduler::Duration ScrollStylingDelay{100};
-    static const QString iCloudAlertTitle;    // "iCloud状态"
-    static const QString iCloudAlertButton;   // "确定"
 
     LocalWallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~LocalWallpapersView() override;
@@ -71,6 +70,8 @@ public:
 
     // State the page keeps, for tests.
     std::optional<QString> selectedWallpaper() const { return m_selectedWallpaper; }
+    // A request to set the file at `path` runs: its card's set button waits for it.
+    bool isSettingWallpaper(const QString& path) const { return m_settingWallpapers.contains(path); }
     std::optional<LocalWallpaperItem> wallpaperToDelete() const { return m_deletion.record(); }
     bool showDeleteConfirmation() const { return m_deletion.isShown(); }
     bool isShowingICloudAlert() const;
@@ -117,6 +118,7 @@ private:
     LocalWallpapersModel* m_model = nullptr;
 
     std::optional<QString> m_selectedWallpaper;          // the path the sheet shows
+    QSet<QString> m_settingWallpapers;                   // the paths being set now
     DeleteConfirmationFlow<CustomLocalDeleteConfirmationView, LocalWallpaperItem> m_deletion;
     QString m_iCloudAlertMessage;
     QList<NotificationCenter::Token> m_tokens;

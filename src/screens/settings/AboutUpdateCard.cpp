@@ -18,10 +18,6 @@
 
 namespace muralis {
 
-const QString AboutUpdateCard::NotesHeading = QStringLiteral("最新更新内容");
-const QString AboutUpdateCard::NotesVersionPrefix = QStringLiteral("版本 ");
-const QString AboutUpdateCard::NotesPlaceholder = QStringLiteral("暂无更新信息");
-
 namespace {
 
 QLabel* wrapping(QLabel* label)
@@ -147,7 +143,8 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     layout->setSpacing(Spacing);
     auto* heading = new QHBoxLayout;
     heading->addWidget(new SymbolView(QStringLiteral("doc.text.fill"), SymbolSize, Palette::purple(), column));
-    heading->addWidget(makePlainLabel(NotesHeading, Palette::font(SymbolSize, QFont::Medium), Palette::primaryLabel(), column),
+    heading->addWidget(makePlainLabel(text("release_notes_title"), Palette::font(SymbolSize, QFont::Medium),
+                                      Palette::primaryLabel(), column),
                        1);
     layout->addLayout(heading);
 
@@ -173,7 +170,7 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     notes->addWidget(m_notes);
     QFont italic = Palette::font(NotesTextSize);
     italic.setItalic(true);
-    m_placeholder = makePlainLabel(NotesPlaceholder, italic, Palette::secondaryLabel(), content);
+    m_placeholder = makePlainLabel(text("no_update_info"), italic, Palette::secondaryLabel(), content);
     m_placeholder->setObjectName(QStringLiteral("releaseNotesPlaceholder"));
     m_placeholder->setAlignment(Qt::AlignHCenter);
     notes->addWidget(m_placeholder);
@@ -228,7 +225,8 @@ void AboutUpdateCard::updateNotes()
     m_notesTitle->setVisible(info.has_value());
     m_notes->setVisible(info.has_value());
     m_placeholder->setVisible(!info.has_value());
-    m_notesTitle->setText(info ? NotesVersionPrefix + info->version : QString());
+    m_notesTitle->setText(info ? text("version_number").replace(QStringLiteral("{version}"), info->version)
+                               : QString());
     m_notes->setText(info ? info->releaseNotes : QString());
     alignNotes();
 }

@@ -40,11 +40,6 @@ public:
     // it: the two columns with their buttons do not fit side by side.
     static constexpr int SideBySideMinimumWidth = 560;
 
-    // Fixed texts of the notes box, shown as they stand in every language.
-    static const QString NotesHeading;
-    static const QString NotesVersionPrefix;
-    static const QString NotesPlaceholder;
-
     AboutUpdateCard(UpdateManager& updates, LocalizationManager& localization, QWidget* parent = nullptr);
 
     // Puts the notes under the version column (true) or beside it.

@@ -151,9 +151,11 @@ QWidget* DonateView::buildMethods(QWidget* parent)
 
     const QString base = m_services.config().serviceBase;
     Scheduler& scheduler = m_services.scheduler();
-    m_weChat = new QRCodeImageView(QStringLiteral("wechat_qr"), paymentImageUrl(base, WeChatPayPath), m_network, scheduler);
+    m_weChat = new QRCodeImageView(QStringLiteral("wechat_qr"), QStringLiteral("wechat_pay"),
+                                   paymentImageUrl(base, WeChatPayPath), m_network, scheduler);
     m_weChat->setObjectName(QStringLiteral("weChatCode"));
-    m_alipay = new QRCodeImageView(QStringLiteral("alipay_qr"), paymentImageUrl(base, AlipayPath), m_network, scheduler);
+    m_alipay = new QRCodeImageView(QStringLiteral("alipay_qr"), QStringLiteral("alipay"), paymentImageUrl(base, AlipayPath),
+                                   m_network, scheduler);
     m_alipay->setObjectName(QStringLiteral("alipayCode"));
     m_weChatCard = new PaymentCardView(m_weChat, Palette::green(), methods);
     m_alipayCard = new PaymentCardView(m_alipay, Palette::blue(), methods);

@@ -91,12 +91,13 @@ bool isBlank(const QString& text)
 } // namespace
 
 PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener,
-                                         const LocalizationManager& texts, QWidget* parent)
+                                         const LocalizationManager& texts, bool hasDefaultKey, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_scheduler(scheduler)
     , m_opener(opener)
     , m_texts(texts)
+    , m_hasDefaultKey(hasDefaultKey)
 {
     setObjectName(QStringLiteral("PexelsApiKeySetting"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -238,13 +239,19 @@ void PexelsApiKeySetting::openApiDocumentation()
 void PexelsApiKeySetting::updateStatus()
 {
     m_clearButton->setVisible(!m_settings.pexelsApiKey().isEmpty());
-    const bool custom = hasCustomKey();
-    const QColor color = custom ? Palette::green() : Palette::orange();
-    m_statusIcon->setSymbol(custom ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle.fill"));
-    m_statusIcon->setColor(color);
-    m_statusLabel->setText(
-        m_texts.localizedString(custom ? QStringLiteral("custom_api_key_set") : QStringLiteral("using_default_api_key")));
-    setLabelColor(m_statusLabel, color);
+    struct Status {
+        const char* symbol;
+        QColor color;
+        const char* text;
+    };
+    // Without a key of the user's own or a default one no catalogue request is sent.
+    const Status status = hasCustomKey()  ? Status{"checkmark.circle.fill", Palette::green(), "custom_api_key_set"}
+                          : m_hasDefaultKey ? Status{"info.circle.fill", Palette::orange(), "using_default_api_key"}
+                                            : Status{"exclamationmark.triangle.fill", Palette::red(), "api_key_required"};
+    m_statusIcon->setSymbol(QLatin1String(status.symbol));
+    m_statusIcon->setColor(status.color);
+    m_statusLabel->setText(m_texts.localizedString(QLatin1String(status.text)));
+    setLabelColor(m_statusLabel, status.color);
 }
 
 } // namespace muralis

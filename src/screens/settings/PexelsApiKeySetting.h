@@ -21,8 +21,8 @@ class UrlOpener;
 // The user's own key for the catalogue. The masked field edits the stored key
 // with every keystroke (a button shows it while held); the settings are saved
 // half a second after the last change, even when the page has gone by then.
-// Below: how to get a key, the two catalogue pages, and whether the program uses
-// the user's key or its default one.
+// Below: how to get a key, the two catalogue pages, and which key the program
+// uses: the user's, its default one, or none (then a key is needed).
 class PexelsApiKeySetting final : public QWidget {
     Q_OBJECT
 public:
@@ -30,8 +30,9 @@ public:
     static inline const QString apiPageUrl = QStringLiteral("https://www.pexels.com/api/");
     static inline const QString documentationUrl = QStringLiteral("https://www.pexels.com/api/documentation/");
 
+    // `hasDefaultKey`: whether the program was given a default key for the catalogue.
     PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener,
-                        const LocalizationManager& texts, QWidget* parent = nullptr);
+                        const LocalizationManager& texts, bool hasDefaultKey, QWidget* parent = nullptr);
 
     QLineEdit* keyField() const { return m_field; }
     SymbolButton* clearButton() const { return m_clearButton; }
@@ -58,6 +59,7 @@ private:
     Scheduler& m_scheduler;
     UrlOpener& m_opener;
     const LocalizationManager& m_texts;
+    bool m_hasDefaultKey = false;
     TaskHandle m_saveTimer;
     QLineEdit* m_field = nullptr;
     SymbolButton* m_clearButton = nullptr;

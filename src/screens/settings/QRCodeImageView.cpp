@@ -2,7 +2,9 @@
 
 #include "app/components/AppImages.h"
 #include "app/components/Painting.h"
+#include "app/components/Palette.h"
 #include "catalog/ImageFetch.h"
+#include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -15,16 +17,27 @@ namespace {
 constexpr auto kLog = "[QRCodeImageView]";
 }
 
-QRCodeImageView::QRCodeImageView(const QString& localImageName, const QUrl& onlineURL, QNetworkAccessManager& network,
-                                 Scheduler& scheduler, QWidget* parent)
+QRCodeImageView::QRCodeImageView(const QString& localImageName, const QString& titleKey, const QUrl& onlineURL,
+                                 QNetworkAccessManager& network, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
     , m_localImageName(localImageName)
+    , m_titleKey(titleKey)
     , m_onlineURL(onlineURL)
     , m_network(network)
     , m_scheduler(scheduler)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     fitHeight();
+}
+
+QString QRCodeImageView::titleText() const
+{
+    return L(m_titleKey);
+}
+
+QString QRCodeImageView::noteText()
+{
+    return L(QStringLiteral("payment_account_not_configured"));
 }
 
 void QRCodeImageView::showEvent(QShowEvent* event)
@@ -95,6 +108,22 @@ void QRCodeImageView::paintEvent(QPaintEvent*)
     const QSizeF shown = picture.deviceIndependentSize();
     painter.drawPixmap(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), picture,
                        QRectF(picture.rect()));
+    paintBundledTexts(painter, box);
+}
+
+void QRCodeImageView::paintBundledTexts(QPainter& painter, const QRectF& box) const
+{
+    const QRectF room(box.left() + box.width() * TextInset, box.top() + box.height() * TextTop,
+                      box.width() * (1 - 2 * TextInset), box.height() * (TextBottom - TextTop));
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const QFont titleFont = Palette::font(TitleSize, QFont::Bold);
+    const QRectF title = QFontMetricsF(titleFont).boundingRect(room, flags, titleText());
+    painter.setFont(titleFont);
+    painter.setPen(QColor(0x1C, 0x1C, 0x1E));
+    painter.drawText(room, flags, titleText());
+    painter.setFont(Palette::font(NoteSize));
+    painter.setPen(QColor(0x3C, 0x3C, 0x43));
+    painter.drawText(room.adjusted(0, title.height() + TextSpacing, 0, 0), flags, noteText());
 }
 
 } // namespace muralis

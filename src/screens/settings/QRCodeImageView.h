@@ -7,6 +7,7 @@
 #include <chrono>
 
 class QNetworkAccessManager;
+class QPainter;
 
 namespace muralis {
 
@@ -17,7 +18,9 @@ class Scheduler;
 // of the same code, and shows that instead once it arrived. When the request
 // fails the bundled picture stays, until the view is shown again. Without an
 // address (no service configured) it never asks. The view is 250 wide; its
-// height follows the shown picture.
+// height follows the shown picture. The bundled picture holds no text: under its
+// mark the view writes the payment method (the text of `titleKey`) and that no
+// payment account is configured, in the interface language.
 class QRCodeImageView final : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +36,21 @@ public:
     static constexpr int MaxImageSide = 1024;
     static constexpr int Width = 250;
     static constexpr qreal CornerRadius = 16;
+    // Where the bundled picture leaves room for the texts, in parts of the view's size.
+    static constexpr qreal TextTop = 0.6;
+    static constexpr qreal TextBottom = 0.88;
+    static constexpr qreal TextInset = 0.14;
+    static constexpr qreal TitleSize = 16;
+    static constexpr qreal NoteSize = 12;
+    static constexpr int TextSpacing = 4;
 
-    QRCodeImageView(const QString& localImageName, const QUrl& onlineURL, QNetworkAccessManager& network,
-                    Scheduler& scheduler, QWidget* parent = nullptr);
+    QRCodeImageView(const QString& localImageName, const QString& titleKey, const QUrl& onlineURL,
+                    QNetworkAccessManager& network, Scheduler& scheduler, QWidget* parent = nullptr);
 
     QString localImageName() const { return m_localImageName; }
+    // The two lines written under the bundled picture's mark.
+    QString titleText() const;
+    static QString noteText();
     QUrl onlineURL() const { return m_onlineURL; }
     State state() const { return m_state; }
     // The loader is present: a request runs or its picture shows.
@@ -60,8 +73,10 @@ private:
     void loadOnlineImage();
     void setState(State state);
     void fitHeight();
+    void paintBundledTexts(QPainter& painter, const QRectF& box) const;
 
     QString m_localImageName;
+    QString m_titleKey;
     QUrl m_onlineURL;
     QNetworkAccessManager& m_network;
     Scheduler& m_scheduler;

@@ -14,9 +14,10 @@ namespace muralis {
 namespace {
 
 // A row of one switch line over a Boolean setting, following its changes.
+template <typename Set>
 QWidget* makeSwitchRow(const char* name, const QString& label, SettingsManager& settings,
-                       bool (SettingsManager::*get)() const, void (SettingsManager::*set)(bool),
-                       void (SettingsManager::*changed)(), QWidget* parent)
+                       bool (SettingsManager::*get)() const, Set set, void (SettingsManager::*changed)(),
+                       QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(QLatin1String(name));
@@ -43,11 +44,11 @@ QWidget* makeDockIconSetting(SettingsManager& settings, const LocalizationManage
 
 QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent)
 {
-    QWidget* row = makeSwitchRow("LaunchAtLoginSetting", texts.localizedString(QStringLiteral("auto_launch")),
-                                 settings, &SettingsManager::launchAtLogin, &SettingsManager::setLaunchAtLogin,
-                                 &SettingsManager::launchAtLoginChanged, parent);
-    saveSettingsOnChange(row, settings, &SettingsManager::launchAtLoginChanged);
-    return row;
+    // A flip saves at once; when the login item cannot follow, the switch goes back
+    // and a notice says so.
+    return makeSwitchRow("LaunchAtLoginSetting", texts.localizedString(QStringLiteral("auto_launch")), settings,
+                         &SettingsManager::launchAtLogin, &SettingsManager::changeLaunchAtLogin,
+                         &SettingsManager::launchAtLoginChanged, parent);
 }
 
 QWidget* makeImprovedMenuBarSyncSetting(SettingsManager& settings, NotificationCenter& center,

@@ -13,7 +13,8 @@ class SettingsManager;
 
 // "show_dock_icon": stored only, since Linux has no Dock; saved on each change.
 QWidget* makeDockIconSetting(SettingsManager& settings, const LocalizationManager& texts, QWidget* parent = nullptr);
-// "auto_launch": saved on each change, and saving makes or removes the login item.
+// "auto_launch": each flip saves, and saving makes or removes the login item; when
+// that fails the switch goes back and an error notice shows.
 QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, const LocalizationManager& texts,
                                   QWidget* parent = nullptr);
 // "improved_menubar_sync": each change saves the settings, then posts

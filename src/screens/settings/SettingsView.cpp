@@ -5,6 +5,7 @@
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/ScrollViewStyling.h"
+#include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/NotificationCenter.h"
@@ -144,7 +145,8 @@ void SettingsView::buildSections()
 
     section(QStringLiteral("🔑 "), QStringLiteral("api_settings"),
             {item(QStringLiteral("pexels_api_key"),
-                  new PexelsApiKeySetting(settings, app.scheduler(), app.urlOpener(), texts))});
+                  new PexelsApiKeySetting(settings, app.scheduler(), app.urlOpener(), texts,
+                                          app.catalogue().hasDefaultApiKey()))});
 
     section(QStringLiteral("⚙️ "), QStringLiteral("app_behavior"),
             {item(QStringLiteral("dock_icon_display"), makeDockIconSetting(settings, texts)),

@@ -87,6 +87,8 @@ StatusBarDonateView::StatusBarDonateView(LocalizationManager& localization, QWid
         code->setSpacing(CodeSpacing);
         auto* picture = new AppImageView(QLatin1String(image), CodeSize, CodeCornerRadius, Qt::white, content);
         picture->setObjectName(QLatin1String(image));
+        // The picture holds no text; too small for the note, it tells it on hover.
+        picture->setToolTip(L(QStringLiteral("payment_account_not_configured")));
         code->addWidget(picture, 0, Qt::AlignHCenter);
         QLabel* name = label(text(caption), Palette::font(CaptionSize), Palette::secondaryLabel(), false);
         name->setAlignment(Qt::AlignHCenter);

@@ -103,7 +103,7 @@ void TestComponents::errorShowsMessageAndRetries()
     QCOMPARE(label->text(), message);
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY(label->alignment() & Qt::AlignHCenter);
-    QCOMPARE(view.retryButton()->text(), QStringLiteral("retry")); // no table holds the key
+    QCOMPARE(view.retryButton()->text(), QStringLiteral("Retry"));
     QTest::mouseClick(view.retryButton(), Qt::LeftButton, {}, view.retryButton()->rect().center());
     QCOMPARE(retries, 1);
 }

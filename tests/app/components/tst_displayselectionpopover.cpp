@@ -17,6 +17,7 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QLabel>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -112,6 +113,9 @@ private slots:
     void setsOnTheChosenDisplayByTheRightPath_data();
     void setsOnTheChosenDisplayByTheRightPath();
     void failedSetShowsTheEnginesMessage();
+    void textsFitInEveryLanguage_data();
+    void textsFitInEveryLanguage();
+    void screenshot_data();
     void screenshot();
 };
 
@@ -133,7 +137,7 @@ void TestDisplaySelectionPopover::listsAllDisplaysThenEachDisplay()
     QCOMPARE(view->windowTitle(), L("select_display"));
     const QList<DisplayOptionRow*> rows = view->rows();
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0]->title(), QStringLiteral("全部显示器"));
+    QCOMPARE(rows[0]->title(), QStringLiteral("All Displays"));
     QCOMPARE(rows[0]->symbol(), QStringLiteral("display.2"));
     QCOMPARE(rows[0]->subtitleKey(), QStringLiteral("set_all_displays"));
     QCOMPARE(rows[1]->title(), QStringLiteral("Left"));
@@ -308,13 +312,54 @@ void TestDisplaySelectionPopover::failedSetShowsTheEnginesMessage()
     QCOMPARE(rig.finishedCount, 1);
 }
 
+// The window is a fixed width: in every language its texts and buttons fit in it,
+// a long description taking a second line.
+void TestDisplaySelectionPopover::textsFitInEveryLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+void TestDisplaySelectionPopover::textsFitInEveryLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    PopoverRig rig;
+    rig.app().localization().setLanguage(language);
+    DisplaySelectionView* view = rig.open(rig.photo(9));
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        const QRect room = label->contentsRect();
+        const bool fits = label->wordWrap() ? label->heightForWidth(room.width()) <= room.height()
+                                            : label->sizeHint().width() <= room.width();
+        QVERIFY2(fits, qPrintable(label->text()));
+        QVERIFY2(view->rect().contains(QRect(label->mapTo(view, QPoint()), label->size())), qPrintable(label->text()));
+    }
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(view->cancelButton()),
+                                    static_cast<QAbstractButton*>(view->setButton())}) {
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+        QVERIFY2(view->rect().contains(QRect(button->mapTo(view, QPoint()), button->size())), qPrintable(button->text()));
+    }
+}
+
+void TestDisplaySelectionPopover::screenshot_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : {SupportedLanguage::english, SupportedLanguage::german, SupportedLanguage::arabic,
+                                       SupportedLanguage::japanese})
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
 void TestDisplaySelectionPopover::screenshot()
 {
+    QFETCH(SupportedLanguage, language);
     PopoverRig rig;
+    rig.app().localization().setLanguage(language);
     DisplaySelectionView* view = rig.open(rig.photo(9));
     view->rows().at(2)->click();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    QVERIFY(view->grab().save(outputFolder() + "/display_selection_window.png"));
+    QVERIFY(view->grab().save(outputFolder() + "/display_selection_window_" + LocalizationManager::rawValue(language)
+                              + ".png"));
 }
 
 MURALIS_TEST_MAIN(TestDisplaySelectionPopover)

@@ -157,7 +157,7 @@ void TestWallpaperGridItem::namesDisplayMenuRows()
     QList<DisplayTarget> chosen;
     DisplayMenu menu(targets, [&](const DisplayTarget& t) { chosen.append(t); });
     QCOMPARE(menu.rows().size(), 2);
-    QCOMPARE(menu.rows().at(0)->text(), QStringLiteral("全部显示器"));
+    QCOMPARE(menu.rows().at(0)->text(), QStringLiteral("All Displays"));
     QCOMPARE(menu.rows().at(1)->text(), QStringLiteral("DP-1"));
     QCOMPARE(DisplayMenu::menuRowSymbol(targets.at(0)), QStringLiteral("display.2"));
     QCOMPARE(DisplayMenu::menuRowSymbol(targets.at(1)), QStringLiteral("display"));

@@ -25,6 +25,8 @@
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersView.h"
 #include "screens/browse/PreviewRig.h"
+#include "support/LogCapture.h"
+#include "support/OpenFiles.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -85,6 +87,8 @@ private slots:
     void fullScreenCloseButtonHidesItself();
     void customSizeDownloadsTheCoveringSize();
     void closingStopsEverything();
+    void closingStopsTheVideoTransfer();
+    void resolutionMarksAreNotWorkedOutPerFrame();
     void creditHidesOnTheMediaAndStaysReachable();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
     void screenshots();
@@ -518,6 +522,96 @@ void TestWallpaperPreviewView::closingStopsEverything()
     rig.postProgress({{"wallpaperId", "video_46_small"}, {"progress", 0.3},
                       {"downloadStats", QVariant::fromValue(DownloadStats())}});
     rig.scheduler.advance(1000ms);
+}
+
+void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.video(47);
+    // A large video that trickles in: it would take many seconds.
+    HttpResponse slow = HttpResponse::bytes(QByteArray(8 * 1024 * 1024, 'v'), "video/mp4");
+    slow.pieceSize = 16 * 1024;
+    slow.pieceDelayMs = 10;
+    rig.server.route("GET", QUrl(item.originalUrl).path(), slow);
+    const QString downloadId = CacheManager::videoKey(item.id, "medium");
+    int posts = 0;
+    rig.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr, [&](const Notification& n) {
+        posts += n.userInfo.value(UserInfoKeys::wallpaperId).toString() == downloadId;
+    });
+    const QString videos = rig.app().cache().videoCacheDirectory();
+    const auto cacheFiles = [&] { return QDir(videos).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    const auto hasNotice = [&] {
+        for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
+            if (entry.key == "download_" + downloadId)
+                return true;
+        return false;
+    };
+
+    WallpaperPreviewView& sheet = rig.open(item);
+    // The partial file may have no name yet, but it is open.
+    QVERIFY(rig.pumpUntil([&] { return sheet.downloadProgress() > 0 && hasNotice() && openFilesIn(videos) > 0; }));
+    const int closedBefore = rig.server.closedConnections();
+    sheet.closeButton()->click();
+    QVERIFY(sheet.isClosed());
+
+    // The transfer ends with the sheet: the connection goes, the partial file and the notice too.
+    QVERIFY2(rig.pumpUntil([&] { return rig.server.closedConnections() > closedBefore; }, 3000),
+             "the transfer still runs");
+    QVERIFY(rig.pumpUntil([&] { return openFilesIn(videos) == 0 && !hasNotice(); }, 3000));
+    QVERIFY(cacheFiles().isEmpty());
+    // No progress is reported any more.
+    const int postsAfterClose = posts;
+    QTest::qWait(300);
+    rig.scheduler.advance(1000ms);
+    QCOMPARE(posts, postsAfterClose);
+    QVERIFY(cacheFiles().isEmpty());
+    QVERIFY(!hasNotice());
+    QVERIFY(!rig.app().cache().cachedVideoPlayer(item, "medium"));
+}
+
+// The check marks follow the library's downloads and the screens, and are not
+// worked out again for each frame of the playing video (working out the rendition
+// of an "original" download writes several log lines).
+void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
+{
+    PreviewRig rig;
+    const WallpaperItem video = rig.video(53);
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Main"), {0, 0, 1920, 1200})});
+    QVERIFY(rig.download(video, "original"));
+    WallpaperPreviewView& sheet = rig.open(video);
+    QVERIFY(rig.mediaShown());
+    VideoResolutionOverlay* overlay = sheet.videoBox()->resolutionOverlay();
+    const auto markedLabels = [&] {
+        QStringList labels;
+        for (const VideoResolutionOverlay::Row& row : overlay->shownRows())
+            if (overlay->isMarked(row))
+                labels << row.label;
+        return labels;
+    };
+    // On a screen, "original" fetched the largest rendition.
+    QCOMPARE(markedLabels(), QStringList{"3840×2160"});
+
+    LogCapture log;
+    const QString choiceLine = QStringLiteral("获取视频最佳URL");
+    QVERIFY(rig.pumpUntil([&] { return sheet.videoBox()->videoView()->hasFrame(); }));
+    for (int frame = 0; frame < 48; ++frame)
+        overlay->repaint();
+    QTest::qWait(200);   // frames of the playing video
+    QCOMPARE(log.count(choiceLine), 0);
+
+    // A new download (the item's one record) moves the mark, and so does another screen.
+    QVERIFY(rig.download(video, "small"));
+    QCOMPARE(markedLabels(), QStringList{"960×540"});
+    QVERIFY(rig.download(video, "original"));
+    QCOMPARE(markedLabels(), QStringList{"3840×2160"});
+    // Without a main screen "original" means the first rendition listed.
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1280, 720})}, -1);
+    QCOMPARE(markedLabels(), QStringList{"1920×1080"});
+    const int afterChanges = log.count(choiceLine);
+    QVERIFY(afterChanges > 0);
+    for (int frame = 0; frame < 48; ++frame)
+        overlay->repaint();
+    QCOMPARE(log.count(choiceLine), afterChanges);
 }
 
 void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()

@@ -61,8 +61,8 @@ class TestDeleteConfirmation : public QObject {
 private slots:
     void initTestCase() { Motion::setEnabled(false); }
     void localDialogSpeaksTheCurrentLanguage();
-    void downloadsDialogKeepsItsButtonTexts_data();
-    void downloadsDialogKeepsItsButtonTexts();
+    void downloadsDialogSpeaksTheInterfaceLanguage_data();
+    void downloadsDialogSpeaksTheInterfaceLanguage();
     void closesAndDeletesByAnswer_data();
     void closesAndDeletesByAnswer();
     void deletesAfterTheDialogIsGone();
@@ -86,15 +86,17 @@ void TestDeleteConfirmation::localDialogSpeaksTheCurrentLanguage()
     QCOMPARE(dialog->messageLabel()->text(), l.localizedString("confirm_delete_wallpaper_message"));
 }
 
-void TestDeleteConfirmation::downloadsDialogKeepsItsButtonTexts_data()
+void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage_data()
 {
     QTest::addColumn<Language>("language");
-    QTest::newRow("English") << Language::english;
-    QTest::newRow("Japanese") << Language::japanese;
-    QTest::newRow("Arabic") << Language::arabic;
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("remove");
+    QTest::newRow("English") << Language::english << QStringLiteral("Cancel") << QStringLiteral("Delete");
+    QTest::newRow("Japanese") << Language::japanese << QStringLiteral("キャンセル") << QStringLiteral("削除");
+    QTest::newRow("Arabic") << Language::arabic << QStringLiteral("إلغاء") << QStringLiteral("حذف");
 }
 
-void TestDeleteConfirmation::downloadsDialogKeepsItsButtonTexts()
+void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage()
 {
     QFETCH(Language, language);
     DialogRig r;
@@ -104,8 +106,8 @@ void TestDeleteConfirmation::downloadsDialogKeepsItsButtonTexts()
     item.isVideo = true;
     auto* dialog = new CustomDeleteConfirmationView(r.rig.app(), item, r.page);
     dialog->show();
-    QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("取消"));
-    QCOMPARE(dialog->deleteButton()->text(), QStringLiteral("删除"));
+    QTEST(dialog->cancelButton()->text(), "cancel");
+    QTEST(dialog->deleteButton()->text(), "remove");
     QCOMPARE(dialog->messageLabel()->text(), r.rig.app().localization().localizedString("confirm_delete_item"));
 }
 

@@ -19,6 +19,8 @@ Q_DECLARE_METATYPE(DownloadedItemView::PictureSource)
 namespace {
 
 const QColor kPictureColour(0x2a, 0x7a, 0x8c);
+// A card that the store's 300 x 200 thumbnail (of a 16:9 photo: 300 x 169) covers.
+constexpr qreal kWithinThumbnail = 280;
 
 // One card on its own in the rig's window over a library stocked with one record,
 // with what its callbacks were asked.
@@ -118,6 +120,8 @@ private slots:
     void picksThePictureAlongTheChain_data();
     void picksThePictureAlongTheChain();
     void thumbnailKeepsThePhotosProportions();
+    void readsThePictureAgainWhenTheCardGrows_data();
+    void readsThePictureAgainWhenTheCardGrows();
     void takesTheFrameAtATenthOfTheLengthAtMostOneSecond_data();
     void takesTheFrameAtATenthOfTheLengthAtMostOneSecond();
     void revisitTakesTheRemotePictureFromTheCache();
@@ -163,7 +167,7 @@ void TestDownloadedItemView::picksThePictureAlongTheChain()
     QFETCH(bool, videoError);
     QFETCH(int, fetches);
     std::unique_ptr<CardRig> r(cardFor(setup));
-    DownloadedItemView& card = r->show();
+    DownloadedItemView& card = r->show(kWithinThumbnail);
     QVERIFY(r->settled());
     QCOMPARE(card.pictureSource(), source);
     QCOMPARE(card.hasThumbnail(), source != Source::none);
@@ -189,7 +193,7 @@ void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
         DataManager::generateThumbnail(record.filePath, *record.thumbnailPath);
         return QList<DownloadedItem>{record};
     });
-    DownloadedItemView& card = r.show();
+    DownloadedItemView& card = r.show(kWithinThumbnail);
     QVERIFY(r.settled());
     QCOMPARE(card.pictureSource(), Source::thumbnailFile);
     const QImage shown = card.thumbnailImage();
@@ -197,6 +201,48 @@ void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
     QVERIFY2(band.red() > 200 && band.green() < 60, qPrintable(band.name()));
     const QColor below = shown.pixelColor(shown.width() / 2, int(shown.height() * 0.15));
     QVERIFY2(below.red() < 80, qPrintable(below.name()));
+}
+
+void TestDownloadedItemView::readsThePictureAgainWhenTheCardGrows_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<Source>("grownSource");
+    QTest::addColumn<int>("fetches");
+    QTest::newRow("thumbnail file, then the photo beyond its size")
+        << "picture" << Source::thumbnailFile << Source::mediaFile << 0;
+    QTest::newRow("picture file") << "picture, thumbnail gone" << Source::mediaFile << Source::mediaFile << 0;
+    QTest::newRow("video frame") << "video frame" << Source::videoFrame << Source::videoFrame << 0;
+    QTest::newRow("remote picture: kept whole, not fetched again")
+        << "picture missing" << Source::remote << Source::remote << 1;
+}
+
+// A card read at one size and then made larger (the grid laid out, the window
+// enlarged) shows its picture at the new size, not stretched from the old one.
+void TestDownloadedItemView::readsThePictureAgainWhenTheCardGrows()
+{
+    QFETCH(QString, setup);
+    QFETCH(Source, source);
+    QFETCH(Source, grownSource);
+    QFETCH(int, fetches);
+    std::unique_ptr<CardRig> r(cardFor(setup));
+    DownloadedItemView& card = r->show(40);
+    QVERIFY(r->settled());
+    QCOMPARE(card.pictureSource(), source);
+    const QSize small = card.thumbnailImage().size();
+    card.setCardWidth(360);
+    QVERIFY(r->settled());
+    r->d.settle();
+    QVERIFY(r->settled());
+    QCOMPARE(card.pictureSource(), grownSource);
+    QCOMPARE(r->d.catalogue.requestCount(), fetches);
+    const QSize shown = card.thumbnailImage().size();
+    if (source == Source::remote) {
+        QCOMPARE(shown, small);
+        return;
+    }
+    QVERIFY2(shown.width() >= 360 && shown.height() >= 202,
+             qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
 }
 
 void TestDownloadedItemView::takesTheFrameAtATenthOfTheLengthAtMostOneSecond_data()

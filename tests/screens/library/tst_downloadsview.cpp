@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <cmath>
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -115,6 +117,7 @@ private slots:
     void filtersAndEmptyStates_data();
     void filtersAndEmptyStates();
     void gridFollowsTheStoreByRecord();
+    void picturesCoverTheCardsDevicePixels();
     void cardOfAVideoDownloadedAgainIsReadAgain();
     void tapOpensThePreviewOfThatRecord();
     void deletesAfterConfirmation_data();
@@ -151,9 +154,9 @@ void TestDownloadsView::filtersAndEmptyStates_data()
     const QStringList both{"photo_1", "video_2", "photo_3", "video_4"};
     const QStringList videos{"video_2", "video_4"};
     QTest::newRow("nothing, all") << QStringList{} << 0 << QStringList{} << "arrow.down.circle" << "No Downloads";
-    QTest::newRow("nothing, photos") << QStringList{} << 1 << QStringList{} << "photo" << "no_downloads_type";
-    QTest::newRow("nothing, videos") << QStringList{} << 2 << QStringList{} << "video" << "no_downloads_type";
-    QTest::newRow("only videos, photos") << videos << 1 << QStringList{} << "photo" << "no_downloads_type";
+    QTest::newRow("nothing, photos") << QStringList{} << 1 << QStringList{} << "photo" << "No Photo Downloads";
+    QTest::newRow("nothing, videos") << QStringList{} << 2 << QStringList{} << "video" << "No Video Downloads";
+    QTest::newRow("only videos, photos") << videos << 1 << QStringList{} << "photo" << "No Photo Downloads";
     QTest::newRow("only videos, videos") << videos << 2 << videos << "" << "";
     QTest::newRow("both, all: the store's order") << both << 0 << both << "" << "";
     QTest::newRow("both, photos") << both << 1 << QStringList{"photo_1", "photo_3"} << "" << "";
@@ -182,9 +185,28 @@ void TestDownloadsView::filtersAndEmptyStates()
     if (shown.isEmpty()) {
         QCOMPARE(page.emptySymbol()->symbol(), symbol);
         QCOMPARE(page.emptyTitle()->text(), title);
-        QCOMPARE(page.emptySubtitle()->text(), "downloads_will_show_here");
+        QCOMPARE(page.emptySubtitle()->text(), "Wallpapers you download will show up here");
     } else {
         QCOMPARE(r.shownIds(), shown);
+    }
+}
+
+// The page builds its cards before it is laid out, when they are tiny: each card
+// reads its picture again at its real size, so none is drawn blown up.
+void TestDownloadsView::picturesCoverTheCardsDevicePixels()
+{
+    PageRig r({"photo_1", "photo_2", "video_3"});
+    DownloadsView& page = r.show();
+    QVERIFY(r.picturesLoaded());
+    QCOMPARE(page.shownCards().size(), 3);
+    for (DownloadedItemView* card : page.shownCards()) {
+        const qreal dpr = card->devicePixelRatioF();
+        const QSize needed(int(std::ceil(card->cardSize().width() * dpr)), int(std::ceil(card->cardSize().height() * dpr)));
+        QVERIFY(needed.width() > 200);
+        QVERIFY(r.d.rig.pumpUntil([&] {
+            const QSize shown = card->thumbnailImage().size();
+            return !card->isLoadingThumbnail() && shown.width() >= needed.width() && shown.height() >= needed.height();
+        }));
     }
 }
 

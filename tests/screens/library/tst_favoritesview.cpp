@@ -130,10 +130,15 @@ void TestFavoritesView::countFillsTheNumberIntoTheTranslatedText_data()
     QTest::addColumn<SupportedLanguage>("language");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("none") << SupportedLanguage::english << 0 << "Total 0 items";
-    QTest::newRow("three") << SupportedLanguage::english << 3 << "Total 3 items";
-    QTest::newRow("number last (Polish)") << SupportedLanguage::polish << 2 << QStringLiteral("Łącznie elementów: 2");
-    QTest::newRow("number first (French)") << SupportedLanguage::french << 12 << QStringLiteral("12 éléments au total");
+    QTest::addColumn<QString>("withOneMore");
+    QTest::newRow("none, then one") << SupportedLanguage::english << 0 << "Total 0 items" << "Total 1 item";
+    QTest::newRow("one, then two") << SupportedLanguage::english << 1 << "Total 1 item" << "Total 2 items";
+    QTest::newRow("three") << SupportedLanguage::english << 3 << "Total 3 items" << "Total 4 items";
+    QTest::newRow("German one") << SupportedLanguage::german << 1 << "Insgesamt 1 Element" << "Insgesamt 2 Elemente";
+    QTest::newRow("number last (Polish)") << SupportedLanguage::polish << 2 << QStringLiteral("Łącznie elementów: 2")
+                                          << QStringLiteral("Łącznie elementów: 3");
+    QTest::newRow("number first (French)") << SupportedLanguage::french << 12 << QStringLiteral("12 éléments au total")
+                                           << QStringLiteral("13 éléments au total");
 }
 
 void TestFavoritesView::countFillsTheNumberIntoTheTranslatedText()
@@ -141,6 +146,7 @@ void TestFavoritesView::countFillsTheNumberIntoTheTranslatedText()
     QFETCH(SupportedLanguage, language);
     QFETCH(int, count);
     QFETCH(QString, expected);
+    QFETCH(QString, withOneMore);
     FavoritesRig r;
     r.app().localization().setLanguage(language);
     for (int i = 0; i < count; ++i)
@@ -150,7 +156,7 @@ void TestFavoritesView::countFillsTheNumberIntoTheTranslatedText()
     QVERIFY(page.countLabel()->isVisible());
     // It follows the library at once.
     r.favorite(r.item(999));
-    QCOMPARE(page.countLabel()->text(), QString(expected).replace(QString::number(count), QString::number(count + 1)));
+    QCOMPARE(page.countLabel()->text(), withOneMore);
 }
 
 void TestFavoritesView::withoutFavouritesShowsTheEmptyState()
@@ -161,11 +167,11 @@ void TestFavoritesView::withoutFavouritesShowsTheEmptyState()
     QVERIFY(page.emptyState()->isVisible());
     QVERIFY(!page.scrollArea()->isVisible());
     QCOMPARE(page.countLabel()->text(), QStringLiteral("Total 0 items"));
-    // Keys that no table holds show as they stand.
     QStringList texts;
     for (QLabel* label : page.emptyState()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains("no_favorites_yet") && texts.contains("favorites_will_show_here"), qPrintable(texts.join('|')));
+    QVERIFY2(texts.contains("No Favorites Yet") && texts.contains("Wallpapers you add to your favorites will show up here"),
+             qPrintable(texts.join('|')));
     QVERIFY(page.shownCards().isEmpty());
 }
 

@@ -109,19 +109,19 @@ void TestLocalWallpaperItemView::tapsByStatus_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<Status>("after");
     QTest::addColumn<int>("downloadRequests");
-    const QString started = LocalWallpaperItemView::startedMessage;
+    const QString started = LocalWallpaperItemView::startedMessage();
     QTest::newRow("usable file opens the preview") << "file" << 1 << QStringList{"tap"} << QStringList{}
                                                    << Status::available << 0;
     QTest::newRow("in the cloud: the download starts")
         << "placeholder" << 1 << QStringList{} << QStringList{started} << Status::downloading << 1;
     QTest::newRow("second tap while downloading starts nothing")
-        << "placeholder" << 2 << QStringList{} << QStringList{started, LocalWallpaperItemView::busyMessage}
+        << "placeholder" << 2 << QStringList{} << QStringList{started, LocalWallpaperItemView::busyMessage()}
         << Status::downloading << 1;
     QTest::newRow("provider refuses the download")
-        << "refused" << 1 << QStringList{} << QStringList{LocalWallpaperItemView::startFailedMessage + "offline"}
+        << "refused" << 1 << QStringList{} << QStringList{LocalWallpaperItemView::startFailedMessage("offline")}
         << Status::notDownloaded << 1;
     QTest::newRow("unusable file") << "missing" << 1 << QStringList{}
-                                   << QStringList{LocalWallpaperItemView::unavailableMessage} << Status::unknown << 0;
+                                   << QStringList{LocalWallpaperItemView::unavailableMessage()} << Status::unknown << 0;
 }
 
 void TestLocalWallpaperItemView::tapsByStatus()

@@ -12,6 +12,7 @@
 #include "screens/library/LocalWallpaperPreviewView.h"
 #include "screens/library/LocalWallpapersModel.h"
 #include "screens/library/LocalWallpapersView.h"
+#include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/NoticeChecks.h"
 #include "support/ServicesRig.h"
@@ -104,10 +105,14 @@ private slots:
     void keepsOnePairOfObservers();
     void addsPickedFilesWithOneScan();
     void dropZoneTakesOnlyLocalFilesOfTheKinds();
+    void filePanelAnsweredLaterReachesOnlyALivePage_data();
+    void filePanelAnsweredLaterReachesOnlyALivePage();
     void deletesAfterConfirmation_data();
     void deletesAfterConfirmation();
     void deletesByPathAfterARescan();
     void setsPictureAndVideoThroughTheEngine();
+    void setButtonIgnoresPressesWhileSetting();
+    void importOverAFileOfTheSameSizeShowsTheNewPicture();
     void showsCloudMessagesInTheAlert();
     void opensPreviewForTheTappedFile();
     void screenshots();
@@ -339,6 +344,44 @@ void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
     QCOMPARE(r.shownNames(), (QStringList{"a", "b"}));
 }
 
+void TestLocalWallpapersView::filePanelAnsweredLaterReachesOnlyALivePage_data()
+{
+    QTest::addColumn<bool>("fromDropZone");
+    QTest::addColumn<bool>("pageGoes");
+    QTest::newRow("drop zone, page still there: imported") << true << false;
+    QTest::newRow("drop zone, page gone meanwhile") << true << true;
+    QTest::newRow("upload button, page gone meanwhile") << false << true;
+}
+
+// The file panel does not block the window: the user may switch pages (and so
+// delete this one) before confirming it.
+void TestLocalWallpapersView::filePanelAnsweredLaterReachesOnlyALivePage()
+{
+    QFETCH(bool, fromDropZone);
+    QFETCH(bool, pageGoes);
+    PageRig r;
+    QTemporaryDir sources;
+    QVERIFY(MediaFixtures::picture(sources.filePath("new.png"), QSize(40, 30)));
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    r.rig.filePanels.holdFilePanels = true;
+    r.rig.filePanels.fileAnswers = {QStringList{sources.filePath("new.png")}};
+    if (fromDropZone)
+        QTest::mouseClick(page.dropZone(), Qt::LeftButton);
+    else
+        page.uploadButton()->click();
+    QCOMPARE(r.rig.filePanels.openFilePanels(), 1);
+    if (pageGoes) {
+        delete r.page;
+        r.page = nullptr;
+    }
+    QVERIFY(r.rig.filePanels.answerFilePanel());
+    r.settle();
+    QCOMPARE(QFile::exists(r.path("new.png")), !pageGoes);
+    if (!pageGoes)
+        QCOMPARE(r.shownNames(), QStringList{"new"});
+}
+
 void TestLocalWallpapersView::deletesAfterConfirmation_data()
 {
     QTest::addColumn<QString>("answer");
@@ -429,6 +472,59 @@ void TestLocalWallpapersView::setsPictureAndVideoThroughTheEngine()
     QVERIFY(r.rig.pumpUntil([&] { return !r.rig.videoBackend.players.isEmpty(); }));
 }
 
+void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
+{
+    PageRig r;
+    r.picture("a.png");
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    LocalWallpaperItemView* card = page.card(r.path("a.png"));
+    card->setHovered(true);
+    const LogCapture log;
+    const auto engineRequests = [&log] { return log.count(QStringLiteral("开始设置本地文件为壁纸")); };
+    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QVERIFY(page.isSettingWallpaper(r.path("a.png")));
+    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
+    r.settle();
+    QCOMPARE(engineRequests(), 1);
+    QCOMPARE(r.rig.desktop.calls().size(), 1);
+    QCOMPARE(r.rig.desktop.image(1), r.path("a.png"));
+    // Once the set ended, the button takes a press again.
+    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
+    r.settle();
+    QCOMPARE(engineRequests(), 2);
+}
+
+// A file imported over one of the same name and size leaves the list as it was:
+// the card stays, and shows the new picture.
+void TestLocalWallpapersView::importOverAFileOfTheSameSizeShowsTheNewPicture()
+{
+    const QColor before(0xc0, 0x30, 0x30);
+    const QColor after(0x30, 0x40, 0xc0);
+    PageRig r;
+    r.picture("a.png", QSize(64, 48), before);
+    QTemporaryDir sources;
+    QVERIFY(MediaFixtures::picture(sources.filePath("a.png"), QSize(64, 48), after));
+    LocalWallpapersView& page = r.show();
+    r.settle();
+    r.settle();
+    LocalWallpaperItemView* card = page.card(r.path("a.png"));
+    QVERIFY(card->hasThumbnail());
+    const auto middle = [card] {
+        const QImage image = card->thumbnailImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QVERIFY(middle().red() > middle().blue());
+
+    page.uploadFiles({QUrl::fromLocalFile(sources.filePath("a.png"))});
+    QVERIFY(r.rig.pumpUntil([&] { return !page.model().isLoading() && !card->isThumbnailLoading(); }));
+    r.settle();
+    QCOMPARE(page.card(r.path("a.png")), card);
+    QVERIFY2(middle().blue() > middle().red(), qPrintable(middle().name()));
+}
+
 void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
 {
     PageRig r;
@@ -445,10 +541,10 @@ void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
     QCOMPARE(card->currentiCloudStatus(), LocalWallpaperItemView::iCloudStatus::notDownloaded);
     clickCard(card);
     QVERIFY(page.isShowingICloudAlert());
-    QCOMPARE(page.iCloudAlert()->windowTitle(), LocalWallpapersView::iCloudAlertTitle);
-    QCOMPARE(page.iCloudAlert()->text(), LocalWallpaperItemView::startedMessage);
+    QCOMPARE(page.iCloudAlert()->windowTitle(), QStringLiteral("iCloud Status"));
+    QCOMPARE(page.iCloudAlert()->text(), QStringLiteral("📥 Downloading the file from iCloud..."));
     QCOMPARE(page.iCloudAlert()->buttons().size(), 1);
-    QCOMPARE(page.iCloudAlert()->buttons().first()->text(), LocalWallpapersView::iCloudAlertButton);
+    QCOMPARE(page.iCloudAlert()->buttons().first()->text(), QStringLiteral("OK"));
     QVERIFY(page.previewSheet() == nullptr);
     page.iCloudAlert()->buttons().first()->click();
     QTRY_VERIFY(!page.isShowingICloudAlert());

@@ -15,7 +15,9 @@ namespace muralis::test {
 using namespace std::chrono_literals;
 
 struct SettingsPageRig : ServicesRig {
-    SettingsPageRig()
+    SettingsPageRig() : SettingsPageRig(std::function<void(AppConfig&)>()) {}
+    // `configure` may change the program's configuration (its default key).
+    explicit SettingsPageRig(const std::function<void(AppConfig&)>& configure) : ServicesRig(configure)
     {
         // Every save posts this, changed or not.
         center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,

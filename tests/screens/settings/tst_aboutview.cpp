@@ -172,8 +172,8 @@ void TestAboutView::showsTheHeaderTermsAndFooter()
     const QStringList texts = visibleTexts(&page);
     for (const char* text : {"Muralis, classical elegance, light up your screen!", "Terms of Use", "Updates",
                              "Contact Information", "Wallpapers come from free resources such as Pexels",
-                             "Built with open-source software", "Current Version: 1.0.0", "Last Checked: never_checked",
-                             "最新更新内容", "暂无更新信息", "Thank you for using our app!"})
+                             "Built with open-source software", "Current Version: 1.0.0", "Last Checked: Never",
+                             "What's New", "No update information yet", "Thank you for using our app!"})
         QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
     QCOMPARE(page.termsCard()->content()->findChildren<QLabel*>().size(), 6);
     // No credit line configured: none shown.
@@ -235,7 +235,7 @@ void TestAboutView::checkShowsCheckingThenTheNewVersion()
     QVERIFY(rig.server.waitForRequests(1));
     QVERIFY(!card.checkButton()->isEnabled());
     QVERIFY(card.checkButton()->isBusy());
-    QCOMPARE(card.checkButton()->text(), QStringLiteral("checking_update"));
+    QCOMPARE(card.checkButton()->text(), QStringLiteral("Checking..."));
     QVERIFY(card.notesPlaceholderLabel()->isVisible());
 
     // Showing the page again while that check runs starts another one: it is still due.
@@ -249,15 +249,15 @@ void TestAboutView::checkShowsCheckingThenTheNewVersion()
     QVERIFY(card.checkButton()->isEnabled());
     QVERIFY(!card.checkButton()->isBusy());
     QVERIFY(card.newVersionBlock()->isVisible());
-    QCOMPARE(card.latestVersionLabel()->text(), QStringLiteral("new_version_found: 9.9.9"));
-    QCOMPARE(card.releaseDateLabel()->text(), QStringLiteral("release_date: 2026-12-01"));
-    QCOMPARE(card.fileSizeLabel()->text(), QStringLiteral("file_size: 24 MB"));
+    QCOMPARE(card.latestVersionLabel()->text(), QStringLiteral("New Version Available: 9.9.9"));
+    QCOMPARE(card.releaseDateLabel()->text(), QStringLiteral("Release Date: 2026-12-01"));
+    QCOMPARE(card.fileSizeLabel()->text(), QStringLiteral("File Size: 24 MB"));
     QVERIFY(card.downloadButton()->isVisible());
-    QCOMPARE(card.downloadButton()->text(), QStringLiteral("download_update"));
-    QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("版本 9.9.9"));
+    QCOMPARE(card.downloadButton()->text(), QStringLiteral("Download Update"));
+    QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("Version 9.9.9"));
     QCOMPARE(card.notesLabel()->text(), QStringLiteral("New drifting backgrounds"));
     QVERIFY(!card.notesPlaceholderLabel()->isVisible());
-    QVERIFY(!card.lastCheckLabel()->text().contains(QStringLiteral("never_checked")));
+    QVERIFY(!card.lastCheckLabel()->text().contains(QStringLiteral("Never")));
 
     // The block makes the card taller: the contact card below moves down with it.
     QTRY_VERIFY(rig.page->contactCard()->geometry().top()
@@ -272,7 +272,7 @@ void TestAboutView::olderAnswerShowsNotesWithoutTheBlock()
     QVERIFY(rig.checkEnded());
     QVERIFY(rig.updates().updateInfo().has_value());
     QVERIFY(!rig.card().newVersionBlock()->isVisible());
-    QCOMPARE(rig.card().notesTitleLabel()->text(), QStringLiteral("版本 0.9.0"));
+    QCOMPARE(rig.card().notesTitleLabel()->text(), QStringLiteral("Version 0.9.0"));
     QCOMPARE(rig.card().notesLabel()->text(), QStringLiteral("Older notes"));
     QVERIFY(rig.card().notesLabel()->isVisible());
 }
@@ -305,7 +305,7 @@ void TestAboutView::releaseNotesArePlainText()
     for (QLabel* label : {card.notesLabel(), card.notesTitleLabel(), card.latestVersionLabel(), card.releaseDateLabel()})
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(card.notesLabel()->text(), notes);
-    QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("版本 <i>2.0</i>"));
+    QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("Version <i>2.0</i>"));
     QVERIFY(!card.notesLabel()->openExternalLinks());
 }
 

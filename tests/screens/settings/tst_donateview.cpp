@@ -78,6 +78,7 @@ class TestDonateView : public QObject {
 private slots:
     void initTestCase() { Motion::setEnabled(false); }
     void showsTheReasonsAndTheBundledCodes();
+    void bundledCodesHoldNoTextTheViewWritesIt();
     void paymentAddressesFollowTheServiceBase_data();
     void paymentAddressesFollowTheServiceBase();
     void codesAskASecondLaterAndSwap();
@@ -117,6 +118,38 @@ void TestDonateView::showsTheReasonsAndTheBundledCodes()
         QCOMPARE(code->width(), QRCodeImageView::Width);
         QCOMPARE(code->height(), QRCodeImageView::Width);   // the bundled pictures are square
     }
+}
+
+// A bundled picture holds no text of any one language: what it must say (the
+// payment method, that no account is configured) the view writes in the
+// interface language, and only over the bundled picture.
+void TestDonateView::bundledCodesHoldNoTextTheViewWritesIt()
+{
+    for (const char* name : {"wechat_qr", "alipay_qr"}) {
+        QFile picture(AppImages::resourcePath(QLatin1String(name)));
+        QVERIFY2(picture.open(QIODevice::ReadOnly), name);
+        QVERIFY2(!picture.readAll().contains("<text"), name);
+    }
+    DonateRig rig;
+    DonateView& page = rig.open();
+    QCOMPARE(page.weChatCode()->titleText(), QStringLiteral("WeChat Pay"));
+    QCOMPARE(page.alipayCode()->titleText(), QStringLiteral("Alipay"));
+    QCOMPARE(QRCodeImageView::noteText(), QStringLiteral("No payment account is configured"));
+
+    // Written where the picture leaves room: dark text under the mark, none once
+    // the service's own picture shows.
+    auto darkPixelsBelowTheMark = [](QRCodeImageView* code) {
+        const QImage shot = code->grab().toImage();
+        int dark = 0;
+        for (int y = int(shot.height() * QRCodeImageView::TextTop); y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128;
+        return dark;
+    };
+    QVERIFY(darkPixelsBelowTheMark(page.weChatCode()) > 100);
+    LocalizationManager::shared().setLanguage(SupportedLanguage::japanese);
+    QCOMPARE(QRCodeImageView::noteText(), QStringLiteral("支払い用アカウントが設定されていません"));
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
 }
 
 void TestDonateView::paymentAddressesFollowTheServiceBase_data()

@@ -5,6 +5,7 @@
 #include "app/components/MenuPicker.h"
 #include "app/components/Motion.h"
 #include "app/components/SwitchToggle.h"
+#include "app/components/SymbolView.h"
 #include "catalog/UpdateManager.h"
 #include "engine/DesktopIconManager.h"
 #include "screens/settings/CacheInfoSetting.h"
@@ -21,6 +22,7 @@
 #include "screens/settings/UpdateCheckSetting.h"
 #include "screens/settings/WallpaperSourceSetting.h"
 #include "screens/settings/SettingsPageRig.h"
+#include "screens/settings/SettingsScreensKit.h"
 #include "support/NoticeChecks.h"
 #include "support/TestMain.h"
 
@@ -106,6 +108,8 @@ private slots:
     void keySaveHappensAfterThePageClosed();
     void clearingTheKeySavesAtOnce();
     void blankKeyIsNoKey();
+    void keyStatusTellsWhichKeyIsUsed_data();
+    void keyStatusTellsWhichKeyIsUsed();
     void keyLinksOpenTheCataloguePages();
     void keyFieldIsMaskedAndRevealedWhileHeld();
     void volumeShowsTheNearestValidValue_data();
@@ -116,9 +120,12 @@ private slots:
     void clearCacheCancelledConfirmedAndRefused();
     void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
+    void launchSwitchGoesBackWhenTheLoginItemFails();
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
+    void energyAndFrameRateChoicesFitTheirPickerInEveryLanguage_data();
+    void energyAndFrameRateChoicesFitTheirPickerInEveryLanguage();
 };
 
 void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
@@ -196,7 +203,7 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
 
     QCOMPARE(rig.row<OptionPickerRow>("WallpaperChangeFrequencySetting")->picker()->currentData().toInt(),
              int(WallpaperChangeFrequency::every6Hours));
-    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("eighth_framerate"));
+    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("Eighth"));
     auto* sources = rig.row<WallpaperSourceSetting>("WallpaperSourceSetting");
     QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
@@ -283,6 +290,42 @@ void TestSettingsRows::blankKeyIsNoKey()
     QVERIFY(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey).isEmpty());
 }
 
+void TestSettingsRows::keyStatusTellsWhichKeyIsUsed_data()
+{
+    QTest::addColumn<QString>("defaultKey");   // as configured for the program
+    QTest::addColumn<QString>("typed");        // the user's own key
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("symbol");
+    const QString required = QStringLiteral("An API key is required to browse online wallpapers");
+    QTest::newRow("no key at all") << "" << "" << required << "exclamationmark.triangle.fill";
+    QTest::newRow("blank default, blank own") << "   " << "  " << required << "exclamationmark.triangle.fill";
+    QTest::newRow("default key") << kRigApiKey << "" << "Using the default API key" << "info.circle.fill";
+    QTest::newRow("own key, no default") << "" << "mykey" << "Custom API key set" << "checkmark.circle.fill";
+    QTest::newRow("own key and default") << kRigApiKey << "mykey" << "Custom API key set" << "checkmark.circle.fill";
+}
+
+void TestSettingsRows::keyStatusTellsWhichKeyIsUsed()
+{
+    QFETCH(QString, defaultKey);
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    QFETCH(QString, symbol);
+    SettingsPageRig rig([&defaultKey](AppConfig& config) { config.defaultApiKey = defaultKey; });
+    rig.showPage();
+    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    const QString before = row->statusLabel()->text();
+    row->keyField()->setFocus();
+    QTest::keyClicks(row->keyField(), typed);
+    QCOMPARE(row->statusLabel()->text(), status);
+    QCOMPARE(row->statusIcon()->symbol(), symbol);
+    if (!typed.isEmpty()) {
+        // Clearing the own key shows again what was shown before it.
+        QTest::mouseClick(row->clearButton(), Qt::LeftButton);
+        QCOMPARE(row->statusLabel()->text(), before);
+    }
+    saveScreenshot(row, QStringLiteral("key-status-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+}
+
 void TestSettingsRows::keyLinksOpenTheCataloguePages()
 {
     SettingsPageRig rig;
@@ -292,10 +335,9 @@ void TestSettingsRows::keyLinksOpenTheCataloguePages()
     QTest::mouseClick(row->documentationButton(), Qt::LeftButton);
     QCOMPARE(rig.urlOpener.opened, (QList<QUrl>{QUrl("https://www.pexels.com/api/"),
                                                 QUrl("https://www.pexels.com/api/documentation/")}));
-    // The tooltips whose keys no table holds show the keys.
-    QCOMPARE(row->applyButton()->toolTip(), QStringLiteral("open_pexels_api_page"));
-    QCOMPARE(row->documentationButton()->toolTip(), QStringLiteral("view_pexels_api_docs"));
-    QCOMPARE(row->clearButton()->toolTip(), QStringLiteral("clear_api_key"));
+    QCOMPARE(row->applyButton()->toolTip(), QStringLiteral("Open the Pexels API page"));
+    QCOMPARE(row->documentationButton()->toolTip(), QStringLiteral("View the Pexels API documentation"));
+    QCOMPARE(row->clearButton()->toolTip(), QStringLiteral("Clear API Key"));
 }
 
 void TestSettingsRows::keyFieldIsMaskedAndRevealedWhileHeld()
@@ -394,8 +436,8 @@ void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
     // A long path stays on one line, shortened in its middle; the copy is whole.
     QVERIFY(row->shownPath().contains(QStringLiteral("…")));
     QVERIFY(row->shownPath().startsWith(rig.dir.path().left(4)));
-    QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("copy_path"));
-    QCOMPARE(row->changeButton()->text(), QStringLiteral("change"));
+    QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("Copy Path"));
+    QCOMPARE(row->changeButton()->text(), QStringLiteral("Change"));
 
     QTest::mouseClick(row->copyButton(), Qt::LeftButton);
     QCOMPARE(rig.clipboard.written, QStringList{longPath});
@@ -417,7 +459,7 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
 {
     SettingsPageRig rig;
     const QDir downloads(rig.settings().downloadFolder());
-    QFile file(downloads.filePath(QStringLiteral("big.jpg")));
+    QFile file(downloads.filePath(QStringLiteral("photo_1_original.jpg")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(3 * 1024, 'x'));
     file.close();
@@ -430,8 +472,9 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
     QVERIFY(row->isShowingAlert());
     QCOMPARE(rig.context.sheets.size(), 1);
     QMessageBox* alert = row->alert();
-    QCOMPARE(alert->text(), QStringLiteral("confirm_clear_cache"));
-    QCOMPARE(alert->informativeText(), QStringLiteral("clear_cache_confirm"));
+    QCOMPARE(alert->text(), QStringLiteral("Clear the Cache?"));
+    QCOMPARE(alert->informativeText(), QStringLiteral("The downloaded wallpapers and their thumbnails will be deleted from "
+                                                      "the download folder. This cannot be undone."));
     alert->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     QTRY_VERIFY(!row->isShowingAlert());
     rig.scheduler.runPending();
@@ -439,7 +482,7 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
 
     // Confirmed: cleared off the main thread, then the size is measured again.
     QTest::mouseClick(row->clearButton(), Qt::LeftButton);
-    QCOMPARE(row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->text(), QStringLiteral("clear"));
+    QCOMPARE(row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->text(), QStringLiteral("Clear"));
     row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->click();
     QVERIFY(row->isClearing());
     QVERIFY(!row->clearButton()->isEnabled());
@@ -453,7 +496,7 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
 
     // A personal folder is refused with a notice, and nothing is removed.
     rig.settings().setDownloadPath(QUrl::fromLocalFile(QDir::homePath()));
-    const QString keep = QDir::home().filePath(QStringLiteral("keep.txt"));
+    const QString keep = QDir::home().filePath(QStringLiteral("photo_9_small.jpg"));
     QFile kept(keep);
     QVERIFY(kept.open(QIODevice::WriteOnly));
     kept.close();
@@ -496,6 +539,27 @@ void TestSettingsRows::launchSwitchMakesAndRemovesTheLoginItem()
     clickSwitch(row);
     QCOMPARE(rig.saves, 2);
     QVERIFY(!rig.loginItems.enabled);
+}
+
+void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
+{
+    SettingsPageRig rig;
+    rig.settings().setLaunchAtLogin(false);
+    rig.showPage();
+    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    SwitchToggle* toggle = row->findChild<SwitchToggle*>();
+    rig.loginItems.failure = QStringLiteral("Cannot create the folder");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
+    clickSwitch(row);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!rig.settings().launchAtLogin());
+    QVERIFY(!rig.loginItems.enabled);
+    rig.scheduler.runPending();
+    QCOMPARE(errorNotices(rig.app().notices()), QStringList{QStringLiteral("Launch at login could not be changed")});
+    // The setting read back after a restart is the one in effect.
+    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
+                          rig.loginItems, rig.filePanels);
+    QVERIFY(!again.launchAtLogin());
 }
 
 void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()
@@ -556,10 +620,37 @@ void TestSettingsRows::menusListTheirOptionsInOrder()
              (QStringList{"Manual", "Every 30 Minutes", "Every Hour", "Every 2 Hours", "Every 6 Hours", "Every Day"}));
     QCOMPARE(texts("WallpaperChangeModeSetting"), (QStringList{"Manual", "Random", "Sequential"}));
     QCOMPARE(texts("CacheCleanupFrequencySetting"), (QStringList{"Never", "Daily", "Weekly", "Monthly"}));
-    // Keys no table holds show as written, in every language.
-    QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"disabled", "balanced", "aggressive"}));
+    QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"Off", "Balanced", "Aggressive"}));
     QCOMPARE(texts("VideoFrameRateSetting"),
-             (QStringList{"full_framerate", "half_framerate", "quarter_framerate", "eighth_framerate"}));
+             (QStringList{"Full", "Half", "Quarter", "Eighth"}));
+}
+
+// A picker shows its choice cut short when the text is wider than the picker: in
+// every language each choice of the energy and frame-rate menus reads whole.
+void TestSettingsRows::energyAndFrameRateChoicesFitTheirPickerInEveryLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+void TestSettingsRows::energyAndFrameRateChoicesFitTheirPickerInEveryLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    SettingsPageRig rig;
+    rig.app().localization().setLanguage(language);
+    rig.showPage();
+    QStringList cut;
+    for (const char* name : {"EnergySavingModeSetting", "VideoFrameRateSetting"}) {
+        const OptionPickerRow* row = rig.row<OptionPickerRow>(name);
+        const MenuPicker* picker = row->picker();
+        // The room the picker leaves for its text beside the chevron.
+        const qreal room = MenuPicker::textWidth(picker->width());
+        for (const QString& text : row->optionTexts())
+            if (picker->fontMetrics().horizontalAdvance(text) > room)
+                cut << text;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 }
 
 MURALIS_TEST_MAIN(TestSettingsRows)

@@ -131,9 +131,8 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
 {
     SettingsPageRig rig;
     const QDir downloads(rig.settings().downloadFolder());
-    writeFile(downloads.filePath("a.jpg"), 1536);
-    writeFile(downloads.filePath("Thumbnails/a.jpg"), 512);
-    const qint64 folder = QFileInfo(downloads.filePath("Thumbnails")).size();
+    writeFile(downloads.filePath("photo_1_large2x.jpg"), 1536);
+    writeFile(downloads.filePath("Thumbnails/thumb_photo_1.jpg"), 512);
 
     rig.page = new SettingsView(rig.context);
     rig.show(rig.page.data());
@@ -141,19 +140,19 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     QVERIFY(rig.page->isMeasuringCache());
     QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: "));
     rig.scheduler.runPending();
-    const QString size = SettingsManager::formatByteCount(2048 + folder);
+    const QString size = SettingsManager::formatByteCount(2048);
     QCOMPARE(rig.page->cacheSize(), size);
     QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: ") + size);
 
     // A change of a setting leaves it as it is; showing the page again measures again.
-    writeFile(downloads.filePath("b.jpg"), 4096);
+    writeFile(downloads.filePath("video_2_medium.mp4"), 4096);
     rig.settings().setEnergySavingMode(EnergySavingMode::aggressive);
     rig.scheduler.runPending();
     QCOMPARE(rig.page->cacheSize(), size);
     rig.page->hide();
     rig.page->show();
     rig.scheduler.runPending();
-    QCOMPARE(rig.page->cacheSize(), SettingsManager::formatByteCount(2048 + 4096 + folder));
+    QCOMPARE(rig.page->cacheSize(), SettingsManager::formatByteCount(2048 + 4096));
 
     // An empty cache shows the size of nothing.
     QVERIFY(QDir(rig.settings().downloadFolder()).removeRecursively());

@@ -7,6 +7,7 @@
 #include "screens/settings/UpdateSettingsView.h"
 #include "support/ServicesRig.h"
 
+#include <QLabel>
 #include <QPointer>
 
 using namespace muralis;
@@ -39,6 +40,8 @@ class TestUpdateSettingsView : public QObject {
 private slots:
     void initTestCase() { Motion::setEnabled(false); }
     void showsItsPartsAtItsSize();
+    void textsFitTheFixedSizeInEveryLanguage_data();
+    void textsFitTheFixedSizeInEveryLanguage();
     void switchShowsTheFrequencyAndSavesEachChange();
     void eachNewFrequencySavesOnce_data();
     void eachNewFrequencySavesOnce();
@@ -54,13 +57,13 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
     QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
     QVERIFY(sheet->isWindow());
     QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-    // Texts in the table show; the others show their key.
     const QStringList texts = visibleTexts(sheet);
-    for (const char* text : {"Update Settings", "auto_check_update", "auto_check_update_description", "Check Frequency",
-                             "check_frequency_description", "description", "update_check_server_info",
-                             "update_check_privacy_info", "update_check_time_info"})
+    for (const char* text : {"Update Settings", "Automatic Update Check", "Look for new versions in the background",
+                             "Check Frequency", "How often Muralis looks for updates", "About the Check",
+                             "Asks the Muralis update service for new versions",
+                             "No personal data is sent with the check", "Runs quietly in the background"})
         QVERIFY2(texts.contains(QLatin1String(text)), text);
-    QCOMPARE(sheet->doneButton()->text(), QStringLiteral("done"));
+    QCOMPARE(sheet->doneButton()->text(), QStringLiteral("Done"));
     QCOMPARE(sheet->frequencyPicker()->titles(),
              (QStringList{QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly"), QStringLiteral("Never")}));
     QCOMPARE(sheet->frequencyPicker()->currentIndex(), 1);   // weekly by default
@@ -72,6 +75,30 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
             QVERIFY2(child->mapTo(sheet, QPoint(0, child->height())).y() <= sheet->height(), qPrintable(child->objectName()));
     // Opening saves nothing.
     QCOMPARE(saves.count, 0);
+}
+
+// The sheet keeps its size whatever the language and does not scroll: in every
+// language each text fits on its line, so no language needs more room than another.
+void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    SheetRig rig;
+    rig.app().localization().setLanguage(language);
+    UpdateSettingsView* sheet = rig.open();
+    QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        QVERIFY2(label->heightForWidth(label->width()) < 2 * QFontMetrics(label->font()).height(),
+                 qPrintable(label->text()));
+    }
 }
 
 void TestUpdateSettingsView::switchShowsTheFrequencyAndSavesEachChange()

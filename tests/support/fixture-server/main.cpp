@@ -21,17 +21,7 @@ int main(int argc, char* argv[])
     const int videoCount = args.size() > 2 ? qBound(0, args.at(2).toInt(), 80) : 8;
 
     TestHttpServer server;
-    CatalogueFixtures::serveMedia(server);
-    QList<QJsonObject> photos;
-    for (int i = 1; i <= photoCount; ++i)
-        photos << CatalogueFixtures::photo(i, server.url(), i % 3 == 0 ? QSize(1080, 1920) : QSize(1920, 1080));
-    QList<QJsonObject> videos;
-    for (int i = 1; i <= videoCount; ++i)
-        videos << CatalogueFixtures::video(1000 + i, server.url());
-    server.route("GET", QStringLiteral("/v1/search"),
-                 HttpResponse::json(CatalogueFixtures::photosPage(photos, 1, photoCount, photoCount)));
-    server.route("GET", QStringLiteral("/videos/search"),
-                 HttpResponse::json(CatalogueFixtures::videosPage(videos, 1, videoCount, videoCount)));
+    CatalogueFixtures::serveStandInCatalogue(server, photoCount, videoCount);
 
     QTextStream out(stdout);
     out << "export MURALIS_DEFAULT_API_KEY=fixture0key0for0trying0by0hand0000000000000000000000001\n"
