@@ -19,10 +19,8 @@
 
 namespace muralis {
 
-class ActivationPolicy;
 class AppServices;
 class PageRegistry;
-class SystemTray;
 
 // The application's side beside the main window: the launch sequence, the status
 // item with its menu, finding, showing and centring the main window (or making one
@@ -39,20 +37,9 @@ public:
     static constexpr Scheduler::Duration windowSearchDelay{200};
     static constexpr int statusIconSize = 18;
 
-    // What the delegate uses of the desktop and the process.
-    struct Platform {
-        ActivationPolicy& activationPolicy;
-        SystemTray& tray;
-        Scheduler& scheduler;
-        NotificationCenter& center;
-        // Ends the program.
-        std::function<void()> terminate = &AppDelegate::quitEventLoop;
-    };
-    static Platform productionPlatform();
-
-    // The services come from `services`; a main window it makes shows `pages`.
-    // Both must outlive the delegate.
-    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, Platform platform,
+    // The services and the desktop's facilities come from `services`; a main window
+    // it makes shows `pages`. Both must outlive the delegate.
+    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages,
                 QString bundledVideo = wallpaperResource, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -108,7 +95,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static void quitEventLoop();
     bool videoWallpapersRunning() const;
 
     void languageDidChange();
@@ -124,7 +110,6 @@ private:
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
-    Platform m_platform;
     QString m_bundledVideo;
 
     QPointer<QWidget> m_createdWindow;

@@ -147,7 +147,7 @@ void AppDelegate::updateDesktopIconsMenuItemState()
 void AppDelegate::languageDidChange()
 {
     QPointer<AppDelegate> self(this);
-    m_platform.scheduler.runOnMain(this, [self] {
+    m_services.scheduler().runOnMain(this, [self] {
         if (!self)
             return;
         self->setupStatusBarMenu();
@@ -159,7 +159,7 @@ void AppDelegate::languageDidChange()
 void AppDelegate::videoWallpaperStateDidChange()
 {
     QPointer<AppDelegate> self(this);
-    m_platform.scheduler.runOnMain(this, [self] {
+    m_services.scheduler().runOnMain(this, [self] {
         if (self)
             self->setupStatusBarMenu();
     });
@@ -243,7 +243,7 @@ void AppDelegate::toggleDesktopIcons()
 void AppDelegate::quitApplication()
 {
     qInfo().noquote() << kLogPrefix << "Quit from the status menu";
-    m_platform.terminate();
+    m_services.terminate();
 }
 
 bool AppDelegate::videoWallpapersRunning() const

@@ -17,6 +17,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/ActivationPolicy.h"
 #include "platform/Clipboard.h"
 #include "platform/CloudFiles.h"
 #include "platform/CredentialStore.h"
@@ -32,9 +33,13 @@
 #include "platform/Scheduler.h"
 #include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
+#include "platform/SystemTray.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <vector>
 
@@ -58,11 +63,23 @@ AppPlatform AppPlatform::production()
                        PowerSource::shared(),
                        CloudFiles::shared(),
                        MediaProbe::shared(),
+                       SystemTray::shared(),
                        SystemNotifier::shared(),
+                       ActivationPolicy::shared(),
                        Places::dataFolder(),
                        AppConfig::shared(),
                        systemPreferredLanguages(),
                        true};
+}
+
+void AppPlatform::quitEventLoop()
+{
+    QCoreApplication::quit();
+}
+
+int AppPlatform::systemRandomIndex(int count)
+{
+    return RandomWallpaperChange::systemRandomIndex(count);
 }
 
 // Every service, referenced; `owned` keeps the ones this object built.
@@ -78,6 +95,11 @@ struct AppServices::Parts {
     PowerSource* powerSource = nullptr;
     CloudFiles* cloudFiles = nullptr;
     MediaProbe* mediaProbe = nullptr;
+    SystemTray* tray = nullptr;
+    SystemNotifier* notifier = nullptr;
+    ActivationPolicy* activationPolicy = nullptr;
+    std::function<void()> terminate;
+    std::function<int(int count)> randomIndex;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -139,6 +161,11 @@ AppServices::AppServices(const AppPlatform& p)
     d->clipboard = &p.clipboard;
     d->cloudFiles = &p.cloudFiles;
     d->mediaProbe = &p.mediaProbe;
+    d->tray = &p.tray;
+    d->notifier = &p.notifier;
+    d->activationPolicy = &p.activationPolicy;
+    d->terminate = p.terminate;
+    d->randomIndex = p.randomIndex;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -157,7 +184,8 @@ AppServices::AppServices(const AppPlatform& p)
     QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, d->catalogue,
                      [catalogue = d->catalogue] { catalogue->setApiKeyPending(false); });
 
-    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization);
+    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization,
+                                                  p.displays);
     d->library = d->ownLibrary.get();
     d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
                                                  [&settings] { return settings.cacheCleanupFrequency(); });
@@ -235,12 +263,6 @@ AppServices::~AppServices()
     d->ownNotices.reset();
 }
 
-AppServices& AppServices::shared()
-{
-    static AppServices* instance = new AppServices(AppPlatform::production());
-    return *instance;
-}
-
 void AppServices::publishShared()
 {
     d->publications = {publication(*d->notices),       publication(*d->localization), publication(*d->settings),
@@ -260,6 +282,11 @@ LoginItems& AppServices::loginItems() const { return *d->loginItems; }
 PowerSource& AppServices::powerSource() const { return *d->powerSource; }
 CloudFiles& AppServices::cloudFiles() const { return *d->cloudFiles; }
 MediaProbe& AppServices::mediaProbe() const { return *d->mediaProbe; }
+SystemTray& AppServices::tray() const { return *d->tray; }
+SystemNotifier& AppServices::notifier() const { return *d->notifier; }
+ActivationPolicy& AppServices::activationPolicy() const { return *d->activationPolicy; }
+void AppServices::terminate() const { d->terminate(); }
+int AppServices::randomIndex(int count) const { return d->randomIndex(count); }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }

@@ -10,6 +10,7 @@
 
 namespace muralis {
 
+class ActivationPolicy;
 class CacheManager;
 class CloudFiles;
 class Clipboard;
@@ -33,6 +34,7 @@ class RandomWallpaperChange;
 class Scheduler;
 class SettingsManager;
 class SystemNotifier;
+class SystemTray;
 class UpdateManager;
 class UrlOpener;
 class UserDefaults;
@@ -63,17 +65,23 @@ struct AppPlatform {
     PowerSource& powerSource;
     CloudFiles& cloudFiles;
     MediaProbe& mediaProbe;
+    SystemTray& tray;
     SystemNotifier& notifier;
+    ActivationPolicy& activationPolicy;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
     bool watchNetwork = true;   // follow the system's network reachability
-    // A uniform random index below `count` (count > 0); empty: the system's random source.
-    std::function<int(int count)> randomIndex = {};
+    // Ends the program.
+    std::function<void()> terminate = &AppPlatform::quitEventLoop;
+    // A uniform random index below `count` (count > 0).
+    std::function<int(int count)> randomIndex = &AppPlatform::systemRandomIndex;
 
     // The real facilities of this machine, the user's data folder and the
     // configuration read at start.
     static AppPlatform production();
+    static void quitEventLoop();
+    static int systemRandomIndex(int count);
 };
 
 // The program's services, each built once, in dependency order, from one platform:
@@ -90,10 +98,6 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    // The program's own services over the production platform, built on first use
-    // (on the main thread) and kept until the process ends.
-    static AppServices& shared();
-
     const AppConfig& config() const;
     Scheduler& scheduler() const;
     NotificationCenter& center() const;
@@ -105,6 +109,13 @@ public:
     PowerSource& powerSource() const;
     CloudFiles& cloudFiles() const;
     MediaProbe& mediaProbe() const;
+    SystemTray& tray() const;
+    SystemNotifier& notifier() const;
+    ActivationPolicy& activationPolicy() const;
+    // Ends the program.
+    void terminate() const;
+    // A uniform random index below `count` (count > 0).
+    int randomIndex(int count) const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;

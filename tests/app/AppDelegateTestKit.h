@@ -41,13 +41,13 @@ struct FakeProgram : ProgramRig {
     FakeScheduler& scheduler = rig.scheduler;
     NotificationCenter& center = rig.center;
     FakeSystemNotifier& notifier = rig.notifier;
-    FakeActivationPolicy policy;
-    FakeSystemTray tray{true};
+    FakeActivationPolicy& policy = rig.policy;
+    FakeSystemTray& tray = rig.tray;
     PageRegistry pages;   // every page an empty panel
 
-    QStringList terminations;       // one entry per request to end the program
+    QStringList& terminations = rig.terminations;   // one entry per request to end the program
     QStringList modeNotifications;  // "appEnteredForegroundMode", "appEnteredBackgroundMode"
-    std::deque<int>& draws = rig.draws;   // indices handed out by the random source, then 0
+    std::deque<int>& draws = rig.draws;             // indices handed out by the random source, then 0
     std::vector<std::unique_ptr<QWidget>> windows;
 
     bool monitoring() { return rig.app().windowMonitor().isMonitoring(); }
@@ -112,17 +112,10 @@ struct FakeProgram : ProgramRig {
         return made;
     }
 
-    AppDelegate::Platform platform()
-    {
-        AppDelegate::Platform platform{policy, tray, scheduler, center};
-        platform.terminate = [this] { terminations.append(QStringLiteral("terminate")); };
-        return platform;
-    }
-
     std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
                                               QString video = AppDelegate::wallpaperResource)
     {
-        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, platform(), std::move(video));
+        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, std::move(video));
     }
 };
 

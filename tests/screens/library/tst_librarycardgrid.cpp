@@ -16,9 +16,9 @@ struct Record {
 
 class TestCard final : public LibraryCard {
 public:
-    explicit TestCard(const Record& record)
+    explicit TestCard(const Record& shown)
         : LibraryCard(Look{}, {}, {}, nullptr)
-        , record(record)
+        , record(shown)
     {
     }
     Record record;
