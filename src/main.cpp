@@ -16,8 +16,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     muralis::setApplicationIdentity();
     muralis::quitOnTerminationSignals();
-    // Every service is built here, once; creating the settings store loads the settings.
-    muralis::AppServices& services = muralis::AppServices::shared();
+    // Every service is built here, once, and ends with this scope in reverse order,
+    // before the application object; creating the settings store loads the settings.
+    const muralis::AppPlatform platform = muralis::AppPlatform::production();
+    muralis::AppServices services(platform);
     qInfo().noquote() << "[App] Muralis started";
 
     muralis::PageRegistry pages;
@@ -25,11 +27,11 @@ int main(int argc, char* argv[])
 
     muralis::MuralisApp scene(QApplication::arguments(), services, pages);
     // The application delegate (status item, modes, window handling) starts beside the scene.
-    muralis::AppDelegate delegate(QApplication::arguments(), services, pages, muralis::AppDelegate::productionPlatform());
+    muralis::AppDelegate delegate(QApplication::arguments(), services, pages);
     delegate.applicationDidFinishLaunching();
-    // The wallpaper change frequency runs the status menu's change request.
+    // The wallpaper change frequency runs the random change, as the status menu does.
     muralis::WallpaperChangeTimer changeTimer(services.settings(), services.defaults(), services.scheduler(),
-                                              [&delegate] { delegate.changeWallpaper(); });
+                                              services.randomWallpaperChange());
     scene.createMainWindow();
     return QApplication::exec();
 }

@@ -9,13 +9,13 @@
 //
 //   build/bench/bench_local_scan [--runs N]   (5 runs unless told)
 
+#include "catalog/LocalWallpaperKinds.h"
+#include "catalog/LocalWallpaperScan.h"
+#include "catalog/LocalWallpapersModel.h"
 #include "platform/GStreamerMediaProbe.h"
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
-#include "screens/library/LocalWallpapersModel.h"
 #include "screens/library/LibraryThumbnails.h"
-#include "screens/library/LocalWallpaperKinds.h"
-#include "screens/library/LocalWallpaperScan.h"
 #include "support/MediaFixtures.h"
 
 #include <QDir>
@@ -126,7 +126,7 @@ int main(int argc, char* argv[])
         // The page's scan runs on a worker of the global pool.
         timer.restart();
         const LocalWallpaperScan::Result scan = QtConcurrent::run([&] {
-            return LocalWallpaperScan::scanWallpaperDirectory(folder, probe);
+            return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, Scheduler::shared());
         }).result();
         scans << timer.nsecsElapsed() / 1e6;
         listed = scan.items.size();

@@ -9,7 +9,6 @@
 #include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItems.h"
-#include "platform/SystemNotifier.h"
 #include "platform/SystemTray.h"
 
 #include <QApplication>
@@ -17,7 +16,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -35,29 +33,12 @@ QString rectText(const QRect& rect)
 }
 } // namespace
 
-AppDelegate::Platform AppDelegate::productionPlatform()
-{
-    return Platform{SystemNotifier::shared(), ActivationPolicy::shared(), SystemTray::shared(), Scheduler::shared(),
-                    NotificationCenter::defaultCenter()};
-}
-
-void AppDelegate::quitEventLoop()
-{
-    QApplication::quit();
-}
-
-int AppDelegate::systemRandomIndex(int count)
-{
-    return int(QRandomGenerator::global()->bounded(count));
-}
-
-AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, Platform platform,
+AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages,
                          QString bundledVideo, QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
     , m_services(services)
     , m_pages(pages)
-    , m_platform(std::move(platform))
     , m_bundledVideo(std::move(bundledVideo))
 {
 }
@@ -65,7 +46,7 @@ AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const Pag
 AppDelegate::~AppDelegate()
 {
     for (NotificationCenter::Token token : std::as_const(m_observers))
-        m_platform.center.removeObserver(token);
+        m_services.center().removeObserver(token);
     if (m_watchingWindows && qApp)
         qApp->removeEventFilter(this);
     delete m_statusBarMenu;
@@ -78,9 +59,9 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_observers.append(m_platform.center.addObserver(NotificationNames::languageChanged, this,
+    m_observers.append(m_services.center().addObserver(NotificationNames::languageChanged, this,
                                                      [this](const Notification&) { languageDidChange(); }));
-    m_observers.append(m_platform.center.addObserver(NotificationNames::videoWallpaperStateChanged, this,
+    m_observers.append(m_services.center().addObserver(NotificationNames::videoWallpaperStateChanged, this,
                                                      [this](const Notification&) { videoWallpaperStateDidChange(); }));
 
     if (!QFile::exists(m_bundledVideo)) {
@@ -95,7 +76,7 @@ void AppDelegate::applicationDidFinishLaunching()
     qApp->installEventFilter(this);
     m_watchingWindows = true;
 
-    m_platform.scheduler.runOnMain(this, [this] { ensureMainWindowVisible(); });
+    m_services.scheduler().runOnMain(this, [this] { ensureMainWindowVisible(); });
     switchToForegroundMode();
     if (intelligentControlOn())
         m_services.windowMonitor().startMonitoring();
@@ -162,14 +143,14 @@ void AppDelegate::openMainWindowWithTab(MenuItem page)
             main->showPage(page);
         bringToFront(window);
         QPointer<QWidget> target(window);
-        m_platform.scheduler.runLater(centreDelay, this, [this, target] {
+        m_services.scheduler().runLater(centreDelay, this, [this, target] {
             if (target)
                 centerAndLogWindow(target, "existing");
         });
         return;
     }
     qInfo().noquote() << kLogPrefix << "No existing main window found, waiting for SwiftUI WindowGroup";
-    m_platform.scheduler.runLater(windowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
+    m_services.scheduler().runLater(windowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
 }
 
 void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
@@ -193,7 +174,7 @@ QWidget* AppDelegate::createMainWindow(MenuItem page)
     window->resize(window->size().expandedTo(window->minimumSize()));
     bringToFront(window);
     QPointer<QWidget> target(window);
-    m_platform.scheduler.runLater(centreDelay, this, [this, target] {
+    m_services.scheduler().runLater(centreDelay, this, [this, target] {
         if (target)
             centerAndLogWindow(target, "new");
     });
@@ -233,7 +214,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 bool AppDelegate::canLiveInBackground() const
 {
-    return m_statusItem && m_platform.tray.isAvailable();
+    return m_statusItem && m_services.tray().isAvailable();
 }
 
 void AppDelegate::windowWillClose(QWidget* window)
@@ -244,13 +225,13 @@ void AppDelegate::windowWillClose(QWidget* window)
     // what happens is decided a moment later, on the state then.
     m_pendingBackgroundSwitch.cancel();
     QPointer<QWidget> closed(window);
-    m_pendingBackgroundSwitch = m_platform.scheduler.runLater(backgroundSwitchDelay, this, [this, closed] {
+    m_pendingBackgroundSwitch = m_services.scheduler().runLater(backgroundSwitchDelay, this, [this, closed] {
         if (closed && closed->isVisible())
             return;
         if (!canLiveInBackground()) {
             // Nothing would be left to bring the program back: end it.
             qInfo().noquote() << kLogPrefix << "Main window closed and no system tray: quitting";
-            m_platform.terminate();
+            m_services.terminate();
             return;
         }
         switchToBackgroundMode();
@@ -270,21 +251,21 @@ void AppDelegate::switchToForegroundMode()
 {
     // A background switch still waiting from an earlier close is out of date now.
     m_pendingBackgroundSwitch.cancel();
-    m_platform.activationPolicy.setActivationPolicy(ActivationPolicy::Mode::regular);
+    m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
     resumeAllFeatures();
-    m_platform.center.post(NotificationNames::appEnteredForegroundMode);
+    m_services.center().post(NotificationNames::appEnteredForegroundMode);
 }
 
 void AppDelegate::switchToBackgroundMode()
 {
-    m_platform.activationPolicy.setActivationPolicy(ActivationPolicy::Mode::accessory);
+    m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::accessory);
     pauseNonEssentialFeatures();
-    m_platform.center.post(NotificationNames::appEnteredBackgroundMode);
+    m_services.center().post(NotificationNames::appEnteredBackgroundMode);
 }
 
 bool AppDelegate::isInForegroundMode() const
 {
-    return m_platform.activationPolicy.activationPolicy() == ActivationPolicy::Mode::regular;
+    return m_services.activationPolicy().activationPolicy() == ActivationPolicy::Mode::regular;
 }
 
 bool AppDelegate::intelligentControlOn() const

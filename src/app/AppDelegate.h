@@ -2,8 +2,6 @@
 
 #include "app/MenuItem.h"
 #include "app/PageContext.h"
-#include "catalog/WallpaperItem.h"
-#include "core/SettingsOptions.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
@@ -21,11 +19,8 @@
 
 namespace muralis {
 
-class ActivationPolicy;
 class AppServices;
 class PageRegistry;
-class SystemNotifier;
-class SystemTray;
 
 // The application's side beside the main window: the launch sequence, the status
 // item with its menu, finding, showing and centring the main window (or making one
@@ -35,8 +30,6 @@ class SystemTray;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    using Completion = std::function<void(bool success, std::optional<QString> message)>;
-
     static inline const QString wallpaperResource = QStringLiteral(":/media/wallpaper.mp4");
 
     static constexpr Scheduler::Duration backgroundSwitchDelay{100};
@@ -44,32 +37,9 @@ public:
     static constexpr Scheduler::Duration windowSearchDelay{200};
     static constexpr int statusIconSize = 18;
 
-    // The search made when a random online change finds no results yet.
-    static inline const QString fallbackOnlineQuery = QStringLiteral("nature photography");
-    static constexpr qint64 fallbackOnlinePerPage = 30;
-    // How long a random online change waits for that search at most.
-    static constexpr Scheduler::Duration onlineSearchWait{3000};
-    // Lower-case extensions of the files a random local change may pick.
-    static const QStringList acceptedLocalExtensions;
-
-
-    // What the delegate uses of the desktop and the process.
-    struct Platform {
-        SystemNotifier& notifier;
-        ActivationPolicy& activationPolicy;
-        SystemTray& tray;
-        Scheduler& scheduler;
-        NotificationCenter& center;
-        // Ends the program.
-        std::function<void()> terminate = &AppDelegate::quitEventLoop;
-        // A uniform random index below `count` (count > 0).
-        std::function<int(int count)> randomIndex = &AppDelegate::systemRandomIndex;
-    };
-    static Platform productionPlatform();
-
-    // The services come from `services`; a main window it makes shows `pages`.
-    // Both must outlive the delegate.
-    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, Platform platform,
+    // The services and the desktop's facilities come from `services`; a main window
+    // it makes shows `pages`. Both must outlive the delegate.
+    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages,
                 QString bundledVideo = wallpaperResource, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -106,7 +76,7 @@ public:
 
     // Menu actions
     void openMainWindow();
-    void changeWallpaper();
+    void changeWallpaper();   // the program's random change
     void togglePlayPause();
     void toggleMute();
     void toggleDesktopIcons();
@@ -121,32 +91,11 @@ public:
     void showStatusBarDonate();
     QWidget* donationWindow() const { return m_donationWindow; }
 
-    // Random changes
-    void changeToRandomOnlineWallpaper();
-    void setRandomOnlineWallpaper();
-    void setRandomLocalWallpaper();
-    void randomWallpaperCompletion(bool success, std::optional<QString> message);
-    void localWallpaperCompletion(bool success, std::optional<QString> message);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What a look into the local wallpaper folder found: the files of the accepted
-    // kinds, sorted, or the system's reason why the folder could not be read.
-    struct LocalWallpaperListing {
-        QStringList candidates;
-        std::optional<QString> failure;
-    };
-    // Reads the folder; safe off the main thread.
-    static LocalWallpaperListing listLocalWallpapers(const QString& folder);
-    static void quitEventLoop();
-    static int systemRandomIndex(int count);
     bool videoWallpapersRunning() const;
-    // Runs `finished` once, when the catalogue's newest search has ended (at once when
-    // it could not even start: no network, no key).
-    void searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished);
-    void setLocalWallpaperFrom(const LocalWallpaperListing& listing);
 
     void languageDidChange();
     void videoWallpaperStateDidChange();
@@ -155,14 +104,12 @@ private:
     void pauseNonEssentialFeatures();
     void bringToFront(QWidget* window);
     void centerAndLogWindow(QWidget* window, const char* what);
-    void postSystemNotification(const QString& text);
     bool canLiveInBackground() const;
     QAction* addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)());
 
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
-    Platform m_platform;
     QString m_bundledVideo;
 
     QPointer<QWidget> m_createdWindow;

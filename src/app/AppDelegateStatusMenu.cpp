@@ -6,20 +6,15 @@
 #include "app/DonationWindow.h"
 #include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
-#include "catalog/PexelsAPIService.h"
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/SettingsManager.h"
 #include "engine/DesktopIconManager.h"
+#include "engine/RandomWallpaperChange.h"
 #include "engine/VideoWallpaperManager.h"
-#include "engine/WallpaperManager.h"
-#include "platform/SystemNotifier.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -28,10 +23,6 @@
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 
 namespace muralis {
 
@@ -69,25 +60,7 @@ QIcon statusIcon()
     }
     return {};
 }
-
-QString localFolderOf(const QUrl& url)
-{
-    if (url.isEmpty())
-        return {};
-    return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::PreferLocalFile);
-}
-
-bool hasText(const std::optional<QString>& message)
-{
-    return message && !message->trimmed().isEmpty();
-}
 } // namespace
-
-const QStringList AppDelegate::acceptedLocalExtensions = {
-    QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("tiff"),
-    QStringLiteral("bmp"), QStringLiteral("gif"),  QStringLiteral("mp4"), QStringLiteral("mov"),
-    QStringLiteral("avi"), QStringLiteral("mkv"),  QStringLiteral("webm"), QStringLiteral("m4v"),
-};
 
 // ---------------------------------------------------------------------------------------------
 // Status item and menu
@@ -174,7 +147,7 @@ void AppDelegate::updateDesktopIconsMenuItemState()
 void AppDelegate::languageDidChange()
 {
     QPointer<AppDelegate> self(this);
-    m_platform.scheduler.runOnMain(this, [self] {
+    m_services.scheduler().runOnMain(this, [self] {
         if (!self)
             return;
         self->setupStatusBarMenu();
@@ -186,7 +159,7 @@ void AppDelegate::languageDidChange()
 void AppDelegate::videoWallpaperStateDidChange()
 {
     QPointer<AppDelegate> self(this);
-    m_platform.scheduler.runOnMain(this, [self] {
+    m_services.scheduler().runOnMain(this, [self] {
         if (self)
             self->setupStatusBarMenu();
     });
@@ -270,11 +243,8 @@ void AppDelegate::toggleDesktopIcons()
 void AppDelegate::quitApplication()
 {
     qInfo().noquote() << kLogPrefix << "Quit from the status menu";
-    m_platform.terminate();
+    m_services.terminate();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Random changes
 
 bool AppDelegate::videoWallpapersRunning() const
 {
@@ -282,173 +252,9 @@ bool AppDelegate::videoWallpapersRunning() const
     return !video.players().isEmpty() && !video.wallpaperWindows().isEmpty();
 }
 
-void AppDelegate::searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished)
-{
-    PexelsAPIService& catalogue = m_services.catalogue();
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    auto done = std::make_shared<std::function<void()>>(std::move(finished));
-    *connection = connect(&catalogue, &PexelsAPIService::searchFinished, this, [connection, done] {
-        QObject::disconnect(*connection);
-        if (*done)
-            std::exchange(*done, nullptr)();
-    });
-    catalogue.searchWallpapers(query, WallpaperCategory::all, WallpaperOrientation::allOrientations,
-                               WallpaperType::allTypes, 1, perPage);
-    if (!catalogue.isLoading() && !catalogue.isWaitingForApiKey()) {
-        QObject::disconnect(*connection);
-        if (*done)
-            std::exchange(*done, nullptr)();
-    }
-}
-
-void AppDelegate::postSystemNotification(const QString& text)
-{
-    m_platform.notifier.post(L(QStringLiteral("app_name")), text);
-}
-
 void AppDelegate::changeWallpaper()
 {
-    const WallpaperSourceSet chosen = m_services.settings().wallpaperSources();
-    if (chosen.isEmpty()) {
-        postSystemNotification(L(QStringLiteral("please_select_wallpaper_source")));
-        return;
-    }
-    const WallpaperChangeMode mode = m_services.settings().wallpaperChangeMode();
-    if (mode == WallpaperChangeMode::manual) {
-        postSystemNotification(L(QStringLiteral("manual_mode_tip")));
-        return;
-    }
-    // A fixed order, so that a drawn index always means the same source.
-    QList<WallpaperSource> sources;
-    for (WallpaperSource source : {WallpaperSource::online, WallpaperSource::local}) {
-        if (chosen.contains(source))
-            sources.append(source);
-    }
-    const WallpaperSource source = sources.at(m_platform.randomIndex(int(sources.size())));
-    if (source == WallpaperSource::local)
-        setRandomLocalWallpaper();
-    else
-        changeToRandomOnlineWallpaper();
-}
-
-void AppDelegate::changeToRandomOnlineWallpaper()
-{
-    if (!m_services.catalogue().wallpapers().isEmpty()) {
-        setRandomOnlineWallpaper();
-        return;
-    }
-    postSystemNotification(L(QStringLiteral("loading_online_wallpapers")));
-    // Draw once: when the search has ended (at once when it could not start), and
-    // after onlineSearchWait at the latest; a search that ends later is not this one's.
-    QPointer<AppDelegate> self(this);
-    Scheduler& scheduler = m_platform.scheduler;
-    auto drawn = std::make_shared<bool>(false);
-    auto draw = [self, drawn] {
-        if (*drawn || !self)
-            return;
-        *drawn = true;
-        self->setRandomOnlineWallpaper();
-    };
-    const TaskHandle deadline = scheduler.runLater(onlineSearchWait, this, draw);
-    searchCatalogue(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
-        deadline.cancel();
-        if (self)
-            scheduler.runOnMain(self, draw);
-    });
-}
-
-void AppDelegate::setRandomOnlineWallpaper()
-{
-    const QList<WallpaperItem> items = m_services.catalogue().wallpapers();
-    if (items.isEmpty()) {
-        m_services.notices().showError(L(QStringLiteral("cannot_get_online_wallpapers")));
-        return;
-    }
-    const WallpaperItem item = items.at(m_platform.randomIndex(int(items.size())));
-    qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
-    // The engine answers on the main thread in a later turn.
-    QPointer<AppDelegate> self(this);
-    m_services.wallpapers().setWallpaper(item, DisplayTarget::all(), [self](bool success, std::optional<QString> message) {
-        if (self)
-            self->randomWallpaperCompletion(success, message);
-    });
-}
-
-void AppDelegate::setRandomLocalWallpaper()
-{
-    const QString folder = localFolderOf(m_services.settings().localWallpaperPath());
-    // The folder may be large or on a slow disk: it is read off the main thread.
-    m_platform.scheduler.runInBackground(
-        this, [folder] { return listLocalWallpapers(folder); },
-        [this](LocalWallpaperListing listing) { setLocalWallpaperFrom(listing); });
-}
-
-AppDelegate::LocalWallpaperListing AppDelegate::listLocalWallpapers(const QString& folder)
-{
-    namespace fs = std::filesystem;
-    LocalWallpaperListing listing;
-    auto failed = [&listing](const std::error_code& error) {
-        listing.failure = QString::fromLocal8Bit(error.message());
-        return listing;
-    };
-    if (folder.isEmpty())
-        return failed(std::make_error_code(std::errc::no_such_file_or_directory));
-    std::error_code error;
-    fs::directory_iterator entries(fs::path(QFile::encodeName(folder).toStdString()), error);
-    if (error)
-        return failed(error);
-    for (; entries != fs::directory_iterator(); entries.increment(error)) {
-        std::error_code typeError;
-        // Regular files only (a link to one counts): no folders, devices or pipes.
-        if (!entries->is_regular_file(typeError))
-            continue;
-        const QString path = QFile::decodeName(QByteArray::fromStdString(entries->path().string()));
-        const QString extension = QFileInfo(path).suffix().toLower();
-        if (acceptedLocalExtensions.contains(extension))
-            listing.candidates.append(path);
-    }
-    if (error)
-        return failed(error);
-    listing.candidates.sort();
-    return listing;
-}
-
-void AppDelegate::setLocalWallpaperFrom(const LocalWallpaperListing& listing)
-{
-    if (listing.failure) {
-        m_services.notices().showError(L(QStringLiteral("cannot_read_local_wallpaper_directory"))
-                                       + QStringLiteral(": ") + *listing.failure);
-        return;
-    }
-    if (listing.candidates.isEmpty()) {
-        m_services.notices().showError(L(QStringLiteral("no_supported_wallpapers_found")));
-        return;
-    }
-    const QString chosen = listing.candidates.at(m_platform.randomIndex(int(listing.candidates.size())));
-    qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
-    QPointer<AppDelegate> self(this);
-    m_services.wallpapers().setLocalFileAsWallpaper(chosen, [self](bool success, std::optional<QString> message) {
-        if (self)
-            self->localWallpaperCompletion(success, message);
-    });
-}
-
-void AppDelegate::randomWallpaperCompletion(bool success, std::optional<QString> message)
-{
-    if (success) {
-        m_services.notices().showSuccess(L(QStringLiteral("random_wallpaper_set_success")));
-        return;
-    }
-    m_services.notices().showError(hasText(message) ? *message : L(QStringLiteral("set_failed")));
-}
-
-void AppDelegate::localWallpaperCompletion(bool success, std::optional<QString> message)
-{
-    if (success) {
-        m_services.notices().showSuccess(L(QStringLiteral("local_wallpaper_set_success")));
-        return;
-    }
-    m_services.notices().showError(hasText(message) ? *message : L(QStringLiteral("setting_failed")));
+    m_services.randomWallpaperChange().changeWallpaper();
 }
 
 } // namespace muralis

@@ -11,11 +11,13 @@
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/RandomWallpaperChange.h"
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/ActivationPolicy.h"
 #include "platform/Clipboard.h"
 #include "platform/CloudFiles.h"
 #include "platform/CredentialStore.h"
@@ -30,9 +32,14 @@
 #include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemLanguages.h"
+#include "platform/SystemNotifier.h"
+#include "platform/SystemTray.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <vector>
 
@@ -56,10 +63,23 @@ AppPlatform AppPlatform::production()
                        PowerSource::shared(),
                        CloudFiles::shared(),
                        MediaProbe::shared(),
+                       SystemTray::shared(),
+                       SystemNotifier::shared(),
+                       ActivationPolicy::shared(),
                        Places::dataFolder(),
                        AppConfig::shared(),
                        systemPreferredLanguages(),
                        true};
+}
+
+void AppPlatform::quitEventLoop()
+{
+    QCoreApplication::quit();
+}
+
+int AppPlatform::systemRandomIndex(int count)
+{
+    return RandomWallpaperChange::systemRandomIndex(count);
 }
 
 // Every service, referenced; `owned` keeps the ones this object built.
@@ -75,6 +95,11 @@ struct AppServices::Parts {
     PowerSource* powerSource = nullptr;
     CloudFiles* cloudFiles = nullptr;
     MediaProbe* mediaProbe = nullptr;
+    SystemTray* tray = nullptr;
+    SystemNotifier* notifier = nullptr;
+    ActivationPolicy* activationPolicy = nullptr;
+    std::function<void()> terminate;
+    std::function<int(int count)> randomIndex;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -88,6 +113,7 @@ struct AppServices::Parts {
     WallpaperManager* wallpapers = nullptr;
     DesktopIconManager* desktopIcons = nullptr;
     VideoPlaybackPolicy* videoPlayback = nullptr;
+    RandomWallpaperChange* randomWallpaperChange = nullptr;
 
     // Destroyed in reverse order of construction.
     std::unique_ptr<GlobalNotificationManager> ownNotices;
@@ -102,6 +128,7 @@ struct AppServices::Parts {
     std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
     std::unique_ptr<WallpaperManager> ownWallpapers;
     std::unique_ptr<DesktopIconManager> ownDesktopIcons;
+    std::unique_ptr<RandomWallpaperChange> ownRandomWallpaperChange;
     // Made on first use over the services above.
     std::unique_ptr<DisplaySelectionPopover> displaySelection;
 
@@ -134,6 +161,11 @@ AppServices::AppServices(const AppPlatform& p)
     d->clipboard = &p.clipboard;
     d->cloudFiles = &p.cloudFiles;
     d->mediaProbe = &p.mediaProbe;
+    d->tray = &p.tray;
+    d->notifier = &p.notifier;
+    d->activationPolicy = &p.activationPolicy;
+    d->terminate = p.terminate;
+    d->randomIndex = p.randomIndex;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -152,7 +184,8 @@ AppServices::AppServices(const AppPlatform& p)
     QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, d->catalogue,
                      [catalogue = d->catalogue] { catalogue->setApiKeyPending(false); });
 
-    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization);
+    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization,
+                                                  p.displays);
     d->library = d->ownLibrary.get();
     d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
                                                  [&settings] { return settings.cacheCleanupFrequency(); });
@@ -188,6 +221,10 @@ AppServices::AppServices(const AppPlatform& p)
         p.desktopIcons, p.defaults, p.scheduler,
         [&notices](const QString& textKey) { notices.showError(L(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
+    d->ownRandomWallpaperChange = std::make_unique<RandomWallpaperChange>(
+        settings, *d->catalogue, *d->wallpapers, *d->notices, p.notifier, p.scheduler,
+        p.randomIndex ? p.randomIndex : RandomWallpaperChange::RandomIndex(&RandomWallpaperChange::systemRandomIndex));
+    d->randomWallpaperChange = d->ownRandomWallpaperChange.get();
     d->ownVideoPlayback = std::make_unique<VideoPlaybackPolicy>(settings, p.powerSource, *d->videoWallpapers);
     d->videoPlayback = d->ownVideoPlayback.get();
     connectSettings();
@@ -210,6 +247,7 @@ AppServices::~AppServices()
     // Later services hold references to earlier ones: end them first.
     d->displaySelection.reset();
     d->ownVideoPlayback.reset();
+    d->ownRandomWallpaperChange.reset();
     d->ownDesktopIcons.reset();
     d->ownWallpapers.reset();
     d->ownVideoWallpapers.reset();
@@ -222,12 +260,6 @@ AppServices::~AppServices()
     d->ownSettings.reset();
     d->ownLocalization.reset();
     d->ownNotices.reset();
-}
-
-AppServices& AppServices::shared()
-{
-    static AppServices* instance = new AppServices(AppPlatform::production());
-    return *instance;
 }
 
 void AppServices::publishShared()
@@ -249,6 +281,11 @@ LoginItems& AppServices::loginItems() const { return *d->loginItems; }
 PowerSource& AppServices::powerSource() const { return *d->powerSource; }
 CloudFiles& AppServices::cloudFiles() const { return *d->cloudFiles; }
 MediaProbe& AppServices::mediaProbe() const { return *d->mediaProbe; }
+SystemTray& AppServices::tray() const { return *d->tray; }
+SystemNotifier& AppServices::notifier() const { return *d->notifier; }
+ActivationPolicy& AppServices::activationPolicy() const { return *d->activationPolicy; }
+void AppServices::terminate() const { d->terminate(); }
+int AppServices::randomIndex(int count) const { return d->randomIndex(count); }
 SettingsManager& AppServices::settings() const { return *d->settings; }
 LocalizationManager& AppServices::localization() const { return *d->localization; }
 GlobalNotificationManager& AppServices::notices() const { return *d->notices; }
@@ -262,6 +299,7 @@ VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWa
 WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
 DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
 VideoPlaybackPolicy& AppServices::videoPlayback() const { return *d->videoPlayback; }
+RandomWallpaperChange& AppServices::randomWallpaperChange() const { return *d->randomWallpaperChange; }
 
 DisplaySelectionPopover& AppServices::displaySelection() const
 {

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace muralis {
 
+class ActivationPolicy;
 class CacheManager;
 class CloudFiles;
 class Clipboard;
@@ -28,8 +30,11 @@ class MediaProbe;
 class NotificationCenter;
 class PexelsAPIService;
 class PowerSource;
+class RandomWallpaperChange;
 class Scheduler;
 class SettingsManager;
+class SystemNotifier;
+class SystemTray;
 class UpdateManager;
 class UrlOpener;
 class UserDefaults;
@@ -60,14 +65,23 @@ struct AppPlatform {
     PowerSource& powerSource;
     CloudFiles& cloudFiles;
     MediaProbe& mediaProbe;
+    SystemTray& tray;
+    SystemNotifier& notifier;
+    ActivationPolicy& activationPolicy;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
     bool watchNetwork = true;   // follow the system's network reachability
+    // Ends the program.
+    std::function<void()> terminate = &AppPlatform::quitEventLoop;
+    // A uniform random index below `count` (count > 0).
+    std::function<int(int count)> randomIndex = &AppPlatform::systemRandomIndex;
 
     // The real facilities of this machine, the user's data folder and the
     // configuration read at start.
     static AppPlatform production();
+    static void quitEventLoop();
+    static int systemRandomIndex(int count);
 };
 
 // The program's services, each built once, in dependency order, from one platform:
@@ -84,10 +98,6 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    // The program's own services over the production platform, built on first use
-    // (on the main thread) and kept until the process ends.
-    static AppServices& shared();
-
     const AppConfig& config() const;
     Scheduler& scheduler() const;
     NotificationCenter& center() const;
@@ -99,6 +109,13 @@ public:
     PowerSource& powerSource() const;
     CloudFiles& cloudFiles() const;
     MediaProbe& mediaProbe() const;
+    SystemTray& tray() const;
+    SystemNotifier& notifier() const;
+    ActivationPolicy& activationPolicy() const;
+    // Ends the program.
+    void terminate() const;
+    // A uniform random index below `count` (count > 0).
+    int randomIndex(int count) const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;
@@ -115,6 +132,7 @@ public:
     WallpaperManager& wallpapers() const;
     DesktopIconManager& desktopIcons() const;
     VideoPlaybackPolicy& videoPlayback() const;
+    RandomWallpaperChange& randomWallpaperChange() const;
 
     // The display-choice window of the program, made on first use (main thread).
     DisplaySelectionPopover& displaySelection() const;

@@ -1,7 +1,9 @@
 #include "app/ContentView.h"
 
+#include "app/AppServices.h"
 #include "app/DetailView.h"
 #include "app/GradientAnimationBackground.h"
+#include "app/PageContext.h"
 #include "app/RoundedPanel.h"
 #include "app/SidebarView.h"
 #include "app/WindowAccessor.h"
@@ -61,12 +63,14 @@ ContentView::~ContentView() = default;
 // Sidebar and page are each built again in a new language; the selected page stays.
 void ContentView::buildSidebar()
 {
-    static_cast<RoundedPanel*>(m_sidebarPanel)->setContent(new LanguageChangeListener([this] { return makeSidebar(); }));
+    static_cast<RoundedPanel*>(m_sidebarPanel)
+        ->setContent(new LanguageChangeListener([this] { return makeSidebar(); }, m_context.services().center()));
 }
 
 void ContentView::buildDetail()
 {
-    static_cast<RoundedPanel*>(m_detailPanel)->setContent(new LanguageChangeListener([this] { return makeDetail(); }));
+    static_cast<RoundedPanel*>(m_detailPanel)
+        ->setContent(new LanguageChangeListener([this] { return makeDetail(); }, m_context.services().center()));
 }
 
 QWidget* ContentView::makeSidebar()

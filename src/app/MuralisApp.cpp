@@ -94,13 +94,8 @@ void MuralisApp::startBackgroundServices()
 {
     // Services are made and touch screens on the main thread only, so this runs there.
     m_services.videoWallpapers().observeScreenConfiguration();
-    m_services.scheduler().runLater(std::chrono::milliseconds(SelfTestDelayMs), this, [this] { runPexelsAPITest(); });
-}
-
-void MuralisApp::runPexelsAPITest()
-{
     // The self-test writes its own opening line and its outcome to the log.
-    PexelsAPITest::fromConfig(m_services.config())->run();
+    PexelsAPITest::scheduleRun(m_services.scheduler(), this, m_services.config());
 }
 
 } // namespace muralis

@@ -19,12 +19,11 @@ class PageRegistry;
 // The application object: it makes the main window (launch screen first, on the
 // online wallpapers page) and, each time the main content comes on screen, shows
 // or hides the windows, saves the settings, starts watching the screens and,
-// 3.0 s later, runs the catalogue self-test.
+// after the self-test's start delay, runs the catalogue self-test.
 class MuralisApp final : public QObject {
     Q_OBJECT
 public:
     static constexpr int VisibilityDelayMs = 100;
-    static constexpr int SelfTestDelayMs = 3000;
 
     // The main window's pages come from `pages`; `services` and `pages` must outlive
     // the application object.
@@ -43,9 +42,8 @@ public:
     void handleLaunchVisibility();
     void hideAllWindows();
     void showAllWindows();
+    // Watches the screens and schedules the catalogue self-test.
     void startBackgroundServices();
-    // Runs the catalogue connectivity self-test (one photo and one video request).
-    void runPexelsAPITest();
 
 private:
     QStringList m_arguments;

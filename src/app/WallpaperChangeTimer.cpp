@@ -1,6 +1,7 @@
 #include "app/WallpaperChangeTimer.h"
 
 #include "core/SettingsManager.h"
+#include "engine/RandomWallpaperChange.h"
 #include "platform/UserDefaults.h"
 
 #include <QDebug>
@@ -36,12 +37,12 @@ std::optional<Scheduler::Duration> WallpaperChangeTimer::interval(WallpaperChang
 }
 
 WallpaperChangeTimer::WallpaperChangeTimer(SettingsManager& settings, UserDefaults& defaults, Scheduler& scheduler,
-                                           std::function<void()> changeWallpaper, QObject* parent)
+                                           RandomWallpaperChange& change, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_defaults(defaults)
     , m_scheduler(scheduler)
-    , m_changeWallpaper(std::move(changeWallpaper))
+    , m_change(change)
 {
     for (auto changed : {&SettingsManager::wallpaperChangeFrequencyChanged, &SettingsManager::wallpaperChangeModeChanged,
                          &SettingsManager::wallpaperSourcesChanged})
@@ -109,7 +110,7 @@ void WallpaperChangeTimer::tick()
     // however many intervals went by unseen.
     m_defaults.setValue(lastChangeDateKey, m_scheduler.now());
     restart();
-    m_changeWallpaper();
+    m_change.changeWallpaper();
 }
 
 } // namespace muralis

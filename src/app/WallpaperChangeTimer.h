@@ -6,17 +6,18 @@
 #include <QDateTime>
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace muralis {
 
+class RandomWallpaperChange;
 class SettingsManager;
 class UserDefaults;
 
-// Changes the wallpaper on its own at the wallpaper change frequency. The time of
-// the last automatic change is kept in the preferences, and the next change is due
-// one interval after it, across restarts too: a program started after that time
+// Changes the wallpaper on its own at the wallpaper change frequency, with the
+// random change that the status menu also asks for. The time of the last
+// automatic change is kept in the preferences, and the next change is due one
+// interval after it, across restarts too: a program started after that time
 // changes the wallpaper once at start, however many intervals it missed. While the
 // frequency or the change mode is manual, or no source is chosen, it does nothing.
 // It follows changes of those settings at once.
@@ -32,9 +33,9 @@ public:
     // The time between two changes; none for manual.
     static std::optional<Scheduler::Duration> interval(WallpaperChangeFrequency frequency);
 
-    // Starts following the settings at once; `changeWallpaper` is the change request.
+    // Starts following the settings at once.
     WallpaperChangeTimer(SettingsManager& settings, UserDefaults& defaults, Scheduler& scheduler,
-                         std::function<void()> changeWallpaper, QObject* parent = nullptr);
+                         RandomWallpaperChange& change, QObject* parent = nullptr);
     ~WallpaperChangeTimer() override;
 
     // Whether automatic changes are on (a change is waiting for its time).
@@ -52,7 +53,7 @@ private:
     SettingsManager& m_settings;
     UserDefaults& m_defaults;
     Scheduler& m_scheduler;
-    std::function<void()> m_changeWallpaper;
+    RandomWallpaperChange& m_change;
     std::optional<QDateTime> m_nextDue;
     TaskHandle m_wakeUp;
 };

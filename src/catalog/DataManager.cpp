@@ -5,6 +5,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/Displays.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -14,10 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -31,17 +30,6 @@ const QString kDownloadsFolderName = QStringLiteral("WallpaperDownloads");
 const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
 // Leftovers of transfers that a stopped program could not finish go after this long.
 constexpr qint64 kStaleTransferAgeSeconds = 24 * 60 * 60;
-
-std::optional<QSize> primaryScreenPixels()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return std::nullopt;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    const qreal scale = screen->devicePixelRatio();
-    return QSize(int(screen->size().width() * scale), int(screen->size().height() * scale));
-}
 
 void removeStaleTransfers(const QString& folder, const QDateTime& now)
 {
@@ -74,10 +62,10 @@ DataManager& DataManager::shared()
 }
 
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                         GlobalNotificationManager& notices, LocalizationManager& localization,
+                         GlobalNotificationManager& notices, LocalizationManager& localization, Displays& displays,
                          QNetworkAccessManager* network, QObject* parent)
     : QObject(parent), m_scheduler(scheduler), m_center(center),
-      m_notices(notices), m_localization(localization), m_network(network)
+      m_notices(notices), m_localization(localization), m_displays(displays), m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
     const QDir documents(QDir::cleanPath(documentsPath));
@@ -87,12 +75,20 @@ DataManager::DataManager(QString documentsPath, Scheduler& scheduler, Notificati
     m_favoritesFile = new LibraryFile(documents.filePath(kFavoritesFileName), m_scheduler, this);
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    m_mainScreenPixels = primaryScreenPixels;
     createDirectories();
     loadSavedData();
 }
 
 DataManager::~DataManager() = default;
+
+std::optional<QSize> DataManager::mainScreenPixels() const
+{
+    const QList<Displays::Screen> screens = m_displays.screens();
+    const int main = m_displays.mainScreenIndex();
+    if (main < 0 || main >= screens.size() || !screens.at(main).hasArea())
+        return std::nullopt;
+    return screens.at(main).geometry.size();
+}
 
 void DataManager::createDirectories()
 {

@@ -22,6 +22,7 @@ class QNetworkAccessManager;
 
 namespace muralis {
 
+class Displays;
 class GlobalNotificationManager;
 class LibraryFile;
 class LocalizationManager;
@@ -52,10 +53,10 @@ public:
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static DataManager& shared();
-    // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads".
-    // Without `network` the store makes its own.
+    // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
+    // `displays` tell the main screen's size. Without `network` the store makes its own.
     DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                GlobalNotificationManager& notices, LocalizationManager& localization,
+                GlobalNotificationManager& notices, LocalizationManager& localization, Displays& displays,
                 QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~DataManager() override;
 
@@ -98,9 +99,7 @@ public:
     using PendingWallpaperQuery = std::function<bool(const QString& itemId)>;
     void setPendingWallpaperQuery(PendingWallpaperQuery query) { m_pendingWallpaper = std::move(query); }
     // Pixels of the main screen, for the choice of a video rendition; absent without a screen.
-    using ScreenPixels = std::function<std::optional<QSize>()>;
-    void setMainScreenPixels(ScreenPixels pixels) { m_mainScreenPixels = std::move(pixels); }
-    std::optional<QSize> mainScreenPixels() const { return m_mainScreenPixels ? m_mainScreenPixels() : std::nullopt; }
+    std::optional<QSize> mainScreenPixels() const;
 
     // Makes the thumbnail of the photo at `imagePath` (300 x 200, stretched, JPEG) at
     // `thumbnailPath`; its path, or nothing when the photo cannot be read or the
@@ -187,6 +186,7 @@ private:
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     LocalizationManager& m_localization;
+    Displays& m_displays;
     QNetworkAccessManager* m_network = nullptr;
     LibraryFile* m_downloadsFile = nullptr;
     LibraryFile* m_favoritesFile = nullptr;
@@ -203,7 +203,6 @@ private:
     QList<std::function<void()>> m_afterFavoritesLoaded;
 
     PendingWallpaperQuery m_pendingWallpaper;
-    ScreenPixels m_mainScreenPixels;
 };
 
 } // namespace muralis

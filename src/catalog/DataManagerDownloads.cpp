@@ -81,8 +81,7 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     m_notices.showDownloading(QStringLiteral("download_") + downloadId,
                               L(QStringLiteral("loading_video")), 0.0);
 
-    const std::optional<QSize> screen = m_mainScreenPixels ? m_mainScreenPixels() : std::nullopt;
-    startDownload(DownloadAddress::addressFor(item, resolution, screen), item, resolution, downloadId);
+    startDownload(DownloadAddress::addressFor(item, resolution, mainScreenPixels()), item, resolution, downloadId);
 }
 
 void DataManager::startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,

@@ -43,8 +43,8 @@ QNetworkRequest requestFor(const QUrl& url)
 struct DownloadTransfer::PartialFile {
     using Step = std::function<void(PartialFile&)>;
 
-    PartialFile(Scheduler& scheduler, const QString& templateName)
-        : scheduler(scheduler)
+    PartialFile(Scheduler& workers, const QString& templateName)
+        : scheduler(workers)
         , file(templateName)
     {
     }

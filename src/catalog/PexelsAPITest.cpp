@@ -61,9 +61,9 @@ PexelsAPITest* PexelsAPITest::fromConfig(const AppConfig& config, QObject* paren
     return new PexelsAPITest(config.defaultApiKey, config.photoBase, config.videoBase, parent);
 }
 
-TaskHandle PexelsAPITest::scheduleRun(Scheduler& scheduler, QObject* context)
+TaskHandle PexelsAPITest::scheduleRun(Scheduler& scheduler, QObject* context, const AppConfig& config)
 {
-    return scheduler.runLater(kStartDelay, context, [] { fromConfig(AppConfig::shared())->run(); });
+    return scheduler.runLater(kStartDelay, context, [config] { fromConfig(config)->run(); });
 }
 
 void PexelsAPITest::run()

@@ -35,9 +35,9 @@ public:
     // itself once both have answered. Without a default key it logs one line and
     // sends nothing.
     void run();
-    // A run of a fresh self-test kStartDelay from now, on the main thread; it does
-    // not happen when `context` is gone by then.
-    static TaskHandle scheduleRun(Scheduler& scheduler, QObject* context);
+    // A run of a fresh self-test over `config` kStartDelay from now, on the main
+    // thread; it does not happen when `context` is gone by then.
+    static TaskHandle scheduleRun(Scheduler& scheduler, QObject* context, const AppConfig& config);
 
     bool isRunning() const { return m_pending > 0; }
 

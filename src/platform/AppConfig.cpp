@@ -47,9 +47,4 @@ QString currentAppVersion(const AppConfig& config)
     return version.isEmpty() ? QStringLiteral("1.0") : version;
 }
 
-QString currentAppVersion()
-{
-    return currentAppVersion(AppConfig::shared());
-}
-
 } // namespace muralis

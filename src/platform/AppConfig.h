@@ -25,7 +25,5 @@ struct AppConfig {
 // version the update service offers: the configuration's version, "1.0" when it
 // has none.
 QString currentAppVersion(const AppConfig& config);
-// The same for the program's own configuration.
-QString currentAppVersion();
 
 } // namespace muralis

@@ -5,6 +5,11 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace muralis {
 
@@ -52,6 +57,7 @@ Scheduler& Scheduler::shared()
 QtScheduler::QtScheduler() : m_inbox(std::make_unique<MainThreadInbox>())
 {
     m_clock.start();
+    m_concurrentPool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     // The inbox answers on the main thread, wherever the scheduler was made.
     if (QCoreApplication* app = QCoreApplication::instance(); app && m_inbox->thread() != app->thread())
         m_inbox->moveToThread(app->thread());
@@ -99,6 +105,14 @@ void QtScheduler::runInBackground(Task task)
     }
     // Each pooled run takes the oldest waiting task.
     QThreadPool::globalInstance()->start([this] { runNextBackgroundTask(); });
+}
+
+void QtScheduler::runConcurrently(qsizetype count, const std::function<void(qsizetype index)>& work)
+{
+    std::vector<qsizetype> indices(size_t(std::max<qsizetype>(0, count)));
+    std::iota(indices.begin(), indices.end(), qsizetype(0));
+    // The calling thread takes its share of the calls too.
+    QtConcurrent::blockingMap(&m_concurrentPool, indices, [&work](qsizetype index) { work(index); });
 }
 
 void QtScheduler::runNextBackgroundTask()

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <deque>
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace muralis {
 
-// Scheduler on Qt timers (main thread) and QThreadPool (workers). Work handed to a
+// Scheduler on Qt timers (main thread) and thread pools (workers). Work handed to a
 // worker, and work a worker hands back to the main thread, passes through queues of
 // this scheduler guarded by a standard mutex: what one thread wrote before handing
 // the work over is visible to the other, also to ThreadSanitizer, which cannot see
@@ -23,6 +24,7 @@ public:
     QDateTime now() const override;
     TaskHandle runLater(Duration delay, QObject* context, Task task) override;
     void runInBackground(Task task) override;
+    void runConcurrently(qsizetype count, const std::function<void(qsizetype index)>& work) override;
 
 private:
     class MainThreadInbox;
@@ -32,6 +34,9 @@ private:
     std::mutex m_backgroundMutex;
     std::deque<Task> m_background;
     std::unique_ptr<MainThreadInbox> m_inbox;
+    // Where runConcurrently's calls run: at least two at a time, since such work
+    // mostly waits.
+    QThreadPool m_concurrentPool;
 };
 
 } // namespace muralis

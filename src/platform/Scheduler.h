@@ -53,6 +53,14 @@ public:
     TaskHandle runOnMain(QObject* context, Task task) { return runLater(Duration::zero(), context, std::move(task)); }
     // Runs `task` on a worker thread.
     virtual void runInBackground(Task task) = 0;
+    // Runs `work(0)` to `work(count - 1)`, several at a time on worker threads, and
+    // returns when every call has returned. For work that mostly waits (reading file
+    // headers), from a worker thread. Here one after the other on the calling thread.
+    virtual void runConcurrently(qsizetype count, const std::function<void(qsizetype index)>& work)
+    {
+        for (qsizetype index = 0; index < count; ++index)
+            work(index);
+    }
 
     // Runs `work` on a worker thread, then `onMain` with its result on the main
     // thread in a later turn. The guard on `context` is made here, on the calling

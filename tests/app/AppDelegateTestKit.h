@@ -1,16 +1,14 @@
 #pragma once
 
 // The application delegate over the program's real services (built over fakes by
-// a ServicesRig), a desktop that records what it was asked, and a random source
-// that hands out chosen draws. What the delegate set as wallpaper is read from the
-// wallpaper service's own log lines; what it showed, from the notice centre.
+// a ServicesRig, read back through a ProgramRig) and a desktop that records what
+// it was asked.
 
 #include "app/AppDelegate.h"
 #include "app/ContentView.h"
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/MainWindow.h"
 #include "app/PageRegistry.h"
-#include "catalog/PexelsAPIService.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -22,9 +20,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSystemNotifier.h"
 #include "platform/fake/FakeSystemTray.h"
-#include "support/CatalogueFixtures.h"
-#include "support/LogCapture.h"
-#include "support/ServicesRig.h"
+#include "support/ProgramRig.h"
 
 #include <QRegularExpression>
 #include <QWidget>
@@ -34,32 +30,26 @@
 
 namespace muralis::test {
 
-struct FakeProgram {
-    explicit FakeProgram(ServicesRig::Options options = {}) : rig(options)
+struct FakeProgram : ProgramRig {
+    explicit FakeProgram(ServicesRig::Options options = {}) : ProgramRig(std::move(options))
     {
         rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
         for (auto name : {NotificationNames::appEnteredForegroundMode, NotificationNames::appEnteredBackgroundMode})
             center.addObserver(name, nullptr, [this](const Notification& note) { modeNotifications.append(note.name); });
-        CatalogueFixtures::serveMedia(rig.server);
-        rig.scheduler.runPending();
     }
 
-    LogCapture log;   // first, so it sees everything the program writes
-    ServicesRig rig;
     FakeScheduler& scheduler = rig.scheduler;
     NotificationCenter& center = rig.center;
-    FakeSystemNotifier notifier;
-    FakeActivationPolicy policy;
-    FakeSystemTray tray{true};
+    FakeSystemNotifier& notifier = rig.notifier;
+    FakeActivationPolicy& policy = rig.policy;
+    FakeSystemTray& tray = rig.tray;
     PageRegistry pages;   // every page an empty panel
 
-    QStringList terminations;       // one entry per request to end the program
+    QStringList& terminations = rig.terminations;   // one entry per request to end the program
     QStringList modeNotifications;  // "appEnteredForegroundMode", "appEnteredBackgroundMode"
-    std::deque<int> draws;          // indices handed out by the random source, then 0
+    std::deque<int>& draws = rig.draws;             // indices handed out by the random source, then 0
     std::vector<std::unique_ptr<QWidget>> windows;
 
-    AppServices& app() { return rig.app(); }
-    SettingsManager& settings() { return rig.app().settings(); }
     bool monitoring() { return rig.app().windowMonitor().isMonitoring(); }
 
     // A video wallpaper running on every display, in the given state.
@@ -79,52 +69,6 @@ struct FakeProgram {
             video.muteVideoWallpaper();
         scheduler.runPending();
     }
-
-    // Online results: the catalogue's current list holds photos with these numbers.
-    void loadResults(const QList<qint64>& numbers)
-    {
-        serveResults(numbers);
-        rig.app().catalogue().searchWallpapers(QStringLiteral("test"), WallpaperCategory::all,
-                                               WallpaperOrientation::allOrientations, WallpaperType::allTypes, 1, 15);
-        rig.pumpUntil([this] { return !rig.app().catalogue().isLoading(); });
-    }
-    // What the next catalogue search answers.
-    void serveResults(const QList<qint64>& numbers, int delayMs = 0)
-    {
-        QList<QJsonObject> photos;
-        for (qint64 number : numbers)
-            photos.append(CatalogueFixtures::photo(number, rig.server.url()));
-        HttpResponse answer = HttpResponse::json(CatalogueFixtures::photosPage(photos, 1, 15, photos.size()));
-        answer.delayMs = delayMs;
-        rig.server.route("GET", QStringLiteral("/v1/search"), answer);
-    }
-
-    // The items and local files handed to the wallpaper service, in order.
-    QStringList itemsSet() const { return after(QStringLiteral("[WallpaperManager] Setting wallpaper: "), QStringLiteral(",")); }
-    QStringList filesSet() const { return after(QStringLiteral("[WallpaperManager] 开始设置本地文件为壁纸: "), {}); }
-    QStringList after(const QString& marker, const QString& end) const
-    {
-        QStringList found;
-        for (const QString& line : log.containing(marker)) {
-            QString rest = line.mid(line.indexOf(marker) + marker.size());
-            if (!end.isEmpty())
-                rest = rest.left(rest.indexOf(end));
-            found.append(rest);
-        }
-        return found;
-    }
-
-    // The messages of the notices on show whose key starts with `prefix`.
-    QStringList notices(const QString& prefix)
-    {
-        QStringList messages;
-        for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
-            if (entry.key.startsWith(prefix))
-                messages << entry.item.message;
-        return messages;
-    }
-    QStringList errors() { return notices(QStringLiteral("error_")); }
-    QStringList successes() { return notices(QStringLiteral("success_")); }
 
     // A window named as the main window (a plain one: it shows no pages).
     QWidget* addMainWindow(bool visible = true)
@@ -168,25 +112,10 @@ struct FakeProgram {
         return made;
     }
 
-    AppDelegate::Platform platform()
-    {
-        AppDelegate::Platform platform{notifier, policy, tray, scheduler, center};
-        platform.terminate = [this] { terminations.append(QStringLiteral("terminate")); };
-        platform.randomIndex = [this](int count) {
-            int index = 0;
-            if (!draws.empty()) {
-                index = draws.front();
-                draws.pop_front();
-            }
-            return std::min(index, count - 1);
-        };
-        return platform;
-    }
-
     std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
                                               QString video = AppDelegate::wallpaperResource)
     {
-        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, platform(), std::move(video));
+        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, std::move(video));
     }
 };
 

@@ -4,14 +4,16 @@
 #include "app/DetailView.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/PageRegistry.h"
-#include "support/TestPageContext.h"
 #include "app/MenuItemRow.h"
 #include "app/SidebarView.h"
 #include "app/WindowDragArea.h"
 #include "app/components/Motion.h"
 #include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/ServicesRig.h"
 
 #include <QBackingStore>
 #include <QLineEdit>
@@ -45,7 +47,8 @@ private:
     static void clickRow(ContentView& view, MenuItem item);
 
     PageRegistry m_noPages;   // every page an empty panel
-    test::NullPageContext m_context;
+    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    PageContext& m_context = m_rig.context;
 };
 
 void TestContentView::initTestCase()
@@ -182,7 +185,10 @@ void TestContentView::languageChangeRedrawsButKeepsThePage()
     view.resize(1280, 854);
     view.show();
     SidebarView* before = view.sidebar();
-    LocalizationManager::shared().setLanguage(SupportedLanguage::simplifiedChinese);
+    // Only the centre of the window's own services speaks for its language.
+    NotificationCenter::defaultCenter().post(NotificationNames::languageChanged);
+    QCOMPARE(view.sidebar(), before);
+    m_rig.app().localization().setLanguage(SupportedLanguage::simplifiedChinese);
     QCOMPARE(view.selectedMenuItem(), MenuItem::about);
     QVERIFY(view.sidebar() != before);
     QVERIFY(view.sidebar()->row(MenuItem::about)->isSelected());

@@ -9,7 +9,7 @@
 #include "app/components/Palette.h"
 #include "app/components/Motion.h"
 #include "platform/fake/FakeScheduler.h"
-#include "support/TestPageContext.h"
+#include "support/ServicesRig.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,7 +35,8 @@ private slots:
 
 private:
     PageRegistry m_noPages;
-    test::NullPageContext m_context;
+    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    PageContext& m_context = m_rig.context;
 };
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "platform/fake/FakeScheduler.h"
-#include "support/TestPageContext.h"
+#include "support/ServicesRig.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -41,7 +41,8 @@ private:
     static void save(QWidget* widget, const QString& name);
 
     PageRegistry m_noPages;
-    test::NullPageContext m_context;
+    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    PageContext& m_context = m_rig.context;
 };
 
 void TestShellScreens::initTestCase()

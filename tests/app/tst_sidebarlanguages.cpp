@@ -8,7 +8,7 @@
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
 #include "platform/fake/FakeScheduler.h"
-#include "support/TestPageContext.h"
+#include "support/ServicesRig.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -29,7 +29,8 @@ private slots:
 
 private:
     PageRegistry m_noPages;
-    test::NullPageContext m_context;
+    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    PageContext& m_context = m_rig.context;
 };
 
 void TestSidebarLanguages::initTestCase()

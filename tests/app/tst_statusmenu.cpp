@@ -1,13 +1,9 @@
-// The status menu: its items in both states, every action's effect, rebuilds,
-// and the random wallpaper change from each source.
+// The status menu: its items in both states, every action's effect and rebuilds.
 
 #include "app/AppDelegateTestKit.h"
 #include "support/TestMain.h"
 
-#include <QDir>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -29,7 +25,6 @@ void touch(const QString& path)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(muralis::WallpaperChangeMode)
 
 class TestStatusMenu : public QObject {
@@ -200,327 +195,34 @@ private slots:
         QCOMPARE(program.terminations.size(), 1);
     }
 
-    void changeWallpaperChoosesBySourceAndMode_data()
+    // The menu's item runs the program's random change, which follows the sources
+    // and the change mode.
+    void changeWallpaperItemRunsTheRandomChange_data()
     {
-        QTest::addColumn<QList<WallpaperSource>>("sources");
         QTest::addColumn<WallpaperChangeMode>("mode");
-        QTest::addColumn<int>("draw");
-        QTest::addColumn<QStringList>("notifications");   // their texts' keys
-        QTest::addColumn<QString>("outcome"); // "online", "local" or "nothing"
-        using S = WallpaperSource;
-        using M = WallpaperChangeMode;
-        QTest::newRow("no source") << QList<S>{} << M::random << 0 << QStringList{"please_select_wallpaper_source"}
-                                   << "nothing";
-        QTest::newRow("no source beats manual") << QList<S>{} << M::manual << 0
-                                                << QStringList{"please_select_wallpaper_source"} << "nothing";
-        QTest::newRow("manual") << QList<S>{S::online, S::local} << M::manual << 0 << QStringList{"manual_mode_tip"}
-                                << "nothing";
-        QTest::newRow("online, random") << QList<S>{S::online} << M::random << 0 << QStringList{} << "online";
-        QTest::newRow("online, sequential") << QList<S>{S::online} << M::sequential << 0 << QStringList{}
-                                            << "online";
-        QTest::newRow("local") << QList<S>{S::local} << M::random << 0 << QStringList{} << "local";
-        QTest::newRow("both, first draw") << QList<S>{S::local, S::online} << M::random << 0 << QStringList{}
-                                          << "online";
-        QTest::newRow("both, second draw") << QList<S>{S::online, S::local} << M::random << 1 << QStringList{}
-                                           << "local";
+        QTest::addColumn<QStringList>("notifications");
+        QTest::addColumn<int>("filesSet");
+        QTest::newRow("random") << WallpaperChangeMode::random << QStringList{} << 1;
+        QTest::newRow("manual") << WallpaperChangeMode::manual << QStringList{t("manual_mode_tip")} << 0;
     }
-    void changeWallpaperChoosesBySourceAndMode()
+    void changeWallpaperItemRunsTheRandomChange()
     {
-        QFETCH(QList<WallpaperSource>, sources);
         QFETCH(WallpaperChangeMode, mode);
-        QFETCH(int, draw);
         QFETCH(QStringList, notifications);
-        QFETCH(QString, outcome);
+        QFETCH(int, filesSet);
         QTemporaryDir folder;
         touch(folder.filePath("a.jpg"));
         FakeProgram program;
-        program.settings().setWallpaperSources(WallpaperSourceSet(sources.begin(), sources.end()));
+        program.settings().setWallpaperSources({WallpaperSource::local});
         program.settings().setWallpaperChangeMode(mode);
         program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
-        program.loadResults({1});
-        program.draws = {draw};
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
 
         menuAction(delegate->statusBarMenu(), "changeWallpaper")->trigger();
         program.scheduler.runPending();
-        QStringList texts;
-        for (const QString& key : std::as_const(notifications))
-            texts << t(key.toLatin1().constData());
-        QCOMPARE(program.notifier.bodies(), texts);
-        for (const auto& message : std::as_const(program.notifier.messages))
-            QCOMPARE(message.title, t("app_name"));
-        QCOMPARE(program.itemsSet().size(), outcome == "online" ? 1 : 0);
-        QCOMPARE(program.filesSet().size(), outcome == "local" ? 1 : 0);
-        QVERIFY(program.errors().isEmpty());
-    }
-
-    void bothSourcesAreDrawnAboutEvenly()
-    {
-        QTemporaryDir folder;
-        touch(folder.filePath("a.png"));
-        FakeProgram program;
-        program.settings().setWallpaperSources({WallpaperSource::online, WallpaperSource::local});
-        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
-        program.loadResults({1});
-        AppDelegate::Platform platform = program.platform();
-        // The system's random source.
-        platform.randomIndex = AppDelegate::Platform{program.notifier, program.policy, program.tray, program.scheduler,
-                                                     program.center}
-                                   .randomIndex;
-        AppDelegate delegate({}, program.app(), program.pages, platform);
-        for (int i = 0; i < 400; ++i)
-            delegate.changeWallpaper();
-        program.scheduler.runPending();
-        const auto online = program.itemsSet().size();
-        const auto local = program.filesSet().size();
-        QCOMPARE(online + local, 400);
-        QVERIFY2(online > 140 && local > 140, qPrintable(QString::number(online)));
-    }
-
-    void onlineChangeWaitsForTheSearch()
-    {
-        FakeProgram program;
-        auto delegate = program.makeDelegate();
-        program.draws = {0, 2};
-        program.serveResults({1, 2, 3});
-        program.rig.server.setHolding(true);
-        delegate->changeWallpaper();
-        QCOMPARE(program.notifier.bodies(), QStringList{t("loading_online_wallpapers")});
-        QVERIFY(program.rig.server.waitForRequests(1));
-        const HttpRequest search = program.rig.server.requests().constLast();
-        QCOMPARE(search.queryValue("query"), QStringLiteral("nature photography"));
-        QCOMPARE(search.queryValue("per_page"), QStringLiteral("30"));
-        program.scheduler.advance(2s);
-        QVERIFY(program.itemsSet().isEmpty());
-        program.rig.server.releaseAll();
-        program.rig.server.setHolding(false);
-        QVERIFY(program.rig.pumpUntil([&] { return !program.itemsSet().isEmpty(); }));
-        const QList<WallpaperItem> results = program.app().catalogue().wallpapers();
-        QCOMPARE(results.size(), 3);
-        QCOMPARE(program.itemsSet(), QStringList{results.at(2).id});
-        // The 3.0 s mark passes: nothing more is drawn.
-        program.scheduler.advance(5s);
-        QCOMPARE(program.itemsSet().size(), 1);
-        QVERIFY(program.errors().isEmpty());
-    }
-
-    // A search that does not end in time: the change ends 3.0 s later with what there
-    // is, and the search's late end sets nothing.
-    void onlineChangeEndsAfterThreeSecondsAtTheLatest()
-    {
-        FakeProgram program;
-        program.serveResults({7});
-        program.rig.server.setHolding(true);
-        auto delegate = program.makeDelegate();
-        delegate->changeToRandomOnlineWallpaper();
-        QVERIFY(program.rig.server.waitForRequests(1));
-        program.scheduler.advance(2999ms);
-        QVERIFY(program.itemsSet().isEmpty());
-        QVERIFY(program.errors().isEmpty());
-        program.scheduler.advance(1ms);
-        QVERIFY(program.itemsSet().isEmpty());
-        QCOMPARE(program.errors(), QStringList{t("cannot_get_online_wallpapers")});
-
-        program.rig.server.releaseAll();
-        program.rig.server.setHolding(false);
-        QVERIFY(program.rig.pumpUntil([&] { return !program.app().catalogue().isLoading(); }));
-        program.scheduler.runPending();
-        QVERIFY(program.itemsSet().isEmpty());
-        QCOMPARE(program.errors().size(), 1);
-    }
-
-    // A search that cannot start (no catalogue key) ends at once, and the change with it.
-    void onlineChangeEndsAtOnceWhenTheSearchCannotStart()
-    {
-        FakeProgram program(ServicesRig::Options{.configure = [](AppConfig& config) { config.defaultApiKey.clear(); }});
-        auto delegate = program.makeDelegate();
-        delegate->changeToRandomOnlineWallpaper();
-        program.scheduler.runPending();
-        QVERIFY(program.errors().contains(t("cannot_get_online_wallpapers")));
-        // Shown once (the notice itself goes after its few seconds).
-        program.scheduler.advance(5s);
-        QCOMPARE(program.log.count(t("cannot_get_online_wallpapers")), 1);
-        QVERIFY(program.itemsSet().isEmpty());
-    }
-
-    void onlineChangeWithoutResultsAfterTheSearch()
-    {
-        FakeProgram program;
-        program.serveResults({});
-        auto delegate = program.makeDelegate();
-        delegate->changeToRandomOnlineWallpaper();
-        QVERIFY(program.rig.pumpUntil([&] { return !program.errors().isEmpty(); }));
-        QVERIFY(program.itemsSet().isEmpty());
-        QCOMPARE(program.errors(), QStringList{t("cannot_get_online_wallpapers")});
-    }
-
-    void searchEndingAfterTheDelegateIsGoneIsHarmless()
-    {
-        FakeProgram program;
-        program.serveResults({1});
-        program.rig.server.setHolding(true);
-        auto delegate = program.makeDelegate();
-        delegate->changeToRandomOnlineWallpaper();
-        QVERIFY(program.rig.server.waitForRequests(1));
-        delegate.reset();
-        program.rig.server.releaseAll();
-        program.rig.server.setHolding(false);
-        QVERIFY(program.rig.pumpUntil([&] { return !program.app().catalogue().isLoading(); }));
-        program.scheduler.runPending();
-        QVERIFY(program.itemsSet().isEmpty());
-    }
-
-    void localChangePicksAnAcceptedRegularFile_data()
-    {
-        QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QStringList>("folders");
-        QTest::addColumn<QStringList>("candidates"); // in name order
-        QTest::newRow("upper-case JPG, HEIC skipped") << QStringList{"b.JPG", "c.heic"} << QStringList{}
-                                                      << QStringList{"b.JPG"};
-        QTest::newRow("every accepted kind")
-            << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp", "6.gif", "7.mp4", "8.mov", "9.avi",
-                           "a.mkv", "b.webm", "c.m4v", "d.txt", "e.webp", "f"}
-            << QStringList{}
-            << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp", "6.gif", "7.mp4", "8.mov", "9.avi",
-                           "a.mkv", "b.webm", "c.m4v"};
-        QTest::newRow("hidden files count, folders do not")
-            << QStringList{".hidden.png"} << QStringList{"folder.jpg", "sub"} << QStringList{".hidden.png"};
-    }
-    void localChangePicksAnAcceptedRegularFile()
-    {
-        QFETCH(QStringList, files);
-        QFETCH(QStringList, folders);
-        QFETCH(QStringList, candidates);
-        QTemporaryDir folder;
-        for (const QString& name : files)
-            touch(folder.filePath(name));
-        for (const QString& name : folders)
-            QVERIFY(QDir(folder.path()).mkdir(name));
-        if (folders.contains("sub"))
-            touch(folder.filePath("sub/deeper.png")); // no recursion
-
-        for (int draw = 0; draw < candidates.size(); ++draw) {
-            FakeProgram program;
-            program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
-            program.draws = {draw};
-            auto delegate = program.makeDelegate();
-            delegate->setRandomLocalWallpaper();
-            // The folder is read in the background: nothing is set until that work has run.
-            QVERIFY(program.filesSet().isEmpty());
-            program.scheduler.runPending();
-            QCOMPARE(program.filesSet(), QStringList{folder.filePath(candidates.at(draw))});
-            QVERIFY(program.errors().isEmpty());
-        }
-    }
-
-    void localChangeSkipsPipes()
-    {
-        QTemporaryDir folder;
-        QVERIFY(::mkfifo(QFile::encodeName(folder.filePath("stream.mp4")).constData(), 0600) == 0);
-        FakeProgram program;
-        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
-        auto delegate = program.makeDelegate();
-        delegate->setRandomLocalWallpaper();
-        program.scheduler.runPending();
-        QVERIFY(program.filesSet().isEmpty());
-        QCOMPARE(program.errors(), QStringList{t("no_supported_wallpapers_found")});
-    }
-
-    void localChangeEndsQuietlyWhenTheDelegateHasGone()
-    {
-        QTemporaryDir folder;
-        touch(folder.filePath("a.png"));
-        FakeProgram program;
-        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
-        auto delegate = program.makeDelegate();
-        delegate->setRandomLocalWallpaper();
-        delegate.reset();
-        program.scheduler.runPending();
-        QVERIFY(program.filesSet().isEmpty());
-        QVERIFY(program.errors().isEmpty());
-    }
-
-    void localChangeErrors_data()
-    {
-        QTest::addColumn<QString>("setup"); // "empty", "only heic", "missing", "no folder set", "a file"
-        QTest::addColumn<QString>("expectedPrefix");
-        QTest::newRow("empty folder") << "empty" << t("no_supported_wallpapers_found");
-        QTest::newRow("only HEIC") << "only heic" << t("no_supported_wallpapers_found");
-        QTest::newRow("missing folder") << "missing" << t("cannot_read_local_wallpaper_directory") + ": ";
-        QTest::newRow("no folder set") << "no folder set" << t("cannot_read_local_wallpaper_directory") + ": ";
-        QTest::newRow("a file, not a folder") << "a file" << t("cannot_read_local_wallpaper_directory") + ": ";
-    }
-    void localChangeErrors()
-    {
-        QFETCH(QString, setup);
-        QFETCH(QString, expectedPrefix);
-        QTemporaryDir folder;
-        FakeProgram program;
-        QUrl localFolder = QUrl::fromLocalFile(folder.path());
-        if (setup == "only heic")
-            touch(folder.filePath("a.heic"));
-        else if (setup == "missing")
-            localFolder = QUrl::fromLocalFile(folder.filePath("gone"));
-        else if (setup == "no folder set")
-            localFolder = QUrl();
-        else if (setup == "a file") {
-            touch(folder.filePath("plain.jpg"));
-            localFolder = QUrl::fromLocalFile(folder.filePath("plain.jpg"));
-        }
-        program.settings().setLocalWallpaperPath(localFolder);
-        auto delegate = program.makeDelegate();
-        delegate->setRandomLocalWallpaper();
-        program.scheduler.runPending();
-        QVERIFY(program.filesSet().isEmpty());
-        const QStringList errors = program.errors();
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith(expectedPrefix), qPrintable(errors.first()));
-        if (expectedPrefix.endsWith(": "))
-            QVERIFY(errors.first().size() > expectedPrefix.size()); // the reason follows
-        else
-            QCOMPARE(errors.first(), expectedPrefix);
-    }
-
-    void completionsBecomeNotices_data()
-    {
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<bool>("success");
-        QTest::addColumn<std::optional<QString>>("message");
-        QTest::addColumn<QStringList>("successes");
-        QTest::addColumn<QStringList>("errors");
-        const std::optional<QString> none;
-        QTest::newRow("online set") << "online" << true << none << QStringList{t("random_wallpaper_set_success")}
-                                    << QStringList{};
-        QTest::newRow("online failed with message") << "online" << false << std::optional<QString>("Datei fehlt")
-                                                    << QStringList{} << QStringList{"Datei fehlt"};
-        QTest::newRow("online failed without message") << "online" << false << none << QStringList{}
-                                                       << QStringList{t("set_failed")};
-        QTest::newRow("online failed with blank message") << "online" << false << std::optional<QString>(" ")
-                                                          << QStringList{} << QStringList{t("set_failed")};
-        QTest::newRow("local set") << "local" << true << none << QStringList{t("local_wallpaper_set_success")}
-                                   << QStringList{};
-        QTest::newRow("local failed with message") << "local" << false << std::optional<QString>("Unsupported")
-                                                   << QStringList{} << QStringList{"Unsupported"};
-        QTest::newRow("local failed without message") << "local" << false << none << QStringList{}
-                                                      << QStringList{t("setting_failed")};
-    }
-    void completionsBecomeNotices()
-    {
-        QFETCH(QString, source);
-        QFETCH(bool, success);
-        QFETCH(std::optional<QString>, message);
-        QFETCH(QStringList, successes);
-        QFETCH(QStringList, errors);
-        FakeProgram program;
-        auto delegate = program.makeDelegate();
-        if (source == "online")
-            delegate->randomWallpaperCompletion(success, message);
-        else
-            delegate->localWallpaperCompletion(success, message);
-        program.scheduler.runPending();   // notices come up on the main thread's next turn
-        QCOMPARE(program.successes(), successes);
-        QCOMPARE(program.errors(), errors);
+        QCOMPARE(program.notifier.bodies(), notifications);
+        QCOMPARE(program.filesSet(), filesSet ? QStringList{folder.filePath("a.jpg")} : QStringList{});
     }
 };
 

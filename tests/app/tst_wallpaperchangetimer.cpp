@@ -1,7 +1,7 @@
-// The wallpaper change frequency runs the status menu's change request on the
-// virtual clock, over the application delegate and a stand-in for the rest. The
-// time of the last automatic change lives in the preferences, so a restart of the
-// timer over the same preferences is a restart of the program.
+// The wallpaper change frequency runs the random change on the virtual clock,
+// over the program's services. The time of the last automatic change lives in
+// the preferences, so a restart of the timer over the same preferences is a
+// restart of the program.
 
 #include "app/WallpaperChangeTimer.h"
 #include "core/SettingsManager.h"
@@ -24,7 +24,6 @@ struct Fixture {
         program.settings().setWallpaperSources({WallpaperSource::online});
         program.settings().setWallpaperChangeMode(WallpaperChangeMode::random);
         program.loadResults({1, 2});
-        delegate = program.makeDelegate();
     }
     // Starts the timer with the frequency already chosen.
     void start(WallpaperChangeFrequency frequency)
@@ -37,7 +36,7 @@ struct Fixture {
     {
         timer.reset();
         timer = std::make_unique<WallpaperChangeTimer>(settings(), program.rig.defaults, program.scheduler,
-                                                       [this] { delegate->changeWallpaper(); });
+                                                       program.app().randomWallpaperChange());
         program.scheduler.runPending();
     }
     void quit() { timer.reset(); }
@@ -47,7 +46,6 @@ struct Fixture {
     QVariant storedDate() const { return program.rig.defaults.value(WallpaperChangeTimer::lastChangeDateKey); }
 
     FakeProgram program;
-    std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<WallpaperChangeTimer> timer;
 };
 
@@ -208,7 +206,7 @@ private slots:
     }
 
     // The change mode and the sources turn the changes off and on while it runs; the
-    // request itself is the status menu's.
+    // change itself is the status menu's.
     void followsTheChangeModeAndSources()
     {
         Fixture f;

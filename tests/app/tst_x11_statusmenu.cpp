@@ -56,12 +56,9 @@ private slots:
         QtSystemTray tray;
         QVERIFY(!tray.isAvailable()); // nothing owns the tray selection on a bare server
 
-        FakeProgram program;
+        FakeProgram program(ServicesRig::Options{.tray = &tray});
         QWidget* window = program.addMainWindow(true);
-        AppDelegate::Platform platform = program.platform();
-        AppDelegate delegate({}, program.app(), program.pages,
-                             AppDelegate::Platform{program.notifier, program.policy, tray, program.scheduler,
-                                                   program.center, platform.terminate});
+        AppDelegate delegate({}, program.app(), program.pages);
         delegate.applicationDidFinishLaunching();
         program.scheduler.runPending();
         window->close();

@@ -9,6 +9,7 @@
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/NoticeChecks.h"
@@ -84,6 +85,7 @@ public:
     explicit LibraryRig(Clock clock = Clock::virtualTime) : m_clock(clock)
     {
         QDir().mkpath(documents());
+        displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Main"), {0, 0, 1920, 1080})});
         center.addObserver(NotificationNames::wallpaperDownloadCompleted, nullptr,
                            [this](const Notification& n) { completions.append(n.userInfo); });
         center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
@@ -99,8 +101,7 @@ public:
     // Makes the store and waits until both files are read.
     DataManager& open()
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, localization);
-        store->setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, localization, displays);
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
     }
@@ -152,6 +153,7 @@ public:
     FakeScheduler scheduler;
     NotificationCenter center;
     FakeUserDefaults defaults;
+    FakeDisplays displays;   // one 1920 x 1080 screen
     LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization};   // the store's texts come from it
     GlobalNotificationManager notices{scheduler, center};

@@ -17,6 +17,8 @@ private slots:
     void secondResolutionReplacesTheRecord();
     void videoTakesAVideoFileAtEveryKey_data();
     void videoTakesAVideoFileAtEveryKey();
+    void originalVideoIsChosenForTheMainScreen_data();
+    void originalVideoIsChosenForTheMainScreen();
     void failuresEndOnceAndLeaveTheLibraryAlone_data();
     void failuresEndOnceAndLeaveTheLibraryAlone();
     void badAddressesAndNamesEndWithoutATransfer_data();
@@ -212,6 +214,39 @@ void TestDownloads::videoTakesAVideoFileAtEveryKey()
     QVERIFY(!record.thumbnailPath);
     QVERIFY(!LibraryRig::readArray(rig.downloadsFile()).at(0).toObject().contains(QStringLiteral("thumbnailPath")));
     QVERIFY(QDir(rig.thumbnails()).isEmpty());
+}
+
+void TestDownloads::originalVideoIsChosenForTheMainScreen_data()
+{
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<int>("mainIndex");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QString>("fetched");
+    QTest::newRow("no screen: the first rendition") << QList<QRect>{} << -1 << QSize() << "/videos/5/hd.mp4";
+    QTest::newRow("one screen") << QList<QRect>{{0, 0, 1920, 1080}} << 0 << QSize(1920, 1080) << "/videos/5/uhd.mp4";
+    QTest::newRow("the main screen is the second") << QList<QRect>{{0, 0, 800, 600}, {800, 0, 2560, 1440}} << 1
+                                                   << QSize(2560, 1440) << "/videos/5/uhd.mp4";
+}
+
+void TestDownloads::originalVideoIsChosenForTheMainScreen()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(int, mainIndex);
+    QFETCH(QSize, pixels);
+    QFETCH(QString, fetched);
+    TestHttpServer server;
+    server.route("GET", QStringLiteral("/videos/*"), HttpResponse::bytes("clip", "video/mp4"));
+    LibraryRig rig;
+    QList<Displays::Screen> attached;
+    for (const QRect& geometry : screens)
+        attached.append(FakeDisplays::screen(quint32(attached.size() + 1), QStringLiteral("screen"), geometry));
+    rig.displays.setScreens(attached, mainIndex);
+    DataManager& store = rig.open();
+    QCOMPARE(store.mainScreenPixels().value_or(QSize()), pixels);
+
+    store.downloadWallpaper(videoItem(5, server.url()), QStringLiteral("original"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    QCOMPARE(server.requests().last().path, fetched);
 }
 
 void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "catalog/PexelsAPITest.h"
+#include "platform/AppConfig.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestHttpServer.h"
 
@@ -157,17 +158,32 @@ void TestPexelsAPITest::noDefaultKeySkipsWithOneLine()
 
 void TestPexelsAPITest::runStartsAfterTheStartDelay()
 {
-    // With the production configuration of this test run (no default key), the
-    // scheduled run only logs that it is skipped, after the delay.
-    qunsetenv("MURALIS_DEFAULT_API_KEY");
+    // The scheduled run uses the configuration it is handed, after the delay, and
+    // not at all once its context is gone.
+    TestHttpServer server;
+    AppConfig config;
+    config.defaultApiKey = kKey;
+    config.photoBase = server.url(QStringLiteral("/v1")).toString();
+    config.videoBase = server.url(QStringLiteral("/videos")).toString();
     FakeScheduler scheduler;
-    QObject context;
+    auto context = std::make_unique<QObject>();
     takeLines();
-    PexelsAPITest::scheduleRun(scheduler, &context);
+    PexelsAPITest::scheduleRun(scheduler, context.get(), config);
+    config.photoBase.clear(); // the run keeps the configuration as it was handed
     scheduler.advance(PexelsAPITest::kStartDelay - 1ms);
     QVERIFY(takeLines().isEmpty());
     scheduler.advance(1ms);
-    QCOMPARE(takeLines().size(), 1);
+    QVERIFY(server.waitForRequests(2));
+    QStringList lines;
+    QTRY_COMPARE((lines += takeLines()).filter(QStringLiteral("API响应码: ")).size(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接..."));
+
+    PexelsAPITest::scheduleRun(scheduler, context.get(), config);
+    context.reset();
+    scheduler.advance(PexelsAPITest::kStartDelay);
+    QTest::qWait(30);
+    QVERIFY(takeLines().isEmpty());
+    QCOMPARE(server.requestCount(), 2);
 }
 
 MURALIS_TEST_MAIN(TestPexelsAPITest)

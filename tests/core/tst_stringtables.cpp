@@ -1,16 +1,16 @@
 #include "support/TestMain.h"
 
 #include "app/MenuItem.h"
+#include "catalog/LocalWallpaperFilter.h"
 #include "catalog/UpdateError.h"
 #include "catalog/WallpaperCategory.h"
 #include "catalog/WallpaperOrientation.h"
 #include "catalog/WallpaperType.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsOptions.h"
-#include "screens/library/DownloadFilter.h"
-#include "screens/library/LocalWallpaperFilter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "screens/library/DownloadFilter.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>

@@ -272,8 +272,7 @@ void TestPlatformBasics::makersValuesComeFromTheEnvironment()
 void TestPlatformBasics::versionComesFromTheProject()
 {
     // The project's own version (CMake's project VERSION), as built.
-    QCOMPARE(currentAppVersion(), QStringLiteral(MURALIS_VERSION));
-    QVERIFY(!currentAppVersion().isEmpty());
+    QCOMPARE(currentAppVersion(AppConfig::fromEnvironment()), QStringLiteral(MURALIS_VERSION));
     AppConfig config;
     config.version = QStringLiteral(" 2.4.1 ");
     QCOMPARE(currentAppVersion(config), QStringLiteral("2.4.1"));

@@ -6,6 +6,7 @@
 
 #include "app/AppServices.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeActivationPolicy.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeCloudFiles.h"
 #include "platform/fake/FakeCredentialStore.h"
@@ -16,10 +17,17 @@
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakePowerSource.h"
+#include "platform/fake/FakeSystemNotifier.h"
+#include "platform/fake/FakeSystemTray.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWindowList.h"
 #include "support/FakeVideoWallpaperBackend.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <deque>
 
 namespace muralis::test {
 
@@ -27,6 +35,7 @@ namespace muralis::test {
 struct PlatformReplacements {
     DesktopBackground* desktopBackground = nullptr;
     VideoWallpaperBackend* videoBackend = nullptr;
+    SystemTray* tray = nullptr;
 };
 
 struct FakePlatform {
@@ -45,6 +54,13 @@ struct FakePlatform {
     FakeClipboard clipboard;
     FakeCloudFiles cloudFiles;
     FakeMediaProbe mediaProbe;
+    FakeSystemTray tray{true};
+    FakeSystemNotifier notifier;
+    FakeActivationPolicy policy;
+
+    QStringList terminations;   // one entry per request to end the program
+    std::deque<int> draws;      // indices handed out by the random source, then 0
+    bool systemRandom = false;  // draw from the system's random source instead
 
     // These fakes (or the replacements given) on `scheduler`, with the program's data
     // in `dataFolder`, in English and without following the network.
@@ -67,10 +83,28 @@ struct FakePlatform {
                            .powerSource = power,
                            .cloudFiles = cloudFiles,
                            .mediaProbe = mediaProbe,
+                           .tray = real.tray ? *real.tray : tray,
+                           .notifier = notifier,
+                           .activationPolicy = policy,
                            .dataFolder = dataFolder,
                            .config = config,
                            .preferredLanguages = {QStringLiteral("en-US")},
-                           .watchNetwork = false};
+                           .watchNetwork = false,
+                           .terminate = [this] { terminations.append(QStringLiteral("terminate")); },
+                           .randomIndex = [this](int count) { return nextDraw(count); }};
+    }
+
+    // The random source: the next of `draws` (0 when none is left), below `count`.
+    int nextDraw(int count)
+    {
+        if (systemRandom)
+            return AppPlatform::systemRandomIndex(count);
+        int index = 0;
+        if (!draws.empty()) {
+            index = draws.front();
+            draws.pop_front();
+        }
+        return std::min(index, count - 1);
     }
 };
 

@@ -33,6 +33,7 @@ struct ServicesRig : FakePlatform {
         std::function<void(AppConfig&)> configure = {};
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
+        SystemTray* tray = nullptr;
         // Fills the data folder before the services start (the library files and
         // media the program finds there); given the folder's path.
         std::function<void(const QString&)> prepareDataFolder = {};
@@ -67,7 +68,9 @@ struct ServicesRig : FakePlatform {
         }
         services = std::make_unique<AppServices>(
             platform(scheduler, dataFolder, config,
-                     {.desktopBackground = options.desktopBackground, .videoBackend = options.videoBackend}));
+                     {.desktopBackground = options.desktopBackground,
+                      .videoBackend = options.videoBackend,
+                      .tray = options.tray}));
         host = std::make_unique<QWidget>();
         QPalette palette = host->palette();
         palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));

@@ -48,8 +48,4 @@ private:
     QWidget* m_window;
 };
 
-// A context for views that never ask for services.
-class NullPageContext final : public RecordingPageContext {
-};
-
 } // namespace muralis::test

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace muralis {
+class AppServices;
+}
+
 namespace muralis::probe {
 
 // One subcommand of muralis-probe. Each cmd_*.cpp registers its commands with a
@@ -21,6 +25,10 @@ QList<ProbeCommand>& registry();
 struct ProbeRegistration {
     explicit ProbeRegistration(ProbeCommand command) { registry().append(std::move(command)); }
 };
+
+// The program's services over the real platform, built on the first call (main
+// thread) and ended before the probe's application object.
+AppServices& services();
 
 QTextStream& out();
 QTextStream& err();

@@ -16,7 +16,7 @@ constexpr int kProbeTimeoutMs = 30'000;
 
 int updateCheck(const QStringList&)
 {
-    UpdateManager& updates = AppServices::shared().updates();
+    UpdateManager& updates = services().updates();
     QEventLoop loop;
     QObject::connect(&updates, &UpdateManager::checkFinished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
@@ -58,7 +58,7 @@ int thumbnail(const QStringList& arguments)
     item.thumbnailUrl = args.first();
     item.id = id.isEmpty() ? idForAddress(item.thumbnailUrl) : id;
 
-    CacheManager& cache = AppServices::shared().cache();
+    CacheManager& cache = services().cache();
     const QString file = cache.thumbnailFile(item.id);
     if (file.isEmpty()) {
         err() << "error: the id must be photo_<digits> or video_<digits>\n";

@@ -50,7 +50,7 @@ const ProbeRegistration texts({QStringLiteral("text"), QStringLiteral("text [--l
         return 2;
     }
     // Read-only: the user's language choice is never changed by the probe.
-    LocalizationManager& manager = AppServices::shared().localization();
+    LocalizationManager& manager = services().localization();
     SupportedLanguage language = manager.currentLanguage();
     if (!code.isEmpty()) {
         const auto chosen = LocalizationManager::fromCode(code);
@@ -66,7 +66,7 @@ const ProbeRegistration texts({QStringLiteral("text"), QStringLiteral("text [--l
 }});
 
 const ProbeRegistration settingsCommand({QStringLiteral("settings"), QStringLiteral("settings"), [](const QStringList&) {
-    SettingsManager& s = AppServices::shared().settings();
+    SettingsManager& s = services().settings();
     if (!waitFor(s, &SettingsManager::apiKeyLoadFinished, [&s] { return s.isApiKeyLoaded(); }))
         err() << "settings: the keyring did not answer\n";
 

@@ -16,7 +16,7 @@ namespace muralis::probe {
 // Lets the display list fill: its first update runs in a later turn of the main thread.
 QList<DisplayInfo> currentDisplays()
 {
-    DisplayManager& manager = AppServices::shared().displays();
+    DisplayManager& manager = services().displays();
     QEventLoop loop;
     QTimer::singleShot(0, &loop, &QEventLoop::quit);
     loop.exec();
@@ -58,7 +58,7 @@ const ProbeRegistration displays({QStringLiteral("displays"), QStringLiteral("di
 }});
 
 const ProbeRegistration coverage({QStringLiteral("coverage"), QStringLiteral("coverage"), [](const QStringList&) {
-    WindowMonitorManager& monitor = AppServices::shared().windowMonitor();
+    WindowMonitorManager& monitor = services().windowMonitor();
     for (const DisplayInfo& d : currentDisplays())
         out() << d.id << " covered=" << (monitor.isDisplayCovered(d.id) ? 1 : 0)
               << " fullscreen=" << (monitor.hasFullScreenWindow(d.id) ? 1 : 0) << "\n";
@@ -82,7 +82,7 @@ const ProbeRegistration play(
              return 2;
          }
 
-         VideoWallpaperManager& manager = AppServices::shared().videoWallpapers();
+         VideoWallpaperManager& manager = services().videoWallpapers();
          QEventLoop loop;
          std::optional<bool> result;
          QString message;

@@ -64,7 +64,7 @@ const ProbeRegistration setImage({QStringLiteral("set-image"), QStringLiteral("s
                                           return 2;
                                       }
                                       return awaitResult([&](WallpaperManager::Completion done) {
-                                          AppServices::shared().wallpapers().setImageWallpaper(args.constFirst(), *target,
+                                          services().wallpapers().setImageWallpaper(args.constFirst(), *target,
                                                                                        std::move(done));
                                       });
                                   }});
@@ -100,7 +100,7 @@ const ProbeRegistration setItem(
                  out().flush();
              });
          const int code = awaitResult([&](WallpaperManager::Completion done) {
-             AppServices::shared().wallpapers().setWallpaper(*item, *target, std::move(done));
+             services().wallpapers().setWallpaper(*item, *target, std::move(done));
          });
          // A video keeps playing only while this process runs: hold it until interrupted.
          if (code == 0 && item->isVideo) {
@@ -153,7 +153,7 @@ void openVideoControlChannel(QObject* parent)
                 if (!socket->canReadLine())
                     return;
                 const QString command = QString::fromUtf8(socket->readLine()).trimmed();
-                VideoWallpaperManager& video = AppServices::shared().videoWallpapers();
+                VideoWallpaperManager& video = services().videoWallpapers();
                 if (command == QLatin1String("pause"))
                     video.pauseVideoWallpaper();
                 else if (command == QLatin1String("resume"))

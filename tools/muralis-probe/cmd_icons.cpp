@@ -70,7 +70,7 @@ int runIcons(const QStringList& args)
         return 2;
     }
     const QString action = args.first();
-    DesktopIconManager& manager = AppServices::shared().desktopIcons();
+    DesktopIconManager& manager = services().desktopIcons();
 
     // Start from what the desktop shows now, not from a flag remembered earlier.
     DesktopIcons::Status status = DesktopIcons::Status::Done;

@@ -17,7 +17,7 @@ namespace {
 // Waits until the library has read its files.
 DataManager& loadedLibrary()
 {
-    DataManager& store = AppServices::shared().library();
+    DataManager& store = services().library();
     if (!store.isLoaded()) {
         QEventLoop loop;
         QObject::connect(&store, &DataManager::loaded, &loop, &QEventLoop::quit);

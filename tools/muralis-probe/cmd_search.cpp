@@ -27,7 +27,7 @@ int search(QStringList args)
         return 2;
     }
 
-    PexelsAPIService& service = AppServices::shared().catalogue();
+    PexelsAPIService& service = services().catalogue();
     QEventLoop loop;
     QObject::connect(&service, &PexelsAPIService::searchFinished, &loop, &QEventLoop::quit);
     // A search refused without a request (no key, offline) only sets the message.

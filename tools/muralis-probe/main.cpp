@@ -1,10 +1,24 @@
 #include "ProbeCommand.h"
 
+#include "app/AppServices.h"
 #include "platform/ProcessSetup.h"
 
 #include <QApplication>
 
+#include <memory>
+#include <optional>
+
 namespace muralis::probe {
+
+namespace {
+// Set by main() for as long as its services may live.
+std::function<AppServices&()> g_services;
+} // namespace
+
+AppServices& services()
+{
+    return g_services();
+}
 
 QList<ProbeCommand>& registry()
 {
@@ -53,6 +67,16 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     muralis::setApplicationIdentity();
+    // Only the commands that need services build them; they end before `app`.
+    std::optional<muralis::AppPlatform> platform;
+    std::unique_ptr<muralis::AppServices> built;
+    g_services = [&]() -> muralis::AppServices& {
+        if (!built) {
+            platform.emplace(muralis::AppPlatform::production());
+            built = std::make_unique<muralis::AppServices>(*platform);
+        }
+        return *built;
+    };
     auto usage = [] {
         err() << "usage: muralis-probe COMMAND [ARGS...]\n";
         auto commands = registry();

@@ -31,13 +31,13 @@ DragAndDropUploadView::DragAndDropUploadView(std::function<void(const QList<QUrl
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QList<QUrl> DragAndDropUploadView::acceptedUrls(const QMimeData* data) const
+QList<QUrl> DragAndDropUploadView::acceptedUrls(const QMimeData* mime) const
 {
     QList<QUrl> accepted;
-    if (!data || !data->hasUrls())
+    if (!mime || !mime->hasUrls())
         return accepted;
     QSet<QString> seen;
-    for (const QUrl& url : data->urls()) {
+    for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo file(url.toLocalFile());

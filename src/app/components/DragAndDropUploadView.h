@@ -31,8 +31,8 @@ public:
                           FilePanels& panels, QWidget* parent = nullptr);
 
     bool isDragging() const { return m_isDragging; }
-    // The files of `data` that the zone takes, in order, each once.
-    QList<QUrl> acceptedUrls(const QMimeData* data) const;
+    // The files of `mime` that the zone takes, in order, each once.
+    QList<QUrl> acceptedUrls(const QMimeData* mime) const;
     // Opens the file panel for the accepted kinds.
     void openFilePicker();
 

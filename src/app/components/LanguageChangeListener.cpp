@@ -10,11 +10,6 @@
 
 namespace muralis {
 
-LanguageChangeListener::LanguageChangeListener(Factory factory, QWidget* parent)
-    : LanguageChangeListener(std::move(factory), NotificationCenter::defaultCenter(), parent)
-{
-}
-
 LanguageChangeListener::LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent)
     : QWidget(parent), m_factory(std::move(factory)), m_refreshId(QUuid::createUuid())
 {

@@ -19,7 +19,6 @@ public:
     using Factory = std::function<QWidget*()>;
     static constexpr int kFadeDurationMs = 300;
 
-    explicit LanguageChangeListener(Factory factory, QWidget* parent = nullptr);
     LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }

@@ -8,8 +8,6 @@
 
 namespace muralis {
 
-VideoPlayerView::VideoPlayerView(QWidget* parent) : VideoPlayerView(Scheduler::shared(), parent) {}
-
 VideoPlayerView::VideoPlayerView(Scheduler& scheduler, QWidget* parent) : QWidget(parent), m_scheduler(scheduler)
 {
     setAttribute(Qt::WA_NoSystemBackground);

@@ -25,7 +25,6 @@ class Scheduler;
 class VideoPlayerView final : public QWidget {
     Q_OBJECT
 public:
-    explicit VideoPlayerView(QWidget* parent = nullptr);
     VideoPlayerView(Scheduler& scheduler, QWidget* parent);
     ~VideoPlayerView() override;
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "catalog/LocalWallpaperItem.h"
 #include "screens/library/DeleteConfirmationOverlay.h"
-#include "screens/library/LocalWallpaperItem.h"
 
 namespace muralis {
 

@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "screens/library/FileErrorButton.h"
 #include "screens/library/LibraryActions.h"
+#include "screens/library/LibraryServices.h"
 #include "screens/library/LibraryThumbnails.h"
 
 #include <QDebug>
@@ -261,7 +262,7 @@ void DownloadedItemPreviewView::deleteFile()
 
 void DownloadedItemPreviewView::redownload()
 {
-    LibraryActions::redownload(m_services, m_item);
+    LibraryActions::redownload(LibraryServices::from(m_services), m_item);
     close();
 }
 

@@ -2,16 +2,11 @@
 
 #include "catalog/DownloadedItem.h"
 #include "screens/library/LibraryCard.h"
-
-#include <QImage>
+#include "screens/library/LibraryServices.h"
 
 #include <functional>
 
 namespace muralis {
-
-class ActivitySpinner;
-class AppServices;
-class LibraryCircleButton;
 
 // One card of the downloads grid: the item's picture (its thumbnail file, its
 // media file or a frame of its video, else its picture from the catalogue through
@@ -25,10 +20,8 @@ public:
     enum class PictureSource { none, thumbnailFile, mediaFile, videoFrame, remote };
 
     static constexpr int BarPadding = 8;
-    static constexpr int MarkerPadding = 16;
-    static constexpr qreal SpinnerScale = 0.8;
 
-    DownloadedItemView(AppServices& services, const DownloadedItem& item, std::function<void()> onTap,
+    DownloadedItemView(const LibraryServices& services, const DownloadedItem& item, std::function<void()> onTap,
                        std::function<void()> onDelete, QWidget* parent = nullptr);
 
     const DownloadedItem& item() const { return m_item; }
@@ -39,16 +32,10 @@ public:
     void reload();
 
     bool hasVideoError() const { return m_hasVideoError; }
-    bool hasThumbnail() const { return !m_thumbnailImage.isNull(); }
-    QImage thumbnailImage() const { return m_thumbnailImage; }
     PictureSource pictureSource() const { return m_source; }
-    // True from the start of the picture's reading until nothing more will come.
-    bool isLoadingThumbnail() const { return m_loading; }
     // The info bar's two lines as shown under the pointer.
     QString infoTitle() const;
     QString infoSubtitle() const;
-    LibraryCircleButton* actionButton() const { return m_actionButton; }
-    bool isActionButtonShown() const;
     bool isSettingWallpaper() const { return m_settingWallpaper; }
 
     // The info bar's actions.
@@ -57,14 +44,11 @@ public:
 
     // Starts reading the picture (at most one reading at a time).
     void loadThumbnail();
-    void appearOnScreen() override;
 
 protected:
     void paintFace(QPainter& painter, const QRectF& card) override;
-    void layoutOnCard() override;
-    void handleTap() override;
-    void hoverChanged(bool hovered) override;
-    void showEvent(QShowEvent* event) override;
+    void thumbnailWanted() override;
+    std::optional<InfoPanel> infoPanel() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -72,29 +56,18 @@ private:
     // this one is now, so that drawing it would blur it.
     bool localPictureTooSmall() const;
     void fetchRemotePicture(quint64 generation);
-    void finishLoading();
-    void markVideoError();
-    void updateChildren();
-    QRectF barRect(const QRectF& card) const;
+    void setVideoError(bool error);
     void paintPlaceholder(QPainter& painter, const QRectF& card);
-    void paintInfoBar(QPainter& painter, const QRectF& card);
 
-    AppServices& m_services;
+    LibraryServices m_services;
     DownloadedItem m_item;
-    std::function<void()> m_onTap;
-    std::function<void()> m_onDelete;
 
-    QImage m_thumbnailImage;
     PictureSource m_source = PictureSource::none;
     bool m_hasVideoError = false;
-    bool m_loading = false;
     bool m_loaded = false;           // a reading ran (or runs) for the current record
-    bool m_wantsThumbnail = false;   // the card was on screen
     bool m_settingWallpaper = false;
     quint64 m_generation = 0;        // a reload makes earlier readings stale
     QSize m_readSize;                // the card's device pixels the last local reading covered
-    ActivitySpinner* m_spinner = nullptr;
-    LibraryCircleButton* m_actionButton = nullptr;
 };
 
 } // namespace muralis

@@ -1,20 +1,15 @@
 #include "screens/library/FavoriteItemView.h"
 
-#include "app/AppServices.h"
-#include "app/components/ActivitySpinner.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
-#include "screens/library/LibraryText.h"
 #include "screens/library/LibraryThumbnails.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QShowEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -25,22 +20,23 @@ namespace muralis {
 namespace {
 
 constexpr qreal kCaptionSize = 11;
-constexpr qreal kCaption2Size = 10;
 constexpr qreal kTitle2Size = 17;
 
 LibraryCard::Look favoriteLook()
 {
-    LibraryCard::Look look;
-    look.hoverScale = FavoriteItemView::HoverScale;
-    look.restingShadowOpacity = 0.1;
-    look.hoveredShadowOpacity = 0.2;
-    look.restingShadowRadius = 5;
-    look.hoveredShadowRadius = 10;
-    look.restingShadowOffsetY = 2;
-    look.hoveredShadowOffsetY = 5;
-    look.easeDurationMs = FavoriteItemView::HoverDurationMs;
-    look.hasDeleteButton = false;
-    return look;
+    // Grows less, on an ease instead of the spring, and has no delete button.
+    return {.hoverScale = FavoriteItemView::HoverScale,
+            .restingShadowOpacity = 0.1,
+            .hoveredShadowOpacity = 0.2,
+            .restingShadowRadius = 5,
+            .hoveredShadowRadius = 10,
+            .restingShadowOffsetY = 2,
+            .hoveredShadowOffsetY = 5,
+            .easeDurationMs = FavoriteItemView::HoverDurationMs,
+            .hasDeleteButton = false,
+            .panelFadesOut = true,
+            .spinnerColor = LibraryCard::white(0.8),
+            .spinnerScale = FavoriteItemView::SpinnerScale};
 }
 
 // An address the card asks for at all: a whole URL with a scheme and a host.
@@ -54,18 +50,14 @@ bool isUsableAddress(const QString& text)
 
 } // namespace
 
-FavoriteItemView::FavoriteItemView(AppServices& services, const FavoriteItem& favoriteItem, std::function<void()> onTap,
-                                   QWidget* parent)
-    : LibraryCard(favoriteLook(), {}, parent)
+FavoriteItemView::FavoriteItemView(const LibraryServices& services, const FavoriteItem& favoriteItem,
+                                   std::function<void()> onTap, QWidget* parent)
+    : LibraryCard(favoriteLook(), std::move(onTap), {}, parent)
     , m_services(services)
     , m_favoriteItem(favoriteItem)
-    , m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("favoriteCard_") + favoriteItem.id);
-    m_spinner = new ActivitySpinner(this);
-    m_spinner->setColor(white(0.8));
-    m_spinner->setScale(SpinnerScale);
-    layoutOnCard();
+    updateChildren();
 }
 
 void FavoriteItemView::setFavoriteItem(const FavoriteItem& favoriteItem)
@@ -76,19 +68,13 @@ void FavoriteItemView::setFavoriteItem(const FavoriteItem& favoriteItem)
     if (!samePicture) {
         ++m_generation;
         m_source = QImage();
-        m_thumbnailImage = QImage();
-        m_thumbnailLoading = false;
         m_thumbnailFailed = false;
-        m_spinner->show();
-        if (m_wantsThumbnail)
+        setThumbnailLoading(false);
+        setThumbnail(QImage());
+        if (wantsThumbnail())
             loadThumbnail();
     }
     update();
-}
-
-bool FavoriteItemView::isSpinnerShown() const
-{
-    return m_spinner->isVisibleTo(this);
 }
 
 QRectF FavoriteItemView::videoMarkRect(const QRectF& card)
@@ -103,33 +89,20 @@ QRectF FavoriteItemView::favoriteMarkRect(const QRectF& card)
                   FavoriteMarkDiameter);
 }
 
-void FavoriteItemView::showEvent(QShowEvent* event)
-{
-    LibraryCard::showEvent(event);
-    if (!event->spontaneous() && loadsWhenShown())
-        loadThumbnail();
-}
-
-void FavoriteItemView::appearOnScreen()
-{
-    loadThumbnail();
-}
-
 void FavoriteItemView::loadThumbnail()
 {
     // Once asked for, a card keeps its answer: a failed address is not asked
     // again while the card lives (the page asks afresh on the next visit).
-    m_wantsThumbnail = true;
-    if (m_thumbnailLoading || !m_source.isNull() || m_thumbnailFailed)
+    if (isThumbnailLoading() || !m_source.isNull() || m_thumbnailFailed)
         return;
     if (!isUsableAddress(m_favoriteItem.thumbnailUrl))
         return;   // the spinner stays
-    m_thumbnailLoading = true;
+    setThumbnailLoading(true);
     const int generation = m_generation;
-    m_services.cache().loadThumbnail(m_favoriteItem.wallpaperItem(), this, [this, generation](QImage image) {
+    m_services.cache.loadThumbnail(m_favoriteItem.wallpaperItem(), this, [this, generation](QImage image) {
         if (generation != m_generation)
             return;
-        m_thumbnailLoading = false;
+        setThumbnailLoading(false);
         if (image.isNull()) {
             m_thumbnailFailed = true;
             return;
@@ -143,45 +116,27 @@ void FavoriteItemView::showThumbnail(const QImage& source)
 {
     const QSize size = thumbnailPixelSize();
     const int generation = m_generation;
-    m_services.scheduler().runInBackground(
+    m_services.scheduler.runInBackground(
         this, [source, size] { return Painting::coverImage(source, size); },
         [this, generation, size](QImage image) {
             if (generation != m_generation || size != thumbnailPixelSize())
                 return;   // a newer record or size is on its way
-            m_thumbnailImage = image;
-            m_spinner->setVisible(m_thumbnailImage.isNull());
-            update();
+            setThumbnail(image);
         });
 }
 
 void FavoriteItemView::resizeEvent(QResizeEvent* event)
 {
     LibraryCard::resizeEvent(event);
-    if (!m_source.isNull() && m_thumbnailImage.size() != thumbnailPixelSize())
+    if (!m_source.isNull() && thumbnail().size() != thumbnailPixelSize())
         showThumbnail(m_source);
-}
-
-void FavoriteItemView::layoutOnCard()
-{
-    if (!m_spinner)
-        return;
-    const QRectF card = cardRect();
-    const QSize spinner = m_spinner->sizeHint();
-    m_spinner->setGeometry(
-        shownChildRect(card.center() - QPointF(spinner.width() / 2.0, spinner.height() / 2.0), spinner));
-}
-
-void FavoriteItemView::handleTap()
-{
-    if (m_onTap)
-        m_onTap();
 }
 
 void FavoriteItemView::paintFace(QPainter& painter, const QRectF& card)
 {
     painter.fillRect(card, black(0.8));
-    if (!m_thumbnailImage.isNull())
-        paintFilled(painter, card, m_thumbnailImage);
+    if (hasThumbnail())
+        paintFilled(painter, card, thumbnail());
     else
         painter.fillRect(card, Palette::withOpacity(Palette::gray(), 0.3));
 
@@ -198,46 +153,17 @@ void FavoriteItemView::paintFace(QPainter& painter, const QRectF& card)
     painter.drawEllipse(heart);
     SymbolIcon::paint(painter, heart, QStringLiteral("heart.fill"), kCaptionSize, Palette::red());
     painter.restore();
-
-    if (hover() > 0.01)
-        paintHoverPanel(painter, card);
 }
 
-QRectF FavoriteItemView::panelRect(const QRectF& card) const
+std::optional<LibraryCard::InfoPanel> FavoriteItemView::infoPanel() const
 {
-    const QFont altFont = Palette::font(kCaptionSize, QFont::Medium);
-    const QFont sizeFont = Palette::font(kCaption2Size);
-    const qreal textWidth = card.width() - 2 * PanelPadding;
-    const qreal textHeight = LibraryText::height(m_favoriteItem.alt, altFont, textWidth, AltLines) + PanelTextSpacing
-        + QFontMetricsF(sizeFont).height();
-    const qreal height = textHeight + 2 * PanelPadding;
-    return QRectF(card.left(), card.bottom() - height, card.width(), height);
-}
-
-void FavoriteItemView::paintHoverPanel(QPainter& painter, const QRectF& card)
-{
-    painter.save();
-    painter.setOpacity(std::clamp(hover(), 0.0, 1.0));
-    const QRectF panel = panelRect(card);
-    QLinearGradient fade(panel.topLeft(), panel.bottomLeft());
-    fade.setColorAt(0.0, black(0.0));
-    fade.setColorAt(1.0, black(0.7));
-    painter.fillRect(panel, fade);
-
-    const QRectF row = panel.adjusted(PanelPadding, PanelPadding, -PanelPadding, -PanelPadding);
-    const QFont altFont = Palette::font(kCaptionSize, QFont::Medium);
-    const QFont sizeFont = Palette::font(kCaption2Size);
-    const qreal altHeight = LibraryText::height(m_favoriteItem.alt, altFont, row.width(), AltLines);
-    painter.setPen(Qt::white);
-    LibraryText::draw(painter, QRectF(row.left(), row.top(), row.width(), altHeight), m_favoriteItem.alt, altFont,
-                      AltLines);
-    painter.setFont(sizeFont);
-    painter.setPen(white(0.8));
-    painter.drawText(QRectF(row.left(), row.top() + altHeight + PanelTextSpacing, row.width(),
-                            QFontMetricsF(sizeFont).height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     LibraryActions::sizeText(m_favoriteItem.width, m_favoriteItem.height));
-    painter.restore();
+    InfoPanel panel;
+    panel.title = m_favoriteItem.alt;
+    panel.subtitle = LibraryActions::sizeText(m_favoriteItem.width, m_favoriteItem.height);
+    panel.subtitleColor = white(0.8);
+    panel.padding = PanelPadding;
+    panel.fadeOpacity = 0.7;
+    return panel;
 }
 
 } // namespace muralis

@@ -2,15 +2,13 @@
 
 #include "catalog/FavoriteItem.h"
 #include "screens/library/LibraryCard.h"
+#include "screens/library/LibraryServices.h"
 
 #include <QImage>
 
 #include <functional>
 
 namespace muralis {
-
-class ActivitySpinner;
-class AppServices;
 
 // One card of the favourites grid: the favourite's thumbnail (a grey card with a
 // spinner until it is in), a heart in the top leading corner, a play mark in the
@@ -28,18 +26,13 @@ public:
     static constexpr qreal FavoriteMarkDiameter = 20;
     static constexpr qreal FavoriteMarkPadding = 8;
     static constexpr qreal PanelPadding = 8;
-    static constexpr qreal PanelTextSpacing = 4;
-    static constexpr int AltLines = 2;
 
-    FavoriteItemView(AppServices& services, const FavoriteItem& favoriteItem, std::function<void()> onTap,
+    FavoriteItemView(const LibraryServices& services, const FavoriteItem& favoriteItem, std::function<void()> onTap,
                      QWidget* parent = nullptr);
 
     const FavoriteItem& favoriteItem() const { return m_favoriteItem; }
     // A newer record of the same favourite.
     void setFavoriteItem(const FavoriteItem& favoriteItem);
-    bool hasThumbnail() const { return !m_thumbnailImage.isNull(); }
-    bool isThumbnailLoading() const { return m_thumbnailLoading; }
-    bool isSpinnerShown() const;
 
     // Where the two marks sit on a resting card.
     static QRectF videoMarkRect(const QRectF& card);
@@ -47,31 +40,24 @@ public:
 
     // Asks the media cache for the thumbnail, unless it is here or on its way.
     void loadThumbnail();
-    void appearOnScreen() override;
 
 protected:
     void paintFace(QPainter& painter, const QRectF& card) override;
-    void layoutOnCard() override;
-    void handleTap() override;
-    void showEvent(QShowEvent* event) override;
+    void thumbnailWanted() override { loadThumbnail(); }
+    // The spinner turns until a picture is in, also when none will come.
+    bool showsSpinner() const override { return !hasThumbnail(); }
+    std::optional<InfoPanel> infoPanel() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Scales the picture for the card's size off the GUI thread, then shows it.
     void showThumbnail(const QImage& source);
-    void paintHoverPanel(QPainter& painter, const QRectF& card);
-    QRectF panelRect(const QRectF& card) const;
 
-    AppServices& m_services;
+    LibraryServices m_services;
     FavoriteItem m_favoriteItem;
-    std::function<void()> m_onTap;
-    QImage m_source;           // the cache's picture, as it came
-    QImage m_thumbnailImage;   // the same, cropped and scaled for the card
-    bool m_thumbnailLoading = false;
+    QImage m_source;           // the cache's picture, as it came; the thumbnail is it cropped and scaled
     bool m_thumbnailFailed = false;   // nothing came: not asked again for this record
-    bool m_wantsThumbnail = false;    // the card has been on screen
     int m_generation = 0;      // a newer record or size wins over a late answer
-    ActivitySpinner* m_spinner = nullptr;
 };
 
 } // namespace muralis

@@ -1,12 +1,12 @@
 #include "screens/library/LibraryActions.h"
 
-#include "app/AppServices.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "catalog/DataManager.h"
 #include "core/NotificationNames.h"
 #include "engine/WallpaperManager.h"
 #include "platform/NotificationCenter.h"
+#include "screens/library/LibraryServices.h"
 
 #include <QDebug>
 
@@ -14,17 +14,17 @@
 
 namespace muralis::LibraryActions {
 
-void setAsWallpaper(AppServices& services, const QString& path, QObject* context,
+void setAsWallpaper(const LibraryServices& services, const QString& path, QObject* context,
                     std::function<void(bool success)> finished)
 {
-    GlobalNotificationManager* notices = &services.notices();
-    LocalizationManager* localization = &services.localization();
+    GlobalNotificationManager* notices = &services.notices;
+    LocalizationManager* localization = &services.localization;
     notices->showSettingWallpaper(localization->localizedString(QStringLiteral("setting_wallpaper_please_wait")));
     const bool guarded = context != nullptr;
     QPointer<QObject> guard(context);
     QPointer<GlobalNotificationManager> shownBy(notices);
     // The engine answers once, on the main thread, in a later turn.
-    services.wallpapers().setLocalFileAsWallpaper(
+    services.wallpapers.setLocalFileAsWallpaper(
         path, [=, finished = std::move(finished)](const WallpaperManager::Result& result) {
             if (shownBy) {
                 shownBy->hideSettingWallpaper();
@@ -47,9 +47,9 @@ void setAsWallpaper(AppServices& services, const QString& path, QObject* context
         });
 }
 
-void redownload(AppServices& services, const DownloadedItem& record)
+void redownload(const LibraryServices& services, const DownloadedItem& record)
 {
-    DataManager* library = &services.library();
+    DataManager* library = &services.library;
     const WallpaperItem item = record.wallpaperItem();
     const QString downloadId = DataManager::downloadIdFor(item, record.resolution);
     qInfo().noquote() << QStringLiteral("[DownloadsView] 开始重新下载壁纸: ") + record.originalId;
@@ -73,11 +73,11 @@ void redownload(AppServices& services, const DownloadedItem& record)
         return;
     }
 
-    GlobalNotificationManager* notices = &services.notices();
-    NotificationCenter* center = &services.center();
+    GlobalNotificationManager* notices = &services.notices;
+    NotificationCenter* center = &services.center;
     const QString noticeId = record.originalId;
     const QString noticeKey = QStringLiteral("download_") + noticeId;
-    const QString message = services.localization().localizedString(QStringLiteral("redownloading_wallpaper"));
+    const QString message = services.localization.localizedString(QStringLiteral("redownloading_wallpaper"));
     notices->showDownloading(noticeKey, message, 0.0);
     // The observers live with the store, not with the card or sheet that asked.
     auto tokens = std::make_shared<QList<NotificationCenter::Token>>();

@@ -7,8 +7,8 @@
 
 namespace muralis {
 
-class AppServices;
 struct DownloadedItem;
+struct LibraryServices;
 
 // What the library pages' cards and sheets share when they act on a file.
 namespace LibraryActions {
@@ -19,7 +19,7 @@ namespace LibraryActions {
 // "wallpaper_set_failed") as an error notice. A request that a newer one replaced
 // reports nothing. `finished` runs on the main thread after the notices, unless
 // `context` is gone by then.
-void setAsWallpaper(AppServices& services, const QString& path, QObject* context = nullptr,
+void setAsWallpaper(const LibraryServices& services, const QString& path, QObject* context = nullptr,
                     std::function<void(bool success)> finished = {});
 
 // "Download again" of a downloaded item, at the record's resolution: the library
@@ -27,7 +27,7 @@ void setAsWallpaper(AppServices& services, const QString& path, QObject* context
 // notice "redownloading_wallpaper" under "download_" + the item's id follows the
 // download's progress and goes when the download ends, however it ends. Nothing
 // happens while that download already runs.
-void redownload(AppServices& services, const DownloadedItem& record);
+void redownload(const LibraryServices& services, const DownloadedItem& record);
 
 // A picture's size as the cards show it: "1920×1080".
 QString sizeText(qint64 width, qint64 height);

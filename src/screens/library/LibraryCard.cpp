@@ -1,14 +1,18 @@
 #include "screens/library/LibraryCard.h"
 
+#include "app/components/ActivitySpinner.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
-#include "screens/library/LibraryCircleButton.h"
+#include "screens/library/LibraryText.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace muralis {
@@ -16,25 +20,110 @@ namespace muralis {
 namespace {
 constexpr qreal kMarkerDiameter = 64;
 constexpr qreal kMarkerSymbolSize = 48;
-} // namespace
+constexpr qreal kPanelTitleSize = 11;
+constexpr qreal kPanelSubtitleSize = 10;
 
-LibraryCard::LibraryCard(std::function<void()> onDelete, QWidget* parent)
-    : LibraryCard(Look{}, std::move(onDelete), parent)
+QFont panelTitleFont()
 {
+    return Palette::font(kPanelTitleSize, QFont::Medium);
 }
 
-LibraryCard::LibraryCard(const Look& look, std::function<void()> onDelete, QWidget* parent)
+QFont panelSubtitleFont()
+{
+    return Palette::font(kPanelSubtitleSize);
+}
+} // namespace
+
+LibraryCard::LibraryCard(const Look& look, std::function<void()> onTap, std::function<void()> onDelete,
+                         QWidget* parent)
     : QWidget(parent)
     , m_look(look)
+    , m_onTap(std::move(onTap))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_spinner = new ActivitySpinner(this);
+    if (look.spinnerColor.isValid())
+        m_spinner->setColor(look.spinnerColor);
+    m_spinner->setScale(look.spinnerScale);
+    m_spinner->hide();
     if (look.hasDeleteButton) {
         m_deleteButton = new LibraryCircleButton(LibraryCircleButton::deleteLook(), std::move(onDelete), this);
         m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
     }
     setCardWidth(m_cardSize.width());
+}
+
+void LibraryCard::addActionButton(const LibraryCircleButton::Look& look, std::function<void()> action)
+{
+    m_actionButton = new LibraryCircleButton(look, std::move(action), this);
+    m_actionButton->setObjectName(QStringLiteral("cardActionButton"));
+    m_actionButton->hide();
+    if (m_deleteButton)
+        m_deleteButton->raise();
+    layoutChildren();
+}
+
+bool LibraryCard::isActionButtonShown() const
+{
+    return m_actionButton && !m_actionButton->isHidden();
+}
+
+bool LibraryCard::isSpinnerShown() const
+{
+    return m_spinner->isVisibleTo(this);
+}
+
+void LibraryCard::setThumbnail(const QImage& image)
+{
+    m_thumbnail = image;
+    updateChildren();
+    update();
+}
+
+void LibraryCard::setThumbnailLoading(bool loading)
+{
+    m_thumbnailLoading = loading;
+    updateChildren();
+}
+
+void LibraryCard::appearOnScreen()
+{
+    m_wantsThumbnail = true;
+    thumbnailWanted();
+}
+
+void LibraryCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // A card on its own reads its picture when shown; one in a grid when it comes
+    // into view, and again when shown after that.
+    if (m_loadsWhenShown)
+        m_wantsThumbnail = true;
+    if (m_wantsThumbnail)
+        thumbnailWanted();
+}
+
+void LibraryCard::handleTap()
+{
+    if (m_onTap)
+        m_onTap();
+}
+
+void LibraryCard::updateChildren()
+{
+    m_spinner->setVisible(showsSpinner());
+    if (m_actionButton)
+        m_actionButton->setVisible(m_isHovered && offersAction());
+    layoutChildren();
+}
+
+QPointF LibraryCard::restingSpinnerTopLeft(const QRectF& card, const QSize& spinner) const
+{
+    return card.center() - QPointF(spinner.width() / 2.0, spinner.height() / 2.0);
 }
 
 void LibraryCard::setCardWidth(qreal width)
@@ -87,8 +176,7 @@ void LibraryCard::setHovered(bool hovered)
         layoutChildren();
         update();
     });
-    hoverChanged(hovered);
-    layoutChildren();
+    updateChildren();
     update();
     emit hoveredChanged(hovered);
 }
@@ -153,7 +241,60 @@ void LibraryCard::layoutChildren()
         m_deleteButton->setGeometry(
             shownChildRect(QPointF(card.right() - DeleteInset - button.width(), card.top() + DeleteInset), button));
     }
+    const QSize spinner = m_spinner->sizeHint();
+    m_spinner->setGeometry(shownChildRect(restingSpinnerTopLeft(card, spinner), spinner));
+    if (m_actionButton) {
+        if (const std::optional<InfoPanel> info = infoPanel()) {
+            const QRectF panel = infoPanelRect(card, *info);
+            const QSize button = m_actionButton->sizeHint();
+            m_actionButton->setGeometry(shownChildRect(
+                QPointF(panel.right() - info->padding - button.width(), panel.center().y() - button.height() / 2.0),
+                button));
+        }
+    }
     layoutOnCard();
+}
+
+qreal LibraryCard::panelTextWidth(const QRectF& panel, const InfoPanel& info) const
+{
+    const qreal button = m_actionButton ? m_actionButton->sizeHint().width() + PanelButtonSpacing : 0;
+    return panel.width() - 2 * info.padding - button;
+}
+
+QRectF LibraryCard::infoPanelRect(const QRectF& card, const InfoPanel& panel) const
+{
+    const qreal textWidth = panelTextWidth(card, panel);
+    const qreal text = LibraryText::height(panel.title, panelTitleFont(), textWidth, panel.titleLines)
+        + PanelTextSpacing + QFontMetricsF(panelSubtitleFont()).height();
+    const qreal row = std::max<qreal>(text, m_actionButton ? m_actionButton->sizeHint().height() : 0);
+    const qreal height = row + 2 * panel.padding;
+    return QRectF(card.left(), card.bottom() - height, card.width(), height);
+}
+
+void LibraryCard::paintInfoPanel(QPainter& painter, const QRectF& card, const InfoPanel& info)
+{
+    painter.save();
+    painter.setOpacity(std::clamp(m_hover, 0.0, 1.0));
+    const QRectF panel = infoPanelRect(card, info);
+    // Dark under the white text, so that it reads on any picture.
+    QLinearGradient fade(panel.topLeft(), panel.bottomLeft());
+    fade.setColorAt(0.0, black(0.0));
+    fade.setColorAt(1.0, black(info.fadeOpacity));
+    painter.fillRect(panel, fade);
+
+    const QRectF row = panel.adjusted(info.padding, info.padding, -info.padding, -info.padding);
+    const qreal textWidth = panelTextWidth(panel, info);
+    const QFont titleFont = panelTitleFont();
+    const QFont subtitleFont = panelSubtitleFont();
+    const qreal titleHeight = LibraryText::height(info.title, titleFont, textWidth, info.titleLines);
+    const qreal subtitleHeight = QFontMetricsF(subtitleFont).height();
+    const qreal top = row.center().y() - (titleHeight + PanelTextSpacing + subtitleHeight) / 2.0;
+    painter.setPen(info.titleColor);
+    LibraryText::draw(painter, QRectF(row.left(), top, textWidth, titleHeight), info.title, titleFont, info.titleLines);
+    painter.setPen(info.subtitleColor);
+    LibraryText::draw(painter, QRectF(row.left(), top + titleHeight + PanelTextSpacing, textWidth, subtitleHeight),
+                      info.subtitle, subtitleFont, 1);
+    painter.restore();
 }
 
 void LibraryCard::paintEvent(QPaintEvent*)
@@ -176,6 +317,9 @@ void LibraryCard::paintEvent(QPaintEvent*)
     painter.translate(-card.center());
     painter.setClipPath(Painting::roundedRect(card, CornerRadius));
     paintFace(painter, card);
+    const bool panelShown = m_hover > 0.01 && (m_isHovered || m_look.panelFadesOut);
+    if (const std::optional<InfoPanel> info = infoPanel(); info && panelShown)
+        paintInfoPanel(painter, card, *info);
 }
 
 QSize LibraryCard::thumbnailPixelSize() const

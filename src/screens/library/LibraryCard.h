@@ -1,6 +1,9 @@
 #pragma once
 
+#include "screens/library/LibraryCircleButton.h"
+
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,15 +14,19 @@ class QVariantAnimation;
 
 namespace muralis {
 
-class LibraryCircleButton;
+class ActivitySpinner;
 
 // What the library cards share: a 16:9 card with rounded corners that grows and
 // casts a deeper shadow while the pointer is over it, a delete button in its top
 // trailing corner, and a click on the card itself. The widget is the card plus a
 // margin on every side, where the card grows and its shadow falls; the grid lets
 // these margins of neighbouring cards overlap the gaps between them, so the
-// pointer over a card always reaches that card. Each kind of card paints its face
-// and places what else sits on it.
+// pointer over a card always reaches that card.
+// The picture part: the card's thumbnail filled into it, read once the card is
+// on screen, with a spinner while it is read. The action part: under the pointer,
+// an info panel at the card's foot (a title over a subtitle on a dark fade) with
+// a round action button at its end. Each kind of card reads its picture, words
+// its panel, paints the rest of its face and places what else sits on it.
 class LibraryCard : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +52,26 @@ public:
         // Ease-in-out over this many milliseconds; none: the spring above.
         std::optional<int> easeDurationMs;
         bool hasDeleteButton = true;
+        // The info panel fades out with the hover; else it goes as soon as the pointer leaves.
+        bool panelFadesOut = false;
+        QColor spinnerColor;   // invalid: the spinner's own
+        qreal spinnerScale = 0.8;
     };
+
+    // What the info panel says: a title of up to `titleLines` lines over a
+    // one-line subtitle, `padding` inside the panel, on a fade from clear to black
+    // at `fadeOpacity`.
+    struct InfoPanel {
+        QString title;
+        int titleLines = 2;
+        QColor titleColor = Qt::white;
+        QString subtitle;
+        QColor subtitleColor = Qt::white;
+        qreal padding = 8;
+        double fadeOpacity = 0.6;
+    };
+    static constexpr qreal PanelTextSpacing = 4;
+    static constexpr qreal PanelButtonSpacing = 8;
 
     // Sets the card's width (its height follows at 16:9).
     void setCardWidth(qreal width);
@@ -61,12 +87,25 @@ public:
     void setHovered(bool hovered);
     // Null for a card without one.
     LibraryCircleButton* deleteButton() const { return m_deleteButton; }
+    // The info panel's button; null for a card without one.
+    LibraryCircleButton* actionButton() const { return m_actionButton; }
+    bool isActionButtonShown() const;
     const Look& look() const { return m_look; }
     // The card was clicked outside its buttons.
     void tap() { handleTap(); }
 
+    // Black and white at `opacity` (0 .. 1), as the cards paint them.
+    static QColor black(double opacity);
+    static QColor white(double opacity);
+
+    bool hasThumbnail() const { return !m_thumbnail.isNull(); }
+    QImage thumbnailImage() const { return m_thumbnail; }
+    // True while the picture is being read.
+    bool isThumbnailLoading() const { return m_thumbnailLoading; }
+    bool isSpinnerShown() const;
+
     // The card came into the visible part of its grid: time to read its picture.
-    virtual void appearOnScreen() {}
+    virtual void appearOnScreen();
     // Whether the card reads its picture as soon as it is shown (a card on its
     // own), or waits for appearOnScreen() (a card in a grid, most of them out of view).
     bool loadsWhenShown() const { return m_loadsWhenShown; }
@@ -76,18 +115,42 @@ signals:
     void hoveredChanged(bool hovered);
 
 protected:
-    // `onDelete` runs when the delete button is clicked.
-    LibraryCard(std::function<void()> onDelete, QWidget* parent);
-    // A card of its own look (with a delete button only when the look says so).
-    LibraryCard(const Look& look, std::function<void()> onDelete, QWidget* parent);
+    // A card of `look` (with a delete button only when the look says so): `onTap`
+    // runs on a click on the card, `onDelete` on one on the delete button.
+    LibraryCard(const Look& look, std::function<void()> onTap, std::function<void()> onDelete, QWidget* parent);
+
+    // Adds the info panel's button, which runs `action`.
+    void addActionButton(const LibraryCircleButton::Look& look, std::function<void()> action);
+
+    // The picture part.
+    const QImage& thumbnail() const { return m_thumbnail; }
+    void setThumbnail(const QImage& image);
+    void setThumbnailLoading(bool loading);
+    // The card has been on screen: its picture is wanted.
+    bool wantsThumbnail() const { return m_wantsThumbnail; }
+    // The picture is wanted: read it, unless it is here or on its way.
+    virtual void thumbnailWanted() {}
+    virtual bool showsSpinner() const { return m_thumbnail.isNull() && m_thumbnailLoading; }
+    // Where the spinner sits on the resting card: in its centre unless told.
+    virtual QPointF restingSpinnerTopLeft(const QRectF& card, const QSize& spinner) const;
+    ActivitySpinner* spinner() const { return m_spinner; }
+
+    // The action part: what the info panel says (none: the card has no panel), and
+    // whether the action button is offered under the pointer.
+    virtual std::optional<InfoPanel> infoPanel() const { return std::nullopt; }
+    virtual bool offersAction() const { return true; }
+    QRectF infoPanelRect(const QRectF& card, const InfoPanel& panel) const;
+    // Brings the spinner and the action button in line with the card's state.
+    void updateChildren();
 
     // Paints the face onto `card` (the resting rectangle, drawn grown and clipped to
-    // the rounded shape by the caller).
+    // the rounded shape by the caller); the info panel goes over it.
     virtual void paintFace(QPainter& painter, const QRectF& card) = 0;
-    // Places the widgets that sit on the card other than the delete button.
+    // Places the widgets that sit on the card other than the delete button, the
+    // spinner and the action button.
     virtual void layoutOnCard() {}
-    virtual void handleTap() = 0;
-    virtual void hoverChanged(bool /*hovered*/) {}
+    // Runs `onTap`.
+    virtual void handleTap();
 
     // 0 at rest .. 1 hovered, animated with the spring.
     double hover() const { return m_hover; }
@@ -99,9 +162,6 @@ protected:
     QSize thumbnailPixelSize() const;
 
     // Shared drawing of the cards.
-    // Black and white at `opacity` (0 .. 1).
-    static QColor black(double opacity);
-    static QColor white(double opacity);
     // The picture filled into the card: cropped to the card's proportion.
     static void paintFilled(QPainter& painter, const QRectF& card, const QImage& image);
     // A round mark in the card's centre: `symbol` at 48 on a 64 circle.
@@ -109,6 +169,7 @@ protected:
                             const QColor& circleColor);
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -119,8 +180,11 @@ protected:
 private:
     void followPointer(const QPointF& position);
     void layoutChildren();
+    qreal panelTextWidth(const QRectF& panel, const InfoPanel& info) const;
+    void paintInfoPanel(QPainter& painter, const QRectF& card, const InfoPanel& panel);
 
     Look m_look;
+    std::function<void()> m_onTap;
     QSizeF m_cardSize{320, 180};
     bool m_isHovered = false;
     bool m_pressed = false;
@@ -128,6 +192,11 @@ private:
     double m_hover = 0.0;
     QPointer<QVariantAnimation> m_hoverAnimation;
     LibraryCircleButton* m_deleteButton = nullptr;
+    LibraryCircleButton* m_actionButton = nullptr;
+    ActivitySpinner* m_spinner = nullptr;
+    QImage m_thumbnail;
+    bool m_thumbnailLoading = false;
+    bool m_wantsThumbnail = false;
 };
 
 } // namespace muralis

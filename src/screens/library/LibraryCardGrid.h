@@ -1,15 +1,11 @@
 #pragma once
 
-#include "app/components/ScrollViewStyling.h"
 #include "screens/library/LibraryCard.h"
+#include "screens/library/LibraryGridArea.h"
 #include "screens/library/LibraryGridView.h"
 
 #include <QHash>
 #include <QList>
-#include <QMetaObject>
-#include <QRect>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QString>
 
 #include <functional>
@@ -17,14 +13,12 @@
 
 namespace muralis {
 
-// The grid part of a library page: a clear scroll area holding a LibraryGridView,
-// and one card per record, kept by the record's key. When the records change,
-// a new record gets a card, a record that is gone loses its card, and the others
-// keep theirs (and their pictures); the grid shows the cards of the records asked
-// for, in their order. Whenever the view scrolls or the grid changes, the cards
-// in (or just beyond) the visible area are told they appear on screen.
+// The grid part of a library page with one card per record, kept by the record's
+// key. When the records change, a new record gets a card, a record that is gone
+// loses its card, and the others keep theirs (and their pictures); the grid shows
+// the cards of the records asked for, in their order.
 template <class Record, class Card>
-class LibraryCardGrid final {
+class LibraryCardGrid final : public LibraryGridArea {
 public:
     struct Hooks {
         // A record's identity: the card stays while a record of this key does.
@@ -34,35 +28,17 @@ public:
         // Hands a kept card its record's newer state; false when the card cannot
         // show that record, and a new card takes its place.
         std::function<bool(Card*, const Record&)> refresh;
-        // Whether the page shows the grid now (only then are cards told they appear).
-        std::function<bool()> showsGrid;
     };
 
-    // The scroll area is named `scrollName` and made a child of `parent`.
-    LibraryCardGrid(const QString& scrollName, QWidget* parent, Hooks hooks, int paddingY = LibraryGridView::PaddingY)
-        : m_hooks(std::move(hooks))
+    // The scroll area is named `scrollName` and made a child of `parent`;
+    // `showsGrid` says whether the page shows the grid now (only then are cards
+    // told they appear).
+    LibraryCardGrid(const QString& scrollName, QWidget* parent, Hooks hooks, std::function<bool()> showsGrid,
+                    int paddingY = LibraryGridView::PaddingY)
+        : LibraryGridArea(scrollName, parent, std::move(showsGrid), paddingY)
+        , m_hooks(std::move(hooks))
     {
-        m_scrollArea = makeClearScrollArea(scrollName, parent);
-        m_grid = new LibraryGridView;
-        m_grid->setPaddingY(paddingY);
-        setClearContent(m_scrollArea, m_grid);
-        const QScrollBar* bar = m_scrollArea->verticalScrollBar();
-        m_connections[0] = QObject::connect(bar, &QScrollBar::valueChanged, m_scrollArea, [this] { reveal(); });
-        m_connections[1] = QObject::connect(bar, &QScrollBar::rangeChanged, m_scrollArea, [this] { reveal(); });
     }
-
-    ~LibraryCardGrid()
-    {
-        // The scroll area outlives this object while its parent page is torn down.
-        for (const QMetaObject::Connection& connection : m_connections)
-            QObject::disconnect(connection);
-    }
-
-    LibraryCardGrid(const LibraryCardGrid&) = delete;
-    LibraryCardGrid& operator=(const LibraryCardGrid&) = delete;
-
-    QScrollArea* scrollArea() const { return m_scrollArea; }
-    LibraryGridView* gridView() const { return m_grid; }
 
     // Brings the cards in line with `records` (every record the page knows) and
     // shows those of `shown` in the grid. The first of several records with the
@@ -82,7 +58,7 @@ public:
             if (!card) {
                 card = m_hooks.make(record);
                 card->hide();
-                card->setParent(m_grid);
+                card->setParent(gridView());
                 card->setLoadsWhenShown(false);
             }
             kept.insert(key, card);
@@ -97,17 +73,8 @@ public:
             if (card && !shownCards.contains(card))
                 shownCards.append(card);
         }
-        m_grid->setCards(shownCards);
+        gridView()->setCards(shownCards);
         reveal();
-    }
-
-    // Tells the cards in view that they appear, while the page shows the grid.
-    void reveal()
-    {
-        if (!m_hooks.showsGrid())
-            return;
-        const QWidget* viewport = m_scrollArea->viewport();
-        m_grid->revealCards(QRect(QPoint(0, m_scrollArea->verticalScrollBar()->value()), viewport->size()));
     }
 
     // The card of the record with `key`, if any.
@@ -118,7 +85,7 @@ public:
     QList<Card*> shownCards() const
     {
         QList<Card*> cards;
-        for (LibraryCard* card : m_grid->cards())
+        for (LibraryCard* card : gridView()->cards())
             cards.append(static_cast<Card*>(card));
         return cards;
     }
@@ -131,10 +98,7 @@ private:
     }
 
     Hooks m_hooks;
-    QScrollArea* m_scrollArea = nullptr;
-    LibraryGridView* m_grid = nullptr;
     QHash<QString, Card*> m_cards;
-    QMetaObject::Connection m_connections[2];
 };
 
 } // namespace muralis

@@ -1,6 +1,5 @@
 #include "screens/library/LocalWallpaperItemView.h"
 
-#include "app/AppServices.h"
 #include "app/components/ActivitySpinner.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
@@ -9,15 +8,15 @@
 #include "platform/CloudFiles.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryActions.h"
-#include "screens/library/LibraryCircleButton.h"
-#include "screens/library/LibraryText.h"
 #include "screens/library/LibraryThumbnails.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace muralis {
@@ -29,19 +28,24 @@ constexpr qreal kCaption2Size = 10;
 constexpr qreal kPlaceholderSymbolSize = 24;
 constexpr qreal kCloudPlaceholderSymbolSize = 40;
 constexpr qreal kCloudSymbolSize = 32;
-constexpr qreal kSpinnerScale = 0.7;
 constexpr qreal kStackSpacing = 8;
 constexpr qreal kProgressWidth = 80;
 constexpr qreal kProgressHeight = 4;
 constexpr qreal kBadgePaddingX = 8;
 constexpr qreal kBadgePaddingY = 4;
 constexpr qreal kBadgeRadius = 6;
-constexpr int kNameLines = 2;
-constexpr qreal kPanelTextSpacing = 4;
 
 QColor gray(double opacity)
 {
     return Palette::withOpacity(Palette::gray(), opacity);
+}
+
+LibraryCard::Look localLook()
+{
+    LibraryCard::Look look;
+    look.spinnerColor = Palette::accent();
+    look.spinnerScale = 0.7;
+    return look;
 }
 
 } // namespace
@@ -86,31 +90,22 @@ QString LocalWallpaperItemView::unavailableMessage()
     return QStringLiteral("⚠️ ") + L(QStringLiteral("icloud_file_unavailable"));
 }
 
-LocalWallpaperItemView::LocalWallpaperItemView(AppServices& services, const LocalWallpaperItem& wallpaper,
+LocalWallpaperItemView::LocalWallpaperItemView(const LibraryServices& services, const LocalWallpaperItem& wallpaper,
                                                std::function<void()> onTap, std::function<void()> onDelete,
                                                std::function<void()> onSetAsWallpaper,
                                                std::function<void(const QString&)> onICloudStatusChange,
                                                QWidget* parent)
-    : LibraryCard([this] { if (m_onDelete) m_onDelete(); }, parent)
+    : LibraryCard(localLook(), std::move(onTap), std::move(onDelete), parent)
     , m_services(services)
     , m_wallpaper(wallpaper)
-    , m_onTap(std::move(onTap))
-    , m_onDelete(std::move(onDelete))
-    , m_onSetAsWallpaper(std::move(onSetAsWallpaper))
     , m_onICloudStatusChange(std::move(onICloudStatusChange))
 {
     setObjectName(QStringLiteral("localCard_") + wallpaper.name);
-    m_spinner = new ActivitySpinner(this);
-    m_spinner->setColor(Palette::accent());
-    m_spinner->setScale(kSpinnerScale);
-    m_spinner->hide();
-    m_setButton = new LibraryCircleButton(LibraryCircleButton::setAsWallpaperLook(), [this] {
-        if (m_onSetAsWallpaper)
-            m_onSetAsWallpaper();
-    }, this);
-    m_setButton->setObjectName(QStringLiteral("setAsWallpaperButton"));
-    m_setButton->hide();
-    deleteButton()->raise();
+    addActionButton(LibraryCircleButton::setAsWallpaperLook(), [set = std::move(onSetAsWallpaper)] {
+        if (set)
+            set();
+    });
+    actionButton()->setObjectName(QStringLiteral("setAsWallpaperButton"));
 }
 
 void LocalWallpaperItemView::setWallpaper(const LocalWallpaperItem& wallpaper)
@@ -120,34 +115,23 @@ void LocalWallpaperItemView::setWallpaper(const LocalWallpaperItem& wallpaper)
     const bool sameFile = wallpaper.imagePath == m_wallpaper.imagePath && wallpaper.isVideo == m_wallpaper.isVideo;
     m_wallpaper = wallpaper;
     if (!sameFile) {
-        m_thumbnailImage = QImage();
+        setThumbnail(QImage());
         reload();
     }
-    layoutOnCard();
+    updateChildren();
     update();
 }
 
 void LocalWallpaperItemView::reload()
 {
     ++m_generation;
-    m_thumbnailLoading = false;
     m_thumbnailFailed = false;
-    if (m_wantsThumbnail) {
+    setThumbnailLoading(false);
+    if (wantsThumbnail()) {
         setStatus(checkICloudStatus());
         loadThumbnail();
     }
-    updateChildren();
     update();
-}
-
-bool LocalWallpaperItemView::isSetButtonShown() const
-{
-    return !m_setButton->isHidden();
-}
-
-QWidget* LocalWallpaperItemView::setButton() const
-{
-    return m_setButton;
 }
 
 LocalWallpaperItemView::iCloudStatus LocalWallpaperItemView::checkICloudStatus() const
@@ -155,7 +139,7 @@ LocalWallpaperItemView::iCloudStatus LocalWallpaperItemView::checkICloudStatus()
     const QFileInfo file(m_wallpaper.imagePath);
     if (file.isFile() && file.isReadable())
         return iCloudStatus::available;
-    const std::optional<bool> cloudItem = m_services.cloudFiles().isCloudItem(m_wallpaper.imagePath);
+    const std::optional<bool> cloudItem = m_services.cloudFiles.isCloudItem(m_wallpaper.imagePath);
     if (!cloudItem)
         return iCloudStatus::unknown;
     return *cloudItem ? iCloudStatus::notDownloaded : iCloudStatus::unknown;
@@ -163,9 +147,13 @@ LocalWallpaperItemView::iCloudStatus LocalWallpaperItemView::checkICloudStatus()
 
 void LocalWallpaperItemView::showEvent(QShowEvent* event)
 {
+    // The file's state first: the picture is read only once the file is here.
+    if (!event->spontaneous()) {
+        setStatus(checkICloudStatus());
+        m_downloadProgress = 0;
+        startStatusTimer();
+    }
     LibraryCard::showEvent(event);
-    if (!event->spontaneous())
-        handleAppear();
 }
 
 void LocalWallpaperItemView::hideEvent(QHideEvent* event)
@@ -175,37 +163,24 @@ void LocalWallpaperItemView::hideEvent(QHideEvent* event)
         stopStatusTimer();
 }
 
-void LocalWallpaperItemView::handleAppear()
+void LocalWallpaperItemView::thumbnailWanted()
 {
-    setStatus(checkICloudStatus());
-    m_downloadProgress = 0;
-    startStatusTimer();
-    if (loadsWhenShown())
-        m_wantsThumbnail = true;
-    if (m_wantsThumbnail && m_thumbnailImage.isNull() && !m_thumbnailFailed)
-        loadThumbnail();
-}
-
-void LocalWallpaperItemView::appearOnScreen()
-{
-    m_wantsThumbnail = true;
-    if (m_thumbnailImage.isNull() && !m_thumbnailFailed)
+    if (!hasThumbnail() && !m_thumbnailFailed)
         loadThumbnail();
 }
 
 void LocalWallpaperItemView::loadThumbnail()
 {
-    if (m_thumbnailLoading || m_status != iCloudStatus::available)
+    if (isThumbnailLoading() || m_status != iCloudStatus::available)
         return;
-    m_thumbnailLoading = true;
     m_thumbnailFailed = false;
-    updateChildren();
+    setThumbnailLoading(true);
     const quint64 generation = m_generation;
     const QString path = m_wallpaper.imagePath;
     const bool video = m_wallpaper.isVideo;
     const QSize size = thumbnailPixelSize();
-    MediaProbe* probe = &m_services.mediaProbe();
-    m_services.scheduler().runInBackground(
+    MediaProbe* probe = &m_services.mediaProbe;
+    m_services.scheduler.runInBackground(
         this,
         [path, video, size, probe] {
             if (!video)
@@ -219,19 +194,16 @@ void LocalWallpaperItemView::loadThumbnail()
         [this, generation](QImage image) {
             if (generation != m_generation)
                 return;
-            m_thumbnailLoading = false;
             m_thumbnailFailed = image.isNull();
-            m_thumbnailImage = image;
-            updateChildren();
-            update();
+            setThumbnail(image);
+            setThumbnailLoading(false);
         });
 }
 
 void LocalWallpaperItemView::handleTap()
 {
     if (m_status == iCloudStatus::available) {
-        if (m_onTap)
-            m_onTap();
+        LibraryCard::handleTap();
         return;
     }
     handleICloudFile();
@@ -253,7 +225,7 @@ void LocalWallpaperItemView::handleICloudFile()
         tell(unavailableMessage());
         return;
     case iCloudStatus::notDownloaded:
-        if (const std::optional<QString> error = m_services.cloudFiles().startDownloading(m_wallpaper.imagePath)) {
+        if (const std::optional<QString> error = m_services.cloudFiles.startDownloading(m_wallpaper.imagePath)) {
             qInfo().noquote() << QStringLiteral("Failed to start downloading iCloud file: ") + *error;
             tell(startFailedMessage(*error));
             return;
@@ -274,7 +246,7 @@ void LocalWallpaperItemView::startStatusTimer()
 
 void LocalWallpaperItemView::scheduleStatusTick()
 {
-    m_statusTimer = m_services.scheduler().runLater(StatusCheckInterval, this, [this] {
+    m_statusTimer = m_services.scheduler.runLater(StatusCheckInterval, this, [this] {
         m_statusTimer = TaskHandle();
         refreshICloudStatus();
         if (m_status != iCloudStatus::available)
@@ -307,47 +279,28 @@ void LocalWallpaperItemView::setStatus(iCloudStatus status)
     update();
 }
 
-void LocalWallpaperItemView::hoverChanged(bool)
+bool LocalWallpaperItemView::showsSpinner() const
 {
-    updateChildren();
+    return m_status == iCloudStatus::available && LibraryCard::showsSpinner();
 }
 
-void LocalWallpaperItemView::updateChildren()
+QPointF LocalWallpaperItemView::restingSpinnerTopLeft(const QRectF& card, const QSize& spinner) const
 {
-    const bool available = m_status == iCloudStatus::available;
-    m_setButton->setVisible(isHovered() && available);
-    m_spinner->setVisible(available && m_thumbnailImage.isNull() && m_thumbnailLoading);
-    layoutOnCard();
-}
-
-QRectF LocalWallpaperItemView::panelRect(const QRectF& card) const
-{
-    const QFont name = Palette::font(kCaptionSize, QFont::Medium);
-    const QFont size = Palette::font(kCaption2Size);
-    const qreal textWidth = card.width() - 2 * PanelPadding - m_setButton->width() - kStackSpacing;
-    const qreal nameHeight = LibraryText::height(m_wallpaper.name, name, textWidth, kNameLines);
-    const qreal textHeight = nameHeight + kPanelTextSpacing + QFontMetricsF(size).height();
-    const qreal rowHeight = std::max<qreal>(textHeight, m_setButton->height());
-    const qreal height = rowHeight + 2 * PanelPadding;
-    return QRectF(card.left(), card.bottom() - height, card.width(), height);
-}
-
-void LocalWallpaperItemView::layoutOnCard()
-{
-    if (!m_spinner || !m_setButton)
-        return;
-    const QRectF card = cardRect();
-    const QSize spinner = m_spinner->sizeHint();
+    // Between the placeholder's symbol and its loading text.
     const qreal textHeight = QFontMetricsF(Palette::font(kCaption2Size)).height();
     const qreal stack = kPlaceholderSymbolSize + kStackSpacing + spinner.height() + kStackSpacing + textHeight;
     const qreal top = card.center().y() - stack / 2.0 + kPlaceholderSymbolSize + kStackSpacing;
-    m_spinner->setGeometry(shownChildRect(QPointF(card.center().x() - spinner.width() / 2.0, top), spinner));
+    return QPointF(card.center().x() - spinner.width() / 2.0, top);
+}
 
-    const QRectF panel = panelRect(card);
-    const QSize button = m_setButton->sizeHint();
-    const QPointF buttonTopLeft(panel.right() - PanelPadding - button.width(),
-                                panel.center().y() - button.height() / 2.0);
-    m_setButton->setGeometry(shownChildRect(buttonTopLeft, button));
+std::optional<LibraryCard::InfoPanel> LocalWallpaperItemView::infoPanel() const
+{
+    InfoPanel panel;
+    panel.title = m_wallpaper.name;
+    panel.subtitle = LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height);
+    panel.subtitleColor = Palette::withOpacity(Palette::red(), 0.8);
+    panel.padding = PanelPadding;
+    return panel;
 }
 
 void LocalWallpaperItemView::paintFace(QPainter& painter, const QRectF& card)
@@ -365,16 +318,14 @@ void LocalWallpaperItemView::paintFace(QPainter& painter, const QRectF& card)
     painter.setOpacity(1.0 - std::clamp(hover(), 0.0, 1.0));
     paintSizeBadge(painter, card);
     painter.restore();
-    if (hover() > 0.01 && isHovered())
-        paintHoverPanel(painter, card);
 }
 
 void LocalWallpaperItemView::paintPicture(QPainter& painter, const QRectF& card)
 {
     if (m_status != iCloudStatus::available)
         paintCloudPlaceholder(painter, card);
-    else if (!m_thumbnailImage.isNull())
-        paintFilled(painter, card, m_thumbnailImage);
+    else if (hasThumbnail())
+        paintFilled(painter, card, thumbnail());
     else
         paintPlaceholder(painter, card);
 }
@@ -386,14 +337,14 @@ void LocalWallpaperItemView::paintPlaceholder(QPainter& painter, const QRectF& c
     fill.setColorAt(1.0, gray(0.08));
     painter.fillRect(card, fill);
     const QString symbol = m_wallpaper.isVideo ? QStringLiteral("video.fill") : QStringLiteral("photo.fill");
-    if (!m_thumbnailLoading) {
+    if (!isThumbnailLoading()) {
         // Nothing more will come: only the kind of file is shown.
         SymbolIcon::paint(painter, card, symbol, kPlaceholderSymbolSize, gray(0.4));
         return;
     }
     const QFont caption = Palette::font(kCaption2Size);
     const qreal textHeight = QFontMetricsF(caption).height();
-    const qreal spinner = m_spinner->sizeHint().height();
+    const qreal spinner = this->spinner()->sizeHint().height();
     const qreal stack = kPlaceholderSymbolSize + kStackSpacing + spinner + kStackSpacing + textHeight;
     const qreal top = card.center().y() - stack / 2.0;
     SymbolIcon::paint(painter, QRectF(card.left(), top, card.width(), kPlaceholderSymbolSize), symbol,
@@ -470,32 +421,6 @@ void LocalWallpaperItemView::paintSizeBadge(QPainter& painter, const QRectF& car
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, text);
-}
-
-void LocalWallpaperItemView::paintHoverPanel(QPainter& painter, const QRectF& card)
-{
-    painter.save();
-    painter.setOpacity(std::clamp(hover(), 0.0, 1.0));
-    const QRectF panel = panelRect(card);
-    QLinearGradient fade(panel.topLeft(), panel.bottomLeft());
-    fade.setColorAt(0.0, black(0.0));
-    fade.setColorAt(1.0, black(0.6));
-    painter.fillRect(panel, fade);
-
-    const QRectF row = panel.adjusted(PanelPadding, PanelPadding, -PanelPadding, -PanelPadding);
-    const qreal textWidth = row.width() - m_setButton->width() - kStackSpacing;
-    const QFont nameFont = Palette::font(kCaptionSize, QFont::Medium);
-    const QFont sizeFont = Palette::font(kCaption2Size);
-    const qreal nameHeight = LibraryText::height(m_wallpaper.name, nameFont, textWidth, kNameLines);
-    const qreal textHeight = nameHeight + kPanelTextSpacing + QFontMetricsF(sizeFont).height();
-    const qreal top = row.center().y() - textHeight / 2.0;
-    painter.setPen(Qt::white);
-    LibraryText::draw(painter, QRectF(row.left(), top, textWidth, nameHeight), m_wallpaper.name, nameFont, kNameLines);
-    painter.setFont(sizeFont);
-    painter.setPen(Palette::withOpacity(Palette::red(), 0.8));
-    painter.drawText(QRectF(row.left(), top + nameHeight + kPanelTextSpacing, textWidth, QFontMetricsF(sizeFont).height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height));
-    painter.restore();
 }
 
 } // namespace muralis

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "catalog/LocalWallpaperItem.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryCard.h"
-#include "screens/library/LocalWallpaperItem.h"
-
-#include <QImage>
+#include "screens/library/LibraryServices.h"
 
 #include <functional>
 
 namespace muralis {
-
-class ActivitySpinner;
-class AppServices;
 
 // One card of the local grid: the file's picture (a frame at 1.0 s for a video),
 // its size, a delete button and, under the pointer, its name with a button that
@@ -45,7 +41,7 @@ public:
     static QString startFailedMessage(const QString& error);
     static QString unavailableMessage();
 
-    LocalWallpaperItemView(AppServices& services, const LocalWallpaperItem& wallpaper, std::function<void()> onTap,
+    LocalWallpaperItemView(const LibraryServices& services, const LocalWallpaperItem& wallpaper, std::function<void()> onTap,
                            std::function<void()> onDelete, std::function<void()> onSetAsWallpaper,
                            std::function<void(const QString&)> onICloudStatusChange, QWidget* parent = nullptr);
 
@@ -54,12 +50,7 @@ public:
     void setWallpaper(const LocalWallpaperItem& wallpaper);
     iCloudStatus currentiCloudStatus() const { return m_status; }
     double downloadProgress() const { return m_downloadProgress; }
-    bool hasThumbnail() const { return !m_thumbnailImage.isNull(); }
-    QImage thumbnailImage() const { return m_thumbnailImage; }
-    bool isThumbnailLoading() const { return m_thumbnailLoading; }
     bool hasStatusTimer() const { return m_statusTimer.isValid(); }
-    bool isSetButtonShown() const;
-    QWidget* setButton() const;
 
     // Decides the file's status now (exists and readable, else what the cloud says).
     iCloudStatus checkICloudStatus() const;
@@ -68,51 +59,41 @@ public:
     // Reads the file's status and picture again (the file was replaced); the
     // picture on show stays until the new one arrives.
     void reload();
-    void appearOnScreen() override;
 
 protected:
     void paintFace(QPainter& painter, const QRectF& card) override;
-    void layoutOnCard() override;
     void handleTap() override;
-    void hoverChanged(bool hovered) override;
+    void thumbnailWanted() override;
+    bool showsSpinner() const override;
+    QPointF restingSpinnerTopLeft(const QRectF& card, const QSize& spinner) const override;
+    std::optional<InfoPanel> infoPanel() const override;
+    bool offersAction() const override { return m_status == iCloudStatus::available; }
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void handleAppear();
     void handleICloudFile();
     void startStatusTimer();
     void stopStatusTimer();
     void scheduleStatusTick();
     void refreshICloudStatus();
     void setStatus(iCloudStatus status);
-    void updateChildren();
-    QRectF panelRect(const QRectF& card) const;
 
     void paintPicture(QPainter& painter, const QRectF& card);
     void paintPlaceholder(QPainter& painter, const QRectF& card);
     void paintCloudPlaceholder(QPainter& painter, const QRectF& card);
     void paintCloudOverlay(QPainter& painter, const QRectF& card);
     void paintSizeBadge(QPainter& painter, const QRectF& card);
-    void paintHoverPanel(QPainter& painter, const QRectF& card);
 
-    AppServices& m_services;
+    LibraryServices m_services;
     LocalWallpaperItem m_wallpaper;
-    std::function<void()> m_onTap;
-    std::function<void()> m_onDelete;
-    std::function<void()> m_onSetAsWallpaper;
     std::function<void(const QString&)> m_onICloudStatusChange;
 
-    QImage m_thumbnailImage;
-    bool m_thumbnailLoading = false;
     bool m_thumbnailFailed = false;
-    bool m_wantsThumbnail = false;   // the card was on screen: its picture is wanted
     quint64 m_generation = 0;        // a reload makes earlier readings stale
     iCloudStatus m_status = iCloudStatus::unknown;
     double m_downloadProgress = 0.0;
     TaskHandle m_statusTimer;
-    ActivitySpinner* m_spinner = nullptr;
-    class LibraryCircleButton* m_setButton = nullptr;
 };
 
 } // namespace muralis

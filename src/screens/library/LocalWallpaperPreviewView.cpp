@@ -5,6 +5,7 @@
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
+#include "screens/library/LibraryServices.h"
 #include "screens/library/LibraryThumbnails.h"
 #include "screens/library/PreviewVideoView.h"
 
@@ -102,7 +103,7 @@ void LocalWallpaperPreviewView::setAsWallpaper()
     m_settingWallpaper = true;
     m_setButton->setEnabled(false);
     m_setButton->setBusy(true);
-    LibraryActions::setAsWallpaper(m_services, m_wallpaper.imagePath, this, [this](bool) {
+    LibraryActions::setAsWallpaper(LibraryServices::from(m_services), m_wallpaper.imagePath, this, [this](bool) {
         m_settingWallpaper = false;
         m_setButton->setBusy(false);
         m_setButton->setEnabled(true);

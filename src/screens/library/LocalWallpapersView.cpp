@@ -1,15 +1,12 @@
 #include "screens/library/LocalWallpapersView.h"
 
 #include "app/AppServices.h"
-#include "app/components/BorderedButton.h"
 #include "app/PageContext.h"
+#include "app/components/BorderedButton.h"
 #include "app/components/DragAndDropUploadView.h"
-#include "app/components/FilterChip.h"
-#include "app/components/Labels.h"
-#include "app/components/LoadingView.h"
-#include "app/components/Palette.h"
-#include "app/components/ScrollViewStyling.h"
-#include "app/components/SymbolView.h"
+#include "catalog/LocalWallpaperFilter.h"
+#include "catalog/LocalWallpaperKinds.h"
+#include "catalog/LocalWallpapersModel.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -17,30 +14,18 @@
 #include "platform/FilePanels.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 #include "screens/library/LibraryActions.h"
-#include "screens/library/LocalWallpaperFilter.h"
 #include "screens/library/LocalWallpaperItemView.h"
-#include "screens/library/LocalWallpaperKinds.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
-#include "screens/library/LocalWallpapersModel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace muralis {
 
 namespace {
-constexpr qreal kEmptySymbolSize = 48;
-constexpr qreal kEmptyTitleSize = 15;
-constexpr qreal kEmptyCaptionSize = 11;
-constexpr int kEmptySpacing = 16;
-constexpr int kEmptyCaptionPadding = 40;
-constexpr int kEmptyButtonTop = 8;
-
 bool sameFile(const LocalWallpaperItem& a, const LocalWallpaperItem& b)
 {
     // A card shows the file, not its place in the listing: ids may change.
@@ -50,13 +35,10 @@ bool sameFile(const LocalWallpaperItem& a, const LocalWallpaperItem& b)
 } // namespace
 
 LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_services(context.services())
+    : LibraryPage(context, parent)
     , m_deletion(m_services, this)
 {
     setObjectName(QStringLiteral("localWallpapersView"));
-    setAttribute(Qt::WA_TranslucentBackground);
     SettingsManager* settings = &m_services.settings();
     m_model = new LocalWallpapersModel(m_services.scheduler(), m_services.mediaProbe(),
                                        [settings] { return settings->localWallpaperFolder(); }, this);
@@ -66,13 +48,13 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
         updateContent();
     });
     connect(m_model, &LocalWallpapersModel::filterTypeChanged, this, [this] {
-        updateChips();
+        selectChip(int(LocalWallpaperFilters::allCases().indexOf(m_model->filterType())));
         updateCards();
     });
     connect(m_model, &LocalWallpapersModel::isLoadingChanged, this, &LocalWallpapersView::updateContent);
     connect(m_model, &LocalWallpapersModel::importFinished, this, [this](const LocalWallpaperImport::Report& report) {
         if (!report.failed.isEmpty())
-            m_services.notices().showError(text("file_error") + QStringLiteral(": ")
+            m_services.notices().showError(L(QStringLiteral("file_error")) + QStringLiteral(": ")
                                            + report.failed.join(QStringLiteral("; ")));
         // A file copied over one of the same name and size keeps its record, and
         // so its card: that card reads the new file.
@@ -90,50 +72,45 @@ LocalWallpapersView::~LocalWallpapersView()
         delete m_iCloudAlert;
 }
 
-QString LocalWallpapersView::text(const char* key) const
-{
-    return m_services.localization().localizedString(QString::fromLatin1(key));
-}
-
 void LocalWallpapersView::buildLayout()
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildHeader());
+    buildSkeleton(this, {.name = QStringLiteral("local"),
+                         .headerPaddingBottom = HeaderPaddingY,
+                         .loads = true,
+                         .emptyState = {.symbol = QStringLiteral("folder"),
+                                        .titleKey = QStringLiteral("no_local_wallpapers"),
+                                        .captionKey = QStringLiteral("select_wallpaper_directory"),
+                                        .titleWeight = QFont::DemiBold,
+                                        .captionPaddingX = EmptyCaptionPaddingX}});
+    buildHeader();
+    m_emptyStateButton = new BorderedButton(L(QStringLiteral("select_wallpaper_directory_button")),
+                                            BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular);
+    m_emptyStateButton->setSymbol(QStringLiteral("folder.badge.plus"));
+    m_emptyStateButton->setObjectName(QStringLiteral("emptyStateButton"));
+    connect(m_emptyStateButton, &QAbstractButton::clicked, this, [this] { chooseFolder(); });
+    addToEmptyState(m_emptyStateButton, EmptyButtonSpacing);
 
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("localContent"));
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    m_contentStack = new QStackedLayout(content);
-    m_loadingView = new LoadingView(content);
-    m_emptyState = buildEmptyState();
-    m_emptyState->setParent(content);
-    m_cards = std::make_unique<CardGrid>(
-        QStringLiteral("localScroll"), content,
-        CardGrid::Hooks{
-            [](const LocalWallpaperItem& item) { return item.imagePath; },
-            [this](const LocalWallpaperItem& item) {
-                const QString path = item.imagePath;
-                return new LocalWallpaperItemView(
-                    m_services, item, [this, path] { openPreview(path); }, [this, path] { askToDelete(path); },
-                    [this, path] {
-                        if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
-                            setAsWallpaper(*record);
-                    },
-                    [this](const QString& message) { showICloudAlert(message); });
-            },
-            [](LocalWallpaperItemView* card, const LocalWallpaperItem& item) {
-                if (!sameFile(card->wallpaper(), item))
-                    return false;
-                card->setWallpaper(item);   // the same file, perhaps at another position
-                return true;
-            },
-            [this] { return this->content() == Content::grid; }});
-    m_contentStack->addWidget(m_loadingView);
-    m_contentStack->addWidget(m_emptyState);
-    m_contentStack->addWidget(m_cards->scrollArea());
-    column->addWidget(content, 1);
+    m_cards = placeCardGrid<CardGrid>(
+        QStringLiteral("localScroll"),
+        {.key = [](const LocalWallpaperItem& item) { return item.imagePath; },
+         .make =
+             [this](const LocalWallpaperItem& item) {
+                 const QString path = item.imagePath;
+                 return new LocalWallpaperItemView(
+                     cardServices(), item, [this, path] { openPreview(path); }, [this, path] { askToDelete(path); },
+                     [this, path] {
+                         if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
+                             setAsWallpaper(*record);
+                     },
+                     [this](const QString& message) { showICloudAlert(message); });
+             },
+         .refresh =
+             [](LocalWallpaperItemView* card, const LocalWallpaperItem& item) {
+                 if (!sameFile(card->wallpaper(), item))
+                     return false;
+                 card->setWallpaper(item);   // the same file, perhaps at another position
+                 return true;
+             }});
 
     auto* zone = new QWidget(this);
     zone->setAttribute(Qt::WA_TranslucentBackground);
@@ -146,81 +123,36 @@ void LocalWallpapersView::buildLayout()
             if (self)
                 self->uploadFiles(urls);
         },
-        LocalWallpaperKinds::allExtensions(), m_services.filePanels(), zone);
+        LocalWallpaperKinds::localPage().allExtensions(), m_services.filePanels(), zone);
     zoneLayout->addWidget(m_dropZone);
-    column->addWidget(zone);
+    column()->addWidget(zone);
 }
 
-QWidget* LocalWallpapersView::buildHeader()
+void LocalWallpapersView::buildHeader()
 {
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("localHeader"));
-    header->setAttribute(Qt::WA_TranslucentBackground);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(HeaderPaddingX, HeaderPaddingTop, HeaderPaddingX, HeaderPaddingY);
-    row->addStretch(1);
-
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(ChipSpacing - 2 * FilterChip::OuterX);
-    for (LocalWallpaperFilter filter : LocalWallpaperFilters::allCases()) {
-        auto* chip = new FilterChip(m_services.localization().localizedString(LocalWallpaperFilters::titleKey(filter)),
-                                    filter == m_model->filterType(), ChipType::local,
-                                    [this, filter] { m_model->setFilterType(filter); }, header);
-        chip->setObjectName(QStringLiteral("chip_") + LocalWallpaperFilters::titleKey(filter));
-        m_chips.append(chip);
-        chips->addWidget(chip);
-    }
-    row->addLayout(chips);
-    row->addSpacing(12);
+    QStringList keys;
+    for (LocalWallpaperFilter filter : LocalWallpaperFilters::allCases())
+        keys << LocalWallpaperFilters::titleKey(filter);
+    addFilterChips(keys, ChipType::local, int(LocalWallpaperFilters::allCases().indexOf(m_model->filterType())),
+                   [this](int index) { m_model->setFilterType(LocalWallpaperFilters::allCases().at(index)); });
+    headerRow()->addSpacing(ChipsToButtons);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(ButtonSpacing);
-    m_chooseFolderButton = new BorderedButton(text("select_directory"), BorderedButton::Prominence::prominent,
-                                              BorderedButton::ControlSize::regular, header);
+    m_chooseFolderButton = new BorderedButton(L(QStringLiteral("select_directory")),
+                                              BorderedButton::Prominence::prominent,
+                                              BorderedButton::ControlSize::regular, header());
     m_chooseFolderButton->setSymbol(QStringLiteral("folder.badge.plus"));
     m_chooseFolderButton->setObjectName(QStringLiteral("chooseFolderButton"));
     connect(m_chooseFolderButton, &QAbstractButton::clicked, this, [this] { chooseFolder(); });
-    m_uploadButton = new BorderedButton(text("upload_file"), BorderedButton::Prominence::standard,
-                                        BorderedButton::ControlSize::regular, header);
+    m_uploadButton = new BorderedButton(L(QStringLiteral("upload_file")), BorderedButton::Prominence::standard,
+                                        BorderedButton::ControlSize::regular, header());
     m_uploadButton->setSymbol(QStringLiteral("plus.circle"));
     m_uploadButton->setObjectName(QStringLiteral("uploadButton"));
     connect(m_uploadButton, &QAbstractButton::clicked, this, [this] { openUploadPanel(); });
     buttons->addWidget(m_chooseFolderButton);
     buttons->addWidget(m_uploadButton);
-    row->addLayout(buttons);
-    return header;
-}
-
-QWidget* LocalWallpapersView::buildEmptyState()
-{
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("localEmptyState"));
-    empty->setAttribute(Qt::WA_TranslucentBackground);
-    auto* column = new QVBoxLayout(empty);
-    column->setSpacing(kEmptySpacing);
-    column->addStretch(1);
-    column->addWidget(new SymbolView(QStringLiteral("folder"), kEmptySymbolSize, Palette::secondaryLabel(), empty), 0,
-                      Qt::AlignHCenter);
-    auto* title = makePlainLabel(text("no_local_wallpapers"), Palette::font(kEmptyTitleSize, QFont::DemiBold),
-                                 Palette::primaryLabel(), empty);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* caption = makePlainLabel(text("select_wallpaper_directory"), Palette::font(kEmptyCaptionSize),
-                                   Palette::secondaryLabel(), empty);
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setWordWrap(true);
-    caption->setContentsMargins(kEmptyCaptionPadding, 0, kEmptyCaptionPadding, 0);
-    column->addWidget(caption);
-    column->addSpacing(kEmptyButtonTop);
-    m_emptyStateButton = new BorderedButton(text("select_wallpaper_directory_button"),
-                                            BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular,
-                                            empty);
-    m_emptyStateButton->setSymbol(QStringLiteral("folder.badge.plus"));
-    connect(m_emptyStateButton, &QAbstractButton::clicked, this, [this] { chooseFolder(); });
-    m_emptyStateButton->setObjectName(QStringLiteral("emptyStateButton"));
-    column->addWidget(m_emptyStateButton, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return empty;
+    headerRow()->addLayout(buttons);
 }
 
 LocalWallpapersView::Content LocalWallpapersView::content() const
@@ -232,75 +164,22 @@ LocalWallpapersView::Content LocalWallpapersView::content() const
     return Content::grid;
 }
 
-void LocalWallpapersView::updateContent()
-{
-    switch (content()) {
-    case Content::loading:
-        m_contentStack->setCurrentWidget(m_loadingView);
-        break;
-    case Content::empty:
-        m_contentStack->setCurrentWidget(m_emptyState);
-        break;
-    case Content::grid:
-        m_contentStack->setCurrentWidget(m_cards->scrollArea());
-        m_cards->reveal();
-        break;
-    }
-}
-
-void LocalWallpapersView::updateChips()
-{
-    const QList<LocalWallpaperFilter> filters = LocalWallpaperFilters::allCases();
-    for (int i = 0; i < m_chips.size() && i < filters.size(); ++i)
-        m_chips.at(i)->setSelected(filters.at(i) == m_model->filterType());
-}
-
 void LocalWallpapersView::updateCards()
 {
     // Every file of the folder has its card; the filter picks those on show.
     m_cards->update(m_model->localWallpapers(), m_model->filteredWallpapers());
 }
 
-bool LocalWallpapersView::isShowingICloudAlert() const
-{
-    return !m_iCloudAlert.isNull();
-}
-
-CustomLocalDeleteConfirmationView* LocalWallpapersView::deleteConfirmation() const
-{
-    return m_deletion.dialog();
-}
-
-LocalWallpaperPreviewView* LocalWallpapersView::previewSheet() const
-{
-    return m_preview.data();
-}
-
-QMessageBox* LocalWallpapersView::iCloudAlert() const
-{
-    return m_iCloudAlert.data();
-}
-
-LocalWallpaperItemView* LocalWallpapersView::card(const QString& path) const
-{
-    return m_cards->card(path);
-}
-
-QList<LocalWallpaperItemView*> LocalWallpapersView::shownCards() const
-{
-    return m_cards->shownCards();
-}
-
 void LocalWallpapersView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    LibraryPage::showEvent(event);
     if (!event->spontaneous())
         handleAppear();
 }
 
 void LocalWallpapersView::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    LibraryPage::hideEvent(event);
     if (!event->spontaneous())
         handleDisappear();
 }
@@ -314,7 +193,6 @@ void LocalWallpapersView::handleAppear()
                                        [this](const Notification& n) { handleWallpaperDeleted(n); }));
     m_tokens.append(center.addObserver(NotificationNames::localWallpaperPathChanged, this,
                                        [this](const Notification&) { handlePathChanged(); }));
-    m_services.scheduler().runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
 }
 
 void LocalWallpapersView::handleDisappear()
@@ -346,7 +224,7 @@ void LocalWallpapersView::chooseFolder()
 void LocalWallpapersView::openUploadPanel()
 {
     QPointer<LocalWallpapersView> self(this);
-    m_services.filePanels().chooseFiles(LocalWallpaperKinds::nameFilters(), [self](const QStringList& paths) {
+    m_services.filePanels().chooseFiles(LocalWallpaperKinds::localPage().nameFilters(), [self](const QStringList& paths) {
         if (!self)
             return;
         QList<QUrl> urls;
@@ -368,7 +246,8 @@ void LocalWallpapersView::setAsWallpaper(const LocalWallpaperItem& item)
     if (m_settingWallpapers.contains(path))
         return;   // one request per file at a time
     m_settingWallpapers.insert(path);
-    LibraryActions::setAsWallpaper(m_services, path, this, [this, path](bool) { m_settingWallpapers.remove(path); });
+    LibraryActions::setAsWallpaper(cardServices(), path, this,
+                                   [this, path](bool) { m_settingWallpapers.remove(path); });
 }
 
 void LocalWallpapersView::openPreview(const QString& path)
@@ -405,6 +284,31 @@ void LocalWallpapersView::showICloudAlert(const QString& message)
     alert->setEscapeButton(ok);
     m_iCloudAlert = alert;
     alert->open();
+}
+
+bool LocalWallpapersView::isShowingICloudAlert() const
+{
+    return !m_iCloudAlert.isNull();
+}
+
+CustomLocalDeleteConfirmationView* LocalWallpapersView::deleteConfirmation() const
+{
+    return m_deletion.dialog();
+}
+
+LocalWallpaperPreviewView* LocalWallpapersView::previewSheet() const
+{
+    return m_preview.data();
+}
+
+QMessageBox* LocalWallpapersView::iCloudAlert() const
+{
+    return m_iCloudAlert.data();
+}
+
+QList<LocalWallpaperItemView*> LocalWallpapersView::shownCards() const
+{
+    return m_cards->shownCards();
 }
 
 } // namespace muralis

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "catalog/LocalWallpaperItem.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
 #include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/LibraryCardGrid.h"
-#include "screens/library/LocalWallpaperItem.h"
+#include "screens/library/LibraryPage.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,23 +12,17 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class QMessageBox;
-class QStackedLayout;
 
 namespace muralis {
 
-class AppServices;
 class DragAndDropUploadView;
-class FilterChip;
 class CustomLocalDeleteConfirmationView;
-class LoadingView;
 class LocalWallpaperItemView;
 class LocalWallpaperPreviewView;
 class LocalWallpapersModel;
-class PageContext;
 class BorderedButton;
 
 // The local wallpapers page: the pictures and videos of the local folder as a
@@ -37,27 +31,22 @@ class BorderedButton;
 // wallpaper and deleting one after a confirmation. It follows the folder setting
 // ("localWallpaperPathChanged") and deletions ("localWallpaperDeleted") while it
 // is shown. A record is known by its file's path throughout.
-class LocalWallpapersView final : public QWidget {
+class LocalWallpapersView final : public LibraryPage {
     Q_OBJECT
 public:
-    static constexpr int HeaderPaddingX = 20;
     static constexpr int HeaderPaddingY = 8;
-    // The window keeps its language menu in the page panel's top trailing corner:
-    // the header's chips and buttons sit below it.
-    static constexpr int HeaderPaddingTop = 44;
-    static constexpr int ChipSpacing = 12;
+    static constexpr int ChipsToButtons = 12;
     static constexpr int ButtonSpacing = 8;
+    static constexpr int EmptyCaptionPaddingX = 40;
+    static constexpr int EmptyButtonSpacing = 8;
     static constexpr int DropZonePaddingX = 20;
     static constexpr int DropZonePaddingBottom = 12;
-    static constexpr Scheduler::Duration ScrollStylingDelay{100};
 
     LocalWallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~LocalWallpapersView() override;
 
     LocalWallpapersModel& model() const { return *m_model; }
-    // What the content area shows now.
-    enum class Content { loading, empty, grid };
-    Content content() const;
+    Content content() const override;
 
     // Actions of the header, the cards and the drop zone.
     void chooseFolder();
@@ -79,20 +68,15 @@ public:
     int observerCount() const { return int(m_tokens.size()); }
 
     // Pieces, for tests.
-    QList<FilterChip*> chips() const { return m_chips; }
     BorderedButton* chooseFolderButton() const { return m_chooseFolderButton; }
     BorderedButton* uploadButton() const { return m_uploadButton; }
     BorderedButton* emptyStateButton() const { return m_emptyStateButton; }
     DragAndDropUploadView* dropZone() const { return m_dropZone; }
-    LibraryGridView* gridView() const { return m_cards->gridView(); }
-    QScrollArea* scrollArea() const { return m_cards->scrollArea(); }
-    QWidget* emptyState() const { return m_emptyState; }
-    LoadingView* loadingView() const { return m_loadingView; }
     CustomLocalDeleteConfirmationView* deleteConfirmation() const;
     LocalWallpaperPreviewView* previewSheet() const;
     QMessageBox* iCloudAlert() const;
     // The card shown for the file at `path`, if any.
-    LocalWallpaperItemView* card(const QString& path) const;
+    LocalWallpaperItemView* card(const QString& path) const { return m_cards->card(path); }
     // The cards in the grid, in order.
     QList<LocalWallpaperItemView*> shownCards() const;
 
@@ -102,19 +86,13 @@ protected:
 
 private:
     void buildLayout();
-    QWidget* buildHeader();
-    QWidget* buildEmptyState();
+    void buildHeader();
     void handleAppear();
     void handleDisappear();
     void handleWallpaperDeleted(const Notification& notification);
     void handlePathChanged();
     void updateCards();
-    void updateContent();
-    void updateChips();
-    QString text(const char* key) const;
 
-    PageContext& m_context;
-    AppServices& m_services;
     LocalWallpapersModel* m_model = nullptr;
 
     std::optional<QString> m_selectedWallpaper;          // the path the sheet shows
@@ -124,14 +102,10 @@ private:
     QList<NotificationCenter::Token> m_tokens;
 
     using CardGrid = LibraryCardGrid<LocalWallpaperItem, LocalWallpaperItemView>;
-    std::unique_ptr<CardGrid> m_cards;    // every record's card, by path
-    QList<FilterChip*> m_chips;
+    CardGrid* m_cards = nullptr;    // every record's card, by path
     BorderedButton* m_chooseFolderButton = nullptr;
     BorderedButton* m_uploadButton = nullptr;
     BorderedButton* m_emptyStateButton = nullptr;
-    QStackedLayout* m_contentStack = nullptr;
-    LoadingView* m_loadingView = nullptr;
-    QWidget* m_emptyState = nullptr;
     DragAndDropUploadView* m_dropZone = nullptr;
     QPointer<LocalWallpaperPreviewView> m_preview;
     QPointer<QMessageBox> m_iCloudAlert;

@@ -71,7 +71,6 @@ struct PageRig : ServicesRig {
             return HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(300, 200), QColor::fromHsv((id * 37) % 360, 120, 200)),
                                        "image/jpeg");
         });
-        app().library().setMainScreenPixels([] { return std::optional<QSize>(QSize(1920, 1080)); });
     }
 
     PexelsAPIService& catalogue = app().catalogue();

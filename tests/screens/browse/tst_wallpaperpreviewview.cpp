@@ -576,8 +576,7 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
 {
     PreviewRig rig;
     const WallpaperItem video = rig.video(53);
-    std::optional<QSize> mainScreen = QSize(1920, 1200);
-    rig.app().library().setMainScreenPixels([&] { return mainScreen; });
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Main"), {0, 0, 1920, 1200})});
     QVERIFY(rig.download(video, "original"));
     WallpaperPreviewView& sheet = rig.open(video);
     QVERIFY(rig.mediaShown());
@@ -606,8 +605,7 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     QVERIFY(rig.download(video, "original"));
     QCOMPARE(markedLabels(), QStringList{"3840×2160"});
     // Without a main screen "original" means the first rendition listed.
-    mainScreen.reset();
-    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1280, 720})});
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1280, 720})}, -1);
     QCOMPARE(markedLabels(), QStringList{"1920×1080"});
     const int afterChanges = log.count(choiceLine);
     QVERIFY(afterChanges > 0);

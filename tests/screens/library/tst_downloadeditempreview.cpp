@@ -158,7 +158,7 @@ void TestDownloadedItemPreview::pathsWithUrlCharactersWork()
     else
         QVERIFY(!sheet.previewImage().isNull());
 
-    DownloadedItemView card(r.d.app(), r.record(), {}, {});
+    DownloadedItemView card(LibraryServices::from(r.d.app()), r.record(), {}, {});
     card.setAsWallpaper();
     QVERIFY(r.d.rig.pumpUntil([&] {
         return video ? !r.d.rig.videoBackend.players.isEmpty() : r.d.rig.desktop.image(1) == path;

@@ -35,7 +35,7 @@ struct CardRig {
 
     DownloadedItemView& show(qreal width = 360)
     {
-        card = new DownloadedItemView(d.app(), record(), [this] { calls << "tap"; }, [this] { calls << "delete"; });
+        card = new DownloadedItemView(LibraryServices::from(d.app()), record(), [this] { calls << "tap"; }, [this] { calls << "delete"; });
         card->setCardWidth(width);
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
@@ -44,7 +44,7 @@ struct CardRig {
         d.rig.show(box, QSize(int(width) + 80, int(width * 9 / 16) + 80));
         return *card;
     }
-    bool settled() { return d.rig.pumpUntil([this] { return !card->isLoadingThumbnail(); }); }
+    bool settled() { return d.rig.pumpUntil([this] { return !card->isThumbnailLoading(); }); }
 };
 
 QImage frameOf(QColor color)

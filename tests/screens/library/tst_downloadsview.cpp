@@ -92,7 +92,7 @@ struct PageRig {
     {
         return d.rig.pumpUntil([this] {
             for (DownloadedItemView* card : page->shownCards())
-                if (card->isLoadingThumbnail() || !card->hasThumbnail())
+                if (card->isThumbnailLoading() || !card->hasThumbnail())
                     return false;
             return true;
         });
@@ -185,7 +185,7 @@ void TestDownloadsView::filtersAndEmptyStates()
     if (shown.isEmpty()) {
         QCOMPARE(page.emptySymbol()->symbol(), symbol);
         QCOMPARE(page.emptyTitle()->text(), title);
-        QCOMPARE(page.emptySubtitle()->text(), "Wallpapers you download will show up here");
+        QCOMPARE(page.emptyCaption()->text(), "Wallpapers you download will show up here");
     } else {
         QCOMPARE(r.shownIds(), shown);
     }
@@ -205,7 +205,7 @@ void TestDownloadsView::picturesCoverTheCardsDevicePixels()
         QVERIFY(needed.width() > 200);
         QVERIFY(r.d.rig.pumpUntil([&] {
             const QSize shown = card->thumbnailImage().size();
-            return !card->isLoadingThumbnail() && shown.width() >= needed.width() && shown.height() >= needed.height();
+            return !card->isThumbnailLoading() && shown.width() >= needed.width() && shown.height() >= needed.height();
         }));
     }
 }
@@ -254,7 +254,7 @@ void TestDownloadsView::cardOfAVideoDownloadedAgainIsReadAgain()
     r.d.rig.mediaProbe.setVideo(path, QSize(1920, 1080), 12000, QImage(64, 36, QImage::Format_RGB32));
     video->setHovered(true);
     QTest::mouseClick(video->actionButton(), Qt::LeftButton);
-    QVERIFY(r.d.rig.pumpUntil([&] { return !video->hasVideoError() && !video->isLoadingThumbnail(); }));
+    QVERIFY(r.d.rig.pumpUntil([&] { return !video->hasVideoError() && !video->isThumbnailLoading(); }));
     QCOMPARE(video->pictureSource(), DownloadedItemView::PictureSource::videoFrame);
     QCOMPARE(r.card("video_2"), video);
     QCOMPARE(r.card("photo_1")->thumbnailImage().cacheKey(), photoPicture);

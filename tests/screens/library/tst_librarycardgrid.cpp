@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace muralis;
@@ -15,9 +16,9 @@ struct Record {
 
 class TestCard final : public LibraryCard {
 public:
-    explicit TestCard(const Record& record)
-        : LibraryCard(Look{}, {}, nullptr)
-        , record(record)
+    explicit TestCard(const Record& shown)
+        : LibraryCard(Look{}, {}, {}, nullptr)
+        , record(shown)
     {
     }
     Record record;
@@ -48,8 +49,8 @@ struct GridRig {
                     return false;
                 card->record = r;
                 return true;
-            },
-            [this] { return showsGrid; }}};
+            }},
+        [this] { return showsGrid; }};
 
     GridRig()
     {

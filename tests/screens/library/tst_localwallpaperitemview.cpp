@@ -36,7 +36,7 @@ struct CardRig {
     LocalWallpaperItemView& show(const LocalWallpaperItem& wallpaper, qreal width = 360)
     {
         card = new LocalWallpaperItemView(
-            rig.app(), wallpaper, [this] { calls << "tap"; }, [this] { calls << "delete"; },
+            LibraryServices::from(rig.app()), wallpaper, [this] { calls << "tap"; }, [this] { calls << "delete"; },
             [this] { calls << "set"; }, [this](const QString& message) { messages << message; });
         card->setCardWidth(width);
         auto* box = new QWidget;
@@ -259,18 +259,18 @@ void TestLocalWallpaperItemView::hoverShowsSetButtonOnlyForUsableFiles()
     const LocalWallpaperItem here = r.item("a.png");
     QVERIFY(MediaFixtures::picture(here.imagePath, QSize(64, 36)));
     LocalWallpaperItemView& card = r.show(here);
-    QVERIFY(!card.isSetButtonShown());
+    QVERIFY(!card.isActionButtonShown());
     card.setHovered(true);
-    QVERIFY(card.isSetButtonShown());
+    QVERIFY(card.isActionButtonShown());
     card.setHovered(false);
-    QVERIFY(!card.isSetButtonShown());
+    QVERIFY(!card.isActionButtonShown());
 
     CardRig cloud;
     const LocalWallpaperItem away = cloud.item("b.png");
     cloud.rig.cloudFiles.addPlaceholder(away.imagePath);
     LocalWallpaperItemView& cloudCard = cloud.show(away);
     cloudCard.setHovered(true);
-    QVERIFY(!cloudCard.isSetButtonShown());
+    QVERIFY(!cloudCard.isActionButtonShown());
     QVERIFY(cloudCard.deleteButton()->isVisible());
 }
 
@@ -285,7 +285,7 @@ void TestLocalWallpaperItemView::buttonsTakeTheirOwnClicks()
     QTest::mouseMove(remove, remove->rect().center());
     QTRY_COMPARE(remove->shownSymbolColor(), Palette::red());
     QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
-    QTest::mouseClick(card.setButton(), Qt::LeftButton, {}, card.setButton()->rect().center());
+    QTest::mouseClick(card.actionButton(), Qt::LeftButton, {}, card.actionButton()->rect().center());
     QCOMPARE(r.calls, (QStringList{"delete", "set"}));
 }
 

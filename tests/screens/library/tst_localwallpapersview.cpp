@@ -3,6 +3,7 @@
 #include "app/components/LoadingView.h"
 #include "app/components/Motion.h"
 #include "app/components/BorderedButton.h"
+#include "catalog/LocalWallpapersModel.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
@@ -10,7 +11,6 @@
 #include "screens/library/LibraryGridView.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
-#include "screens/library/LocalWallpapersModel.h"
 #include "screens/library/LocalWallpapersView.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
@@ -456,8 +456,8 @@ void TestLocalWallpapersView::setsPictureAndVideoThroughTheEngine()
     r.settle();
     LocalWallpaperItemView* picture = page.card(r.path("a.png"));
     picture->setHovered(true);
-    QVERIFY(picture->isSetButtonShown());
-    QTest::mouseClick(picture->setButton(), Qt::LeftButton);
+    QVERIFY(picture->isActionButtonShown());
+    QTest::mouseClick(picture->actionButton(), Qt::LeftButton);
     QVERIFY(r.rig.pumpUntil([&] { return r.rig.desktop.image(1) == r.path("a.png"); }));
     QVERIFY(r.rig.pumpUntil([&] {
         for (const NotificationEntry& entry : r.rig.app().notices().activeNotifications())
@@ -468,7 +468,7 @@ void TestLocalWallpapersView::setsPictureAndVideoThroughTheEngine()
 
     LocalWallpaperItemView* video = page.card(r.path("clip.mp4"));
     video->setHovered(true);
-    QTest::mouseClick(video->setButton(), Qt::LeftButton);
+    QTest::mouseClick(video->actionButton(), Qt::LeftButton);
     QVERIFY(r.rig.pumpUntil([&] { return !r.rig.videoBackend.players.isEmpty(); }));
 }
 
@@ -482,16 +482,16 @@ void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
     card->setHovered(true);
     const LogCapture log;
     const auto engineRequests = [&log] { return log.count(QStringLiteral("开始设置本地文件为壁纸")); };
-    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QTest::mouseClick(card->actionButton(), Qt::LeftButton);
     QVERIFY(page.isSettingWallpaper(r.path("a.png")));
-    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QTest::mouseClick(card->actionButton(), Qt::LeftButton);
     QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
     r.settle();
     QCOMPARE(engineRequests(), 1);
     QCOMPARE(r.rig.desktop.calls().size(), 1);
     QCOMPARE(r.rig.desktop.image(1), r.path("a.png"));
     // Once the set ended, the button takes a press again.
-    QTest::mouseClick(card->setButton(), Qt::LeftButton);
+    QTest::mouseClick(card->actionButton(), Qt::LeftButton);
     QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
     r.settle();
     QCOMPARE(engineRequests(), 2);

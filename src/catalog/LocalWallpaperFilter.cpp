@@ -1,4 +1,4 @@
-#include "screens/library/LocalWallpaperFilter.h"
+#include "catalog/LocalWallpaperFilter.h"
 
 namespace muralis::LocalWallpaperFilters {
 

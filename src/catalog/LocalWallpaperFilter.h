@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/library/LocalWallpaperItem.h"
+#include "catalog/LocalWallpaperItem.h"
 
 #include <QList>
 #include <QString>

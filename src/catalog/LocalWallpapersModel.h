@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screens/library/LocalWallpaperFilter.h"
-#include "screens/library/LocalWallpaperImport.h"
-#include "screens/library/LocalWallpaperItem.h"
+#include "catalog/LocalWallpaperFilter.h"
+#include "catalog/LocalWallpaperImport.h"
+#include "catalog/LocalWallpaperItem.h"
 
 #include <QList>
 #include <QObject>

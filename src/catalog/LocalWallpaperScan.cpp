@@ -1,40 +1,23 @@
-#include "screens/library/LocalWallpaperScan.h"
+#include "catalog/LocalWallpaperScan.h"
 
+#include "catalog/LocalWallpaperKinds.h"
 #include "platform/MediaProbe.h"
-#include "screens/library/LocalWallpaperKinds.h"
+#include "platform/Scheduler.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace muralis::LocalWallpaperScan {
 
 namespace {
-
-// Sizes are read several files at a time: a folder of videos is mostly waiting.
-QThreadPool& sizePool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        return p;
-    }();
-    return *pool;
-}
-
-struct Candidate {
-    int position = 0;
-    QString path;
-    bool isVideo = false;
-    QSize size;
-};
 
 QSize pictureSize(const QString& path)
 {
@@ -94,9 +77,40 @@ QStringList sortedNames(QStringList names)
     return names;
 }
 
-Result scanWallpaperDirectory(const QString& folder, MediaProbe& probe)
+Listing listFolder(const QString& folder, const LocalWallpaperKinds::KindList& kinds)
 {
     namespace fs = std::filesystem;
+    Listing listing;
+    std::error_code error = folder.isEmpty() ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                             : std::error_code();
+    fs::directory_iterator entries;
+    if (!error)
+        entries = fs::directory_iterator(fs::path(QFile::encodeName(folder).toStdString()), error);
+    QStringList names;
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+        names.append(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().string())));
+    if (error) {
+        listing.error = QString::fromLocal8Bit(error.message());
+        return listing;
+    }
+
+    names = sortedNames(names);
+    const QDir dir(folder);
+    for (int position = 0; position < names.size(); ++position) {
+        const std::optional<LocalWallpaperKinds::Kind> kind = kinds.kindOf(names.at(position));
+        if (!kind)
+            continue;
+        const QString path = dir.absoluteFilePath(names.at(position));
+        // Regular files only (a link to one counts): a folder named "holiday.mp4" is no video.
+        if (!QFileInfo(path).isFile())
+            continue;
+        listing.entries.append({position, path, *kind});
+    }
+    return listing;
+}
+
+Result scanWallpaperDirectory(const QString& folder, MediaProbe& probe, Scheduler& scheduler)
+{
     Result result;
     const auto failed = [&](const QString& description) {
         qInfo().noquote() << QStringLiteral("Error loading local wallpapers: ") + description;
@@ -105,52 +119,33 @@ Result scanWallpaperDirectory(const QString& folder, MediaProbe& probe)
     };
     if (folder.isEmpty())
         return failed(QStringLiteral("no folder is set"));
+    const Listing listing = listFolder(folder, LocalWallpaperKinds::localPage());
+    if (listing.error)
+        return failed(*listing.error);
 
-    std::error_code error;
-    fs::directory_iterator entries(fs::path(QFile::encodeName(folder).toStdString()), error);
-    if (error)
-        return failed(QString::fromLocal8Bit(error.message()));
-    QStringList names;
-    for (; entries != fs::directory_iterator(); entries.increment(error)) {
-        if (error)
-            break;
-        names.append(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().string())));
-    }
-    if (error)
-        return failed(QString::fromLocal8Bit(error.message()));
-
-    names = sortedNames(names);
-    const QDir dir(folder);
-    QList<Candidate> candidates;
-    for (int position = 0; position < names.size(); ++position) {
-        const std::optional<LocalWallpaperKinds::Kind> kind = LocalWallpaperKinds::kindOf(names.at(position));
-        if (!kind)
-            continue;
-        const QString path = dir.absoluteFilePath(names.at(position));
-        // Regular files only (a link to one counts): a folder named "holiday.mp4" is no video.
-        if (!QFileInfo(path).isFile())
-            continue;
-        candidates.append({position, path, *kind == LocalWallpaperKinds::Kind::video, {}});
-    }
-
-    QtConcurrent::blockingMap(&sizePool(), candidates, [&probe](Candidate& candidate) {
-        if (candidate.isVideo) {
-            const MediaInfo info = probe.probe(candidate.path);
-            candidate.size = info.hasVideo() ? info.videoSize : QSize();
+    // Sizes are read several files at a time: a folder of videos is mostly waiting.
+    std::vector<QSize> sizes(size_t(listing.entries.size()));
+    scheduler.runConcurrently(listing.entries.size(), [&listing, &sizes, &probe](qsizetype index) {
+        const Entry& entry = listing.entries.at(index);
+        if (entry.kind == LocalWallpaperKinds::Kind::video) {
+            const MediaInfo info = probe.probe(entry.path);
+            sizes[size_t(index)] = info.hasVideo() ? info.videoSize : QSize();
         } else {
-            candidate.size = pictureSize(candidate.path);
+            sizes[size_t(index)] = pictureSize(entry.path);
         }
     });
 
-    result.items.reserve(candidates.size());
-    for (const Candidate& candidate : std::as_const(candidates)) {
+    result.items.reserve(listing.entries.size());
+    for (qsizetype index = 0; index < listing.entries.size(); ++index) {
+        const Entry& entry = listing.entries.at(index);
+        const QSize size = sizes.at(size_t(index));
         LocalWallpaperItem item;
-        item.id = QString::number(candidate.position);
-        item.name = QFileInfo(candidate.path).completeBaseName();
-        item.imagePath = candidate.path;
-        item.isVideo = candidate.isVideo;
-        item.width = candidate.size.isValid() ? candidate.size.width() : 0;
-        item.height = candidate.size.isValid() ? candidate.size.height() : 0;
+        item.id = QString::number(entry.position);
+        item.name = QFileInfo(entry.path).completeBaseName();
+        item.imagePath = entry.path;
+        item.isVideo = entry.kind == LocalWallpaperKinds::Kind::video;
+        item.width = size.isValid() ? size.width() : 0;
+        item.height = size.isValid() ? size.height() : 0;
         result.items.append(item);
     }
     return result;

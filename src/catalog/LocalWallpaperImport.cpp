@@ -1,7 +1,7 @@
-#include "screens/library/LocalWallpaperImport.h"
+#include "catalog/LocalWallpaperImport.h"
 
+#include "catalog/LocalWallpaperKinds.h"
 #include "core/LocalizationManager.h"
-#include "screens/library/LocalWallpaperKinds.h"
 
 #include <QDebug>
 #include <QDir>
@@ -80,7 +80,7 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder)
             fail(name, L(QStringLiteral("not_a_regular_file")));
             continue;
         }
-        if (!LocalWallpaperKinds::isAccepted(name)) {
+        if (!LocalWallpaperKinds::localPage().isAccepted(name)) {
             fail(name, L(QStringLiteral("unsupported_file_format")));
             continue;
         }

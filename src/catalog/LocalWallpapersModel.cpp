@@ -1,8 +1,8 @@
-#include "screens/library/LocalWallpapersModel.h"
+#include "catalog/LocalWallpapersModel.h"
 
+#include "catalog/LocalWallpaperScan.h"
 #include "platform/MediaProbe.h"
 #include "platform/Scheduler.h"
-#include "screens/library/LocalWallpaperScan.h"
 
 namespace muralis {
 
@@ -42,8 +42,12 @@ void LocalWallpapersModel::loadLocalWallpapers()
     const quint64 generation = ++m_generation;
     updateLoading();
     MediaProbe* probe = &m_probe;
+    Scheduler* scheduler = &m_scheduler;
     m_scheduler.runInBackground(
-        this, [folder, probe] { return LocalWallpaperScan::scanWallpaperDirectory(folder, *probe).items; },
+        this,
+        [folder, probe, scheduler] {
+            return LocalWallpaperScan::scanWallpaperDirectory(folder, *probe, *scheduler).items;
+        },
         [this, generation](QList<LocalWallpaperItem> items) { applyLoadedWallpapers(generation, items); });
 }
 

@@ -1,11 +1,11 @@
+#include "catalog/LocalWallpaperFilter.h"
+#include "catalog/LocalWallpaperImport.h"
+#include "catalog/LocalWallpaperKinds.h"
+#include "catalog/LocalWallpaperScan.h"
+#include "catalog/LocalWallpapersModel.h"
 #include "platform/GStreamerMediaProbe.h"
 #include "platform/Scheduler.h"
 #include "platform/fake/FakeMediaProbe.h"
-#include "screens/library/LocalWallpaperFilter.h"
-#include "screens/library/LocalWallpaperImport.h"
-#include "screens/library/LocalWallpaperKinds.h"
-#include "screens/library/LocalWallpaperScan.h"
-#include "screens/library/LocalWallpapersModel.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMain.h"
 
@@ -63,6 +63,12 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The page's scan, its sizes read on the real scheduler's workers.
+LocalWallpaperScan::Result scan(const QString& folder, MediaProbe& probe)
+{
+    return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, Scheduler::shared());
+}
+
 QStringList names(const QList<LocalWallpaperItem>& items)
 {
     QStringList result;
@@ -85,6 +91,8 @@ private slots:
     void scanOfMissingOrEmptyFolder_data();
     void scanOfMissingOrEmptyFolder();
     void oneListOfKindsForScanPanelAndDrop();
+    void eachUseHasItsListOfKinds_data();
+    void eachUseHasItsListOfKinds();
     void filtersByType();
     void importsFiles_data();
     void importsFiles();
@@ -127,7 +135,7 @@ void TestLocalWallpaperFolder::initTestCase()
     QVERIFY(QFile::link(m_outside.filePath("gone.png"), scanned("dangling.png")));
 
     GStreamerMediaProbe probe;
-    m_scan = LocalWallpaperScan::scanWallpaperDirectory(m_scanFolder.path(), probe);
+    m_scan = scan(m_scanFolder.path(), probe);
     QVERIFY(!m_scan.error);
 }
 
@@ -183,7 +191,7 @@ void TestLocalWallpaperFolder::scanNumbersEveryEntryInNameOrder()
     for (const char* name : {"notes.txt", "img10.jpg", "b.PNG", "Img3.jpg", "img2.jpg", "my.photo.png"})
         QVERIFY(MediaFixtures::picture(folder.filePath(name), QSize(8, 8), Qt::blue, "PNG"));
     FakeMediaProbe probe;
-    const LocalWallpaperScan::Result result = LocalWallpaperScan::scanWallpaperDirectory(folder.path(), probe);
+    const LocalWallpaperScan::Result result = scan(folder.path(), probe);
     QVERIFY(!result.error);
     // b, img2, Img3, img10, my.photo, notes: the text file uses up position 5 but is not listed.
     QCOMPARE(names(result.items), (QStringList{"b", "img2", "Img3", "img10", "my.photo"}));
@@ -193,7 +201,7 @@ void TestLocalWallpaperFolder::scanNumbersEveryEntryInNameOrder()
     QCOMPARE(ids, (QStringList{"0", "1", "2", "3", "4"}));
 
     QVERIFY(MediaFixtures::file(folder.filePath("a.txt"), "first"));
-    const LocalWallpaperScan::Result again = LocalWallpaperScan::scanWallpaperDirectory(folder.path(), probe);
+    const LocalWallpaperScan::Result again = scan(folder.path(), probe);
     QCOMPARE(again.items.first().id, QStringLiteral("1"));   // the skipped entry still counts
 }
 
@@ -222,23 +230,52 @@ void TestLocalWallpaperFolder::scanOfMissingOrEmptyFolder()
     if (fails)
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error loading local wallpapers: .+"));
     FakeMediaProbe probe;
-    const LocalWallpaperScan::Result result = LocalWallpaperScan::scanWallpaperDirectory(folder, probe);
+    const LocalWallpaperScan::Result result = scan(folder, probe);
     QVERIFY(result.items.isEmpty());
     QCOMPARE(result.error.has_value(), fails);
 }
 
 void TestLocalWallpaperFolder::oneListOfKindsForScanPanelAndDrop()
 {
-    const QStringList all = LocalWallpaperKinds::allExtensions();
+    const LocalWallpaperKinds::KindList& kinds = LocalWallpaperKinds::localPage();
+    const QStringList all = kinds.allExtensions();
     QCOMPARE(all, (QStringList{"mov", "mp4", "m4v", "avi", "jpg", "jpeg", "png", "heic", "tiff", "bmp"}));
-    const QStringList filters = LocalWallpaperKinds::nameFilters();
+    const QStringList filters = kinds.nameFilters();
     for (const QString& extension : all) {
         QVERIFY(filters.contains("*." + extension));
         QVERIFY(filters.contains("*." + extension.toUpper()));
     }
-    QCOMPARE(LocalWallpaperKinds::kindOf("x.Mp4"), LocalWallpaperKinds::Kind::video);
-    QCOMPARE(LocalWallpaperKinds::kindOf("x.mp4.txt"), std::nullopt);
-    QCOMPARE(LocalWallpaperKinds::kindOf("mp4"), std::nullopt);
+    QCOMPARE(kinds.kindOf("x.Mp4"), LocalWallpaperKinds::Kind::video);
+    QCOMPARE(kinds.kindOf("x.mp4.txt"), std::nullopt);
+    QCOMPARE(kinds.kindOf("mp4"), std::nullopt);
+}
+
+void TestLocalWallpaperFolder::eachUseHasItsListOfKinds_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("onThePage");        // "video", "image" or "-"
+    QTest::addColumn<QString>("inRandomChanges");
+    QTest::newRow("mp4 in upper case") << "a.MP4" << "video" << "video";
+    QTest::newRow("jpeg") << "a.jpeg" << "image" << "image";
+    QTest::newRow("heic: the page only") << "a.heic" << "image" << "-";
+    QTest::newRow("gif: random changes only") << "a.gif" << "-" << "image";
+    QTest::newRow("mkv: random changes only") << "a.mkv" << "-" << "video";
+    QTest::newRow("webm: random changes only") << "a.webm" << "-" << "video";
+    QTest::newRow("webp: neither") << "a.webp" << "-" << "-";
+}
+
+void TestLocalWallpaperFolder::eachUseHasItsListOfKinds()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, onThePage);
+    QFETCH(QString, inRandomChanges);
+    const auto kindName = [&file](const LocalWallpaperKinds::KindList& kinds) {
+        const std::optional<LocalWallpaperKinds::Kind> kind = kinds.kindOf(file);
+        return !kind ? QStringLiteral("-") : *kind == LocalWallpaperKinds::Kind::video ? QStringLiteral("video")
+                                                                                       : QStringLiteral("image");
+    };
+    QCOMPARE(kindName(LocalWallpaperKinds::localPage()), onThePage);
+    QCOMPARE(kindName(LocalWallpaperKinds::randomChange()), inRandomChanges);
 }
 
 void TestLocalWallpaperFolder::filtersByType()

@@ -1,0 +1,193 @@
+#include "engine/RandomWallpaperChange.h"
+
+#include "catalog/LocalWallpaperKinds.h"
+#include "catalog/PexelsAPIService.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/SettingsManager.h"
+#include "engine/WallpaperManager.h"
+#include "platform/SystemNotifier.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRandomGenerator>
+
+#include <memory>
+
+namespace muralis {
+
+namespace {
+constexpr auto kLogPrefix = "[RandomWallpaperChange]";
+
+QString localFolderOf(const QUrl& url)
+{
+    if (url.isEmpty())
+        return {};
+    return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::PreferLocalFile);
+}
+
+bool hasText(const std::optional<QString>& message)
+{
+    return message && !message->trimmed().isEmpty();
+}
+} // namespace
+
+int RandomWallpaperChange::systemRandomIndex(int count)
+{
+    return int(QRandomGenerator::global()->bounded(count));
+}
+
+RandomWallpaperChange::RandomWallpaperChange(SettingsManager& settings, PexelsAPIService& catalogue,
+                                             WallpaperManager& wallpapers, GlobalNotificationManager& notices,
+                                             SystemNotifier& notifier, Scheduler& scheduler, RandomIndex randomIndex,
+                                             QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_catalogue(catalogue)
+    , m_wallpapers(wallpapers)
+    , m_notices(notices)
+    , m_notifier(notifier)
+    , m_scheduler(scheduler)
+    , m_randomIndex(std::move(randomIndex))
+{
+}
+
+void RandomWallpaperChange::postSystemNotification(const QString& text)
+{
+    m_notifier.post(L(QStringLiteral("app_name")), text);
+}
+
+void RandomWallpaperChange::changeWallpaper()
+{
+    const WallpaperSourceSet chosen = m_settings.wallpaperSources();
+    if (chosen.isEmpty()) {
+        postSystemNotification(L(QStringLiteral("please_select_wallpaper_source")));
+        return;
+    }
+    if (m_settings.wallpaperChangeMode() == WallpaperChangeMode::manual) {
+        postSystemNotification(L(QStringLiteral("manual_mode_tip")));
+        return;
+    }
+    // A fixed order, so that a drawn index always means the same source.
+    QList<WallpaperSource> sources;
+    for (WallpaperSource source : {WallpaperSource::online, WallpaperSource::local}) {
+        if (chosen.contains(source))
+            sources.append(source);
+    }
+    const WallpaperSource source = sources.at(m_randomIndex(int(sources.size())));
+    if (source == WallpaperSource::local)
+        setRandomLocalWallpaper();
+    else
+        changeToRandomOnlineWallpaper();
+}
+
+void RandomWallpaperChange::searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto done = std::make_shared<std::function<void()>>(std::move(finished));
+    *connection = connect(&m_catalogue, &PexelsAPIService::searchFinished, this, [connection, done] {
+        QObject::disconnect(*connection);
+        if (*done)
+            std::exchange(*done, nullptr)();
+    });
+    m_catalogue.searchWallpapers(query, WallpaperCategory::all, WallpaperOrientation::allOrientations,
+                                 WallpaperType::allTypes, 1, perPage);
+    if (!m_catalogue.isLoading() && !m_catalogue.isWaitingForApiKey()) {
+        QObject::disconnect(*connection);
+        if (*done)
+            std::exchange(*done, nullptr)();
+    }
+}
+
+void RandomWallpaperChange::changeToRandomOnlineWallpaper()
+{
+    if (!m_catalogue.wallpapers().isEmpty()) {
+        setRandomOnlineWallpaper();
+        return;
+    }
+    postSystemNotification(L(QStringLiteral("loading_online_wallpapers")));
+    // Draw once: when the search has ended (at once when it could not start), and
+    // after onlineSearchWait at the latest; a search that ends later is not this one's.
+    QPointer<RandomWallpaperChange> self(this);
+    Scheduler& scheduler = m_scheduler;
+    auto drawn = std::make_shared<bool>(false);
+    auto draw = [self, drawn] {
+        if (*drawn || !self)
+            return;
+        *drawn = true;
+        self->setRandomOnlineWallpaper();
+    };
+    const TaskHandle deadline = scheduler.runLater(onlineSearchWait, this, draw);
+    searchCatalogue(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
+        deadline.cancel();
+        if (self)
+            scheduler.runOnMain(self, draw);
+    });
+}
+
+void RandomWallpaperChange::setRandomOnlineWallpaper()
+{
+    const QList<WallpaperItem> items = m_catalogue.wallpapers();
+    if (items.isEmpty()) {
+        m_notices.showError(L(QStringLiteral("cannot_get_online_wallpapers")));
+        return;
+    }
+    const WallpaperItem item = items.at(m_randomIndex(int(items.size())));
+    qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
+    // The engine answers on the main thread in a later turn.
+    QPointer<RandomWallpaperChange> self(this);
+    m_wallpapers.setWallpaper(item, DisplayTarget::all(), [self](bool success, std::optional<QString> message) {
+        if (self)
+            self->randomWallpaperCompletion(success, message);
+    });
+}
+
+void RandomWallpaperChange::setRandomLocalWallpaper()
+{
+    const QString folder = localFolderOf(m_settings.localWallpaperPath());
+    // The folder may be large or on a slow disk: it is read off the main thread.
+    m_scheduler.runInBackground(
+        this, [folder] { return LocalWallpaperScan::listFolder(folder, LocalWallpaperKinds::randomChange()); },
+        [this](LocalWallpaperScan::Listing listing) { setLocalWallpaperFrom(listing); });
+}
+
+void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing)
+{
+    if (listing.error) {
+        m_notices.showError(L(QStringLiteral("cannot_read_local_wallpaper_directory")) + QStringLiteral(": ")
+                            + *listing.error);
+        return;
+    }
+    if (listing.entries.isEmpty()) {
+        m_notices.showError(L(QStringLiteral("no_supported_wallpapers_found")));
+        return;
+    }
+    const QString chosen = listing.entries.at(m_randomIndex(int(listing.entries.size()))).path;
+    qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
+    QPointer<RandomWallpaperChange> self(this);
+    m_wallpapers.setLocalFileAsWallpaper(chosen, [self](bool success, std::optional<QString> message) {
+        if (self)
+            self->localWallpaperCompletion(success, message);
+    });
+}
+
+void RandomWallpaperChange::randomWallpaperCompletion(bool success, std::optional<QString> message)
+{
+    if (success) {
+        m_notices.showSuccess(L(QStringLiteral("random_wallpaper_set_success")));
+        return;
+    }
+    m_notices.showError(hasText(message) ? *message : L(QStringLiteral("set_failed")));
+}
+
+void RandomWallpaperChange::localWallpaperCompletion(bool success, std::optional<QString> message)
+{
+    if (success) {
+        m_notices.showSuccess(L(QStringLiteral("local_wallpaper_set_success")));
+        return;
+    }
+    m_notices.showError(hasText(message) ? *message : L(QStringLiteral("setting_failed")));
+}
+
+} // namespace muralis

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "catalog/LocalWallpaperScan.h"
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace muralis {
+
+class GlobalNotificationManager;
+class PexelsAPIService;
+class SettingsManager;
+class SystemNotifier;
+class WallpaperManager;
+
+// The wallpaper change that the status menu's "change wallpaper" item and the
+// automatic change at the chosen frequency both ask for: one of the chosen
+// sources is drawn at random, then a random item of the catalogue's current
+// results (searched for first when there are none yet) or a random file of the
+// local wallpaper folder is set on every display. Says why nothing changes with
+// a system notification (no source chosen, manual mode, results still loading),
+// and how a change ended with an in-app notice. Keeps no state between requests.
+class RandomWallpaperChange final : public QObject {
+    Q_OBJECT
+public:
+    // A uniform random index below `count` (count > 0).
+    using RandomIndex = std::function<int(int count)>;
+
+    // The search made when a random online change finds no results yet.
+    static inline const QString fallbackOnlineQuery = QStringLiteral("nature photography");
+    static constexpr qint64 fallbackOnlinePerPage = 30;
+    // How long a random online change waits for that search at most.
+    static constexpr Scheduler::Duration onlineSearchWait{3000};
+
+    // The system's random source.
+    static int systemRandomIndex(int count);
+
+    RandomWallpaperChange(SettingsManager& settings, PexelsAPIService& catalogue, WallpaperManager& wallpapers,
+                          GlobalNotificationManager& notices, SystemNotifier& notifier, Scheduler& scheduler,
+                          RandomIndex randomIndex = &RandomWallpaperChange::systemRandomIndex,
+                          QObject* parent = nullptr);
+
+    // Draws a source among the chosen ones and changes the wallpaper from it.
+    void changeWallpaper();
+
+    void changeToRandomOnlineWallpaper();
+    void setRandomOnlineWallpaper();
+    // Lists the local folder on a worker, then sets one of its files.
+    void setRandomLocalWallpaper();
+
+    // What the user is told when the wallpaper service has answered.
+    void randomWallpaperCompletion(bool success, std::optional<QString> message);
+    void localWallpaperCompletion(bool success, std::optional<QString> message);
+
+private:
+    // Runs `finished` once, when the catalogue's newest search has ended (at once when
+    // it could not even start: no network, no key).
+    void searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished);
+    void setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing);
+    void postSystemNotification(const QString& text);
+
+    SettingsManager& m_settings;
+    PexelsAPIService& m_catalogue;
+    WallpaperManager& m_wallpapers;
+    GlobalNotificationManager& m_notices;
+    SystemNotifier& m_notifier;
+    Scheduler& m_scheduler;
+    RandomIndex m_randomIndex;
+};
+
+} // namespace muralis

@@ -1,0 +1,190 @@
+#include "screens/library/LibraryPage.h"
+
+#include "app/AppServices.h"
+#include "app/PageContext.h"
+#include "app/components/Labels.h"
+#include "app/components/LoadingView.h"
+#include "app/components/Palette.h"
+#include "app/components/ScrollViewStyling.h"
+#include "app/components/SymbolView.h"
+#include "core/LocalizationManager.h"
+#include "screens/library/LibraryGridArea.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+constexpr qreal kEmptySymbolSize = 48;
+constexpr qreal kEmptyTitleSize = 15;
+constexpr qreal kEmptyCaptionSize = 11;
+constexpr int kEmptySpacing = 16;
+} // namespace
+
+LibraryPage::LibraryPage(PageContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_services(context.services())
+    , m_cardServices(LibraryServices::from(m_services))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+LibraryPage::~LibraryPage() = default;
+
+void LibraryPage::buildSkeleton(QWidget* host, const Skeleton& skeleton)
+{
+    if (host != this) {
+        auto* page = new QVBoxLayout(this);
+        page->setContentsMargins(0, 0, 0, 0);
+        page->addWidget(host);
+    }
+    m_column = new QVBoxLayout(host);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    m_header = new QWidget(host);
+    m_header->setObjectName(skeleton.name + QStringLiteral("Header"));
+    m_header->setAttribute(Qt::WA_TranslucentBackground);
+    m_headerRow = new QHBoxLayout(m_header);
+    m_headerRow->setContentsMargins(HeaderPaddingX, HeaderPaddingTop, HeaderPaddingX, skeleton.headerPaddingBottom);
+    m_headerRow->addStretch(1);
+    m_column->addWidget(m_header);
+
+    m_contentArea = new QWidget(host);
+    m_contentArea->setObjectName(skeleton.name + QStringLiteral("Content"));
+    m_contentArea->setAttribute(Qt::WA_TranslucentBackground);
+    m_contentStack = new QStackedLayout(m_contentArea);
+    if (skeleton.loads) {
+        m_loadingView = new LoadingView(m_contentArea);
+        m_contentStack->addWidget(m_loadingView);
+    }
+    m_emptyState = buildEmptyState(skeleton.name, skeleton.emptyState);
+    m_contentStack->addWidget(m_emptyState);
+    m_column->addWidget(m_contentArea, 1);
+}
+
+QWidget* LibraryPage::buildEmptyState(const QString& name, const EmptyStateLook& look)
+{
+    auto* empty = new QWidget(m_contentArea);
+    empty->setObjectName(name + QStringLiteral("EmptyState"));
+    empty->setAttribute(Qt::WA_TranslucentBackground);
+    m_emptyColumn = new QVBoxLayout(empty);
+    m_emptyColumn->setSpacing(kEmptySpacing);
+    m_emptyColumn->addStretch(1);
+    m_emptySymbol = new SymbolView(look.symbol, kEmptySymbolSize, Palette::secondaryLabel(), empty);
+    m_emptyColumn->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_emptyTitle = makePlainLabel(L(look.titleKey), Palette::font(kEmptyTitleSize, look.titleWeight),
+                                  Palette::primaryLabel(), empty);
+    m_emptyTitle->setObjectName(name + QStringLiteral("EmptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    m_emptyCaption = makePlainLabel(L(look.captionKey), Palette::font(kEmptyCaptionSize), Palette::secondaryLabel(),
+                                    empty);
+    m_emptyCaption->setObjectName(name + QStringLiteral("EmptyCaption"));
+    m_emptyCaption->setAlignment(Qt::AlignCenter);
+    m_emptyCaption->setWordWrap(true);
+    m_emptyCaption->setContentsMargins(look.captionPaddingX, 0, look.captionPaddingX, 0);
+    m_emptyColumn->addWidget(m_emptyCaption);
+    m_emptyColumn->addStretch(1);
+    return empty;
+}
+
+void LibraryPage::addToEmptyState(QWidget* widget, int spacing)
+{
+    // Before the closing stretch.
+    const int at = m_emptyColumn->count() - 1;
+    m_emptyColumn->insertSpacing(at, spacing);
+    widget->setParent(m_emptyState);
+    m_emptyColumn->insertWidget(at + 1, widget, 0, Qt::AlignHCenter);
+}
+
+void LibraryPage::addFilterChips(const QStringList& keys, ChipType type, int selected,
+                                 std::function<void(int)> choose)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(ChipSpacing - 2 * FilterChip::OuterX);
+    for (int index = 0; index < keys.size(); ++index) {
+        auto* chip = new FilterChip(L(keys.at(index)), index == selected, type, [choose, index] { choose(index); },
+                                    m_header);
+        chip->setObjectName(QStringLiteral("chip_") + keys.at(index));
+        m_chips.append(chip);
+        row->addWidget(chip);
+    }
+    m_headerRow->addLayout(row);
+}
+
+void LibraryPage::selectChip(int index)
+{
+    for (int i = 0; i < m_chips.size(); ++i)
+        m_chips.at(i)->setSelected(i == index);
+}
+
+void LibraryPage::placeGridArea(std::unique_ptr<LibraryGridArea> grid)
+{
+    m_grid = std::move(grid);
+    m_contentStack->addWidget(m_grid->scrollArea());
+}
+
+QScrollArea* LibraryPage::scrollArea() const
+{
+    return m_grid ? m_grid->scrollArea() : nullptr;
+}
+
+LibraryGridView* LibraryPage::gridView() const
+{
+    return m_grid ? m_grid->gridView() : nullptr;
+}
+
+bool LibraryPage::showsGrid() const
+{
+    return m_grid && m_contentStack && m_contentStack->currentWidget() == m_grid->scrollArea();
+}
+
+void LibraryPage::updateContent()
+{
+    switch (content()) {
+    case Content::loading:
+        m_contentStack->setCurrentWidget(m_loadingView ? static_cast<QWidget*>(m_loadingView) : m_emptyState);
+        break;
+    case Content::empty:
+        m_contentStack->setCurrentWidget(m_emptyState);
+        break;
+    case Content::grid:
+        m_contentStack->setCurrentWidget(m_grid->scrollArea());
+        break;
+    }
+    if (!showsGrid()) {
+        m_gridOnScreen = false;
+        return;
+    }
+    m_grid->reveal();
+    // The scroll view comes on screen: its scrollers get the window's look shortly after.
+    if (isVisible() && !m_gridOnScreen) {
+        m_gridOnScreen = true;
+        m_services.scheduler().runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
+    }
+}
+
+void LibraryPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_gridOnScreen = false;
+    updateContent();
+}
+
+void LibraryPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_gridOnScreen = false;
+}
+
+} // namespace muralis

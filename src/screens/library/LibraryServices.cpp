@@ -1,0 +1,13 @@
+#include "screens/library/LibraryServices.h"
+
+#include "app/AppServices.h"
+
+namespace muralis {
+
+LibraryServices LibraryServices::from(AppServices& app)
+{
+    return LibraryServices{app.library(),      app.cache(),     app.wallpapers(),  app.notices(),   app.localization(),
+                           app.center(),       app.scheduler(), app.mediaProbe(), app.cloudFiles()};
+}
+
+} // namespace muralis

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace muralis {
+
+class AppServices;
+class CacheManager;
+class CloudFiles;
+class DataManager;
+class GlobalNotificationManager;
+class LocalizationManager;
+class MediaProbe;
+class NotificationCenter;
+class Scheduler;
+class WallpaperManager;
+
+// The services the library cards and their actions work with, taken from the
+// program's services.
+struct LibraryServices {
+    DataManager& library;
+    CacheManager& cache;
+    WallpaperManager& wallpapers;
+    GlobalNotificationManager& notices;
+    LocalizationManager& localization;
+    NotificationCenter& center;
+    Scheduler& scheduler;
+    MediaProbe& mediaProbe;
+    CloudFiles& cloudFiles;
+
+    // The services of `app`.
+    static LibraryServices from(AppServices& app);
+};
+
+} // namespace muralis
