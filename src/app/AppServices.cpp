@@ -184,8 +184,7 @@ AppServices::AppServices(const AppPlatform& p)
     QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, d->catalogue,
                      [catalogue = d->catalogue] { catalogue->setApiKeyPending(false); });
 
-    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, *d->localization,
-                                                  p.displays);
+    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, p.displays);
     d->library = d->ownLibrary.get();
     d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
                                                  [&settings] { return settings.cacheCleanupFrequency(); });

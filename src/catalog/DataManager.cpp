@@ -3,7 +3,6 @@
 #include "catalog/DownloadAddress.h"
 #include "catalog/LibraryFile.h"
 #include "core/GlobalNotificationManager.h"
-#include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/Displays.h"
 #include "platform/NotificationCenter.h"
@@ -62,10 +61,10 @@ DataManager& DataManager::shared()
 }
 
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                         GlobalNotificationManager& notices, LocalizationManager& localization, Displays& displays,
+                         GlobalNotificationManager& notices, Displays& displays,
                          QNetworkAccessManager* network, QObject* parent)
     : QObject(parent), m_scheduler(scheduler), m_center(center),
-      m_notices(notices), m_localization(localization), m_displays(displays), m_network(network)
+      m_notices(notices), m_displays(displays), m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
     const QDir documents(QDir::cleanPath(documentsPath));

@@ -25,7 +25,6 @@ namespace muralis {
 class Displays;
 class GlobalNotificationManager;
 class LibraryFile;
-class LocalizationManager;
 class NotificationCenter;
 class Scheduler;
 
@@ -56,7 +55,7 @@ public:
     // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
     // `displays` tell the main screen's size. Without `network` the store makes its own.
     DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                GlobalNotificationManager& notices, LocalizationManager& localization, Displays& displays,
+                GlobalNotificationManager& notices, Displays& displays,
                 QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~DataManager() override;
 
@@ -185,7 +184,6 @@ private:
     Scheduler& m_scheduler;
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
-    LocalizationManager& m_localization;
     Displays& m_displays;
     QNetworkAccessManager* m_network = nullptr;
     LibraryFile* m_downloadsFile = nullptr;

@@ -101,7 +101,7 @@ public:
     // Makes the store and waits until both files are read.
     DataManager& open()
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, localization, displays);
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, displays);
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
     }

@@ -805,7 +805,7 @@ private slots:
         record.downloadDate = f.scheduler.now();
         f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
-        DataManager data(documents, f.scheduler, f.center, f.notices, f.localization, f.displays);
+        DataManager data(documents, f.scheduler, f.center, f.notices, f.displays);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(data),
                                  f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
@@ -820,7 +820,7 @@ private slots:
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
-        DataManager again(documents, f.scheduler, f.center, f.notices, f.localization, f.displays);
+        DataManager again(documents, f.scheduler, f.center, f.notices, f.displays);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(again),
                                 f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());

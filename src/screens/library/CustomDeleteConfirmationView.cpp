@@ -13,13 +13,12 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(AppServices& services
     , m_services(services)
     , m_item(item)
 {
-    LocalizationManager& l = services.localization();
-    QString message = l.localizedString(QStringLiteral("confirm_delete_item"));
+    QString message = L(QStringLiteral("confirm_delete_item"));
     message.replace(QStringLiteral("{type}"),
-                    l.localizedString(item.isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo")));
-    build(l.localizedString(QStringLiteral("confirm_delete")), message,
-          new DeleteDialogButton(DeleteDialogButton::Kind::cancel, l.localizedString(QStringLiteral("cancel"))),
-          new DeleteDialogButton(DeleteDialogButton::Kind::remove, l.localizedString(QStringLiteral("delete"))));
+                    L(item.isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo")));
+    build(L(QStringLiteral("confirm_delete")), message,
+          new DeleteDialogButton(DeleteDialogButton::Kind::cancel, L(QStringLiteral("cancel"))),
+          new DeleteDialogButton(DeleteDialogButton::Kind::remove, L(QStringLiteral("delete"))));
 }
 
 std::function<void()> CustomDeleteConfirmationView::deletion() const

@@ -20,35 +20,32 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(AppServices
     , m_services(services)
     , m_item(item)
 {
-    LocalizationManager& l = services.localization();
-    QString message = l.localizedString(QStringLiteral("confirm_delete_wallpaper_message"));
-    message.replace(QStringLiteral("{type}"), l.localizedString(item.isVideo ? QStringLiteral("video") : QStringLiteral("image")));
-    auto* cancel = new AppButton(l.localizedString(QStringLiteral("cancel")), Qt::transparent,
+    QString message = L(QStringLiteral("confirm_delete_wallpaper_message"));
+    message.replace(QStringLiteral("{type}"), L(item.isVideo ? QStringLiteral("video") : QStringLiteral("image")));
+    auto* cancel = new AppButton(L(QStringLiteral("cancel")), Qt::transparent,
                                  Palette::withOpacity(Palette::secondaryLabel(), 0.2), ButtonWidth, ButtonHeight);
-    auto* remove = new AppButton(l.localizedString(QStringLiteral("delete")), Palette::red(),
+    auto* remove = new AppButton(L(QStringLiteral("delete")), Palette::red(),
                                  Palette::withOpacity(Palette::red(), 0.8), ButtonWidth, ButtonHeight);
-    build(l.localizedString(QStringLiteral("confirm_delete")), message, cancel, remove);
+    build(L(QStringLiteral("confirm_delete")), message, cancel, remove);
 }
 
 std::function<void()> CustomLocalDeleteConfirmationView::deletion() const
 {
     NotificationCenter* center = &m_services.center();
     GlobalNotificationManager* notices = &m_services.notices();
-    LocalizationManager* localization = &m_services.localization();
     const LocalWallpaperItem item = m_item;
-    return [item, center, notices, localization] { deleteWallpaperFile(item, *center, *notices, *localization); };
+    return [item, center, notices] { deleteWallpaperFile(item, *center, *notices); };
 }
 
 bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaperItem& item, NotificationCenter& center,
-                                                            GlobalNotificationManager& notices,
-                                                            LocalizationManager& localization)
+                                                            GlobalNotificationManager& notices)
 {
     const QFileInfo file(item.imagePath);
     QString failure;
     if (item.imagePath.isEmpty() || (!file.exists() && !file.isSymLink()))
-        failure = localization.localizedString(QStringLiteral("file_not_exist"));
+        failure = L(QStringLiteral("file_not_exist"));
     else if (!file.isSymLink() && !file.isFile())   // a folder, a device, a pipe: never deleted
-        failure = localization.localizedString(QStringLiteral("not_a_regular_file"));
+        failure = L(QStringLiteral("not_a_regular_file"));
     if (failure.isEmpty()) {
         // A link is removed itself; what it points to stays.
         QFile entry(item.imagePath);
@@ -57,7 +54,7 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
     }
     if (!failure.isEmpty()) {
         qInfo().noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
-        notices.showError(localization.localizedString(QStringLiteral("file_error")) + QStringLiteral(": ") + item.name
+        notices.showError(L(QStringLiteral("file_error")) + QStringLiteral(": ") + item.name
                           + QStringLiteral(" (") + failure + QStringLiteral(")"));
         return false;
     }

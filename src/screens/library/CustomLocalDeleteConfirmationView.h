@@ -8,7 +8,6 @@ namespace muralis {
 class AppButton;
 class AppServices;
 class GlobalNotificationManager;
-class LocalizationManager;
 class NotificationCenter;
 
 // Confirms deleting one file of the local folder. On Delete it removes the file
@@ -27,7 +26,7 @@ public:
     // Removes the file of `item` and tells the program; on failure logs
     // "Failed to delete wallpaper: <reason>", shows an error notice and posts nothing.
     static bool deleteWallpaperFile(const LocalWallpaperItem& item, NotificationCenter& center,
-                                    GlobalNotificationManager& notices, LocalizationManager& localization);
+                                    GlobalNotificationManager& notices);
 
 protected:
     std::function<void()> deletion() const override;

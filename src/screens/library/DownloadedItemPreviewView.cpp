@@ -58,8 +58,8 @@ DownloadedItemPreviewView::DownloadedItemPreviewView(AppServices& services, cons
     auto* footerRow = new QHBoxLayout(m_footer);
     footerRow->setContentsMargins(BarPadding, BarPadding + kFooterPaddingY, BarPadding, BarPadding + kFooterPaddingY);
     footerRow->addStretch(1);
-    footerRow->addWidget(makePlainLabel(text("tip_use_grid_button_to_set_wallpaper"), Palette::font(kFooterTextSize),
-                                        Palette::secondaryLabel(), m_footer));
+    footerRow->addWidget(makePlainLabel(L(QStringLiteral("tip_use_grid_button_to_set_wallpaper")),
+                                        Palette::font(kFooterTextSize), Palette::secondaryLabel(), m_footer));
     footerRow->addStretch(1);
     finishFrame(m_footer);
     updateState();
@@ -68,11 +68,6 @@ DownloadedItemPreviewView::DownloadedItemPreviewView(AppServices& services, cons
 DownloadedItemPreviewView::~DownloadedItemPreviewView()
 {
     stopPlayback();
-}
-
-QString DownloadedItemPreviewView::text(const char* key) const
-{
-    return m_services.localization().localizedString(QString::fromLatin1(key));
 }
 
 QWidget* DownloadedItemPreviewView::buildErrorView()
@@ -89,7 +84,7 @@ QWidget* DownloadedItemPreviewView::buildErrorView()
                       0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kErrorTextSpacing);
-    auto* title = makePlainLabel(text("file_error"), Palette::font(kErrorTitleSize, QFont::DemiBold),
+    auto* title = makePlainLabel(L(QStringLiteral("file_error")), Palette::font(kErrorTitleSize, QFont::DemiBold),
                                  Palette::primaryLabel(), view);
     title->setAlignment(Qt::AlignCenter);
     texts->addWidget(title);
@@ -105,11 +100,11 @@ QWidget* DownloadedItemPreviewView::buildErrorView()
     auto* actions = new QHBoxLayout(m_errorActions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(kErrorButtonSpacing);
-    auto* remove = new FileErrorButton(QStringLiteral("trash.fill"), text("delete_file"),
+    auto* remove = new FileErrorButton(QStringLiteral("trash.fill"), L(QStringLiteral("delete_file")),
                                        Palette::withOpacity(Palette::red(), 0.8), m_errorActions);
     remove->setObjectName(QStringLiteral("deleteFileButton"));
     connect(remove, &QAbstractButton::clicked, this, [this] { deleteFile(); });
-    auto* again = new FileErrorButton(QStringLiteral("arrow.clockwise"), text("redownload"),
+    auto* again = new FileErrorButton(QStringLiteral("arrow.clockwise"), L(QStringLiteral("redownload")),
                                       Palette::withOpacity(Palette::blue(), 0.8), m_errorActions);
     again->setObjectName(QStringLiteral("redownloadButton"));
     connect(again, &QAbstractButton::clicked, this, [this] { redownload(); });
@@ -166,12 +161,12 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
         startICloudDownload();
         return;
     default:
-        showError(m_services.localization().localizedString(DownloadedFileStatuses::messageKey(checked.status)));
+        showError(L(DownloadedFileStatuses::messageKey(checked.status)));
         return;
     }
     if (!m_item.isVideo) {
         if (checked.image.isNull()) {
-            showError(text("unsupported_file_format"));
+            showError(L(QStringLiteral("unsupported_file_format")));
             return;
         }
         showPicture(checked.image);
@@ -179,7 +174,7 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
     }
     if (checked.brokenVideo) {
         qInfo().noquote() << kLogPrefix << "No playable video in" << m_item.filePath << "-" << checked.detail;
-        showError(text("video_playback_error"));
+        showError(L(QStringLiteral("video_playback_error")));
         return;
     }
     loadVideo();
@@ -210,10 +205,10 @@ void DownloadedItemPreviewView::loadVideo()
 
 void DownloadedItemPreviewView::startICloudDownload()
 {
-    showError(text("icloud_download_pending"), false);
+    showError(L(QStringLiteral("icloud_download_pending")), false);
     if (const std::optional<QString> refusal = m_services.cloudFiles().startDownloading(m_item.filePath)) {
         qInfo().noquote() << kLogPrefix << "The cloud download did not start:" << *refusal;
-        showError(text("icloud_download_failed"));
+        showError(L(QStringLiteral("icloud_download_failed")));
     }
 }
 

@@ -63,7 +63,6 @@ private:
     void loadVideo();
     void startICloudDownload();
     void showError(const QString& message, bool actions = true);
-    QString text(const char* key) const;
 
     DownloadedItem m_item;
     bool m_hasError = false;

@@ -84,7 +84,7 @@ void DownloadedItemView::reload()
 QString DownloadedItemView::infoTitle() const
 {
     if (m_hasVideoError)
-        return m_services.localization.localizedString(QStringLiteral("video_playback_error"));
+        return L(QStringLiteral("video_playback_error"));
     return m_item.alt;
 }
 
@@ -178,7 +178,7 @@ void DownloadedItemView::setAsWallpaper()
     qInfo().noquote() << QStringLiteral("[DownloadsView] 开始设置已下载壁纸: ") + m_item.fileName;
     if (!QFileInfo(m_item.filePath).isFile()) {
         qInfo().noquote() << QStringLiteral("[DownloadsView] 错误: 文件不存在 - ") + m_item.filePath;
-        m_services.notices.showError(m_services.localization.localizedString(QStringLiteral("file_not_exist")));
+        m_services.notices.showError(L(QStringLiteral("file_not_exist")));
         return;
     }
     m_settingWallpaper = true;

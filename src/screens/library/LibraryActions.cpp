@@ -18,8 +18,7 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
                     std::function<void(bool success)> finished)
 {
     GlobalNotificationManager* notices = &services.notices;
-    LocalizationManager* localization = &services.localization;
-    notices->showSettingWallpaper(localization->localizedString(QStringLiteral("setting_wallpaper_please_wait")));
+    notices->showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
     const bool guarded = context != nullptr;
     QPointer<QObject> guard(context);
     QPointer<GlobalNotificationManager> shownBy(notices);
@@ -31,14 +30,14 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
                 switch (result.outcome) {
                 case WallpaperManager::Result::Outcome::set:
                 case WallpaperManager::Result::Outcome::waitingForDownload:
-                    shownBy->showSuccess(localization->localizedString(QStringLiteral("wallpaper_set_success")));
+                    shownBy->showSuccess(L(QStringLiteral("wallpaper_set_success")));
                     break;
                 case WallpaperManager::Result::Outcome::cancelled:
                     break;   // the newer request reports for itself
                 case WallpaperManager::Result::Outcome::failed:
                     shownBy->showError(result.message && !result.message->isEmpty()
                                            ? *result.message
-                                           : localization->localizedString(QStringLiteral("wallpaper_set_failed")));
+                                           : L(QStringLiteral("wallpaper_set_failed")));
                     break;
                 }
             }
@@ -77,7 +76,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     NotificationCenter* center = &services.center;
     const QString noticeId = record.originalId;
     const QString noticeKey = QStringLiteral("download_") + noticeId;
-    const QString message = services.localization.localizedString(QStringLiteral("redownloading_wallpaper"));
+    const QString message = L(QStringLiteral("redownloading_wallpaper"));
     notices->showDownloading(noticeKey, message, 0.0);
     // The observers live with the store, not with the card or sheet that asked.
     auto tokens = std::make_shared<QList<NotificationCenter::Token>>();

@@ -84,7 +84,7 @@ LibraryPreviewSheet::LibraryPreviewSheet(AppServices& services, const QString& n
     auto* spinner = new ActivitySpinner(m_loadingView);
     spinner->setScale(SpinnerScale);
     loading->addWidget(spinner, 0, Qt::AlignHCenter);
-    loading->addWidget(makePlainLabel(services.localization().localizedString(QStringLiteral("loading")),
+    loading->addWidget(makePlainLabel(L(QStringLiteral("loading")),
                                       Palette::font(kLoadingTextSize * SpinnerScale), Palette::secondaryLabel(),
                                       m_loadingView),
                        0, Qt::AlignHCenter);

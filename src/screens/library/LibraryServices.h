@@ -7,7 +7,6 @@ class CacheManager;
 class CloudFiles;
 class DataManager;
 class GlobalNotificationManager;
-class LocalizationManager;
 class MediaProbe;
 class NotificationCenter;
 class Scheduler;
@@ -20,7 +19,6 @@ struct LibraryServices {
     CacheManager& cache;
     WallpaperManager& wallpapers;
     GlobalNotificationManager& notices;
-    LocalizationManager& localization;
     NotificationCenter& center;
     Scheduler& scheduler;
     MediaProbe& mediaProbe;

@@ -23,12 +23,11 @@ LocalWallpaperPreviewView::LocalWallpaperPreviewView(AppServices& services, cons
     , m_wallpaper(wallpaper)
 {
     setObjectName(QStringLiteral("localPreview"));
-    LocalizationManager& l = services.localization();
     auto* bar = makeBar();
     auto* actions = new QHBoxLayout(bar);
     actions->setContentsMargins(BarPadding, BarPadding, BarPadding, BarPadding);
     actions->addStretch(1);
-    m_setButton = new BorderedButton(l.localizedString(QStringLiteral("set_as_wallpaper")),
+    m_setButton = new BorderedButton(L(QStringLiteral("set_as_wallpaper")),
                                      BorderedButton::Prominence::prominent, BorderedButton::ControlSize::large, bar);
     connect(m_setButton, &QAbstractButton::clicked, this, [this] { setAsWallpaper(); });
     m_setButton->setObjectName(QStringLiteral("setAsWallpaperButton"));

@@ -193,8 +193,7 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     }
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(removed ? "^Successfully deleted wallpaper: a$"
                                                                : "^Failed to delete wallpaper: .+"));
-    const bool done = CustomLocalDeleteConfirmationView::deleteWallpaperFile(
-        item, r.rig.center, r.rig.app().notices(), r.rig.app().localization());
+    const bool done = CustomLocalDeleteConfirmationView::deleteWallpaperFile(item, r.rig.center, r.rig.app().notices());
     QCOMPARE(done, removed);
     QCOMPARE(r.deleted.size(), removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(item.imagePath) || QFileInfo(item.imagePath).isSymLink(), entry == "folder");
