@@ -29,7 +29,8 @@ void setAsWallpaper(AppServices& services, const QString& path, QObject* context
 // happens while that download already runs.
 void redownload(AppServices& services, const DownloadedItem& record);
 
-// A picture's size as the cards show it: "1920×1080".
+// A picture's size as the cards show it: "1920×1080", kept in that order (width
+// first) inside right-to-left text too.
 QString sizeText(qint64 width, qint64 height);
 
 } // namespace LibraryActions
