@@ -5,6 +5,7 @@
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
+#include "catalog/ShownTitle.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
@@ -114,13 +115,13 @@ QString DownloadedItemView::infoTitle() const
 {
     if (m_hasVideoError)
         return m_services.localization().localizedString(QStringLiteral("video_playback_error"));
-    return m_item.alt;
+    return shownTitle(m_services.localization(), m_item);
 }
 
 QString DownloadedItemView::infoSubtitle() const
 {
     if (m_hasVideoError)
-        return m_item.alt;
+        return shownTitle(m_services.localization(), m_item);
     return LibraryActions::sizeText(m_item.width, m_item.height);
 }
 

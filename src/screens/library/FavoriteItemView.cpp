@@ -6,6 +6,7 @@
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
+#include "catalog/ShownTitle.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryText.h"
@@ -208,7 +209,8 @@ QRectF FavoriteItemView::panelRect(const QRectF& card) const
     const QFont altFont = Palette::font(kCaptionSize, QFont::Medium);
     const QFont sizeFont = Palette::font(kCaption2Size);
     const qreal textWidth = card.width() - 2 * PanelPadding;
-    const qreal textHeight = LibraryText::height(m_favoriteItem.alt, altFont, textWidth, AltLines) + PanelTextSpacing
+    const QString title = shownTitle(m_services.localization(), m_favoriteItem);
+    const qreal textHeight = LibraryText::height(title, altFont, textWidth, AltLines) + PanelTextSpacing
         + QFontMetricsF(sizeFont).height();
     const qreal height = textHeight + 2 * PanelPadding;
     return QRectF(card.left(), card.bottom() - height, card.width(), height);
@@ -227,9 +229,10 @@ void FavoriteItemView::paintHoverPanel(QPainter& painter, const QRectF& card)
     const QRectF row = panel.adjusted(PanelPadding, PanelPadding, -PanelPadding, -PanelPadding);
     const QFont altFont = Palette::font(kCaptionSize, QFont::Medium);
     const QFont sizeFont = Palette::font(kCaption2Size);
-    const qreal altHeight = LibraryText::height(m_favoriteItem.alt, altFont, row.width(), AltLines);
+    const QString title = shownTitle(m_services.localization(), m_favoriteItem);
+    const qreal altHeight = LibraryText::height(title, altFont, row.width(), AltLines);
     painter.setPen(Qt::white);
-    LibraryText::draw(painter, QRectF(row.left(), row.top(), row.width(), altHeight), m_favoriteItem.alt, altFont,
+    LibraryText::draw(painter, QRectF(row.left(), row.top(), row.width(), altHeight), title, altFont,
                       AltLines);
     painter.setFont(sizeFont);
     painter.setPen(white(0.8));

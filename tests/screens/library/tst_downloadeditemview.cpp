@@ -298,7 +298,8 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     QVERIFY(!good.isActionButtonShown());
     good.setHovered(true);
     QVERIFY(good.isActionButtonShown());
-    QCOMPARE(good.infoTitle(), sound->record().alt);
+    // A video is named after its author, whatever title its record holds.
+    QCOMPARE(good.infoTitle(), QStringLiteral("Video by ") + sound->record().photographer);
     QCOMPARE(good.infoSubtitle(), LibraryActions::sizeText(1920, 1080));
     QCOMPARE(good.actionButton()->look().symbol, "desktopcomputer");
 
@@ -307,7 +308,7 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     QVERIFY(broken->settled());
     bad.setHovered(true);
     QCOMPARE(bad.infoTitle(), "Video playback error");
-    QCOMPARE(bad.infoSubtitle(), broken->record().alt);
+    QCOMPARE(bad.infoSubtitle(), QStringLiteral("Video by ") + broken->record().photographer);
     QCOMPARE(bad.actionButton()->look().symbol, "arrow.clockwise");
     bad.setHovered(false);
     QVERIFY(!bad.isActionButtonShown());
