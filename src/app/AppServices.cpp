@@ -39,7 +39,7 @@
 #include "platform/WindowList.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
+#include <QGuiApplication>
 
 #include <vector>
 
@@ -145,6 +145,15 @@ std::shared_ptr<void> publication(Service& service)
     return std::make_shared<typename SharedInstance<Service>::Publication>(service);
 }
 
+void followReadingDirection(LocalizationManager& localization)
+{
+    auto apply = [&localization] {
+        QGuiApplication::setLayoutDirection(LocalizationManager::layoutDirection(localization.currentLanguage()));
+    };
+    apply();
+    QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, &localization, apply);
+}
+
 } // namespace
 
 AppServices::AppServices(const AppPlatform& p)
@@ -171,6 +180,8 @@ AppServices::AppServices(const AppPlatform& p)
     d->notices = d->ownNotices.get();
     d->ownLocalization = std::make_unique<LocalizationManager>(p.defaults, p.center, p.preferredLanguages);
     d->localization = d->ownLocalization.get();
+    // Every window is laid out in the reading direction of the interface language.
+    followReadingDirection(*d->localization);
     d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder,
                                                        p.loginItems, p.filePanels);
     d->settings = d->ownSettings.get();

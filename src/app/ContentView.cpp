@@ -16,6 +16,7 @@
 #include <QHideEvent>
 #include <QPixmapCache>
 #include <QShowEvent>
+#include <QStyle>
 
 namespace muralis {
 
@@ -171,6 +172,13 @@ void ContentView::resizeEvent(QResizeEvent* event)
     layoutLayers();
 }
 
+void ContentView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        layoutLayers();
+}
+
 void ContentView::layoutLayers()
 {
     const QRect all = rect();
@@ -179,14 +187,20 @@ void ContentView::layoutLayers()
     // A row of two panels with 20 px around and between them; the sidebar is
     // 280 px wide and the page panel takes the rest. Between and around the
     // panels the drag strip stays reachable.
+    // Right to left, the row is mirrored: the sidebar on the right, the language menu on the left.
+    const auto place = [this, &all](const QRect& leftToRight) {
+        return QStyle::visualRect(layoutDirection(), all, leftToRight);
+    };
     const int panelHeight = std::max(0, all.height() - 2 * PanelMargin);
-    m_sidebarPanel->setGeometry(PanelMargin, PanelMargin, SidebarWidth, panelHeight);
+    m_sidebarPanel->setGeometry(place(QRect(PanelMargin, PanelMargin, SidebarWidth, panelHeight)));
     const int detailLeft = PanelMargin + SidebarWidth + PanelSpacing;
-    m_detailPanel->setGeometry(detailLeft, PanelMargin, std::max(0, all.width() - detailLeft - PanelMargin), panelHeight);
+    m_detailPanel->setGeometry(
+        place(QRect(detailLeft, PanelMargin, std::max(0, all.width() - detailLeft - PanelMargin), panelHeight)));
     m_background->lower();
     if (m_languageMenu) {
         const QSize size = m_languageMenu->sizeHint().expandedTo(m_languageMenu->minimumSize());
-        m_languageMenu->setGeometry(all.width() - LanguageMenuRight - size.width(), LanguageMenuTop, size.width(), size.height());
+        m_languageMenu->setGeometry(
+            place(QRect(all.width() - LanguageMenuRight - size.width(), LanguageMenuTop, size.width(), size.height())));
         m_languageMenu->raise();
     }
     for (const QPointer<QWidget>& layer : {m_floatingLayer, m_centreLayer}) {

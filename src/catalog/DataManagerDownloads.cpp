@@ -384,7 +384,10 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
 void DataManager::reportSaveFailure(const TaskRecord& record, const QString& error)
 {
     clearDownloadState(record.downloadId);
-    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, kSaveFailed + error);
+    // The caller may show this text (a waiting set request does), so it is in the interface language.
+    const QString message = L(QStringLiteral("save_file_failed"))
+                                .replace(QStringLiteral("{error}"), error);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
 } // namespace muralis

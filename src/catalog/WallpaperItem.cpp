@@ -13,7 +13,6 @@ constexpr auto kPhotoIdPrefix = "photo_";
 constexpr auto kVideoIdPrefix = "video_";
 constexpr auto kMissingPhotoColor = "#000000";
 constexpr auto kVideoColor = "#2C2C2E";
-constexpr auto kMissingPhotoAlt = "Wallpaper";
 constexpr auto kVideoAltPrefix = "Video by ";
 } // namespace
 
@@ -29,7 +28,7 @@ WallpaperItem WallpaperItem::fromPhoto(const PexelsPhoto& photo)
     item.thumbnailUrl = photo.src.medium;
     item.previewUrl = photo.src.large2x.value_or(photo.src.large);
     item.originalUrl = photo.src.original;
-    item.alt = photo.alt.value_or(QLatin1String(kMissingPhotoAlt));
+    item.alt = photo.alt.value_or(QLatin1String(missingPhotoAlt));
     item.isVideo = false;
     return item;
 }

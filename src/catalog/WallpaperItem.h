@@ -31,6 +31,9 @@ struct WallpaperItem {
     std::optional<qint64> duration;                     // whole seconds; videos only
     std::optional<QList<PexelsVideoFile>> videoFiles;   // catalogue order; videos only
 
+    // The `alt` a photo without a title is given (shownTitle() shows it in the interface language).
+    static constexpr auto missingPhotoAlt = "Wallpaper";
+
     static WallpaperItem fromPhoto(const PexelsPhoto& photo);
     static WallpaperItem fromVideo(const PexelsVideo& video);
 

@@ -188,6 +188,11 @@ QString LocalizationManager::localizedDateTime(const QDateTime& when) const
     return localizedDateTime(when, currentLanguage());
 }
 
+Qt::LayoutDirection LocalizationManager::layoutDirection(SupportedLanguage language)
+{
+    return language == SupportedLanguage::arabic ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 QString LocalizationManager::localizedDateTime(const QDateTime& when, SupportedLanguage language)
 {
     if (!when.isValid())

@@ -88,6 +88,9 @@ public:
     QString localizedDateTime(const QDateTime& when) const;
     static QString localizedDateTime(const QDateTime& when, SupportedLanguage language);
 
+    // Arabic is read right to left; every other language left to right.
+    static Qt::LayoutDirection layoutDirection(SupportedLanguage language);
+
     // The language chosen from the preferred language tags when the user chose none.
     static SupportedLanguage detectSystemLanguage(const QStringList& preferredLanguages);
 

@@ -31,6 +31,7 @@ private slots:
     void registeredPageSearchesThroughTheContextServices();
     void settingsReachTheServicesTheyActOn();
     void unnamedDisplaysAreNamedInTheInterfaceLanguage();
+    void windowsFollowTheReadingDirectionOfTheLanguage();
 };
 
 void TestAppServices::servicesShareOneClockAndCentre()
@@ -131,6 +132,18 @@ void TestAppServices::unnamedDisplaysAreNamedInTheInterfaceLanguage()
     app.localization().setLanguage(SupportedLanguage::german);
     rig.scheduler.runPending();
     QCOMPARE(names(), (QStringList{"Hauptbildschirm", "Externer Bildschirm 1"}));
+    app.localization().setLanguage(SupportedLanguage::english);
+}
+
+void TestAppServices::windowsFollowTheReadingDirectionOfTheLanguage()
+{
+    ServicesRig rig;
+    AppServices& app = rig.app();
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    app.localization().setLanguage(SupportedLanguage::arabic);
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    app.localization().setLanguage(SupportedLanguage::japanese);
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     app.localization().setLanguage(SupportedLanguage::english);
 }
 

@@ -41,6 +41,7 @@ private slots:
     void dragStripIsReachableBesideThePanels_data();
     void dragStripIsReachableBesideThePanels();
     void layersSitAboveThePanels();
+    void rightToLeftMirrorsThePanelsAndTheLanguageMenu();
     void sidebarPanelShowsOneTintAfterABackdropStepAndAHover();
 
 private:
@@ -275,6 +276,22 @@ void TestContentView::layersSitAboveThePanels()
     // The sidebar keeps its width and the page panel takes the rest.
     QCOMPARE(view.sidebarPanel()->width(), 280);
     QCOMPARE(view.detailPanel()->geometry(), QRect(320, 20, 1060, 860));
+}
+
+void TestContentView::rightToLeftMirrorsThePanelsAndTheLanguageMenu()
+{
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
+    auto* menu = new QWidget;
+    menu->setFixedSize(120, 28);
+    view.setLanguageMenu(menu);
+    view.resize(1400, 900);
+    view.show();
+    // A change of direction while shown moves everything across.
+    view.setLayoutDirection(Qt::RightToLeft);
+    QCOMPARE(view.sidebarPanel()->geometry(), QRect(1400 - 20 - 280, 20, 280, 860));
+    QCOMPARE(view.detailPanel()->geometry(), QRect(20, 20, 1060, 860));
+    QCOMPARE(view.languageMenu()->geometry(), QRect(30, 20, 120, 28));
 }
 
 // What the window holds of the sidebar panel (its backing store, which keeps every

@@ -1,11 +1,16 @@
 #include "support/TestMain.h"
 
+#include "catalog/DownloadedItem.h"
 #include "catalog/PexelsPhotosResponse.h"
+#include "catalog/ShownTitle.h"
 #include "catalog/PexelsVideosResponse.h"
 #include "catalog/WallpaperCategory.h"
 #include "catalog/WallpaperItem.h"
 #include "catalog/WallpaperOrientation.h"
 #include "catalog/WallpaperType.h"
+#include "core/LocalizationManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeUserDefaults.h"
 #include "support/CatalogueFixtures.h"
 
 #include <QJsonArray>
@@ -53,6 +58,8 @@ private slots:
     void itemEqualityAndJsonRoundTrip();
     void itemFromJsonRejectsBrokenRecords();
     void categoriesAndFilters();
+    void shownTitleSpeaksTheInterfaceLanguage_data();
+    void shownTitleSpeaksTheInterfaceLanguage();
 };
 
 void TestCatalogRecords::photoPageDecodesAndConverts()
@@ -272,6 +279,46 @@ void TestCatalogRecords::categoriesAndFilters()
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::vertical).catalogueValue(), QStringLiteral("portrait"));
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::vertical).labelKey(), QStringLiteral("orientation_portrait"));
     QCOMPARE(WallpaperOrientation::fromRawValue(QStringLiteral("horizontal")), WallpaperOrientation(WallpaperOrientation::horizontal));
+}
+
+
+void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("isVideo");
+    QTest::addColumn<QString>("alt"); // as the catalogue stores it
+    QTest::addColumn<QString>("expected");
+    const QString name = QStringLiteral("Anna Ölund");
+    QTest::newRow("video in German") << "de" << true << "Video by " + name << "Video von " + name;
+    QTest::newRow("video, name first in Japanese") << "ja" << true << "Video by " + name << name + " によるビデオ";
+    QTest::newRow("photo with its own title") << "de" << false << "Brown rocks by the sea" << "Brown rocks by the sea";
+    QTest::newRow("photo without a title") << "de" << false << "Wallpaper" << "Hintergrundbild";
+    QTest::newRow("photo with an empty title") << "ar" << false << "" << "خلفية";
+}
+
+void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, isVideo);
+    QFETCH(QString, alt);
+    QFETCH(QString, expected);
+    FakeUserDefaults defaults;
+    NotificationCenter center;
+    LocalizationManager localization(defaults, center, {QStringLiteral("en")});
+    SharedInstance<LocalizationManager>::Publication published{localization};   // the titles' texts come from it
+    localization.setLanguage(*LocalizationManager::fromCode(language));
+
+    WallpaperItem item;
+    item.id = isVideo ? QStringLiteral("video_7") : QStringLiteral("photo_7");
+    item.isVideo = isVideo;
+    item.alt = alt;
+    item.photographer = QStringLiteral("Anna Ölund");
+    QCOMPARE(shownTitle(item), expected);
+    // A library record shows the same title as its catalogue item.
+    DownloadedItem record;
+    record.setCatalogueFields(item);
+    QCOMPARE(shownTitle(record), expected);
+    QCOMPARE(record.alt, alt);
 }
 
 MURALIS_TEST_MAIN(TestCatalogRecords)

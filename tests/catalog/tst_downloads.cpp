@@ -21,6 +21,7 @@ private slots:
     void originalVideoIsChosenForTheMainScreen();
     void failuresEndOnceAndLeaveTheLibraryAlone_data();
     void failuresEndOnceAndLeaveTheLibraryAlone();
+    void unplaceableFileIsReportedInTheInterfaceLanguage();
     void badAddressesAndNamesEndWithoutATransfer_data();
     void badAddressesAndNamesEndWithoutATransfer();
     void runningOrPresentDownloadIsNotStartedAgain();
@@ -330,6 +331,29 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     QVERIFY(partialFiles(rig.downloads()).isEmpty());
     QVERIFY(!QFile::exists(rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg")));
     QVERIFY(!QFile::exists(rig.downloadsFile()));
+}
+
+// A waiting set request shows the completion's error text as its notice, so the
+// text of a file that could not be put in place speaks the interface language.
+void TestDownloads::unplaceableFileIsReportedInTheInterfaceLanguage()
+{
+    PhotoFixture f;
+    f.rig.localization.setLanguage(LocalizationManager::SupportedLanguage::german);
+    // A folder holds the file's name, so the finished transfer cannot be moved there.
+    const QString inTheWay = f.rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
+    QVERIFY(QDir().mkpath(inTheWay + QStringLiteral("/inside")));
+
+    QVERIFY(f.download(QStringLiteral("large2x")));
+    f.rig.settle();
+
+    const QVariantMap done = f.rig.completions.first();
+    QCOMPARE(done.value("success").toBool(), false);
+    const QString error = done.value("error").toString();
+    const QString prefix = QStringLiteral("Die Datei konnte nicht gespeichert werden: ");
+    QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
+    QVERIFY(f.store.downloadedItems().isEmpty());
+    QVERIFY(!f.store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 
 void TestDownloads::badAddressesAndNamesEndWithoutATransfer_data()

@@ -100,7 +100,7 @@ const QHash<QString, QStringList> kSameInLanguage{
     {"de", {"downloads", "sidebar_downloads", "type_video", "update_check", "version_number", "video"}},
     {"es", {"error", "manual"}},
     {"fr", {"image", "orientation_portrait", "page", "type_photo", "version_number", "volume"}},
-    {"id", {"manual", "type_video", "video", "volume"}},
+    {"id", {"manual", "type_video", "untitled_wallpaper", "video", "volume"}},
     {"it", {"type_video", "video", "volume"}},
     {"nl", {"half_framerate", "type_video", "update_check", "video", "volume"}},
     {"pl", {"filter_ocean"}},

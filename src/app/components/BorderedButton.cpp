@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace muralis {
 
@@ -144,16 +145,20 @@ void BorderedButton::paintEvent(QPaintEvent*)
     }
 
     const QFontMetrics fm(font());
-    const int contentWidth = leadingWidth() + fm.horizontalAdvance(text());
-    qreal x = (width() - contentWidth) / 2.0;
+    const int textWidth = fm.horizontalAdvance(text());
+    const int contentWidth = leadingWidth() + textWidth;
+    const qreal x = (width() - contentWidth) / 2.0;
+    // Laid out left to right, then mirrored in a right-to-left layout: the symbol leads on the right.
+    const auto place = [this](const QRectF& leftToRight) {
+        return QRectF(QStyle::visualRect(layoutDirection(), rect(), leftToRight.toAlignedRect()));
+    };
     if (!m_busy && !m_symbol.isEmpty()) {
-        SymbolIcon::paint(painter, QRectF(x, (height() - m.symbolSize) / 2.0, m.symbolSize, m.symbolSize), m_symbol,
-                          m.symbolSize, textColor());
+        SymbolIcon::paint(painter, place(QRectF(x, (height() - m.symbolSize) / 2.0, m.symbolSize, m.symbolSize)),
+                          m_symbol, m.symbolSize, textColor());
     }
-    x += leadingWidth();
     painter.setPen(textColor());
     painter.setFont(font());
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(place(QRectF(x + leadingWidth(), 0, textWidth + 1, height())), Qt::AlignCenter, text());
 }
 
 } // namespace muralis

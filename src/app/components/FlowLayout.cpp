@@ -1,5 +1,7 @@
 #include "app/components/FlowLayout.h"
 
+#include <QGuiApplication>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -113,13 +115,16 @@ void FlowLayout::setGeometry(const QRect& rect)
     QLayout::setGeometry(rect);
     const QRect inner = rect.marginsRemoved(contentsMargins());
     const Arrangement arrangement = arrangeSubviews(itemSizes(), inner.width(), m_spacing);
+    // In a right-to-left layout each row starts at the right edge.
+    const Qt::LayoutDirection direction =
+        parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
     int placed = 0;
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
         const QRectF& frame = arrangement.frames.at(placed++);
-        item->setGeometry(QRect(QPoint(inner.x() + qRound(frame.x()), inner.y() + qRound(frame.y())),
-                                         frame.size().toSize()));
+        const QRect place(QPoint(inner.x() + qRound(frame.x()), inner.y() + qRound(frame.y())), frame.size().toSize());
+        item->setGeometry(QStyle::visualRect(direction, inner, place));
     }
 }
 

@@ -64,9 +64,14 @@ void DownloadMenuRow::paintEvent(QPaintEvent*)
         painter.fillPath(Painting::roundedRect(box, CornerRadius), Palette::withOpacity(Palette::accent(), HighlightOpacity));
     painter.setFont(font());
     painter.setPen(m_downloaded ? Palette::secondaryLabel() : Palette::primaryLabel());
-    painter.drawText(box.adjusted(PaddingX, 0, -PaddingX, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    // Right to left, the text starts at the right edge and the check mark sits at the left end.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    painter.setLayoutDirection(layoutDirection());
+    painter.drawText(box.adjusted(PaddingX, 0, -PaddingX, 0),
+                     (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, text());
     if (m_downloaded) {
-        const QRectF check(box.right() - PaddingX - CheckSize, box.center().y() - CheckSize / 2, CheckSize, CheckSize);
+        const qreal checkLeft = rightToLeft ? box.left() + PaddingX : box.right() - PaddingX - CheckSize;
+        const QRectF check(checkLeft, box.center().y() - CheckSize / 2, CheckSize, CheckSize);
         SymbolIcon::paint(painter, check, QStringLiteral("checkmark.circle.fill"), CheckSize, Palette::green());
     }
 }

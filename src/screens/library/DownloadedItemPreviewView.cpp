@@ -6,6 +6,7 @@
 #include "app/components/SymbolView.h"
 #include "app/components/VideoPlayerView.h"
 #include "catalog/DataManager.h"
+#include "catalog/ShownTitle.h"
 #include "core/LocalizationManager.h"
 #include "platform/CloudFiles.h"
 #include "platform/MediaProbe.h"
@@ -48,7 +49,7 @@ struct DownloadedItemPreviewView::Checked {
 };
 
 DownloadedItemPreviewView::DownloadedItemPreviewView(AppServices& services, const DownloadedItem& item, QWidget* parent)
-    : LibraryPreviewSheet(services, item.alt, BarPadding, parent)
+    : LibraryPreviewSheet(services, shownTitle(item), BarPadding, parent)
     , m_item(item)
 {
     setObjectName(QStringLiteral("downloadPreview"));

@@ -3,6 +3,7 @@
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
+#include "catalog/ShownTitle.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
@@ -85,13 +86,13 @@ QString DownloadedItemView::infoTitle() const
 {
     if (m_hasVideoError)
         return L(QStringLiteral("video_playback_error"));
-    return m_item.alt;
+    return shownTitle(m_item);
 }
 
 QString DownloadedItemView::infoSubtitle() const
 {
     if (m_hasVideoError)
-        return m_item.alt;
+        return shownTitle(m_item);
     return LibraryActions::sizeText(m_item.width, m_item.height);
 }
 

@@ -4,6 +4,7 @@
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
+#include "catalog/ShownTitle.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryThumbnails.h"
@@ -158,7 +159,7 @@ void FavoriteItemView::paintFace(QPainter& painter, const QRectF& card)
 std::optional<LibraryCard::InfoPanel> FavoriteItemView::infoPanel() const
 {
     InfoPanel panel;
-    panel.title = m_favoriteItem.alt;
+    panel.title = shownTitle(m_favoriteItem);
     panel.subtitle = LibraryActions::sizeText(m_favoriteItem.width, m_favoriteItem.height);
     panel.subtitleColor = white(0.8);
     panel.padding = PanelPadding;

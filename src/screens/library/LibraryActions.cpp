@@ -104,7 +104,9 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
 
 QString sizeText(qint64 width, qint64 height)
 {
-    return QString::number(width) + QStringLiteral("×") + QString::number(height);
+    // Left-to-right marks around it, or Arabic text would show the height first.
+    const QChar leftToRightMark(0x200E);
+    return leftToRightMark + QString::number(width) + QStringLiteral("×") + QString::number(height) + leftToRightMark;
 }
 
 } // namespace muralis::LibraryActions

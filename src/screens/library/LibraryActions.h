@@ -29,7 +29,8 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
 // happens while that download already runs.
 void redownload(const LibraryServices& services, const DownloadedItem& record);
 
-// A picture's size as the cards show it: "1920×1080".
+// A picture's size as the cards show it: "1920×1080", kept in that order (width
+// first) inside right-to-left text too.
 QString sizeText(qint64 width, qint64 height);
 
 } // namespace LibraryActions

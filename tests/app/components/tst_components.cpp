@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "app/components/AppButton.h"
+#include "app/components/BorderedButton.h"
 #include "app/components/ClampedLabel.h"
 #include "app/components/EmptyStateView.h"
 #include "app/components/ErrorView.h"
@@ -23,6 +24,8 @@ class TestComponents : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void borderedButtonKeepsItsContentInsideInBothDirections_data();
+    void borderedButtonKeepsItsContentInsideInBothDirections();
     void buttonTextIsWhiteOnlyOnThePlatformRed_data();
     void buttonTextIsWhiteOnlyOnThePlatformRed();
     void chipCallsItsActionOncePerTap_data();
@@ -218,6 +221,43 @@ void TestComponents::clampedLabelFollowsItsTextAndWidth()
     QCOMPARE(label.toolTip(), longText);
     label.setText(QStringLiteral("Short"));
     QVERIFY(label.toolTip().isEmpty());
+}
+
+void TestComponents::borderedButtonKeepsItsContentInsideInBothDirections_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << QStringLiteral("Add files") << Qt::LeftToRight;
+    QTest::newRow("Arabic, right to left") << QStringLiteral("إضافة ملفات") << Qt::RightToLeft;
+}
+
+// The symbol and the title stay centred on the face, with the same margin on both sides.
+void TestComponents::borderedButtonKeepsItsContentInsideInBothDirections()
+{
+    QFETCH(QString, title);
+    QFETCH(Qt::LayoutDirection, direction);
+    BorderedButton button(title, BorderedButton::Prominence::standard,
+                          BorderedButton::ControlSize::regular);
+    button.setSymbol(QStringLiteral("plus.circle"));
+    button.setLayoutDirection(direction);
+    button.resize(button.sizeHint());
+    const QImage image = button.grab().toImage();
+    const int middle = image.height() / 2;
+    int first = image.width();
+    int last = -1;
+    for (int x = 2; x < image.width() - 2; ++x) {
+        for (int y = middle - 5; y <= middle + 5; ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    QVERIFY(last > first);
+    const int leftMargin = first;
+    const int rightMargin = image.width() - 1 - last;
+    QVERIFY2(std::abs(leftMargin - rightMargin) <= 4,
+             qPrintable(QStringLiteral("margins %1 and %2").arg(leftMargin).arg(rightMargin)));
 }
 
 MURALIS_TEST_MAIN(TestComponents)

@@ -30,6 +30,7 @@ private slots:
     void arrangesRows();
     void reportsProposedWidthAndRowsHeight();
     void placesWidgetsAndAnswersHeightForWidth();
+    void rowsStartAtTheRightInARightToLeftLayout();
 };
 
 void TestFlowLayout::arrangesRows_data()
@@ -110,6 +111,26 @@ void TestFlowLayout::placesWidgetsAndAnswersHeightForWidth()
     QCOMPARE(a->geometry(), QRect(0, 0, 40, 30));
     QCOMPARE(b->geometry(), QRect(50, 0, 50, 30));
     QCOMPARE(c->geometry(), QRect(0, 40, 60, 30));
+}
+
+void TestFlowLayout::rowsStartAtTheRightInARightToLeftLayout()
+{
+    FlowLayoutView view;
+    view.setLayoutDirection(Qt::RightToLeft);
+    auto* a = new Block(QSize(40, 30));
+    auto* b = new Block(QSize(50, 30));
+    auto* c = new Block(QSize(60, 30));
+    view.addChild(a);
+    view.addChild(b);
+    view.addChild(c);
+
+    view.resize(110, 70);
+    view.show();
+    view.flowLayout()->activate();
+    // The first child sits at the right edge and the row runs leftwards.
+    QCOMPARE(a->geometry(), QRect(70, 0, 40, 30));
+    QCOMPARE(b->geometry(), QRect(10, 0, 50, 30));
+    QCOMPARE(c->geometry(), QRect(50, 40, 60, 30));
 }
 
 MURALIS_TEST_MAIN(TestFlowLayout)

@@ -5,7 +5,10 @@
 #include "screens/library/DownloadedThumbnails.h"
 #include "screens/library/LibraryCircleButton.h"
 #include "support/NoticeChecks.h"
+#include "screens/library/LibraryActions.h"
 #include "support/TestMain.h"
+
+#include <QTextLayout>
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -127,6 +130,7 @@ private slots:
     void revisitTakesTheRemotePictureFromTheCache();
     void infoBarAndActionFollowTheVideoState();
     void sizeTextIsPlainDigits();
+    void sizeTextReadsWidthFirstInRightToLeftText();
     void deleteButtonWorksWithoutHover();
     void setsOnlyAFileThatIsThere();
     void ignoresPressesWhileSetting();
@@ -294,8 +298,9 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     QVERIFY(!good.isActionButtonShown());
     good.setHovered(true);
     QVERIFY(good.isActionButtonShown());
-    QCOMPARE(good.infoTitle(), sound->record().alt);
-    QCOMPARE(good.infoSubtitle(), "1920×1080");
+    // A video is named after its author, whatever title its record holds.
+    QCOMPARE(good.infoTitle(), QStringLiteral("Video by ") + sound->record().photographer);
+    QCOMPARE(good.infoSubtitle(), LibraryActions::sizeText(1920, 1080));
     QCOMPARE(good.actionButton()->look().symbol, "desktopcomputer");
 
     std::unique_ptr<CardRig> broken(cardFor("video without a stream"));
@@ -303,10 +308,26 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     QVERIFY(broken->settled());
     bad.setHovered(true);
     QCOMPARE(bad.infoTitle(), "Video playback error");
-    QCOMPARE(bad.infoSubtitle(), broken->record().alt);
+    QCOMPARE(bad.infoSubtitle(), QStringLiteral("Video by ") + broken->record().photographer);
     QCOMPARE(bad.actionButton()->look().symbol, "arrow.clockwise");
     bad.setHovered(false);
     QVERIFY(!bad.isActionButtonShown());
+}
+
+void TestDownloadedItemView::sizeTextReadsWidthFirstInRightToLeftText()
+{
+    const QString text = LibraryActions::sizeText(1280, 720);
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(500);
+    layout.endLayout();
+    const int width = int(text.indexOf(QStringLiteral("1280")));
+    const int height = int(text.indexOf(QStringLiteral("720")));
+    QVERIFY(line.cursorToX(width) < line.cursorToX(height));
 }
 
 void TestDownloadedItemView::sizeTextIsPlainDigits()
@@ -320,7 +341,8 @@ void TestDownloadedItemView::sizeTextIsPlainDigits()
         record.height = 8000;
         return QList<DownloadedItem>{record};
     });
-    QCOMPARE(r.show().infoSubtitle(), "12000×8000");
+    QCOMPARE(r.show().infoSubtitle(), LibraryActions::sizeText(12000, 8000));
+    QVERIFY(r.show().infoSubtitle().contains(QStringLiteral("12000×8000")));
     QLocale::setDefault(before);
 }
 
