@@ -44,7 +44,7 @@ namespace {
 constexpr int kClipSeconds = 10;
 constexpr int kWarmUpMs = 2000;
 constexpr int kDefaultSeconds = 20;
-constexpr qreal kGridWidth = 1100;   // the online page's grid in a main window of its default size
+constexpr qreal kGridWidth = 1100; // the online page's grid in a main window of its default size
 constexpr int kColumns = 3;
 
 QTextStream& out()
@@ -83,7 +83,8 @@ int playInCard(const QString& clip, int playSeconds)
 
     const qint64 xServer = xServerPid();
     qint64 delivered = 0;
-    QObject::connect(card->player()->videoSink(), &QVideoSink::videoFrameChanged, &window, [&delivered] { ++delivered; });
+    QObject::connect(card->player()->videoSink(), &QVideoSink::videoFrameChanged, &window,
+                     [&delivered] { ++delivered; });
     const qint64 paintedBefore = card->videoView()->paintedFrames();
     const double appBefore = usageCpuSeconds(RUSAGE_SELF);
     const double xBefore = processCpuSeconds(xServer).value_or(0.0);
@@ -91,8 +92,9 @@ int playInCard(const QString& clip, int playSeconds)
     wall.start();
     runEventsFor(playSeconds * 1000);
     const double elapsed = wall.elapsed() / 1000.0;
-    out() << "app=" << usageCpuSeconds(RUSAGE_SELF) - appBefore << " x=" << processCpuSeconds(xServer).value_or(0.0) - xBefore
-          << " seconds=" << elapsed << " peak=" << usagePeakKiB(RUSAGE_SELF) << " frames=" << delivered
+    out() << "app=" << usageCpuSeconds(RUSAGE_SELF) - appBefore
+          << " x=" << processCpuSeconds(xServer).value_or(0.0) - xBefore << " seconds=" << elapsed
+          << " peak=" << usagePeakKiB(RUSAGE_SELF) << " frames=" << delivered
           << " painted=" << card->videoView()->paintedFrames() - paintedBefore << "\n";
     out().flush();
     card->handleHover(false);
@@ -148,9 +150,10 @@ int orchestrate(int playSeconds)
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip-360p.mp4");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i",
-                            QString("testsrc2=size=640x360:rate=25:duration=%1").arg(kClipSeconds), "-pix_fmt",
-                            "yuv420p", "-c:v", "libx264", "-preset", "veryfast", clip});
+    ffmpeg.start("ffmpeg",
+                 {"-loglevel", "error", "-f", "lavfi", "-i",
+                  QString("testsrc2=size=640x360:rate=25:duration=%1").arg(kClipSeconds), "-pix_fmt", "yuv420p", "-c:v",
+                  "libx264", "-preset", "veryfast", clip});
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
         QTextStream(stderr) << "ffmpeg could not make the clip\n";
         return 1;
@@ -176,7 +179,8 @@ int orchestrate(int playSeconds)
     };
     row("decode floor: ffmpeg -threads 1 -f null",
         runChild({"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"}));
-    row("preview player alone, frames into its sink", runChild({"--alone", clip, "--seconds", QString::number(playSeconds)}));
+    row("preview player alone, frames into its sink",
+        runChild({"--alone", clip, "--seconds", QString::number(playSeconds)}));
     row("hover preview in a card", runChild({"--card", clip, "--seconds", QString::number(playSeconds)}));
     return 0;
 }

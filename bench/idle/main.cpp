@@ -52,7 +52,7 @@ namespace {
 
 constexpr int kDefaultSeconds = 20;
 constexpr int kWindowWaitMs = 30'000;
-constexpr int kSettleOpenMs = 10'000;    // launch screen, first search, thumbnails
+constexpr int kSettleOpenMs = 10'000; // launch screen, first search, thumbnails
 constexpr int kSettleClosedMs = 5'000;
 constexpr int kSampleMs = 1'000;
 constexpr int kPhotos = 30;
@@ -73,8 +73,8 @@ QTextStream& out()
 
 struct Figures {
     QString name;
-    double cpuPercent = -1;      // of one core
-    double serverPercent = -1;   // the X server meanwhile
+    double cpuPercent = -1;    // of one core
+    double serverPercent = -1; // the X server meanwhile
     double meanMiB = 0;
     double maxMiB = 0;
 };
@@ -92,7 +92,7 @@ Figures measure(const QString& name, qint64 pid, qint64 server, int seconds)
         runEventsFor(kSampleMs);
         const std::optional<qint64> residentKiB = processStatusKiB(QString::number(pid), "VmRSS");
         if (!residentKiB)
-            return figures;   // the process has gone
+            return figures; // the process has gone
         const double rss = double(*residentKiB) / 1024.0;
         sum += rss;
         ++samples;
@@ -134,8 +134,8 @@ public:
 
     xcb_atom_t atom(const char* name)
     {
-        auto* reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name),
-                                            nullptr);
+        auto* reply = xcb_intern_atom_reply(m_connection,
+                                            xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return atom;
@@ -150,8 +150,8 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_trayWindow, m_root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_set_selection_owner(m_connection, m_trayWindow, selection, XCB_CURRENT_TIME);
-        auto* owner = xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection),
-                                                    nullptr);
+        auto* owner
+            = xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr);
         const bool owned = owner && owner->owner == m_trayWindow;
         std::free(owner);
         xcb_client_message_event_t manager{};
@@ -162,7 +162,8 @@ public:
         manager.data.data32[0] = XCB_CURRENT_TIME;
         manager.data.data32[1] = selection;
         manager.data.data32[2] = m_trayWindow;
-        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&manager));
         xcb_flush(m_connection);
         return owned;
     }
@@ -207,9 +208,10 @@ public:
                 continue;
             auto* name = xcb_get_property_reply(
                 m_connection, xcb_get_property(m_connection, 0, children[i], netName, utf8, 0, 256), nullptr);
-            if (name && QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)),
-                                          xcb_get_property_value_length(name))
-                            == title)
+            if (name
+                && QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)),
+                                     xcb_get_property_value_length(name))
+                    == title)
                 found = children[i];
             std::free(name);
         }
@@ -219,8 +221,8 @@ public:
 
     bool isMapped(xcb_window_t window)
     {
-        auto* attributes =
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        auto* attributes
+            = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
         const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
         return mapped;
@@ -376,8 +378,9 @@ public:
         m_keyring.setStandardOutputFile(QProcess::nullDevice());
         m_keyring.setStandardErrorFile(QProcess::nullDevice());
         // Unlocking with a password creates the login keyring, as a login does.
-        m_keyring.start(keyring, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                                  QStringLiteral("--components=secrets")});
+        m_keyring.start(
+            keyring,
+            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
         if (!m_keyring.waitForStarted())
             return QStringLiteral("gnome-keyring-daemon did not start");
         m_keyring.write(kKeyringPassword);
@@ -398,9 +401,10 @@ public:
         m_tray.setProcessEnvironment(m_environment);
         m_tray.setStandardOutputFile(QProcess::nullDevice());
         m_tray.setStandardErrorFile(QProcess::nullDevice());
-        m_tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                              QStringLiteral("--height"), QStringLiteral("24")});
+        m_tray.start(trayer,
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                      QStringLiteral("--height"), QStringLiteral("24")});
         if (!m_tray.waitForStarted())
             return QStringLiteral("trayer did not start");
         waited.restart();
@@ -480,20 +484,23 @@ int main(int argc, char* argv[])
     anchor.moveToThread(&serverThread);
     TestHttpServer* catalogue = nullptr;
     TestHttpServer* standIn = nullptr;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        catalogue = new TestHttpServer;
-        CatalogueFixtures::serveMedia(*catalogue);
-        QList<QJsonObject> photos;
-        for (int i = 1; i <= kPhotos; ++i)
-            photos << CatalogueFixtures::photo(i, catalogue->url());
-        catalogue->route("GET", QStringLiteral("/v1/search"),
-                         HttpResponse::json(CatalogueFixtures::photosPage(photos, 1, kPhotos, 8000)));
-        QList<QJsonObject> videos{CatalogueFixtures::video(1, catalogue->url())};
-        catalogue->route("GET", QStringLiteral("/videos/search"),
-                         HttpResponse::json(CatalogueFixtures::videosPage(videos, 1, 15, 1)));
-        standIn = new TestHttpServer;
-        CatalogueFixtures::serveStandInCatalogue(*standIn, kStandInPhotos, kStandInVideos);
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            catalogue = new TestHttpServer;
+            CatalogueFixtures::serveMedia(*catalogue);
+            QList<QJsonObject> photos;
+            for (int i = 1; i <= kPhotos; ++i)
+                photos << CatalogueFixtures::photo(i, catalogue->url());
+            catalogue->route("GET", QStringLiteral("/v1/search"),
+                             HttpResponse::json(CatalogueFixtures::photosPage(photos, 1, kPhotos, 8000)));
+            QList<QJsonObject> videos{CatalogueFixtures::video(1, catalogue->url())};
+            catalogue->route("GET", QStringLiteral("/videos/search"),
+                             HttpResponse::json(CatalogueFixtures::videosPage(videos, 1, 15, 1)));
+            standIn = new TestHttpServer;
+            CatalogueFixtures::serveStandInCatalogue(*standIn, kStandInPhotos, kStandInVideos);
+        },
+        Qt::BlockingQueuedConnection);
 
     QList<Figures> rows;
     {
@@ -545,17 +552,21 @@ int main(int argc, char* argv[])
         }
     }
 
-    QMetaObject::invokeMethod(&anchor, [&] {
-        delete catalogue;
-        delete standIn;
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            delete catalogue;
+            delete standIn;
+        },
+        Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
 
     out() << QStringLiteral("idle, %1 s each, 1280x854 window; load average %2 before, %3 after\n")
                  .arg(seconds)
                  .arg(loadBefore, loadAverage());
-    out() << QStringLiteral("  bare start: %1 photos on the online page, a stand-in tray, no session bus\n").arg(kPhotos);
+    out()
+        << QStringLiteral("  bare start: %1 photos on the online page, a stand-in tray, no session bus\n").arg(kPhotos);
     out() << QStringLiteral("  desktop start: session bus and keyring (%1), trayer, the stand-in catalogue "
                             "(%2 photos, %3 videos)\n")
                  .arg(keyring)

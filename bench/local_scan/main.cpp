@@ -20,11 +20,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent>
@@ -71,9 +71,10 @@ bool makeFolder(const QString& folder)
     if (!picture.save(pictureSource, "JPEG", 90))
         return false;
     if (!MediaFixtures::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("testsrc=size=1920x1080:rate=30"), QStringLiteral("-t"), QStringLiteral("2"),
-                                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                                QStringLiteral("yuv420p"), QStringLiteral("-f"), QStringLiteral("mp4")},
+                                QStringLiteral("testsrc=size=1920x1080:rate=30"), QStringLiteral("-t"),
+                                QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
+                                QStringLiteral("mp4")},
                                videoSource))
         return false;
     // Every fifth entry in name order is a video, so the first cards hold both kinds.
@@ -103,8 +104,8 @@ int main(int argc, char* argv[])
         runs = std::max(1, arguments.at(at + 1).toInt());
 
     QTemporaryDir dir;
-    std::printf("Making %d pictures (%dx%d JPEG) and %d videos (2 s 1080p H.264)...\n", kPictures,
-                kPictureSize.width(), kPictureSize.height(), kVideos);
+    std::printf("Making %d pictures (%dx%d JPEG) and %d videos (2 s 1080p H.264)...\n", kPictures, kPictureSize.width(),
+                kPictureSize.height(), kVideos);
     if (!dir.isValid() || !makeFolder(dir.path())) {
         std::fprintf(stderr, "could not make the folder (is ffmpeg installed?)\n");
         return 1;
@@ -125,9 +126,10 @@ int main(int argc, char* argv[])
 
         // The page's scan runs on a worker of the global pool.
         timer.restart();
-        const LocalWallpaperScan::Result scan = QtConcurrent::run([&] {
-            return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, Scheduler::shared());
-        }).result();
+        const LocalWallpaperScan::Result scan
+            = QtConcurrent::run([&] {
+                  return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, Scheduler::shared());
+              }).result();
         scans << timer.nsecsElapsed() / 1e6;
         listed = scan.items.size();
         if (names.size() != kPictures + kVideos || listed != kPictures + kVideos) {

@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
     prepareProcessEnvironment();
     QGuiApplication app(argc, argv);
     setApplicationIdentity();
-    test::TestLocalization localization;   // the cache's log lines read their texts
+    test::TestLocalization localization; // the cache's log lines read their texts
     const QStringList args = app.arguments();
     const int index = args.indexOf(QStringLiteral("--items"));
     const int count = index >= 0 && index + 1 < args.size() ? args.at(index + 1).toInt() : kDefaultItems;
@@ -109,12 +109,15 @@ int main(int argc, char* argv[])
     TestHttpServer* server = nullptr;
     QObject anchor;
     anchor.moveToThread(&serverThread);
-    QMetaObject::invokeMethod(&anchor, [&] {
-        server = new TestHttpServer;
-        // Every thumbnail is a 350x197 JPEG, the catalogue's "medium" size for a 16:9 photo.
-        const QByteArray jpeg = CatalogueFixtures::jpeg(QSize(350, 197));
-        server->route("GET", "/media/photos/*", HttpResponse::bytes(jpeg, "image/jpeg"));
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            server = new TestHttpServer;
+            // Every thumbnail is a 350x197 JPEG, the catalogue's "medium" size for a 16:9 photo.
+            const QByteArray jpeg = CatalogueFixtures::jpeg(QSize(350, 197));
+            server->route("GET", "/media/photos/*", HttpResponse::bytes(jpeg, "image/jpeg"));
+        },
+        Qt::BlockingQueuedConnection);
 
     QList<QJsonObject> photos;
     for (int i = 1; i <= count; ++i)
@@ -134,12 +137,13 @@ int main(int argc, char* argv[])
     GlobalNotificationManager notices(Scheduler::shared(), center);
     QList<Phase> phases;
     {
-        CacheManager cache(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), Scheduler::shared(), center, notices,
+                           [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("cold (network, decode, write)", cache, items, true);
     }
     {
         CacheManager restarted(data.path(), Scheduler::shared(), center, notices,
-                                  [] { return CacheCleanupFrequency::weekly; });
+                               [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("warm (from disk after restart)", restarted, items, false);
         phases << loadAll("warm (from memory)", restarted, items, false);
     }
@@ -147,10 +151,11 @@ int main(int argc, char* argv[])
     std::printf("thumbnails: %d items, %dx%d JPEG, local HTTP server, %d CPU threads\n", int(items.size()), 350, 197,
                 QThread::idealThreadCount());
     for (const Phase& phase : phases)
-        std::printf("  %-32s last thumbnail after %8.1f ms  (%d/%d loaded)  peak RSS %.1f MiB\n", phase.name,
-                    phase.ms, phase.loaded, int(items.size()), phase.peakMiB);
+        std::printf("  %-32s last thumbnail after %8.1f ms  (%d/%d loaded)  peak RSS %.1f MiB\n", phase.name, phase.ms,
+                    phase.loaded, int(items.size()), phase.peakMiB);
 
-    QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     bool ok = true;

@@ -181,8 +181,9 @@ Values runMpv(const QString& mpv, const QString& clip, const QString& display, q
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     player.setProcessEnvironment(env);
-    player.start(mpv, {"--no-config", "--really-quiet", "--vo=x11", "--hwdec=no", "--loop-file=inf", "--no-border",
-                       "--geometry=1920x1080+0+0", clip});
+    player.start(mpv,
+                 {"--no-config", "--really-quiet", "--vo=x11", "--hwdec=no", "--loop-file=inf", "--no-border",
+                  "--geometry=1920x1080+0+0", clip});
     if (!player.waitForStarted())
         return {};
     QThread::msleep(kWarmUpMs);
@@ -252,9 +253,10 @@ int orchestrate(int playSeconds, int rounds)
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip-1080p30.mp4");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i",
-                            QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(kFramesPerSecond).arg(kClipSeconds),
-                            "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", clip});
+    ffmpeg.start("ffmpeg",
+                 {"-loglevel", "error", "-f", "lavfi", "-i",
+                  QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(kFramesPerSecond).arg(kClipSeconds),
+                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", clip});
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
         QTextStream(stderr) << "ffmpeg could not make the clip\n";
         return 1;
@@ -277,27 +279,36 @@ int orchestrate(int playSeconds, int rounds)
     QList<Row> rows{
         {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
          [&] {
-             return runChild({"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null",
-                              "-"},
-                             xserver.display);
+             return runChild(
+                 {"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"},
+                 xserver.display);
          },
          {}},
         {"wallpaper, one screen",
-         [&] { return runChild({"--play", "one", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         [&] {
+             return runChild({"--play", "one", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
+         },
          {}},
         {"wallpaper, two screens, same video",
-         [&] { return runChild({"--play", "two", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         [&] {
+             return runChild({"--play", "two", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
+         },
          {}},
         {"wallpaper, one screen, paused",
-         [&] { return runChild({"--play", "paused", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         [&] {
+             return runChild({"--play", "paused", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
+         },
          {}},
         {"wallpaper, one screen, every 4th frame",
-         [&] { return runChild({"--play", "quarter", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display); },
+         [&] {
+             return runChild({"--play", "quarter", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
+         },
          {}},
     };
     if (!mpv.isEmpty())
         rows.append({"reference: `mpv --vo=x11 --hwdec=no`",
-                     [&] { return runMpv(mpv, clip, xserver.display, xPid, playSeconds); }, {}});
+                     [&] { return runMpv(mpv, clip, xserver.display, xPid, playSeconds); },
+                     {}});
 
     const QString loadBefore = loadAverage();
     QStringList roundLoads;
@@ -309,8 +320,8 @@ int orchestrate(int playSeconds, int rounds)
     const QString loadAfter = loadAverage();
 
     out() << "1080p30 H.264 clip of " << kClipSeconds << " s; each wallpaper row measured over " << playSeconds
-          << " s after a " << kWarmUpMs / 1000 << " s warm-up; median of " << rounds
-          << " rounds; load average " << loadBefore << " before, " << loadAfter << " after\n\n";
+          << " s after a " << kWarmUpMs / 1000 << " s warm-up; median of " << rounds << " rounds; load average "
+          << loadBefore << " before, " << loadAfter << " after\n\n";
     out() << "| run | CPU × floor | CPU s per s (program + X) | peak RSS | frames shown per s | late | "
              "irregular | loops |\n";
     out() << "|---|---|---|---|---|---|---|---|\n";
@@ -341,10 +352,9 @@ int orchestrate(int playSeconds, int rounds)
             continue;
         }
         out() << "| " << row.name << " | " << number(median(ratio), 2) << " | " << number(median(cpu), 3) << " ("
-              << number(median(program), 3) << " + " << number(median(xs), 3) << ") | "
-              << number(median(peak), 0) << " MiB | " << number(median(shown), 1) << " | "
-              << number(median(late), 0) << " | " << number(median(irregular), 0) << " | "
-              << number(median(loops), 0) << " |\n";
+              << number(median(program), 3) << " + " << number(median(xs), 3) << ") | " << number(median(peak), 0)
+              << " MiB | " << number(median(shown), 1) << " | " << number(median(late), 0) << " | "
+              << number(median(irregular), 0) << " | " << number(median(loops), 0) << " |\n";
     }
     // One and two screens against the floor and each other, round by round, with the
     // load average at the end of each round.

@@ -33,15 +33,14 @@ QString rectText(const QRect& rect)
 }
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages,
-                         QString bundledVideo, QObject* parent)
+AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, QString bundledVideo,
+                         QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
     , m_services(services)
     , m_pages(pages)
     , m_bundledVideo(std::move(bundledVideo))
-{
-}
+{}
 
 AppDelegate::~AppDelegate()
 {
@@ -60,9 +59,10 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_observers.append(m_services.center().addObserver(NotificationNames::languageChanged, this,
-                                                     [this](const Notification&) { languageDidChange(); }));
-    m_observers.append(m_services.center().addObserver(NotificationNames::videoWallpaperStateChanged, this,
-                                                     [this](const Notification&) { videoWallpaperStateDidChange(); }));
+                                                       [this](const Notification&) { languageDidChange(); }));
+    m_observers.append(
+        m_services.center().addObserver(NotificationNames::videoWallpaperStateChanged, this,
+                                        [this](const Notification&) { videoWallpaperStateDidChange(); }));
 
     if (!QFile::exists(m_bundledVideo)) {
         qInfo().noquote() << kLogPrefix << "No video URL available";

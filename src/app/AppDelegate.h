@@ -16,7 +16,6 @@
 #include <functional>
 #include <optional>
 
-
 namespace muralis {
 
 class AppServices;
@@ -76,7 +75,7 @@ public:
 
     // Menu actions
     void openMainWindow();
-    void changeWallpaper();   // the program's random change
+    void changeWallpaper(); // the program's random change
     void togglePlayPause();
     void toggleMute();
     void toggleDesktopIcons();

@@ -23,7 +23,6 @@
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
-
 namespace muralis {
 
 namespace {
@@ -31,8 +30,8 @@ constexpr auto kLogPrefix = "[AppDelegate]";
 
 // The status item's picture: the application icon, else the plain icon, else the
 // wallpaper symbol, each as PNG or SVG.
-const QStringList kStatusIconNames = {QStringLiteral("AppIcon"), QStringLiteral("icon"),
-                                      QStringLiteral("photo.on.rectangle.angled")};
+const QStringList kStatusIconNames
+    = {QStringLiteral("AppIcon"), QStringLiteral("icon"), QStringLiteral("photo.on.rectangle.angled")};
 constexpr int kIconPixelSizes[] = {16, 18, 22, 24, 32, 36, 48, 64};
 
 QIcon statusIcon()
@@ -119,7 +118,8 @@ void AppDelegate::setupStatusBarMenu()
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
     addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
-    addMenuAction(QStringLiteral("sponsor_us"), QStringLiteral("showStatusBarDonate"), &AppDelegate::showStatusBarDonate);
+    addMenuAction(QStringLiteral("sponsor_us"), QStringLiteral("showStatusBarDonate"),
+                  &AppDelegate::showStatusBarDonate);
     m_statusBarMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);
@@ -192,8 +192,8 @@ void AppDelegate::setDonationWindowContent(std::function<QWidget*()> makeContent
 void AppDelegate::showStatusBarDonate()
 {
     if (!m_donationWindow) {
-        QWidget* content = m_makeDonationContent ? m_makeDonationContent()
-                                                 : m_pages.makeDonationWindowContent(m_windowContext);
+        QWidget* content
+            = m_makeDonationContent ? m_makeDonationContent() : m_pages.makeDonationWindowContent(m_windowContext);
         m_donationWindow = new DonationWindow(content ? content : new QWidget, L(QStringLiteral("donate_us")));
         WindowPlacement::centre(*m_donationWindow);
     }

@@ -139,7 +139,7 @@ struct AppServices::Parts {
 
 namespace {
 
-template <typename Service>
+template<typename Service>
 std::shared_ptr<void> publication(Service& service)
 {
     return std::make_shared<typename SharedInstance<Service>::Publication>(service);
@@ -156,8 +156,7 @@ void followReadingDirection(LocalizationManager& localization)
 
 } // namespace
 
-AppServices::AppServices(const AppPlatform& p)
-    : d(std::make_unique<Parts>())
+AppServices::AppServices(const AppPlatform& p) : d(std::make_unique<Parts>())
 {
     d->config = p.config;
     d->scheduler = &p.scheduler;
@@ -187,9 +186,9 @@ AppServices::AppServices(const AppPlatform& p)
     d->settings = d->ownSettings.get();
 
     SettingsManager& settings = *d->settings;
-    d->ownCatalogue = std::make_unique<PexelsAPIService>(PexelsAPIService::Endpoints::fromConfig(p.config),
-                                                         [&settings] { return settings.pexelsApiKey(); }, *d->notices,
-                                                         p.scheduler, p.watchNetwork);
+    d->ownCatalogue = std::make_unique<PexelsAPIService>(
+        PexelsAPIService::Endpoints::fromConfig(p.config), [&settings] { return settings.pexelsApiKey(); }, *d->notices,
+        p.scheduler, p.watchNetwork);
     d->catalogue = d->ownCatalogue.get();
     d->catalogue->setApiKeyPending(!settings.isApiKeyLoaded());
     QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, d->catalogue,
@@ -200,10 +199,10 @@ AppServices::AppServices(const AppPlatform& p)
     d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
                                                  [&settings] { return settings.cacheCleanupFrequency(); });
     d->cache = d->ownCache.get();
-    d->ownUpdates = std::make_unique<UpdateManager>(UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder,
-                                                    currentAppVersion(p.config), p.scheduler, p.defaults, p.urlOpener,
-                                                    [&settings] { return settings.pexelsApiKey(); },
-                                                    [&settings] { return settings.updateCheckFrequency(); });
+    d->ownUpdates = std::make_unique<UpdateManager>(
+        UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config), p.scheduler,
+        p.defaults, p.urlOpener, [&settings] { return settings.pexelsApiKey(); },
+        [&settings] { return settings.updateCheckFrequency(); });
     d->updates = d->ownUpdates.get();
 
     d->ownDisplays = std::make_unique<DisplayManager>(p.displays, p.scheduler);
@@ -228,8 +227,7 @@ AppServices::AppServices(const AppPlatform& p)
         [wallpapers = d->wallpapers](const QString& itemId) { return wallpapers->hasPendingSetting(itemId); });
     GlobalNotificationManager& notices = *d->notices;
     d->ownDesktopIcons = std::make_unique<DesktopIconManager>(
-        p.desktopIcons, p.defaults, p.scheduler,
-        [&notices](const QString& textKey) { notices.showError(L(textKey)); });
+        p.desktopIcons, p.defaults, p.scheduler, [&notices](const QString& textKey) { notices.showError(L(textKey)); });
     d->desktopIcons = d->ownDesktopIcons.get();
     d->ownRandomWallpaperChange = std::make_unique<RandomWallpaperChange>(
         settings, *d->catalogue, *d->wallpapers, *d->notices, p.notifier, p.scheduler,
@@ -274,42 +272,132 @@ AppServices::~AppServices()
 
 void AppServices::publishShared()
 {
-    d->publications = {publication(*d->notices),       publication(*d->localization), publication(*d->settings),
-                       publication(*d->catalogue),     publication(*d->library),      publication(*d->cache),
-                       publication(*d->updates),       publication(*d->displays),     publication(*d->windowMonitor),
-                       publication(*d->videoWallpapers), publication(*d->wallpapers), publication(*d->desktopIcons)};
+    d->publications = {publication(*d->notices),         publication(*d->localization), publication(*d->settings),
+                       publication(*d->catalogue),       publication(*d->library),      publication(*d->cache),
+                       publication(*d->updates),         publication(*d->displays),     publication(*d->windowMonitor),
+                       publication(*d->videoWallpapers), publication(*d->wallpapers),   publication(*d->desktopIcons)};
 }
 
-const AppConfig& AppServices::config() const { return d->config; }
-Scheduler& AppServices::scheduler() const { return *d->scheduler; }
-NotificationCenter& AppServices::center() const { return *d->center; }
-UserDefaults& AppServices::defaults() const { return *d->defaults; }
-UrlOpener& AppServices::urlOpener() const { return *d->urlOpener; }
-FilePanels& AppServices::filePanels() const { return *d->filePanels; }
-Clipboard& AppServices::clipboard() const { return *d->clipboard; }
-LoginItems& AppServices::loginItems() const { return *d->loginItems; }
-PowerSource& AppServices::powerSource() const { return *d->powerSource; }
-CloudFiles& AppServices::cloudFiles() const { return *d->cloudFiles; }
-MediaProbe& AppServices::mediaProbe() const { return *d->mediaProbe; }
-SystemTray& AppServices::tray() const { return *d->tray; }
-SystemNotifier& AppServices::notifier() const { return *d->notifier; }
-ActivationPolicy& AppServices::activationPolicy() const { return *d->activationPolicy; }
-void AppServices::terminate() const { d->terminate(); }
-int AppServices::randomIndex(int count) const { return d->randomIndex(count); }
-SettingsManager& AppServices::settings() const { return *d->settings; }
-LocalizationManager& AppServices::localization() const { return *d->localization; }
-GlobalNotificationManager& AppServices::notices() const { return *d->notices; }
-PexelsAPIService& AppServices::catalogue() const { return *d->catalogue; }
-DataManager& AppServices::library() const { return *d->library; }
-CacheManager& AppServices::cache() const { return *d->cache; }
-UpdateManager& AppServices::updates() const { return *d->updates; }
-DisplayManager& AppServices::displays() const { return *d->displays; }
-WindowMonitorManager& AppServices::windowMonitor() const { return *d->windowMonitor; }
-VideoWallpaperManager& AppServices::videoWallpapers() const { return *d->videoWallpapers; }
-WallpaperManager& AppServices::wallpapers() const { return *d->wallpapers; }
-DesktopIconManager& AppServices::desktopIcons() const { return *d->desktopIcons; }
-VideoPlaybackPolicy& AppServices::videoPlayback() const { return *d->videoPlayback; }
-RandomWallpaperChange& AppServices::randomWallpaperChange() const { return *d->randomWallpaperChange; }
+const AppConfig& AppServices::config() const
+{
+    return d->config;
+}
+Scheduler& AppServices::scheduler() const
+{
+    return *d->scheduler;
+}
+NotificationCenter& AppServices::center() const
+{
+    return *d->center;
+}
+UserDefaults& AppServices::defaults() const
+{
+    return *d->defaults;
+}
+UrlOpener& AppServices::urlOpener() const
+{
+    return *d->urlOpener;
+}
+FilePanels& AppServices::filePanels() const
+{
+    return *d->filePanels;
+}
+Clipboard& AppServices::clipboard() const
+{
+    return *d->clipboard;
+}
+LoginItems& AppServices::loginItems() const
+{
+    return *d->loginItems;
+}
+PowerSource& AppServices::powerSource() const
+{
+    return *d->powerSource;
+}
+CloudFiles& AppServices::cloudFiles() const
+{
+    return *d->cloudFiles;
+}
+MediaProbe& AppServices::mediaProbe() const
+{
+    return *d->mediaProbe;
+}
+SystemTray& AppServices::tray() const
+{
+    return *d->tray;
+}
+SystemNotifier& AppServices::notifier() const
+{
+    return *d->notifier;
+}
+ActivationPolicy& AppServices::activationPolicy() const
+{
+    return *d->activationPolicy;
+}
+void AppServices::terminate() const
+{
+    d->terminate();
+}
+int AppServices::randomIndex(int count) const
+{
+    return d->randomIndex(count);
+}
+SettingsManager& AppServices::settings() const
+{
+    return *d->settings;
+}
+LocalizationManager& AppServices::localization() const
+{
+    return *d->localization;
+}
+GlobalNotificationManager& AppServices::notices() const
+{
+    return *d->notices;
+}
+PexelsAPIService& AppServices::catalogue() const
+{
+    return *d->catalogue;
+}
+DataManager& AppServices::library() const
+{
+    return *d->library;
+}
+CacheManager& AppServices::cache() const
+{
+    return *d->cache;
+}
+UpdateManager& AppServices::updates() const
+{
+    return *d->updates;
+}
+DisplayManager& AppServices::displays() const
+{
+    return *d->displays;
+}
+WindowMonitorManager& AppServices::windowMonitor() const
+{
+    return *d->windowMonitor;
+}
+VideoWallpaperManager& AppServices::videoWallpapers() const
+{
+    return *d->videoWallpapers;
+}
+WallpaperManager& AppServices::wallpapers() const
+{
+    return *d->wallpapers;
+}
+DesktopIconManager& AppServices::desktopIcons() const
+{
+    return *d->desktopIcons;
+}
+VideoPlaybackPolicy& AppServices::videoPlayback() const
+{
+    return *d->videoPlayback;
+}
+RandomWallpaperChange& AppServices::randomWallpaperChange() const
+{
+    return *d->randomWallpaperChange;
+}
 
 DisplaySelectionPopover& AppServices::displaySelection() const
 {

@@ -71,7 +71,7 @@ struct AppPlatform {
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
-    bool watchNetwork = true;   // follow the system's network reachability
+    bool watchNetwork = true; // follow the system's network reachability
     // Ends the program.
     std::function<void()> terminate = &AppPlatform::quitEventLoop;
     // A uniform random index below `count` (count > 0).

@@ -53,9 +53,8 @@ ContentView::ContentView(MenuItem initialItem, const PageRegistry& pages, PageCo
     buildDetail();
 
     // The hosting window may not be made smaller than the content's minimum.
-    WindowAccessor::attach(this, scheduler, [](QWidget* window) {
-        applyMinSize(window, QSize(MinimumWidth, MinimumHeight));
-    });
+    WindowAccessor::attach(this, scheduler,
+                           [](QWidget* window) { applyMinSize(window, QSize(MinimumWidth, MinimumHeight)); });
     layoutLayers();
 }
 
@@ -188,9 +187,8 @@ void ContentView::layoutLayers()
     // 280 px wide and the page panel takes the rest. Between and around the
     // panels the drag strip stays reachable.
     // Right to left, the row is mirrored: the sidebar on the right, the language menu on the left.
-    const auto place = [this, &all](const QRect& leftToRight) {
-        return QStyle::visualRect(layoutDirection(), all, leftToRight);
-    };
+    const auto place
+        = [this, &all](const QRect& leftToRight) { return QStyle::visualRect(layoutDirection(), all, leftToRight); };
     const int panelHeight = std::max(0, all.height() - 2 * PanelMargin);
     m_sidebarPanel->setGeometry(place(QRect(PanelMargin, PanelMargin, SidebarWidth, panelHeight)));
     const int detailLeft = PanelMargin + SidebarWidth + PanelSpacing;

@@ -17,7 +17,7 @@ namespace muralis {
 
 namespace {
 
-const QColor kBase(0xF5, 0xF5, 0xF7);   // the window's plain light background
+const QColor kBase(0xF5, 0xF5, 0xF7); // the window's plain light background
 constexpr int kTableSize = 1024;
 // The grid of points where the backdrop's change is measured.
 constexpr int kSamplesX = 24;
@@ -37,9 +37,8 @@ const std::array<QRgb, kTableSize>& colourTable()
             const double f = t - k;
             const QColor& a = stops.at(k);
             const QColor& b = stops.at(k + 1);
-            const auto mix = [&](int base, int x, int y) {
-                return int(std::lround(base * (1 - o) + (x + (y - x) * f) * o));
-            };
+            const auto mix
+                = [&](int base, int x, int y) { return int(std::lround(base * (1 - o) + (x + (y - x) * f) * o)); };
             colours[i] = qRgb(mix(kBase.red(), a.red(), b.red()), mix(kBase.green(), a.green(), b.green()),
                               mix(kBase.blue(), a.blue(), b.blue()));
         }
@@ -54,7 +53,7 @@ double positionOf(QPointF p, QPointF start, QPointF end)
     const QPointF d = end - start;
     const double length = d.x() * d.x() + d.y() * d.y();
     if (length <= 0)
-        return 1.0;   // start and end equal: the gradient collapses to its last colour
+        return 1.0; // start and end equal: the gradient collapses to its last colour
     return std::clamp(((p.x() - start.x()) * d.x() + (p.y() - start.y()) * d.y()) / length, 0.0, 1.0);
 }
 
@@ -73,9 +72,7 @@ GradientAnimationBackground::GradientAnimationBackground(Scheduler& scheduler, Q
 const QList<QPointF>& GradientAnimationBackground::gradientPoints()
 {
     static const QList<QPointF> points{
-        {0, 0}, {0.5, 0}, {1, 0},
-        {0, 0.5}, {0.5, 0.5}, {1, 0.5},
-        {0, 1}, {0.5, 1}, {1, 1},
+        {0, 0}, {0.5, 0}, {1, 0}, {0, 0.5}, {0.5, 0.5}, {1, 0.5}, {0, 1}, {0.5, 1}, {1, 1},
     };
     return points;
 }

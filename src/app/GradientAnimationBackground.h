@@ -81,7 +81,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-
     void startTimer();
     void scheduleTick();
     void randomizePoints();

@@ -56,10 +56,11 @@ void LaunchScreenView::startAnimations()
     m_scheduler.runLater(std::chrono::milliseconds(TitleDelayMs), this, [self] {
         if (!self)
             return;
-        Motion::animate(self, self->m_titleAnimation, self->m_titleOpacity, 1.0, TitleMs, Motion::easeOut(), [self](double t) {
-            self->m_titleOpacity = t;
-            self->update();
-        });
+        Motion::animate(self, self->m_titleAnimation, self->m_titleOpacity, 1.0, TitleMs, Motion::easeOut(),
+                        [self](double t) {
+                            self->m_titleOpacity = t;
+                            self->update();
+                        });
     });
     // The spinner leaves later; by then the launch screen has usually gone.
     m_scheduler.runLater(std::chrono::milliseconds(SpinnerHideDelayMs), this, [self] {
@@ -130,8 +131,8 @@ void LaunchScreenView::paintEvent(QPaintEvent*)
     if (!m_logo.isEmpty()) {
         const QPixmap image(m_logo);
         const QSizeF fitted = QSizeF(image.size()).scaled(layout.logo.size(), Qt::KeepAspectRatio);
-        painter.drawPixmap(QRectF(layout.logo.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image,
-                           QRectF(image.rect()));
+        painter.drawPixmap(QRectF(layout.logo.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                           image, QRectF(image.rect()));
     } else {
         SymbolIcon::paint(painter, layout.logo, FallbackSymbol, LogoSymbolSize, Qt::white);
     }

@@ -18,9 +18,7 @@ namespace {
 // The 48 x 48 icon: the bundled image clipped to a rounded square, or the accent symbol.
 class HeaderIcon final : public QWidget {
 public:
-    explicit HeaderIcon(QWidget* parent)
-        : QWidget(parent)
-        , m_image(LogoHeaderView::iconResource())
+    explicit HeaderIcon(QWidget* parent) : QWidget(parent), m_image(LogoHeaderView::iconResource())
     {
         // Room for the image's small shadow.
         setFixedSize(LogoHeaderView::IconFrame + 8, LogoHeaderView::IconFrame + 8);
@@ -34,7 +32,8 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF frame(4, 2, LogoHeaderView::IconFrame, LogoHeaderView::IconFrame);
         if (!m_image.isEmpty()) {
-            Painting::paintShadow(painter, frame, LogoHeaderView::IconRadius, QColor(0, 0, 0, int(255 * 0.1)), 4, {0, 2});
+            Painting::paintShadow(painter, frame, LogoHeaderView::IconRadius, QColor(0, 0, 0, int(255 * 0.1)), 4,
+                                  {0, 2});
             painter.setClipPath(Painting::roundedRect(frame, LogoHeaderView::IconRadius));
             const QPixmap image(m_image);
             const QSizeF fitted = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatio);
@@ -52,8 +51,7 @@ private:
 
 } // namespace
 
-LogoHeaderView::LogoHeaderView(QWidget* parent)
-    : QWidget(parent)
+LogoHeaderView::LogoHeaderView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -29,16 +29,16 @@ MainWindow::MainWindow(AppServices& services, const PageRegistry& pages, bool sh
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_content = new ContentViewWithLaunchScreen(showLaunchScreen, page, pages, m_pageContext, services.scheduler(), this);
+    m_content
+        = new ContentViewWithLaunchScreen(showLaunchScreen, page, pages, m_pageContext, services.scheduler(), this);
     layout->addWidget(m_content);
     connect(m_content, &ContentViewWithLaunchScreen::contentShown, this, &MainWindow::addLayers);
     addLayers();
 
     // The title follows the interface language, so the window is always found by it.
-    m_languageToken = services.center().addObserver(NotificationNames::languageChanged, this,
-                                                    [this](const Notification&) {
-                                                        setWindowTitle(L(QStringLiteral("app_name")));
-                                                    });
+    m_languageToken
+        = services.center().addObserver(NotificationNames::languageChanged, this,
+                                        [this](const Notification&) { setWindowTitle(L(QStringLiteral("app_name"))); });
 }
 
 MainWindow::~MainWindow()

@@ -21,8 +21,10 @@ struct PageInfo {
 const std::array<PageInfo, 7>& pages()
 {
     static const std::array<PageInfo, 7> table{{
-        {MenuItem::wallpapers, "wallpapers", "sidebar_wallpapers", "sidebar_wallpapers_subtitle", "photo.on.rectangle", &Palette::blue},
-        {MenuItem::downloads, "downloads", "sidebar_downloads", "sidebar_downloads_subtitle", "arrow.down.circle", &Palette::green},
+        {MenuItem::wallpapers, "wallpapers", "sidebar_wallpapers", "sidebar_wallpapers_subtitle", "photo.on.rectangle",
+         &Palette::blue},
+        {MenuItem::downloads, "downloads", "sidebar_downloads", "sidebar_downloads_subtitle", "arrow.down.circle",
+         &Palette::green},
         {MenuItem::local, "local_wallpapers", "sidebar_local", "sidebar_local_subtitle", "folder", &Palette::orange},
         {MenuItem::favorites, "favorites", "favorites", "sidebar_favorites_subtitle", "heart", &Palette::pink},
         {MenuItem::settings, "settings", "sidebar_settings", "sidebar_settings_subtitle", "gearshape", &Palette::gray},
@@ -61,12 +63,30 @@ std::optional<MenuItem> fromRawValue(const QString& rawValue)
     return std::nullopt;
 }
 
-QString titleKey(MenuItem item) { return QString::fromLatin1(info(item).titleKey); }
-QString subtitleKey(MenuItem item) { return QString::fromLatin1(info(item).subtitleKey); }
-QString title(MenuItem item) { return L(titleKey(item)); }
-QString subtitle(MenuItem item) { return L(subtitleKey(item)); }
-QString symbolName(MenuItem item) { return QString::fromLatin1(info(item).symbol); }
-QColor pageColor(MenuItem item) { return info(item).color(); }
+QString titleKey(MenuItem item)
+{
+    return QString::fromLatin1(info(item).titleKey);
+}
+QString subtitleKey(MenuItem item)
+{
+    return QString::fromLatin1(info(item).subtitleKey);
+}
+QString title(MenuItem item)
+{
+    return L(titleKey(item));
+}
+QString subtitle(MenuItem item)
+{
+    return L(subtitleKey(item));
+}
+QString symbolName(MenuItem item)
+{
+    return QString::fromLatin1(info(item).symbol);
+}
+QColor pageColor(MenuItem item)
+{
+    return info(item).color();
+}
 
 QColor iconColor(MenuItem item, bool selected)
 {

@@ -24,7 +24,10 @@ constexpr qreal RestRadius = 18;
 constexpr qreal HoverRadius = 22;
 constexpr qreal TextSpacing = 2;
 
-QColor clear() { return QColor(0, 0, 0, 0); }
+QColor clear()
+{
+    return QColor(0, 0, 0, 0);
+}
 
 // Scales `painter` by `scale` about `centre`.
 void scaleAbout(QPainter& painter, const QPointF& centre, qreal scale)
@@ -97,7 +100,8 @@ QRectF MenuItemRow::backgroundRect() const
 {
     // The background is scaled with the label (1.02) and on its own (1.03).
     const QRectF label = labelRect();
-    const qreal scale = (1.0 + (LabelHoverScale - 1.0) * m_hover) * (1.0 + (BackgroundHoverScale - 1.0) * m_backgroundHover);
+    const qreal scale
+        = (1.0 + (LabelHoverScale - 1.0) * m_hover) * (1.0 + (BackgroundHoverScale - 1.0) * m_backgroundHover);
     const QPointF c = label.center();
     return QRectF(c.x() - label.width() * scale / 2.0, c.y() - label.height() * scale / 2.0, label.width() * scale,
                   label.height() * scale);
@@ -127,8 +131,9 @@ void MenuItemRow::paintShadow(QPainter& painter) const
     const QColor page = MenuItems::pageColor(m_item);
     const double h = m_backgroundHover;
     const double s = m_backgroundSelection;
-    const QColor colour = Palette::mix(Palette::mix(QColor(0, 0, 0, int(255 * 0.08)), Palette::withOpacity(page, 0.3), h),
-                                       Palette::withOpacity(Palette::accent(), 0.4), s);
+    const QColor colour
+        = Palette::mix(Palette::mix(QColor(0, 0, 0, int(255 * 0.08)), Palette::withOpacity(page, 0.3), h),
+                       Palette::withOpacity(Palette::accent(), 0.4), s);
     const qreal radius = 8 + 8 * h;
     const qreal offsetY = 4 + 4 * h;
     const QRectF r = backgroundRect().translated(pos());
@@ -153,8 +158,10 @@ void MenuItemRow::paintEvent(QPaintEvent*)
         const QPainterPath shape = Painting::roundedRect(r, radius);
         if (s < 1.0) {
             QLinearGradient wash(r.topLeft(), r.bottomRight());
-            wash.setColorAt(0.0, Palette::mix(QColor(255, 255, 255, int(255 * 0.12)), Palette::withOpacity(page, 0.25), h));
-            wash.setColorAt(0.5, Palette::mix(QColor(255, 255, 255, int(255 * 0.06)), Palette::withOpacity(page, 0.15), h));
+            wash.setColorAt(0.0,
+                            Palette::mix(QColor(255, 255, 255, int(255 * 0.12)), Palette::withOpacity(page, 0.25), h));
+            wash.setColorAt(0.5,
+                            Palette::mix(QColor(255, 255, 255, int(255 * 0.06)), Palette::withOpacity(page, 0.15), h));
             wash.setColorAt(1.0, Palette::mix(clear(), Palette::withOpacity(page, 0.08), h));
             painter.save();
             painter.setOpacity(1.0 - s);
@@ -174,10 +181,14 @@ void MenuItemRow::paintEvent(QPaintEvent*)
         }
         const qreal width = 1.5 + 1.0 * s;
         QLinearGradient outline(r.topLeft(), r.bottomRight());
-        outline.setColorAt(0.0, Palette::mix(Palette::mix(QColor(255, 255, 255, int(255 * 0.25)), Palette::withOpacity(page, 0.6), h),
-                                             Palette::withOpacity(accent, 0.8), s));
-        outline.setColorAt(1.0, Palette::mix(Palette::mix(QColor(255, 255, 255, int(255 * 0.1)), Palette::withOpacity(page, 0.3), h),
-                                             Palette::withOpacity(accent, 0.6), s));
+        outline.setColorAt(
+            0.0,
+            Palette::mix(Palette::mix(QColor(255, 255, 255, int(255 * 0.25)), Palette::withOpacity(page, 0.6), h),
+                         Palette::withOpacity(accent, 0.8), s));
+        outline.setColorAt(
+            1.0,
+            Palette::mix(Palette::mix(QColor(255, 255, 255, int(255 * 0.1)), Palette::withOpacity(page, 0.3), h),
+                         Palette::withOpacity(accent, 0.6), s));
         painter.save();
         painter.setOpacity(0.7 + 0.2 * h);
         painter.setPen(QPen(QBrush(outline), width));
@@ -211,7 +222,8 @@ void MenuItemRow::paintEvent(QPaintEvent*)
             painter.setBrush(circle);
             painter.drawEllipse(frame.center(), d / 2.0, d / 2.0);
         }
-        const QColor iconColour = Palette::mix(MenuItems::iconColor(m_item, false), MenuItems::iconColor(m_item, true), s);
+        const QColor iconColour
+            = Palette::mix(MenuItems::iconColor(m_item, false), MenuItems::iconColor(m_item, true), s);
         SymbolIcon::paint(painter, frame, MenuItems::symbolName(m_item), IconSize, iconColour);
         painter.restore();
     }
@@ -251,7 +263,8 @@ void MenuItemRow::paintEvent(QPaintEvent*)
                          titleMetrics.elidedText(MenuItems::title(m_item), Qt::ElideRight, width));
 
         painter.setFont(subtitleFont);
-        const QColor restSubtitle = Palette::mix(Palette::secondaryLabel(), Palette::withOpacity(Palette::secondaryLabel(), 0.9), h);
+        const QColor restSubtitle
+            = Palette::mix(Palette::secondaryLabel(), Palette::withOpacity(Palette::secondaryLabel(), 0.9), h);
         painter.setPen(Palette::mix(restSubtitle, QColor(255, 255, 255, int(255 * 0.8)), s));
         painter.drawText(QRectF(left, top + titleMetrics.height() + TextSpacing, width, subtitleMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,

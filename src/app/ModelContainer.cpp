@@ -19,10 +19,11 @@ QJsonObject emptyStore()
 {
     return QJsonObject{
         {QStringLiteral("schema"),
-         QJsonObject{{QStringLiteral("version"), ModelContainer::SchemaVersion},
-                     {QStringLiteral("models"),
-                      QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Item")},
-                                             {QStringLiteral("properties"), QJsonArray{QStringLiteral("timestamp")}}}}}}},
+         QJsonObject{
+             {QStringLiteral("version"), ModelContainer::SchemaVersion},
+             {QStringLiteral("models"),
+              QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Item")},
+                                     {QStringLiteral("properties"), QJsonArray{QStringLiteral("timestamp")}}}}}}},
         {QStringLiteral("items"), QJsonArray{}},
     };
 }

@@ -38,11 +38,7 @@ public:
     QString storePath() const { return m_storePath; }
 
 private:
-    ModelContainer(Kind kind, QString storePath)
-        : m_kind(kind)
-        , m_storePath(std::move(storePath))
-    {
-    }
+    ModelContainer(Kind kind, QString storePath) : m_kind(kind), m_storePath(std::move(storePath)) {}
     static std::optional<QString> openStore(const QString& folder, QString* error);
 
     Kind m_kind;

@@ -23,10 +23,10 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
     , m_services(services)
     , m_pages(pages)
     , m_dataFolder(dataFolder.isEmpty() ? Places::dataFolder() : std::move(dataFolder))
-    , m_defaultStoreFolder(defaultStoreFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                                        : std::move(defaultStoreFolder))
-{
-}
+    , m_defaultStoreFolder(defaultStoreFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                               : std::move(defaultStoreFolder))
+{}
 
 MuralisApp::~MuralisApp()
 {

@@ -15,11 +15,7 @@ namespace {
 // The column of rows; it draws the rows' shadows beneath them.
 class RowColumn final : public QWidget {
 public:
-    explicit RowColumn(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    explicit RowColumn(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -35,9 +31,7 @@ protected:
 
 } // namespace
 
-SidebarView::SidebarView(MenuItem selected, QWidget* parent)
-    : QWidget(parent)
-    , m_selected(selected)
+SidebarView::SidebarView(MenuItem selected, QWidget* parent) : QWidget(parent), m_selected(selected)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 

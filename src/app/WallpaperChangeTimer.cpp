@@ -44,8 +44,8 @@ WallpaperChangeTimer::WallpaperChangeTimer(SettingsManager& settings, UserDefaul
     , m_scheduler(scheduler)
     , m_change(change)
 {
-    for (auto changed : {&SettingsManager::wallpaperChangeFrequencyChanged, &SettingsManager::wallpaperChangeModeChanged,
-                         &SettingsManager::wallpaperSourcesChanged})
+    for (auto changed : {&SettingsManager::wallpaperChangeFrequencyChanged,
+                         &SettingsManager::wallpaperChangeModeChanged, &SettingsManager::wallpaperSourcesChanged})
         connect(&m_settings, changed, this, &WallpaperChangeTimer::restart);
     restart();
     if (!isRunning())

@@ -5,8 +5,7 @@
 
 namespace muralis {
 
-WindowDragArea::WindowDragArea(QWidget* parent)
-    : QWidget(parent)
+WindowDragArea::WindowDragArea(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);

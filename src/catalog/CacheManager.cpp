@@ -34,8 +34,9 @@ constexpr auto kVideoSuffix = ".mp4";
 QImage decodeImage(QImageReader& reader)
 {
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > CacheManager::maxDecodedThumbnailSide
-                           || size.height() > CacheManager::maxDecodedThumbnailSide)) {
+    if (size.isValid()
+        && (size.width() > CacheManager::maxDecodedThumbnailSide
+            || size.height() > CacheManager::maxDecodedThumbnailSide)) {
         const int side = CacheManager::maxDecodedThumbnailSide;
         reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
     }
@@ -88,8 +89,7 @@ CacheManager& CacheManager::shared()
 }
 
 CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
-                           GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency,
-                           QObject* parent)
+                           GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency, QObject* parent)
     : QObject(parent)
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(thumbnailFolderName)))
@@ -126,8 +126,8 @@ CacheManager::~CacheManager()
 
 void CacheManager::createCacheDirectories()
 {
-    for (const QString& folder : {m_cacheDirectory, m_thumbnailCacheDirectory, m_videoCacheDirectory,
-                                  m_dataCacheDirectory}) {
+    for (const QString& folder :
+         {m_cacheDirectory, m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory}) {
         if (!QFileInfo::exists(folder))
             QDir().mkpath(folder);
     }
@@ -250,23 +250,23 @@ void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailComplet
     }
     m_thumbnailFetches.insert(item.id, {std::move(done)});
     QNetworkRequest request(url);
-    request.setTransferTimeout(0);   // the scheduler keeps the time-out
+    request.setTransferTimeout(0); // the scheduler keeps the time-out
     QPointer<CacheManager> self(this);
     HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(thumbnailRequestTimeoutMs), this,
                    [self, item](const HttpResult& result) {
-        if (!self)
-            return;
-        if (!result.ok()) {
-            self->finishThumbnailFetch(item.id, {});
-            return;
-        }
-        self->m_scheduler.runInBackground(
-            self, [body = result.body] { return decodeBytes(body); },
-            [self, item](QImage image) {
-                self->cacheThumbnail(image, item);
-                self->finishThumbnailFetch(item.id, image);
-            });
-    });
+                       if (!self)
+                           return;
+                       if (!result.ok()) {
+                           self->finishThumbnailFetch(item.id, {});
+                           return;
+                       }
+                       self->m_scheduler.runInBackground(
+                           self, [body = result.body] { return decodeBytes(body); },
+                           [self, item](QImage image) {
+                               self->cacheThumbnail(image, item);
+                               self->finishThumbnailFetch(item.id, image);
+                           });
+                   });
 }
 
 void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, ThumbnailCompletion completion)
@@ -341,8 +341,7 @@ void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
         const WallpaperItem item = gate->waiting.front();
         gate->waiting.pop_front();
         // Nothing to fetch, or a fetch of it already runs: the slot is free again at once.
-        if (thumbnailAddress(item).isEmpty() || m_thumbnailFetches.contains(item.id)
-            || !memoryThumbnail(item).isNull())
+        if (thumbnailAddress(item).isEmpty() || m_thumbnailFetches.contains(item.id) || !memoryThumbnail(item).isNull())
             continue;
         --gate->freeSlots;
         emit preloadRequestStarted(item.id);
@@ -401,8 +400,8 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
         const QDir dir(folder);
         if (!dir.exists())
             continue;
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QFileInfoList entries
+            = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries) {
             const QDateTime created = entryDate(entry);
             if (!created.isValid() || created.msecsTo(now) <= maxAgeSeconds * 1000)
@@ -411,7 +410,7 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
             if (entry.isDir() && !entry.isSymLink())
                 ok = QDir(entry.filePath()).removeRecursively();
             else
-                ok = QFile::remove(entry.filePath());   // a link goes, never what it points at
+                ok = QFile::remove(entry.filePath()); // a link goes, never what it points at
             if (ok)
                 ++removed;
         }
@@ -420,4 +419,3 @@ int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTim
 }
 
 } // namespace muralis
-

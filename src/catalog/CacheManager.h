@@ -43,13 +43,13 @@ public:
     static constexpr auto dataFolderName = "Data";
     static constexpr int imageCacheCountLimit = 100;
     static constexpr int videoPlayerCacheCountLimit = 20;
-    static constexpr qint64 expiryAgeSeconds = 604'800;    // 7 days: the weekly age
+    static constexpr qint64 expiryAgeSeconds = 604'800; // 7 days: the weekly age
     static constexpr qint64 dayInSeconds = 86'400;
     static constexpr qint64 monthInSeconds = 30 * dayInSeconds;
     // How often the sweep runs again while the program runs.
     static constexpr std::chrono::milliseconds sweepInterval{dayInSeconds * 1000};
     static constexpr int thumbnailRequestTimeoutMs = 10'000;
-    static constexpr int preloadSlotHoldMs = 100;           // each preload request holds its slot this long
+    static constexpr int preloadSlotHoldMs = 100; // each preload request holds its slot this long
     static constexpr int thumbnailJpegQuality = 80;
     // Larger pictures are scaled down while decoding, so a bad answer cannot take
     // the memory of a full-size photo.
@@ -178,7 +178,7 @@ private:
 
     mutable QMutex m_imageMutex;
     QCache<QString, QImage> m_imageCache;
-    QCache<QString, PlayerPtr> m_videoPlayerCache;   // main thread only
+    QCache<QString, PlayerPtr> m_videoPlayerCache; // main thread only
     // The thumbnail fetches under way by item id, with the completions waiting for
     // each; main thread only.
     QHash<QString, QList<ThumbnailCompletion>> m_thumbnailFetches;
@@ -198,7 +198,7 @@ private:
         QList<PreviewWaiter> waiting;
         std::shared_ptr<VideoDownloadDelegate::ProgressState> progress;
     };
-    QHash<quint64, PreviewTransfer> m_previewTransfers;   // main thread only
+    QHash<quint64, PreviewTransfer> m_previewTransfers; // main thread only
     quint64 m_nextPreviewTransfer = 1;
     PreviewRequest m_nextPreviewRequest = 1;
 

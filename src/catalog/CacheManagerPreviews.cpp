@@ -84,12 +84,11 @@ public:
             starts.swap(m_starts);
             cancels.swap(m_cancels);
         }
-        const auto cancelled = [&cancels](quint64 id) {
-            return std::find(cancels.cbegin(), cancels.cend(), id) != cancels.cend();
-        };
+        const auto cancelled
+            = [&cancels](quint64 id) { return std::find(cancels.cbegin(), cancels.cend(), id) != cancels.cend(); };
         for (Start& request : starts) {
             if (cancelled(request.transferId))
-                continue;   // ended before it began
+                continue; // ended before it began
             auto* delegate = new VideoDownloadDelegate(*m_network, request.address, request.target,
                                                        std::move(request.progressReady), std::move(request.finished),
                                                        std::move(request.progress));
@@ -100,7 +99,7 @@ public:
             delegate->start();
         }
         for (quint64 id : cancels)
-            delete m_running.take(id);   // a download that ended already is gone from the list
+            delete m_running.take(id); // a download that ended already is gone from the list
     }
 
     Q_INVOKABLE void endTransfers()
@@ -113,11 +112,11 @@ public:
     }
 
 private:
-    QNetworkAccessManager* m_network;   // one for every preview download, on this thread
+    QNetworkAccessManager* m_network; // one for every preview download, on this thread
     std::mutex m_mutex;
     std::deque<Start> m_starts;
     std::vector<quint64> m_cancels;
-    QHash<quint64, VideoDownloadDelegate*> m_running;   // on this thread
+    QHash<quint64, VideoDownloadDelegate*> m_running; // on this thread
 };
 
 CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& key, const QString& path)
@@ -157,10 +156,10 @@ QThread* CacheManager::transferThread()
     return m_transferThread;
 }
 
-void CacheManager::postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written,
-                                qint64 expected)
+void CacheManager::postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected)
 {
-    const auto [progress, stats] = VideoDownloadDelegate::reportProgress(written, expected, startTime, m_scheduler.now());
+    const auto [progress, stats]
+        = VideoDownloadDelegate::reportProgress(written, expected, startTime, m_scheduler.now());
     m_notices.updateDownloadProgress(downloadId, progress, stats);
     m_center.post(NotificationNames::downloadProgressUpdated, {},
                   {{UserInfoKeys::wallpaperId, downloadId},
@@ -169,8 +168,8 @@ void CacheManager::postProgress(const QString& downloadId, const QDateTime& star
 }
 
 CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
-                                                           const QString& resolution, QObject* context,
-                                                           PlayerCompletion completion)
+                                                            const QString& resolution, QObject* context,
+                                                            PlayerCompletion completion)
 {
     const QString key = videoKey(item.id, resolution);
     const QString downloadId = key;
@@ -190,7 +189,8 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
 
     if (target.isEmpty() || !UrlPolicy::isFetchable(address)) {
         logLine(QStringLiteral("video_download_failed"),
-                target.isEmpty() ? QStringLiteral("unusable item id or resolution") : QStringLiteral("refused address"));
+                target.isEmpty() ? QStringLiteral("unusable item id or resolution")
+                                 : QStringLiteral("refused address"));
         m_scheduler.runOnMain(this, [deliver] { deliver(nullptr); });
         return 0;
     }
@@ -255,7 +255,7 @@ void CacheManager::cancelVideoPreview(PreviewRequest request)
             continue;
         waiting.erase(waiter);
         if (!waiting.isEmpty())
-            return;   // others still wait: the transfer goes on
+            return; // others still wait: the transfer goes on
         const quint64 transferId = transfer.key();
         const QString downloadId = transfer->downloadId;
         m_previewTransfers.erase(transfer);
@@ -309,7 +309,7 @@ void CacheManager::endTransferThread()
         m_transferThread->quit();
         m_transferThread->wait();
         ThreadSanitizer::takeOver(m_transferRoot);
-        delete m_transferRoot;   // handed back to this thread by endTransfers
+        delete m_transferRoot; // handed back to this thread by endTransfers
         delete m_transferThread;
     }
 }

@@ -61,10 +61,14 @@ DataManager& DataManager::shared()
 }
 
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                         GlobalNotificationManager& notices, Displays& displays,
-                         QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler), m_center(center),
-      m_notices(notices), m_displays(displays), m_network(network)
+                         GlobalNotificationManager& notices, Displays& displays, QNetworkAccessManager* network,
+                         QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_center(center)
+    , m_notices(notices)
+    , m_displays(displays)
+    , m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
     const QDir documents(QDir::cleanPath(documentsPath));
@@ -255,9 +259,8 @@ bool DataManager::isFavorite(const WallpaperItem& item) const
 
 bool DataManager::isDownloaded(const WallpaperItem& item, const QString& resolution) const
 {
-    return std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(), [&](const DownloadedItem& d) {
-        return d.originalId == item.id && d.resolution == resolution;
-    });
+    return std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(),
+                       [&](const DownloadedItem& d) { return d.originalId == item.id && d.resolution == resolution; });
 }
 
 std::optional<QString> DataManager::localFilePath(const WallpaperItem& item, const QString& resolution) const
@@ -279,7 +282,8 @@ std::optional<QString> DataManager::localFilePath(const WallpaperItem& item, con
 void DataManager::deleteDownloadedItem(const DownloadedItem& item)
 {
     qInfo().noquote() << "开始删除项目:" << item.fileName;
-    m_scheduler.runOnMain(this, [this, item] { whenDownloadsLoaded([this, item] { removeItemThenDeleteFiles(item); }); });
+    m_scheduler.runOnMain(this,
+                          [this, item] { whenDownloadsLoaded([this, item] { removeItemThenDeleteFiles(item); }); });
 }
 
 void DataManager::removeItemThenDeleteFiles(const DownloadedItem& item)
@@ -304,7 +308,8 @@ void DataManager::removeItemThenDeleteFiles(const DownloadedItem& item)
         plan.item = item;
         for (const DownloadedItem& listed : std::as_const(m_downloadedItems)) {
             plan.keepMedia = plan.keepMedia || listed.filePath == item.filePath;
-            plan.keepThumbnail = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
+            plan.keepThumbnail
+                = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
         }
         plan.libraryFolders = {m_downloadsFolderPath, m_thumbnailsFolderPath};
         qInfo().noquote() << "开始删除文件系统中的文件";

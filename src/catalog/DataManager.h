@@ -55,8 +55,8 @@ public:
     // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
     // `displays` tell the main screen's size. Without `network` the store makes its own.
     DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                GlobalNotificationManager& notices, Displays& displays,
-                QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
+                GlobalNotificationManager& notices, Displays& displays, QNetworkAccessManager* network = nullptr,
+                QObject* parent = nullptr);
     ~DataManager() override;
 
     const QList<DownloadedItem>& downloadedItems() const { return m_downloadedItems; }
@@ -145,9 +145,9 @@ private:
     void removeItemThenDeleteFiles(const DownloadedItem& item);
     struct DeletionPlan {
         DownloadedItem item;
-        bool keepMedia = false;      // a listed record names the same media file
-        bool keepThumbnail = false;  // ... or the same thumbnail
-        QStringList libraryFolders;  // the only folders files are deleted from
+        bool keepMedia = false;     // a listed record names the same media file
+        bool keepThumbnail = false; // ... or the same thumbnail
+        QStringList libraryFolders; // the only folders files are deleted from
     };
     enum class FileDeletion { done, retry, failed };
     void deleteFilesInBackground(const DeletionPlan& plan, int attempt);

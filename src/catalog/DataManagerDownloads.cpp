@@ -78,8 +78,7 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     m_downloadProgress.insert(downloadId, 0.0);
     emit isDownloadingChanged();
     emit downloadProgressChanged();
-    m_notices.showDownloading(QStringLiteral("download_") + downloadId,
-                              L(QStringLiteral("loading_video")), 0.0);
+    m_notices.showDownloading(QStringLiteral("download_") + downloadId, L(QStringLiteral("loading_video")), 0.0);
 
     startDownload(DownloadAddress::addressFor(item, resolution, mainScreenPixels()), item, resolution, downloadId);
 }
@@ -133,8 +132,8 @@ void DataManager::handleDownloadProgress(const QString& downloadId, qint64 bytes
         return;
     }
     TaskRecord& record = *found;
-    const double progress =
-        bytesExpected >= 1 ? std::clamp(double(bytesWritten) / double(bytesExpected), 0.0, 1.0) : 0.0;
+    const double progress
+        = bytesExpected >= 1 ? std::clamp(double(bytesWritten) / double(bytesExpected), 0.0, 1.0) : 0.0;
     const bool first = record.lastPublishedProgress < 0;
     const bool complete = bytesExpected >= 1 && bytesWritten >= bytesExpected;
     const bool stepped = bytesExpected >= 1 ? progress - record.lastPublishedProgress >= kProgressStep
@@ -144,7 +143,8 @@ void DataManager::handleDownloadProgress(const QString& downloadId, qint64 bytes
 
     const qint64 nowMs = m_scheduler.monotonicMs();
     const qint64 elapsedMs = nowMs - record.lastUpdateMs;
-    const double speed = elapsedMs > 0 ? double(bytesWritten - record.lastBytesWritten) * 1000.0 / double(elapsedMs) : 0.0;
+    const double speed
+        = elapsedMs > 0 ? double(bytesWritten - record.lastBytesWritten) * 1000.0 / double(elapsedMs) : 0.0;
 
     const int percentage = int(progress * 100.0);
     const qint64 previousPercentage = record.lastBytesWritten * 100 / (bytesExpected < 2 ? 1 : bytesExpected);
@@ -230,8 +230,8 @@ void DataManager::reportResourceUnavailable(const TaskRecord& record)
 
 void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode)
 {
-    const QString message = L(QStringLiteral("download_resource_not_found"))
-        + QStringLiteral(" (HTTP ") + QString::number(statusCode) + QLatin1Char(')');
+    const QString message = L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (HTTP ")
+        + QString::number(statusCode) + QLatin1Char(')');
     clearDownloadState(record.downloadId);
     m_notices.showError(message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
@@ -252,8 +252,8 @@ void DataManager::clearDownloadState(const QString& downloadId)
     m_notices.hideDownloading(downloadId);
 }
 
-void DataManager::postDownloadCompleted(const WallpaperItem& item, const QString& downloadId,
-                                        const QString& resolution, bool success, const std::optional<QString>& error)
+void DataManager::postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
+                                        bool success, const std::optional<QString>& error)
 {
     QVariantMap info;
     info.insert(UserInfoKeys::wallpaper, QVariant::fromValue(item));
@@ -274,15 +274,19 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
     const QString finalPath = Places::child(m_downloadsFolderPath, fileName);
     std::optional<QString> thumbnailPath;
     if (!record.wallpaper.isVideo)
-        thumbnailPath = Places::child(m_thumbnailsFolderPath, QStringLiteral("thumb_") + record.wallpaper.id + QStringLiteral(".jpg"));
+        thumbnailPath = Places::child(m_thumbnailsFolderPath,
+                                      QStringLiteral("thumb_") + record.wallpaper.id + QStringLiteral(".jpg"));
     m_scheduler.runInBackground(
         this,
-        [temporaryPath, finalPath, thumbnailPath] { return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath); },
+        [temporaryPath, finalPath, thumbnailPath] {
+            return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath);
+        },
         [this, record, fileName](PlacedFile placed) {
             if (placed.error)
                 reportSaveFailure(record, *placed.error);
             else
-                whenDownloadsLoaded([this, record, placed, fileName] { storeDownloadedItem(record, placed, fileName); });
+                whenDownloadsLoaded(
+                    [this, record, placed, fileName] { storeDownloadedItem(record, placed, fileName); });
         });
 }
 
@@ -305,8 +309,8 @@ DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporar
         return placed;
     }
     // The transfer's hidden file was private; the placed file is an ordinary one.
-    QFile::setPermissions(finalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                         | QFileDevice::ReadOther);
+    QFile::setPermissions(
+        finalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     placed.filePath = finalPath;
     placed.fileSize = std::max<qint64>(0, QFileInfo(finalPath).size());
     if (thumbnailPath)
@@ -385,8 +389,7 @@ void DataManager::reportSaveFailure(const TaskRecord& record, const QString& err
 {
     clearDownloadState(record.downloadId);
     // The caller may show this text (a waiting set request does), so it is in the interface language.
-    const QString message = L(QStringLiteral("save_file_failed"))
-                                .replace(QStringLiteral("{error}"), error);
+    const QString message = L(QStringLiteral("save_file_failed")).replace(QStringLiteral("{error}"), error);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 

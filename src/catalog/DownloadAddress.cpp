@@ -23,8 +23,8 @@ qint64 shortSideLimit(const QString& key)
 QString describe(const PexelsVideoFile& file)
 {
     return QString::number(file.width.value_or(0)) + u'x' + QString::number(file.height.value_or(0))
-        + QStringLiteral(", 质量: ") + file.quality.value_or(QStringLiteral("unknown"))
-        + QStringLiteral(", URL: ") + file.link;
+        + QStringLiteral(", 质量: ") + file.quality.value_or(QStringLiteral("unknown")) + QStringLiteral(", URL: ")
+        + file.link;
 }
 
 // A video at one of the smaller keys: the largest rendition (in preference order)
@@ -82,7 +82,8 @@ QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& scre
     for (int i = 0; i < files.size(); ++i)
         qInfo().noquote() << kLogPrefix << QStringLiteral("视频%1: %2").arg(i).arg(describe(files.at(i)));
     if (!screenPixels) {
-        qInfo().noquote() << kLogPrefix << "⚠️ 无法获取主屏幕，使用第一个视频:" << files.first().link;
+        qInfo().noquote() << kLogPrefix
+                          << "⚠️ 无法获取主屏幕，使用第一个视频:" << files.first().link;
         return files.first().link;
     }
     const qint64 target = qint64(screenPixels->width()) * qint64(screenPixels->height());

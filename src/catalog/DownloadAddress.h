@@ -24,8 +24,7 @@ bool isCatalogueId(const QString& id);
 // at "original" the smallest rendition that covers the main screen (`screenPixels`,
 // absent when there is no screen), at "large3x" the preferred rendition, and at the
 // smaller keys the largest rendition whose short side fits the key's size.
-QString addressFor(const WallpaperItem& item, const QString& resolution,
-                   const std::optional<QSize>& screenPixels);
+QString addressFor(const WallpaperItem& item, const QString& resolution, const std::optional<QSize>& screenPixels);
 
 // The rendition of a video at "original" (with the log lines of the choice).
 QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& screenPixels);

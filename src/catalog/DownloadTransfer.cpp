@@ -5,11 +5,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTemporaryFile>
 
 #include <atomic>
@@ -43,11 +43,7 @@ QNetworkRequest requestFor(const QUrl& url)
 struct DownloadTransfer::PartialFile {
     using Step = std::function<void(PartialFile&)>;
 
-    PartialFile(Scheduler& workers, const QString& templateName)
-        : scheduler(workers)
-        , file(templateName)
-    {
-    }
+    PartialFile(Scheduler& workers, const QString& templateName) : scheduler(workers), file(templateName) {}
 
     static void post(const std::shared_ptr<PartialFile>& partial, Step step)
     {
@@ -92,11 +88,11 @@ struct DownloadTransfer::PartialFile {
     }
 
     Scheduler& scheduler;
-    QTemporaryFile file;   // used by the steps only, once opened
+    QTemporaryFile file; // used by the steps only, once opened
     QMutex mutex;
     std::deque<Step> steps;
     bool running = false;
-    QString error;         // the first failed write
+    QString error; // the first failed write
 };
 
 QString DownloadTransfer::partialFilePattern()
@@ -106,10 +102,13 @@ QString DownloadTransfer::partialFilePattern()
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
                                    QObject* parent)
-    : QObject(parent), m_network(network), m_scheduler(scheduler), m_url(std::move(url)), m_folder(std::move(folder)),
-      m_serial(s_nextSerial++)
-{
-}
+    : QObject(parent)
+    , m_network(network)
+    , m_scheduler(scheduler)
+    , m_url(std::move(url))
+    , m_folder(std::move(folder))
+    , m_serial(s_nextSerial++)
+{}
 
 DownloadTransfer::~DownloadTransfer()
 {
@@ -179,8 +178,8 @@ void DownloadTransfer::onCheckFinished()
 void DownloadTransfer::startTransfer()
 {
     QDir().mkpath(m_folder);
-    auto partial =
-        std::make_shared<PartialFile>(m_scheduler, QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
+    auto partial = std::make_shared<PartialFile>(m_scheduler,
+                                                 QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
     if (!partial->file.open()) {
         fail(Failure::Other, partial->file.errorString());
         return;
@@ -325,9 +324,8 @@ void DownloadTransfer::onTransferFinished()
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool encoded = reply->hasRawHeader("Content-Encoding");
     if (announced.isValid() && !encoded && announced.toLongLong() != m_received) {
-        fail(Failure::Other, QStringLiteral("The transfer ended after %1 of %2 bytes.")
-                                 .arg(m_received)
-                                 .arg(announced.toLongLong()));
+        fail(Failure::Other,
+             QStringLiteral("The transfer ended after %1 of %2 bytes.").arg(m_received).arg(announced.toLongLong()));
         return;
     }
     // Once every piece is on disk, the file is closed and kept, or the write's error told.

@@ -34,21 +34,21 @@ public:
 
     enum class Failure {
         None,
-        CheckUnreachable,  // the HEAD request failed in transport (also its time-out)
-        CheckStatus,       // the HEAD request was answered with 400 or above
-        TransferStatus,    // the GET was answered with a status outside 2xx
-        NotFound,          // the GET's address no longer exists
+        CheckUnreachable, // the HEAD request failed in transport (also its time-out)
+        CheckStatus,      // the HEAD request was answered with 400 or above
+        TransferStatus,   // the GET was answered with a status outside 2xx
+        NotFound,         // the GET's address no longer exists
         NoConnection,
         Timeout,
         Cancelled,
-        Other,             // `detail` says what
+        Other, // `detail` says what
     };
 
     struct Outcome {
         Failure failure = Failure::None;
         int httpStatus = 0;
-        QString detail;       // a description of a transport or file error
-        QString filePath;     // the temporary file on success
+        QString detail;   // a description of a transport or file error
+        QString filePath; // the temporary file on success
     };
 
     DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
@@ -84,10 +84,10 @@ private:
     Scheduler& m_scheduler;
     QUrl m_url;
     QString m_folder;
-    quint64 m_serial = 0;   // names this transfer in log lines
+    quint64 m_serial = 0; // names this transfer in log lines
     QPointer<QNetworkReply> m_reply;
     std::shared_ptr<PartialFile> m_file;
-    qint64 m_received = 0;   // bytes of the body so far
+    qint64 m_received = 0; // bytes of the body so far
     Failure m_abortReason = Failure::None;
     QString m_abortDetail;
     int m_abortStatus = 0;

@@ -17,11 +17,11 @@ namespace muralis {
 // "downloaded_items.json" under the field names below. The library holds at most
 // one record per catalogue item.
 struct DownloadedItem {
-    QString id;                            // upper-case UUID text; kept by later downloads of the item
-    QString originalId;                    // the catalogue item's id
-    QString fileName;                      // "<item id>_<resolution>.jpg" or ".mp4"
-    QString filePath;                      // absolute path of that file
-    std::optional<QString> thumbnailPath;  // photos only
+    QString id;                           // upper-case UUID text; kept by later downloads of the item
+    QString originalId;                   // the catalogue item's id
+    QString fileName;                     // "<item id>_<resolution>.jpg" or ".mp4"
+    QString filePath;                     // absolute path of that file
+    std::optional<QString> thumbnailPath; // photos only
     qint64 width = 0;
     qint64 height = 0;
     QString photographer;
@@ -34,9 +34,9 @@ struct DownloadedItem {
     bool isVideo = false;
     std::optional<qint64> duration;
     std::optional<QList<PexelsVideoFile>> videoFiles;
-    QDateTime downloadDate;                // when the record was first stored
-    QString resolution;                    // one of the six resolution keys
-    qint64 fileSize = 0;                   // bytes; 0 when unknown
+    QDateTime downloadDate; // when the record was first stored
+    QString resolution;     // one of the six resolution keys
+    qint64 fileSize = 0;    // bytes; 0 when unknown
 
     // The catalogue item this record was downloaded from.
     WallpaperItem wallpaperItem() const;

@@ -16,8 +16,8 @@ namespace muralis {
 // One favourite of the library, identified by its own `id`. Kept in
 // "favorite_items.json" under the field names below.
 struct FavoriteItem {
-    QString id;           // upper-case UUID text, made when the favourite is added
-    QString originalId;   // the catalogue item's id
+    QString id;         // upper-case UUID text, made when the favourite is added
+    QString originalId; // the catalogue item's id
     qint64 width = 0;
     qint64 height = 0;
     QString photographer;

@@ -20,10 +20,10 @@ class Scheduler;
 struct HttpResult {
     enum class Outcome { ok, httpStatus, timedOut, transportError };
     Outcome outcome = Outcome::transportError;
-    int status = 0;                    // the HTTP status when one came, else 0
-    QByteArray body;                   // only for `ok`
+    int status = 0;  // the HTTP status when one came, else 0
+    QByteArray body; // only for `ok`
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;                 // for logs
+    QString errorText; // for logs
 
     bool ok() const { return outcome == Outcome::ok; }
 };

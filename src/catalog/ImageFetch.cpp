@@ -50,7 +50,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(0);   // the scheduler's clock keeps the time-out
+    request.setTransferTimeout(0); // the scheduler's clock keeps the time-out
     QNetworkReply* reply = network.get(request);
     auto transfer = std::make_shared<Transfer>();
     QPointer<QNetworkReply> guard(reply);

@@ -39,7 +39,7 @@ public:
     bool requireObject(const QString& key, const QJsonValue& element, int index);
 
     // A nested record (`T::fromJson(object, &error)`) at `key`.
-    template <typename T>
+    template<typename T>
     T record(const QString& key)
     {
         const QJsonObject found = object(key);
@@ -55,13 +55,13 @@ public:
     }
 
     // A list of nested records at `key`; one bad element fails the whole list.
-    template <typename T>
+    template<typename T>
     QList<T> list(const QString& key)
     {
         return decodeList<T>(key, array(key));
     }
 
-    template <typename T>
+    template<typename T>
     std::optional<QList<T>> optionalList(const QString& key)
     {
         const auto found = optionalArray(key);
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    template <typename T>
+    template<typename T>
     QList<T> decodeList(const QString& key, const QJsonArray& elements)
     {
         QList<T> decoded;

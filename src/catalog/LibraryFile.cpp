@@ -22,8 +22,7 @@ constexpr auto kLogPrefix = "[DataManager]";
 // "<path>.corrupt-<time>", with a number added when that name is taken.
 QString asideName(const QString& path, const QDateTime& now)
 {
-    const QString base = path + QStringLiteral(".corrupt-")
-        + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = base + u'-' + QString::number(n);
@@ -43,9 +42,10 @@ QDateTime fromReferenceSeconds(double seconds)
 }
 
 LibraryFile::LibraryFile(QString path, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), m_path(std::move(path)), m_scheduler(scheduler)
-{
-}
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_scheduler(scheduler)
+{}
 
 LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& accept, const QDateTime& now)
 {
@@ -93,8 +93,7 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
             qWarning().noquote() << kLogPrefix << "Kept a copy of" << name << "as" << aside;
         } else {
             result.writable = false;
-            qWarning().noquote() << kLogPrefix << "Could not keep a copy of" << name
-                                 << "; it will not be overwritten";
+            qWarning().noquote() << kLogPrefix << "Could not keep a copy of" << name << "; it will not be overwritten";
         }
     }
     return result;

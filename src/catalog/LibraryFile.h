@@ -26,8 +26,8 @@ class LibraryFile final : public QObject {
     Q_OBJECT
 public:
     struct ReadResult {
-        int skipped = 0;          // records that could not be decoded
-        bool writable = true;     // false: unreadable and could not be kept aside
+        int skipped = 0;      // records that could not be decoded
+        bool writable = true; // false: unreadable and could not be kept aside
     };
     // Takes one element of the array; false when it cannot be decoded.
     using Accept = std::function<bool(const QJsonValue& element)>;

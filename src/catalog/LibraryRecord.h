@@ -11,7 +11,7 @@ namespace muralis {
 
 // What the library's records (downloads and favourites) keep of their catalogue
 // item: every field but the id, which a record keeps as `originalId`.
-template <typename Record>
+template<typename Record>
 void setCatalogueFields(Record& record, const WallpaperItem& item)
 {
     record.width = item.width;
@@ -29,7 +29,7 @@ void setCatalogueFields(Record& record, const WallpaperItem& item)
 }
 
 // The catalogue item again: `originalId` becomes its id.
-template <typename Record>
+template<typename Record>
 WallpaperItem catalogueItem(const Record& record)
 {
     WallpaperItem item;
@@ -51,7 +51,7 @@ WallpaperItem catalogueItem(const Record& record)
 
 // A record's JSON starts from its item's fields under their own names, with the
 // record's own "id" and "originalId" over them.
-template <typename Record>
+template<typename Record>
 QJsonObject recordJson(const Record& record)
 {
     QJsonObject json = catalogueItem(record).toJson();

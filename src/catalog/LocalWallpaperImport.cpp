@@ -33,7 +33,7 @@ std::optional<QString> copyInto(const QString& source, const QString& folder, co
     for (;;) {
         chunk = input.read(kChunkSize);
         if (chunk.isEmpty())
-            break;   // the end, or a read error (checked below)
+            break; // the end, or a read error (checked below)
         if (output.write(chunk) != chunk.size())
             return output.errorString();
     }

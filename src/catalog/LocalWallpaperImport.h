@@ -10,9 +10,9 @@ namespace muralis {
 namespace LocalWallpaperImport {
 
 struct Report {
-    QStringList copied;     // destination paths written
-    QStringList unchanged;  // files already in the folder (imported onto themselves)
-    QStringList failed;     // "name: reason" of every file not copied, in the interface language
+    QStringList copied;    // destination paths written
+    QStringList unchanged; // files already in the folder (imported onto themselves)
+    QStringList failed;    // "name: reason" of every file not copied, in the interface language
 };
 
 // Copies each local regular file of an accepted kind in `urls` into `folder`, once

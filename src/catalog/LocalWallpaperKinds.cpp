@@ -7,8 +7,7 @@ namespace muralis::LocalWallpaperKinds {
 KindList::KindList(QStringList videoExtensions, QStringList imageExtensions)
     : m_videoExtensions(std::move(videoExtensions))
     , m_imageExtensions(std::move(imageExtensions))
-{
-}
+{}
 
 QStringList KindList::allExtensions() const
 {
@@ -49,7 +48,8 @@ const KindList& localPage()
 
 const KindList& randomChange()
 {
-    static const KindList list({"mp4", "mov", "avi", "mkv", "webm", "m4v"}, {"jpg", "jpeg", "png", "tiff", "bmp", "gif"});
+    static const KindList list({"mp4", "mov", "avi", "mkv", "webm", "m4v"},
+                               {"jpg", "jpeg", "png", "tiff", "bmp", "gif"});
     return list;
 }
 

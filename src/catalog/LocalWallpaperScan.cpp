@@ -81,8 +81,8 @@ Listing listFolder(const QString& folder, const LocalWallpaperKinds::KindList& k
 {
     namespace fs = std::filesystem;
     Listing listing;
-    std::error_code error = folder.isEmpty() ? std::make_error_code(std::errc::no_such_file_or_directory)
-                                             : std::error_code();
+    std::error_code error
+        = folder.isEmpty() ? std::make_error_code(std::errc::no_such_file_or_directory) : std::error_code();
     fs::directory_iterator entries;
     if (!error)
         entries = fs::directory_iterator(fs::path(QFile::encodeName(folder).toStdString()), error);

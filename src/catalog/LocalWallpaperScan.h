@@ -19,14 +19,14 @@ namespace LocalWallpaperScan {
 
 // One file of a kind the list accepts.
 struct Entry {
-    int position = 0;   // its place among all of the folder's entries, skipped ones included
-    QString path;       // absolute
+    int position = 0; // its place among all of the folder's entries, skipped ones included
+    QString path;     // absolute
     LocalWallpaperKinds::Kind kind = LocalWallpaperKinds::Kind::image;
 };
 
 struct Listing {
     QList<Entry> entries;
-    std::optional<QString> error;   // the system's reason why the folder could not be read
+    std::optional<QString> error; // the system's reason why the folder could not be read
 };
 
 // Lists `folder`'s direct entries (hidden ones too, no recursion) in name order
@@ -37,7 +37,7 @@ Listing listFolder(const QString& folder, const LocalWallpaperKinds::KindList& k
 
 struct Result {
     QList<LocalWallpaperItem> items;
-    std::optional<QString> error;   // the listing failed (no folder set, no such folder, not readable, ...)
+    std::optional<QString> error; // the listing failed (no folder set, no such folder, not readable, ...)
 };
 
 // The local page's records: the files of the page's kinds with their sizes, in

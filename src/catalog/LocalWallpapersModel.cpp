@@ -12,8 +12,7 @@ LocalWallpapersModel::LocalWallpapersModel(Scheduler& scheduler, MediaProbe& pro
     , m_scheduler(scheduler)
     , m_probe(probe)
     , m_folder(std::move(folder))
-{
-}
+{}
 
 void LocalWallpapersModel::setFilterType(LocalWallpaperFilter filter)
 {
@@ -80,8 +79,8 @@ void LocalWallpapersModel::uploadFiles(const QList<QUrl>& urls)
 
 void LocalWallpapersModel::removeWallpaper(const QString& path)
 {
-    const qsizetype removed =
-        m_localWallpapers.removeIf([&path](const LocalWallpaperItem& item) { return item.imagePath == path; });
+    const qsizetype removed
+        = m_localWallpapers.removeIf([&path](const LocalWallpaperItem& item) { return item.imagePath == path; });
     if (removed > 0)
         emit localWallpapersChanged();
 }

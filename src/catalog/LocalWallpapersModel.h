@@ -63,8 +63,8 @@ private:
     QList<LocalWallpaperItem> m_localWallpapers;
     LocalWallpaperFilter m_filterType = LocalWallpaperFilter::all;
     bool m_isLoading = false;
-    quint64 m_generation = 0;          // the newest scan started
-    quint64 m_appliedGeneration = 0;   // the newest scan applied
+    quint64 m_generation = 0;        // the newest scan started
+    quint64 m_appliedGeneration = 0; // the newest scan applied
     int m_importsRunning = 0;
 };
 

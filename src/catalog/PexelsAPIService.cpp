@@ -144,7 +144,8 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
                                         qint64 perPage)
 {
     qInfo().noquote() << kLogPrefix
-                      << QStringLiteral("🔍 searchWallpapers 被调用 - query: %1, category: %2, orientation: %3, type: %4, page: %5")
+                      << QStringLiteral(
+                             "🔍 searchWallpapers 被调用 - query: %1, category: %2, orientation: %3, type: %4, page: %5")
                              .arg(query, category.rawValue(), orientation.rawValue(), type.rawValue())
                              .arg(page);
 
@@ -241,16 +242,18 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
         return;
     }
     if (status >= kFirstErrorStatus) {
-        finishSearch(generation, videos, page, perPage,
-                     PexelsAPIError{kErrorDomain, status,
-                                    L(QStringLiteral("server_error")) + QStringLiteral(": ") + QString::number(status)});
+        finishSearch(
+            generation, videos, page, perPage,
+            PexelsAPIError{kErrorDomain, status,
+                           L(QStringLiteral("server_error")) + QStringLiteral(": ") + QString::number(status)});
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
         const bool timedOut = reply->property("timedOut").toBool();
         // Qt's own description is English: it goes to the log, the page gets ours.
         qInfo().noquote() << kLogPrefix << "Transport error:" << reply->errorString();
-        const PexelsAPIError error{kTransportDomain, timedOut ? qint64(QNetworkReply::TimeoutError) : qint64(reply->error()),
+        const PexelsAPIError error{kTransportDomain,
+                                   timedOut ? qint64(QNetworkReply::TimeoutError) : qint64(reply->error()),
                                    L(timedOut ? QStringLiteral("request_timeout_check_network")
                                               : QStringLiteral("network_connection_failed_retry"))};
         finishSearch(generation, videos, page, perPage, error);
@@ -258,7 +261,8 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
     }
     const QByteArray body = reply->readAll();
     if (body.isEmpty() && status == kStatusNoContent) {
-        finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, 0, L(QStringLiteral("no_data_received"))});
+        finishSearch(generation, videos, page, perPage,
+                     PexelsAPIError{kErrorDomain, 0, L(QStringLiteral("no_data_received"))});
         return;
     }
     // Decoding runs on a worker; the result comes back to the main thread.
@@ -306,14 +310,16 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
     return PexelsAPIError{kErrorDomain, 0, L(QStringLiteral("data_parse_failed"))};
 }
 
-void PexelsAPIService::finishSearch(quint64 generation, bool videos, qint64 page, qint64 perPage, const Outcome& outcome)
+void PexelsAPIService::finishSearch(quint64 generation, bool videos, qint64 page, qint64 perPage,
+                                    const Outcome& outcome)
 {
     if (generation != m_generation)
         return;
     m_notices.hideSearching();
     if (const auto* error = std::get_if<PexelsAPIError>(&outcome)) {
-        qInfo().noquote() << kLogPrefix << (videos ? QStringLiteral("❌ 获取视频失败: %1") : QStringLiteral("❌ 获取图片失败: %1"))
-                                               .arg(error->localizedDescription);
+        qInfo().noquote() << kLogPrefix
+                          << (videos ? QStringLiteral("❌ 获取视频失败: %1") : QStringLiteral("❌ 获取图片失败: %1"))
+                                 .arg(error->localizedDescription);
         m_lastError = *error;
         QString message = error->localizedDescription;
         if (message.isEmpty())

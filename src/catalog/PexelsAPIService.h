@@ -49,9 +49,9 @@ public:
     // Where the catalogue lives and the key to use when the user has none.
     struct Endpoints {
         QString defaultApiKey;
-        QString baseURL;        // photo search base, ".../v1"
-        QString videosBaseURL;  // video search base, ".../videos"
-        QString apiSignUpPage;  // named in the help texts of a rejected key or an exhausted quota
+        QString baseURL;       // photo search base, ".../v1"
+        QString videosBaseURL; // video search base, ".../videos"
+        QString apiSignUpPage; // named in the help texts of a rejected key or an exhausted quota
 
         static Endpoints fromConfig(const AppConfig& config);
     };
@@ -127,7 +127,8 @@ private:
     };
     using Outcome = std::variant<PexelsAPIError, Page>;
 
-    void startRequest(quint64 generation, const QUrl& url, const QString& key, bool videos, qint64 page, qint64 perPage);
+    void startRequest(quint64 generation, const QUrl& url, const QString& key, bool videos, qint64 page,
+                      qint64 perPage);
     void onReplyFinished(QNetworkReply* reply, quint64 generation, bool videos, qint64 page, qint64 perPage);
     static Outcome decode(const QByteArray& body, bool videos);
     void finishSearch(quint64 generation, bool videos, qint64 page, qint64 perPage, const Outcome& outcome);
@@ -155,7 +156,7 @@ private:
     bool m_apiKeyPending = false;
     std::function<void()> m_searchWaitingForKey;
 
-    quint64 m_generation = 0;        // the newest search; older answers are dropped
+    quint64 m_generation = 0; // the newest search; older answers are dropped
     QPointer<QNetworkReply> m_runningReply;
     TaskHandle m_runningTimeout;
 };

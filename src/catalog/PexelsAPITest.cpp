@@ -53,8 +53,7 @@ PexelsAPITest::PexelsAPITest(QString defaultApiKey, QString baseURL, QString vid
     , m_baseURL(std::move(baseURL))
     , m_videosBaseURL(std::move(videosBaseURL))
     , m_network(new QNetworkAccessManager(this))
-{
-}
+{}
 
 PexelsAPITest* PexelsAPITest::fromConfig(const AppConfig& config, QObject* parent)
 {
@@ -84,16 +83,18 @@ void PexelsAPITest::run()
 
 void PexelsAPITest::testPhotosAPI()
 {
-    startRequest(m_baseURL, Lines{QStringLiteral("❌ 无效的图片API URL"), QStringLiteral("测试图片API: "),
-                                  QStringLiteral("❌ 图片API请求失败: "), QStringLiteral("图片API响应码: "),
-                                  QStringLiteral("✅ 图片API连接正常"), QStringLiteral("❌ 图片API返回错误状态码: ")});
+    startRequest(m_baseURL,
+                 Lines{QStringLiteral("❌ 无效的图片API URL"), QStringLiteral("测试图片API: "),
+                       QStringLiteral("❌ 图片API请求失败: "), QStringLiteral("图片API响应码: "),
+                       QStringLiteral("✅ 图片API连接正常"), QStringLiteral("❌ 图片API返回错误状态码: ")});
 }
 
 void PexelsAPITest::testVideosAPI()
 {
-    startRequest(m_videosBaseURL, Lines{QStringLiteral("❌ 无效的视频API URL"), QStringLiteral("测试视频API: "),
-                                        QStringLiteral("❌ 视频API请求失败: "), QStringLiteral("视频API响应码: "),
-                                        QStringLiteral("✅ 视频API连接正常"), QStringLiteral("❌ 视频API返回错误状态码: ")});
+    startRequest(m_videosBaseURL,
+                 Lines{QStringLiteral("❌ 无效的视频API URL"), QStringLiteral("测试视频API: "),
+                       QStringLiteral("❌ 视频API请求失败: "), QStringLiteral("视频API响应码: "),
+                       QStringLiteral("✅ 视频API连接正常"), QStringLiteral("❌ 视频API返回错误状态码: ")});
 }
 
 void PexelsAPITest::startRequest(const QString& base, const Lines& lines)

@@ -24,7 +24,7 @@ struct PexelsSearchPaging {
 
 protected:
     // The page with `items` under `key`; absent optional fields are left out.
-    template <typename Item>
+    template<typename Item>
     QJsonObject pageJson(const QString& key, const QList<Item>& items) const
     {
         QJsonObject json;
@@ -43,7 +43,7 @@ protected:
     }
 
     // Nothing (and `error` set when given) when a required key is missing, null or of the wrong type.
-    template <typename Page, typename Item>
+    template<typename Page, typename Item>
     static std::optional<Page> decodePage(const QJsonObject& json, const QString& key, QList<Item> Page::*items,
                                           QString* error)
     {

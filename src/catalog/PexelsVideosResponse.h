@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalog/PexelsVideo.h"
 #include "catalog/PexelsSearchPaging.h"
+#include "catalog/PexelsVideo.h"
 
 namespace muralis {
 

@@ -10,7 +10,7 @@ namespace muralis {
 // The stored `alt` stays as the catalogue built it; only the shown text changes.
 QString shownTitle(bool isVideo, const QString& alt, const QString& photographer);
 
-template <typename Item>
+template<typename Item>
 QString shownTitle(const Item& item)
 {
     return shownTitle(item.isVideo, item.alt, item.photographer);

@@ -50,12 +50,9 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QByteArray& body)
 QJsonObject UpdateInfo::toJson() const
 {
     return QJsonObject{
-        {QLatin1String(kVersion), version},
-        {QLatin1String(kDownloadUrl), downloadUrl},
-        {QLatin1String(kReleaseNotes), releaseNotes},
-        {QLatin1String(kReleaseDate), releaseDate},
-        {QLatin1String(kFileSize), fileSize},
-        {QLatin1String(kPexelsShow), pexelsShow},
+        {QLatin1String(kVersion), version},           {QLatin1String(kDownloadUrl), downloadUrl},
+        {QLatin1String(kReleaseNotes), releaseNotes}, {QLatin1String(kReleaseDate), releaseDate},
+        {QLatin1String(kFileSize), fileSize},         {QLatin1String(kPexelsShow), pexelsShow},
     };
 }
 

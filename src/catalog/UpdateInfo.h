@@ -11,11 +11,11 @@ namespace muralis {
 
 // The update service's answer: the newest version and what the about page shows of it.
 struct UpdateInfo {
-    QString version;       // "version", dotted numbers such as 1.4.2
-    QString downloadUrl;   // "download_url"
-    QString releaseNotes;  // "release_notes"
-    QString releaseDate;   // "release_date", shown as text
-    QString fileSize;      // "file_size", shown as text
+    QString version;         // "version", dotted numbers such as 1.4.2
+    QString downloadUrl;     // "download_url"
+    QString releaseNotes;    // "release_notes"
+    QString releaseDate;     // "release_date", shown as text
+    QString fileSize;        // "file_size", shown as text
     bool pexelsShow = false; // "pexels_show", optional; absent or null means false
 
     // Nothing when a required key is missing or holds a value of the wrong type.

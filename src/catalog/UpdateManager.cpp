@@ -258,56 +258,57 @@ void UpdateManager::checkForUpdates()
     }
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(0);   // the scheduler's clock keeps the time-out
+    request.setTransferTimeout(0); // the scheduler's clock keeps the time-out
     const QString folder = m_cacheDirectory;
     Scheduler& scheduler = m_scheduler;
-    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(requestTimeoutMs), this,
-                   [this, generation, folder, &scheduler](const HttpResult& result) {
-        switch (result.outcome) {
-        case HttpResult::Outcome::timedOut:
-            finishWithFailure(generation, {UpdateError::timeout, describe(UpdateError::timeout)});
-            return;
-        case HttpResult::Outcome::transportError:
-            finishWithFailure(generation, {UpdateError::networkError, describe(UpdateError::networkError)});
-            return;
-        case HttpResult::Outcome::httpStatus:
-            // An error page is no answer.
-            finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
-            return;
-        case HttpResult::Outcome::ok:
-            break;
-        }
-        // Decoding and the answer files stay off the main thread.
-        struct Stored {
-            std::optional<UpdateInfo> info;
-            std::optional<QString> writeError;
-        };
-        scheduler.runInBackground(
-            this,
-            [folder, body = result.body] {
-                Stored stored{UpdateInfo::fromJson(body), std::nullopt};
-                if (stored.info) {
-                    stored.writeError = cacheUpdateInfo(folder, *stored.info);
-                    if (!stored.writeError)
-                        cleanOldCache(folder);
-                }
-                return stored;
-            },
-            [this, generation](Stored stored) {
-                if (!stored.info)
-                    finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
-                else if (stored.writeError)
-                    finishWithFailure(generation, {std::nullopt, *stored.writeError});
-                else
-                    finishWithAnswer(generation, *stored.info);
-            });
-    });
+    HttpFetch::get(
+        m_network, m_scheduler, request, std::chrono::milliseconds(requestTimeoutMs), this,
+        [this, generation, folder, &scheduler](const HttpResult& result) {
+            switch (result.outcome) {
+            case HttpResult::Outcome::timedOut:
+                finishWithFailure(generation, {UpdateError::timeout, describe(UpdateError::timeout)});
+                return;
+            case HttpResult::Outcome::transportError:
+                finishWithFailure(generation, {UpdateError::networkError, describe(UpdateError::networkError)});
+                return;
+            case HttpResult::Outcome::httpStatus:
+                // An error page is no answer.
+                finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
+                return;
+            case HttpResult::Outcome::ok:
+                break;
+            }
+            // Decoding and the answer files stay off the main thread.
+            struct Stored {
+                std::optional<UpdateInfo> info;
+                std::optional<QString> writeError;
+            };
+            scheduler.runInBackground(
+                this,
+                [folder, body = result.body] {
+                    Stored stored{UpdateInfo::fromJson(body), std::nullopt};
+                    if (stored.info) {
+                        stored.writeError = cacheUpdateInfo(folder, *stored.info);
+                        if (!stored.writeError)
+                            cleanOldCache(folder);
+                    }
+                    return stored;
+                },
+                [this, generation](Stored stored) {
+                    if (!stored.info)
+                        finishWithFailure(generation, {UpdateError::parseError, describe(UpdateError::parseError)});
+                    else if (stored.writeError)
+                        finishWithFailure(generation, {std::nullopt, *stored.writeError});
+                    else
+                        finishWithAnswer(generation, *stored.info);
+                });
+        });
 }
 
 void UpdateManager::finishWithAnswer(quint64 generation, const UpdateInfo& info)
 {
     if (generation != m_generation)
-        return;   // a newer check is running; its answer decides
+        return; // a newer check is running; its answer decides
     m_lastFailure.reset();
     setUpdateInfo(info);
     if (isNewerVersion(info.version, m_currentVersion)) {

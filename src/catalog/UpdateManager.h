@@ -35,7 +35,7 @@ public:
     static constexpr auto firstRunDateKey = "FirstRunDate";
     static constexpr auto cacheFolderName = "UpdateCache";
     static constexpr auto updateCheckPath = "/app/update/check.php?app=wallpapers";
-    static constexpr qint64 checkIntervalSeconds = 604'800;   // 7 days: the weekly interval
+    static constexpr qint64 checkIntervalSeconds = 604'800; // 7 days: the weekly interval
     static constexpr qint64 dailyIntervalSeconds = 86'400;
     static constexpr qint64 monthlyIntervalSeconds = 30 * dailyIntervalSeconds;
     static constexpr int requestTimeoutMs = 6'000;
@@ -57,9 +57,9 @@ public:
 
     // `updateCheckURL` empty: no service is configured and every check ends with
     // a network error without sending anything.
-    UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
-                  Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,
-                  ApiKeyProvider pexelsApiKey, CheckFrequencyProvider checkFrequency, QObject* parent = nullptr);
+    UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion, Scheduler& scheduler,
+                  UserDefaults& defaults, UrlOpener& opener, ApiKeyProvider pexelsApiKey,
+                  CheckFrequencyProvider checkFrequency, QObject* parent = nullptr);
 
     // The endpoint under a service base; empty when the base is.
     static QString updateCheckUrlFor(const QString& serviceBase);

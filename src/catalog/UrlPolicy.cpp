@@ -20,7 +20,8 @@ bool UrlPolicy::isFetchable(const QUrl& url)
 bool UrlPolicy::isOpenableInBrowser(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 } // namespace muralis

@@ -24,15 +24,14 @@ VideoDownloadDelegate::VideoDownloadDelegate(QNetworkAccessManager& network, QUr
     , m_finished(std::move(finished))
     , m_progress(std::move(progress))
     , m_network(network)
-{
-}
+{}
 
 VideoDownloadDelegate::~VideoDownloadDelegate()
 {
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
-        m_reply->deleteLater();   // the shared network would keep it otherwise
+        m_reply->deleteLater(); // the shared network would keep it otherwise
     }
     if (m_file)
         m_file->cancelWriting();
@@ -87,7 +86,7 @@ void VideoDownloadDelegate::onReadyRead()
 void VideoDownloadDelegate::onProgress(qint64 received, qint64 total)
 {
     if (received == m_lastReceived && total == m_lastTotal)
-        return;   // no news
+        return; // no news
     m_lastReceived = received;
     m_lastTotal = total;
     bool notify = false;
@@ -106,7 +105,7 @@ void VideoDownloadDelegate::onProgress(qint64 received, qint64 total)
 
 void VideoDownloadDelegate::onFinished()
 {
-    onReadyRead();   // whatever is still buffered
+    onReadyRead(); // whatever is still buffered
     const HttpResult result = HttpFetch::classify(m_reply, false);
     m_reply->deleteLater();
     m_reply = nullptr;

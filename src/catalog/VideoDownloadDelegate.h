@@ -35,8 +35,8 @@ public:
 
     struct Outcome {
         bool success = false;
-        QString failedStepKey;   // "video_download_failed" or "video_cache_failed"
-        QString detail;          // for the log line
+        QString failedStepKey; // "video_download_failed" or "video_cache_failed"
+        QString detail;        // for the log line
     };
 
     // Called on the transfer thread when a new progress report is waiting in the state
@@ -47,8 +47,8 @@ public:
 
     // `network` lives on the transfer thread and outlives the delegate; `progress` is
     // shared with the thread that reads the reports.
-    VideoDownloadDelegate(QNetworkAccessManager& network, QUrl address, QString targetPath,
-                          ProgressReady progressReady, Finished finished,
+    VideoDownloadDelegate(QNetworkAccessManager& network, QUrl address, QString targetPath, ProgressReady progressReady,
+                          Finished finished,
                           std::shared_ptr<ProgressState> progress = std::make_shared<ProgressState>());
     ~VideoDownloadDelegate() override;
 
@@ -56,8 +56,8 @@ public:
 
     // Progress (0 to 1; 0 while the size is unknown) and statistics of one report:
     // `written` bytes of `expected` (negative or 0 when unknown) since `start`.
-    static std::pair<double, DownloadStats> reportProgress(qint64 written, qint64 expected,
-                                                           const QDateTime& start, const QDateTime& now);
+    static std::pair<double, DownloadStats> reportProgress(qint64 written, qint64 expected, const QDateTime& start,
+                                                           const QDateTime& now);
 
     // Starts the transfer; call on the transfer thread.
     Q_INVOKABLE void start();

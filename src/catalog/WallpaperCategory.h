@@ -12,7 +12,22 @@ namespace muralis {
 // name); any other text makes none. Its search terms are added to the user's query.
 class WallpaperCategory {
 public:
-    enum Case { all, nature, city, abstract, space, ocean, mountain, forest, lifestyle, minimal, cartoon, game, star, pet };
+    enum Case {
+        all,
+        nature,
+        city,
+        abstract,
+        space,
+        ocean,
+        mountain,
+        forest,
+        lifestyle,
+        minimal,
+        cartoon,
+        game,
+        star,
+        pet
+    };
 
     constexpr WallpaperCategory(Case value = all) : m_case(value) {}
 
@@ -35,6 +50,9 @@ private:
     Case m_case;
 };
 
-inline size_t qHash(WallpaperCategory category, size_t seed = 0) { return qHash(category.rawValue(), seed); }
+inline size_t qHash(WallpaperCategory category, size_t seed = 0)
+{
+    return qHash(category.rawValue(), seed);
+}
 
 } // namespace muralis

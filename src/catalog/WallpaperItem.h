@@ -21,15 +21,15 @@ struct WallpaperItem {
     qint64 width = 0;
     qint64 height = 0;
     QString photographer;
-    QString photographerUrl;   // may be empty
-    QString avgColor;          // "#RRGGBB"
+    QString photographerUrl; // may be empty
+    QString avgColor;        // "#RRGGBB"
     QString thumbnailUrl;
     QString previewUrl;
-    QString originalUrl;       // the photo, or the preferred video rendition; may be empty for a video
+    QString originalUrl; // the photo, or the preferred video rendition; may be empty for a video
     QString alt;
     bool isVideo = false;
-    std::optional<qint64> duration;                     // whole seconds; videos only
-    std::optional<QList<PexelsVideoFile>> videoFiles;   // catalogue order; videos only
+    std::optional<qint64> duration;                   // whole seconds; videos only
+    std::optional<QList<PexelsVideoFile>> videoFiles; // catalogue order; videos only
 
     // The `alt` a photo without a title is given (shownTitle() shows it in the interface language).
     static constexpr auto missingPhotoAlt = "Wallpaper";

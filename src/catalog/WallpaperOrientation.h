@@ -32,6 +32,9 @@ private:
     Case m_case;
 };
 
-inline size_t qHash(WallpaperOrientation orientation, size_t seed = 0) { return qHash(orientation.rawValue(), seed); }
+inline size_t qHash(WallpaperOrientation orientation, size_t seed = 0)
+{
+    return qHash(orientation.rawValue(), seed);
+}
 
 } // namespace muralis

@@ -32,6 +32,9 @@ private:
     Case m_case;
 };
 
-inline size_t qHash(WallpaperType type, size_t seed = 0) { return qHash(type.rawValue(), seed); }
+inline size_t qHash(WallpaperType type, size_t seed = 0)
+{
+    return qHash(type.rawValue(), seed);
+}
 
 } // namespace muralis

@@ -29,7 +29,9 @@ GlobalNotificationManager& GlobalNotificationManager::shared()
 }
 
 GlobalNotificationManager::GlobalNotificationManager(Scheduler& scheduler, NotificationCenter& center, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler), m_center(center)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_center(center)
 {
     qRegisterMetaType<DownloadStats>();
     qRegisterMetaType<NotificationItem>();
@@ -45,9 +47,8 @@ std::optional<NotificationItem> GlobalNotificationManager::notification(const QS
 
 void GlobalNotificationManager::showSearching(const QString& message)
 {
-    m_scheduler.runOnMain(this, [this, message] {
-        setNotification(kSearchingKey, NotificationType::searching, message);
-    });
+    m_scheduler.runOnMain(this,
+                          [this, message] { setNotification(kSearchingKey, NotificationType::searching, message); });
 }
 
 void GlobalNotificationManager::hideSearching()
@@ -119,9 +120,8 @@ void GlobalNotificationManager::showExpiring(const QString& prefix, Notification
 
 void GlobalNotificationManager::showSettingWallpaper(const QString& message)
 {
-    m_scheduler.runOnMain(this, [this, message] {
-        setNotification(kSettingWallpaperKey, NotificationType::settingWallpaper, message);
-    });
+    m_scheduler.runOnMain(
+        this, [this, message] { setNotification(kSettingWallpaperKey, NotificationType::settingWallpaper, message); });
 }
 
 void GlobalNotificationManager::updateSettingWallpaper(double progress, const std::optional<QString>& message)

@@ -99,7 +99,10 @@ LocalizationManager& LocalizationManager::shared()
 
 LocalizationManager::LocalizationManager(UserDefaults& defaults, NotificationCenter& center,
                                          QStringList preferredLanguages, QString tablesFolder, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_center(center), m_tablesFolder(std::move(tablesFolder))
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_center(center)
+    , m_tablesFolder(std::move(tablesFolder))
 {
     const std::optional<SupportedLanguage> chosen = fromCode(m_defaults.string(kAppLanguageKey));
     // The detected language is not stored: detection runs again at the next start

@@ -17,8 +17,8 @@ namespace muralis {
 struct NotificationItem {
     QUuid id;
     NotificationType type = NotificationType::searching;
-    QString message;                             // already localised by the caller
-    std::optional<double> progress;              // 0.0 to 1.0; absent while indeterminate
+    QString message;                // already localised by the caller
+    std::optional<double> progress; // 0.0 to 1.0; absent while indeterminate
     QDateTime startTime;
     std::optional<DownloadStats> downloadStats;
 

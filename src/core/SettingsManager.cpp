@@ -42,7 +42,7 @@ const QString kLocalWallpaperFolderName = QStringLiteral("ovelo_wallpapers");
 const QString kDownloadFolderName = QStringLiteral("downloads");
 const QString kLogPrefix = QStringLiteral("[SettingsManager]");
 
-template <typename T, typename Signal>
+template<typename T, typename Signal>
 void assign(SettingsManager* self, T& member, const T& value, Signal signal)
 {
     if (member == value)
@@ -51,8 +51,9 @@ void assign(SettingsManager* self, T& member, const T& value, Signal signal)
     emit(self->*signal)();
 }
 
-template <typename E>
-void readOption(const UserDefaults& defaults, const QString& key, E& member, SettingsManager* self, void (SettingsManager::*signal)())
+template<typename E>
+void readOption(const UserDefaults& defaults, const QString& key, E& member, SettingsManager* self,
+                void (SettingsManager::*signal)())
 {
     const QVariant stored = defaults.value(key);
     if (stored.typeId() != QMetaType::QString)
@@ -126,14 +127,14 @@ SettingsManager& SettingsManager::shared()
 SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
                                  GlobalNotificationManager& notices, const QString& documentsFolder,
                                  LoginItems& loginItems, FilePanels& filePanels, QObject* parent)
-    : QObject(parent),
-      m_defaults(defaults),
-      m_keys(keys),
-      m_center(center),
-      m_notices(notices),
-      m_documentsFolder(documentsFolder),
-      m_loginItems(loginItems),
-      m_filePanels(filePanels)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_keys(keys)
+    , m_center(center)
+    , m_notices(notices)
+    , m_documentsFolder(documentsFolder)
+    , m_loginItems(loginItems)
+    , m_filePanels(filePanels)
 {
     const QString localFolder = QDir(documentsFolder).filePath(kLocalWallpaperFolderName);
     m_localWallpaperPath = QUrl::fromLocalFile(localFolder);

@@ -24,23 +24,34 @@ class UserDefaults;
 // kept in the keyring, never in the preferences file.
 class SettingsManager final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(WallpaperChangeFrequency wallpaperChangeFrequency READ wallpaperChangeFrequency WRITE setWallpaperChangeFrequency NOTIFY wallpaperChangeFrequencyChanged)
-    Q_PROPERTY(WallpaperChangeMode wallpaperChangeMode READ wallpaperChangeMode WRITE setWallpaperChangeMode NOTIFY wallpaperChangeModeChanged)
-    Q_PROPERTY(WallpaperSourceSet wallpaperSources READ wallpaperSources WRITE setWallpaperSources NOTIFY wallpaperSourcesChanged)
+    Q_PROPERTY(WallpaperChangeFrequency wallpaperChangeFrequency READ wallpaperChangeFrequency WRITE
+                   setWallpaperChangeFrequency NOTIFY wallpaperChangeFrequencyChanged)
+    Q_PROPERTY(WallpaperChangeMode wallpaperChangeMode READ wallpaperChangeMode WRITE setWallpaperChangeMode NOTIFY
+                   wallpaperChangeModeChanged)
+    Q_PROPERTY(WallpaperSourceSet wallpaperSources READ wallpaperSources WRITE setWallpaperSources NOTIFY
+                   wallpaperSourcesChanged)
     Q_PROPERTY(QUrl downloadPath READ downloadPath WRITE setDownloadPath NOTIFY downloadPathChanged)
-    Q_PROPERTY(QUrl localWallpaperPath READ localWallpaperPath WRITE setLocalWallpaperPath NOTIFY localWallpaperPathChanged)
-    Q_PROPERTY(CacheCleanupFrequency cacheCleanupFrequency READ cacheCleanupFrequency WRITE setCacheCleanupFrequency NOTIFY cacheCleanupFrequencyChanged)
-    Q_PROPERTY(EnergySavingMode energySavingMode READ energySavingMode WRITE setEnergySavingMode NOTIFY energySavingModeChanged)
-    Q_PROPERTY(VideoFrameRate videoWallpaperFrameRate READ videoWallpaperFrameRate WRITE setVideoWallpaperFrameRate NOTIFY videoWallpaperFrameRateChanged)
-    Q_PROPERTY(double dynamicWallpaperVolume READ dynamicWallpaperVolume WRITE setDynamicWallpaperVolume NOTIFY dynamicWallpaperVolumeChanged)
+    Q_PROPERTY(
+        QUrl localWallpaperPath READ localWallpaperPath WRITE setLocalWallpaperPath NOTIFY localWallpaperPathChanged)
+    Q_PROPERTY(CacheCleanupFrequency cacheCleanupFrequency READ cacheCleanupFrequency WRITE setCacheCleanupFrequency
+                   NOTIFY cacheCleanupFrequencyChanged)
+    Q_PROPERTY(EnergySavingMode energySavingMode READ energySavingMode WRITE setEnergySavingMode NOTIFY
+                   energySavingModeChanged)
+    Q_PROPERTY(VideoFrameRate videoWallpaperFrameRate READ videoWallpaperFrameRate WRITE setVideoWallpaperFrameRate
+                   NOTIFY videoWallpaperFrameRateChanged)
+    Q_PROPERTY(double dynamicWallpaperVolume READ dynamicWallpaperVolume WRITE setDynamicWallpaperVolume NOTIFY
+                   dynamicWallpaperVolumeChanged)
     Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(QString pexelsApiKey READ pexelsApiKey WRITE setPexelsApiKey NOTIFY pexelsApiKeyChanged)
     Q_PROPERTY(bool autoCheckUpdate READ autoCheckUpdate WRITE setAutoCheckUpdate NOTIFY autoCheckUpdateChanged)
-    Q_PROPERTY(UpdateCheckFrequency updateCheckFrequency READ updateCheckFrequency WRITE setUpdateCheckFrequency NOTIFY updateCheckFrequencyChanged)
-    Q_PROPERTY(bool intelligentWallpaperControl READ intelligentWallpaperControl WRITE setIntelligentWallpaperControl NOTIFY intelligentWallpaperControlChanged)
+    Q_PROPERTY(UpdateCheckFrequency updateCheckFrequency READ updateCheckFrequency WRITE setUpdateCheckFrequency NOTIFY
+                   updateCheckFrequencyChanged)
+    Q_PROPERTY(bool intelligentWallpaperControl READ intelligentWallpaperControl WRITE setIntelligentWallpaperControl
+                   NOTIFY intelligentWallpaperControlChanged)
     Q_PROPERTY(bool hideDesktopIcons READ hideDesktopIcons WRITE setHideDesktopIcons NOTIFY hideDesktopIconsChanged)
-    Q_PROPERTY(bool improvedMenuBarSync READ improvedMenuBarSync WRITE setImprovedMenuBarSync NOTIFY improvedMenuBarSyncChanged)
+    Q_PROPERTY(bool improvedMenuBarSync READ improvedMenuBarSync WRITE setImprovedMenuBarSync NOTIFY
+                   improvedMenuBarSyncChanged)
 public:
     // Preference keys, one per setting. The API key's name is its keyring entry.
     static const QString wallpaperChangeFrequencyKey;

@@ -30,9 +30,9 @@ constexpr qint64 kUnitStep = 1024;
 // its downloads ("photo_<digits>_<resolution key>.jpg", "video_<digits>_<resolution
 // key>.mp4") and, in "Thumbnails", its thumbnails ("thumb_<item id>.jpg"). Whole
 // names only: a line break after them does not match either.
-const QString kDownloadNamePattern = QStringLiteral(
-    "photo_[0-9]+_(original|large3x|large2x|large|medium|small)\\.jpg"
-    "|video_[0-9]+_(original|large3x|large2x|large|medium|small)\\.mp4");
+const QString kDownloadNamePattern
+    = QStringLiteral("photo_[0-9]+_(original|large3x|large2x|large|medium|small)\\.jpg"
+                     "|video_[0-9]+_(original|large3x|large2x|large|medium|small)\\.mp4");
 const QString kThumbnailNamePattern = QStringLiteral("thumb_(photo|video)_[0-9]+\\.jpg");
 
 // A plain folder, not a link to one.
@@ -127,10 +127,11 @@ void SettingsManager::adoptLoginItemState()
     m_notices.showError(L(QStringLiteral("launch_at_login_failed")));
 }
 
-bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&))
+bool SettingsManager::chooseFolder(QUrl (SettingsManager::*current)() const,
+                                   void (SettingsManager::*assign)(const QUrl&))
 {
-    const std::optional<QString> chosen = m_filePanels.chooseFolder(
-        (this->*current)().toLocalFile(), L(QStringLiteral("select")));
+    const std::optional<QString> chosen
+        = m_filePanels.chooseFolder((this->*current)().toLocalFile(), L(QStringLiteral("select")));
     if (!chosen || chosen->isEmpty())
         return false;
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(*chosen));
@@ -224,7 +225,8 @@ bool SettingsManager::clearCache(Scheduler& scheduler, QObject* context, std::fu
     if (folder.isEmpty() || refuseClearing(folder))
         return false;
     qInfo().noquote() << kLogPrefix << "Clearing the cache in" << folder;
-    scheduler.runInBackground(context, [folder] { clearCacheFolder(folder); }, std::move(done));
+    scheduler.runInBackground(
+        context, [folder] { clearCacheFolder(folder); }, std::move(done));
     return true;
 }
 

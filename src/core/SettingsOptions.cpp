@@ -7,12 +7,18 @@ namespace muralis {
 QString displayNameKey(WallpaperChangeFrequency value)
 {
     switch (value) {
-    case WallpaperChangeFrequency::manual: return QStringLiteral("manual");
-    case WallpaperChangeFrequency::every30Minutes: return QStringLiteral("interval_30min");
-    case WallpaperChangeFrequency::hourly: return QStringLiteral("interval_1hour");
-    case WallpaperChangeFrequency::every2Hours: return QStringLiteral("interval_2hours");
-    case WallpaperChangeFrequency::every6Hours: return QStringLiteral("interval_6hours");
-    case WallpaperChangeFrequency::daily: return QStringLiteral("interval_1day");
+    case WallpaperChangeFrequency::manual:
+        return QStringLiteral("manual");
+    case WallpaperChangeFrequency::every30Minutes:
+        return QStringLiteral("interval_30min");
+    case WallpaperChangeFrequency::hourly:
+        return QStringLiteral("interval_1hour");
+    case WallpaperChangeFrequency::every2Hours:
+        return QStringLiteral("interval_2hours");
+    case WallpaperChangeFrequency::every6Hours:
+        return QStringLiteral("interval_6hours");
+    case WallpaperChangeFrequency::daily:
+        return QStringLiteral("interval_1day");
     }
     return {};
 }

@@ -22,12 +22,16 @@ enum class EnergySavingMode { disabled, balanced, aggressive };
 enum class VideoFrameRate { full, half, quarter, eighth };
 enum class UpdateCheckFrequency { daily, weekly, monthly, never };
 
-template <typename E>
+template<typename E>
 struct OptionCases;
 
-#define MURALIS_OPTION_CASE(E, name) std::pair<E, const char*>{E::name, #name}
+#define MURALIS_OPTION_CASE(E, name)                                                                                   \
+    std::pair<E, const char*>                                                                                          \
+    {                                                                                                                  \
+        E::name, #name                                                                                                 \
+    }
 
-template <>
+template<>
 struct OptionCases<WallpaperChangeFrequency> {
     static constexpr std::array cases{
         MURALIS_OPTION_CASE(WallpaperChangeFrequency, manual),
@@ -38,7 +42,7 @@ struct OptionCases<WallpaperChangeFrequency> {
         MURALIS_OPTION_CASE(WallpaperChangeFrequency, daily),
     };
 };
-template <>
+template<>
 struct OptionCases<WallpaperChangeMode> {
     static constexpr std::array cases{
         MURALIS_OPTION_CASE(WallpaperChangeMode, manual),
@@ -46,14 +50,14 @@ struct OptionCases<WallpaperChangeMode> {
         MURALIS_OPTION_CASE(WallpaperChangeMode, sequential),
     };
 };
-template <>
+template<>
 struct OptionCases<WallpaperSource> {
     static constexpr std::array cases{
         MURALIS_OPTION_CASE(WallpaperSource, online),
         MURALIS_OPTION_CASE(WallpaperSource, local),
     };
 };
-template <>
+template<>
 struct OptionCases<CacheCleanupFrequency> {
     static constexpr std::array cases{
         MURALIS_OPTION_CASE(CacheCleanupFrequency, never),
@@ -62,7 +66,7 @@ struct OptionCases<CacheCleanupFrequency> {
         MURALIS_OPTION_CASE(CacheCleanupFrequency, monthly),
     };
 };
-template <>
+template<>
 struct OptionCases<EnergySavingMode> {
     static constexpr std::array cases{
         MURALIS_OPTION_CASE(EnergySavingMode, disabled),
@@ -70,7 +74,7 @@ struct OptionCases<EnergySavingMode> {
         MURALIS_OPTION_CASE(EnergySavingMode, aggressive),
     };
 };
-template <>
+template<>
 struct OptionCases<VideoFrameRate> {
     static constexpr std::array cases{
         MURALIS_OPTION_CASE(VideoFrameRate, full),
@@ -79,7 +83,7 @@ struct OptionCases<VideoFrameRate> {
         MURALIS_OPTION_CASE(VideoFrameRate, eighth),
     };
 };
-template <>
+template<>
 struct OptionCases<UpdateCheckFrequency> {
     static constexpr std::array cases{
         MURALIS_OPTION_CASE(UpdateCheckFrequency, daily),
@@ -91,7 +95,7 @@ struct OptionCases<UpdateCheckFrequency> {
 
 #undef MURALIS_OPTION_CASE
 
-template <typename E>
+template<typename E>
 QList<E> allCases()
 {
     QList<E> list;
@@ -100,7 +104,7 @@ QList<E> allCases()
     return list;
 }
 
-template <typename E>
+template<typename E>
 QString rawValue(E value)
 {
     for (const auto& [v, name] : OptionCases<E>::cases)
@@ -109,7 +113,7 @@ QString rawValue(E value)
     return {};
 }
 
-template <typename E>
+template<typename E>
 std::optional<E> fromRaw(const QString& raw)
 {
     for (const auto& [value, name] : OptionCases<E>::cases)

@@ -11,7 +11,7 @@ namespace muralis {
 // reference (the `L()` text lookup, value types that name themselves). A service's
 // `shared()` reads it; nothing here makes an instance, and asking before one was
 // published ends the program with a clear message instead of making a second one.
-template <typename Service>
+template<typename Service>
 class SharedInstance final {
 public:
     static Service& get(const char* serviceName)
@@ -30,8 +30,7 @@ public:
         explicit Publication(Service& instance)
             : m_instance(&instance)
             , m_previous(slot().exchange(&instance, std::memory_order_acq_rel))
-        {
-        }
+        {}
         ~Publication()
         {
             Service* expected = m_instance;

@@ -119,8 +119,8 @@ void DesktopIconManager::onWritten(const DesktopIcons::Result& result, int retry
     case DesktopIcons::Status::Failed:
         // The flag keeps its new value: the user's choice is remembered even when
         // the desktop refused it this time.
-        qInfo().noquote() << prefix << "Failed to set desktop icons visibility with" << result.setting
-                          << "-" << result.detail;
+        qInfo().noquote() << prefix << "Failed to set desktop icons visibility with" << result.setting << "-"
+                          << result.detail;
         emit applyFinished(Outcome::WriteFailed);
         return;
     case DesktopIcons::Status::Done:
@@ -154,34 +154,37 @@ void DesktopIconManager::rereadSetting(int retry)
 
 void DesktopIconManager::verifyDesktopIconsState(int retry)
 {
-    inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
-                 [this, retry](const DesktopIcons::Result& result) {
-                     logRead(result);
-                     const bool actualHidden = result.done() ? !result.visible : false;
-                     if (m_hidden == actualHidden) {
-                         qInfo().noquote() << prefix << "✅ Desktop icons state verified successfully: hidden ="
-                                           << yesNo(m_hidden);
-                         emit applyFinished(Outcome::Verified);
-                         return;
-                     }
-                     qInfo().noquote() << prefix
-                                       << QStringLiteral("⚠️ Desktop icons state mismatch! Expected hidden: %1, Actual hidden: %2")
-                                              .arg(yesNo(m_hidden), yesNo(actualHidden));
-                     if (retry >= maxRetries) {
-                         qInfo().noquote() << prefix
-                                           << QStringLiteral("Giving up after %1 retries: the desktop keeps hidden = %2")
-                                                  .arg(maxRetries)
-                                                  .arg(yesNo(actualHidden));
-                         emit applyFinished(Outcome::GaveUp);
-                         return;
-                     }
-                     m_scheduler.runLater(retryDelay, this, [this, retry] { retryDesktopIconsSetting(retry + 1); });
-                 });
+    inBackground(
+        [](DesktopIcons& icons) { return icons.readVisible(); },
+        [this, retry](const DesktopIcons::Result& result) {
+            logRead(result);
+            const bool actualHidden = result.done() ? !result.visible : false;
+            if (m_hidden == actualHidden) {
+                qInfo().noquote() << prefix
+                                  << "✅ Desktop icons state verified successfully: hidden =" << yesNo(m_hidden);
+                emit applyFinished(Outcome::Verified);
+                return;
+            }
+            qInfo().noquote() << prefix
+                              << QStringLiteral(
+                                     "⚠️ Desktop icons state mismatch! Expected hidden: %1, Actual hidden: %2")
+                                     .arg(yesNo(m_hidden), yesNo(actualHidden));
+            if (retry >= maxRetries) {
+                qInfo().noquote() << prefix
+                                  << QStringLiteral("Giving up after %1 retries: the desktop keeps hidden = %2")
+                                         .arg(maxRetries)
+                                         .arg(yesNo(actualHidden));
+                emit applyFinished(Outcome::GaveUp);
+                return;
+            }
+            m_scheduler.runLater(retryDelay, this, [this, retry] { retryDesktopIconsSetting(retry + 1); });
+        });
 }
 
 void DesktopIconManager::retryDesktopIconsSetting(int retry)
 {
-    qInfo().noquote() << prefix << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(maxRetries);
+    qInfo().noquote() << prefix
+                      << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(maxRetries);
     applyDesktopIconsVisibility(retry);
 }
 
@@ -206,12 +209,12 @@ void DesktopIconManager::logRead(const DesktopIcons::Result& result)
                                  .arg(yesNo(result.visible), result.detail);
         return;
     case DesktopIcons::Status::Failed:
-        qInfo().noquote() << prefix << "Error reading desktop icons state, defaulting to visible = true. Error:"
-                          << result.detail;
+        qInfo().noquote() << prefix
+                          << "Error reading desktop icons state, defaulting to visible = true. Error:" << result.detail;
         return;
     case DesktopIcons::Status::Unsupported:
-        qInfo().noquote() << prefix << "No desktop icons setting on this desktop, defaulting to visible = true:"
-                          << result.detail;
+        qInfo().noquote() << prefix
+                          << "No desktop icons setting on this desktop, defaulting to visible = true:" << result.detail;
         return;
     }
 }

@@ -18,8 +18,8 @@ class UserDefaults;
 // number of times. The flag is remembered under "hideDesktopIcons".
 class DesktopIconManager final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isDesktopIconsHidden READ isDesktopIconsHidden WRITE setDesktopIconsHidden
-                   NOTIFY isDesktopIconsHiddenChanged)
+    Q_PROPERTY(bool isDesktopIconsHidden READ isDesktopIconsHidden WRITE setDesktopIconsHidden NOTIFY
+                   isDesktopIconsHiddenChanged)
 public:
     // How one attempt to bring the desktop in line with the flag ended.
     enum class Outcome {

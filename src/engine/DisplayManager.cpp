@@ -17,7 +17,9 @@ DisplayManager& DisplayManager::shared()
 }
 
 DisplayManager::DisplayManager(Displays& displays, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), m_displays(displays), m_scheduler(scheduler)
+    : QObject(parent)
+    , m_displays(displays)
+    , m_scheduler(scheduler)
 {
     refreshDisplays();
     connect(&m_displays, &Displays::screensChanged, this, &DisplayManager::displayConfigurationChanged);
@@ -40,7 +42,7 @@ QString DisplayManager::displayName(const Displays::Screen& screen, bool isMain,
         return screen.name;
     if (isMain)
         return L(screen.number != 0 && screen.builtIn ? QStringLiteral("built_in_display")
-                                                       : QStringLiteral("main_display"));
+                                                      : QStringLiteral("main_display"));
     return L(QStringLiteral("external_display")).replace(QStringLiteral("{number}"), QString::number(position));
 }
 

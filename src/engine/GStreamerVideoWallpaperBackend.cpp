@@ -17,8 +17,7 @@ VideoWallpaperBackend& VideoWallpaperBackend::shared()
 
 GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(DesktopWindow& desktopWindow)
     : m_desktopWindow(desktopWindow)
-{
-}
+{}
 
 std::shared_ptr<WallpaperPlayer> GStreamerVideoWallpaperBackend::createPlayer(const QString& filePath)
 {

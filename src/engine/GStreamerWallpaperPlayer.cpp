@@ -5,7 +5,8 @@
 namespace muralis {
 
 GStreamerWallpaperPlayer::GStreamerWallpaperPlayer(std::shared_ptr<WallpaperPipeline> pipeline, QObject* parent)
-    : WallpaperPlayer(parent), m_pipeline(std::move(pipeline))
+    : WallpaperPlayer(parent)
+    , m_pipeline(std::move(pipeline))
 {
     m_client = m_pipeline->attachClient();
     connect(m_pipeline.get(), &WallpaperPipeline::stateChanged, this, &WallpaperPlayer::statusChanged);

@@ -21,7 +21,8 @@ namespace {
 class VideoSurface final : public QWidget {
 public:
     VideoSurface(std::function<void()> expose, std::function<void()> beforeDestroy)
-        : m_expose(std::move(expose)), m_beforeDestroy(std::move(beforeDestroy))
+        : m_expose(std::move(expose))
+        , m_beforeDestroy(std::move(beforeDestroy))
     {
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
@@ -70,7 +71,8 @@ void blackBackground(QWidget& window)
 
 OverlayWallpaperWindow::OverlayWallpaperWindow(const Displays::Screen& screen, GStreamerWallpaperPlayer& player,
                                                Level level, DesktopWindow& desktopWindow)
-    : m_player(&player), m_level(level)
+    : m_player(&player)
+    , m_level(level)
 {
     QPointer<GStreamerWallpaperPlayer> weakPlayer(&player);
     auto* surface = new VideoSurface(

@@ -119,8 +119,8 @@ void joinLoopPasses(GstPad* pad)
 
 int decoderThreads(const QSize& size, double framesPerSecond)
 {
-    const double pixelRate =
-        double(std::max(0, size.width())) * std::max(0, size.height()) * std::max(1.0, framesPerSecond);
+    const double pixelRate
+        = double(std::max(0, size.width())) * std::max(0, size.height()) * std::max(1.0, framesPerSecond);
     const int wanted = int(std::ceil(pixelRate / kPixelRatePerDecoderThread - 0.01));
     return std::clamp(wanted, 1, std::max(1, QThread::idealThreadCount()));
 }

@@ -50,8 +50,7 @@ RandomWallpaperChange::RandomWallpaperChange(SettingsManager& settings, PexelsAP
     , m_notifier(notifier)
     , m_scheduler(scheduler)
     , m_randomIndex(std::move(randomIndex))
-{
-}
+{}
 
 void RandomWallpaperChange::postSystemNotification(const QString& text)
 {

@@ -61,10 +61,7 @@ struct OverlayBranchProbes {
     {
         return new Target{branch, output};
     }
-    static void release(gpointer data)
-    {
-        delete static_cast<Target*>(data);
-    }
+    static void release(gpointer data) { delete static_cast<Target*>(data); }
 
     // Lets into the branch only the frames that some of its windows show.
     static GstPadProbeReturn selectFrames(GstPad*, GstPadProbeInfo*, gpointer data)
@@ -134,8 +131,8 @@ struct OverlayBranchProbes {
             GstElement* sink = GST_PAD_PARENT(pad) ? GST_ELEMENT(GST_PAD_PARENT(pad)) : nullptr;
             if (GstClock* clock = sink ? gst_element_get_clock(sink) : nullptr) {
                 // The sink drops a frame that comes later than its allowed lateness.
-                const GstClockTimeDiff late =
-                    GST_CLOCK_DIFF(gst_element_get_base_time(sink) + time, gst_clock_get_time(clock));
+                const GstClockTimeDiff late
+                    = GST_CLOCK_DIFF(gst_element_get_base_time(sink) + time, gst_clock_get_time(clock));
                 if (output.maxLateness >= 0 && late > output.maxLateness)
                     window.m_late.fetch_add(1);
                 gst_object_unref(clock);
@@ -159,9 +156,10 @@ struct OverlayBranchProbes {
 };
 
 VideoOverlayBranch::Window::Window(quintptr handle, bool showing, int frameStep)
-    : m_handle(handle), m_showing(showing), m_step(std::max(1, frameStep))
-{
-}
+    : m_handle(handle)
+    , m_showing(showing)
+    , m_step(std::max(1, frameStep))
+{}
 
 void VideoOverlayBranch::Window::setShowing(bool showing)
 {
@@ -237,9 +235,8 @@ std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, 
     if (cropper)
         g_object_set(cropper, "left", crop.left, "right", crop.right, "top", crop.top, "bottom", crop.bottom, nullptr);
     if (scale) {
-        GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, pixelSize.width(), "height",
-                                            G_TYPE_INT, pixelSize.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION,
-                                            1, 1, nullptr);
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, pixelSize.width(), "height", G_TYPE_INT,
+                                            pixelSize.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
         g_object_set(scale, "caps", caps, nullptr);
         gst_caps_unref(caps);
     }

@@ -25,9 +25,9 @@ namespace muralis {
 class VideoOverlayBranch final : public std::enable_shared_from_this<VideoOverlayBranch> {
 public:
     struct FrameStats {
-        qint64 rendered = 0;    // frames drawn into the window
-        qint64 dropped = 0;     // frames too late to be drawn
-        qint64 irregular = 0;   // frames whose distance to the previous one was not the frame step
+        qint64 rendered = 0;  // frames drawn into the window
+        qint64 dropped = 0;   // frames too late to be drawn
+        qint64 irregular = 0; // frames whose distance to the previous one was not the frame step
     };
 
     // The margins to cut from a frame of `videoSize` so that, scaled, it fills an area
@@ -95,13 +95,13 @@ private:
     struct Output {
         std::shared_ptr<Window> window;
         _GstElement* sink = nullptr;
-        _GstPad* teePad = nullptr;                // on the branch's own tee; null with one window
+        _GstPad* teePad = nullptr; // on the branch's own tee; null with one window
         std::atomic<qint64> counter{0};
         // The sink's segment, only touched on its streaming thread, and the running
         // time of the frame before (forgotten on a flush, which comes from elsewhere).
         std::unique_ptr<struct _GstSegment, void (*)(struct _GstSegment*)> segment{nullptr, nullptr};
         std::atomic<qint64> previous{-1};
-        qint64 maxLateness = -1;                  // nanoseconds, -1 when the sink draws late frames too
+        qint64 maxLateness = -1; // nanoseconds, -1 when the sink draws late frames too
     };
 
     // The smallest frame step of the windows that show frames; 0 when none does.
@@ -110,11 +110,11 @@ private:
     _GstElement* m_bin = nullptr;
     _GstElement* m_tee = nullptr;
     _GstPad* m_teePad = nullptr;
-    QList<_GstElement*> m_elements;           // every element of the branch, upstream first, all inside the bin
+    QList<_GstElement*> m_elements; // every element of the branch, upstream first, all inside the bin
     std::vector<std::unique_ptr<Output>> m_outputs;
     QSize m_pixelSize;
     qint64 m_frameDuration = 0;
-    std::atomic<bool> m_ready{false};         // set once the branch is whole, before any frame reaches it
+    std::atomic<bool> m_ready{false}; // set once the branch is whole, before any frame reaches it
     std::atomic<bool> m_removed{false};
     std::atomic<qint64> m_counter{0};
 };

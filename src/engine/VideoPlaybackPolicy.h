@@ -36,7 +36,7 @@ private:
     SettingsManager& m_settings;
     PowerSource& m_power;
     VideoWallpaperManager& m_video;
-    bool m_pausing = false;   // the last decision handed to the video wallpaper
+    bool m_pausing = false; // the last decision handed to the video wallpaper
 };
 
 } // namespace muralis

@@ -22,7 +22,8 @@ public:
     // A window on `screen` that shows `player`, shown behind every other window. The
     // player outlives the window.
     virtual std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player,
-                                                          WallpaperWindow::Level level) = 0;
+                                                          WallpaperWindow::Level level)
+        = 0;
 };
 
 } // namespace muralis

@@ -50,7 +50,7 @@ struct VideoWallpaperManager::StartState {
     qint64 screenCount = 0;
     Completion completion;
     bool finished = false;
-    bool stopped = false;                 // a stop came before every screen had reported
+    bool stopped = false; // a stop came before every screen had reported
     std::optional<QString> firstFailure;
 };
 
@@ -61,7 +61,7 @@ struct VideoWallpaperManager::ScreenLoad {
     Displays::Screen screen;
     std::shared_ptr<WallpaperPlayer> player;
     QMetaObject::Connection statusWatch;
-    bool handled = false;                 // the first outcome (ready, failed, timed out, stopped) acts alone
+    bool handled = false; // the first outcome (ready, failed, timed out, stopped) acts alone
 };
 
 VideoWallpaperManager& VideoWallpaperManager::shared()
@@ -229,8 +229,8 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     const QSizeF size = load->screen.logicalSize();
     log(QStringLiteral("屏幕尺寸: ") + decimal(size.width()) + QStringLiteral(" x ") + decimal(size.height()));
 
-    const auto level = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop
-                                                        : WallpaperWindow::Level::desktop;
+    const auto level
+        = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
     std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player, level);
     WallpaperWindow* windowPtr = window.get();
     m_wallpaperWindows.push_back(std::move(window));
@@ -242,13 +242,10 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
 
     log(QStringLiteral("设置循环播放"));
     QPointer<WallpaperPlayer> weakPlayer(player.get());
-    m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playedToEnd, this, [this, weakPlayer] {
-        restartAtEnd(weakPlayer.data());
-    }));
-    m_playerObservers.append(
-        connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this, [](const QString& message) {
-            log(QStringLiteral("播放错误: ") + message);
-        }));
+    m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playedToEnd, this,
+                                     [this, weakPlayer] { restartAtEnd(weakPlayer.data()); }));
+    m_playerObservers.append(connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this,
+                                     [](const QString& message) { log(QStringLiteral("播放错误: ") + message); }));
 
     if (m_pausedForPower) {
         // Energy saving holds playback: the video shows its first frame and waits.

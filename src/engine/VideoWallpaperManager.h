@@ -30,7 +30,7 @@ public:
 
     // The settings the video wallpaper reads, each at the moment it is used.
     struct Settings {
-        std::function<double()> dynamicWallpaperVolume;    // 0 to 100
+        std::function<double()> dynamicWallpaperVolume; // 0 to 100
         std::function<bool()> improvedMenuBarSync;
         std::function<bool()> intelligentWallpaperControl;
     };
@@ -122,8 +122,8 @@ private:
 
     std::vector<std::unique_ptr<WallpaperWindow>> m_wallpaperWindows;
     std::vector<std::shared_ptr<WallpaperPlayer>> m_players;
-    QList<QMetaObject::Connection> m_playerObservers;   // end of pass and playback failure, two per window
-    QList<std::shared_ptr<ScreenLoad>> m_loading;        // screens whose video still loads
+    QList<QMetaObject::Connection> m_playerObservers; // end of pass and playback failure, two per window
+    QList<std::shared_ptr<ScreenLoad>> m_loading;     // screens whose video still loads
     bool m_isPlaying = false;
     bool m_isMuted = false;
     QMap<quint32, WallpaperPlayer*> m_displayPlayerMap;

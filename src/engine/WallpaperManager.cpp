@@ -55,11 +55,10 @@ WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion complet
     };
 }
 
-
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
                                    DesktopBackground& background, Library library, GlobalNotificationManager& notices,
-                                   Scheduler& scheduler, NotificationCenter& center,
-                                   QString defaultFolder, QObject* parent)
+                                   Scheduler& scheduler, NotificationCenter& center, QString defaultFolder,
+                                   QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_video(video)
@@ -71,7 +70,7 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     , m_applyLock(std::make_shared<QMutex>())
 {
     center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
-                         [this](const Notification& n) { handleDownloadCompleted(n); });
+                       [this](const Notification& n) { handleDownloadCompleted(n); });
 }
 
 WallpaperManager::~WallpaperManager()
@@ -245,9 +244,8 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
         log(QStringLiteral("Waiting for the library to load"));
         const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
         showSettingNotice(request, L(QStringLiteral("setting_wallpaper_please_wait")));
-        m_library.whenLoaded(this, [this, item, request, resolution] {
-            setWallpaperOnceLoaded(item, request, resolution);
-        });
+        m_library.whenLoaded(this,
+                             [this, item, request, resolution] { setWallpaperOnceLoaded(item, request, resolution); });
         return;
     }
     const bool downloaded = m_library.isDownloaded(item, resolution);
@@ -349,7 +347,8 @@ void WallpaperManager::runImage(const RequestPtr& request, const QString& filePa
     log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
     if (!m_video.wallpaperWindows().isEmpty()) {
         m_video.stopVideoWallpaper();
-        m_scheduler.runLater(videoStopDelay, this, [this, request, filePath] { applyImageInBackground(request, filePath); });
+        m_scheduler.runLater(videoStopDelay, this,
+                             [this, request, filePath] { applyImageInBackground(request, filePath); });
         return;
     }
     applyImageInBackground(request, filePath);
@@ -367,7 +366,7 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
     // Screens are read here, on the main thread; the worker gets copies.
     const QList<Displays::Screen> screens = m_displays.screens(request->target);
     const QList<Displays::Screen> allScreens = m_displays.screens(DisplayTarget::all());
-    DesktopBackground* background = &m_background;   // a platform facility, made for use from workers
+    DesktopBackground* background = &m_background; // a platform facility, made for use from workers
     const std::shared_ptr<QMutex> lock = m_applyLock;
     const std::shared_ptr<std::atomic_bool> cancelled = request->cancelled;
 
@@ -423,7 +422,8 @@ void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePa
     if (!m_video.wallpaperWindows().isEmpty()) {
         log(QStringLiteral("Stopping previous video wallpaper"));
         m_video.stopVideoWallpaper();
-        m_scheduler.runLater(videoStopDelay, this, [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
+        m_scheduler.runLater(videoStopDelay, this,
+                             [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
         return;
     }
     startNewVideoWallpaper(request, filePath);
@@ -434,7 +434,8 @@ void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const Q
     if (request->finished)
         return;
     log(QStringLiteral("Starting new video wallpaper: ") + filePath);
-    request->timeout = m_scheduler.runLater(videoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
+    request->timeout
+        = m_scheduler.runLater(videoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
     request->videoStarted = true;
     QPointer<WallpaperManager> self(this);
     m_video.startVideoWallpaper(filePath, request->target, [self, request](bool success, std::optional<QString>) {

@@ -41,10 +41,10 @@ public:
     // How a request ended.
     struct Result {
         enum class Outcome {
-            set,                  // the wallpaper shows
-            waitingForDownload,   // the item's download runs and the wallpaper follows when it ends
-            cancelled,            // a newer request took over its screens
-            failed,               // `message` says why
+            set,                // the wallpaper shows
+            waitingForDownload, // the item's download runs and the wallpaper follows when it ends
+            cancelled,          // a newer request took over its screens
+            failed,             // `message` says why
         };
         Outcome outcome = Outcome::failed;
         // Localised: the reason of a failure; with `set`, a text the caller may show.
@@ -60,8 +60,8 @@ public:
 
     // What the engine needs from the user's library of downloads.
     struct DownloadRecord {
-        QString originalId;   // the item's id
-        QString resolution;   // the resolution key
+        QString originalId; // the item's id
+        QString resolution; // the resolution key
         QString filePath;
     };
     struct Library {
@@ -82,7 +82,7 @@ public:
     // A request waiting for its item's download.
     struct PendingWallpaperSetting {
         DisplayTarget displayTarget = DisplayTarget::all();
-        QString resolution;   // the download this request waits for
+        QString resolution; // the download this request waits for
     };
 
     static constexpr Scheduler::Duration videoStopDelay{800};
@@ -97,9 +97,8 @@ public:
     static WallpaperManager& shared();
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
-                     Library library, GlobalNotificationManager& notices,
-                     Scheduler& scheduler, NotificationCenter& center, QString defaultFolder,
-                     QObject* parent = nullptr);
+                     Library library, GlobalNotificationManager& notices, Scheduler& scheduler,
+                     NotificationCenter& center, QString defaultFolder, QObject* parent = nullptr);
     ~WallpaperManager() override;
 
     // Sets an online item on `target`, downloading it first when needed.
@@ -146,12 +145,12 @@ private:
         DisplayTarget target;
         bool video = false;
         Finish finishKind = Finish::plain;
-        QString resolution;                 // the download it waits for, while parked
+        QString resolution; // the download it waits for, while parked
         ResultHandler completion;
         quint64 generation = 0;
         bool finished = false;
-        bool videoStarted = false;          // handed to the video wallpaper, no answer yet
-        bool showsNotice = false;           // has put up the setting notice
+        bool videoStarted = false; // handed to the video wallpaper, no answer yet
+        bool showsNotice = false;  // has put up the setting notice
         // Read by the worker that applies an image.
         std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
         TaskHandle timeout;
@@ -191,11 +190,11 @@ private:
     Scheduler& m_scheduler;
     QString m_defaultFolder;
 
-    QHash<QString, RequestPtr> m_pendingRequests;     // parked requests, under their item's id
-    QList<RequestPtr> m_liveRequests;                 // every request that has not finished
+    QHash<QString, RequestPtr> m_pendingRequests; // parked requests, under their item's id
+    QList<RequestPtr> m_liveRequests;             // every request that has not finished
     quint64 m_nextGeneration = 1;
-    std::shared_ptr<QMutex> m_applyLock;              // one image application at a time
-    TaskHandle m_noticeRemoval;                       // the pending end of the success notice
+    std::shared_ptr<QMutex> m_applyLock; // one image application at a time
+    TaskHandle m_noticeRemoval;          // the pending end of the success notice
 };
 
 } // namespace muralis

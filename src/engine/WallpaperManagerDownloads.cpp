@@ -41,7 +41,8 @@ void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const 
                                                const QString& resolution, ResultHandler completion)
 {
     log(QStringLiteral("Start downloading and setting wallpaper: ") + item.id + QLatin1Char('_') + resolution);
-    downloadThenSet(item, beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion)), resolution);
+    downloadThenSet(item, beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion)),
+                    resolution);
 }
 
 void WallpaperManager::downloadThenSet(const WallpaperItem& item, const RequestPtr& request, const QString& resolution)
@@ -87,8 +88,8 @@ void WallpaperManager::handleDownloadCompleted(const Notification& notification)
     const QVariant success = info.value(UserInfoKeys::success);
     const QVariant downloadId = info.value(UserInfoKeys::downloadId);
     const QVariant resolution = info.value(UserInfoKeys::resolution);
-    if (wallpaper.metaType() != QMetaType::fromType<WallpaperItem>() || success.metaType() != QMetaType::fromType<bool>()
-        || downloadId.metaType() != QMetaType::fromType<QString>()
+    if (wallpaper.metaType() != QMetaType::fromType<WallpaperItem>()
+        || success.metaType() != QMetaType::fromType<bool>() || downloadId.metaType() != QMetaType::fromType<QString>()
         || resolution.metaType() != QMetaType::fromType<QString>())
         return;
     const WallpaperItem item = wallpaper.value<WallpaperItem>();

@@ -18,7 +18,8 @@ namespace muralis {
 WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
 {
     Library library;
-    library.isDownloaded = [&data](const WallpaperItem& item, const QString& key) { return data.isDownloaded(item, key); };
+    library.isDownloaded
+        = [&data](const WallpaperItem& item, const QString& key) { return data.isDownloaded(item, key); };
     library.isDownloading = [&data](const QString& id) { return data.isDownloading(id); };
     library.downloadedItems = [&data] {
         QList<DownloadRecord> records;
@@ -26,9 +27,8 @@ WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
             records.append({d.originalId, d.resolution, d.filePath});
         return records;
     };
-    library.downloadWallpaper = [&data](const WallpaperItem& item, const QString& key) {
-        data.downloadWallpaper(item, key);
-    };
+    library.downloadWallpaper
+        = [&data](const WallpaperItem& item, const QString& key) { data.downloadWallpaper(item, key); };
     library.isLoaded = [&data] { return data.isLoaded(); };
     library.whenLoaded = [&data](QObject* context, std::function<void()> work) {
         if (data.isLoaded()) {

@@ -67,7 +67,7 @@ struct WallpaperPipeline::MessageRelay {
 
 // The C callbacks of the pipeline.
 struct PipelineCallbacks {
-    template <typename T>
+    template<typename T>
     static void deleteShared(gpointer data)
     {
         delete static_cast<std::shared_ptr<T>*>(data);
@@ -92,8 +92,9 @@ struct PipelineCallbacks {
         case GST_MESSAGE_ASYNC_DONE: {
             std::lock_guard guard(relay.lock);
             WallpaperPipeline* target = relay.target;
-            if (!target || (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE
-                            && GST_MESSAGE_SRC(message) != GST_OBJECT(target->m_pipeline)))
+            if (!target
+                || (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE
+                    && GST_MESSAGE_SRC(message) != GST_OBJECT(target->m_pipeline)))
                 break;
             const bool first = relay.waiting.empty();
             relay.waiting.emplace_back(gst_message_ref(message), gst_message_unref);
@@ -114,8 +115,8 @@ struct PipelineCallbacks {
         if (!caps)
             caps = gst_pad_query_caps(pad, nullptr);
         const QByteArray kind = gst_caps_get_size(caps) > 0
-                                    ? QByteArray(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
-                                    : QByteArray();
+            ? QByteArray(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
+            : QByteArray();
         gst_caps_unref(caps);
         if (kind.startsWith("video/x-raw") && !self->m_videoLinked.exchange(true)) {
             pipelinetools::joinLoopPasses(pad);
@@ -147,12 +148,12 @@ struct PipelineCallbacks {
         const auto& pacingWindows = **static_cast<std::shared_ptr<std::atomic<int>>*>(data);
         return pacingWindows > 0 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
     }
-
-
 };
 
 WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
-    : QObject(parent), m_filePath(filePath), m_relay(std::make_shared<MessageRelay>())
+    : QObject(parent)
+    , m_filePath(filePath)
+    , m_relay(std::make_shared<MessageRelay>())
 {
     if (!initialiseGStreamer()) {
         m_state = State::failed;
@@ -179,8 +180,8 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     }
     g_object_set(source, "location", filePath.toLocal8Bit().constData(), nullptr);
     g_object_set(m_tee, "allow-not-linked", TRUE, nullptr);
-    g_object_set(queue, "max-size-buffers", kPaceQueueFrames, "max-size-bytes", guint(0), "max-size-time",
-                 guint64(0), nullptr);
+    g_object_set(queue, "max-size-buffers", kPaceQueueFrames, "max-size-bytes", guint(0), "max-size-time", guint64(0),
+                 nullptr);
     // Paces decoding with no window attached, and gives the pipeline its first frame to be ready with.
     g_object_set(pace, "sync", TRUE, nullptr);
     gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_tee, queue, pace, nullptr);
@@ -362,8 +363,8 @@ void WallpaperPipeline::startLooping()
         if (gst_video_info_from_caps(&info, caps)) {
             m_videoSize = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
             if (GST_VIDEO_INFO_FPS_N(&info) > 0)
-                m_frameDuration = qint64(gst_util_uint64_scale(GST_SECOND, GST_VIDEO_INFO_FPS_D(&info),
-                                                               GST_VIDEO_INFO_FPS_N(&info)));
+                m_frameDuration = qint64(
+                    gst_util_uint64_scale(GST_SECOND, GST_VIDEO_INFO_FPS_D(&info), GST_VIDEO_INFO_FPS_N(&info)));
         }
         gst_caps_unref(caps);
     }
@@ -489,14 +490,14 @@ bool WallpaperPipeline::attachWindow(int client, quintptr window, const QSize& p
     detachWindow(client);
     // The pacing sink keeps the decoder to the clock while the branches change.
     *m_pacingWindows = 0;
-    const bool anyPlaying = std::any_of(m_clients.cbegin(), m_clients.cend(), [](const Client& c) { return c.playing; });
+    const bool anyPlaying
+        = std::any_of(m_clients.cbegin(), m_clients.cend(), [](const Client& c) { return c.playing; });
     auto added = std::make_shared<VideoOverlayBranch::Window>(window, it->playing || !anyPlaying, it->frameStep);
     // A window of a size already drawn joins that size's branch, built again around
     // all its windows, so the frames are converted once for all of them.
     QList<std::shared_ptr<VideoOverlayBranch::Window>> windows;
-    const auto same = std::find_if(m_branches.begin(), m_branches.end(), [&](const auto& b) {
-        return b->pixelSize() == pixelSize;
-    });
+    const auto same = std::find_if(m_branches.begin(), m_branches.end(),
+                                   [&](const auto& b) { return b->pixelSize() == pixelSize; });
     if (same != m_branches.end()) {
         windows = (*same)->windows();
         (*same)->remove();
@@ -569,7 +570,8 @@ int WallpaperPipeline::conversionCount() const
     return count;
 }
 
-QList<std::shared_ptr<VideoOverlayBranch>>::iterator WallpaperPipeline::branchOf(const VideoOverlayBranch::Window* window)
+QList<std::shared_ptr<VideoOverlayBranch>>::iterator WallpaperPipeline::branchOf(
+    const VideoOverlayBranch::Window* window)
 {
     return std::find_if(m_branches.begin(), m_branches.end(), [window](const auto& b) { return b->draws(window); });
 }
@@ -577,8 +579,8 @@ QList<std::shared_ptr<VideoOverlayBranch>>::iterator WallpaperPipeline::branchOf
 bool WallpaperPipeline::addBranch(const QList<std::shared_ptr<VideoOverlayBranch::Window>>& windows,
                                   const QSize& pixelSize)
 {
-    std::shared_ptr<VideoOverlayBranch> branch =
-        VideoOverlayBranch::create(m_pipeline, m_tee, windows, pixelSize, m_videoSize, m_frameDuration);
+    std::shared_ptr<VideoOverlayBranch> branch
+        = VideoOverlayBranch::create(m_pipeline, m_tee, windows, pixelSize, m_videoSize, m_frameDuration);
     if (!branch) {
         log(QStringLiteral("cannot draw into windows of ") + QString::number(pixelSize.width()) + QLatin1Char('x')
             + QString::number(pixelSize.height()));

@@ -110,16 +110,16 @@ private:
     State m_state = State::loading;
     QString m_error;
     QSize m_videoSize;
-    qint64 m_frameDuration = 0;   // nanoseconds, 0 when the frame rate is unknown
+    qint64 m_frameDuration = 0; // nanoseconds, 0 when the frame rate is unknown
     bool m_running = false;
     bool m_seekedForLoop = false;
     int m_nextClient = 1;
     QHash<int, Client> m_clients;
-    QList<std::shared_ptr<VideoOverlayBranch>> m_branches;   // one per size of window
+    QList<std::shared_ptr<VideoOverlayBranch>> m_branches; // one per size of window
 
     _GstElement* m_pipeline = nullptr;
     _GstElement* m_tee = nullptr;
-    _GstElement* m_pace = nullptr;                 // paces decoding while no window does
+    _GstElement* m_pace = nullptr; // paces decoding while no window does
     std::shared_ptr<std::atomic<int>> m_pacingWindows = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<MessageRelay> m_relay;
     std::shared_ptr<std::atomic<qint64>> m_passes = std::make_shared<std::atomic<qint64>>(0);

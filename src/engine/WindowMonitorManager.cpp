@@ -32,7 +32,11 @@ WindowMonitorManager& WindowMonitorManager::shared()
 
 WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler,
                                            NotificationCenter& center, QObject* parent)
-    : QObject(parent), m_displays(displays), m_windows(windows), m_scheduler(scheduler), m_center(center)
+    : QObject(parent)
+    , m_displays(displays)
+    , m_windows(windows)
+    , m_scheduler(scheduler)
+    , m_center(center)
 {
     initializeDisplayStates();
 }
@@ -124,8 +128,8 @@ bool WindowMonitorManager::isCovered(quint32 displayID, const QRect& display, co
     }
     const double ratio = coverageRatioIn(display, windows);
     if (ratio >= screenCoverageThreshold) {
-        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": High window coverage detected ("
-                + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
+        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID)
+                + ": High window coverage detected (" + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
         return true;
     }
     return false;
@@ -179,13 +183,15 @@ double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows
 void WindowMonitorManager::postPause(quint32 displayID)
 {
     qInfo().noquote() << "[WindowMonitor] Pausing wallpaper for display " + QString::number(displayID);
-    m_center.post(NotificationNames::wallpaperShouldPauseForDisplay, {}, {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
+    m_center.post(NotificationNames::wallpaperShouldPauseForDisplay, {},
+                  {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
 }
 
 void WindowMonitorManager::postResume(quint32 displayID)
 {
     qInfo().noquote() << "[WindowMonitor] Resuming wallpaper for display " + QString::number(displayID);
-    m_center.post(NotificationNames::wallpaperShouldResumeForDisplay, {}, {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
+    m_center.post(NotificationNames::wallpaperShouldResumeForDisplay, {},
+                  {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
 }
 
 void WindowMonitorManager::resumeAllDisplays()

@@ -25,8 +25,10 @@ AppConfig AppConfig::fromEnvironment()
     const auto env = QProcessEnvironment::systemEnvironment();
     AppConfig config;
     config.defaultApiKey = fromEnv(env, "MURALIS_DEFAULT_API_KEY", MURALIS_BUILD_DEFAULT_API_KEY);
-    config.photoBase = withoutTrailingSlash(fromEnv(env, "MURALIS_CATALOGUE_PHOTO_BASE", MURALIS_BUILD_CATALOGUE_PHOTO_BASE));
-    config.videoBase = withoutTrailingSlash(fromEnv(env, "MURALIS_CATALOGUE_VIDEO_BASE", MURALIS_BUILD_CATALOGUE_VIDEO_BASE));
+    config.photoBase
+        = withoutTrailingSlash(fromEnv(env, "MURALIS_CATALOGUE_PHOTO_BASE", MURALIS_BUILD_CATALOGUE_PHOTO_BASE));
+    config.videoBase
+        = withoutTrailingSlash(fromEnv(env, "MURALIS_CATALOGUE_VIDEO_BASE", MURALIS_BUILD_CATALOGUE_VIDEO_BASE));
     config.serviceBase = withoutTrailingSlash(fromEnv(env, "MURALIS_SERVICE_BASE", MURALIS_BUILD_SERVICE_BASE));
     config.version = QString::fromLatin1(MURALIS_VERSION);
     config.contactEmail = fromEnv(env, "MURALIS_CONTACT_EMAIL", MURALIS_BUILD_CONTACT_EMAIL);

@@ -20,10 +20,8 @@ SystemNotifier& SystemNotifier::shared()
     return notifier;
 }
 
-DBusSystemNotifier::DBusSystemNotifier(QDBusConnection connection)
-    : m_connection(std::move(connection))
-{
-}
+DBusSystemNotifier::DBusSystemNotifier(QDBusConnection connection) : m_connection(std::move(connection))
+{}
 
 void DBusSystemNotifier::post(const QString& title, const QString& body)
 {

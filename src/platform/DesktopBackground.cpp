@@ -49,8 +49,8 @@ std::unique_ptr<DesktopBackground> DesktopBackground::forDesktop(const QString& 
 
 DesktopBackground& DesktopBackground::shared()
 {
-    static const std::unique_ptr<DesktopBackground> background =
-        forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QGuiApplication::platformName());
+    static const std::unique_ptr<DesktopBackground> background
+        = forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QGuiApplication::platformName());
     return *background;
 }
 

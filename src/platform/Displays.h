@@ -14,12 +14,12 @@ class Displays : public QObject {
     Q_OBJECT
 public:
     struct Screen {
-        quint32 number = 0;      // stable display number, 0 when unknown
-        QString outputName;      // the system's connector name ("HDMI-1", "eDP-1"), may be empty
-        QString name;            // the name to show: the monitor's model when known, else the output name
-        QRect geometry;          // in device pixels, in the desktop's coordinates
+        quint32 number = 0; // stable display number, 0 when unknown
+        QString outputName; // the system's connector name ("HDMI-1", "eDP-1"), may be empty
+        QString name;       // the name to show: the monitor's model when known, else the output name
+        QRect geometry;     // in device pixels, in the desktop's coordinates
         qreal devicePixelRatio = 1.0;
-        bool builtIn = false;    // a laptop's own panel
+        bool builtIn = false; // a laptop's own panel
         // Place in the system's order counted with the main screen first: 0 for the
         // main screen, then the others (how desktops such as Plasma number screens).
         int mainFirstIndex = 0;

@@ -26,8 +26,7 @@ struct ExternalTool {
         QString failure(const QString& tool) const { return tool + QStringLiteral(": ") + reason(); }
     };
 
-    static Result run(const QString& tool, const QStringList& args,
-                      std::chrono::milliseconds timeout = defaultTimeout);
+    static Result run(const QString& tool, const QStringList& args, std::chrono::milliseconds timeout = defaultTimeout);
 };
 
 } // namespace muralis

@@ -18,8 +18,8 @@ namespace muralis {
 namespace {
 
 constexpr const char* kReadyMessage = "muralis-probe-ready";
-constexpr guint kPlayFlagVideo = 1 << 0;   // playbin: video only, no sound decoded
-constexpr int kVideoDirectionAuto = 8;     // videoflip: as the stream's orientation tag says
+constexpr guint kPlayFlagVideo = 1 << 0; // playbin: video only, no sound decoded
+constexpr int kVideoDirectionAuto = 8;   // videoflip: as the stream's orientation tag says
 
 bool initialise(QString* error)
 {
@@ -47,7 +47,7 @@ struct GstUnref {
             gst_object_unref(object);
     }
 };
-template <typename T>
+template<typename T>
 using GstPtr = std::unique_ptr<T, GstUnref>;
 
 struct MessageUnref {
@@ -105,7 +105,7 @@ bool isVideoStream(const GstStructure* structure)
     gint numerator = 0;
     gint denominator = 1;
     return gst_structure_get_fraction(structure, "framerate", &numerator, &denominator) && numerator > 0
-           && denominator > 0;
+        && denominator > 0;
 }
 
 bool hasDecoderFor(GstCaps* caps)
@@ -134,8 +134,9 @@ void onHandoff(GstElement*, GstBuffer*, GstPad*, gpointer data)
     auto* state = static_cast<ProbeState*>(data);
     if (state->posted.exchange(true))
         return;
-    gst_element_post_message(state->pipeline, gst_message_new_application(GST_OBJECT(state->pipeline),
-                                                                          gst_structure_new_empty(kReadyMessage)));
+    gst_element_post_message(
+        state->pipeline,
+        gst_message_new_application(GST_OBJECT(state->pipeline), gst_structure_new_empty(kReadyMessage)));
 }
 
 void onParsedPad(GstElement*, GstPad* pad, gpointer data)
@@ -232,9 +233,9 @@ MediaInfo GStreamerMediaProbe::probe(const QString& path)
     // Playing, into sinks that neither wait nor keep time: the file is read only
     // until the first buffer comes out of the parsers.
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    MessagePtr message(gst_bus_timed_pop_filtered(
-        bus.get(), GstClockTime(ProbeTimeoutMs) * GST_MSECOND,
-        GstMessageType(GST_MESSAGE_APPLICATION | GST_MESSAGE_ERROR | GST_MESSAGE_EOS)));
+    MessagePtr message(
+        gst_bus_timed_pop_filtered(bus.get(), GstClockTime(ProbeTimeoutMs) * GST_MSECOND,
+                                   GstMessageType(GST_MESSAGE_APPLICATION | GST_MESSAGE_ERROR | GST_MESSAGE_EOS)));
     if (!message) {
         info.error = QStringLiteral("the media stack gave no answer in time");
     } else if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
@@ -348,8 +349,8 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
         position = duration / GST_MSECOND / 2;
     if (position > 0) {
         const GstSeekFlags flags = seek == Seek::exact
-                                       ? GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE)
-                                       : GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
+            ? GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE)
+            : GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
         if (!gst_element_seek_simple(player.get(), GST_FORMAT_TIME, flags, position * GST_MSECOND))
             return fail(QStringLiteral("cannot seek in the file"));
         if (const std::optional<QString> reason = settle())

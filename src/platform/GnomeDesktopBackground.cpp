@@ -23,8 +23,8 @@ const QString kSchema = QStringLiteral("org.gnome.desktop.background");
 const QString kPictureUri = QStringLiteral("picture-uri");
 const QString kPictureUriDark = QStringLiteral("picture-uri-dark");
 const QString kPictureOptions = QStringLiteral("picture-options");
-const QString kZoom = QStringLiteral("zoom");        // one picture filling each monitor
-const QString kSpanned = QStringLiteral("spanned");  // one picture across all monitors
+const QString kZoom = QStringLiteral("zoom");       // one picture filling each monitor
+const QString kSpanned = QStringLiteral("spanned"); // one picture across all monitors
 const QString kComposeFolderName = QStringLiteral("SpannedWallpapers");
 const QString kComposedPrefix = QStringLiteral("spanned-");
 const QString kComposedSuffix = QStringLiteral(".png");
@@ -65,8 +65,7 @@ QImage readFilling(const QString& path, QSize size)
 GnomeDesktopBackground::GnomeDesktopBackground(QString composeFolder)
     : m_composeFolder(composeFolder.isEmpty() ? Places::child(Places::dataFolder(), kComposeFolderName)
                                               : std::move(composeFolder))
-{
-}
+{}
 
 QString GnomeDesktopBackground::gvariantString(const QString& text)
 {
@@ -113,16 +112,16 @@ std::optional<QString> GnomeDesktopBackground::setPicture(const QString& path, c
 {
     const QString value = gvariantString(fileUri(path));
     // The way of showing first: the picture then appears once, already placed.
-    const ExternalTool::Result placed =
-        ExternalTool::run(kTool, {QStringLiteral("set"), kSchema, kPictureOptions, gvariantString(option)});
+    const ExternalTool::Result placed
+        = ExternalTool::run(kTool, {QStringLiteral("set"), kSchema, kPictureOptions, gvariantString(option)});
     if (!placed.ok())
         return placed.failure(kTool);
     const ExternalTool::Result light = ExternalTool::run(kTool, {QStringLiteral("set"), kSchema, kPictureUri, value});
     if (!light.ok())
         return light.failure(kTool);
     if (hasDarkKey()) {
-        const ExternalTool::Result dark =
-            ExternalTool::run(kTool, {QStringLiteral("set"), kSchema, kPictureUriDark, value});
+        const ExternalTool::Result dark
+            = ExternalTool::run(kTool, {QStringLiteral("set"), kSchema, kPictureUriDark, value});
         if (!dark.ok())
             return dark.failure(kTool);
     }

@@ -42,8 +42,8 @@ private:
     QString m_composeFolder;
     QMutex m_mutex;
     std::optional<bool> m_hasDarkKey;
-    QMutex m_composeMutex;                  // one picture change at a time
-    QString m_composedPath;                 // the spanned picture this object set last
+    QMutex m_composeMutex;                   // one picture change at a time
+    QString m_composedPath;                  // the spanned picture this object set last
     QHash<quint32, QString> m_screenSources; // what each screen shows in it, by display number
 };
 

@@ -84,9 +84,7 @@ QVariant decode(const QJsonValue& json)
 }
 } // namespace
 
-JsonUserDefaults::JsonUserDefaults(QString path)
-    : m_path(std::move(path))
-    , m_turn(std::make_unique<QObject>())
+JsonUserDefaults::JsonUserDefaults(QString path) : m_path(std::move(path)), m_turn(std::make_unique<QObject>())
 {
     m_writer.setMaxThreadCount(1);
     load();
@@ -139,7 +137,8 @@ void JsonUserDefaults::scheduleSave()
         m_writer.start([this] { writeNext(); });
         return;
     }
-    QMetaObject::invokeMethod(m_turn.get(), [this] { submitSave(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_turn.get(), [this] { submitSave(); }, Qt::QueuedConnection);
 }
 
 void JsonUserDefaults::submitSave()

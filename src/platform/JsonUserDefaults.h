@@ -57,8 +57,8 @@ private:
     bool m_unsaved = false;       // the last write failed
     bool m_saveScheduled = false; // changes wait for the next turn
     int m_writes = 0;
-    std::deque<QMap<QString, QVariant>> m_pendingWrites;   // handed to the writer, in order
-    QThreadPool m_writer;         // one thread, so writes keep their order
+    std::deque<QMap<QString, QVariant>> m_pendingWrites; // handed to the writer, in order
+    QThreadPool m_writer;                                // one thread, so writes keep their order
     std::unique_ptr<QObject> m_turn; // receives the next-turn call on the thread that made the store
 };
 

@@ -12,7 +12,8 @@ CredentialStore& CredentialStore::shared()
     return store;
 }
 
-KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service))
+{}
 
 void KeychainCredentialStore::read(const QString& key, ReadCallback callback)
 {

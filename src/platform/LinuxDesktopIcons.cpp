@@ -56,10 +56,8 @@ QString LinuxDesktopIcons::currentDesktopFromEnvironment()
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP");
 }
 
-LinuxDesktopIcons::LinuxDesktopIcons(QString currentDesktop)
-    : m_desktop(std::move(currentDesktop))
-{
-}
+LinuxDesktopIcons::LinuxDesktopIcons(QString currentDesktop) : m_desktop(std::move(currentDesktop))
+{}
 
 QString LinuxDesktopIcons::Setting::describe() const
 {
@@ -120,7 +118,9 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
 {
     const QList<Candidate> list = candidates();
     if (list.isEmpty()) {
-        failure = {Status::Unsupported, true, {},
+        failure = {Status::Unsupported,
+                   true,
+                   {},
                    QStringLiteral("no desktop-icon setting on this desktop (XDG_CURRENT_DESKTOP=%1)").arg(m_desktop)};
         return std::nullopt;
     }
@@ -166,7 +166,9 @@ std::optional<LinuxDesktopIcons::Setting> LinuxDesktopIcons::detect(Result& fail
         if (keys.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(QString::fromLatin1(c.key)))
             return Setting{c.kind, schema, QString::fromLatin1(c.key)};
     }
-    failure = {Status::Unsupported, true, {},
+    failure = {Status::Unsupported,
+               true,
+               {},
                QStringLiteral("no desktop-icon setting installed for XDG_CURRENT_DESKTOP=%1").arg(m_desktop)};
     return std::nullopt;
 }
@@ -195,7 +197,8 @@ DesktopIcons::Result LinuxDesktopIcons::read(const Setting& s)
 {
     const QString name = s.describe();
     if (s.kind == Kind::XfceStyle) {
-        const ExternalTool::Result r = ExternalTool::run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key});
+        const ExternalTool::Result r
+            = ExternalTool::run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key});
         // A property never set means XFCE's default: file and launcher icons.
         if (r.started && !r.timedOut && r.exitCode != 0 && r.err.contains(QLatin1String("does not exist")))
             return {Status::Done, true, name, QStringLiteral("not set")};
@@ -270,8 +273,9 @@ DesktopIcons::Result LinuxDesktopIcons::write(const Setting& s, bool visible)
 
     ExternalTool::Result r;
     if (s.kind == Kind::XfceStyle)
-        r = ExternalTool::run(xfconfTool, {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key, QStringLiteral("-n"),
-                             QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), value});
+        r = ExternalTool::run(xfconfTool,
+                              {QStringLiteral("-c"), xfceChannel, QStringLiteral("-p"), s.key, QStringLiteral("-n"),
+                               QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), value});
     else if (s.kind == Kind::ShellExtension)
         r = ExternalTool::run(extensionsTool, {value, s.key});
     else

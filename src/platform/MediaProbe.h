@@ -11,16 +11,16 @@ namespace muralis {
 // What the media stack tells about one file.
 struct MediaInfo {
     enum class Outcome {
-        video,         // read, and it holds a video stream
-        noVideo,       // read, but it holds no video stream (sound only, or not media at all)
-        undetermined,  // the stack could not tell (it gave up in time)
-        unreadable,    // the file could not be opened
+        video,        // read, and it holds a video stream
+        noVideo,      // read, but it holds no video stream (sound only, or not media at all)
+        undetermined, // the stack could not tell (it gave up in time)
+        unreadable,   // the file could not be opened
     };
     Outcome outcome = Outcome::undetermined;
-    QSize videoSize;                   // the first video stream's size as stored (no rotation applied)
-    std::optional<qint64> durationMs;  // when the file tells it
-    bool hasDecoder = false;           // a decoder for the first video stream is installed
-    QString error;                     // why it was not read, for log lines
+    QSize videoSize;                  // the first video stream's size as stored (no rotation applied)
+    std::optional<qint64> durationMs; // when the file tells it
+    bool hasDecoder = false;          // a decoder for the first video stream is installed
+    QString error;                    // why it was not read, for log lines
 
     bool hasVideo() const { return outcome == Outcome::video; }
 };
@@ -37,8 +37,8 @@ public:
 
     // How closely a frame follows the position asked for.
     enum class Seek {
-        keyFrame,   // the key frame at or before it: one frame decoded, as thumbnails want
-        exact,      // the frame at it, decoding from the key frame before
+        keyFrame, // the key frame at or before it: one frame decoded, as thumbnails want
+        exact,    // the frame at it, decoding from the key frame before
     };
 
     virtual MediaInfo probe(const QString& path) = 0;
@@ -47,7 +47,8 @@ public:
     // `maxSize` when that is not empty. A null image when there is none, with the
     // reason in `error`.
     virtual QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error = nullptr,
-                           Seek seek = Seek::keyFrame) = 0;
+                           Seek seek = Seek::keyFrame)
+        = 0;
 };
 
 } // namespace muralis

@@ -42,9 +42,9 @@ QString homeFolder()
 QStringList standardUserFolders()
 {
     QStringList folders;
-    for (auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation,
-                          QStandardPaths::DesktopLocation, QStandardPaths::DownloadLocation,
-                          QStandardPaths::MoviesLocation, QStandardPaths::MusicLocation}) {
+    for (auto location :
+         {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation, QStandardPaths::DesktopLocation,
+          QStandardPaths::DownloadLocation, QStandardPaths::MoviesLocation, QStandardPaths::MusicLocation}) {
         const QString path = writable(location);
         if (!path.isEmpty())
             folders << QDir::cleanPath(path);

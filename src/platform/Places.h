@@ -8,10 +8,10 @@ namespace muralis {
 // private data folder (~/.local/share/muralis); the user's own Documents folder is
 // never written.
 namespace Places {
-QString dataFolder();          // ~/.local/share/muralis
-QString configFolder();        // ~/.config/muralis
-QString preferencesFile();     // ~/.config/muralis/preferences.json
-QString autostartFolder();     // ~/.config/autostart
+QString dataFolder();      // ~/.local/share/muralis
+QString configFolder();    // ~/.config/muralis
+QString preferencesFile(); // ~/.config/muralis/preferences.json
+QString autostartFolder(); // ~/.config/autostart
 QString homeFolder();
 // The user's standard folders (Documents, Pictures, Desktop, Downloads, Videos, Music).
 QStringList standardUserFolders();

@@ -28,8 +28,8 @@ QDBusMessage PlasmaDesktopBackground::setWallpaperCall(const QString& path, cons
 
 std::optional<QString> PlasmaDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
 {
-    const QDBusMessage reply =
-        QDBusConnection::sessionBus().call(setWallpaperCall(path, screen), QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply
+        = QDBusConnection::sessionBus().call(setWallpaperCall(path, screen), QDBus::Block, kCallTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return QStringLiteral("plasmashell: ") + reply.errorMessage();
     return std::nullopt;

@@ -50,9 +50,8 @@ QtDisplays::QtDisplays(QObject* parent) : Displays(parent)
         emit screensChanged();
     });
     // The screen is still in the list while this signal runs; report after it left.
-    connect(app, &QGuiApplication::screenRemoved, this, [this] {
-        QMetaObject::invokeMethod(this, &Displays::screensChanged, Qt::QueuedConnection);
-    });
+    connect(app, &QGuiApplication::screenRemoved, this,
+            [this] { QMetaObject::invokeMethod(this, &Displays::screensChanged, Qt::QueuedConnection); });
     connect(app, &QGuiApplication::primaryScreenChanged, this, &Displays::screensChanged);
 }
 

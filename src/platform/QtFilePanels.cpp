@@ -40,14 +40,15 @@ void QtFilePanels::chooseFiles(const QStringList& nameFilters, std::function<voi
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(nameFilters.join(QLatin1Char(' ')));
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen = std::move(chosen)](const QStringList& files) {
-        QStringList paths;
-        for (const QString& file : files)
-            if (!file.isEmpty())
-                paths.append(QFileInfo(file).absoluteFilePath());
-        if (!paths.isEmpty() && chosen)
-            chosen(paths);
-    });
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                     [chosen = std::move(chosen)](const QStringList& files) {
+                         QStringList paths;
+                         for (const QString& file : files)
+                             if (!file.isEmpty())
+                                 paths.append(QFileInfo(file).absoluteFilePath());
+                         if (!paths.isEmpty() && chosen)
+                             chosen(paths);
+                     });
     dialog->open();
 }
 

@@ -66,7 +66,7 @@ public:
     // thread in a later turn. The guard on `context` is made here, on the calling
     // (main) thread, and only read on the main thread, so `onMain` never runs after
     // `context` is gone. `work` must not capture `context`: give it copies.
-    template <typename Work, typename OnMain>
+    template<typename Work, typename OnMain>
     void runInBackground(QObject* context, Work work, OnMain onMain)
     {
         auto guard = std::make_shared<QPointer<QObject>>(context);

@@ -48,8 +48,9 @@ void UPowerPowerSource::readOnBattery()
             return;
         const QDBusPendingReply<QDBusVariant> reply = *w;
         if (reply.isError()) {
-            qInfo().noquote() << kLogPrefix << "No answer from the power service (" + reply.error().name()
-                                     + "): counting as mains power";
+            qInfo().noquote() << kLogPrefix
+                              << "No answer from the power service (" + reply.error().name()
+                    + "): counting as mains power";
             setOnBattery(false);
             return;
         }

@@ -13,17 +13,17 @@ namespace muralis {
 class WindowList {
 public:
     enum class Kind {
-        normal,      // an application window (also dialogs, utilities, splash screens)
-        desktop,     // the desktop itself: wallpaper and desktop-icon windows
-        dock,        // panels, docks and taskbars
-        systemUi,    // notifications, on-screen displays and other short-lived shell surfaces
+        normal,   // an application window (also dialogs, utilities, splash screens)
+        desktop,  // the desktop itself: wallpaper and desktop-icon windows
+        dock,     // panels, docks and taskbars
+        systemUi, // notifications, on-screen displays and other short-lived shell surfaces
     };
 
     struct Window {
         quint64 id = 0;
-        QRect geometry;           // in device pixels, in the desktop's coordinates
+        QRect geometry; // in device pixels, in the desktop's coordinates
         Kind kind = Kind::normal;
-        bool fullScreen = false;  // the window manager shows it full-screen
+        bool fullScreen = false; // the window manager shows it full-screen
     };
 
     virtual ~WindowList() = default;

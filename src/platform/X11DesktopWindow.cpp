@@ -12,8 +12,8 @@ void setAtoms(xcb_connection_t* c, xcb_window_t w, const char* property, const Q
     QList<xcb_atom_t> values;
     for (const char* name : names)
         values.append(x11::atom(c, name));
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x11::atom(c, property), XCB_ATOM_ATOM, 32,
-                        uint32_t(values.size()), values.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x11::atom(c, property), XCB_ATOM_ATOM, 32, uint32_t(values.size()),
+                        values.constData());
 }
 
 // The part Qt carries out itself: window flags and attributes.

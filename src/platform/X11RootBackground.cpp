@@ -33,8 +33,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 // The pixmap id stored in a root property, 0 when there is none.
 xcb_pixmap_t pixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t property)
 {
-    auto r =
-        x11::own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    auto r
+        = x11::own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_PIXMAP, 0, 1), nullptr));
     if (!r || r->type != XCB_ATOM_PIXMAP || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
         return 0;
     return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(r.get()));
@@ -62,7 +62,8 @@ int bitsPerPixel(const xcb_setup_t* setup, uint8_t depth)
 
 } // namespace
 
-X11RootBackground::X11RootBackground(QByteArray display) : m_display(std::move(display)) {}
+X11RootBackground::X11RootBackground(QByteArray display) : m_display(std::move(display))
+{}
 
 QImage X11RootBackground::scaledToFill(const QImage& image, QSize size)
 {
@@ -139,8 +140,8 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
         auto geometry = x11::own(xcb_get_geometry_reply(c, xcb_get_geometry(c, oldRoot), nullptr));
         if (geometry && geometry->depth == depth && geometry->width == rootRect.width()
             && geometry->height == rootRect.height()) {
-            copied = !x11::own(xcb_request_check(c, xcb_copy_area_checked(c, oldRoot, pixmap, gc, 0, 0, 0, 0,
-                                                                          rootRect.width(), rootRect.height())));
+            copied = !x11::own(xcb_request_check(
+                c, xcb_copy_area_checked(c, oldRoot, pixmap, gc, 0, 0, 0, 0, rootRect.width(), rootRect.height())));
         }
     }
     if (!copied) {
@@ -171,7 +172,8 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
         xcb_kill_client(c, oldSetRoot);
 
     // Keep the pixmap after this connection closes.
-    if (auto error = x11::own(xcb_request_check(c, xcb_set_close_down_mode_checked(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT))))
+    if (auto error
+        = x11::own(xcb_request_check(c, xcb_set_close_down_mode_checked(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT))))
         return QStringLiteral("the X server refused to keep the background (X error %1)").arg(error->error_code);
     xcb_flush(c);
     return std::nullopt;

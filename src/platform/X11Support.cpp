@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QtGui/qguiapplication_platform.h>
 
-
 namespace muralis::x11 {
 
 xcb_connection_t* connection()
@@ -28,8 +27,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     const QByteArray key(name);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    const auto reply =
-        own(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), name), nullptr));
+    const auto reply
+        = own(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), name), nullptr));
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     if (result != XCB_ATOM_NONE)
         cache.insert(key, result);
@@ -39,8 +38,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 std::optional<QList<quint32>> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                         xcb_atom_t type)
 {
-    const auto reply = own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr));
+    const auto reply = own(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr));
     if (!reply || reply->type != type || reply->format != 32)
         return std::nullopt;
     const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));

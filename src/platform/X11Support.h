@@ -20,10 +20,10 @@ xcb_window_t rootWindow(xcb_connection_t* connection);
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
-template <typename T>
+template<typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-template <typename T>
+template<typename T>
 Reply<T> own(T* reply)
 {
     return Reply<T>(reply);

@@ -31,8 +31,7 @@ struct Atoms {
         , typePopupMenu(x11::atom(c, "_NET_WM_WINDOW_TYPE_POPUP_MENU"))
         , typeDropdownMenu(x11::atom(c, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"))
         , typeCombo(x11::atom(c, "_NET_WM_WINDOW_TYPE_COMBO"))
-    {
-    }
+    {}
 
     WindowList::Kind kindOf(const QList<quint32>& types) const
     {

@@ -38,9 +38,10 @@ LoginItems& LoginItems::shared()
 }
 
 XdgAutostartLoginItems::XdgAutostartLoginItems(QString autostartFolder, QString executable, QString displayName)
-    : m_folder(std::move(autostartFolder)), m_executable(std::move(executable)), m_displayName(std::move(displayName))
-{
-}
+    : m_folder(std::move(autostartFolder))
+    , m_executable(std::move(executable))
+    , m_displayName(std::move(displayName))
+{}
 
 QString XdgAutostartLoginItems::entryPath() const
 {

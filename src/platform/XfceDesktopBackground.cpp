@@ -35,10 +35,12 @@ std::optional<QString> XfceDesktopBackground::setImage(const QString& path, cons
 
     if (properties.isEmpty()) {
         // A monitor xfdesktop has not seen yet: create its first workspace's entry.
-        const QString property = QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(screen.outputName);
-        const ExternalTool::Result created = ExternalTool::run(
-            kTool, {QStringLiteral("-c"), kChannel, QStringLiteral("-p"), property, QStringLiteral("-n"),
-                    QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), file});
+        const QString property
+            = QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(screen.outputName);
+        const ExternalTool::Result created
+            = ExternalTool::run(kTool,
+                                {QStringLiteral("-c"), kChannel, QStringLiteral("-p"), property, QStringLiteral("-n"),
+                                 QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), file});
         return created.ok() ? std::nullopt : std::optional<QString>(created.failure(kTool));
     }
     for (const QString& property : std::as_const(properties)) {

@@ -16,16 +16,17 @@ namespace muralis {
 
 void registerScreenPages(PageRegistry& registry)
 {
-    registry.add(MenuItem::wallpapers, [](PageContext& context, QWidget* parent) { return new WallpapersView(context, parent); });
+    registry.add(MenuItem::wallpapers,
+                 [](PageContext& context, QWidget* parent) { return new WallpapersView(context, parent); });
     registry.add(MenuItem::settings, [](PageContext& c, QWidget* p) { return new SettingsView(c, p); });
     registry.add(MenuItem::downloads, [](PageContext& c, QWidget* p) { return new DownloadsView(c, p); });
-    registry.add(MenuItem::local, [](PageContext& context, QWidget* parent) { return new LocalWallpapersView(context, parent); });
+    registry.add(MenuItem::local,
+                 [](PageContext& context, QWidget* parent) { return new LocalWallpapersView(context, parent); });
     registry.add(MenuItem::favorites, [](PageContext& c, QWidget* p) { return new FavoritesView(c, p); });
     registry.add(MenuItem::about, [](PageContext& context, QWidget* parent) { return new AboutView(context, parent); });
-    registry.add(MenuItem::donate, [](PageContext& context, QWidget* parent) { return new DonateView(context, parent); });
-    registry.setDonationWindowContent([](PageContext&, QWidget* parent) {
-        return new StatusBarDonateView(parent);
-    });
+    registry.add(MenuItem::donate,
+                 [](PageContext& context, QWidget* parent) { return new DonateView(context, parent); });
+    registry.setDonationWindowContent([](PageContext&, QWidget* parent) { return new StatusBarDonateView(parent); });
 }
 
 } // namespace muralis

@@ -35,7 +35,8 @@ struct FakeProgram : ProgramRig {
     {
         rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
         for (auto name : {NotificationNames::appEnteredForegroundMode, NotificationNames::appEnteredBackgroundMode})
-            center.addObserver(name, nullptr, [this](const Notification& note) { modeNotifications.append(note.name); });
+            center.addObserver(name, nullptr,
+                               [this](const Notification& note) { modeNotifications.append(note.name); });
     }
 
     FakeScheduler& scheduler = rig.scheduler;
@@ -43,11 +44,11 @@ struct FakeProgram : ProgramRig {
     FakeSystemNotifier& notifier = rig.notifier;
     FakeActivationPolicy& policy = rig.policy;
     FakeSystemTray& tray = rig.tray;
-    PageRegistry pages;   // every page an empty panel
+    PageRegistry pages; // every page an empty panel
 
-    QStringList& terminations = rig.terminations;   // one entry per request to end the program
-    QStringList modeNotifications;  // "appEnteredForegroundMode", "appEnteredBackgroundMode"
-    std::deque<int>& draws = rig.draws;             // indices handed out by the random source, then 0
+    QStringList& terminations = rig.terminations; // one entry per request to end the program
+    QStringList modeNotifications;                // "appEnteredForegroundMode", "appEnteredBackgroundMode"
+    std::deque<int>& draws = rig.draws;           // indices handed out by the random source, then 0
     std::vector<std::unique_ptr<QWidget>> windows;
 
     bool monitoring() { return rig.app().windowMonitor().isMonitoring(); }
@@ -95,7 +96,7 @@ struct FakeProgram : ProgramRig {
     {
         auto* main = qobject_cast<MainWindow*>(window);
         return main && main->content()->contentView() ? main->content()->contentView()->selectedMenuItem()
-                                                       : MenuItem::wallpapers;
+                                                      : MenuItem::wallpapers;
     }
     // The pages of the main windows the delegate made.
     QList<MenuItem> windowsMade() const
@@ -104,8 +105,8 @@ struct FakeProgram : ProgramRig {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (!qobject_cast<MainWindow*>(widget))
                 continue;
-            const bool ours = std::any_of(windows.cbegin(), windows.cend(),
-                                          [widget](const auto& w) { return w.get() == widget; });
+            const bool ours
+                = std::any_of(windows.cbegin(), windows.cend(), [widget](const auto& w) { return w.get() == widget; });
             if (!ours)
                 made.append(pageOf(widget));
         }

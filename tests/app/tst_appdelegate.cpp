@@ -342,8 +342,8 @@ private slots:
         QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << QSize(1280, 854) << QPoint(320, 113);
         QTest::newRow("below a top panel") << QRect(0, 32, 1920, 1048) << QSize(1280, 854) << QPoint(320, 129);
         QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize(640, 480) << QPoint(2240, 272);
-        QTest::newRow("too large: left and top edges win") << QRect(0, 32, 1024, 736) << QSize(1280, 854)
-                                                         << QPoint(0, 32);
+        QTest::newRow("too large: left and top edges win")
+            << QRect(0, 32, 1024, 736) << QSize(1280, 854) << QPoint(0, 32);
         QTest::newRow("exactly the area") << QRect(10, 20, 800, 600) << QSize(800, 600) << QPoint(10, 20);
     }
     void centredOrigin()

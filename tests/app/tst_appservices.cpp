@@ -71,7 +71,7 @@ void TestAppServices::settingsReachTheServicesTheyActOn()
     ServicesRig rig;
     AppServices& app = rig.app();
     SettingsManager& settings = app.settings();
-    rig.scheduler.runPending();   // the start-up sweep
+    rig.scheduler.runPending(); // the start-up sweep
     // A new frequency sweeps at once (its ages are tested with the cache itself);
     // "never" sweeps nothing.
     QSignalSpy swept(&app.cache(), &CacheManager::cleanupFinished);
@@ -96,10 +96,10 @@ void TestAppServices::settingsReachTheServicesTheyActOn()
 void TestAppServices::registeredPageSearchesThroughTheContextServices()
 {
     ServicesRig rig;
-    rig.server.route("GET", QStringLiteral("/v1/search"),
-                     HttpResponse::json(CatalogueFixtures::photosPage(
-                         {CatalogueFixtures::photo(1, rig.server.url()), CatalogueFixtures::photo(2, rig.server.url())}, 1,
-                         15, 2)));
+    rig.server.route(
+        "GET", QStringLiteral("/v1/search"),
+        HttpResponse::json(CatalogueFixtures::photosPage(
+            {CatalogueFixtures::photo(1, rig.server.url()), CatalogueFixtures::photo(2, rig.server.url())}, 1, 15, 2)));
     CatalogueFixtures::serveMedia(rig.server);
     PageRegistry registry;
     registerScreenPages(registry);

@@ -3,8 +3,8 @@
 #include "app/ContentView.h"
 #include "app/DetailView.h"
 #include "app/GradientAnimationBackground.h"
-#include "app/PageRegistry.h"
 #include "app/MenuItemRow.h"
+#include "app/PageRegistry.h"
 #include "app/SidebarView.h"
 #include "app/WindowDragArea.h"
 #include "app/components/Motion.h"
@@ -47,8 +47,8 @@ private slots:
 private:
     static void clickRow(ContentView& view, MenuItem item);
 
-    PageRegistry m_noPages;   // every page an empty panel
-    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    PageRegistry m_noPages;  // every page an empty panel
+    test::ServicesRig m_rig; // its page context holds the notification centre the content listens on
     PageContext& m_context = m_rig.context;
 };
 
@@ -331,19 +331,19 @@ void TestContentView::sidebarPanelShowsOneTintAfterABackdropStepAndAHover()
     QCOMPARE(shown.copy(panel), rendered.copy(panel));
 
     const QPoint foot(panel.center().x(), panel.bottom() - 6);
-    const QRgb beneath = GradientAnimationBackground::renderGradient(view.size(), QRect(foot, QSize(1, 1)),
-                                                                      background->backdropStartPoint(),
-                                                                      background->backdropEndPoint())
-                             .pixel(0, 0);
+    const QRgb beneath
+        = GradientAnimationBackground::renderGradient(view.size(), QRect(foot, QSize(1, 1)),
+                                                      background->backdropStartPoint(), background->backdropEndPoint())
+              .pixel(0, 0);
     const QColor material = materialColor(Material::Thin);
-    const auto over = [&material](int channel) {
-        return channel + (255 - channel) * material.alpha() / 255;
-    };
+    const auto over = [&material](int channel) { return channel + (255 - channel) * material.alpha() / 255; };
     const QRgb pixel = shown.pixel(foot);
-    QVERIFY2(std::abs(qRed(pixel) - over(qRed(beneath))) <= 2 && std::abs(qGreen(pixel) - over(qGreen(beneath))) <= 2
-                 && std::abs(qBlue(pixel) - over(qBlue(beneath))) <= 2,
-             qPrintable(QStringLiteral("foot of the panel: %1, material over the backdrop: %2")
-                            .arg(QColor(pixel).name(), QColor(qRgb(over(qRed(beneath)), over(qGreen(beneath)), over(qBlue(beneath)))).name())));
+    QVERIFY2(
+        std::abs(qRed(pixel) - over(qRed(beneath))) <= 2 && std::abs(qGreen(pixel) - over(qGreen(beneath))) <= 2
+            && std::abs(qBlue(pixel) - over(qBlue(beneath))) <= 2,
+        qPrintable(QStringLiteral("foot of the panel: %1, material over the backdrop: %2")
+                       .arg(QColor(pixel).name(),
+                            QColor(qRgb(over(qRed(beneath)), over(qGreen(beneath)), over(qBlue(beneath)))).name())));
 }
 
 MURALIS_TEST_MAIN(TestContentView)

@@ -23,11 +23,12 @@ struct Fixture {
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
-    SharedInstance<LocalizationManager>::Publication published{localization};   // the switcher's texts come from it
+    SharedInstance<LocalizationManager>::Publication published{localization}; // the switcher's texts come from it
     int languagePosts = 0;
     Fixture()
     {
-        center.addObserver(NotificationNames::languageChanged, nullptr, [this](const Notification&) { ++languagePosts; });
+        center.addObserver(NotificationNames::languageChanged, nullptr,
+                           [this](const Notification&) { ++languagePosts; });
     }
 };
 

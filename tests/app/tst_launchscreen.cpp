@@ -6,8 +6,8 @@
 #include "app/LaunchScreenView.h"
 #include "app/PageRegistry.h"
 #include "app/RoundedPanel.h"
-#include "app/components/Palette.h"
 #include "app/components/Motion.h"
+#include "app/components/Palette.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/ServicesRig.h"
 
@@ -35,7 +35,7 @@ private slots:
 
 private:
     PageRegistry m_noPages;
-    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    test::ServicesRig m_rig; // its page context holds the notification centre the content listens on
     PageContext& m_context = m_rig.context;
 };
 
@@ -202,7 +202,7 @@ void TestLaunchScreen::backgroundDriftsAgainWhenShownAgain()
     QCOMPARE(scheduler.pendingCount(), 0);
     scheduler.advance(60'000ms);
     background.show();
-    background.show();   // shown twice: still one start
+    background.show(); // shown twice: still one start
     scheduler.advance(499ms);
     QVERIFY(!background.isTimerRunning());
     scheduler.advance(1ms);
@@ -253,8 +253,8 @@ void TestLaunchScreen::gradientPixelsMatchQtsGradient()
         for (int x = 0; x < canvas.width(); ++x) {
             const QRgb e = expected.pixel(x, y);
             const QRgb d = drawn.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(e) - qRed(d)), std::abs(qGreen(e) - qGreen(d)),
-                              std::abs(qBlue(e) - qBlue(d))});
+            worst = std::max(
+                {worst, std::abs(qRed(e) - qRed(d)), std::abs(qGreen(e) - qGreen(d)), std::abs(qBlue(e) - qBlue(d))});
         }
     }
     QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
@@ -293,9 +293,10 @@ void TestLaunchScreen::panelsFollowTheDriftOnceItShows()
     FakeScheduler scheduler;
     PanelWindow w(scheduler);
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    scheduler.advance(500ms);   // without motion the points jump at once
+    scheduler.advance(500ms); // without motion the points jump at once
     for (int i = 0; i < 20 && w.background->currentStartPoint() == QPointF(0, 0)
-                    && w.background->currentEndPoint() == QPointF(1, 1); ++i)
+         && w.background->currentEndPoint() == QPointF(1, 1);
+         ++i)
         scheduler.advance(20'000ms);
     const int before = w.page->paints;
     QCOMPARE(w.background->backdropStartPoint(), w.background->currentStartPoint());

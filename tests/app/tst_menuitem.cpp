@@ -32,13 +32,34 @@ void TestMenuItem::pagesInSidebarOrder_data()
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("online wallpapers") << 0 << MenuItem::wallpapers << "wallpapers" << "Wallpapers" << "Browse online wallpapers" << "photo.on.rectangle" << Palette::blue();
-    QTest::newRow("downloads") << 1 << MenuItem::downloads << "downloads" << "Downloads" << "Downloaded wallpapers" << "arrow.down.circle" << Palette::green();
-    QTest::newRow("local wallpapers") << 2 << MenuItem::local << "local_wallpapers" << "Local" << "Wallpapers on this computer" << "folder" << Palette::orange();
-    QTest::newRow("favourites") << 3 << MenuItem::favorites << "favorites" << "Favorites" << "Wallpapers you love" << "heart" << Palette::pink();
-    QTest::newRow("settings") << 4 << MenuItem::settings << "settings" << "Settings" << "Preferences" << "gearshape" << Palette::gray();
-    QTest::newRow("about") << 5 << MenuItem::about << "about" << "About" << "App information" << "info.circle" << Palette::indigo();
-    QTest::newRow("donate") << 6 << MenuItem::donate << "donate" << "Donate" << "Support our work" << "heart.fill" << Palette::red();
+    QTest::newRow("online wallpapers") << 0 << MenuItem::wallpapers << "wallpapers"
+                                       << "Wallpapers"
+                                       << "Browse online wallpapers"
+                                       << "photo.on.rectangle" << Palette::blue();
+    QTest::newRow("downloads") << 1 << MenuItem::downloads << "downloads"
+                               << "Downloads"
+                               << "Downloaded wallpapers"
+                               << "arrow.down.circle" << Palette::green();
+    QTest::newRow("local wallpapers") << 2 << MenuItem::local << "local_wallpapers"
+                                      << "Local"
+                                      << "Wallpapers on this computer"
+                                      << "folder" << Palette::orange();
+    QTest::newRow("favourites") << 3 << MenuItem::favorites << "favorites"
+                                << "Favorites"
+                                << "Wallpapers you love"
+                                << "heart" << Palette::pink();
+    QTest::newRow("settings") << 4 << MenuItem::settings << "settings"
+                              << "Settings"
+                              << "Preferences"
+                              << "gearshape" << Palette::gray();
+    QTest::newRow("about") << 5 << MenuItem::about << "about"
+                           << "About"
+                           << "App information"
+                           << "info.circle" << Palette::indigo();
+    QTest::newRow("donate") << 6 << MenuItem::donate << "donate"
+                            << "Donate"
+                            << "Support our work"
+                            << "heart.fill" << Palette::red();
 }
 
 void TestMenuItem::pagesInSidebarOrder()

@@ -38,9 +38,9 @@ struct AppRig {
         rig.app().settings().setLaunchAtLogin(launchAtLogin);
         rig.center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
                                [this](const Notification&) { ++saves; });
-        app = std::make_unique<MuralisApp>(std::move(arguments), rig.app(), pages,
-                                           dataFolder.isEmpty() ? data.path() : dataFolder,
-                                           cacheFolder.isEmpty() ? data.filePath(QStringLiteral("cache")) : cacheFolder);
+        app = std::make_unique<MuralisApp>(
+            std::move(arguments), rig.app(), pages, dataFolder.isEmpty() ? data.path() : dataFolder,
+            cacheFolder.isEmpty() ? data.filePath(QStringLiteral("cache")) : cacheFolder);
     }
     int screenObservations() const { return log.count(QStringLiteral("开始监听屏幕配置变化")); }
     int selfTests() const { return log.count(QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接")); }
@@ -50,7 +50,7 @@ struct AppRig {
     test::ServicesRig rig;
     FakeScheduler& scheduler = rig.scheduler;
     PageRegistry pages;
-    int saves = 0;   // each save of the settings announces the intelligent control's state
+    int saves = 0; // each save of the settings announces the intelligent control's state
     std::unique_ptr<MuralisApp> app;
 };
 
@@ -73,7 +73,8 @@ void TestMuralisApp::launchVisibility_data()
     QTest::newRow("plain start, setting off") << QStringList{app} << false << true;
     QTest::newRow("started at login, setting off") << QStringList{app, login} << false << true;
     QTest::newRow("started at login, setting on") << QStringList{app, login} << true << false;
-    QTest::newRow("similar argument, setting on") << QStringList{app, QStringLiteral("--launched-at-login")} << true << true;
+    QTest::newRow("similar argument, setting on")
+        << QStringList{app, QStringLiteral("--launched-at-login")} << true << true;
 }
 
 void TestMuralisApp::launchVisibility()
@@ -166,7 +167,8 @@ void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
     file.close();
 
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
-    const ModelContainer fallback = ModelContainer::containerForScene(std::nullopt, blocked, dir.filePath(QStringLiteral("cache")));
+    const ModelContainer fallback
+        = ModelContainer::containerForScene(std::nullopt, blocked, dir.filePath(QStringLiteral("cache")));
     QCOMPARE(fallback.kind(), ModelContainer::Kind::Default);
 
     // The application takes the same path when its window comes on screen.
@@ -182,7 +184,8 @@ void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
     }
 
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
-    const ModelContainer memory = ModelContainer::containerForScene(std::nullopt, blocked, blocked + QStringLiteral("/cache"));
+    const ModelContainer memory
+        = ModelContainer::containerForScene(std::nullopt, blocked, blocked + QStringLiteral("/cache"));
     QCOMPARE(memory.kind(), ModelContainer::Kind::InMemory);
     QVERIFY(memory.storePath().isEmpty());
 

@@ -30,8 +30,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));
-        const QColor colours[] = {QColor(120, 170, 220), QColor(230, 160, 110), QColor(140, 200, 150),
-                                  QColor(200, 140, 200)};
+        const QColor colours[]
+            = {QColor(120, 170, 220), QColor(230, 160, 110), QColor(140, 200, 150), QColor(200, 140, 200)};
         for (int i = 0; i < 8; ++i)
             p.fillRect(QRect(24 + (i % 4) * 170, 24 + (i / 4) * 130, 150, 110), colours[i % 4]);
     }
@@ -43,7 +43,7 @@ struct Fixture {
     GlobalNotificationManager notices{clock, center};
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
-    SharedInstance<LocalizationManager>::Publication published{localization};   // the views' texts come from it
+    SharedInstance<LocalizationManager>::Publication published{localization}; // the views' texts come from it
     Backdrop window;
     GlobalFloatingNotification* floating = nullptr;
     DesktopCenterNotification* centre = nullptr;
@@ -220,8 +220,7 @@ void TestNoticeViews::downloadDetails_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("ring");
     QTest::newRow("one, no statistics") << 1 << false << QStringList{"Downloading...", "45%"} << QStringList{"45%"};
-    QTest::newRow("one, statistics") << 1 << true
-                                     << QStringList{"Downloading...", "Elapsed: 00:12", "Remaining: 00:40"}
+    QTest::newRow("one, statistics") << 1 << true << QStringList{"Downloading...", "Elapsed: 00:12", "Remaining: 00:40"}
                                      << QStringList{"5.0 KB/s"};
     QTest::newRow("two") << 2 << false << QStringList{"Downloading...", "45%", "2 tasks total"}
                          << QStringList{"1/2", "45%"};

@@ -41,7 +41,7 @@ private:
     static void save(QWidget* widget, const QString& name);
 
     PageRegistry m_noPages;
-    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    test::ServicesRig m_rig; // its page context holds the notification centre the content listens on
     PageContext& m_context = m_rig.context;
 };
 
@@ -127,11 +127,13 @@ void TestShellScreens::statusCardsAndControls()
     controls->addWidget(new FilterChip(QStringLiteral("All"), true, ChipType::download, [] {}));
     controls->addWidget(new FilterChip(QStringLiteral("Videos"), false, ChipType::download, [] {}));
     controls->addWidget(new FilterChip(QStringLiteral("Pictures"), false, ChipType::local, [] {}));
-    auto* cancel = new AppButton(QStringLiteral("Cancel"), QColor(0, 0, 0, 0), Palette::withOpacity(Palette::secondaryLabel(), 0.2), 120, 44);
+    auto* cancel = new AppButton(QStringLiteral("Cancel"), QColor(0, 0, 0, 0),
+                                 Palette::withOpacity(Palette::secondaryLabel(), 0.2), 120, 44);
     cancel->setFollowsPointer(false);
     cancel->setHovered(true);
     controls->addWidget(cancel);
-    controls->addWidget(new AppButton(QStringLiteral("Delete"), Palette::red(), Palette::withOpacity(Palette::red(), 0.8), 120, 44));
+    controls->addWidget(
+        new AppButton(QStringLiteral("Delete"), Palette::red(), Palette::withOpacity(Palette::red(), 0.8), 120, 44));
     controls->addStretch(1);
     column->addLayout(controls);
     page.show();

@@ -29,7 +29,7 @@ private slots:
 
 private:
     PageRegistry m_noPages;
-    test::ServicesRig m_rig;   // its page context holds the notification centre the content listens on
+    test::ServicesRig m_rig; // its page context holds the notification centre the content listens on
     PageContext& m_context = m_rig.context;
 };
 
@@ -46,10 +46,11 @@ void TestSidebarLanguages::cleanupTestCase()
 void TestSidebarLanguages::sidebarSpeaksTheLanguage_data()
 {
     QTest::addColumn<SupportedLanguage>("language");
-    QTest::addColumn<int>("writingSystem"); // QFontDatabase::WritingSystem
+    QTest::addColumn<int>("writingSystem");  // QFontDatabase::WritingSystem
     QTest::addColumn<QList<int>>("scripts"); // QChar::Script
     QTest::newRow("ar") << SupportedLanguage::arabic << int(QFontDatabase::Arabic) << QList<int>{QChar::Script_Arabic};
-    QTest::newRow("hi") << SupportedLanguage::hindi << int(QFontDatabase::Devanagari) << QList<int>{QChar::Script_Devanagari};
+    QTest::newRow("hi") << SupportedLanguage::hindi << int(QFontDatabase::Devanagari)
+                        << QList<int>{QChar::Script_Devanagari};
     QTest::newRow("th") << SupportedLanguage::thai << int(QFontDatabase::Thai) << QList<int>{QChar::Script_Thai};
     QTest::newRow("ja") << SupportedLanguage::japanese << int(QFontDatabase::Japanese)
                         << QList<int>{QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana};
@@ -93,10 +94,11 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage()
             if (!c.isLetter() || !scripts.contains(int(c.script())))
                 continue;
             ownScript = true;
-            QVERIFY2(font.supportsCharacter(c), qPrintable(QStringLiteral("%1 has no glyph for U+%2 in \"%3\"")
-                                                                .arg(font.familyName())
-                                                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                                                                .arg(text)));
+            QVERIFY2(font.supportsCharacter(c),
+                     qPrintable(QStringLiteral("%1 has no glyph for U+%2 in \"%3\"")
+                                    .arg(font.familyName())
+                                    .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                    .arg(text)));
         }
         QVERIFY2(ownScript, qPrintable(code + QStringLiteral(": \"") + text + QStringLiteral("\" is not translated")));
     }

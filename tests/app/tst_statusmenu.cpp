@@ -44,25 +44,28 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList head{"openMainWindow: " + t("open_main_window"), "-",
                                "changeWallpaper: " + t("change_wallpaper")};
-        const QStringList tail{"-", "toggleDesktopIcons: " + t("hide_desktop_icons") + " [ ]", "-",
-                               "showAbout: " + t("about_us"), "showDonate: " + t("donate_us"),
-                               "showStatusBarDonate: " + t("sponsor_us"), "-",
+        const QStringList tail{"-",
+                               "toggleDesktopIcons: " + t("hide_desktop_icons") + " [ ]",
+                               "-",
+                               "showAbout: " + t("about_us"),
+                               "showDonate: " + t("donate_us"),
+                               "showStatusBarDonate: " + t("sponsor_us"),
+                               "-",
                                "quitApplication: " + t("quit_wallpaper")};
         QStringList tailHidden = tail;
         tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
 
-        QTest::newRow("no video wallpaper: seven items, four separators") << false << true << false << false
-                                                                        << head + tail;
+        QTest::newRow("no video wallpaper: seven items, four separators")
+            << false << true << false << false << head + tail;
         QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
         QTest::newRow("video playing, sound on")
             << true << true << false << false
             << head + QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}
-                   + tail;
-        QTest::newRow("video paused and muted")
-            << true << false << true << false
-            << head
-                   + QStringList{"-", "togglePlayPause: " + t("resume_wallpaper"), "toggleMute: " + t("unmute_wallpaper")}
-                   + tail;
+                + tail;
+        QTest::newRow("video paused and muted") << true << false << true << false
+                                                << head
+                + QStringList{"-", "togglePlayPause: " + t("resume_wallpaper"), "toggleMute: " + t("unmute_wallpaper")}
+                + tail;
     }
     void menuItemsInOrder()
     {
@@ -90,7 +93,7 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
-        program.startVideo();   // the manager announces its new state
+        program.startVideo(); // the manager announces its new state
         program.scheduler.runPending();
         QVERIFY(menuAction(delegate->statusBarMenu(), "togglePlayPause"));
         QVERIFY(menuAction(delegate->statusBarMenu(), "toggleMute"));

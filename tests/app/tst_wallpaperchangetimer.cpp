@@ -3,11 +3,10 @@
 // the preferences, so a restart of the timer over the same preferences is a
 // restart of the program.
 
+#include "app/AppDelegateTestKit.h"
 #include "app/WallpaperChangeTimer.h"
 #include "core/SettingsManager.h"
 #include "support/TestMain.h"
-#include "app/AppDelegateTestKit.h"
-
 
 using namespace muralis;
 using namespace muralis::test;
@@ -115,8 +114,8 @@ private slots:
 
     void startingWithAStoredTime_data()
     {
-        QTest::addColumn<QVariant>("lastChange");   // minutes before the start, as stored
-        QTest::addColumn<qint64>("firstChange");    // minutes after the start
+        QTest::addColumn<QVariant>("lastChange"); // minutes before the start, as stored
+        QTest::addColumn<qint64>("firstChange");  // minutes after the start
         QTest::newRow("none stored") << QVariant() << qint64(60);
         QTest::newRow("not a date") << QVariant(QStringLiteral("yesterday")) << qint64(60);
         QTest::newRow("20 minutes ago") << QVariant(20) << qint64(40);
@@ -160,12 +159,12 @@ private slots:
         f.start(WallpaperChangeFrequency::daily);
         f.program.scheduler.advance(10h);
         f.quit();
-        f.program.scheduler.advance(5h);   // the program is not running
+        f.program.scheduler.advance(5h); // the program is not running
         f.start();
         f.program.scheduler.advance(8h + 59min);
         QCOMPARE(f.changes(), 0);
         f.quit();
-        f.program.scheduler.advance(2h);   // the change fell due meanwhile
+        f.program.scheduler.advance(2h); // the change fell due meanwhile
         f.start();
         QCOMPARE(f.changes(), 1);
         f.program.scheduler.advance(24h - 1min);
@@ -183,14 +182,14 @@ private slots:
         f.program.scheduler.advance(10min);
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::every30Minutes);
         f.program.scheduler.advance(30min);
-        QCOMPARE(f.changes(), 1);   // at 40 minutes
+        QCOMPARE(f.changes(), 1); // at 40 minutes
         QCOMPARE(f.program.itemsSet().first(), f.program.app().catalogue().wallpapers().at(0).id);
 
         f.program.scheduler.advance(20min);
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::hourly);
         f.program.scheduler.advance(39min);
         QCOMPARE(f.changes(), 1);
-        f.program.scheduler.advance(1min);   // an hour after the last change
+        f.program.scheduler.advance(1min); // an hour after the last change
         QCOMPARE(f.changes(), 2);
 
         // A shorter interval that has already passed: at once.

@@ -37,9 +37,8 @@ private slots:
 
         VideoWallpaperManager& video = program.app().videoWallpapers();
         std::optional<bool> started;
-        video.startVideoWallpaper(clip, DisplayTarget::all(), [&](bool success, std::optional<QString>) {
-            started = success;
-        });
+        video.startVideoWallpaper(clip, DisplayTarget::all(),
+                                  [&](bool success, std::optional<QString>) { started = success; });
         QVERIFY(program.rig.pumpUntil([&] { return started.has_value(); }, 15000));
         QVERIFY(*started);
         QVERIFY(program.rig.pumpUntil([&] { return menuAction(delegate->statusBarMenu(), "togglePlayPause"); }));

@@ -70,9 +70,10 @@ inline WallpaperItem videoItem(qint64 number, const QUrl& base)
     item.alt = QStringLiteral("Video by Kenji Tanaka");
     item.isVideo = true;
     item.duration = 12;
-    item.videoFiles = QList<PexelsVideoFile>{videoFile(11, folder + QStringLiteral("hd.mp4"), QStringLiteral("hd"), 1920, 1080),
-                                             videoFile(12, folder + QStringLiteral("sd.mp4"), QStringLiteral("sd"), 960, 540),
-                                             videoFile(13, folder + QStringLiteral("uhd.mp4"), QStringLiteral("uhd"), 3840, 2160)};
+    item.videoFiles
+        = QList<PexelsVideoFile>{videoFile(11, folder + QStringLiteral("hd.mp4"), QStringLiteral("hd"), 1920, 1080),
+                                 videoFile(12, folder + QStringLiteral("sd.mp4"), QStringLiteral("sd"), 960, 540),
+                                 videoFile(13, folder + QStringLiteral("uhd.mp4"), QStringLiteral("uhd"), 3840, 2160)};
     return item;
 }
 
@@ -112,7 +113,7 @@ public:
     }
 
     // Runs the event loop and the virtual clock's due work until `done` holds.
-    template <typename Predicate>
+    template<typename Predicate>
     bool pumpUntil(Predicate done, int timeoutMs = 10000)
     {
         return test::pumpUntil(scheduler, std::move(done), timeoutMs);
@@ -153,9 +154,9 @@ public:
     FakeScheduler scheduler;
     NotificationCenter center;
     FakeUserDefaults defaults;
-    FakeDisplays displays;   // one 1920 x 1080 screen
+    FakeDisplays displays; // one 1920 x 1080 screen
     LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
-    SharedInstance<LocalizationManager>::Publication published{localization};   // the store's texts come from it
+    SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler, center};
     std::unique_ptr<DataManager> store;
     QList<QVariantMap> completions;

@@ -56,9 +56,9 @@ struct Fixture {
         , notices(scheduler, center)
         , cache(dataFolder, scheduler, center, notices, [this] { return cleanupFrequency; })
     {
-        scheduler.runPending();   // the start-up sweep
+        scheduler.runPending(); // the start-up sweep
     }
-    CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly;   // read at each sweep
+    CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly; // read at each sweep
     FakeScheduler scheduler;
     NotificationCenter center;
     GlobalNotificationManager notices;
@@ -118,12 +118,18 @@ void TestCacheManager::unsafeNamesStayOffTheDisk_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("resolution");
-    QTest::newRow("climbing id") << "../../photo_1" << "small";
-    QTest::newRow("separator in id") << "video_1/x" << "small";
-    QTest::newRow("unknown prefix") << "clip_1" << "small";
-    QTest::newRow("empty id") << "" << "small";
-    QTest::newRow("climbing resolution") << "video_1" << "../x";
-    QTest::newRow("unknown resolution") << "video_1" << "huge";
+    QTest::newRow("climbing id") << "../../photo_1"
+                                 << "small";
+    QTest::newRow("separator in id") << "video_1/x"
+                                     << "small";
+    QTest::newRow("unknown prefix") << "clip_1"
+                                    << "small";
+    QTest::newRow("empty id") << ""
+                              << "small";
+    QTest::newRow("climbing resolution") << "video_1"
+                                         << "../x";
+    QTest::newRow("unknown resolution") << "video_1"
+                                        << "huge";
 }
 
 void TestCacheManager::unsafeNamesStayOffTheDisk()
@@ -148,10 +154,11 @@ void TestCacheManager::unsafeNamesStayOffTheDisk()
 
     bool called = false;
     CacheManager::PlayerPtr player;
-    f.cache.loadVideoPreview(QUrl("http://127.0.0.1:1/v.mp4"), item, resolution, nullptr, [&](CacheManager::PlayerPtr p) {
-        called = true;
-        player = p;
-    });
+    f.cache.loadVideoPreview(QUrl("http://127.0.0.1:1/v.mp4"), item, resolution, nullptr,
+                             [&](CacheManager::PlayerPtr p) {
+                                 called = true;
+                                 player = p;
+                             });
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(!player);
     QDirIterator it(f.cache.cacheDirectory(), QDir::Files, QDirIterator::Subdirectories);
@@ -172,7 +179,7 @@ void TestCacheManager::sweepRemovesOnlyFilesOlderThanSevenDays()
     touch(QDir(videos).filePath("old-folder/inner/clip.mp4"));
     touch(QDir(thumbs).filePath("photo_1.jpg"));
     const QDateTime older = createdAt(QDir(thumbs).filePath("photo_1.jpg"));
-    QThread::msleep(20);   // so the next files are measurably younger
+    QThread::msleep(20); // so the next files are measurably younger
     touch(QDir(thumbs).filePath("photo_2.jpg"));
     touch(QDir(videos).filePath("video_3_small.mp4"));
     const QDateTime newer = std::min(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
@@ -185,7 +192,7 @@ void TestCacheManager::sweepRemovesOnlyFilesOlderThanSevenDays()
     QVERIFY(createdAt(QDir(videos).filePath("old-folder")) < now.addSecs(-CacheManager::expiryAgeSeconds));
     QCOMPARE(CacheManager::cleanupExpiredFiles(folders, now), 2);
     QVERIFY(!QFileInfo::exists(QDir(thumbs).filePath("photo_1.jpg")));
-    QVERIFY(!QFileInfo::exists(QDir(videos).filePath("old-folder")));   // a folder goes whole
+    QVERIFY(!QFileInfo::exists(QDir(videos).filePath("old-folder"))); // a folder goes whole
     QVERIFY(QFileInfo::exists(QDir(thumbs).filePath("photo_2.jpg")));
     QVERIFY(QFileInfo::exists(QDir(videos).filePath("video_3_small.mp4")));
 
@@ -202,7 +209,7 @@ void TestCacheManager::sweepRunsAtCreation()
     const QString root = QDir(data.path()).filePath("WallpaperCache");
     QDir().mkpath(root + "/Data");
     touch(root + "/Data/blob");
-    touch(root + "/loose-file");   // not in one of the three folders: never swept
+    touch(root + "/loose-file"); // not in one of the three folders: never swept
     const QDateTime created = createdAt(root + "/Data/blob");
 
     {
@@ -243,7 +250,7 @@ void TestCacheManager::sweepFollowsTheCleanupFrequency()
     QVERIFY(!QFileInfo::exists(blob));
 
     // An explicit sweep (the program runs one when the setting changes) uses the frequency of the moment.
-    touch(blob);   // three weeks old by the virtual clock
+    touch(blob); // three weeks old by the virtual clock
     f.cleanupFrequency = CacheCleanupFrequency::never;
     f.cache.sweepExpiredFiles();
     f.scheduler.runPending();
@@ -262,7 +269,8 @@ void TestCacheManager::sweepFollowsTheCleanupFrequency()
 void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/photo_5.jpeg", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(64, 48)), "image/jpeg"));
+    server.route("GET", "/thumbs/photo_5.jpeg",
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(64, 48)), "image/jpeg"));
     const WallpaperItem item = itemWithThumbnail("photo_5", server.url("/thumbs/photo_5.jpeg").toString());
     QTemporaryDir data;
     {
@@ -396,7 +404,7 @@ void TestCacheManager::requestsDuringAFetchShareIt()
     QCOMPARE(server.requestCount(), 1);
     QCOMPARE(answers.size(), 2);
     if (whileHeld)
-        QCOMPARE(started.count(), 0);   // the preload found the fetch under way
+        QCOMPARE(started.count(), 0); // the preload found the fetch under way
 
     // Once it ended, a new request asks again when the first one brought nothing.
     f.cache.loadThumbnail(item, nullptr, record);
@@ -412,7 +420,8 @@ void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
     Fixture f(data.path());
     QList<WallpaperItem> items;
     for (int i = 1; i <= 30; ++i)
-        items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i), server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
+        items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i),
+                                   server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
     QSignalSpy started(&f.cache, &CacheManager::preloadRequestStarted);
     QSignalSpy saved(&f.cache, &CacheManager::thumbnailSaved);
 
@@ -494,7 +503,8 @@ void TestCacheManager::progressReportsOfAPreview()
     QFETCH(double, progress);
     QFETCH(double, speed);
     const QDateTime start(QDate(2026, 2, 2), QTime(10, 0), Qt::UTC);
-    const auto [reported, stats] = VideoDownloadDelegate::reportProgress(written, expected, start, start.addMSecs(elapsedMs));
+    const auto [reported, stats]
+        = VideoDownloadDelegate::reportProgress(written, expected, start, start.addMSecs(elapsedMs));
     QCOMPARE(reported, progress);
     QCOMPARE(stats.downloadSpeed, speed);
     QCOMPARE(stats.bytesDownloaded, written);
@@ -526,10 +536,11 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
 
     CacheManager::PlayerPtr player;
     bool called = false;
-    f.cache.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr, [&](CacheManager::PlayerPtr p) {
-        called = true;
-        player = p;
-    });
+    f.cache.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr,
+                             [&](CacheManager::PlayerPtr p) {
+                                 called = true;
+                                 player = p;
+                             });
     // The first report goes out before the call returns.
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts.first().value(UserInfoKeys::wallpaperId).toString(), QStringLiteral("video_video_42_medium"));
@@ -655,8 +666,9 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     const WallpaperItem item = itemWithThumbnail("video_6", {});
     const QString downloadId = "video_video_6_medium";
     int posts = 0;
-    f.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
-                         [&](const Notification& n) { posts += n.userInfo.value(UserInfoKeys::wallpaperId) == downloadId; });
+    f.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr, [&](const Notification& n) {
+        posts += n.userInfo.value(UserInfoKeys::wallpaperId) == downloadId;
+    });
     const auto noticeShown = [&] {
         const QList<NotificationEntry> active = f.notices.activeNotifications();
         return std::any_of(active.cbegin(), active.cend(),
@@ -679,8 +691,10 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
 
     // No one waits any more: the connection goes, and so do the partial file and the notice.
     f.cache.cancelVideoPreview(second);
-    QVERIFY(pumpUntil(f.scheduler, [&] { return server.closedConnections() == 1; }, 3000));
-    QVERIFY(pumpUntil(f.scheduler, [&] { return openFilesIn(videos) == 0 && !noticeShown(); }, 3000));
+    QVERIFY(pumpUntil(
+        f.scheduler, [&] { return server.closedConnections() == 1; }, 3000));
+    QVERIFY(pumpUntil(
+        f.scheduler, [&] { return openFilesIn(videos) == 0 && !noticeShown(); }, 3000));
     const int postsAtEnd = posts;
     QTest::qWait(200);
     f.scheduler.runPending();
@@ -688,7 +702,7 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     QCOMPARE(answers, 0);
     QVERIFY(QDir(videos).isEmpty());
     QVERIFY(!f.cache.cachedVideoPlayer(item, "medium"));
-    f.cache.cancelVideoPreview(second);   // once more: nothing happens
+    f.cache.cancelVideoPreview(second); // once more: nothing happens
 
     // A cancel that comes before the download even began: it never starts.
     const auto cancelledAtOnce = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
@@ -698,7 +712,8 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     // A later request downloads afresh, whole.
     server.route("GET", "/v.mp4", HttpResponse::bytes(QByteArray(4096, 'w'), "video/mp4"));
     CacheManager::PlayerPtr player;
-    f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr, [&](CacheManager::PlayerPtr p) { player = p; });
+    f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
+                             [&](CacheManager::PlayerPtr p) { player = p; });
     QVERIFY(pumpUntil(f.scheduler, [&] { return bool(player); }));
     QCOMPARE(QFileInfo(f.cache.videoFile(item.id, "medium")).size(), 4096);
     QCOMPARE(answers, 0);
@@ -732,7 +747,7 @@ void TestCacheManager::cachedPreviewPlays()
     QVERIFY(QFile::rename(clip, f.cache.videoFile("video_12", "small")));
     const CacheManager::PlayerPtr player = f.cache.cachedVideoPlayer(itemWithThumbnail("video_12", {}), "small");
     QVERIFY(player);
-    QVERIFY(!player->audioOutput());   // silent
+    QVERIFY(!player->audioOutput()); // silent
     player->play();
     QTRY_VERIFY_WITH_TIMEOUT(player->mediaStatus() == QMediaPlayer::BufferedMedia
                                  || player->mediaStatus() == QMediaPlayer::LoadedMedia,
@@ -751,14 +766,16 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
     server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg"));
     QList<WallpaperItem> items;
     for (int i = 1; i <= 12; ++i)
-        items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i), server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
+        items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i),
+                                   server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
     QTemporaryDir data;
     FakeScheduler noticeClock;
     NotificationCenter center;
     GlobalNotificationManager notices(noticeClock, center);
     QThread* const mainThread = QThread::currentThread();
     {
-        CacheManager cache(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), Scheduler::shared(), center, notices,
+                           [] { return CacheCleanupFrequency::weekly; });
         int answered = 0;
         bool rightThread = true;
         QObject context;
@@ -783,17 +800,20 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
 
     // A cache that goes while its workers still read: their answers are dropped.
     {
-        CacheManager gone(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager gone(data.path(), Scheduler::shared(), center, notices,
+                          [] { return CacheCleanupFrequency::weekly; });
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
     QTest::qWait(100);
 
     // A new run reads every thumbnail from disk; the network is not asked again.
-    CacheManager restarted(data.path(), Scheduler::shared(), center, notices, [] { return CacheCleanupFrequency::weekly; });
+    CacheManager restarted(data.path(), Scheduler::shared(), center, notices,
+                           [] { return CacheCleanupFrequency::weekly; });
     int fromDisk = 0;
     for (const WallpaperItem& item : std::as_const(items))
-        restarted.loadThumbnail(item, nullptr, [&](QImage image) { fromDisk += image.size() == QSize(32, 24) ? 1 : 0; });
+        restarted.loadThumbnail(item, nullptr,
+                                [&](QImage image) { fromDisk += image.size() == QSize(32, 24) ? 1 : 0; });
     QVERIFY(QTest::qWaitFor([&] { return fromDisk == 12; }, 15000));
     QCOMPARE(server.requestCount(), requests);
 }

@@ -2,8 +2,8 @@
 
 #include "catalog/DownloadedItem.h"
 #include "catalog/PexelsPhotosResponse.h"
-#include "catalog/ShownTitle.h"
 #include "catalog/PexelsVideosResponse.h"
+#include "catalog/ShownTitle.h"
 #include "catalog/WallpaperCategory.h"
 #include "catalog/WallpaperItem.h"
 #include "catalog/WallpaperOrientation.h"
@@ -29,9 +29,14 @@ QJsonObject parse(const QByteArray& json)
     return QJsonDocument::fromJson(json).object();
 }
 
-PexelsVideoFile file(qint64 id, std::optional<QString> quality, std::optional<qint64> width, std::optional<qint64> height)
+PexelsVideoFile file(qint64 id, std::optional<QString> quality, std::optional<qint64> width,
+                     std::optional<qint64> height)
 {
-    return PexelsVideoFile{id, std::move(quality), QStringLiteral("video/mp4"), width, height,
+    return PexelsVideoFile{id,
+                           std::move(quality),
+                           QStringLiteral("video/mp4"),
+                           width,
+                           height,
                            QStringLiteral("https://v.example.test/%1.mp4").arg(id)};
 }
 
@@ -67,7 +72,8 @@ void TestCatalogRecords::photoPageDecodesAndConverts()
     QJsonObject photo = CatalogueFixtures::photo(2014422, kMedia, QSize(3024, 4032), QStringLiteral("Zoë Ōkubo 李"));
     photo.insert(QStringLiteral("unknown_extra"), QJsonObject{{QStringLiteral("x"), 1}});
     QString error;
-    const auto page = PexelsPhotosResponse::fromJson(parse(CatalogueFixtures::photosPage({photo}, 1, 15, 8000)), &error);
+    const auto page
+        = PexelsPhotosResponse::fromJson(parse(CatalogueFixtures::photosPage({photo}, 1, 15, 8000)), &error);
     QVERIFY2(page, qPrintable(error));
     QCOMPARE(page->page, 1);
     QCOMPARE(page->perPage, 15);
@@ -117,7 +123,8 @@ void TestCatalogRecords::photoPageFailsOnAnyBadField_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value"); // undefined: the key is removed
     QTest::addColumn<QString>("errorMentions");
-    QTest::newRow("photographer_id missing") << "photographer_id" << QJsonValue(QJsonValue::Undefined) << "photographer_id";
+    QTest::newRow("photographer_id missing")
+        << "photographer_id" << QJsonValue(QJsonValue::Undefined) << "photographer_id";
     QTest::newRow("required text null") << "photographer" << QJsonValue() << "photographer";
     QTest::newRow("id as text") << "id" << QJsonValue(QStringLiteral("12")) << "\"id\"";
     QTest::newRow("width fractional") << "width" << QJsonValue(12.5) << "width";
@@ -191,8 +198,9 @@ void TestCatalogRecords::videoFilePreferenceOrder()
     QCOMPARE(ids(input), (QList<qint64>{1, 2, 3})); // the input is left alone
 
     // Equal high-definition files keep their order; a file without width sorts last in its class.
-    const QList<PexelsVideoFile> ties{file(10, QStringLiteral("hd"), std::nullopt, 1080), file(11, QStringLiteral("uhd"), 1280, 720),
-                                      file(12, QStringLiteral("hd"), 720, 1280), file(13, QStringLiteral("sd"), 4000, 3000)};
+    const QList<PexelsVideoFile> ties{
+        file(10, QStringLiteral("hd"), std::nullopt, 1080), file(11, QStringLiteral("uhd"), 1280, 720),
+        file(12, QStringLiteral("hd"), 720, 1280), file(13, QStringLiteral("sd"), 4000, 3000)};
     QCOMPARE(ids(sortVideoFilesByPreference(ties)), (QList<qint64>{11, 12, 10, 13}));
     QVERIFY(!isPreferredVideoFile(ties.at(1), ties.at(2)));
     QVERIFY(isPreferredVideoFile(b, a));
@@ -278,9 +286,9 @@ void TestCatalogRecords::categoriesAndFilters()
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::horizontal).catalogueValue(), QStringLiteral("landscape"));
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::vertical).catalogueValue(), QStringLiteral("portrait"));
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::vertical).labelKey(), QStringLiteral("orientation_portrait"));
-    QCOMPARE(WallpaperOrientation::fromRawValue(QStringLiteral("horizontal")), WallpaperOrientation(WallpaperOrientation::horizontal));
+    QCOMPARE(WallpaperOrientation::fromRawValue(QStringLiteral("horizontal")),
+             WallpaperOrientation(WallpaperOrientation::horizontal));
 }
-
 
 void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage_data()
 {
@@ -291,9 +299,12 @@ void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage_data()
     const QString name = QStringLiteral("Anna Ölund");
     QTest::newRow("video in German") << "de" << true << "Video by " + name << "Video von " + name;
     QTest::newRow("video, name first in Japanese") << "ja" << true << "Video by " + name << name + " によるビデオ";
-    QTest::newRow("photo with its own title") << "de" << false << "Brown rocks by the sea" << "Brown rocks by the sea";
-    QTest::newRow("photo without a title") << "de" << false << "Wallpaper" << "Hintergrundbild";
-    QTest::newRow("photo with an empty title") << "ar" << false << "" << "خلفية";
+    QTest::newRow("photo with its own title") << "de" << false << "Brown rocks by the sea"
+                                              << "Brown rocks by the sea";
+    QTest::newRow("photo without a title") << "de" << false << "Wallpaper"
+                                           << "Hintergrundbild";
+    QTest::newRow("photo with an empty title") << "ar" << false << ""
+                                               << "خلفية";
 }
 
 void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage()
@@ -305,7 +316,7 @@ void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage()
     FakeUserDefaults defaults;
     NotificationCenter center;
     LocalizationManager localization(defaults, center, {QStringLiteral("en")});
-    SharedInstance<LocalizationManager>::Publication published{localization};   // the titles' texts come from it
+    SharedInstance<LocalizationManager>::Publication published{localization}; // the titles' texts come from it
     localization.setLanguage(*LocalizationManager::fromCode(language));
 
     WallpaperItem item;

@@ -21,12 +21,18 @@ void TestDownloadAddress::photoTakesTheCatalogueSizeOfTheKey_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("file");
-    QTest::newRow("original") << "original" << "original.jpg";
-    QTest::newRow("large3x") << "large3x" << "original.jpg";
-    QTest::newRow("large2x") << "large2x" << "large2x.jpg";
-    QTest::newRow("large") << "large" << "large2x.jpg";
-    QTest::newRow("medium") << "medium" << "medium.jpg";
-    QTest::newRow("small") << "small" << "medium.jpg";
+    QTest::newRow("original") << "original"
+                              << "original.jpg";
+    QTest::newRow("large3x") << "large3x"
+                             << "original.jpg";
+    QTest::newRow("large2x") << "large2x"
+                             << "large2x.jpg";
+    QTest::newRow("large") << "large"
+                           << "large2x.jpg";
+    QTest::newRow("medium") << "medium"
+                            << "medium.jpg";
+    QTest::newRow("small") << "small"
+                           << "medium.jpg";
 }
 
 void TestDownloadAddress::photoTakesTheCatalogueSizeOfTheKey()
@@ -47,12 +53,17 @@ void TestDownloadAddress::videoAtOriginalCoversTheMainScreen_data()
     const PexelsVideoFile uhd = videoFile(2, "uhd", "HD", 3840, 2160);
     const PexelsVideoFile sd = videoFile(3, "sd", "sd", 4096, 2304);
     QTest::newRow("retina screen takes 4K") << QList{fullHd, uhd} << std::optional(QSize(2880, 1800)) << "uhd";
-    QTest::newRow("small screen: first covering in preference order") << QList{fullHd, uhd} << std::optional(QSize(1440, 900)) << "uhd";
-    QTest::newRow("quality wins over size when both cover") << QList{sd, fullHd} << std::optional(QSize(1280, 720)) << "fullhd";
-    QTest::newRow("hd too small: the larger sd covers") << QList{fullHd, sd} << std::optional(QSize(2560, 1440)) << "sd";
-    QTest::newRow("nothing covers: first in preference order") << QList{sd, fullHd} << std::optional(QSize(5120, 2880)) << "fullhd";
+    QTest::newRow("small screen: first covering in preference order")
+        << QList{fullHd, uhd} << std::optional(QSize(1440, 900)) << "uhd";
+    QTest::newRow("quality wins over size when both cover")
+        << QList{sd, fullHd} << std::optional(QSize(1280, 720)) << "fullhd";
+    QTest::newRow("hd too small: the larger sd covers")
+        << QList{fullHd, sd} << std::optional(QSize(2560, 1440)) << "sd";
+    QTest::newRow("nothing covers: first in preference order")
+        << QList{sd, fullHd} << std::optional(QSize(5120, 2880)) << "fullhd";
     QTest::newRow("no screen: first in catalogue order") << QList{sd, fullHd} << std::optional<QSize>() << "sd";
-    QTest::newRow("no renditions: the item's address") << QList<PexelsVideoFile>{} << std::optional(QSize(1920, 1080)) << "original";
+    QTest::newRow("no renditions: the item's address")
+        << QList<PexelsVideoFile>{} << std::optional(QSize(1920, 1080)) << "original";
 }
 
 void TestDownloadAddress::videoAtOriginalCoversTheMainScreen()
@@ -71,13 +82,20 @@ void TestDownloadAddress::idsAndKeysThatBecomeFileNames_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("photo at large2x") << "photo_123" << "large2x" << true;
-    QTest::newRow("video at original") << "video_9" << "original" << true;
-    QTest::newRow("id with a path") << "photo_1/../../x" << "large" << false;
-    QTest::newRow("id without number") << "photo_" << "large" << false;
-    QTest::newRow("unknown kind") << "audio_1" << "large" << false;
-    QTest::newRow("unknown key") << "photo_1" << "tiny" << false;
-    QTest::newRow("key in capitals") << "photo_1" << "Large" << false;
+    QTest::newRow("photo at large2x") << "photo_123"
+                                      << "large2x" << true;
+    QTest::newRow("video at original") << "video_9"
+                                       << "original" << true;
+    QTest::newRow("id with a path") << "photo_1/../../x"
+                                    << "large" << false;
+    QTest::newRow("id without number") << "photo_"
+                                       << "large" << false;
+    QTest::newRow("unknown kind") << "audio_1"
+                                  << "large" << false;
+    QTest::newRow("unknown key") << "photo_1"
+                                 << "tiny" << false;
+    QTest::newRow("key in capitals") << "photo_1"
+                                     << "Large" << false;
 }
 
 void TestDownloadAddress::idsAndKeysThatBecomeFileNames()

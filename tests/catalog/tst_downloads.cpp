@@ -141,8 +141,8 @@ void TestDownloads::bodyIsWrittenOffTheMainThread()
     };
     f.store.downloadWallpaper(f.item, QStringLiteral("large2x"));
     // Only the event loop runs: the network answers, no background work is done.
-    QVERIFY(QTest::qWaitFor(
-        [&] { return f.store.downloadProgress().value(QStringLiteral("photo_1_large2x")) == 1.0; }));
+    QVERIFY(
+        QTest::qWaitFor([&] { return f.store.downloadProgress().value(QStringLiteral("photo_1_large2x")) == 1.0; }));
     QTest::qWait(100);
     QCOMPARE(openPartialSizes(), QList<qint64>{0});
     QVERIFY(f.rig.completions.isEmpty());
@@ -186,11 +186,16 @@ void TestDownloads::videoTakesAVideoFileAtEveryKey_data()
     QTest::addColumn<QString>("resolution");
     QTest::addColumn<QString>("fetched");
     // The main screen is 1920 x 1080: the first rendition in preference order covering it.
-    QTest::newRow("original: uhd counts as hd too") << "original" << "/videos/5/uhd.mp4";
-    QTest::newRow("large3x: the preferred rendition") << "large3x" << "/videos/5/uhd.mp4";
-    QTest::newRow("large2x: short side up to 1080") << "large2x" << "/videos/5/hd.mp4";
-    QTest::newRow("large: short side up to 720") << "large" << "/videos/5/sd.mp4";
-    QTest::newRow("small: the smallest when none fits") << "small" << "/videos/5/sd.mp4";
+    QTest::newRow("original: uhd counts as hd too") << "original"
+                                                    << "/videos/5/uhd.mp4";
+    QTest::newRow("large3x: the preferred rendition") << "large3x"
+                                                      << "/videos/5/uhd.mp4";
+    QTest::newRow("large2x: short side up to 1080") << "large2x"
+                                                    << "/videos/5/hd.mp4";
+    QTest::newRow("large: short side up to 720") << "large"
+                                                 << "/videos/5/sd.mp4";
+    QTest::newRow("small: the smallest when none fits") << "small"
+                                                        << "/videos/5/sd.mp4";
 }
 
 void TestDownloads::videoTakesAVideoFileAtEveryKey()
@@ -225,8 +230,8 @@ void TestDownloads::originalVideoIsChosenForTheMainScreen_data()
     QTest::addColumn<QString>("fetched");
     QTest::newRow("no screen: the first rendition") << QList<QRect>{} << -1 << QSize() << "/videos/5/hd.mp4";
     QTest::newRow("one screen") << QList<QRect>{{0, 0, 1920, 1080}} << 0 << QSize(1920, 1080) << "/videos/5/uhd.mp4";
-    QTest::newRow("the main screen is the second") << QList<QRect>{{0, 0, 800, 600}, {800, 0, 2560, 1440}} << 1
-                                                   << QSize(2560, 1440) << "/videos/5/uhd.mp4";
+    QTest::newRow("the main screen is the second")
+        << QList<QRect>{{0, 0, 800, 600}, {800, 0, 2560, 1440}} << 1 << QSize(2560, 1440) << "/videos/5/uhd.mp4";
 }
 
 void TestDownloads::originalVideoIsChosenForTheMainScreen()
@@ -255,13 +260,18 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("expected"); // a text key, or the text itself
     QTest::addColumn<bool>("exact");
-    QTest::newRow("HEAD answered 404") << "head404" << QStringLiteral("Resource not found or has been deleted (HTTP 404)")
-                                       << true;
-    QTest::newRow("HEAD never answered") << "headTimeout" << "download_resource_unavailable" << true;
-    QTest::newRow("transfer answered 500") << "get500" << "download_failed" << false;
-    QTest::newRow("transfer answered 404") << "get404" << "download_resource_not_found" << true;
-    QTest::newRow("connection dropped half way") << "dropped" << "download_failed" << false;
-    QTest::newRow("transfer stalls") << "stall" << "download_timeout" << true;
+    QTest::newRow("HEAD answered 404") << "head404"
+                                       << QStringLiteral("Resource not found or has been deleted (HTTP 404)") << true;
+    QTest::newRow("HEAD never answered") << "headTimeout"
+                                         << "download_resource_unavailable" << true;
+    QTest::newRow("transfer answered 500") << "get500"
+                                           << "download_failed" << false;
+    QTest::newRow("transfer answered 404") << "get404"
+                                           << "download_resource_not_found" << true;
+    QTest::newRow("connection dropped half way") << "dropped"
+                                                 << "download_failed" << false;
+    QTest::newRow("transfer stalls") << "stall"
+                                     << "download_timeout" << true;
 }
 
 void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
@@ -362,11 +372,21 @@ void TestDownloads::badAddressesAndNamesEndWithoutATransfer_data()
     QTest::addColumn<QString>("itemId");
     QTest::addColumn<QString>("resolution");
     QTest::addColumn<bool>("hasError");
-    QTest::newRow("empty address") << "" << "photo_1" << "large2x" << false;
-    QTest::newRow("plain http to another host") << "http://images.example.invalid/a.jpg" << "photo_1" << "large2x" << false;
-    QTest::newRow("file address") << "file:///etc/passwd" << "photo_1" << "large2x" << false;
-    QTest::newRow("id that climbs out") << "" << "../photo_1" << "large2x" << true;
-    QTest::newRow("unknown resolution") << "" << "photo_1" << "huge/../../x" << true;
+    QTest::newRow("empty address") << ""
+                                   << "photo_1"
+                                   << "large2x" << false;
+    QTest::newRow("plain http to another host") << "http://images.example.invalid/a.jpg"
+                                                << "photo_1"
+                                                << "large2x" << false;
+    QTest::newRow("file address") << "file:///etc/passwd"
+                                  << "photo_1"
+                                  << "large2x" << false;
+    QTest::newRow("id that climbs out") << ""
+                                        << "../photo_1"
+                                        << "large2x" << true;
+    QTest::newRow("unknown resolution") << ""
+                                        << "photo_1"
+                                        << "huge/../../x" << true;
 }
 
 void TestDownloads::badAddressesAndNamesEndWithoutATransfer()

@@ -111,7 +111,8 @@ void TestImageFetch::refusesAddressesItMayNotFetch()
 void TestImageFetch::timesOutOnTheSchedulersClock()
 {
     Fetch fetch;
-    fetch.server.route("GET", QStringLiteral("/code.png"), HttpResponse::bytes(encoded(QSize(10, 10), "PNG"), "image/png"));
+    fetch.server.route("GET", QStringLiteral("/code.png"),
+                       HttpResponse::bytes(encoded(QSize(10, 10), "PNG"), "image/png"));
     fetch.server.setHolding(true);
     ImageFetch::get(fetch.network, fetch.scheduler, fetch.server.url(QStringLiteral("/code.png")), kLimit, 15s, 1024,
                     &fetch.context, [&](const QImage& image) {
@@ -133,7 +134,8 @@ void TestImageFetch::timesOutOnTheSchedulersClock()
 void TestImageFetch::largePicturesAreDecodedSmaller()
 {
     Fetch fetch;
-    fetch.server.route("GET", QStringLiteral("/big.jpg"), HttpResponse::bytes(encoded(QSize(4000, 2000), "JPEG"), "image/jpeg"));
+    fetch.server.route("GET", QStringLiteral("/big.jpg"),
+                       HttpResponse::bytes(encoded(QSize(4000, 2000), "JPEG"), "image/jpeg"));
     QVERIFY(fetch.run(fetch.server.url(QStringLiteral("/big.jpg")), 1000));
     QCOMPARE(fetch.image.size(), QSize(1000, 500));
 }

@@ -64,7 +64,12 @@ void TestLibraryStore::recordsRoundTripInTheFileForm()
     QJsonObject json = video.toJson();
     QVERIFY(!json.contains(QStringLiteral("thumbnailPath")));
     QCOMPARE(json.value(QStringLiteral("originalId")).toString(), QStringLiteral("video_7"));
-    QCOMPARE(json.value(QStringLiteral("videoFiles")).toArray().at(0).toObject().value(QStringLiteral("file_type")).toString(),
+    QCOMPARE(json.value(QStringLiteral("videoFiles"))
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("file_type"))
+                 .toString(),
              QStringLiteral("video/mp4"));
     QCOMPARE(json.value(QStringLiteral("downloadDate")).toDouble(),
              double(video.downloadDate.toSecsSinceEpoch() - 978307200));
@@ -85,7 +90,8 @@ void TestLibraryStore::recordsRoundTripInTheFileForm()
     QVERIFY(!back->thumbnailPath);
     QCOMPARE(back->downloadDate, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
 
-    const FavoriteItem favorite = FavoriteItem::make(photoItem(3, base), QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 500), Qt::UTC));
+    const FavoriteItem favorite
+        = FavoriteItem::make(photoItem(3, base), QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 500), Qt::UTC));
     QCOMPARE(favorite.id, favorite.id.toUpper());
     const auto favoriteBack = FavoriteItem::fromJson(favorite.toJson());
     QVERIFY(favoriteBack);
@@ -239,7 +245,8 @@ void TestLibraryStore::lookUpsByItemAndResolution()
     // The record stays, but without its file there is no local path.
     QVERIFY(!store.localFilePath(photoItem(1, base), QStringLiteral("large2x")));
     LibraryRig::writeBytes(record.filePath, "jpeg");
-    QCOMPARE(store.localFilePath(photoItem(1, base), QStringLiteral("large2x")), std::optional<QString>(record.filePath));
+    QCOMPARE(store.localFilePath(photoItem(1, base), QStringLiteral("large2x")),
+             std::optional<QString>(record.filePath));
 }
 
 void TestLibraryStore::deletionRemovesOnlyFilesInsideTheLibraryFolders()
@@ -278,8 +285,8 @@ void TestLibraryStore::deletionRemovesOnlyFilesInsideTheLibraryFolders()
 void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
 {
     LibraryRig rig;
-    const DownloadedItem video = downloadedRecord(rig, videoItem(3, QUrl(QStringLiteral("https://x.invalid"))),
-                                                  QStringLiteral("original"));
+    const DownloadedItem video
+        = downloadedRecord(rig, videoItem(3, QUrl(QStringLiteral("https://x.invalid"))), QStringLiteral("original"));
     LibraryRig::writeBytes(video.filePath, "video");
     LibraryRig::writeBytes(rig.downloadsFile(), "[]");
     DataManager& store = rig.open();
@@ -305,12 +312,12 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
         file.setAutoRemove(false);
         [&] { QVERIFY(file.open()); }();
         file.write("partial");
-        file.flush();   // written before the date is set, so the write does not renew it
+        file.flush(); // written before the date is set, so the write does not renew it
         [&] { QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime)); }();
         return file.fileName();
     };
     const QString stale = leftover(now.addDays(-2));
-    const QString recent = leftover(now.addSecs(-3600));   // perhaps another run's transfer
+    const QString recent = leftover(now.addSecs(-3600)); // perhaps another run's transfer
     const QString wallpaper = rig.downloads() + QStringLiteral("/photo_1_large.jpg");
     LibraryRig::writeBytes(wallpaper, "jpeg");
     QFile wallpaperFile(wallpaper);

@@ -202,7 +202,7 @@ void TestLocalWallpaperFolder::scanNumbersEveryEntryInNameOrder()
 
     QVERIFY(MediaFixtures::file(folder.filePath("a.txt"), "first"));
     const LocalWallpaperScan::Result again = scan(folder.path(), probe);
-    QCOMPARE(again.items.first().id, QStringLiteral("1"));   // the skipped entry still counts
+    QCOMPARE(again.items.first().id, QStringLiteral("1")); // the skipped entry still counts
 }
 
 void TestLocalWallpaperFolder::scanOfMissingOrEmptyFolder_data()
@@ -253,15 +253,29 @@ void TestLocalWallpaperFolder::oneListOfKindsForScanPanelAndDrop()
 void TestLocalWallpaperFolder::eachUseHasItsListOfKinds_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("onThePage");        // "video", "image" or "-"
+    QTest::addColumn<QString>("onThePage"); // "video", "image" or "-"
     QTest::addColumn<QString>("inRandomChanges");
-    QTest::newRow("mp4 in upper case") << "a.MP4" << "video" << "video";
-    QTest::newRow("jpeg") << "a.jpeg" << "image" << "image";
-    QTest::newRow("heic: the page only") << "a.heic" << "image" << "-";
-    QTest::newRow("gif: random changes only") << "a.gif" << "-" << "image";
-    QTest::newRow("mkv: random changes only") << "a.mkv" << "-" << "video";
-    QTest::newRow("webm: random changes only") << "a.webm" << "-" << "video";
-    QTest::newRow("webp: neither") << "a.webp" << "-" << "-";
+    QTest::newRow("mp4 in upper case") << "a.MP4"
+                                       << "video"
+                                       << "video";
+    QTest::newRow("jpeg") << "a.jpeg"
+                          << "image"
+                          << "image";
+    QTest::newRow("heic: the page only") << "a.heic"
+                                         << "image"
+                                         << "-";
+    QTest::newRow("gif: random changes only") << "a.gif"
+                                              << "-"
+                                              << "image";
+    QTest::newRow("mkv: random changes only") << "a.mkv"
+                                              << "-"
+                                              << "video";
+    QTest::newRow("webm: random changes only") << "a.webm"
+                                               << "-"
+                                               << "video";
+    QTest::newRow("webp: neither") << "a.webp"
+                                   << "-"
+                                   << "-";
 }
 
 void TestLocalWallpaperFolder::eachUseHasItsListOfKinds()
@@ -271,8 +285,9 @@ void TestLocalWallpaperFolder::eachUseHasItsListOfKinds()
     QFETCH(QString, inRandomChanges);
     const auto kindName = [&file](const LocalWallpaperKinds::KindList& kinds) {
         const std::optional<LocalWallpaperKinds::Kind> kind = kinds.kindOf(file);
-        return !kind ? QStringLiteral("-") : *kind == LocalWallpaperKinds::Kind::video ? QStringLiteral("video")
-                                                                                       : QStringLiteral("image");
+        return !kind                                    ? QStringLiteral("-")
+            : *kind == LocalWallpaperKinds::Kind::video ? QStringLiteral("video")
+                                                        : QStringLiteral("image");
     };
     QCOMPARE(kindName(LocalWallpaperKinds::localPage()), onThePage);
     QCOMPARE(kindName(LocalWallpaperKinds::randomChange()), inRandomChanges);
@@ -292,21 +307,43 @@ void TestLocalWallpaperFolder::filtersByType()
 
 void TestLocalWallpaperFolder::importsFiles_data()
 {
-    QTest::addColumn<QString>("source");        // what is imported
-    QTest::addColumn<QString>("destination");   // what the folder holds at that name before
-    QTest::addColumn<QString>("outcome");       // "copied", "unchanged" or "failed"
-    QTest::addColumn<QByteArray>("after");      // the folder's file afterwards ("<missing>": none)
-    QTest::newRow("new file") << "file" << "none" << "copied" << QByteArray("new");
-    QTest::newRow("clash: the new file replaces the old") << "file" << "file" << "copied" << QByteArray("new");
-    QTest::newRow("the file onto itself") << "self" << "file" << "unchanged" << QByteArray("old");
-    QTest::newRow("failed copy keeps the old file") << "unreadable" << "file" << "failed" << QByteArray("old");
-    QTest::newRow("failed copy leaves nothing new") << "unreadable" << "none" << "failed" << QByteArray("<missing>");
-    QTest::newRow("remote address refused") << "remote" << "none" << "failed" << QByteArray("<missing>");
-    QTest::newRow("folder refused") << "folder" << "none" << "failed" << QByteArray("<missing>");
-    QTest::newRow("missing file refused") << "missing" << "none" << "failed" << QByteArray("<missing>");
-    QTest::newRow("kind the folder does not list refused") << "gif" << "none" << "failed" << QByteArray("<missing>");
-    QTest::newRow("folder in the way stays") << "file" << "folder" << "failed" << QByteArray("<missing>");
-    QTest::newRow("link in the way: replaced, its target kept") << "file" << "link" << "copied" << QByteArray("new");
+    QTest::addColumn<QString>("source");      // what is imported
+    QTest::addColumn<QString>("destination"); // what the folder holds at that name before
+    QTest::addColumn<QString>("outcome");     // "copied", "unchanged" or "failed"
+    QTest::addColumn<QByteArray>("after");    // the folder's file afterwards ("<missing>": none)
+    QTest::newRow("new file") << "file"
+                              << "none"
+                              << "copied" << QByteArray("new");
+    QTest::newRow("clash: the new file replaces the old") << "file"
+                                                          << "file"
+                                                          << "copied" << QByteArray("new");
+    QTest::newRow("the file onto itself") << "self"
+                                          << "file"
+                                          << "unchanged" << QByteArray("old");
+    QTest::newRow("failed copy keeps the old file") << "unreadable"
+                                                    << "file"
+                                                    << "failed" << QByteArray("old");
+    QTest::newRow("failed copy leaves nothing new") << "unreadable"
+                                                    << "none"
+                                                    << "failed" << QByteArray("<missing>");
+    QTest::newRow("remote address refused") << "remote"
+                                            << "none"
+                                            << "failed" << QByteArray("<missing>");
+    QTest::newRow("folder refused") << "folder"
+                                    << "none"
+                                    << "failed" << QByteArray("<missing>");
+    QTest::newRow("missing file refused") << "missing"
+                                          << "none"
+                                          << "failed" << QByteArray("<missing>");
+    QTest::newRow("kind the folder does not list refused") << "gif"
+                                                           << "none"
+                                                           << "failed" << QByteArray("<missing>");
+    QTest::newRow("folder in the way stays") << "file"
+                                             << "folder"
+                                             << "failed" << QByteArray("<missing>");
+    QTest::newRow("link in the way: replaced, its target kept") << "file"
+                                                                << "link"
+                                                                << "copied" << QByteArray("new");
 }
 
 void TestLocalWallpaperFolder::importsFiles()
@@ -334,7 +371,7 @@ void TestLocalWallpaperFolder::importsFiles()
         QVERIFY(MediaFixtures::file(sources.filePath(name), "new"));
     else if (source == "self")
         url = QUrl::fromLocalFile(target);
-    else if (source == "unreadable")   // opens, then fails on the first read
+    else if (source == "unreadable") // opens, then fails on the first read
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), sources.filePath(name)));
     else if (source == "remote")
         url = QUrl(QStringLiteral("https://example.com/a.png"));
@@ -384,7 +421,7 @@ void TestLocalWallpaperFolder::newestScanWins()
     LocalWallpapersModel model(scheduler, probe, [&folder] { return folder; });
     QSignalSpy loading(&model, &LocalWallpapersModel::isLoadingChanged);
 
-    model.loadLocalWallpapers();   // reads the first folder now
+    model.loadLocalWallpapers(); // reads the first folder now
     folder = second.path();
     model.loadLocalWallpapers();
     QVERIFY(model.isLoading());
@@ -400,7 +437,7 @@ void TestLocalWallpaperFolder::newestScanWins()
     scheduler.drainMain();
     QCOMPARE(names(model.localWallpapers()), QStringList{"new"});
     QVERIFY(!model.isLoading());
-    QCOMPARE(loading.size(), 2);   // on once, off once
+    QCOMPARE(loading.size(), 2); // on once, off once
 
     // The other way round: the older result landing last is dropped too.
     folder = first.path();

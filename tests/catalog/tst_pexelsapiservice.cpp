@@ -39,8 +39,9 @@ struct Harness {
             [this] { return userKey; }, notices, scheduler, false);
     }
 
-    void search(const QString& query = QStringLiteral("nature photography"), WallpaperType type = WallpaperType::allTypes,
-                qint64 page = 1, qint64 perPage = 15, WallpaperCategory category = WallpaperCategory::all,
+    void search(const QString& query = QStringLiteral("nature photography"),
+                WallpaperType type = WallpaperType::allTypes, qint64 page = 1, qint64 perPage = 15,
+                WallpaperCategory category = WallpaperCategory::all,
                 WallpaperOrientation orientation = WallpaperOrientation::allOrientations)
     {
         service->searchWallpapers(query, category, orientation, type, page, perPage);
@@ -63,7 +64,8 @@ struct Harness {
         QList<QJsonObject> photos;
         for (int i = 0; i < count; ++i)
             photos.append(CatalogueFixtures::photo(firstId + i, server.url()));
-        server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(CatalogueFixtures::photosPage(photos, page, 15, total)));
+        server.route("GET", QStringLiteral("/v1/search"),
+                     HttpResponse::json(CatalogueFixtures::photosPage(photos, page, 15, total)));
     }
 };
 
@@ -109,25 +111,32 @@ void TestPexelsAPIService::requestShapes_data()
     QTest::addColumn<QByteArray>("expectedQuery");
 
     QTest::newRow("all types: photo search, all orientations as landscape")
-        << "nature photography" << WallpaperCategory(WallpaperCategory::all) << WallpaperOrientation(WallpaperOrientation::allOrientations)
-        << WallpaperType(WallpaperType::allTypes) << "/v1/search"
-        << QByteArray("query=nature%20photography&page=3&per_page=15&size=large&orientation=landscape");
+        << "nature photography" << WallpaperCategory(WallpaperCategory::all)
+        << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::allTypes)
+        << "/v1/search" << QByteArray("query=nature%20photography&page=3&per_page=15&size=large&orientation=landscape");
     QTest::newRow("image, horizontal") << "sky" << WallpaperCategory(WallpaperCategory::all)
-        << WallpaperOrientation(WallpaperOrientation::horizontal) << WallpaperType(WallpaperType::image) << "/v1/search"
-        << QByteArray("query=sky&page=3&per_page=15&size=large&orientation=landscape");
+                                       << WallpaperOrientation(WallpaperOrientation::horizontal)
+                                       << WallpaperType(WallpaperType::image) << "/v1/search"
+                                       << QByteArray("query=sky&page=3&per_page=15&size=large&orientation=landscape");
     QTest::newRow("video, vertical") << "rain" << WallpaperCategory(WallpaperCategory::all)
-        << WallpaperOrientation(WallpaperOrientation::vertical) << WallpaperType(WallpaperType::video) << "/videos/search"
-        << QByteArray("query=rain&page=3&per_page=15&size=large&orientation=portrait");
-    QTest::newRow("category terms after one blank, reserved characters encoded") << "sea & sky+1=2"
-        << WallpaperCategory(WallpaperCategory::ocean) << WallpaperOrientation(WallpaperOrientation::allOrientations)
-        << WallpaperType(WallpaperType::allTypes) << "/v1/search"
-        << QByteArray("query=sea%20%26%20sky%2B1%3D2%20ocean%20sea%20water&page=3&per_page=15&size=large&orientation=landscape");
-    QTest::newRow("empty query with a category keeps the leading blank") << ""
-        << WallpaperCategory(WallpaperCategory::ocean) << WallpaperOrientation(WallpaperOrientation::allOrientations)
-        << WallpaperType(WallpaperType::video) << "/videos/search"
+                                     << WallpaperOrientation(WallpaperOrientation::vertical)
+                                     << WallpaperType(WallpaperType::video) << "/videos/search"
+                                     << QByteArray("query=rain&page=3&per_page=15&size=large&orientation=portrait");
+    QTest::newRow("category terms after one blank, reserved characters encoded")
+        << "sea & sky+1=2" << WallpaperCategory(WallpaperCategory::ocean)
+        << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::allTypes)
+        << "/v1/search"
+        << QByteArray("query=sea%20%26%20sky%2B1%3D2%20ocean%20sea%20water&page=3&per_page=15&size=large&orientation="
+                      "landscape");
+    QTest::newRow("empty query with a category keeps the leading blank")
+        << "" << WallpaperCategory(WallpaperCategory::ocean)
+        << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::video)
+        << "/videos/search"
         << QByteArray("query=%20ocean%20sea%20water&page=3&per_page=15&size=large&orientation=landscape");
-    QTest::newRow("non-ASCII text as UTF-8") << "海 café#" << WallpaperCategory(WallpaperCategory::all)
-        << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::image) << "/v1/search"
+    QTest::newRow("non-ASCII text as UTF-8")
+        << "海 café#" << WallpaperCategory(WallpaperCategory::all)
+        << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::image)
+        << "/v1/search"
         << QByteArray("query=%E6%B5%B7%20caf%C3%A9%23&page=3&per_page=15&size=large&orientation=landscape");
 }
 
@@ -159,7 +168,8 @@ void TestPexelsAPIService::keyChoice_data()
     QTest::addColumn<QString>("sent");
     QTest::newRow("no user key: the default") << "" << kDefaultKey;
     QTest::newRow("blank user key counts as none") << "   " << kDefaultKey;
-    QTest::newRow("the user's key, trimmed") << " user0key\n" << "user0key";
+    QTest::newRow("the user's key, trimmed") << " user0key\n"
+                                             << "user0key";
 }
 
 void TestPexelsAPIService::keyChoice()
@@ -221,7 +231,8 @@ void TestPexelsAPIService::successPublishesOnePage()
     h.search();
     QVERIFY(h.service->isLoading());
     QVERIFY(h.searchingShown());
-    QCOMPARE(h.notices.notification(QStringLiteral("searching"))->message, L(QStringLiteral("loading_wallpapers_please_wait")));
+    QCOMPARE(h.notices.notification(QStringLiteral("searching"))->message,
+             L(QStringLiteral("loading_wallpapers_please_wait")));
     QVERIFY(h.waitFinished(finished));
     QVERIFY(!h.service->isLoading());
     QVERIFY(!h.searchingShown());
@@ -250,7 +261,8 @@ void TestPexelsAPIService::videoSearchPublishesVideos()
     QJsonObject odd = CatalogueFixtures::video(42, h.server.url(), QSize(1080, 1920), QStringLiteral("Ólafur Þór"));
     odd.insert(QStringLiteral("brand_new_key"), QJsonArray{1, 2});
     h.server.route("GET", QStringLiteral("/videos/search"),
-                   HttpResponse::json(CatalogueFixtures::videosPage({odd, CatalogueFixtures::video(43, h.server.url())}, 1, 15, 2)));
+                   HttpResponse::json(
+                       CatalogueFixtures::videosPage({odd, CatalogueFixtures::video(43, h.server.url())}, 1, 15, 2)));
     QSignalSpy finished(h.service.get(), &PexelsAPIService::searchFinished);
     h.search(QStringLiteral("waves"), WallpaperType::video);
     QVERIFY(h.waitFinished(finished));
@@ -289,19 +301,28 @@ void TestPexelsAPIService::failuresKeepThePreviousPage_data()
 
     QJsonObject broken = CatalogueFixtures::photo(9, QUrl(QStringLiteral("https://x.test")));
     broken.remove(QStringLiteral("photographer_id"));
-    HttpResponse cut = HttpResponse::json(CatalogueFixtures::photosPage({CatalogueFixtures::photo(9, QUrl(QStringLiteral("https://x.test")))}));
+    HttpResponse cut = HttpResponse::json(
+        CatalogueFixtures::photosPage({CatalogueFixtures::photo(9, QUrl(QStringLiteral("https://x.test")))}));
     cut.dropAfterBytes = 40;
 
-    QTest::newRow("401") << HttpResponse::json(R"({"error":"Unauthorized"})", 401) << "PexelsAPI" << qint64(401) << "The API key is invalid or has expired\n\nWhat you can do:\n1. Apply for a new Pexels API key:\n   • Visit https://www.pexels.com/api/\n";
-    QTest::newRow("429") << HttpResponse::text("slow down", 429) << "PexelsAPI" << qint64(429) << "The API usage limit has been reached, please try again later\n\nWhat you can do:\n1. Wait a while and try again\n";
+    QTest::newRow("401") << HttpResponse::json(R"({"error":"Unauthorized"})", 401) << "PexelsAPI" << qint64(401)
+                         << "The API key is invalid or has expired\n\nWhat you can do:\n1. Apply for a new Pexels API "
+                            "key:\n   • Visit https://www.pexels.com/api/\n";
+    QTest::newRow("429") << HttpResponse::text("slow down", 429) << "PexelsAPI" << qint64(429)
+                         << "The API usage limit has been reached, please try again later\n\nWhat you can do:\n1. Wait "
+                            "a while and try again\n";
     QTest::newRow("500") << HttpResponse::text("oops", 500) << "PexelsAPI" << qint64(500) << "Server error: 500";
     QTest::newRow("404") << HttpResponse::notFound() << "PexelsAPI" << qint64(404) << "Server error: 404";
     // What exactly did not parse is for the log, not for the page.
-    QTest::newRow("not JSON") << HttpResponse::text("<html>busy</html>") << "PexelsAPI" << qint64(0) << "The wallpaper service's answer could not be read";
-    QTest::newRow("empty body") << HttpResponse::json("") << "PexelsAPI" << qint64(0) << "The wallpaper service's answer could not be read";
-    QTest::newRow("missing field") << HttpResponse::json(CatalogueFixtures::photosPage({broken})) << "PexelsAPI" << qint64(0) << "The wallpaper service's answer could not be read";
+    QTest::newRow("not JSON") << HttpResponse::text("<html>busy</html>") << "PexelsAPI" << qint64(0)
+                              << "The wallpaper service's answer could not be read";
+    QTest::newRow("empty body") << HttpResponse::json("") << "PexelsAPI" << qint64(0)
+                                << "The wallpaper service's answer could not be read";
+    QTest::newRow("missing field") << HttpResponse::json(CatalogueFixtures::photosPage({broken})) << "PexelsAPI"
+                                   << qint64(0) << "The wallpaper service's answer could not be read";
     QTest::newRow("no content") << HttpResponse::text("", 204) << "PexelsAPI" << qint64(0) << "No data received";
-    QTest::newRow("closed connection") << cut << "QtNetwork" << qint64(QNetworkReply::RemoteHostClosedError) << "Network connection failed, please try again";
+    QTest::newRow("closed connection") << cut << "QtNetwork" << qint64(QNetworkReply::RemoteHostClosedError)
+                                       << "Network connection failed, please try again";
 }
 
 void TestPexelsAPIService::failuresKeepThePreviousPage()
@@ -365,7 +386,8 @@ void TestPexelsAPIService::answerToAnOlderSearchIsDropped()
     Harness h;
     h.server.route("GET", QStringLiteral("/v1/search"), [&h](const HttpRequest& request) {
         const qint64 first = request.queryValue(QStringLiteral("query")) == QLatin1String("older") ? 1 : 50;
-        QList<QJsonObject> photos{CatalogueFixtures::photo(first, h.server.url()), CatalogueFixtures::photo(first + 1, h.server.url())};
+        QList<QJsonObject> photos{CatalogueFixtures::photo(first, h.server.url()),
+                                  CatalogueFixtures::photo(first + 1, h.server.url())};
         return HttpResponse::json(CatalogueFixtures::photosPage(photos));
     });
     h.server.setHolding(true);
@@ -398,7 +420,8 @@ void TestPexelsAPIService::offlineSearchSendsNothing()
     QCOMPARE(available.count(), 1);
     QVERIFY(!h.service->isNetworkAvailable());
     h.search();
-    QCOMPARE(h.service->errorMessage(), std::optional<QString>(L(QStringLiteral("network_unavailable_check_settings"))));
+    QCOMPARE(h.service->errorMessage(),
+             std::optional<QString>(L(QStringLiteral("network_unavailable_check_settings"))));
     QVERIFY(!h.service->isLoading());
     QVERIFY(!h.searchingShown());
     QTest::qWait(30);
@@ -449,7 +472,8 @@ void TestPexelsAPIService::heldSearchThatCannotBeSentStillFinishes()
 
 void TestPexelsAPIService::baseThatIsNotFetchableIsAnInvalidUrl()
 {
-    for (const QString& base : {QStringLiteral("http://example.com/v1"), QStringLiteral("ftp://127.0.0.1/v1"), QString()}) {
+    for (const QString& base :
+         {QStringLiteral("http://example.com/v1"), QStringLiteral("ftp://127.0.0.1/v1"), QString()}) {
         Harness h;
         h.rebuild(base);
         QSignalSpy finished(h.service.get(), &PexelsAPIService::searchFinished);

@@ -77,10 +77,12 @@ void TestPexelsAPITest::sendsOneSmallSearchOfEachKind()
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
     }
     targets.sort();
-    QCOMPARE(targets, (QStringList{QStringLiteral("/v1/search?query=nature&per_page=1"),
-                                   QStringLiteral("/videos/search?query=nature&per_page=1")}));
+    QCOMPARE(targets,
+             (QStringList{QStringLiteral("/v1/search?query=nature&per_page=1"),
+                          QStringLiteral("/videos/search?query=nature&per_page=1")}));
     QCOMPARE(lines.first(), QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接..."));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 测试图片API: ") + server.url(QStringLiteral("/v1/search?query=nature&per_page=1")).toString()));
+    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 测试图片API: ")
+                           + server.url(QStringLiteral("/v1/search?query=nature&per_page=1")).toString()));
     for (const QString& line : lines)
         QVERIFY2(!line.contains(kKey), qPrintable(line));
 }
@@ -108,8 +110,10 @@ void TestPexelsAPITest::successLogsSizeAndFirst200Characters()
 void TestPexelsAPITest::bodyThatIsNotUtf8HasNoContentLine()
 {
     TestHttpServer server;
-    server.route("GET", QStringLiteral("/v1/search"), HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
-    server.route("GET", QStringLiteral("/videos/search"), HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
+    server.route("GET", QStringLiteral("/v1/search"),
+                 HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
+    server.route("GET", QStringLiteral("/videos/search"),
+                 HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
     const QStringList lines = runAgainst(server);
     QCOMPARE(lines.filter(QStringLiteral("响应数据大小: 7 bytes")).size(), 2);
     QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 2);
@@ -136,7 +140,8 @@ void TestPexelsAPITest::unreachableServerLogsTransportErrors()
     const QUrl closed = server->url();
     server.reset(); // nothing listens there any more
     takeLines();
-    auto* test = new PexelsAPITest(kKey, closed.toString() + QStringLiteral("/v1"), closed.toString() + QStringLiteral("/videos"));
+    auto* test = new PexelsAPITest(kKey, closed.toString() + QStringLiteral("/v1"),
+                                   closed.toString() + QStringLiteral("/videos"));
     QSignalSpy finished(test, &PexelsAPITest::finished);
     test->run();
     QVERIFY(finished.wait(10'000));

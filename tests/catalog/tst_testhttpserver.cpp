@@ -178,7 +178,12 @@ void TestTestHttpServer::servesGeneratedMedia()
     const QJsonObject video = CatalogueFixtures::video(8, server.url());
     const QUrl still(video.value(QStringLiteral("image")).toString());
     QVERIFY(!QImage::fromData(fetch(m_network, still).body).isNull());
-    const QUrl clip(video.value(QStringLiteral("video_files")).toArray().first().toObject().value(QStringLiteral("link")).toString());
+    const QUrl clip(video.value(QStringLiteral("video_files"))
+                        .toArray()
+                        .first()
+                        .toObject()
+                        .value(QStringLiteral("link"))
+                        .toString());
     const Fetched mp4 = fetch(m_network, clip);
     if (mp4.status == 404)
         QSKIP("ffmpeg is not installed");

@@ -41,10 +41,10 @@ QByteArray answer(const QString& version, const QJsonValue& pexelsShow = QJsonVa
 struct Fixture {
     explicit Fixture(const QString& url, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
         : scheduler(start)
-        , manager(url, folder.path(), QStringLiteral("1.2.0"), scheduler, defaults, opener, [this] { return apiKey; },
-                  [] { return UpdateCheckFrequency::weekly; })
-    {
-    }
+        , manager(
+              url, folder.path(), QStringLiteral("1.2.0"), scheduler, defaults, opener, [this] { return apiKey; },
+              [] { return UpdateCheckFrequency::weekly; })
+    {}
     // Runs one check to its end; true when it succeeded.
     bool check()
     {
@@ -54,10 +54,7 @@ struct Fixture {
             return false;
         return finished.first().first().toBool();
     }
-    QStringList answerFiles() const
-    {
-        return QDir(manager.cacheDirectory()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList answerFiles() const { return QDir(manager.cacheDirectory()).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir folder;
     FakeScheduler scheduler;
@@ -103,19 +100,32 @@ void TestUpdateManager::comparesVersionsNumerically_data()
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("numeric, not textual") << "1.10" << "1.9" << true;
-    QTest::newRow("older minor") << "1.9" << "1.10" << false;
-    QTest::newRow("trailing zero is equal") << "1.2" << "1.2.0" << false;
-    QTest::newRow("longer but equal") << "1.2.0.0" << "1.2" << false;
-    QTest::newRow("major beats longer") << "2" << "1.9.9" << true;
-    QTest::newRow("extra patch") << "1.2.1" << "1.2" << true;
-    QTest::newRow("suffix part dropped") << "1.2.3-beta" << "1.2" << false;
-    QTest::newRow("bad part shifts the rest") << "1.x.5" << "1.4" << true;
-    QTest::newRow("empty parts dropped") << "1..3" << "1.2" << true;
-    QTest::newRow("signed part") << "1.+3" << "1.2" << true;
-    QTest::newRow("empty remote") << "" << "1.0" << false;
-    QTest::newRow("garbage equals zero") << "abc" << "0" << false;
-    QTest::newRow("same") << "3.4.5" << "3.4.5" << false;
+    QTest::newRow("numeric, not textual") << "1.10"
+                                          << "1.9" << true;
+    QTest::newRow("older minor") << "1.9"
+                                 << "1.10" << false;
+    QTest::newRow("trailing zero is equal") << "1.2"
+                                            << "1.2.0" << false;
+    QTest::newRow("longer but equal") << "1.2.0.0"
+                                      << "1.2" << false;
+    QTest::newRow("major beats longer") << "2"
+                                        << "1.9.9" << true;
+    QTest::newRow("extra patch") << "1.2.1"
+                                 << "1.2" << true;
+    QTest::newRow("suffix part dropped") << "1.2.3-beta"
+                                         << "1.2" << false;
+    QTest::newRow("bad part shifts the rest") << "1.x.5"
+                                              << "1.4" << true;
+    QTest::newRow("empty parts dropped") << "1..3"
+                                         << "1.2" << true;
+    QTest::newRow("signed part") << "1.+3"
+                                 << "1.2" << true;
+    QTest::newRow("empty remote") << ""
+                                  << "1.0" << false;
+    QTest::newRow("garbage equals zero") << "abc"
+                                         << "0" << false;
+    QTest::newRow("same") << "3.4.5"
+                          << "3.4.5" << false;
 }
 
 void TestUpdateManager::comparesVersionsNumerically()
@@ -266,7 +276,7 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
     QVERIFY(f.check());
     QVERIFY(!f.manager.hasNewVersion());
     QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.2"));
-    QCOMPARE(f.manager.latestVersion(), QStringLiteral("1.10.0"));   // kept from the earlier answer
+    QCOMPARE(f.manager.latestVersion(), QStringLiteral("1.10.0")); // kept from the earlier answer
 }
 
 void TestUpdateManager::secondCheckWithinTheIntervalSendsNoRequest()
@@ -422,8 +432,7 @@ void TestUpdateManager::keepsTheFiveNewestAnswers()
         server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("3.%1").arg(minor))));
         QVERIFY(f.check());
     }
-    QCOMPARE(f.answerFiles(),
-             (QStringList{"3.3.json", "3.4.json", "3.5.json", "3.6.json", "3.7.json", "notes.txt"}));
+    QCOMPARE(f.answerFiles(), (QStringList{"3.3.json", "3.4.json", "3.5.json", "3.6.json", "3.7.json", "notes.txt"}));
 }
 
 void TestUpdateManager::unsafeVersionIsNotWrittenAsAFile()
@@ -441,7 +450,7 @@ void TestUpdateManager::creditFollowsAnswerAndOwnKey()
 {
     TestHttpServer server;
     Fixture f(checkUrl(server));
-    QVERIFY(!f.manager.isPexelsShowEnabled());   // no answer yet
+    QVERIFY(!f.manager.isPexelsShowEnabled()); // no answer yet
 
     server.route("GET", kCheckPath, HttpResponse::json(answer("1.0", QJsonValue::Null)));
     QVERIFY(f.check());
@@ -482,7 +491,7 @@ void TestUpdateManager::opensOnlyWebDownloadPages()
     server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
     Fixture f(checkUrl(server));
 
-    f.manager.openDownloadPage();   // no answer yet
+    f.manager.openDownloadPage(); // no answer yet
     QVERIFY(f.opener.opened.isEmpty());
 
     QVERIFY(f.check());
@@ -508,12 +517,12 @@ void TestUpdateManager::olderCheckNeverOverridesNewerOne()
     f.manager.checkForUpdates();
     QVERIFY(server.waitForRequests(2));
 
-    server.releaseHeld(1);   // the second check's answer comes first
+    server.releaseHeld(1); // the second check's answer comes first
     QVERIFY(pumpUntil(f.scheduler, [&] { return finished.count() == 1; }));
     QVERIFY(!f.manager.isCheckingUpdate());
     QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.0"));
 
-    server.releaseHeld(0);   // the first, older check answers late: dropped
+    server.releaseHeld(0); // the first, older check answers late: dropped
     QVERIFY(pumpUntil(f.scheduler, [&] { return f.answerFiles().contains("5.0.json"); }));
     for (int i = 0; i < 20; ++i) {
         f.scheduler.runPending();

@@ -153,7 +153,8 @@ void TestGlobalNotificationManager::successAndErrorNoticesExpireOnTheirOwn()
     f.clock.runPending();
     QCOMPARE(f.notices.activeNotifications().size(), 3);
 
-    const QRegularExpression successKey(QStringLiteral("^success_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression successKey(
+        QStringLiteral("^success_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     const auto& entries = f.notices.activeNotifications();
     QVERIFY(successKey.match(entries[0].key).hasMatch());
     QVERIFY(entries[0].key != entries[1].key);
@@ -165,7 +166,7 @@ void TestGlobalNotificationManager::successAndErrorNoticesExpireOnTheirOwn()
 
     f.clock.advance(1999ms); // t = 2999 ms: the first success is still shown
     QCOMPARE(f.notices.activeNotifications().size(), 3);
-    f.clock.advance(1ms);    // t = 3000 ms
+    f.clock.advance(1ms); // t = 3000 ms
     QCOMPARE(f.notices.activeNotifications().size(), 2);
     f.clock.advance(1000ms); // t = 4000 ms: the second success goes
     QCOMPARE(f.keys().size(), 1);
@@ -203,7 +204,7 @@ void TestGlobalNotificationManager::averageAndPositionCountDownloads()
     QVERIFY(!f.notices.downloadTaskPosition());
 
     f.notices.showDownloading(QStringLiteral("download_a"), QStringLiteral("a"), 0.4);
-    QVERIFY(!f.notices.downloadTaskPosition()); // one download: no position
+    QVERIFY(!f.notices.downloadTaskPosition());  // one download: no position
     f.notices.showSuccess(QStringLiteral("ok")); // a success notice counts as a finished download
     f.clock.runPending();
     QCOMPARE(f.notices.averageDownloadProgress().count, 2);
@@ -238,16 +239,26 @@ void TestGlobalNotificationManager::downloadStatsTexts_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("speedText");
     QTest::addColumn<QString>("remainingText");
-    QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1023 B/s" << "00:00";
-    QTest::newRow("rounds up to 1024 yet stays in bytes") << 1023.6 << qint64(0) << qint64(100) << "1024 B/s" << "00:00";
-    QTest::newRow("exactly a kilobyte") << 1024.0 << qint64(0) << qint64(0) << "1.0 KB/s" << "--:--";
-    QTest::newRow("just below a megabyte") << 1048575.0 << qint64(0) << qint64(0) << "1024.0 KB/s" << "--:--";
-    QTest::newRow("exactly a megabyte") << 1048576.0 << qint64(0) << qint64(0) << "1.0 MB/s" << "--:--";
-    QTest::newRow("no speed yet") << 0.0 << qint64(0) << qint64(100) << "0 B/s" << "--:--";
-    QTest::newRow("all received") << 10000.0 << qint64(100) << qint64(100) << "9.8 KB/s" << "--:--";
-    QTest::newRow("100 seconds left") << 10000.0 << qint64(0) << qint64(1000000) << "9.8 KB/s" << "01:40";
-    QTest::newRow("minutes do not wrap") << 1.0 << qint64(0) << qint64(3725) << "1 B/s" << "62:05";
-    QTest::newRow("too long to count") << 1e-300 << qint64(0) << qint64(1000) << "0 B/s" << "--:--";
+    QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1023 B/s"
+                                                  << "00:00";
+    QTest::newRow("rounds up to 1024 yet stays in bytes") << 1023.6 << qint64(0) << qint64(100) << "1024 B/s"
+                                                          << "00:00";
+    QTest::newRow("exactly a kilobyte") << 1024.0 << qint64(0) << qint64(0) << "1.0 KB/s"
+                                        << "--:--";
+    QTest::newRow("just below a megabyte") << 1048575.0 << qint64(0) << qint64(0) << "1024.0 KB/s"
+                                           << "--:--";
+    QTest::newRow("exactly a megabyte") << 1048576.0 << qint64(0) << qint64(0) << "1.0 MB/s"
+                                        << "--:--";
+    QTest::newRow("no speed yet") << 0.0 << qint64(0) << qint64(100) << "0 B/s"
+                                  << "--:--";
+    QTest::newRow("all received") << 10000.0 << qint64(100) << qint64(100) << "9.8 KB/s"
+                                  << "--:--";
+    QTest::newRow("100 seconds left") << 10000.0 << qint64(0) << qint64(1000000) << "9.8 KB/s"
+                                      << "01:40";
+    QTest::newRow("minutes do not wrap") << 1.0 << qint64(0) << qint64(3725) << "1 B/s"
+                                         << "62:05";
+    QTest::newRow("too long to count") << 1e-300 << qint64(0) << qint64(1000) << "0 B/s"
+                                       << "--:--";
 }
 
 void TestGlobalNotificationManager::downloadStatsTexts()

@@ -48,8 +48,8 @@ void TestLocalizationManager::languagesKeepTheirOrderAndCodes()
         codes << LocalizationManager::rawValue(l);
         QCOMPARE(LocalizationManager::fromCode(LocalizationManager::rawValue(l)), std::optional(l));
     }
-    QCOMPARE(codes, (QStringList{"zh-Hans", "en", "es", "hi", "ar", "pt", "ru", "ja", "de", "fr",
-                                 "ko", "zh-Hant", "it", "tr", "vi", "pl", "nl", "th", "id", "sv"}));
+    QCOMPARE(codes, (QStringList{"zh-Hans", "en",      "es", "hi", "ar", "pt", "ru", "ja", "de", "fr",
+                                 "ko",      "zh-Hant", "it", "tr", "vi", "pl", "nl", "th", "id", "sv"}));
     QCOMPARE(LocalizationManager::displayName(SupportedLanguage::simplifiedChinese), QStringLiteral("简体中文"));
     QCOMPARE(LocalizationManager::displayName(SupportedLanguage::hindi), QStringLiteral("हिन्दी"));
     QCOMPARE(LocalizationManager::displayName(SupportedLanguage::indonesian), QStringLiteral("Bahasa Indonesia"));
@@ -72,7 +72,8 @@ void TestLocalizationManager::detectionFollowsPreferredLanguages_data()
     QTest::newRow("unknown skipped") << QStringList{"nb-NO", "de-CH"} << SupportedLanguage::german;
     QTest::newRow("nothing usable") << QStringList{"nb-NO"} << SupportedLanguage::english;
     QTest::newRow("empty list") << QStringList{} << SupportedLanguage::english;
-    QTest::newRow("Chinese decides before a later exact code") << QStringList{"zh", "fr"} << SupportedLanguage::simplifiedChinese;
+    QTest::newRow("Chinese decides before a later exact code")
+        << QStringList{"zh", "fr"} << SupportedLanguage::simplifiedChinese;
     QTest::newRow("exact code") << QStringList{"zh-Hant"} << SupportedLanguage::traditionalChinese;
     QTest::newRow("case matters") << QStringList{"FR-fr", "sv-SE"} << SupportedLanguage::swedish;
 }
@@ -229,7 +230,7 @@ void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
         {SupportedLanguage::english, 1, "%d item"},   {SupportedLanguage::english, 0, "%d items"},
         {SupportedLanguage::english, 2, "%d items"},  {SupportedLanguage::english, -1, "%d items"},
         {SupportedLanguage::german, 1, "%d Element"}, {SupportedLanguage::german, 11, "%d Elemente"},
-        {SupportedLanguage::japanese, 1, "%d 件"},     {SupportedLanguage::french, 1, "%d items"},
+        {SupportedLanguage::japanese, 1, "%d 件"},    {SupportedLanguage::french, 1, "%d items"},
     };
     for (const Case& c : cases) {
         manager.setLanguage(c.language);
@@ -246,7 +247,8 @@ void TestLocalizationManager::datesFollowTheLanguage_data()
     QTest::newRow("English") << SupportedLanguage::english << QStringLiteral("Dec 15, 2026, 5:46\u202FAM");
     QTest::newRow("German") << SupportedLanguage::german << QStringLiteral("15.12.2026, 05:46");
     QTest::newRow("Japanese") << SupportedLanguage::japanese << QStringLiteral("2026/12/15 5:46");
-    QTest::newRow("Simplified Chinese") << SupportedLanguage::simplifiedChinese << QStringLiteral("2026年12月15日 05:46");
+    QTest::newRow("Simplified Chinese") << SupportedLanguage::simplifiedChinese
+                                        << QStringLiteral("2026年12月15日 05:46");
     QTest::newRow("Arabic, in its own digits")
         << SupportedLanguage::arabic << QStringLiteral("١٥\u200F/١٢\u200F/٢٠٢٦، ٥:٤٦ ص");
 }
@@ -255,7 +257,7 @@ void TestLocalizationManager::datesFollowTheLanguage()
 {
     QFETCH(SupportedLanguage, language);
     QFETCH(QString, expected);
-    const QDateTime when(QDate(2026, 12, 15), QTime(5, 46, 30));   // local time
+    const QDateTime when(QDate(2026, 12, 15), QTime(5, 46, 30)); // local time
     QCOMPARE(LocalizationManager::localizedDateTime(when, language), expected);
     QCOMPARE(LocalizationManager::localizedDateTime(QDateTime(), language), QString());
 }

@@ -131,8 +131,9 @@ void TestSettingsActions::byteCountsIgnoreTheLocale()
     bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     if (!german && !QStandardPaths::findExecutable(QStringLiteral("localedef")).isEmpty()) {
         QProcess localedef;
-        localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                                                      QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                         locales.filePath(QStringLiteral("de_DE.UTF-8"))});
         localedef.waitForFinished(120'000);
         qputenv("LOCPATH", QFile::encodeName(locales.path()));
         german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
@@ -278,8 +279,8 @@ void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
     QVERIFY(!f.settings->changeLaunchAtLogin(enabling));
     QCOMPARE(f.settings->launchAtLogin(), !enabling);
     QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(!enabling));
-    QCOMPARE(changes, 2);   // there and back, so a switch shows the value again
-    QCOMPARE(f.loginItems.requestCount, 2);   // not asked again on the way back
+    QCOMPARE(changes, 2);                   // there and back, so a switch shows the value again
+    QCOMPARE(f.loginItems.requestCount, 2); // not asked again on the way back
     QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
     QVERIFY(f.errorNotices().first() != QStringLiteral("launch_at_login_failed"));
 
@@ -361,13 +362,20 @@ void TestSettingsActions::execArgumentsAreQuoted_data()
 {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "/usr/bin/muralis" << "\"/usr/bin/muralis\"";
-    QTest::newRow("space") << "/opt/my apps/muralis" << "\"/opt/my apps/muralis\"";
-    QTest::newRow("quote and dollar") << "/a\"b$c" << "\"/a\\\\\"b\\\\$c\"";
-    QTest::newRow("backquote") << "/a`b" << "\"/a\\\\`b\"";
-    QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\\\\\b\"";
-    QTest::newRow("percent") << "/a%fb" << "\"/a%%fb\"";
-    QTest::newRow("line break") << "/a\nb" << "\"/a\\nb\"";
+    QTest::newRow("plain") << "/usr/bin/muralis"
+                           << "\"/usr/bin/muralis\"";
+    QTest::newRow("space") << "/opt/my apps/muralis"
+                           << "\"/opt/my apps/muralis\"";
+    QTest::newRow("quote and dollar") << "/a\"b$c"
+                                      << "\"/a\\\\\"b\\\\$c\"";
+    QTest::newRow("backquote") << "/a`b"
+                               << "\"/a\\\\`b\"";
+    QTest::newRow("backslash") << "/a\\b"
+                               << "\"/a\\\\\\\\b\"";
+    QTest::newRow("percent") << "/a%fb"
+                             << "\"/a%%fb\"";
+    QTest::newRow("line break") << "/a\nb"
+                                << "\"/a\\nb\"";
 }
 
 void TestSettingsActions::execArgumentsAreQuoted()
@@ -428,30 +436,52 @@ void TestSettingsActions::clearingTakesOnlyOurNames_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("photo download") << "photo_123_large2x.jpg" << "file" << true;
-    QTest::newRow("video download") << "video_456_original.mp4" << "file" << true;
+    QTest::newRow("photo download") << "photo_123_large2x.jpg"
+                                    << "file" << true;
+    QTest::newRow("video download") << "video_456_original.mp4"
+                                    << "file" << true;
     for (const char* key : {"original", "large3x", "large2x", "large", "medium", "small"})
         QTest::addRow("photo at %s", key) << QStringLiteral("photo_7_%1.jpg").arg(QLatin1String(key)) << "file" << true;
-    QTest::newRow("photo thumbnail") << "Thumbnails/thumb_photo_123.jpg" << "file" << true;
-    QTest::newRow("video thumbnail") << "Thumbnails/thumb_video_456.jpg" << "file" << true;
-    QTest::newRow("user's picture") << "beach.jpg" << "file" << false;
-    QTest::newRow("user's file in Thumbnails") << "Thumbnails/beach.jpg" << "file" << false;
-    QTest::newRow("unknown resolution") << "photo_1_huge.jpg" << "file" << false;
-    QTest::newRow("photo as mp4") << "photo_1_large.mp4" << "file" << false;
-    QTest::newRow("video as jpg") << "video_1_large.jpg" << "file" << false;
-    QTest::newRow("upper-case extension") << "photo_1_large.JPG" << "file" << false;
-    QTest::newRow("no number") << "photo_x_large.jpg" << "file" << false;
-    QTest::newRow("other prefix") << "image_1_large.jpg" << "file" << false;
-    QTest::newRow("line break after the name") << "photo_1_large.jpg\n" << "file" << false;
-    QTest::newRow("hidden copy") << ".photo_1_large.jpg" << "file" << false;
-    QTest::newRow("thumbnail outside Thumbnails") << "thumb_photo_1.jpg" << "file" << false;
-    QTest::newRow("download inside Thumbnails") << "Thumbnails/photo_1_large.jpg" << "file" << false;
-    QTest::newRow("lower-case thumbnails folder") << "thumbnails/thumb_photo_1.jpg" << "file" << false;
-    QTest::newRow("in a subfolder") << "album/photo_1_large.jpg" << "file" << false;
-    QTest::newRow("folder with a download's name") << "photo_1_large.jpg" << "folder" << false;
-    QTest::newRow("link with a download's name") << "photo_1_large.jpg" << "link" << false;
-    QTest::newRow("link with a thumbnail's name") << "Thumbnails/thumb_photo_1.jpg" << "link" << false;
-    QTest::newRow("Thumbnails is a link") << "Thumbnails/thumb_photo_1.jpg" << "folder link" << false;
+    QTest::newRow("photo thumbnail") << "Thumbnails/thumb_photo_123.jpg"
+                                     << "file" << true;
+    QTest::newRow("video thumbnail") << "Thumbnails/thumb_video_456.jpg"
+                                     << "file" << true;
+    QTest::newRow("user's picture") << "beach.jpg"
+                                    << "file" << false;
+    QTest::newRow("user's file in Thumbnails") << "Thumbnails/beach.jpg"
+                                               << "file" << false;
+    QTest::newRow("unknown resolution") << "photo_1_huge.jpg"
+                                        << "file" << false;
+    QTest::newRow("photo as mp4") << "photo_1_large.mp4"
+                                  << "file" << false;
+    QTest::newRow("video as jpg") << "video_1_large.jpg"
+                                  << "file" << false;
+    QTest::newRow("upper-case extension") << "photo_1_large.JPG"
+                                          << "file" << false;
+    QTest::newRow("no number") << "photo_x_large.jpg"
+                               << "file" << false;
+    QTest::newRow("other prefix") << "image_1_large.jpg"
+                                  << "file" << false;
+    QTest::newRow("line break after the name") << "photo_1_large.jpg\n"
+                                               << "file" << false;
+    QTest::newRow("hidden copy") << ".photo_1_large.jpg"
+                                 << "file" << false;
+    QTest::newRow("thumbnail outside Thumbnails") << "thumb_photo_1.jpg"
+                                                  << "file" << false;
+    QTest::newRow("download inside Thumbnails") << "Thumbnails/photo_1_large.jpg"
+                                                << "file" << false;
+    QTest::newRow("lower-case thumbnails folder") << "thumbnails/thumb_photo_1.jpg"
+                                                  << "file" << false;
+    QTest::newRow("in a subfolder") << "album/photo_1_large.jpg"
+                                    << "file" << false;
+    QTest::newRow("folder with a download's name") << "photo_1_large.jpg"
+                                                   << "folder" << false;
+    QTest::newRow("link with a download's name") << "photo_1_large.jpg"
+                                                 << "link" << false;
+    QTest::newRow("link with a thumbnail's name") << "Thumbnails/thumb_photo_1.jpg"
+                                                  << "link" << false;
+    QTest::newRow("Thumbnails is a link") << "Thumbnails/thumb_photo_1.jpg"
+                                          << "folder link" << false;
 }
 
 void TestSettingsActions::clearingTakesOnlyOurNames()

@@ -128,9 +128,12 @@ void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
     QVERIFY(settings->isApiKeyLoaded());
 
     const QMap<QString, QVariant> written{
-        {QStringLiteral("DynamicWallpaperVolume"), 0.0},          {QStringLiteral("ShowDockIcon"), true},
-        {QStringLiteral("LaunchAtLogin"), true},                  {QStringLiteral("AutoCheckUpdate"), true},
-        {QStringLiteral("IntelligentWallpaperControl"), true},    {QStringLiteral("HideDesktopIcons"), false},
+        {QStringLiteral("DynamicWallpaperVolume"), 0.0},
+        {QStringLiteral("ShowDockIcon"), true},
+        {QStringLiteral("LaunchAtLogin"), true},
+        {QStringLiteral("AutoCheckUpdate"), true},
+        {QStringLiteral("IntelligentWallpaperControl"), true},
+        {QStringLiteral("HideDesktopIcons"), false},
         {QStringLiteral("improvedMenuBarSync"), true},
     };
     QCOMPARE(defaults.keys(), QStringList(written.keys()));
@@ -154,40 +157,76 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
     const auto sources = [](WallpaperSourceSet s) { return QVariant::fromValue(s); };
     const QString folder = QStringLiteral("/srv/pictures/new folder");
 
-    QTest::newRow("mode: raw value") << "WallpaperChangeMode" << QVariant("sequential") << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::sequential);
-    QTest::newRow("mode: no raw value") << "WallpaperChangeMode" << QVariant("shuffle") << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
-    QTest::newRow("mode: not a text") << "WallpaperChangeMode" << QVariant(qint64(2)) << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
-    QTest::newRow("frame rate: capitalised") << "VideoWallpaperFrameRate" << QVariant("Half") << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::full);
-    QTest::newRow("frame rate: raw value") << "VideoWallpaperFrameRate" << QVariant("eighth") << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::eighth);
-    QTest::newRow("frequency") << "WallpaperChangeFrequency" << QVariant("every6Hours") << QByteArray("wallpaperChangeFrequency") << QVariant::fromValue(WallpaperChangeFrequency::every6Hours);
-    QTest::newRow("cleanup") << "CacheCleanupFrequency" << QVariant("never") << QByteArray("cacheCleanupFrequency") << QVariant::fromValue(CacheCleanupFrequency::never);
-    QTest::newRow("energy") << "EnergySavingMode" << QVariant("aggressive") << QByteArray("energySavingMode") << QVariant::fromValue(EnergySavingMode::aggressive);
-    QTest::newRow("update check") << "UpdateCheckFrequency" << QVariant("monthly") << QByteArray("updateCheckFrequency") << QVariant::fromValue(UpdateCheckFrequency::monthly);
+    QTest::newRow("mode: raw value") << "WallpaperChangeMode" << QVariant("sequential")
+                                     << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::sequential);
+    QTest::newRow("mode: no raw value") << "WallpaperChangeMode" << QVariant("shuffle")
+                                        << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
+    QTest::newRow("mode: not a text") << "WallpaperChangeMode" << QVariant(qint64(2))
+                                      << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
+    QTest::newRow("frame rate: capitalised") << "VideoWallpaperFrameRate" << QVariant("Half")
+                                             << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::full);
+    QTest::newRow("frame rate: raw value") << "VideoWallpaperFrameRate" << QVariant("eighth")
+                                           << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::eighth);
+    QTest::newRow("frequency") << "WallpaperChangeFrequency" << QVariant("every6Hours")
+                               << QByteArray("wallpaperChangeFrequency")
+                               << QVariant::fromValue(WallpaperChangeFrequency::every6Hours);
+    QTest::newRow("cleanup") << "CacheCleanupFrequency" << QVariant("never") << QByteArray("cacheCleanupFrequency")
+                             << QVariant::fromValue(CacheCleanupFrequency::never);
+    QTest::newRow("energy") << "EnergySavingMode" << QVariant("aggressive") << QByteArray("energySavingMode")
+                            << QVariant::fromValue(EnergySavingMode::aggressive);
+    QTest::newRow("update check") << "UpdateCheckFrequency" << QVariant("monthly") << QByteArray("updateCheckFrequency")
+                                  << QVariant::fromValue(UpdateCheckFrequency::monthly);
 
-    QTest::newRow("sources: unknown text dropped") << "WallpaperSources" << QVariant(QStringList{"local", "cloud"}) << QByteArray("wallpaperSources") << sources({WallpaperSource::local});
-    QTest::newRow("sources: empty array") << "WallpaperSources" << QVariant(QStringList{}) << QByteArray("wallpaperSources") << sources({});
-    QTest::newRow("sources: a number inside") << "WallpaperSources" << QVariant(QVariantList{QVariant("online"), QVariant(5)}) << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local});
-    QTest::newRow("sources: not an array") << "WallpaperSources" << QVariant("online") << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local});
+    QTest::newRow("sources: unknown text dropped")
+        << "WallpaperSources" << QVariant(QStringList{"local", "cloud"}) << QByteArray("wallpaperSources")
+        << sources({WallpaperSource::local});
+    QTest::newRow("sources: empty array")
+        << "WallpaperSources" << QVariant(QStringList{}) << QByteArray("wallpaperSources") << sources({});
+    QTest::newRow("sources: a number inside")
+        << "WallpaperSources" << QVariant(QVariantList{QVariant("online"), QVariant(5)})
+        << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local});
+    QTest::newRow("sources: not an array") << "WallpaperSources" << QVariant("online") << QByteArray("wallpaperSources")
+                                           << sources({WallpaperSource::online, WallpaperSource::local});
 
-    QTest::newRow("folder: missing folder is taken") << "DownloadPath" << QVariant(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)) << QByteArray("downloadPath") << QVariant(QUrl::fromLocalFile(folder));
-    QTest::newRow("folder: plain absolute path") << "LocalWallpaperPath" << QVariant(folder) << QByteArray("localWallpaperPath") << QVariant(QUrl::fromLocalFile(folder));
-    QTest::newRow("folder: does not parse") << "DownloadPath" << QVariant("file:///tmp/a b") << QByteArray("downloadPath") << QVariant();
-    QTest::newRow("folder: not a file address") << "DownloadPath" << QVariant("https://example.com/pictures") << QByteArray("downloadPath") << QVariant();
-    QTest::newRow("folder: relative") << "LocalWallpaperPath" << QVariant("pictures") << QByteArray("localWallpaperPath") << QVariant();
-    QTest::newRow("folder: other host") << "DownloadPath" << QVariant("file://server/share") << QByteArray("downloadPath") << QVariant();
+    QTest::newRow("folder: missing folder is taken")
+        << "DownloadPath" << QVariant(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded))
+        << QByteArray("downloadPath") << QVariant(QUrl::fromLocalFile(folder));
+    QTest::newRow("folder: plain absolute path")
+        << "LocalWallpaperPath" << QVariant(folder) << QByteArray("localWallpaperPath")
+        << QVariant(QUrl::fromLocalFile(folder));
+    QTest::newRow("folder: does not parse")
+        << "DownloadPath" << QVariant("file:///tmp/a b") << QByteArray("downloadPath") << QVariant();
+    QTest::newRow("folder: not a file address")
+        << "DownloadPath" << QVariant("https://example.com/pictures") << QByteArray("downloadPath") << QVariant();
+    QTest::newRow("folder: relative") << "LocalWallpaperPath" << QVariant("pictures")
+                                      << QByteArray("localWallpaperPath") << QVariant();
+    QTest::newRow("folder: other host") << "DownloadPath" << QVariant("file://server/share")
+                                        << QByteArray("downloadPath") << QVariant();
 
-    QTest::newRow("volume: number") << "DynamicWallpaperVolume" << QVariant(35.5) << QByteArray("dynamicWallpaperVolume") << QVariant(35.5);
-    QTest::newRow("volume: numeric text") << "DynamicWallpaperVolume" << QVariant("40") << QByteArray("dynamicWallpaperVolume") << QVariant(40.0);
-    QTest::newRow("volume: other text") << "DynamicWallpaperVolume" << QVariant("loud") << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
-    QTest::newRow("volume: above the range") << "DynamicWallpaperVolume" << QVariant(250.0) << QByteArray("dynamicWallpaperVolume") << QVariant(100.0);
-    QTest::newRow("volume: below the range") << "DynamicWallpaperVolume" << QVariant(qint64(-3)) << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
-    QTest::newRow("login: stored false stays") << "LaunchAtLogin" << QVariant(false) << QByteArray("launchAtLogin") << QVariant(false);
-    QTest::newRow("login: zero") << "LaunchAtLogin" << QVariant(qint64(0)) << QByteArray("launchAtLogin") << QVariant(false);
-    QTest::newRow("dock: numeric text") << "ShowDockIcon" << QVariant("1") << QByteArray("showDockIcon") << QVariant(true);
-    QTest::newRow("dock: other text") << "ShowDockIcon" << QVariant("yes") << QByteArray("showDockIcon") << QVariant(false);
-    QTest::newRow("icons: stored true") << "HideDesktopIcons" << QVariant(true) << QByteArray("hideDesktopIcons") << QVariant(true);
-    QTest::newRow("menu bar: lower-case key") << "improvedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(false);
-    QTest::newRow("menu bar: other spelling ignored") << "ImprovedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(true);
+    QTest::newRow("volume: number") << "DynamicWallpaperVolume" << QVariant(35.5)
+                                    << QByteArray("dynamicWallpaperVolume") << QVariant(35.5);
+    QTest::newRow("volume: numeric text")
+        << "DynamicWallpaperVolume" << QVariant("40") << QByteArray("dynamicWallpaperVolume") << QVariant(40.0);
+    QTest::newRow("volume: other text") << "DynamicWallpaperVolume" << QVariant("loud")
+                                        << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
+    QTest::newRow("volume: above the range")
+        << "DynamicWallpaperVolume" << QVariant(250.0) << QByteArray("dynamicWallpaperVolume") << QVariant(100.0);
+    QTest::newRow("volume: below the range")
+        << "DynamicWallpaperVolume" << QVariant(qint64(-3)) << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
+    QTest::newRow("login: stored false stays")
+        << "LaunchAtLogin" << QVariant(false) << QByteArray("launchAtLogin") << QVariant(false);
+    QTest::newRow("login: zero") << "LaunchAtLogin" << QVariant(qint64(0)) << QByteArray("launchAtLogin")
+                                 << QVariant(false);
+    QTest::newRow("dock: numeric text") << "ShowDockIcon" << QVariant("1") << QByteArray("showDockIcon")
+                                        << QVariant(true);
+    QTest::newRow("dock: other text") << "ShowDockIcon" << QVariant("yes") << QByteArray("showDockIcon")
+                                      << QVariant(false);
+    QTest::newRow("icons: stored true") << "HideDesktopIcons" << QVariant(true) << QByteArray("hideDesktopIcons")
+                                        << QVariant(true);
+    QTest::newRow("menu bar: lower-case key")
+        << "improvedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(false);
+    QTest::newRow("menu bar: other spelling ignored")
+        << "ImprovedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(true);
 }
 
 void TestSettingsManager::storedValuesAreTakenOrIgnored()
@@ -223,15 +262,24 @@ void TestSettingsManager::saveWritesEverySettingAndAnnouncesEachTime()
     settings->saveSettings();
     QCOMPARE(f.savedNotifications, 1);
     const QMap<QString, QVariant> expected{
-        {"WallpaperChangeFrequency", "every2Hours"}, {"WallpaperChangeMode", "random"},
-        {"WallpaperSources", QStringList{"local"}},  {"DownloadPath", "file:///srv/my%20pictures"},
-        {"LocalWallpaperPath", QUrl::fromLocalFile(f.documents.filePath("ovelo_wallpapers")).toString(QUrl::FullyEncoded)},
-        {"CacheCleanupFrequency", "weekly"},         {"EnergySavingMode", "balanced"},
-        {"VideoWallpaperFrameRate", "full"},         {"DynamicWallpaperVolume", 55.0},
-        {"ShowDockIcon", true},                      {"LaunchAtLogin", false},
-        {"AutoCheckUpdate", true},                   {"UpdateCheckFrequency", "weekly"},
-        {"IntelligentWallpaperControl", true},       {"HideDesktopIcons", false},
-        {"improvedMenuBarSync", true},               {"ApiKeyInKeyring", true},
+        {"WallpaperChangeFrequency", "every2Hours"},
+        {"WallpaperChangeMode", "random"},
+        {"WallpaperSources", QStringList{"local"}},
+        {"DownloadPath", "file:///srv/my%20pictures"},
+        {"LocalWallpaperPath",
+         QUrl::fromLocalFile(f.documents.filePath("ovelo_wallpapers")).toString(QUrl::FullyEncoded)},
+        {"CacheCleanupFrequency", "weekly"},
+        {"EnergySavingMode", "balanced"},
+        {"VideoWallpaperFrameRate", "full"},
+        {"DynamicWallpaperVolume", 55.0},
+        {"ShowDockIcon", true},
+        {"LaunchAtLogin", false},
+        {"AutoCheckUpdate", true},
+        {"UpdateCheckFrequency", "weekly"},
+        {"IntelligentWallpaperControl", true},
+        {"HideDesktopIcons", false},
+        {"improvedMenuBarSync", true},
+        {"ApiKeyInKeyring", true},
     };
     QCOMPARE(defaults.keys(), QStringList(expected.keys()));
     for (auto it = expected.begin(); it != expected.end(); ++it) {

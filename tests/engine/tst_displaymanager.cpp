@@ -47,8 +47,9 @@ private slots:
         scheduler.runPending();
         QCOMPARE(ids(manager.availableDisplays()), QList<quint32>{1});
         QVERIFY(!manager.hasMultipleDisplays());
-        QCOMPARE(manager.allTargets(), (QList<DisplayTarget>{DisplayTarget::all(),
-                                                             DisplayTarget::specific(manager.availableDisplays().at(0))}));
+        QCOMPARE(
+            manager.allTargets(),
+            (QList<DisplayTarget>{DisplayTarget::all(), DisplayTarget::specific(manager.availableDisplays().at(0))}));
     }
 
     void orderAndNames_data()
@@ -59,15 +60,16 @@ private slots:
         QTest::addColumn<QStringList>("expectedNames");
 
         QTest::newRow("main first though another name sorts before it")
-            << QList{screen(1, "Zeta"), screen(2, "Alpha")} << 0 << QList<quint32>{1, 2} << QStringList{"Zeta", "Alpha"};
+            << QList{screen(1, "Zeta"), screen(2, "Alpha")} << 0 << QList<quint32>{1, 2}
+            << QStringList{"Zeta", "Alpha"};
         QTest::newRow("main in the middle, others by name")
             << QList{screen(1, "C"), screen(2, "M"), screen(3, "A")} << 1 << QList<quint32>{2, 3, 1}
             << QStringList{"M", "A", "C"};
         QTest::newRow("equal names keep the system's order")
             << QList{screen(7, "Same"), screen(3, "Same"), screen(5, "Main")} << 2 << QList<quint32>{5, 7, 3}
             << QStringList{"Main", "Same", "Same"};
-        QTest::newRow("unnamed built-in main screen")
-            << QList{screen(1, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{1} << QStringList{"Built-in Display"};
+        QTest::newRow("unnamed built-in main screen") << QList{screen(1, "", {0, 0, 1920, 1080}, true)} << 0
+                                                      << QList<quint32>{1} << QStringList{"Built-in Display"};
         QTest::newRow("unnamed external main screen")
             << QList{screen(1, "")} << 0 << QList<quint32>{1} << QStringList{"Main Display"};
         QTest::newRow("built-in panel without a display number is not built in")
@@ -75,9 +77,8 @@ private slots:
         QTest::newRow("unnamed screen at position 2 is numbered 2")
             << QList{screen(1, "Main"), screen(2, "Other"), screen(3, "")} << 0 << QList<quint32>{1, 3, 2}
             << QStringList{"Main", "External Display 2", "Other"};
-        QTest::newRow("no main screen at all")
-            << QList{screen(1, ""), screen(2, "")} << -1 << QList<quint32>{1, 2}
-            << QStringList{"External Display 0", "External Display 1"};
+        QTest::newRow("no main screen at all") << QList{screen(1, ""), screen(2, "")} << -1 << QList<quint32>{1, 2}
+                                               << QStringList{"External Display 0", "External Display 1"};
     }
 
     void orderAndNames()
@@ -108,9 +109,8 @@ private slots:
 
         QStringList order;
         connect(&manager, &DisplayManager::availableDisplaysChanged, this, [&] { order << "list"; });
-        connect(&manager, &DisplayManager::hasMultipleDisplaysChanged, this, [&] {
-            order << (manager.hasMultipleDisplays() ? "multiple" : "single");
-        });
+        connect(&manager, &DisplayManager::hasMultipleDisplaysChanged, this,
+                [&] { order << (manager.hasMultipleDisplays() ? "multiple" : "single"); });
         displays.setScreens({screen(1, "A"), screen(2, "B")});
         QVERIFY(order.isEmpty()); // the update runs in a later turn
         scheduler.runPending();
@@ -127,7 +127,8 @@ private slots:
     void screensOfTargets()
     {
         FakeDisplays displays;
-        displays.setScreens({screen(1, "Main"), screen(2, "Empty", {1920, 0, 0, 0}), screen(3, "Right", {1920, 0, 1280, 1024})});
+        displays.setScreens(
+            {screen(1, "Main"), screen(2, "Empty", {1920, 0, 0, 0}), screen(3, "Right", {1920, 0, 1280, 1024})});
         FakeScheduler scheduler;
         DisplayManager manager(displays, scheduler);
         scheduler.runPending();

@@ -38,7 +38,7 @@ struct Program : ProgramRig {
 
     FakeScheduler& scheduler = rig.scheduler;
     FakeSystemNotifier& notifier = rig.notifier;
-    std::deque<int>& draws = rig.draws;   // indices handed out by the random source, then 0
+    std::deque<int>& draws = rig.draws; // indices handed out by the random source, then 0
 
     // The program's own change.
     RandomWallpaperChange& change() { return app().randomWallpaperChange(); }
@@ -48,9 +48,9 @@ struct Program : ProgramRig {
         if (!randomIndex)
             randomIndex = [this](int count) { return rig.nextDraw(count); };
         AppServices& services = app();
-        return std::make_unique<RandomWallpaperChange>(services.settings(), services.catalogue(),
-                                                       services.wallpapers(), services.notices(), rig.notifier,
-                                                       rig.scheduler, std::move(randomIndex));
+        return std::make_unique<RandomWallpaperChange>(services.settings(), services.catalogue(), services.wallpapers(),
+                                                       services.notices(), rig.notifier, rig.scheduler,
+                                                       std::move(randomIndex));
     }
 };
 
@@ -70,24 +70,23 @@ private slots:
         QTest::addColumn<QList<WallpaperSource>>("sources");
         QTest::addColumn<WallpaperChangeMode>("mode");
         QTest::addColumn<int>("draw");
-        QTest::addColumn<QStringList>("notifications");   // their texts' keys
-        QTest::addColumn<QString>("outcome"); // "online", "local" or "nothing"
+        QTest::addColumn<QStringList>("notifications"); // their texts' keys
+        QTest::addColumn<QString>("outcome");           // "online", "local" or "nothing"
         using S = WallpaperSource;
         using M = WallpaperChangeMode;
         QTest::newRow("no source") << QList<S>{} << M::random << 0 << QStringList{"please_select_wallpaper_source"}
                                    << "nothing";
-        QTest::newRow("no source beats manual") << QList<S>{} << M::manual << 0
-                                                << QStringList{"please_select_wallpaper_source"} << "nothing";
+        QTest::newRow("no source beats manual")
+            << QList<S>{} << M::manual << 0 << QStringList{"please_select_wallpaper_source"} << "nothing";
         QTest::newRow("manual") << QList<S>{S::online, S::local} << M::manual << 0 << QStringList{"manual_mode_tip"}
                                 << "nothing";
         QTest::newRow("online, random") << QList<S>{S::online} << M::random << 0 << QStringList{} << "online";
-        QTest::newRow("online, sequential") << QList<S>{S::online} << M::sequential << 0 << QStringList{}
-                                            << "online";
+        QTest::newRow("online, sequential") << QList<S>{S::online} << M::sequential << 0 << QStringList{} << "online";
         QTest::newRow("local") << QList<S>{S::local} << M::random << 0 << QStringList{} << "local";
-        QTest::newRow("both, first draw") << QList<S>{S::local, S::online} << M::random << 0 << QStringList{}
-                                          << "online";
-        QTest::newRow("both, second draw") << QList<S>{S::online, S::local} << M::random << 1 << QStringList{}
-                                           << "local";
+        QTest::newRow("both, first draw")
+            << QList<S>{S::local, S::online} << M::random << 0 << QStringList{} << "online";
+        QTest::newRow("both, second draw")
+            << QList<S>{S::online, S::local} << M::random << 1 << QStringList{} << "local";
     }
     void changeWallpaperChoosesBySourceAndMode()
     {
@@ -234,14 +233,13 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QStringList>("candidates"); // in name order
-        QTest::newRow("upper-case JPG, HEIC skipped") << QStringList{"b.JPG", "c.heic"} << QStringList{}
-                                                      << QStringList{"b.JPG"};
+        QTest::newRow("upper-case JPG, HEIC skipped")
+            << QStringList{"b.JPG", "c.heic"} << QStringList{} << QStringList{"b.JPG"};
         QTest::newRow("every accepted kind")
-            << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp", "6.gif", "7.mp4", "8.mov", "9.avi",
-                           "a.mkv", "b.webm", "c.m4v", "d.txt", "e.webp", "f"}
-            << QStringList{}
-            << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp", "6.gif", "7.mp4", "8.mov", "9.avi",
-                           "a.mkv", "b.webm", "c.m4v"};
+            << QStringList{"1.jpg", "2.jpeg", "3.png",  "4.tiff", "5.bmp", "6.gif",  "7.mp4", "8.mov",
+                           "9.avi", "a.mkv",  "b.webm", "c.m4v",  "d.txt", "e.webp", "f"}
+            << QStringList{} << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp",  "6.gif",
+                                            "7.mp4", "8.mov",  "9.avi", "a.mkv",  "b.webm", "c.m4v"};
         QTest::newRow("hidden files count, folders do not")
             << QStringList{".hidden.png"} << QStringList{"folder.jpg", "sub"} << QStringList{".hidden.png"};
     }
@@ -352,16 +350,16 @@ private slots:
                                     << QStringList{};
         QTest::newRow("online failed with message") << "online" << false << std::optional<QString>("Datei fehlt")
                                                     << QStringList{} << QStringList{"Datei fehlt"};
-        QTest::newRow("online failed without message") << "online" << false << none << QStringList{}
-                                                       << QStringList{t("set_failed")};
-        QTest::newRow("online failed with blank message") << "online" << false << std::optional<QString>(" ")
-                                                          << QStringList{} << QStringList{t("set_failed")};
+        QTest::newRow("online failed without message")
+            << "online" << false << none << QStringList{} << QStringList{t("set_failed")};
+        QTest::newRow("online failed with blank message")
+            << "online" << false << std::optional<QString>(" ") << QStringList{} << QStringList{t("set_failed")};
         QTest::newRow("local set") << "local" << true << none << QStringList{t("local_wallpaper_set_success")}
                                    << QStringList{};
-        QTest::newRow("local failed with message") << "local" << false << std::optional<QString>("Unsupported")
-                                                   << QStringList{} << QStringList{"Unsupported"};
-        QTest::newRow("local failed without message") << "local" << false << none << QStringList{}
-                                                      << QStringList{t("setting_failed")};
+        QTest::newRow("local failed with message")
+            << "local" << false << std::optional<QString>("Unsupported") << QStringList{} << QStringList{"Unsupported"};
+        QTest::newRow("local failed without message")
+            << "local" << false << none << QStringList{} << QStringList{t("setting_failed")};
     }
     void completionsBecomeNotices()
     {
@@ -376,7 +374,7 @@ private slots:
             change->randomWallpaperCompletion(success, message);
         else
             change->localWallpaperCompletion(success, message);
-        program.scheduler.runPending();   // notices come up on the main thread's next turn
+        program.scheduler.runPending(); // notices come up on the main thread's next turn
         QCOMPARE(program.successes(), successes);
         QCOMPARE(program.errors(), errors);
     }

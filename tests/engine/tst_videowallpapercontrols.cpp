@@ -185,7 +185,8 @@ private slots:
         f.center.post(NotificationNames::improvedMenuBarSyncChanged, {}, {{UserInfoKeys::enabled, true}});
         QCOMPARE(f.video.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
         QCOMPARE(f.video.backend.windows.at(1)->level, WallpaperWindow::Level::aboveDesktop);
-        f.center.post(NotificationNames::improvedMenuBarSyncChanged, {}, {{UserInfoKeys::enabled, QStringLiteral("no")}});
+        f.center.post(NotificationNames::improvedMenuBarSyncChanged, {},
+                      {{UserInfoKeys::enabled, QStringLiteral("no")}});
         QCOMPARE(f.video.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
         f.center.post(NotificationNames::improvedMenuBarSyncChanged, {}, {{UserInfoKeys::enabled, false}});
         QCOMPARE(f.video.backend.windows.at(1)->level, WallpaperWindow::Level::desktop);

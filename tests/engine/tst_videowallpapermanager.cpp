@@ -277,7 +277,9 @@ private slots:
 
         Fixture g; // gone before its screens' turn came
         g.video.manager->startVideoWallpaper(g.file.fileName(), DisplayTarget::all(),
-                                       [&](bool ok, std::optional<QString>) { g.results.append(Result{ok, std::nullopt}); });
+                                             [&](bool ok, std::optional<QString>) {
+                                                 g.results.append(Result{ok, std::nullopt});
+                                             });
         g.video.manager.reset();
         g.scheduler.runPending();
         QCOMPARE(g.results.size(), 1);
@@ -343,8 +345,8 @@ private slots:
     void screensSharingNumberZeroShareOneMapEntry()
     {
         Fixture f;
-        f.displays.setScreens({FakeDisplays::screen(0, "A", {0, 0, 800, 600}),
-                               FakeDisplays::screen(0, "B", {800, 0, 800, 600})});
+        f.displays.setScreens(
+            {FakeDisplays::screen(0, "A", {0, 0, 800, 600}), FakeDisplays::screen(0, "B", {800, 0, 800, 600})});
         f.playOnBothScreens();
         QCOMPARE(f.video.manager->players().size(), 2);
         QCOMPARE(f.video.manager->displayPlayerMap().size(), 1);

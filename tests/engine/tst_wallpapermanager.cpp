@@ -70,9 +70,8 @@ struct FakeLibrary {
     {
         WallpaperManager::Library library;
         library.isDownloaded = [this](const WallpaperItem& item, const QString& key) {
-            return std::any_of(records.cbegin(), records.cend(), [&](const auto& r) {
-                return r.originalId == item.id && r.resolution == key;
-            });
+            return std::any_of(records.cbegin(), records.cend(),
+                               [&](const auto& r) { return r.originalId == item.id && r.resolution == key; });
         };
         library.isDownloading = [this](const QString& id) { return downloading.contains(id); };
         library.downloadedItems = [this] { return records; };
@@ -92,8 +91,8 @@ struct Fixture {
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
-        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, library.port(), notices,
-                                                     clock, center, dir.filePath("Wallpapers"));
+        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, library.port(),
+                                                     notices, clock, center, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
             const QString shown = notice ? notice->message : QStringLiteral("<none>");
@@ -170,7 +169,7 @@ struct Fixture {
     NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
-    SharedInstance<LocalizationManager>::Publication published{localization};   // the engine's texts come from it
+    SharedInstance<LocalizationManager>::Publication published{localization}; // the engine's texts come from it
     GlobalNotificationManager notices{clock, center};
     DisplayManager displayManager{displays, clock};
     test::VideoRig video{displays, displayManager, clock, center};
@@ -205,8 +204,8 @@ private slots:
             << QRect(0, 0, 1920, 1080) << true << QList<QSize>{{1280, 720}, {960, 540}} << "large2x";
         QTest::newRow("video file without a height never covers")
             << QRect(0, 0, 1920, 1080) << true << QList<QSize>{{3840, -1}} << "large2x";
-        QTest::newRow("video on a 4K screen") << QRect(0, 0, 3840, 2160) << true << QList<QSize>{{1920, 1080}}
-                                              << "original";
+        QTest::newRow("video on a 4K screen")
+            << QRect(0, 0, 3840, 2160) << true << QList<QSize>{{1920, 1080}} << "original";
     }
     void resolutionFollowsTheFirstScreen()
     {
@@ -215,8 +214,8 @@ private slots:
         QFETCH(QList<QSize>, files);
         QFETCH(QString, expected);
         Fixture f;
-        f.displays.setScreens({FakeDisplays::screen(kLeft, "First", screen),
-                               FakeDisplays::screen(kRight, "Second", {0, 0, 7680, 4320})});
+        f.displays.setScreens(
+            {FakeDisplays::screen(kLeft, "First", screen), FakeDisplays::screen(kRight, "Second", {0, 0, 7680, 4320})});
         const WallpaperItem item = isVideo ? video(5, files) : photo();
         QCOMPARE(f.manager->preferredResolution(item, DisplayTarget::all()), expected);
     }
@@ -253,8 +252,8 @@ private slots:
         QVERIFY(f.settingNotice());
         f.scheduler.advance(1ms);
         QCOMPARE(f.settingNotice(), std::nullopt);
-        QCOMPARE(f.noticeHistory, QStringList({f.t("setting_wallpaper_please_wait"), "<none>",
-                                               f.t("wallpaper_set_success"), "<none>"}));
+        QCOMPARE(f.noticeHistory,
+                 QStringList({f.t("setting_wallpaper_please_wait"), "<none>", f.t("wallpaper_set_success"), "<none>"}));
     }
 
     void oneDisplayOnly()
@@ -413,9 +412,9 @@ private slots:
         QCOMPARE(f.results[0].success, true);
         QCOMPARE(f.results[0].message, f.t("wallpaper_set_success"));
         QVERIFY(!f.manager->hasPendingSetting("photo_1"));
-        QCOMPARE(f.noticeHistory, QStringList({f.t("downloading_will_set_as_wallpaper"),
-                                               f.t("download_complete_setting_wallpaper"), "<none>",
-                                               f.t("wallpaper_set_success")}));
+        QCOMPARE(f.noticeHistory,
+                 QStringList({f.t("downloading_will_set_as_wallpaper"), f.t("download_complete_setting_wallpaper"),
+                              "<none>", f.t("wallpaper_set_success")}));
     }
 
     void downloadThenSetVideo()
@@ -483,10 +482,13 @@ private slots:
     {
         Fixture f;
         QList<Result> first, second;
-        f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "large2x",
-                                           [&](bool ok, std::optional<QString> m) { first.append({ok, m}); });
+        f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "large2x", [&](bool ok, std::optional<QString> m) {
+            first.append({ok, m});
+        });
         f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "original",
-                                           [&](bool ok, std::optional<QString> m) { second.append({ok, m}); });
+                                           [&](bool ok, std::optional<QString> m) {
+                                               second.append({ok, m});
+                                           });
         QVERIFY(first.isEmpty());
         f.scheduler.runPending();
         QCOMPARE(first.size(), 1);
@@ -519,8 +521,9 @@ private slots:
     {
         Fixture f;
         QList<Result> older;
-        f.manager->setWallpaper(photo(1), f.target(kLeft),
-                                [&](bool ok, std::optional<QString> m) { older.append({ok, m}); });
+        f.manager->setWallpaper(photo(1), f.target(kLeft), [&](bool ok, std::optional<QString> m) {
+            older.append({ok, m});
+        });
         const QString quick = f.file("photo_2.jpg");
         f.addRecord(photo(2), "large2x", quick);
         f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
@@ -564,13 +567,16 @@ private slots:
     {
         QTest::addColumn<QString>("newer");
         QTest::addColumn<QString>("noticeAfter");
-        QTest::newRow("local picture replaces it") << "local picture" << "<none>";
-        QTest::newRow("local video replaces it") << "local video" << "<none>";
-        QTest::newRow("picture file on every screen replaces it") << "picture file, all" << "<none>";
-        QTest::newRow("downloaded item replaces it, with its own notice")
-            << "downloaded item" << "wallpaper_set_success";
-        QTest::newRow("picture file for the other screen leaves it waiting")
-            << "picture file, other screen" << "downloading_will_set_as_wallpaper";
+        QTest::newRow("local picture replaces it") << "local picture"
+                                                   << "<none>";
+        QTest::newRow("local video replaces it") << "local video"
+                                                 << "<none>";
+        QTest::newRow("picture file on every screen replaces it") << "picture file, all"
+                                                                  << "<none>";
+        QTest::newRow("downloaded item replaces it, with its own notice") << "downloaded item"
+                                                                          << "wallpaper_set_success";
+        QTest::newRow("picture file for the other screen leaves it waiting") << "picture file, other screen"
+                                                                             << "downloading_will_set_as_wallpaper";
     }
     void settingNoticeEndsWithTheLastRequestThatShowedIt()
     {
@@ -578,8 +584,9 @@ private slots:
         QFETCH(QString, noticeAfter);
         Fixture f;
         QList<Result> older;
-        f.manager->setWallpaper(photo(1), f.target(kLeft),
-                                [&](bool ok, std::optional<QString> m) { older.append({ok, m}); });
+        f.manager->setWallpaper(photo(1), f.target(kLeft), [&](bool ok, std::optional<QString> m) {
+            older.append({ok, m});
+        });
         f.scheduler.runPending();
         QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
 
@@ -608,8 +615,9 @@ private slots:
     {
         Fixture f;
         QList<Result> videoResults;
-        f.manager->setVideoWallpaper(f.file("clip.mp4"), DisplayTarget::all(),
-                                     [&](bool ok, std::optional<QString> m) { videoResults.append({ok, m}); });
+        f.manager->setVideoWallpaper(f.file("clip.mp4"), DisplayTarget::all(), [&](bool ok, std::optional<QString> m) {
+            videoResults.append({ok, m});
+        });
         f.scheduler.runPending();
         f.manager->setImageWallpaper(f.file("still.png"), DisplayTarget::all(), f.record());
         f.scheduler.runPending();
@@ -647,10 +655,11 @@ private slots:
         int lines = 0;
         static int* counter = nullptr;
         counter = &lines;
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            if (message.contains(QStringLiteral("秒后重试")))
-                ++*counter;
-        });
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+                  if (message.contains(QStringLiteral("秒后重试")))
+                      ++*counter;
+              });
         f.completeDownload(photo(), "large2x", true);
         if (appearsAtMs > 0) {
             f.scheduler.advance(std::chrono::milliseconds(appearsAtMs));
@@ -724,7 +733,7 @@ private slots:
         QList<WallpaperManager::Result> answers;
         auto keep = [&](const WallpaperManager::Result& result) { answers.append(result); };
         f.manager->downloadAndSetWallpaper(photo(1), f.target(kLeft), "large2x", keep);
-        f.manager->setImageWallpaper(f.file("left.jpg"), f.target(kLeft), keep);   // takes over the left screen
+        f.manager->setImageWallpaper(f.file("left.jpg"), f.target(kLeft), keep); // takes over the left screen
         f.manager->setImageWallpaper(f.dir.filePath("gone.png"), f.target(kRight), keep);
         QVERIFY(answers.isEmpty());
         f.scheduler.runPending();

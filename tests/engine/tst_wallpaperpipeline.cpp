@@ -25,11 +25,13 @@ private slots:
         m_clip = m_dir.filePath("clip.mp4");
         m_withSound = m_dir.filePath("sound.mp4");
         m_soundOnly = m_dir.filePath("sound-only.m4a");
-        if (!test::makeClip(m_clip, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v",
-                                     "libx264", "-pix_fmt", "yuv420p"})
-            || !test::makeClip(m_withSound, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-f",
-                                             "lavfi", "-i", "sine=frequency=440:duration=0.4", "-c:v", "libx264",
-                                             "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"})
+        if (!test::makeClip(m_clip,
+                            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
+                             "-pix_fmt", "yuv420p"})
+            || !test::makeClip(m_withSound,
+                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-f", "lavfi", "-i",
+                                "sine=frequency=440:duration=0.4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                                "aac", "-shortest"})
             || !test::makeClip(m_soundOnly, {"-f", "lavfi", "-i", "sine=frequency=440:duration=0.4", "-c:a", "aac"}))
             QSKIP("ffmpeg could not make the test clips");
     }
@@ -43,8 +45,8 @@ private slots:
         QTest::newRow("same proportions") << QSize(1920, 1080) << QSize(1280, 720) << Crop{};
         QTest::newRow("4:3 on 16:9 cuts top and bottom") << QSize(640, 480) << QSize(1920, 1080) << Crop{0, 0, 60, 60};
         QTest::newRow("16:9 on 4:3 cuts the sides") << QSize(1920, 1080) << QSize(1024, 768) << Crop{240, 240, 0, 0};
-        QTest::newRow("odd margin keeps the first one even") << QSize(1921, 1080) << QSize(1920, 1080)
-                                                              << Crop{0, 1, 0, 0};
+        QTest::newRow("odd margin keeps the first one even")
+            << QSize(1921, 1080) << QSize(1920, 1080) << Crop{0, 1, 0, 0};
         QTest::newRow("portrait video on a landscape screen")
             << QSize(1080, 1920) << QSize(1920, 1080) << Crop{0, 0, 656, 656};
         QTest::newRow("no video size yet") << QSize() << QSize(1920, 1080) << Crop{};
@@ -85,9 +87,12 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason"); // part of the message, empty for any
-        QTest::newRow("missing file") << "missing.mp4" << "";
-        QTest::newRow("not a video") << "garbage.mp4" << "";
-        QTest::newRow("sound without pictures") << "sound-only.m4a" << "no video";
+        QTest::newRow("missing file") << "missing.mp4"
+                                      << "";
+        QTest::newRow("not a video") << "garbage.mp4"
+                                     << "";
+        QTest::newRow("sound without pictures") << "sound-only.m4a"
+                                                << "no video";
     }
     void failsWithAReason()
     {

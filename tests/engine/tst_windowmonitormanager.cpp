@@ -11,8 +11,8 @@ using Kind = WindowList::Kind;
 
 namespace {
 
-constexpr quint32 kLeft = 11;   // 1000 x 1000 at the origin
-constexpr quint32 kRight = 22;  // 500 x 500 to its right
+constexpr quint32 kLeft = 11;  // 1000 x 1000 at the origin
+constexpr quint32 kRight = 22; // 500 x 500 to its right
 
 WindowList::Window window(QRect geometry, Kind kind = Kind::normal, bool fullScreen = false)
 {
@@ -69,12 +69,14 @@ private slots:
         QTest::newRow("no windows") << L{} << kLeft << false << false;
         QTest::newRow("share of exactly 90 % is covered") << L{window({0, 0, 1000, 900})} << kLeft << false << true;
         QTest::newRow("share just under 90 %") << L{window({0, 0, 1000, 899})} << kLeft << false << false;
-        QTest::newRow("one window of exactly 95 % is full-screen") << L{window({0, 0, 1000, 950})} << kLeft << true << true;
+        QTest::newRow("one window of exactly 95 % is full-screen")
+            << L{window({0, 0, 1000, 950})} << kLeft << true << true;
         QTest::newRow("one window just under 95 %") << L{window({0, 0, 1000, 949})} << kLeft << false << true;
         QTest::newRow("two 60 % windows overlapping in 30 % make 90 %")
             << L{window({0, 0, 1000, 600}), window({0, 300, 1000, 600})} << kLeft << false << true;
         QTest::newRow("three windows on one spot never count more than once")
-            << L{window({0, 0, 800, 800}), window({0, 0, 800, 800}), window({0, 0, 800, 800})} << kLeft << false << false;
+            << L{window({0, 0, 800, 800}), window({0, 0, 800, 800}), window({0, 0, 800, 800})} << kLeft << false
+            << false;
         QTest::newRow("window manager's full-screen state on a smaller window")
             << L{window({0, 0, 800, 600}, Kind::normal, true)} << kLeft << true << true;
         QTest::newRow("large window reaching into a smaller display is full-screen there")
@@ -84,7 +86,8 @@ private slots:
         QTest::newRow("window beside the display") << L{window({1000, 0, 500, 500})} << kLeft << false << false;
         QTest::newRow("desktop windows, ours among them, never count")
             << L{window({0, 0, 1000, 1000}, Kind::desktop)} << kLeft << false << false;
-        QTest::newRow("panels never count") << L{window({0, 0, 1000, 1000}, Kind::dock, true)} << kLeft << false << false;
+        QTest::newRow("panels never count")
+            << L{window({0, 0, 1000, 1000}, Kind::dock, true)} << kLeft << false << false;
         QTest::newRow("shell surfaces count as full-screen only")
             << L{window({0, 0, 1000, 920}, Kind::systemUi)} << kLeft << false << false;
         QTest::newRow("a full-size shell surface is full-screen")
@@ -128,7 +131,7 @@ private slots:
         monitor.startMonitoring(); // a second start changes nothing
         QVERIFY(monitor.isMonitoring());
         QCOMPARE(f.notices.take(), QStringList{"pause 11"}); // checked at once
-        QCOMPARE(f.windows.reads, 1); // one read of the window list serves both displays
+        QCOMPARE(f.windows.reads, 1);                        // one read of the window list serves both displays
 
         f.scheduler.advance(10s); // five more checks while it stays covered
         QVERIFY(f.notices.take().isEmpty());

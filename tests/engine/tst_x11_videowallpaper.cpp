@@ -84,8 +84,7 @@ struct Stack {
         , displayManager(displays, Scheduler::shared())
         , monitor(displays, windowList, Scheduler::shared(), center)
         , manager(displayManager, monitor, backend, Scheduler::shared(), center, settings())
-    {
-    }
+    {}
     static VideoWallpaperManager::Settings settings()
     {
         VideoWallpaperManager::Settings s;
@@ -151,8 +150,8 @@ private slots:
         xcb_connection_t* c = x11::connection();
         QCOMPARE(atomsOf(widget, "_NET_WM_WINDOW_TYPE").value(0), x11::atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP"));
         const QList<xcb_atom_t> state = atomsOf(widget, "_NET_WM_STATE");
-        for (const char* name : {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                                 "_NET_WM_STATE_SKIP_PAGER"})
+        for (const char* name :
+             {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
             QVERIFY2(state.contains(x11::atom(c, name)), name);
         QVERIFY(widget->windowFlags().testFlag(Qt::WindowTransparentForInput));
 
@@ -213,7 +212,8 @@ private slots:
         const int playing = 1 - paused;
         const QList<QRect> screens = sideBySide({1, 1});
         FakeDisplays displays;
-        displays.setScreens({FakeDisplays::screen(11, "LEFT", screens[0]), FakeDisplays::screen(22, "RIGHT", screens[1])});
+        displays.setScreens(
+            {FakeDisplays::screen(11, "LEFT", screens[0]), FakeDisplays::screen(22, "RIGHT", screens[1])});
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         QCOMPARE(stack.manager.wallpaperWindows().size(), 2);

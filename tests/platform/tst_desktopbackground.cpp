@@ -69,13 +69,27 @@ private slots:
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("GNOME") << "GNOME" << "wayland" << "gnome";
-        QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << "xcb" << "gnome";
-        QTest::newRow("Plasma") << "KDE" << "xcb" << "plasma";
-        QTest::newRow("XFCE, any case") << "XFCE" << "xcb" << "xfce";
-        QTest::newRow("window manager on X11") << "i3" << "xcb" << "x11";
-        QTest::newRow("no desktop name on X11") << "" << "xcb" << "x11";
-        QTest::newRow("unknown Wayland desktop") << "sway" << "wayland" << "none";
+        QTest::newRow("GNOME") << "GNOME"
+                               << "wayland"
+                               << "gnome";
+        QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME"
+                                        << "xcb"
+                                        << "gnome";
+        QTest::newRow("Plasma") << "KDE"
+                                << "xcb"
+                                << "plasma";
+        QTest::newRow("XFCE, any case") << "XFCE"
+                                        << "xcb"
+                                        << "xfce";
+        QTest::newRow("window manager on X11") << "i3"
+                                               << "xcb"
+                                               << "x11";
+        QTest::newRow("no desktop name on X11") << ""
+                                                << "xcb"
+                                                << "x11";
+        QTest::newRow("unknown Wayland desktop") << "sway"
+                                                 << "wayland"
+                                                 << "none";
     }
     void choosesByDesktop()
     {
@@ -94,7 +108,8 @@ private slots:
             kind = QStringLiteral("x11");
         QCOMPARE(kind, expected);
         if (expected == QLatin1String("none")) {
-            const auto error = background->setImage(m_dir.filePath(QStringLiteral("a.png")), output(QStringLiteral("X")));
+            const auto error
+                = background->setImage(m_dir.filePath(QStringLiteral("a.png")), output(QStringLiteral("X")));
             QVERIFY(error.has_value());
             QVERIFY(error->contains(desktop));
         }
@@ -112,8 +127,9 @@ private slots:
     }
     void gnomeStoresFileUris()
     {
-        if (runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")}).split('\n').contains(
-                QStringLiteral("org.gnome.desktop.background"))
+        if (runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")})
+                .split('\n')
+                .contains(QStringLiteral("org.gnome.desktop.background"))
             == false)
             QSKIP("org.gnome.desktop.background is not installed");
         QFETCH(QString, name);
@@ -121,8 +137,9 @@ private slots:
         GnomeDesktopBackground background;
         QCOMPARE(background.setImage(path, output(QStringLiteral("HDMI-1"))), std::nullopt);
         for (const QString& key : {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
-            const QString printed =
-                runTool(QStringLiteral("gsettings"), {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key});
+            const QString printed
+                = runTool(QStringLiteral("gsettings"),
+                          {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key});
             const QUrl uri(unquoteGVariant(printed), QUrl::StrictMode);
             QVERIFY2(uri.isValid(), qPrintable(printed));
             QCOMPARE(uri.scheme(), QStringLiteral("file"));
@@ -149,9 +166,9 @@ private slots:
                  .contains(QStringLiteral("org.gnome.desktop.background")))
             QSKIP("org.gnome.desktop.background is not installed");
         const auto get = [](const char* key) {
-            return unquoteGVariant(runTool(QStringLiteral("gsettings"), {QStringLiteral("get"),
-                                                                         QStringLiteral("org.gnome.desktop.background"),
-                                                                         QString::fromLatin1(key)}));
+            return unquoteGVariant(runTool(
+                QStringLiteral("gsettings"),
+                {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), QString::fromLatin1(key)}));
         };
         const auto shown = [&] { return QImage(QUrl(get("picture-uri")).toLocalFile()); };
         const auto picture = [&](const char* name, QColor colour) {
@@ -175,7 +192,7 @@ private slots:
         const auto composedFiles = [&] { return QDir(folder).entryList(QDir::Files); };
 
         GnomeDesktopBackground background(folder);
-        QCOMPARE(background.setImage(blue, left), std::nullopt);   // one screen only: plain
+        QCOMPARE(background.setImage(blue, left), std::nullopt); // one screen only: plain
         QCOMPARE(get("picture-options"), QStringLiteral("zoom"));
         QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), blue);
 
@@ -186,13 +203,13 @@ private slots:
         QCOMPARE(image.size(), QSize(300, 100));
         QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::red));
         QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::blue));
-        QCOMPARE(QColor(image.pixel(250, 5)), QColor(Qt::black));   // outside every screen
+        QCOMPARE(QColor(image.pixel(250, 5)), QColor(Qt::black)); // outside every screen
 
         QCOMPARE(background.setImageAmong(green, right, both), std::nullopt);
         image = shown();
         QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::red));
         QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::green));
-        QCOMPARE(composedFiles().size(), 1);   // the earlier composition is gone
+        QCOMPARE(composedFiles().size(), 1); // the earlier composition is gone
 
         // After a restart the parts are taken from the picture shown.
         GnomeDesktopBackground restarted(folder);
@@ -237,9 +254,11 @@ private slots:
         const QStringList runs = QString::fromUtf8(calls.readAll()).split(QStringLiteral("--\n"), Qt::SkipEmptyParts);
         QCOMPARE(runs.size(), 3);
         QCOMPARE(runs[0].split('\n', Qt::SkipEmptyParts),
-                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image", "-s", image}));
+                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
+                              "-s", image}));
         QCOMPARE(runs[1].split('\n', Qt::SkipEmptyParts),
-                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace1/last-image", "-s", image}));
+                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace1/last-image",
+                              "-s", image}));
         QCOMPARE(runs[2].split('\n', Qt::SkipEmptyParts),
                  QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorDP-2/workspace0/last-image", "-n",
                               "-t", "string", "-s", image}));

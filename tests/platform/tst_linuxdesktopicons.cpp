@@ -22,7 +22,8 @@ QString schemaFile(const QStringList& keys)
     }
     QString xml = QStringLiteral("<schemalist>\n");
     for (auto it = bySchema.cbegin(); it != bySchema.cend(); ++it) {
-        const QString path = QLatin1Char('/') + QString(it.key()).replace(QLatin1Char('.'), QLatin1Char('/')) + QLatin1Char('/');
+        const QString path
+            = QLatin1Char('/') + QString(it.key()).replace(QLatin1Char('.'), QLatin1Char('/')) + QLatin1Char('/');
         xml += QStringLiteral("  <schema id=\"%1\" path=\"%2\">\n%3  </schema>\n").arg(it.key(), path, it.value());
     }
     return xml + QStringLiteral("</schemalist>\n");
@@ -62,7 +63,8 @@ case "$1" in
   *) exit 1 ;;
 esac
 )sh";
-const char newStateLines[] = R"(echo "  Enabled: $enabled"; [ "$enabled" = Yes ] && echo "  State: ACTIVE" || echo "  State: INACTIVE")";
+const char newStateLines[]
+    = R"(echo "  Enabled: $enabled"; [ "$enabled" = Yes ] && echo "  State: ACTIVE" || echo "  State: INACTIVE")";
 const char oldStateLines[] = R"([ "$enabled" = Yes ] && echo "  State: ENABLED" || echo "  State: DISABLED")";
 
 } // namespace
@@ -135,28 +137,40 @@ void TestLinuxDesktopIcons::gsettingsKeysHideAndShow_data()
 {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QStringList>("keys");
-    QTest::addColumn<QString>("setting");    // "schema key" expected in use
+    QTest::addColumn<QString>("setting");     // "schema key" expected in use
     QTest::addColumn<QString>("hiddenValue"); // what gsettings reads after a hide
     QTest::addColumn<QString>("shownValue");  // and after showing again
 
     const QString background = QStringLiteral("org.gnome.desktop.background show-desktop-icons b true");
-    QTest::newRow("GNOME") << "GNOME" << QStringList{background}
-                           << "org.gnome.desktop.background show-desktop-icons" << "false" << "true";
-    QTest::newRow("Ubuntu's GNOME session") << "ubuntu:GNOME" << QStringList{background}
-                                            << "org.gnome.desktop.background show-desktop-icons" << "false" << "true";
+    QTest::newRow("GNOME") << "GNOME" << QStringList{background} << "org.gnome.desktop.background show-desktop-icons"
+                           << "false"
+                           << "true";
+    QTest::newRow("Ubuntu's GNOME session")
+        << "ubuntu:GNOME" << QStringList{background} << "org.gnome.desktop.background show-desktop-icons"
+        << "false"
+        << "true";
     QTest::newRow("GNOME Flashback prefers its own desktop")
         << "GNOME-Flashback:GNOME"
         << QStringList{QStringLiteral("org.gnome.gnome-flashback.desktop show-icons b true"), background}
-        << "org.gnome.gnome-flashback.desktop show-icons" << "false" << "true";
+        << "org.gnome.gnome-flashback.desktop show-icons"
+        << "false"
+        << "true";
     QTest::newRow("Cinnamon's layout, user's own layout restored")
         << "X-Cinnamon"
         << QStringList{QStringLiteral("org.nemo.desktop desktop-layout s 'false::true'"),
                        QStringLiteral("org.nemo.desktop show-desktop-icons b true")}
-        << "org.nemo.desktop desktop-layout" << "'false::false'" << "'false::true'";
-    QTest::newRow("older Nemo") << "X-Cinnamon" << QStringList{QStringLiteral("org.nemo.desktop show-desktop-icons b true")}
-                                << "org.nemo.desktop show-desktop-icons" << "false" << "true";
+        << "org.nemo.desktop desktop-layout"
+        << "'false::false'"
+        << "'false::true'";
+    QTest::newRow("older Nemo") << "X-Cinnamon"
+                                << QStringList{QStringLiteral("org.nemo.desktop show-desktop-icons b true")}
+                                << "org.nemo.desktop show-desktop-icons"
+                                << "false"
+                                << "true";
     QTest::newRow("MATE") << "MATE" << QStringList{QStringLiteral("org.mate.background show-desktop-icons b true")}
-                          << "org.mate.background show-desktop-icons" << "false" << "true";
+                          << "org.mate.background show-desktop-icons"
+                          << "false"
+                          << "true";
 }
 
 void TestLinuxDesktopIcons::gsettingsKeysHideAndShow()
@@ -168,7 +182,9 @@ void TestLinuxDesktopIcons::gsettingsKeysHideAndShow()
     QFETCH(QString, shownValue);
     installSchemas(keys);
     const QStringList schemaKey = setting.split(QLatin1Char(' '));
-    const auto current = [&] { return runTool(QStringLiteral("gsettings"), {QStringLiteral("get"), schemaKey[0], schemaKey[1]}); };
+    const auto current = [&] {
+        return runTool(QStringLiteral("gsettings"), {QStringLiteral("get"), schemaKey[0], schemaKey[1]});
+    };
 
     LinuxDesktopIcons icons(desktop);
     DesktopIcons::Result r = icons.readVisible();
@@ -194,7 +210,8 @@ void TestLinuxDesktopIcons::desktopsWithoutSettingAreUnsupported_data()
 {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("KDE") << "KDE" << QStringList{QStringLiteral("org.gnome.desktop.background show-desktop-icons b true")};
+    QTest::newRow("KDE") << "KDE"
+                         << QStringList{QStringLiteral("org.gnome.desktop.background show-desktop-icons b true")};
     QTest::newRow("no desktop named") << "" << QStringList{};
     QTest::newRow("GNOME without the schema") << "GNOME" << QStringList{};
     QTest::newRow("Cinnamon without Nemo's key")
@@ -264,8 +281,8 @@ void TestLinuxDesktopIcons::gnomeIconExtensionIsSwitchedOnAndOff_data()
                                         << "gnome-extensions ding@rastersoft.com";
     QTest::newRow("older GNOME") << QByteArray(oldStateLines) << "ding@rastersoft.com"
                                  << "gnome-extensions ding@rastersoft.com";
-    QTest::newRow("schema left without its extension")
-        << QByteArray(newStateLines) << "other@example.org" << "gsettings org.gnome.desktop.background show-desktop-icons";
+    QTest::newRow("schema left without its extension") << QByteArray(newStateLines) << "other@example.org"
+                                                       << "gsettings org.gnome.desktop.background show-desktop-icons";
 }
 
 void TestLinuxDesktopIcons::gnomeIconExtensionIsSwitchedOnAndOff()

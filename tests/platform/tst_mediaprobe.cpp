@@ -41,7 +41,7 @@ bool looksLike(const QImage& image, QColor expected)
         return false;
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
     return std::abs(centre.red() - expected.red()) < 40 && std::abs(centre.green() - expected.green()) < 40
-           && std::abs(centre.blue() - expected.blue()) < 40;
+        && std::abs(centre.blue() - expected.blue()) < 40;
 }
 } // namespace
 
@@ -65,7 +65,7 @@ void TestMediaProbe::probesFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<qint64>("durationMs");   // -1: not told
+    QTest::addColumn<qint64>("durationMs"); // -1: not told
     using O = MediaInfo::Outcome;
     QTest::newRow("video with sound, odd characters in the name")
         << "colours with sound #1 %20.mp4" << int(O::video) << QSize(320, 180) << qint64(3000);
@@ -107,7 +107,7 @@ void TestMediaProbe::grabsFrameAtPosition_data()
     QTest::addColumn<qint64>("positionMs");
     QTest::addColumn<bool>("exact");
     QTest::addColumn<QColor>("colour");
-    const QString single = "colours with sound #1 %20.mp4";   // one key frame, at the start
+    const QString single = "colours with sound #1 %20.mp4"; // one key frame, at the start
     const QString keyed = "key every second.mp4";
     QTest::newRow("start") << single << qint64(0) << true << QColor(Qt::red);
     QTest::newRow("1.5 s exactly") << single << qint64(1500) << true << QColor(Qt::green);
@@ -166,9 +166,8 @@ void TestMediaProbe::probesFromSeveralThreads()
     QList<QString> paths;
     for (int i = 0; i < 12; ++i)
         paths << path(i % 2 ? "colours with sound #1 %20.mp4" : "rotated.mov");
-    const QList<QSize> sizes = QtConcurrent::blockingMapped(paths, [this](const QString& p) {
-        return m_probe.probe(p).videoSize;
-    });
+    const QList<QSize> sizes
+        = QtConcurrent::blockingMapped(paths, [this](const QString& p) { return m_probe.probe(p).videoSize; });
     for (const QSize& size : sizes)
         QCOMPARE(size, QSize(320, 180));
 }

@@ -61,7 +61,8 @@ void TestPlatformBasics::userDefaultsKeepTypesAcrossReload()
     QCOMPARE(reloaded.value(QStringLiteral("whole")).toLongLong(), 42);
     QCOMPARE(reloaded.value(QStringLiteral("number")).typeId(), QMetaType::Double);
     QCOMPARE(reloaded.value(QStringLiteral("date")).toDateTime(), when);
-    QCOMPARE(reloaded.value(QStringLiteral("list")).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(reloaded.value(QStringLiteral("list")).toStringList(),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     QVERIFY(!reloaded.value(QStringLiteral("absent")).isValid());
     reloaded.remove(QStringLiteral("text"));
     reloaded.flush();
@@ -163,7 +164,7 @@ void TestPlatformBasics::preferencesAreWrittenOncePerTurnInOrder()
     storeOneOfEachType(defaults);
     defaults.setValue(QStringLiteral("text"), QStringLiteral("de"));
     defaults.remove(QStringLiteral("flag"));
-    QVERIFY(!QFileInfo::exists(path));   // nothing written while the caller waits
+    QVERIFY(!QFileInfo::exists(path)); // nothing written while the caller waits
     QCOMPARE(defaults.value(QStringLiteral("text")).toString(), QStringLiteral("de"));
     QTRY_COMPARE(defaults.writeCount(), 1);
     QTest::qWait(50);

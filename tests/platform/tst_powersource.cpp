@@ -63,7 +63,7 @@ private slots:
         service.battery = true;
         QDBusConnection serverSide = serve(service);
         UPowerPowerSource source(connect(QStringLiteral("client")));
-        QVERIFY(!source.isOnBattery());   // mains until the service answered
+        QVERIFY(!source.isOnBattery()); // mains until the service answered
         QSignalSpy changed(&source, &PowerSource::onBatteryChanged);
         QTRY_VERIFY(source.isOnBattery());
         QCOMPARE(changed.count(), 1);

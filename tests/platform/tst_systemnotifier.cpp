@@ -82,14 +82,15 @@ private slots:
         QDBusConnection clientSide = bus.connect(QStringLiteral("lonely"));
         DBusSystemNotifier notifier(clientSide);
         notifier.post(QStringLiteral("Muralis"), QStringLiteral("hello"));
-        QTRY_VERIFY(!log.containing(QStringLiteral("not shown: hello")).filter(QStringLiteral("did not answer")).isEmpty());
+        QTRY_VERIFY(
+            !log.containing(QStringLiteral("not shown: hello")).filter(QStringLiteral("did not answer")).isEmpty());
         QDBusConnection::disconnectFromBus(clientSide.name());
     }
 
     void noBusOnlyLogs()
     {
-        DBusSystemNotifier notifier(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                                  QStringLiteral("none")));
+        DBusSystemNotifier notifier(
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("No session bus; not shown: hello"));
         notifier.post(QStringLiteral("Muralis"), QStringLiteral("hello"));
     }

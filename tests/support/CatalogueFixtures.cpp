@@ -89,7 +89,8 @@ QJsonObject CatalogueFixtures::videoFile(qint64 id, const QUrl& link, const QStr
     return json;
 }
 
-QJsonObject CatalogueFixtures::video(qint64 id, const QUrl& mediaBase, QSize size, const QString& author, qint64 duration)
+QJsonObject CatalogueFixtures::video(qint64 id, const QUrl& mediaBase, QSize size, const QString& author,
+                                     qint64 duration)
 {
     const QString folder = QStringLiteral("%1/media/videos/%2").arg(base(mediaBase)).arg(id);
     auto fileLink = [&](qint64 fileId) { return QUrl(QStringLiteral("%1/%2.mp4").arg(folder).arg(fileId)); };
@@ -140,22 +141,33 @@ QJsonObject page(const QString& key, const QList<QJsonObject>& items, qint64 pag
     json.insert(QStringLiteral("total_results"), total);
     if (page * perPage < total)
         json.insert(QStringLiteral("next_page"),
-                    QStringLiteral("https://api.pexels.com/%1?page=%2&per_page=%3&query=nature").arg(search).arg(page + 1).arg(perPage));
+                    QStringLiteral("https://api.pexels.com/%1?page=%2&per_page=%3&query=nature")
+                        .arg(search)
+                        .arg(page + 1)
+                        .arg(perPage));
     if (page > 1)
         json.insert(QStringLiteral("prev_page"),
-                    QStringLiteral("https://api.pexels.com/%1?page=%2&per_page=%3&query=nature").arg(search).arg(page - 1).arg(perPage));
+                    QStringLiteral("https://api.pexels.com/%1?page=%2&per_page=%3&query=nature")
+                        .arg(search)
+                        .arg(page - 1)
+                        .arg(perPage));
     return json;
 }
 } // namespace
 
-QByteArray CatalogueFixtures::photosPage(const QList<QJsonObject>& photos, qint64 pageNumber, qint64 perPage, qint64 totalResults)
+QByteArray CatalogueFixtures::photosPage(const QList<QJsonObject>& photos, qint64 pageNumber, qint64 perPage,
+                                         qint64 totalResults)
 {
-    return QJsonDocument(page(QStringLiteral("photos"), photos, pageNumber, perPage, totalResults, QStringLiteral("v1/search/"))).toJson(QJsonDocument::Compact);
+    return QJsonDocument(
+               page(QStringLiteral("photos"), photos, pageNumber, perPage, totalResults, QStringLiteral("v1/search/")))
+        .toJson(QJsonDocument::Compact);
 }
 
-QByteArray CatalogueFixtures::videosPage(const QList<QJsonObject>& videos, qint64 pageNumber, qint64 perPage, qint64 totalResults)
+QByteArray CatalogueFixtures::videosPage(const QList<QJsonObject>& videos, qint64 pageNumber, qint64 perPage,
+                                         qint64 totalResults)
 {
-    QJsonObject json = page(QStringLiteral("videos"), videos, pageNumber, perPage, totalResults, QStringLiteral("videos/search/"));
+    QJsonObject json
+        = page(QStringLiteral("videos"), videos, pageNumber, perPage, totalResults, QStringLiteral("videos/search/"));
     json.insert(QStringLiteral("url"), QStringLiteral("https://api-server.pexels.com/search/videos/nature/"));
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
@@ -177,17 +189,31 @@ QString CatalogueFixtures::makeMp4(const QString& folder, QSize size, double sec
         return {};
     const QString path = folder + QStringLiteral("/clip-%1x%2.mp4").arg(size.width()).arg(size.height());
     QProcess process;
-    process.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                           QStringLiteral("-f"), QStringLiteral("lavfi"),
-                           QStringLiteral("-i"), QStringLiteral("testsrc=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
-                           QStringLiteral("-t"), QString::number(seconds),
-                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                           QStringLiteral("-colorspace"), QStringLiteral("bt709"),
-                           QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
-                           QStringLiteral("-color_trc"), QStringLiteral("bt709"),
-                           QStringLiteral("-movflags"), QStringLiteral("+faststart"), path});
-    if (!process.waitForFinished(kFfmpegTimeoutMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
-        || !QFile::exists(path))
+    process.start(ffmpeg,
+                  {QStringLiteral("-v"),
+                   QStringLiteral("error"),
+                   QStringLiteral("-y"),
+                   QStringLiteral("-f"),
+                   QStringLiteral("lavfi"),
+                   QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
+                   QStringLiteral("-t"),
+                   QString::number(seconds),
+                   QStringLiteral("-c:v"),
+                   QStringLiteral("libx264"),
+                   QStringLiteral("-pix_fmt"),
+                   QStringLiteral("yuv420p"),
+                   QStringLiteral("-colorspace"),
+                   QStringLiteral("bt709"),
+                   QStringLiteral("-color_primaries"),
+                   QStringLiteral("bt709"),
+                   QStringLiteral("-color_trc"),
+                   QStringLiteral("bt709"),
+                   QStringLiteral("-movflags"),
+                   QStringLiteral("+faststart"),
+                   path});
+    if (!process.waitForFinished(kFfmpegTimeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0 || !QFile::exists(path))
         return {};
     return path;
 }
@@ -223,7 +249,8 @@ void CatalogueFixtures::serveStandInCatalogue(TestHttpServer& server, int photoC
     QList<QJsonObject> videos;
     for (int i = 1; i <= videoCount; ++i)
         videos << video(1000 + i, server.url());
-    server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(photosPage(photos, 1, photoCount, photoCount)));
+    server.route("GET", QStringLiteral("/v1/search"),
+                 HttpResponse::json(photosPage(photos, 1, photoCount, photoCount)));
     server.route("GET", QStringLiteral("/videos/search"),
                  HttpResponse::json(videosPage(videos, 1, videoCount, videoCount)));
 }

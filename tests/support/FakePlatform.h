@@ -58,9 +58,9 @@ struct FakePlatform {
     FakeSystemNotifier notifier;
     FakeActivationPolicy policy;
 
-    QStringList terminations;   // one entry per request to end the program
-    std::deque<int> draws;      // indices handed out by the random source, then 0
-    bool systemRandom = false;  // draw from the system's random source instead
+    QStringList terminations;  // one entry per request to end the program
+    std::deque<int> draws;     // indices handed out by the random source, then 0
+    bool systemRandom = false; // draw from the system's random source instead
 
     // These fakes (or the replacements given) on `scheduler`, with the program's data
     // in `dataFolder`, in English and without following the network.

@@ -100,8 +100,8 @@ public:
     FakeWallpaperPlayer* player(int i) const { return players.at(i).get(); }
 
     WallpaperPlayer::Status initialStatus = WallpaperPlayer::Status::unknown;
-    QList<std::shared_ptr<FakeWallpaperPlayer>> players;   // every player made, kept alive for the test
-    QList<std::shared_ptr<FakeWindowRecord>> windows;      // every window made
+    QList<std::shared_ptr<FakeWallpaperPlayer>> players; // every player made, kept alive for the test
+    QList<std::shared_ptr<FakeWindowRecord>> windows;    // every window made
 };
 
 } // namespace muralis

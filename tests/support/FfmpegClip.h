@@ -17,10 +17,11 @@ inline bool makeClip(const QString& path, const QStringList& arguments)
     if (ffmpeg.isEmpty())
         return false;
     QProcess process;
-    process.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments
-                              + QStringList{path});
+    process.start(ffmpeg,
+                  QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments
+                      + QStringList{path});
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-           && QFile::exists(path);
+        && QFile::exists(path);
 }
 
 // A clip of `seconds` that alternates between a red and a blue picture of `size`
@@ -35,9 +36,10 @@ inline bool makeRedBlueClip(const QString& path, const QString& size, double sec
     for (int i = 0; i < halves; ++i)
         filter += QStringLiteral("[v%1]").arg(i);
     filter += QStringLiteral("concat=n=%1:v=1:a=0[out]").arg(halves);
-    return makeClip(path, {QStringLiteral("-filter_complex"), filter, QStringLiteral("-map"), QStringLiteral("[out]"),
-                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                           QStringLiteral("yuv420p")});
+    return makeClip(path,
+                    {QStringLiteral("-filter_complex"), filter, QStringLiteral("-map"), QStringLiteral("[out]"),
+                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p")});
 }
 
 } // namespace muralis::test

@@ -46,7 +46,7 @@ private:
             s_current->m_previous(type, context, message);
     }
     static inline LogCapture* s_current = nullptr;
-    mutable QMutex m_lock;   // lines may come from any thread
+    mutable QMutex m_lock; // lines may come from any thread
     QStringList m_lines;
     LogCapture* m_outer = nullptr;
     QtMessageHandler m_previous = nullptr;

@@ -22,10 +22,11 @@ bool MediaFixtures::ffmpeg(const QStringList& arguments, const QString& output)
     if (program.isEmpty())
         return false;
     QProcess process;
-    process.start(program, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments
-                               + QStringList{output});
+    process.start(program,
+                  QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments
+                      + QStringList{output});
     return process.waitForFinished(kFfmpegTimeoutMs) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0 && QFile::exists(output);
+        && process.exitCode() == 0 && QFile::exists(output);
 }
 
 bool MediaFixtures::colourClip(const QString& path, const QList<QColor>& colors, QSize size, bool withSound,
@@ -74,10 +75,24 @@ bool MediaFixtures::rotateFirstTrack(const QString& path, int degrees)
     const qint32 one = 0x10000;
     qint32 a = one, b = 0, c = 0, d = one;
     switch (((degrees % 360) + 360) % 360) {
-    case 90: a = 0; b = one; c = -one; d = 0; break;
-    case 180: a = -one; d = -one; break;
-    case 270: a = 0; b = -one; c = one; d = 0; break;
-    default: break;
+    case 90:
+        a = 0;
+        b = one;
+        c = -one;
+        d = 0;
+        break;
+    case 180:
+        a = -one;
+        d = -one;
+        break;
+    case 270:
+        a = 0;
+        b = -one;
+        c = one;
+        d = 0;
+        break;
+    default:
+        break;
     }
     const qint32 values[9] = {a, b, 0, c, d, 0, 0, 0, 0x40000000};
     for (int i = 0; i < 9; ++i) {

@@ -27,7 +27,8 @@ public:
         const QString daemon = daemonPath();
         if (daemon.isEmpty())
             return false;
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        m_daemon.start(daemon,
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted())
             return false;
         const QDeadlineTimer deadline(kStartTimeoutMs);

@@ -22,7 +22,7 @@ struct ProgramRig {
         rig.scheduler.runPending();
     }
 
-    LogCapture log;   // first, so it sees everything the program writes
+    LogCapture log; // first, so it sees everything the program writes
     ServicesRig rig;
 
     AppServices& app() { return rig.app(); }
@@ -48,7 +48,10 @@ struct ProgramRig {
     }
 
     // The items and local files handed to the wallpaper service, in order.
-    QStringList itemsSet() const { return after(QStringLiteral("[WallpaperManager] Setting wallpaper: "), QStringLiteral(",")); }
+    QStringList itemsSet() const
+    {
+        return after(QStringLiteral("[WallpaperManager] Setting wallpaper: "), QStringLiteral(","));
+    }
     QStringList filesSet() const { return after(QStringLiteral("[WallpaperManager] 开始设置本地文件为壁纸: "), {}); }
     QStringList after(const QString& marker, const QString& end) const
     {

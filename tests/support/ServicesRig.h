@@ -43,13 +43,15 @@ struct ServicesRig : FakePlatform {
     TestHttpServer server;
     FakeScheduler scheduler;
     std::unique_ptr<AppServices> services;
-    std::unique_ptr<QWidget> host;   // a plain light window the page sits in
+    std::unique_ptr<QWidget> host; // a plain light window the page sits in
     RecordingPageContext context;
 
     ServicesRig() : ServicesRig(Options{}) {}
     // `configure` may change the configuration before the services are built (the
     // service base, the maker's values).
-    explicit ServicesRig(const std::function<void(AppConfig&)>& configure) : ServicesRig(Options{.configure = configure}) {}
+    explicit ServicesRig(const std::function<void(AppConfig&)>& configure)
+        : ServicesRig(Options{.configure = configure})
+    {}
     explicit ServicesRig(Options options)
     {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
@@ -66,11 +68,10 @@ struct ServicesRig : FakePlatform {
             QDir().mkpath(dataFolder);
             options.prepareDataFolder(dataFolder);
         }
-        services = std::make_unique<AppServices>(
-            platform(scheduler, dataFolder, config,
-                     {.desktopBackground = options.desktopBackground,
-                      .videoBackend = options.videoBackend,
-                      .tray = options.tray}));
+        services = std::make_unique<AppServices>(platform(scheduler, dataFolder, config,
+                                                          {.desktopBackground = options.desktopBackground,
+                                                           .videoBackend = options.videoBackend,
+                                                           .tray = options.tray}));
         host = std::make_unique<QWidget>();
         QPalette palette = host->palette();
         palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));
@@ -82,25 +83,25 @@ struct ServicesRig : FakePlatform {
     }
     ~ServicesRig()
     {
-        host.reset();   // pages go before the services they hold
+        host.reset(); // pages go before the services they hold
         services.reset();
     }
 
     AppServices& app() { return *services; }
 
     // Puts `page` into the host window at `size` and shows it.
-    template <typename Page>
+    template<typename Page>
     Page& show(Page* page, QSize size = QSize(1100, 820))
     {
         host->layout()->addWidget(page);
-        page->show();   // a page added to a window already on screen shows at once too
+        page->show(); // a page added to a window already on screen shows at once too
         host->resize(size);
         host->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
         return *page;
     }
 
-    template <typename Predicate>
+    template<typename Predicate>
     bool pumpUntil(Predicate done, int timeoutMs = 10000)
     {
         return test::pumpUntil(scheduler, std::move(done), timeoutMs);

@@ -18,11 +18,11 @@ namespace muralis::test {
 
 // One request as the server received it.
 struct HttpRequest {
-    QByteArray method;                       // "GET", "HEAD", "POST", ...
-    QString path;                            // decoded path, without the query: "/v1/search"
-    QByteArray target;                       // the request target exactly as sent: "/v1/search?query=a%20b"
-    QUrlQuery query;                         // the query items; values fully decoded
-    QMap<QByteArray, QByteArray> headers;    // names in lower case
+    QByteArray method;                    // "GET", "HEAD", "POST", ...
+    QString path;                         // decoded path, without the query: "/v1/search"
+    QByteArray target;                    // the request target exactly as sent: "/v1/search?query=a%20b"
+    QUrlQuery query;                      // the query items; values fully decoded
+    QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
     // The value of a header by name, in any letter case; empty when absent.
@@ -34,14 +34,14 @@ struct HttpRequest {
 // The answer a route gives. The defaults make a plain 200 with Content-Length.
 struct HttpResponse {
     int status = 200;
-    QList<QPair<QByteArray, QByteArray>> headers;   // extra headers, e.g. {"Content-Type", "image/jpeg"}
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers, e.g. {"Content-Type", "image/jpeg"}
     QByteArray body;
-    int delayMs = 0;                 // wait this long before answering
-    bool chunked = false;            // send the body with Transfer-Encoding: chunked
-    bool omitContentLength = false;  // no Content-Length: the body ends when the connection closes
-    qint64 dropAfterBytes = -1;      // >= 0: close the connection after this many body bytes
-    int pieceSize = 0;               // > 0: write the body in pieces of this size ...
-    int pieceDelayMs = 0;            // ... with this pause between them (for progress)
+    int delayMs = 0;                // wait this long before answering
+    bool chunked = false;           // send the body with Transfer-Encoding: chunked
+    bool omitContentLength = false; // no Content-Length: the body ends when the connection closes
+    qint64 dropAfterBytes = -1;     // >= 0: close the connection after this many body bytes
+    int pieceSize = 0;              // > 0: write the body in pieces of this size ...
+    int pieceDelayMs = 0;           // ... with this pause between them (for progress)
 
     static HttpResponse json(const QByteArray& body, int status = 200);
     static HttpResponse text(const QByteArray& body, int status = 200);
@@ -126,7 +126,7 @@ private:
     QList<Route> m_routes;
     QList<HttpRequest> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
-    QMap<QTcpSocket*, bool> m_busy;           // an answer to this connection is still being sent
+    QMap<QTcpSocket*, bool> m_busy; // an answer to this connection is still being sent
     QList<Held> m_held;
     bool m_holding = false;
     int m_closedConnections = 0;

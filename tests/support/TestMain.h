@@ -22,7 +22,8 @@ inline void isolateHome(const QTemporaryDir& home)
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QByteArray dir = root + '/' + QByteArray(name).toLower();
         QDir().mkpath(QString::fromUtf8(dir));
-        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromUtf8(dir),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(name, dir);
     }
 }
@@ -31,7 +32,8 @@ inline void isolateHome(const QTemporaryDir& home)
 // program published; a test process gets one over its isolated preferences, in
 // English unless a language was chosen there.
 struct TestLocalization {
-    LocalizationManager manager{UserDefaults::standard(), NotificationCenter::defaultCenter(), {QStringLiteral("en-US")}};
+    LocalizationManager manager{
+        UserDefaults::standard(), NotificationCenter::defaultCenter(), {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{manager};
 };
 
@@ -68,32 +70,32 @@ inline void useOffscreenScreen(const QTemporaryDir& folder, QSize size)
 } // namespace muralis::test
 
 // As MURALIS_TEST_MAIN, on an offscreen screen of the given size.
-#define MURALIS_TEST_MAIN_ON_SCREEN(TestObject, width, height)          \
-    int main(int argc, char* argv[])                                    \
-    {                                                                   \
-        QTemporaryDir home;                                             \
-        muralis::test::isolateHome(home);                               \
-        muralis::test::useOffscreenScreen(home, QSize(width, height));  \
-        muralis::prepareProcessEnvironment();                           \
-        QApplication app(argc, argv);                                   \
-        muralis::setApplicationIdentity();                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                        \
-        TestObject tc;                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                      \
-        return QTest::qExec(&tc, argc, argv);                           \
+#define MURALIS_TEST_MAIN_ON_SCREEN(TestObject, width, height)                                                         \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        QTemporaryDir home;                                                                                            \
+        muralis::test::isolateHome(home);                                                                              \
+        muralis::test::useOffscreenScreen(home, QSize(width, height));                                                 \
+        muralis::prepareProcessEnvironment();                                                                          \
+        QApplication app(argc, argv);                                                                                  \
+        muralis::setApplicationIdentity();                                                                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
-#define MURALIS_TEST_MAIN(TestObject)                                   \
-    int main(int argc, char* argv[])                                    \
-    {                                                                   \
-        QTemporaryDir home;                                             \
-        muralis::test::isolateHome(home);                               \
-        muralis::prepareProcessEnvironment();                           \
-        QApplication app(argc, argv);                                   \
-        muralis::setApplicationIdentity();                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                        \
-        muralis::test::TestLocalization localization;                   \
-        TestObject tc;                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                      \
-        return QTest::qExec(&tc, argc, argv);                           \
+#define MURALIS_TEST_MAIN(TestObject)                                                                                  \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        QTemporaryDir home;                                                                                            \
+        muralis::test::isolateHome(home);                                                                              \
+        muralis::prepareProcessEnvironment();                                                                          \
+        QApplication app(argc, argv);                                                                                  \
+        muralis::setApplicationIdentity();                                                                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        muralis::test::TestLocalization localization;                                                                  \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

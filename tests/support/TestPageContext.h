@@ -15,9 +15,9 @@ namespace muralis::test {
 class RecordingPageContext : public PageContext {
 public:
     explicit RecordingPageContext(AppServices* services = nullptr, QWidget* window = nullptr)
-        : m_services(services), m_window(window)
-    {
-    }
+        : m_services(services)
+        , m_window(window)
+    {}
 
     AppServices& services() override
     {

@@ -23,12 +23,11 @@ namespace test {
 struct VideoRig {
     VideoRig(Displays& displays, DisplayManager& displayManager, Scheduler& scheduler, NotificationCenter& center)
         : monitor(displays, windowList, scheduler, center)
-        , manager(std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center,
-                                                          settings()))
-    {
-    }
+        , manager(
+              std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center, settings()))
+    {}
 
-    double volume = 0.0;            // 0 to 100
+    double volume = 0.0; // 0 to 100
     bool menuBarSync = false;
     bool intelligentControl = false;
 

@@ -46,9 +46,8 @@ struct X11RootReader {
     // The colour of one pixel of a drawable, as 0xRRGGBB.
     quint32 pixel(xcb_drawable_t drawable, int x, int y) const
     {
-        auto* r = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(x), int16_t(y), 1,
-                                                       1, ~0u),
-                                      nullptr);
+        auto* r = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
         quint32 value = 0xdeadbeef;
         if (r && xcb_get_image_data_length(r) >= 4)
             value = *reinterpret_cast<quint32*>(xcb_get_image_data(r)) & 0xffffff;

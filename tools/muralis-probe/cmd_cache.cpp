@@ -87,9 +87,10 @@ int thumbnail(const QStringList& arguments)
     return 0;
 }
 
-const ProbeRegistration updateCheckCommand({QStringLiteral("update-check"), QStringLiteral("update-check"), updateCheck});
-const ProbeRegistration thumbnailCommand(
-    {QStringLiteral("thumbnail"), QStringLiteral("thumbnail URL [--id photo_N]"), thumbnail});
+const ProbeRegistration updateCheckCommand({QStringLiteral("update-check"), QStringLiteral("update-check"),
+                                            updateCheck});
+const ProbeRegistration thumbnailCommand({QStringLiteral("thumbnail"), QStringLiteral("thumbnail URL [--id photo_N]"),
+                                          thumbnail});
 
 } // namespace
 } // namespace muralis::probe

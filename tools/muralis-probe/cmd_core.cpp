@@ -16,7 +16,7 @@ namespace {
 constexpr int kKeyringWaitMs = 5000;
 
 // Runs the event loop until `done` holds or the time is up; true when it holds.
-template <typename Signal>
+template<typename Signal>
 bool waitFor(const SettingsManager& settings, Signal signal, const std::function<bool()>& done)
 {
     if (done())
@@ -37,72 +37,76 @@ QString text(bool value)
 }
 
 const ProbeRegistration languages({QStringLiteral("languages"), QStringLiteral("languages"), [](const QStringList&) {
-    for (SupportedLanguage l : LocalizationManager::allCases())
-        out() << LocalizationManager::rawValue(l) << '\t' << LocalizationManager::displayName(l) << '\n';
-    return 0;
-}});
+                                       for (SupportedLanguage l : LocalizationManager::allCases())
+                                           out() << LocalizationManager::rawValue(l) << '\t'
+                                                 << LocalizationManager::displayName(l) << '\n';
+                                       return 0;
+                                   }});
 
-const ProbeRegistration texts({QStringLiteral("text"), QStringLiteral("text [--lang CODE] KEY..."), [](const QStringList& arguments) {
-    QStringList args = arguments;
-    const QString code = takeOption(args, QStringLiteral("--lang"));
-    if (args.isEmpty()) {
-        err() << "text: give at least one key\n";
-        return 2;
-    }
-    // Read-only: the user's language choice is never changed by the probe.
-    LocalizationManager& manager = services().localization();
-    SupportedLanguage language = manager.currentLanguage();
-    if (!code.isEmpty()) {
-        const auto chosen = LocalizationManager::fromCode(code);
-        if (!chosen) {
-            err() << "text: unknown language code " << code << "\n";
-            return 2;
-        }
-        language = *chosen;
-    }
-    for (const QString& key : std::as_const(args))
-        out() << manager.localizedString(key, language) << '\n';
-    return 0;
-}});
+const ProbeRegistration texts({QStringLiteral("text"), QStringLiteral("text [--lang CODE] KEY..."),
+                               [](const QStringList& arguments) {
+                                   QStringList args = arguments;
+                                   const QString code = takeOption(args, QStringLiteral("--lang"));
+                                   if (args.isEmpty()) {
+                                       err() << "text: give at least one key\n";
+                                       return 2;
+                                   }
+                                   // Read-only: the user's language choice is never changed by the probe.
+                                   LocalizationManager& manager = services().localization();
+                                   SupportedLanguage language = manager.currentLanguage();
+                                   if (!code.isEmpty()) {
+                                       const auto chosen = LocalizationManager::fromCode(code);
+                                       if (!chosen) {
+                                           err() << "text: unknown language code " << code << "\n";
+                                           return 2;
+                                       }
+                                       language = *chosen;
+                                   }
+                                   for (const QString& key : std::as_const(args))
+                                       out() << manager.localizedString(key, language) << '\n';
+                                   return 0;
+                               }});
 
-const ProbeRegistration settingsCommand({QStringLiteral("settings"), QStringLiteral("settings"), [](const QStringList&) {
-    SettingsManager& s = services().settings();
-    if (!waitFor(s, &SettingsManager::apiKeyLoadFinished, [&s] { return s.isApiKeyLoaded(); }))
-        err() << "settings: the keyring did not answer\n";
+const ProbeRegistration settingsCommand(
+    {QStringLiteral("settings"), QStringLiteral("settings"), [](const QStringList&) {
+         SettingsManager& s = services().settings();
+         if (!waitFor(s, &SettingsManager::apiKeyLoadFinished, [&s] { return s.isApiKeyLoaded(); }))
+             err() << "settings: the keyring did not answer\n";
 
-    QStringList sources;
-    for (WallpaperSource source : allCases<WallpaperSource>())
-        if (s.wallpaperSources().contains(source))
-            sources << rawValue(source);
-    const QList<std::pair<QString, QString>> rows{
-        {SettingsManager::wallpaperChangeFrequencyKey, rawValue(s.wallpaperChangeFrequency())},
-        {SettingsManager::wallpaperChangeModeKey, rawValue(s.wallpaperChangeMode())},
-        {SettingsManager::wallpaperSourcesKey, sources.join(u',')},
-        {SettingsManager::downloadPathKey, s.downloadPath().toString(QUrl::FullyEncoded)},
-        {SettingsManager::localWallpaperPathKey, s.localWallpaperPath().toString(QUrl::FullyEncoded)},
-        {SettingsManager::cacheCleanupFrequencyKey, rawValue(s.cacheCleanupFrequency())},
-        {SettingsManager::energySavingModeKey, rawValue(s.energySavingMode())},
-        {SettingsManager::videoWallpaperFrameRateKey, rawValue(s.videoWallpaperFrameRate())},
-        {SettingsManager::dynamicWallpaperVolumeKey, QString::number(s.dynamicWallpaperVolume())},
-        {SettingsManager::showDockIconKey, text(s.showDockIcon())},
-        {SettingsManager::launchAtLoginKey, text(s.launchAtLogin())},
-        {SettingsManager::pexelsApiKeyKey, s.pexelsApiKey().trimmed().isEmpty() ? QStringLiteral("<empty>") : QStringLiteral("<set>")},
-        {SettingsManager::autoCheckUpdateKey, text(s.autoCheckUpdate())},
-        {SettingsManager::updateCheckFrequencyKey, rawValue(s.updateCheckFrequency())},
-        {SettingsManager::intelligentWallpaperControlKey, text(s.intelligentWallpaperControl())},
-        {SettingsManager::hideDesktopIconsKey, text(s.hideDesktopIcons())},
-        {SettingsManager::improvedMenuBarSyncKey, text(s.improvedMenuBarSync())},
-    };
-    for (const auto& [key, value] : rows)
-        out() << key << '=' << value << '\n';
-    out().flush();
+         QStringList sources;
+         for (WallpaperSource source : allCases<WallpaperSource>())
+             if (s.wallpaperSources().contains(source))
+                 sources << rawValue(source);
+         const QList<std::pair<QString, QString>> rows{
+             {SettingsManager::wallpaperChangeFrequencyKey, rawValue(s.wallpaperChangeFrequency())},
+             {SettingsManager::wallpaperChangeModeKey, rawValue(s.wallpaperChangeMode())},
+             {SettingsManager::wallpaperSourcesKey, sources.join(u',')},
+             {SettingsManager::downloadPathKey, s.downloadPath().toString(QUrl::FullyEncoded)},
+             {SettingsManager::localWallpaperPathKey, s.localWallpaperPath().toString(QUrl::FullyEncoded)},
+             {SettingsManager::cacheCleanupFrequencyKey, rawValue(s.cacheCleanupFrequency())},
+             {SettingsManager::energySavingModeKey, rawValue(s.energySavingMode())},
+             {SettingsManager::videoWallpaperFrameRateKey, rawValue(s.videoWallpaperFrameRate())},
+             {SettingsManager::dynamicWallpaperVolumeKey, QString::number(s.dynamicWallpaperVolume())},
+             {SettingsManager::showDockIconKey, text(s.showDockIcon())},
+             {SettingsManager::launchAtLoginKey, text(s.launchAtLogin())},
+             {SettingsManager::pexelsApiKeyKey,
+              s.pexelsApiKey().trimmed().isEmpty() ? QStringLiteral("<empty>") : QStringLiteral("<set>")},
+             {SettingsManager::autoCheckUpdateKey, text(s.autoCheckUpdate())},
+             {SettingsManager::updateCheckFrequencyKey, rawValue(s.updateCheckFrequency())},
+             {SettingsManager::intelligentWallpaperControlKey, text(s.intelligentWallpaperControl())},
+             {SettingsManager::hideDesktopIconsKey, text(s.hideDesktopIcons())},
+             {SettingsManager::improvedMenuBarSyncKey, text(s.improvedMenuBarSync())},
+         };
+         for (const auto& [key, value] : rows)
+             out() << key << '=' << value << '\n';
+         out().flush();
 
-    // As the application does when its window first shows.
-    s.saveSettings();
-    if (!waitFor(s, &SettingsManager::apiKeyStoreFinished, [&s] { return !s.isApiKeyStorePending(); }))
-        err() << "settings: the keyring did not answer the save\n";
-    return 0;
-}});
+         // As the application does when its window first shows.
+         s.saveSettings();
+         if (!waitFor(s, &SettingsManager::apiKeyStoreFinished, [&s] { return !s.isApiKeyStorePending(); }))
+             err() << "settings: the keyring did not answer the save\n";
+         return 0;
+     }});
 
 } // namespace
 } // namespace muralis::probe

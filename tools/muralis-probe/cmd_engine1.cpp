@@ -51,27 +51,28 @@ QString pixelGeometry(const QRect& r)
 }
 
 const ProbeRegistration displays({QStringLiteral("displays"), QStringLiteral("displays"), [](const QStringList&) {
-    for (const DisplayInfo& d : currentDisplays())
-        out() << d.id << '\t' << d.name << "\tmain=" << (d.isMain ? 1 : 0) << '\t' << pixelGeometry(d.screen.geometry)
-              << "\n";
-    return 0;
-}});
+                                      for (const DisplayInfo& d : currentDisplays())
+                                          out() << d.id << '\t' << d.name << "\tmain=" << (d.isMain ? 1 : 0) << '\t'
+                                                << pixelGeometry(d.screen.geometry) << "\n";
+                                      return 0;
+                                  }});
 
 const ProbeRegistration coverage({QStringLiteral("coverage"), QStringLiteral("coverage"), [](const QStringList&) {
-    WindowMonitorManager& monitor = services().windowMonitor();
-    for (const DisplayInfo& d : currentDisplays())
-        out() << d.id << " covered=" << (monitor.isDisplayCovered(d.id) ? 1 : 0)
-              << " fullscreen=" << (monitor.hasFullScreenWindow(d.id) ? 1 : 0) << "\n";
-    return 0;
-}});
+                                      WindowMonitorManager& monitor = services().windowMonitor();
+                                      for (const DisplayInfo& d : currentDisplays())
+                                          out()
+                                              << d.id << " covered=" << (monitor.isDisplayCovered(d.id) ? 1 : 0)
+                                              << " fullscreen=" << (monitor.hasFullScreenWindow(d.id) ? 1 : 0) << "\n";
+                                      return 0;
+                                  }});
 
 const ProbeRegistration play(
     {QStringLiteral("play"), QStringLiteral("play FILE [--display N] [--seconds S]"), [](const QStringList& arguments) {
          QStringList args = arguments;
          const QString display = takeOption(args, QStringLiteral("--display"));
          bool secondsOk = false;
-         const double seconds =
-             takeOption(args, QStringLiteral("--seconds"), QString::number(kDefaultPlaySeconds)).toDouble(&secondsOk);
+         const double seconds
+             = takeOption(args, QStringLiteral("--seconds"), QString::number(kDefaultPlaySeconds)).toDouble(&secondsOk);
          if (args.size() != 1 || !secondsOk || seconds < 0) {
              err() << "usage: play FILE [--display N] [--seconds S]\n";
              return 2;

@@ -65,7 +65,7 @@ const ProbeRegistration setImage({QStringLiteral("set-image"), QStringLiteral("s
                                       }
                                       return awaitResult([&](WallpaperManager::Completion done) {
                                           services().wallpapers().setImageWallpaper(args.constFirst(), *target,
-                                                                                       std::move(done));
+                                                                                    std::move(done));
                                       });
                                   }});
 
@@ -81,7 +81,8 @@ const ProbeRegistration setItem(
          if (QFile file(args.constFirst()); !json.trimmed().startsWith('{') && file.open(QIODevice::ReadOnly))
              json = file.readAll();
          QString why;
-         const std::optional<WallpaperItem> item = WallpaperItem::fromJson(QJsonDocument::fromJson(json).object(), &why);
+         const std::optional<WallpaperItem> item
+             = WallpaperItem::fromJson(QJsonDocument::fromJson(json).object(), &why);
          if (!item) {
              err() << "not a wallpaper item: " << why << "\n";
              return 2;
@@ -95,8 +96,7 @@ const ProbeRegistration setItem(
          NotificationCenter::defaultCenter().addObserver(
              NotificationNames::downloadProgressUpdated, &context, [](const Notification& n) {
                  out() << "progress " << n.userInfo.value(UserInfoKeys::wallpaperId).toString() << ' '
-                       << QString::number(n.userInfo.value(UserInfoKeys::progress).toDouble() * 100.0, 'f', 1)
-                       << "%\n";
+                       << QString::number(n.userInfo.value(UserInfoKeys::progress).toDouble() * 100.0, 'f', 1) << "%\n";
                  out().flush();
              });
          const int code = awaitResult([&](WallpaperManager::Completion done) {
@@ -113,27 +113,28 @@ const ProbeRegistration setItem(
          return code;
      }});
 
-const ProbeRegistration videoControl(
-    {QStringLiteral("video"), QStringLiteral("video pause|resume|mute|unmute"), [](const QStringList& args) {
-         if (args.size() != 1 || !kVideoCommands.contains(args.constFirst())) {
-             err() << "usage: video pause|resume|mute|unmute\n";
-             return 2;
-         }
-         QLocalSocket socket;
-         socket.connectToServer(channelName());
-         if (!socket.waitForConnected(kSocketTimeoutMs)) {
-             err() << "no running `play` to control (" << socket.errorString() << ")\n";
-             return 1;
-         }
-         socket.write(args.constFirst().toUtf8() + '\n');
-         socket.flush();
-         if (!socket.waitForReadyRead(kSocketTimeoutMs)) {
-             err() << "no answer from `play`\n";
-             return 1;
-         }
-         out() << QString::fromUtf8(socket.readAll());
-         return 0;
-     }});
+const ProbeRegistration videoControl({QStringLiteral("video"), QStringLiteral("video pause|resume|mute|unmute"),
+                                      [](const QStringList& args) {
+                                          if (args.size() != 1 || !kVideoCommands.contains(args.constFirst())) {
+                                              err() << "usage: video pause|resume|mute|unmute\n";
+                                              return 2;
+                                          }
+                                          QLocalSocket socket;
+                                          socket.connectToServer(channelName());
+                                          if (!socket.waitForConnected(kSocketTimeoutMs)) {
+                                              err()
+                                                  << "no running `play` to control (" << socket.errorString() << ")\n";
+                                              return 1;
+                                          }
+                                          socket.write(args.constFirst().toUtf8() + '\n');
+                                          socket.flush();
+                                          if (!socket.waitForReadyRead(kSocketTimeoutMs)) {
+                                              err() << "no answer from `play`\n";
+                                              return 1;
+                                          }
+                                          out() << QString::fromUtf8(socket.readAll());
+                                          return 0;
+                                      }});
 
 } // namespace
 

@@ -29,11 +29,16 @@ int reportUnsupported()
 const char* outcomeText(DesktopIconManager::Outcome outcome)
 {
     switch (outcome) {
-    case DesktopIconManager::Outcome::Verified: return "verified";
-    case DesktopIconManager::Outcome::Unsupported: return "unsupported";
-    case DesktopIconManager::Outcome::WriteFailed: return "failed: the desktop setting could not be written";
-    case DesktopIconManager::Outcome::ReadFailed: return "failed: the desktop setting could not be read back";
-    case DesktopIconManager::Outcome::GaveUp: return "failed: the desktop kept another state after every retry";
+    case DesktopIconManager::Outcome::Verified:
+        return "verified";
+    case DesktopIconManager::Outcome::Unsupported:
+        return "unsupported";
+    case DesktopIconManager::Outcome::WriteFailed:
+        return "failed: the desktop setting could not be written";
+    case DesktopIconManager::Outcome::ReadFailed:
+        return "failed: the desktop setting could not be read back";
+    case DesktopIconManager::Outcome::GaveUp:
+        return "failed: the desktop kept another state after every retry";
     }
     return "?";
 }
@@ -103,15 +108,15 @@ int runIcons(const QStringList& args)
     QMetaObject::Connection connection;
     const int code = waitFor([&](std::function<void(int)> finish) {
         connection = QObject::connect(&manager, &DesktopIconManager::applyFinished, &manager,
-                         [&manager, finish](DesktopIconManager::Outcome outcome) {
-                             out() << outcomeText(outcome) << "\n";
-                             if (outcome == DesktopIconManager::Outcome::Verified)
-                                 finish(0);
-                             else if (outcome == DesktopIconManager::Outcome::Unsupported)
-                                 finish(exitUnsupported);
-                             else
-                                 finish(exitFailed);
-                         });
+                                      [&manager, finish](DesktopIconManager::Outcome outcome) {
+                                          out() << outcomeText(outcome) << "\n";
+                                          if (outcome == DesktopIconManager::Outcome::Verified)
+                                              finish(0);
+                                          else if (outcome == DesktopIconManager::Outcome::Unsupported)
+                                              finish(exitUnsupported);
+                                          else
+                                              finish(exitFailed);
+                                      });
         manager.setDesktopIconsHidden(hide);
     });
     QObject::disconnect(connection);

@@ -56,7 +56,8 @@ int download(const QStringList& args)
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(NotificationNames::downloadProgressUpdated, &loop, [&](const Notification& n) {
         if (n.userInfo.value(UserInfoKeys::wallpaperId).toString() == downloadId) {
-            out() << "progress " << QString::number(n.userInfo.value(UserInfoKeys::progress).toDouble(), 'f', 3) << "\n";
+            out() << "progress " << QString::number(n.userInfo.value(UserInfoKeys::progress).toDouble(), 'f', 3)
+                  << "\n";
             out().flush();
         }
     });
@@ -91,7 +92,8 @@ int library(const QStringList&)
     return 0;
 }
 
-const ProbeRegistration downloadCommand({QStringLiteral("download"), QStringLiteral("download ITEM_JSON RESOLUTION"), download});
+const ProbeRegistration downloadCommand({QStringLiteral("download"), QStringLiteral("download ITEM_JSON RESOLUTION"),
+                                         download});
 const ProbeRegistration libraryCommand({QStringLiteral("library"), QStringLiteral("library"), library});
 
 } // namespace

@@ -14,10 +14,12 @@ constexpr int kProbeTimeoutMs = 60'000;
 int search(QStringList args)
 {
     const QString query = takeOption(args, QStringLiteral("--query"), QStringLiteral("nature photography"));
-    const auto category = WallpaperCategory::fromRawValue(takeOption(args, QStringLiteral("--category"), QStringLiteral("all")));
+    const auto category
+        = WallpaperCategory::fromRawValue(takeOption(args, QStringLiteral("--category"), QStringLiteral("all")));
     const auto orientation = WallpaperOrientation::fromRawValue(
         takeOption(args, QStringLiteral("--orientation"), QStringLiteral("all_orientations")));
-    const auto type = WallpaperType::fromRawValue(takeOption(args, QStringLiteral("--type"), QStringLiteral("all_types")));
+    const auto type
+        = WallpaperType::fromRawValue(takeOption(args, QStringLiteral("--type"), QStringLiteral("all_types")));
     bool pageOk = false;
     const qint64 page = takeOption(args, QStringLiteral("--page"), QStringLiteral("1")).toLongLong(&pageOk);
     bool perPageOk = false;

@@ -7,10 +7,10 @@ namespace muralis::probe {
 namespace {
 
 const ProbeRegistration version({QStringLiteral("version"), QStringLiteral("version"), [](const QStringList&) {
-    out() << "muralis " << AppConfig::shared().version << "\n";
-    out() << "data " << Places::dataFolder() << "\n";
-    return 0;
-}});
+                                     out() << "muralis " << AppConfig::shared().version << "\n";
+                                     out() << "data " << Places::dataFolder() << "\n";
+                                     return 0;
+                                 }});
 
 } // namespace
 } // namespace muralis::probe

@@ -17,11 +17,10 @@ constexpr double kSpringDamping = 0.6;
 ActionButton::ActionButton(const QString& icon, const QString& title, const QColor& backgroundColor,
                            std::function<void()> action, QWidget* parent)
     : PillButton(title, Palette::font(TextSize, QFont::Medium),
-                  {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, std::move(action), parent)
+                 {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, std::move(action), parent)
     , m_icon(icon)
     , m_color(backgroundColor)
-{
-}
+{}
 
 void ActionButton::setLook(const QString& icon, const QString& title, const QColor& backgroundColor)
 {
@@ -41,7 +40,7 @@ QSize ActionButton::sizeHint() const
     if (isTitleShown())
         width += Spacing + metrics.horizontalAdvance(text());
     else
-        width = std::max(width, height);   // an icon alone sits in a pill no narrower than high
+        width = std::max(width, height); // an icon alone sits in a pill no narrower than high
     return {width + 2 * Margin, height + 2 * Margin};
 }
 

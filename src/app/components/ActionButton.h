@@ -24,8 +24,8 @@ public:
     // Room around the pill for the hover scale and the shadow.
     static constexpr int Margin = 4;
 
-    ActionButton(const QString& icon, const QString& title, const QColor& backgroundColor,
-                 std::function<void()> action, QWidget* parent = nullptr);
+    ActionButton(const QString& icon, const QString& title, const QColor& backgroundColor, std::function<void()> action,
+                 QWidget* parent = nullptr);
 
     // The favourite button changes its look in place.
     void setLook(const QString& icon, const QString& title, const QColor& backgroundColor);
@@ -37,14 +37,13 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     // The pill's background, shared with the set-as-wallpaper pill.
-    static void paintPill(QPainter& painter, const QRectF& pill, const QColor& tint, double hover,
-                          qreal shadowRadius, qreal hoverShadowRadius);
+    static void paintPill(QPainter& painter, const QRectF& pill, const QColor& tint, double hover, qreal shadowRadius,
+                          qreal hoverShadowRadius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-
     QString m_icon;
     QColor m_color;
 };

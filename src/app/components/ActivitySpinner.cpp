@@ -15,9 +15,7 @@ constexpr int SpokeCount = 12;
 constexpr int TurnMs = 1000;
 } // namespace
 
-ActivitySpinner::ActivitySpinner(QWidget* parent)
-    : QWidget(parent)
-    , m_color(Palette::secondaryLabel())
+ActivitySpinner::ActivitySpinner(QWidget* parent) : QWidget(parent), m_color(Palette::secondaryLabel())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -25,10 +25,11 @@ void AppButton::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    Motion::animate(this, m_animation, m_hover, hovered ? 1.0 : 0.0, HoverMs, Motion::easeInOut(), [this](double value) {
-        m_hover = value;
-        update();
-    });
+    Motion::animate(this, m_animation, m_hover, hovered ? 1.0 : 0.0, HoverMs, Motion::easeInOut(),
+                    [this](double value) {
+                        m_hover = value;
+                        update();
+                    });
 }
 
 QColor AppButton::textColor() const

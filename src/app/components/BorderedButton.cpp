@@ -139,7 +139,8 @@ void BorderedButton::paintEvent(QPaintEvent*)
             fill = fill.lighter(110);
         painter.fillPath(shape, fill);
     } else {
-        painter.fillPath(shape, isDown() ? QColor(228, 228, 232) : (hovered ? QColor(250, 250, 252) : QColor(Qt::white)));
+        painter.fillPath(shape,
+                         isDown() ? QColor(228, 228, 232) : (hovered ? QColor(250, 250, 252) : QColor(Qt::white)));
         painter.setPen(QPen(QColor(0, 0, 0, 38), 1));
         painter.drawPath(shape);
     }

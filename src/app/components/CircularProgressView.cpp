@@ -1,7 +1,6 @@
 #include "app/components/CircularProgressView.h"
 
 #include "app/components/Palette.h"
-#include "app/components/Palette.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -26,13 +25,13 @@ struct CentreLine {
 CircularProgressView::CircularProgressView(double progress, std::optional<DownloadStats> downloadStats,
                                            std::optional<DownloadTaskPosition> queueInfo, qreal lineWidth, qreal size,
                                            QWidget* parent)
-    : QWidget(parent),
-      m_progress(progress),
-      m_stats(std::move(downloadStats)),
-      m_queueInfo(queueInfo),
-      m_lineWidth(lineWidth),
-      m_size(size),
-      m_glide(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_progress(progress)
+    , m_stats(std::move(downloadStats))
+    , m_queueInfo(queueInfo)
+    , m_lineWidth(lineWidth)
+    , m_size(size)
+    , m_glide(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
@@ -134,7 +133,8 @@ void CircularProgressView::paintEvent(QPaintEvent*)
     QList<CentreLine> lines;
     const QStringList texts = centreTexts();
     if (m_queueInfo) {
-        lines = {{texts.at(0), Palette::font(11, QFont::Bold), false}, {texts.at(1), Palette::font(9, QFont::Medium), true}};
+        lines = {{texts.at(0), Palette::font(11, QFont::Bold), false},
+                 {texts.at(1), Palette::font(9, QFont::Medium), true}};
     } else if (m_stats) {
         lines = {{texts.at(0), Palette::font(10, QFont::DemiBold), false}};
     } else {

@@ -9,7 +9,7 @@
 namespace muralis {
 
 namespace {
-constexpr int kWidestHint = 600;   // the widest a long text asks to be
+constexpr int kWidestHint = 600; // the widest a long text asks to be
 const QChar kEllipsis(0x2026);
 } // namespace
 

@@ -23,7 +23,8 @@ int CloseButton::margin() const
 {
     // Room for the hover growth and the shadow.
     const qreal growth = m_look.size * (m_look.hoverScale - 1.0) / 2.0;
-    const qreal shadow = m_look.shadow.alpha() > 0 ? Painting::shadowMargin(m_look.shadowRadius, {0, m_look.shadowOffsetY}) : 0;
+    const qreal shadow
+        = m_look.shadow.alpha() > 0 ? Painting::shadowMargin(m_look.shadowRadius, {0, m_look.shadowOffsetY}) : 0;
     return int(std::ceil(std::max(growth, shadow)));
 }
 

@@ -13,19 +13,19 @@ class CloseButton final : public HoverButton {
     Q_OBJECT
 public:
     struct Look {
-        int size = 24;                    // the circle's diameter
+        int size = 24; // the circle's diameter
         qreal symbolSize = 12;
         QColor symbolColor = Qt::black;
-        QColor fill = Qt::transparent;    // the circle; clear for none
+        QColor fill = Qt::transparent; // the circle; clear for none
         bool fillOnlyWhileHovered = false;
-        QColor rim = Qt::transparent;     // the circle's outline; clear for none
+        QColor rim = Qt::transparent; // the circle's outline; clear for none
         qreal rimWidth = 1;
-        QColor rimEnd;                    // with a rim, when valid: the outline fades to this (top-leading to bottom-trailing)
-        QColor shadow = Qt::transparent;  // clear for none
+        QColor rimEnd; // with a rim, when valid: the outline fades to this (top-leading to bottom-trailing)
+        QColor shadow = Qt::transparent; // clear for none
         qreal shadowRadius = 0;
         qreal shadowOffsetY = 0;
         qreal hoverScale = 1.0;
-        qreal hoverRotation = 0;          // degrees
+        qreal hoverRotation = 0; // degrees
         int hoverMs = 200;
         QEasingCurve hoverCurve = QEasingCurve::InOutQuad;
     };

@@ -61,17 +61,19 @@ public:
     {
         QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
         if (type == CT_MenuItem)
-            result.rwidth() += CompactLanguageSwitcher::kMenuRowSpacing +
-                               int(std::ceil(Painting::symbolSize(Painting::DrawnSymbol::checkmark,
-                                                                        CompactLanguageSwitcher::kCheckmarkSize)
-                                                 .width()));
+            result.rwidth() += CompactLanguageSwitcher::kMenuRowSpacing
+                + int(std::ceil(
+                    Painting::symbolSize(Painting::DrawnSymbol::checkmark, CompactLanguageSwitcher::kCheckmarkSize)
+                        .width()));
         return result;
     }
 };
 } // namespace
 
 CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent)
-    : QToolButton(parent), m_localization(localization), m_hoverAnimation(new QVariantAnimation(this))
+    : QToolButton(parent)
+    , m_localization(localization)
+    , m_hoverAnimation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);

@@ -1,8 +1,8 @@
 #include "app/components/DesktopCenterNotification.h"
 
+#include "app/components/ActivitySpinner.h"
 #include "app/components/CircularProgressView.h"
 #include "app/components/NoticeCardFrame.h"
-#include "app/components/ActivitySpinner.h"
 #include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 
@@ -35,9 +35,9 @@ QPalette whiteText(QPalette palette)
 DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent)
     : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, true, parent)
 {
-    m_frame = new NoticeCardFrame(
-        {kCornerRadius, kMaterialFill, QColor(0, 0, 0, int(kShadowOpacity * 255)), kShadowRadius, QPointF(0, kShadowOffsetY)},
-        this);
+    m_frame = new NoticeCardFrame({kCornerRadius, kMaterialFill, QColor(0, 0, 0, int(kShadowOpacity * 255)),
+                                   kShadowRadius, QPointF(0, kShadowOffsetY)},
+                                  this);
     m_frame->setPalette(whiteText(m_frame->palette()));
     m_layout = new QVBoxLayout(m_frame);
     m_layout->setSpacing(kSpacing);
@@ -76,8 +76,8 @@ void DesktopCenterNotification::updateCard()
             auto* box = new QVBoxLayout(m_progressBox);
             box->setContentsMargins(0, 0, 0, 0);
             box->setSpacing(kRingSpacing);
-            m_ring = new CircularProgressView(*notice->progress, notice->downloadStats, notices().downloadTaskPosition(),
-                                              CircularProgressView::kDefaultLineWidth,
+            m_ring = new CircularProgressView(*notice->progress, notice->downloadStats,
+                                              notices().downloadTaskPosition(), CircularProgressView::kDefaultLineWidth,
                                               CircularProgressView::kDefaultSize, m_progressBox);
             box->addWidget(m_ring, 0, Qt::AlignHCenter);
             m_percent = new QLabel(m_progressBox);
@@ -106,15 +106,14 @@ void DesktopCenterNotification::updateCard()
         }
     }
     m_message->setText(notice->message);
-
 }
 
 void DesktopCenterNotification::fitMessage() const
 {
     // The message keeps to one line when it fits and wraps, centred, when it does not.
     const QMargins margins = m_layout->contentsMargins();
-    const int available = width() - 2 * kOuterMargin - (margins.left() + margins.right() -
-                                                        m_frame->shadowMargins().left() - m_frame->shadowMargins().right());
+    const int available = width() - 2 * kOuterMargin
+        - (margins.left() + margins.right() - m_frame->shadowMargins().left() - m_frame->shadowMargins().right());
     const int natural = m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2;
     m_message->setFixedWidth(std::min(natural, std::max(available, kMinimumMessageWidth)));
 }

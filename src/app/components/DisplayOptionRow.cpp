@@ -18,7 +18,7 @@ constexpr qreal kSelectedFillOpacity = 0.1;
 constexpr qreal kHoverFillOpacity = 0.05;
 constexpr qreal kSelectedRimOpacity = 0.3;
 constexpr qreal kMarkLineWidth = 2;
-constexpr qreal kLineHeight = 1.2;   // of a line of text, in font sizes
+constexpr qreal kLineHeight = 1.2; // of a line of text, in font sizes
 
 qreal lineHeight(qreal fontSize)
 {
@@ -28,7 +28,9 @@ qreal lineHeight(qreal fontSize)
 } // namespace
 
 DisplayOptionRow::DisplayOptionRow(const DisplayTarget& target, bool isSelected, QWidget* parent)
-    : QAbstractButton(parent), m_target(target), m_selected(isSelected)
+    : QAbstractButton(parent)
+    , m_target(target)
+    , m_selected(isSelected)
 {
     setObjectName(target.isAll() ? QStringLiteral("displayRow_all")
                                  : QStringLiteral("displayRow_%1").arg(target.display().id));

@@ -33,8 +33,7 @@ DisplaySelectionPopover::DisplaySelectionPopover(DisplayManager& displays, Wallp
     , m_library(library)
     , m_notices(notices)
     , m_center(center)
-{
-}
+{}
 
 DisplaySelectionPopover::~DisplaySelectionPopover()
 {
@@ -58,8 +57,8 @@ void DisplaySelectionPopover::show()
         connect(m_window, &DisplaySelectionView::closing, this, &DisplaySelectionPopover::cancel);
         m_window->appear();
         m_window->adjustSize();
-        QScreen* screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen()
-                                                       : QGuiApplication::primaryScreen();
+        QScreen* screen
+            = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect frame(QPoint(), m_window->size());
             frame.moveCenter(screen->availableGeometry().center());
@@ -152,7 +151,7 @@ void DisplaySelectionPopover::showResult(const WallpaperManager::Result& result,
         return;
     case Outcome::failed:
         m_notices.showError(result.message && !result.message->isEmpty() ? *result.message
-                                                                          : L(QStringLiteral("wallpaper_set_failed")));
+                                                                         : L(QStringLiteral("wallpaper_set_failed")));
         return;
     }
 }

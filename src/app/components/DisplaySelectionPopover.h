@@ -33,8 +33,7 @@ class DisplaySelectionPopover final : public QObject {
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
 public:
     DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers, DataManager& library,
-                            GlobalNotificationManager& notices, NotificationCenter& center,
-                            QObject* parent = nullptr);
+                            GlobalNotificationManager& notices, NotificationCenter& center, QObject* parent = nullptr);
     ~DisplaySelectionPopover() override;
 
     bool isPresented() const { return m_isPresented; }
@@ -71,7 +70,7 @@ private:
 
     bool m_isPresented = false;
     std::optional<WallpaperItem> m_currentWallpaper;
-    std::optional<WallpaperItem> m_shownWallpaper;   // the item the open window asks about
+    std::optional<WallpaperItem> m_shownWallpaper; // the item the open window asks about
     QPointer<DisplaySelectionView> m_window;
 };
 

@@ -9,8 +9,8 @@
 #include "engine/DisplayManager.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -27,7 +27,10 @@ const QColor kWindowColor(0xf4, 0xf5, 0xf8);
 
 DisplaySelectionView::DisplaySelectionView(DisplayManager& displays, Selection onSelection,
                                            std::function<void()> onCancel, QWidget* parent)
-    : QWidget(parent), m_displays(displays), m_onSelection(std::move(onSelection)), m_onCancel(std::move(onCancel))
+    : QWidget(parent)
+    , m_displays(displays)
+    , m_onSelection(std::move(onSelection))
+    , m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("displaySelectionView"));
     setFixedWidth(Width);
@@ -41,9 +44,9 @@ DisplaySelectionView::DisplaySelectionView(DisplayManager& displays, Selection o
     texts->setSpacing(HeaderTextSpacing);
     texts->addWidget(makePlainLabel(L(QStringLiteral("select_display")), Palette::font(TitleSize, QFont::DemiBold),
                                     Palette::primaryLabel(), this));
-    QLabel* description = makePlainLabel(L(QStringLiteral("select_display_description")), Palette::font(DescriptionSize),
-                                         Palette::secondaryLabel(), this);
-    description->setWordWrap(true);   // a long translation takes a second line rather than the window's edge
+    QLabel* description = makePlainLabel(L(QStringLiteral("select_display_description")),
+                                         Palette::font(DescriptionSize), Palette::secondaryLabel(), this);
+    description->setWordWrap(true); // a long translation takes a second line rather than the window's edge
     texts->addWidget(description);
     header->addLayout(texts, 1);
     header->addStretch(1);
@@ -53,10 +56,13 @@ DisplaySelectionView::DisplaySelectionView(DisplayManager& displays, Selection o
     look.symbolColor = Palette::secondaryLabel();
     look.fill = materialColor(Material::Thick);
     look.fillOnlyWhileHovered = true;
-    m_closeButton = new CloseButton(look, [this] {
-        if (m_onCancel)
-            m_onCancel();
-    }, this);
+    m_closeButton = new CloseButton(
+        look,
+        [this] {
+            if (m_onCancel)
+                m_onCancel();
+        },
+        this);
     header->addWidget(m_closeButton, 0, Qt::AlignVCenter);
     root->addLayout(header);
     root->addWidget(makeDivider());
@@ -155,7 +161,7 @@ void DisplaySelectionView::rebuildRows()
         auto* row = new DisplayOptionRow(target, target == m_selectedTarget, m_list);
         connect(row, &QAbstractButton::clicked, this, [this, target] { setSelectedTarget(target); });
         m_listLayout->addWidget(row);
-        row->show();   // rows made while the window is open
+        row->show(); // rows made while the window is open
         m_rows.append(row);
     }
     m_list->adjustSize();

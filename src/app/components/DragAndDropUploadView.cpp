@@ -123,14 +123,16 @@ void DragAndDropUploadView::paintEvent(QPaintEvent*)
     const qreal line = m_isDragging ? 3.0 : 1.5;
     const QRectF zone = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     const QPainterPath shape = Painting::roundedRect(zone, CornerRadius);
-    painter.fillPath(shape, m_isDragging ? Palette::withOpacity(Palette::accent(), 0.08)
-                                         : Palette::withOpacity(Palette::secondaryLabel(), 0.06));
+    painter.fillPath(shape,
+                     m_isDragging ? Palette::withOpacity(Palette::accent(), 0.08)
+                                  : Palette::withOpacity(Palette::secondaryLabel(), 0.06));
     painter.setPen(QPen(m_isDragging ? Palette::accent() : Palette::withOpacity(Palette::secondaryLabel(), 0.3), line));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 
     const QFont font = Palette::font(TextSize, QFont::Medium);
-    const QString text = L(QStringLiteral("drag_files_here")) + QLatin1Char('\n') + L(QStringLiteral("or_click_to_select"));
+    const QString text
+        = L(QStringLiteral("drag_files_here")) + QLatin1Char('\n') + L(QStringLiteral("or_click_to_select"));
     const QFontMetricsF metrics(font);
     const qreal textHeight = metrics.lineSpacing() * 2;
     const qreal top = zone.center().y() - (SymbolSize + Spacing + textHeight) / 2.0;
@@ -139,8 +141,8 @@ void DragAndDropUploadView::paintEvent(QPaintEvent*)
                       m_isDragging ? Palette::accent() : Palette::secondaryLabel());
     painter.setFont(font);
     painter.setPen(Palette::primaryLabel());
-    painter.drawText(QRectF(zone.left(), top + SymbolSize + Spacing, zone.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop,
-                     text);
+    painter.drawText(QRectF(zone.left(), top + SymbolSize + Spacing, zone.width(), textHeight),
+                     Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
 } // namespace muralis

@@ -50,7 +50,7 @@ private:
     void setDragging(bool dragging);
 
     std::function<void(const QList<QUrl>&)> m_onFilesPicked;
-    QStringList m_extensions;   // lower case, without the dot
+    QStringList m_extensions; // lower case, without the dot
     FilePanels& m_panels;
     bool m_isDragging = false;
 };

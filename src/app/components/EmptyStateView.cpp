@@ -15,11 +15,11 @@ constexpr qreal TitleSize = 20;
 constexpr qreal MessageSize = 16;
 } // namespace
 
-EmptyStateView::EmptyStateView(QWidget* parent)
-    : StatusCard(parent)
+EmptyStateView::EmptyStateView(QWidget* parent) : StatusCard(parent)
 {
-    contentLayout()->addWidget(new SymbolView(QStringLiteral("photo.on.rectangle"), SymbolSize, Palette::secondaryLabel(), card()),
-                               0, Qt::AlignHCenter);
+    contentLayout()->addWidget(
+        new SymbolView(QStringLiteral("photo.on.rectangle"), SymbolSize, Palette::secondaryLabel(), card()), 0,
+        Qt::AlignHCenter);
     auto* title = makePlainLabel(L(QStringLiteral("loading_wallpapers")), Palette::font(TitleSize, QFont::DemiBold),
                                  Palette::primaryLabel(), card());
     title->setAlignment(Qt::AlignCenter);

@@ -28,8 +28,7 @@ constexpr qreal ButtonShadowOffsetY = 4;
 // Frosted button with an orange wash and an orange glow.
 class RetryButton final : public QAbstractButton {
 public:
-    explicit RetryButton(QWidget* parent)
-        : QAbstractButton(parent)
+    explicit RetryButton(QWidget* parent) : QAbstractButton(parent)
     {
         setFont(Palette::font(ButtonTextSize, QFont::DemiBold));
         setCursor(Qt::PointingHandCursor);
@@ -40,7 +39,8 @@ public:
     {
         const QFontMetrics metrics(font());
         const int m = margin();
-        return {metrics.horizontalAdvance(text()) + 2 * ButtonPaddingX + 2 * m, metrics.height() + 2 * ButtonPaddingY + 2 * m};
+        return {metrics.horizontalAdvance(text()) + 2 * ButtonPaddingX + 2 * m,
+                metrics.height() + 2 * ButtonPaddingY + 2 * m};
     }
 
 protected:
@@ -74,11 +74,11 @@ private:
 
 } // namespace
 
-ErrorView::ErrorView(const QString& message, std::function<void()> retry, QWidget* parent)
-    : StatusCard(parent)
+ErrorView::ErrorView(const QString& message, std::function<void()> retry, QWidget* parent) : StatusCard(parent)
 {
-    contentLayout()->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), SymbolSize, Palette::orange(), card()),
-                               0, Qt::AlignHCenter);
+    contentLayout()->addWidget(
+        new SymbolView(QStringLiteral("exclamationmark.triangle"), SymbolSize, Palette::orange(), card()), 0,
+        Qt::AlignHCenter);
     auto* text = makePlainLabel(message, Palette::font(MessageSize, QFont::Medium), Palette::primaryLabel(), card());
     text->setAlignment(Qt::AlignCenter);
     // Lines as given, wrapped only when one is wider than the card allows.

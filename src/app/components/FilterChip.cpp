@@ -11,8 +11,7 @@ FilterChip::FilterChip(const QString& title, bool isSelected, ChipType chipType,
                        QWidget* parent)
     : SelectableChip(title, isSelected, std::move(action), OuterX, OuterY, parent)
     , m_chipType(chipType)
-{
-}
+{}
 
 void FilterChip::paintEvent(QPaintEvent*)
 {

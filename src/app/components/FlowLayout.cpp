@@ -89,7 +89,8 @@ int FlowLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const qreal inner = width - margins.left() - margins.right();
-    return int(std::ceil(arrangeSubviews(itemSizes(), inner, m_spacing).size.height())) + margins.top() + margins.bottom();
+    return int(std::ceil(arrangeSubviews(itemSizes(), inner, m_spacing).size.height())) + margins.top()
+        + margins.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
@@ -116,8 +117,8 @@ void FlowLayout::setGeometry(const QRect& rect)
     const QRect inner = rect.marginsRemoved(contentsMargins());
     const Arrangement arrangement = arrangeSubviews(itemSizes(), inner.width(), m_spacing);
     // In a right-to-left layout each row starts at the right edge.
-    const Qt::LayoutDirection direction =
-        parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
+    const Qt::LayoutDirection direction
+        = parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
     int placed = 0;
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())

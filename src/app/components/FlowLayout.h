@@ -23,8 +23,8 @@ public:
     static constexpr qreal UnspecifiedWidth = 10;
 
     struct Arrangement {
-        QList<QRectF> frames;   // one per child, in child order, relative to the top-left corner
-        QSizeF size;            // the available width and the height of all rows
+        QList<QRectF> frames; // one per child, in child order, relative to the top-left corner
+        QSizeF size;          // the available width and the height of all rows
     };
 
     // Places children of the given ideal sizes in rows of `availableWidth`, `spacing`

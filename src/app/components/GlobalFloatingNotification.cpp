@@ -1,9 +1,9 @@
 #include "app/components/GlobalFloatingNotification.h"
 
+#include "app/components/ActivitySpinner.h"
 #include "app/components/CircularProgressView.h"
 #include "app/components/NoticeCardFrame.h"
 #include "app/components/Painting.h"
-#include "app/components/ActivitySpinner.h"
 #include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -37,8 +37,7 @@ class WarningSign final : public QWidget {
 public:
     explicit WarningSign(QWidget* parent) : QWidget(parent)
     {
-        const QSizeF size =
-            Painting::symbolSize(Painting::DrawnSymbol::warningTriangleFilled, kWarningFontSize);
+        const QSizeF size = Painting::symbolSize(Painting::DrawnSymbol::warningTriangleFilled, kWarningFontSize);
         setFixedSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
     }
 
@@ -81,8 +80,8 @@ GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager
                                   this);
     auto* row = new QHBoxLayout(m_frame);
     row->setSpacing(kSpacing);
-    row->setContentsMargins(m_frame->shadowMargins() +
-                            QMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding));
+    row->setContentsMargins(m_frame->shadowMargins()
+                            + QMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding));
 
     m_indicatorHolder = new QWidget(m_frame);
     auto* holderLayout = new QHBoxLayout(m_indicatorHolder);
@@ -160,10 +159,9 @@ void GlobalFloatingNotification::updateCard()
     case NotificationType::downloading:
         if (notice->progress) {
             if (!m_ring)
-                m_ring = new CircularProgressView(*notice->progress, notice->downloadStats,
-                                                  notices().downloadTaskPosition(),
-                                                  CircularProgressView::kDefaultLineWidth,
-                                                  CircularProgressView::kDefaultSize, m_indicatorHolder);
+                m_ring = new CircularProgressView(
+                    *notice->progress, notice->downloadStats, notices().downloadTaskPosition(),
+                    CircularProgressView::kDefaultLineWidth, CircularProgressView::kDefaultSize, m_indicatorHolder);
             m_ring->setProgress(*notice->progress);
             m_ring->setDownloadStats(notice->downloadStats);
             m_ring->setQueueInfo(notices().downloadTaskPosition());
@@ -188,10 +186,10 @@ void GlobalFloatingNotification::updateCard()
 
     const bool withTimes = downloading && notice->downloadStats;
     if (withTimes) {
-        m_elapsed->setText(L(QStringLiteral("elapsed_time")) + QStringLiteral(": ") +
-                           notice->downloadStats->formattedElapsedTime());
-        m_remaining->setText(L(QStringLiteral("remaining_time")) +
-                             QStringLiteral(": ") + notice->downloadStats->formattedRemainingTime());
+        m_elapsed->setText(L(QStringLiteral("elapsed_time")) + QStringLiteral(": ")
+                           + notice->downloadStats->formattedElapsedTime());
+        m_remaining->setText(L(QStringLiteral("remaining_time")) + QStringLiteral(": ")
+                             + notice->downloadStats->formattedRemainingTime());
         colourLabel(m_elapsed, Palette::secondaryText(this));
         colourLabel(m_remaining, Palette::secondaryText(this));
     }
@@ -217,8 +215,9 @@ void GlobalFloatingNotification::fitMessage() const
 {
     const QMargins margins = m_frame->layout()->contentsMargins();
     const int indicatorWidth = m_indicatorHolder->sizeHint().width();
-    const int available = width() - kEdgeDistance - kMinimumLeadingSpace - (margins.left() - m_frame->shadowMargins().left()) -
-                          (margins.right() - m_frame->shadowMargins().right()) - indicatorWidth - kSpacing;
+    const int available = width() - kEdgeDistance - kMinimumLeadingSpace
+        - (margins.left() - m_frame->shadowMargins().left()) - (margins.right() - m_frame->shadowMargins().right())
+        - indicatorWidth - kSpacing;
     const int natural = m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2;
     m_message->setFixedWidth(std::min(natural, std::max(available, kMinimumMessageWidth)));
 }

@@ -11,7 +11,9 @@
 namespace muralis {
 
 LanguageChangeListener::LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent)
-    : QWidget(parent), m_factory(std::move(factory)), m_refreshId(QUuid::createUuid())
+    : QWidget(parent)
+    , m_factory(std::move(factory))
+    , m_refreshId(QUuid::createUuid())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -14,8 +14,7 @@ constexpr qreal SpinnerScale = 1.4;
 constexpr qreal TextSize = 18;
 } // namespace
 
-LoadingView::LoadingView(QWidget* parent)
-    : StatusCard(parent)
+LoadingView::LoadingView(QWidget* parent) : StatusCard(parent)
 {
     auto* spinner = new ActivitySpinner(card());
     spinner->setColor(Palette::accent());

@@ -1,7 +1,6 @@
 #include "app/components/MenuPicker.h"
 
 #include "app/components/Painting.h"
-#include "app/components/Painting.h"
 #include "app/components/Palette.h"
 
 #include <QAbstractItemView>
@@ -16,9 +15,7 @@ constexpr qreal kChevronSize = 11;
 constexpr qreal kChevronGap = 6;
 } // namespace
 
-MenuPicker::MenuPicker(int width, QWidget* parent)
-    : QComboBox(parent)
-    , m_width(width)
+MenuPicker::MenuPicker(int width, QWidget* parent) : QComboBox(parent), m_width(width)
 {
     setFont(Palette::font(TextSize));
     setCursor(Qt::PointingHandCursor);
@@ -30,7 +27,7 @@ MenuPicker::MenuPicker(int width, QWidget* parent)
 
 qreal MenuPicker::textWidth(int width)
 {
-    const qreal box = width - 1.0;   // the outline is drawn half a pixel in on each side
+    const qreal box = width - 1.0; // the outline is drawn half a pixel in on each side
     return box - 2 * kPaddingX - Painting::symbolSize(Painting::DrawnSymbol::chevronDown, kChevronSize).width()
         - kChevronGap;
 }
@@ -50,7 +47,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
     const QPainterPath shape = Painting::roundedRect(box, CornerRadius);
     painter.fillPath(shape, QColor(255, 255, 255, m_hovered ? 235 : 205));
     painter.setPen(QPen(hasFocus() ? Palette::withOpacity(Palette::accent(), 0.6)
-                                    : Palette::withOpacity(Palette::secondaryLabel(), 0.35),
+                                   : Palette::withOpacity(Palette::secondaryLabel(), 0.35),
                         1));
     painter.drawPath(shape);
 

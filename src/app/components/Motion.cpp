@@ -9,11 +9,23 @@ namespace {
 std::atomic_bool s_enabled{true};
 }
 
-void setEnabled(bool enabled) { s_enabled = enabled; }
-bool isEnabled() { return s_enabled; }
+void setEnabled(bool enabled)
+{
+    s_enabled = enabled;
+}
+bool isEnabled()
+{
+    return s_enabled;
+}
 
-QEasingCurve easeInOut() { return QEasingCurve(QEasingCurve::InOutQuad); }
-QEasingCurve easeOut() { return QEasingCurve(QEasingCurve::OutCubic); }
+QEasingCurve easeInOut()
+{
+    return QEasingCurve(QEasingCurve::InOutQuad);
+}
+QEasingCurve easeOut()
+{
+    return QEasingCurve(QEasingCurve::OutCubic);
+}
 
 QEasingCurve spring(double dampingFraction)
 {

@@ -13,11 +13,11 @@ namespace muralis {
 
 NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
                              qreal springDamping, bool blocksClicks, QWidget* parent)
-    : QWidget(parent),
-      m_notices(notices),
-      m_stackingOrder(stackingOrder),
-      m_blocksClicks(blocksClicks),
-      m_transition(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_notices(notices)
+    , m_stackingOrder(stackingOrder)
+    , m_blocksClicks(blocksClicks)
+    , m_transition(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_transition->setDuration(Motion::springDurationMs(springResponse));
@@ -184,8 +184,9 @@ void NoticeOverlay::restack(QWidget* parent)
     for (QObject* child : parent->children())
         if (auto* overlay = qobject_cast<NoticeOverlay*>(child))
             overlays << overlay;
-    std::stable_sort(overlays.begin(), overlays.end(),
-                     [](const NoticeOverlay* a, const NoticeOverlay* b) { return a->stackingOrder() < b->stackingOrder(); });
+    std::stable_sort(overlays.begin(), overlays.end(), [](const NoticeOverlay* a, const NoticeOverlay* b) {
+        return a->stackingOrder() < b->stackingOrder();
+    });
     for (NoticeOverlay* overlay : overlays)
         overlay->raise();
 }

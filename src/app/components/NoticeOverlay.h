@@ -28,8 +28,8 @@ public:
 
 protected:
     // `blocksClicks`: whether the layer takes the clicks while its card is shown.
-    NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
-                  qreal springDamping, bool blocksClicks, QWidget* parent);
+    NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse, qreal springDamping,
+                  bool blocksClicks, QWidget* parent);
 
     GlobalNotificationManager& notices() const { return m_notices; }
     // The card widget, a child of this overlay, set once by the subclass.

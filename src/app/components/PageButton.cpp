@@ -12,8 +12,7 @@ PageButton::PageButton(const QString& title, bool isActive, std::function<void()
     : HoverButton(title, Palette::font(TextSize, isActive ? QFont::DemiBold : QFont::Medium),
                   {HoverMs, Motion::easeInOut()}, std::move(action), parent)
     , m_active(isActive)
-{
-}
+{}
 
 QSize PageButton::sizeHint() const
 {
@@ -27,7 +26,7 @@ void PageButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF label = QRectF(rect()).adjusted(MarginX, MarginTop, -MarginX, -MarginBottom);
-    const double h = m_active ? 0.0 : hover();   // the active page does not grow
+    const double h = m_active ? 0.0 : hover(); // the active page does not grow
     const qreal scale = 1.0 + (HoverScale - 1.0) * h;
     painter.translate(label.center());
     painter.scale(scale, scale);

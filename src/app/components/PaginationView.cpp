@@ -69,7 +69,7 @@ std::optional<qint64> PaginationView::parsePageNumber(const QString& text)
 
 QString PaginationView::pageInfoText(qint64 currentPage, qint64 lastPage, qint64 totalResults)
 {
-    QString text = L(QStringLiteral("page_info"), totalResults);   // its one-form follows the number of results
+    QString text = L(QStringLiteral("page_info"), totalResults); // its one-form follows the number of results
     text.replace(QStringLiteral("{current}"), QString::number(currentPage));
     text.replace(QStringLiteral("{total}"), QString::number(lastPage));
     text.replace(QStringLiteral("{results}"), QString::number(totalResults));
@@ -205,7 +205,8 @@ void PaginationView::rebuildButtons()
     const qint64 c = m_currentPage;
     const qint64 last = lastPage();
     auto navigation = [this](const QString& name, const QString& key, qint64 page) {
-        auto* button = new PageButton(L(key), false, [this, page] { requestPage(page); }, this);
+        auto* button = new PageButton(
+            L(key), false, [this, page] { requestPage(page); }, this);
         button->setObjectName(name);
         m_navigationButtons.append(button);
         m_buttonRow->addWidget(button);
@@ -216,12 +217,13 @@ void PaginationView::rebuildButtons()
     }
     for (const qint64 page : visiblePages()) {
         const bool active = page == c;
-        auto* button = new PageButton(QString::number(page), active,
-                                      [this, page, active] {
-                                          if (!active)
-                                              requestPage(page);
-                                      },
-                                      this);
+        auto* button = new PageButton(
+            QString::number(page), active,
+            [this, page, active] {
+                if (!active)
+                    requestPage(page);
+            },
+            this);
         button->setObjectName(QStringLiteral("page_%1").arg(page));
         m_pageButtons.append(button);
         m_buttonRow->addWidget(button);
@@ -244,7 +246,8 @@ void PaginationView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = barRect();
-    Painting::paintShadow(painter, bar, CornerRadius, QColor(0, 0, 0, int(255 * 0.1)), ShadowRadius, {0, ShadowOffsetY});
+    Painting::paintShadow(painter, bar, CornerRadius, QColor(0, 0, 0, int(255 * 0.1)), ShadowRadius,
+                          {0, ShadowOffsetY});
     painter.fillPath(Painting::roundedRect(bar, CornerRadius), materialColor(Material::Thick));
     Painting::paintCardRim(painter, bar, CornerRadius);
 }

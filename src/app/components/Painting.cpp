@@ -82,9 +82,13 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, cons
         return;
     const qreal m = shadowMargin(blurRadius, offset) + 2;
     const QString key = QStringLiteral("shadow|%1x%2|%3|%4|%5|%6,%7|%8")
-                            .arg(qRound(size.width() * dpr)).arg(qRound(size.height() * dpr))
-                            .arg(cornerRadius, 0, 'f', 1).arg(color.rgba(), 0, 16)
-                            .arg(qRound(blurRadius * dpr)).arg(int(offset.x())).arg(int(offset.y()))
+                            .arg(qRound(size.width() * dpr))
+                            .arg(qRound(size.height() * dpr))
+                            .arg(cornerRadius, 0, 'f', 1)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(qRound(blurRadius * dpr))
+                            .arg(int(offset.x()))
+                            .arg(int(offset.y()))
                             .arg(dpr);
     QPixmap shadow;
     if (!QPixmapCache::find(key, &shadow)) {

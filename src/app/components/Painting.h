@@ -23,8 +23,8 @@ QImage coverImage(const QImage& image, const QSize& size);
 // cached; size and blur are taken in whole device pixels, the offset in whole
 // pixels and the colour in coarse steps (shadowTint), so that a shadow animated
 // on hover reuses a few images.
-void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
-                 qreal blurRadius, const QPointF& offset);
+void paintShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal blurRadius,
+                 const QPointF& offset);
 // How a shadow of `color` is drawn: from an image in `image` (the channels in
 // coarse steps, the alpha rounded up to a step) shown at `opacity`, which brings
 // the alpha back to the colour's own.

@@ -9,19 +9,55 @@ namespace muralis {
 
 namespace Palette {
 
-QColor blue() { return QColor(0x00, 0x7A, 0xFF); }
-QColor green() { return QColor(0x34, 0xC7, 0x59); }
-QColor orange() { return QColor(0xFF, 0x95, 0x00); }
-QColor pink() { return QColor(0xFF, 0x2D, 0x55); }
-QColor gray() { return QColor(0x8E, 0x8E, 0x93); }
-QColor indigo() { return QColor(0x58, 0x56, 0xD6); }
-QColor red() { return QColor(0xFF, 0x3B, 0x30); }
-QColor purple() { return QColor(0xAF, 0x52, 0xDE); }
-QColor cyan() { return QColor(0x32, 0xAD, 0xE6); }
+QColor blue()
+{
+    return QColor(0x00, 0x7A, 0xFF);
+}
+QColor green()
+{
+    return QColor(0x34, 0xC7, 0x59);
+}
+QColor orange()
+{
+    return QColor(0xFF, 0x95, 0x00);
+}
+QColor pink()
+{
+    return QColor(0xFF, 0x2D, 0x55);
+}
+QColor gray()
+{
+    return QColor(0x8E, 0x8E, 0x93);
+}
+QColor indigo()
+{
+    return QColor(0x58, 0x56, 0xD6);
+}
+QColor red()
+{
+    return QColor(0xFF, 0x3B, 0x30);
+}
+QColor purple()
+{
+    return QColor(0xAF, 0x52, 0xDE);
+}
+QColor cyan()
+{
+    return QColor(0x32, 0xAD, 0xE6);
+}
 
-QColor accent() { return blue(); }
-QColor primaryLabel() { return QColor(0, 0, 0, 217); }
-QColor secondaryLabel() { return QColor(60, 60, 67, 153); }
+QColor accent()
+{
+    return blue();
+}
+QColor primaryLabel()
+{
+    return QColor(0, 0, 0, 217);
+}
+QColor secondaryLabel()
+{
+    return QColor(60, 60, 67, 153);
+}
 
 namespace {
 // Secondary text against the primary text colour.

@@ -30,7 +30,7 @@ PhotographerCredit::PhotographerCredit(const QString& photographer, const QStrin
     const QFont small = Palette::font(10, QFont::Medium);
     column->addWidget(makePlainLabel(L(QStringLiteral("photo_by")), small, kTextColor, this), 0, Qt::AlignRight);
 
-    m_name = new QPushButton(this);   // a button's text is never read as markup
+    m_name = new QPushButton(this); // a button's text is never read as markup
     m_name->setObjectName(QStringLiteral("photographerName"));
     // ... but an "&" would mark a shortcut and vanish: doubled, it shows as given.
     m_name->setText(QString(photographer).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -40,8 +40,9 @@ PhotographerCredit::PhotographerCredit(const QString& photographer, const QStrin
     m_name->setFlat(true);
     m_name->setCursor(Qt::PointingHandCursor);
     m_name->setToolTip(L(QStringLiteral("visit_photographer_profile")));
-    m_name->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
-                              .arg(kTextColor.name(QColor::HexArgb)));
+    m_name->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
+            .arg(kTextColor.name(QColor::HexArgb)));
     connect(m_name, &QPushButton::clicked, this, &PhotographerCredit::openPhotographerProfile);
     column->addWidget(m_name, 0, Qt::AlignRight);
 

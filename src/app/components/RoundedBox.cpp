@@ -6,9 +6,7 @@
 
 namespace muralis {
 
-RoundedBox::RoundedBox(const Look& look, QWidget* parent)
-    : QWidget(parent)
-    , m_look(look)
+RoundedBox::RoundedBox(const Look& look, QWidget* parent) : QWidget(parent), m_look(look)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -30,7 +28,8 @@ void RoundedBox::paintEvent(QPaintEvent*)
         const qreal inset = m_look.strokeWidth / 2;
         painter.setPen(QPen(m_look.stroke, m_look.strokeWidth));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Painting::roundedRect(box.adjusted(inset, inset, -inset, -inset), m_look.cornerRadius - inset));
+        painter.drawPath(
+            Painting::roundedRect(box.adjusted(inset, inset, -inset, -inset), m_look.cornerRadius - inset));
     }
 }
 

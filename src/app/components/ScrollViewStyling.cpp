@@ -10,12 +10,12 @@ namespace muralis {
 
 namespace {
 
-constexpr const char* kScrollBarStyle =
-    "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; border: none; }"
-    "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 4px; min-height: 32px; }"
-    "QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 130); }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; border: none; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
+constexpr const char* kScrollBarStyle
+    = "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; border: none; }"
+      "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 4px; min-height: 32px; }"
+      "QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 130); }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; border: none; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
 
 } // namespace
 
@@ -61,7 +61,7 @@ void styleScrollViewsRecursively(QWidget* view)
             continue;
         if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
             styleScrollView(area);
-            continue;   // what lies inside a styled area keeps its own settings
+            continue; // what lies inside a styled area keeps its own settings
         }
         styleScrollViewsRecursively(widget);
     }

@@ -13,11 +13,7 @@ namespace {
 
 class CardFrame final : public QWidget {
 public:
-    explicit CardFrame(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    explicit CardFrame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
     QRectF cardRect() const
     {
@@ -41,8 +37,7 @@ protected:
 
 } // namespace
 
-StatusCard::StatusCard(QWidget* parent)
-    : QWidget(parent)
+StatusCard::StatusCard(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

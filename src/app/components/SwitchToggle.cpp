@@ -8,8 +8,7 @@
 
 namespace muralis {
 
-SwitchToggle::SwitchToggle(QWidget* parent)
-    : QAbstractButton(parent)
+SwitchToggle::SwitchToggle(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -19,11 +18,10 @@ SwitchToggle::SwitchToggle(QWidget* parent)
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
         // A switch not on screen yet shows its state at once instead of sliding to it.
         const double from = isVisible() ? m_position : (on ? 1.0 : 0.0);
-        Motion::animate(this, m_animation, from, on ? 1.0 : 0.0, SlideMs, Motion::easeInOut(),
-                        [this](double value) {
-                            m_position = value;
-                            update();
-                        });
+        Motion::animate(this, m_animation, from, on ? 1.0 : 0.0, SlideMs, Motion::easeInOut(), [this](double value) {
+            m_position = value;
+            update();
+        });
     });
 }
 

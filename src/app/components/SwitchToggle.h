@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double m_position = 0.0;   // 0: off, 1: on, animated
+    double m_position = 0.0; // 0: off, 1: on, animated
     QPointer<QVariantAnimation> m_animation;
 };
 

@@ -31,7 +31,8 @@ QPixmap rendered(const QString& name, int logicalSize, int side, const QColor& c
 {
     // Only the GUI thread paints, so a plain static cache is enough.
     static QCache<QString, QPixmap> cache(kCachedRenders);
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(logicalSize).arg(side).arg(color.name(QColor::HexArgb));
+    const QString key
+        = QStringLiteral("%1|%2|%3|%4").arg(name).arg(logicalSize).arg(side).arg(color.name(QColor::HexArgb));
     if (const QPixmap* hit = cache.object(key))
         return *hit;
 

@@ -43,7 +43,6 @@ public:
     // How many frames were painted; for checks and measurements.
     qint64 paintedFrames() const { return m_paintedFrames; }
 
-
 signals:
     // hasFrame() changed.
     void hasFrameChanged(bool hasFrame);
@@ -64,9 +63,9 @@ private:
     QPointer<QVideoSink> m_sink;
     QMetaObject::Connection m_frames;
     QVideoFrame m_waitingFrame;
-    QVideoFrame m_lastFrame;      // kept to redo the picture after a resize
+    QVideoFrame m_lastFrame; // kept to redo the picture after a resize
     bool m_converting = false;
-    quint64 m_generation = 0;     // a new player makes older conversions stale
+    quint64 m_generation = 0; // a new player makes older conversions stale
     QImage m_image;
     qreal m_cornerRadius = 0;
     qint64 m_paintedFrames = 0;

@@ -1,11 +1,11 @@
 #include "app/components/WallpaperActionButton.h"
 
+#include "app/components/ActionButton.h"
+#include "app/components/DisplayMenu.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
-#include "app/components/ActionButton.h"
-#include "app/components/DisplayMenu.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
@@ -26,7 +26,7 @@ WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, Dis
                                              WallpaperManager& wallpapers, Scheduler& scheduler,
                                              WallpaperManager::ResultHandler completion, QWidget* parent)
     : PillButton(L(kTitleKey), Palette::font(TextSize, QFont::Medium),
-                  {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, {}, parent)
+                 {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, {}, parent)
     , m_wallpaper(wallpaper)
     , m_displays(displays)
     , m_wallpapers(wallpapers)
@@ -117,8 +117,8 @@ void WallpaperActionButton::updateMenu()
         return;
     // The menu floats in the window so that nothing around the card clips it.
     QWidget* host = window();
-    m_menu = new DisplayMenu(m_displays.allTargets(),
-                             [this](const DisplayTarget& target) { setWallpaper(target); }, host);
+    m_menu = new DisplayMenu(
+        m_displays.allTargets(), [this](const DisplayTarget& target) { setWallpaper(target); }, host);
     connect(m_menu, &DisplayMenu::hoverChanged, this, &WallpaperActionButton::handleMenuHover);
     positionMenu();
     m_menu->show();

@@ -37,7 +37,7 @@ public:
 
     QMap<QString, QString> values;
     bool unavailable = false;
-    int reads = 0;    // calls made, answered or not
+    int reads = 0; // calls made, answered or not
     int writes = 0;
 };
 

@@ -52,7 +52,7 @@ public:
     QList<std::optional<QString>> answers;
     QList<Request> requests;
     QList<std::optional<QStringList>> fileAnswers;
-    QList<QStringList> fileRequests;   // the name filters of each file panel
+    QList<QStringList> fileRequests; // the name filters of each file panel
     bool holdFilePanels = false;
 
 private:

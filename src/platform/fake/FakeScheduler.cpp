@@ -4,7 +4,8 @@
 
 namespace muralis {
 
-FakeScheduler::FakeScheduler(QDateTime start) : m_start(std::move(start)) {}
+FakeScheduler::FakeScheduler(QDateTime start) : m_start(std::move(start))
+{}
 
 TaskHandle FakeScheduler::runLater(Duration delay, QObject* context, Task task)
 {

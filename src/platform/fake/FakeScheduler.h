@@ -3,8 +3,8 @@
 #include "platform/Scheduler.h"
 
 #include <QList>
-#include <QTimeZone>
 #include <QPointer>
+#include <QTimeZone>
 
 namespace muralis {
 

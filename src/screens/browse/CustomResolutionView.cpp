@@ -20,7 +20,9 @@ const QColor kSurface(0xf4, 0xf5, 0xf8);
 
 CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const QString& customWidth,
                                            const QString& customHeight, Download onDownload, QWidget* parent)
-    : QDialog(parent), m_wallpaper(wallpaper), m_onDownload(std::move(onDownload))
+    : QDialog(parent)
+    , m_wallpaper(wallpaper)
+    , m_onDownload(std::move(onDownload))
 {
     setObjectName(QStringLiteral("customResolutionView"));
     setWindowTitle(L(QStringLiteral("custom_resolution")));
@@ -29,8 +31,8 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Padding, Padding, Padding, Padding);
     column->setSpacing(Spacing);
-    column->addWidget(makePlainLabel(L(QStringLiteral("custom_resolution")), Palette::font(HeadlineSize, QFont::DemiBold),
-                                     Palette::primaryLabel(), this),
+    column->addWidget(makePlainLabel(L(QStringLiteral("custom_resolution")),
+                                     Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), this),
                       0, Qt::AlignHCenter);
 
     auto* fields = new QVBoxLayout;

@@ -35,7 +35,8 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QW
     column->setSpacing(0);
     for (const auto& [label, key] : resolutions) {
         auto* row = new DownloadMenuRow(label, key, this);
-        connect(row, &DownloadMenuRow::hoverChanged, this, [this, row](bool hovering) { handleMenuRowHover(row, hovering); });
+        connect(row, &DownloadMenuRow::hoverChanged, this,
+                [this, row](bool hovering) { handleMenuRowHover(row, hovering); });
         // A downloaded row is disabled; its click does nothing all the same.
         connect(row, &QAbstractButton::clicked, this, [this, row] {
             if (!row->isDownloaded())

@@ -25,7 +25,7 @@ public:
     static constexpr qreal ShadowOpacity = 0.3;
     static constexpr const char* CustomKey = "custom";
 
-    using Resolutions = QList<QPair<QString, QString>>;   // (label, resolution key)
+    using Resolutions = QList<QPair<QString, QString>>; // (label, resolution key)
 
     DownloadMenu(const Resolutions& resolutions, QWidget* parent = nullptr);
 

@@ -9,7 +9,8 @@
 namespace muralis {
 
 DownloadMenuRow::DownloadMenuRow(const QString& label, const QString& key, QWidget* parent)
-    : QAbstractButton(parent), m_key(key)
+    : QAbstractButton(parent)
+    , m_key(key)
 {
     setObjectName(QStringLiteral("downloadRow_") + key);
     setText(label);
@@ -61,7 +62,8 @@ void DownloadMenuRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     if (m_highlighted && !m_downloaded)
-        painter.fillPath(Painting::roundedRect(box, CornerRadius), Palette::withOpacity(Palette::accent(), HighlightOpacity));
+        painter.fillPath(Painting::roundedRect(box, CornerRadius),
+                         Palette::withOpacity(Palette::accent(), HighlightOpacity));
     painter.setFont(font());
     painter.setPen(m_downloaded ? Palette::secondaryLabel() : Palette::primaryLabel());
     // Right to left, the text starts at the right edge and the check mark sits at the left end.

@@ -13,7 +13,8 @@
 namespace muralis {
 
 DownloadProgressPanel::DownloadProgressPanel(Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent), m_scheduler(scheduler)
+    : QWidget(parent)
+    , m_scheduler(scheduler)
 {
     setObjectName(QStringLiteral("downloadProgressPanel"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -25,7 +25,11 @@ constexpr int kHoverMs = 200;
 
 PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& library, Scheduler& scheduler,
                                    const DownloadMenu::Resolutions& resolutions, QWidget* menuHost, QWidget* parent)
-    : QWidget(parent), m_wallpaper(wallpaper), m_library(library), m_scheduler(scheduler), m_menuHost(menuHost)
+    : QWidget(parent)
+    , m_wallpaper(wallpaper)
+    , m_library(library)
+    , m_scheduler(scheduler)
+    , m_menuHost(menuHost)
 {
     setObjectName(QStringLiteral("previewActionBar"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -34,20 +38,22 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& 
     row->setSpacing(Spacing - 2 * PreviewActionButton::Margin);
 
     const PreviewActionButton::HoverMotion spring{Motion::springDurationMs(kDownloadSpringResponse),
-                                          Motion::spring(kDownloadSpringDamping)};
+                                                  Motion::spring(kDownloadSpringDamping)};
     const PreviewActionButton::HoverMotion ease{kHoverMs, Motion::easeInOut()};
-    m_download = new PreviewActionButton({QStringLiteral("arrow.down.circle"), L(QStringLiteral("download")),
-                                          Palette::withOpacity(Palette::green(), kDownloadOpacity)},
-                                         true, spring, [this] { emit downloadRequested(QString::fromLatin1(ButtonResolution)); },
-                                         this);
+    m_download = new PreviewActionButton(
+        {QStringLiteral("arrow.down.circle"), L(QStringLiteral("download")),
+         Palette::withOpacity(Palette::green(), kDownloadOpacity)},
+        true, spring, [this] { emit downloadRequested(QString::fromLatin1(ButtonResolution)); }, this);
     m_download->setObjectName(QStringLiteral("downloadButton"));
     m_download->setPointerHandler([this](bool inside) { handleDownloadButtonHover(inside); });
-    m_set = new PreviewActionButton({QStringLiteral("desktopcomputer"), L(QStringLiteral("set_as_wallpaper")),
-                                     Palette::withOpacity(Palette::blue(), kSetOpacity)},
-                                    false, ease, [this] { emit setWallpaperRequested(); }, this);
+    m_set = new PreviewActionButton(
+        {QStringLiteral("desktopcomputer"), L(QStringLiteral("set_as_wallpaper")),
+         Palette::withOpacity(Palette::blue(), kSetOpacity)},
+        false, ease, [this] { emit setWallpaperRequested(); }, this);
     m_set->setObjectName(QStringLiteral("setWallpaperButton"));
-    m_favorite = new PreviewActionButton({QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray()}, false,
-                                         ease, [this] { emit favoriteRequested(); }, this);
+    m_favorite = new PreviewActionButton(
+        {QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray()}, false, ease,
+        [this] { emit favoriteRequested(); }, this);
     m_favorite->setObjectName(QStringLiteral("favoriteButton"));
     row->addWidget(m_download);
     row->addWidget(m_set);

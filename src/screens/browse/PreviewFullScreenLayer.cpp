@@ -20,7 +20,8 @@ constexpr qreal kCloseSpringDamping = 0.7;
 } // namespace
 
 PreviewFullScreenLayer::PreviewFullScreenLayer(Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent), m_scheduler(scheduler)
+    : QWidget(parent)
+    , m_scheduler(scheduler)
 {
     setObjectName(QStringLiteral("fullScreenLayer"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -37,7 +38,8 @@ PreviewFullScreenLayer::PreviewFullScreenLayer(Scheduler& scheduler, QWidget* pa
     look.hoverScale = CloseHoverScale;
     look.hoverMs = Motion::springDurationMs(kCloseSpringResponse);
     look.hoverCurve = Motion::spring(kCloseSpringDamping);
-    m_close = new CloseButton(look, [this] { emit exitRequested(); }, this);
+    m_close = new CloseButton(
+        look, [this] { emit exitRequested(); }, this);
     m_close->setObjectName(QStringLiteral("fullScreenCloseButton"));
     m_closeOpacity = new QGraphicsOpacityEffect(m_close);
     m_closeOpacity->setOpacity(0.0);

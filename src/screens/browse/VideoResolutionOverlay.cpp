@@ -86,8 +86,8 @@ void VideoResolutionOverlay::updateMarks()
     // A rendition is held when a download of the item, at whatever key, fetched its
     // file: each record's address is worked out once.
     QSet<QString> heldAddresses;
-    const bool hasRenditions =
-        std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) { return !row.link.isEmpty(); });
+    const bool hasRenditions
+        = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) { return !row.link.isEmpty(); });
     if (hasRenditions) {
         const std::optional<QSize> screen = m_library.mainScreenPixels();
         for (const DownloadedItem& record : m_library.downloadedItems()) {

@@ -34,9 +34,9 @@ public:
     static constexpr int RowContentSpacing = 8;
 
     struct Row {
-        QString label;   // "1920×1080"
-        QString key;     // the rendition's quality ("" without one), or a standard resolution key
-        QString link;    // the rendition's address; empty for the standard sizes
+        QString label; // "1920×1080"
+        QString key;   // the rendition's quality ("" without one), or a standard resolution key
+        QString link;  // the rendition's address; empty for the standard sizes
         bool operator==(const Row&) const = default;
     };
 
@@ -65,7 +65,7 @@ private:
     WallpaperItem m_wallpaper;
     DataManager& m_library;
     QList<Row> m_rows;
-    QList<bool> m_marks;   // one per row of m_rows
+    QList<bool> m_marks; // one per row of m_rows
 };
 
 } // namespace muralis

@@ -97,8 +97,8 @@ void WallpaperFilterChip::paintEvent(QPaintEvent*)
     if (isDown())
         painter.fillPath(shape, QColor(0, 0, 0, 20));
 
-    const QColor unselectedStroke =
-        Palette::mix(Palette::withOpacity(Palette::secondaryLabel(), 0.2), Palette::withOpacity(accent, 0.4), h);
+    const QColor unselectedStroke
+        = Palette::mix(Palette::withOpacity(Palette::secondaryLabel(), 0.2), Palette::withOpacity(accent, 0.4), h);
     const QColor stroke = Palette::mix(unselectedStroke, kClear, s);
     const qreal width = 1.0 + 0.5 * h;
     if (stroke.alpha() > 0) {

@@ -39,7 +39,7 @@ protected:
 private:
     bool m_hovered = false;
     FilterChipType m_chipType;
-    double m_hover = 0.0;    // 0 .. 1, animated
+    double m_hover = 0.0; // 0 .. 1, animated
     QPointer<QVariantAnimation> m_hoverAnimation;
 };
 

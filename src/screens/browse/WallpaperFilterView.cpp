@@ -1,12 +1,12 @@
 #include "screens/browse/WallpaperFilterView.h"
 
+#include "app/components/FlowLayout.h"
+#include "app/components/FlowLayoutView.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
 #include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
-#include "app/components/FlowLayout.h"
-#include "app/components/FlowLayoutView.h"
 #include "screens/browse/WallpaperFilterChip.h"
 
 #include <QAbstractButton>
@@ -189,9 +189,9 @@ void WallpaperFilterView::buildChips()
     m_categoryFlow = new FlowLayoutView(m_chipSections);
     m_categoryFlow->flowLayout()->setItemSpacing(ChipGap - 2 * chipMargin);
     for (const WallpaperCategory category : WallpaperCategory::allCases()) {
-        auto* chip = new WallpaperFilterChip(category.localizedName(), category == m_category,
-                                             FilterChipType::category, [this, category] { selectCategory(category); },
-                                             m_categoryFlow);
+        auto* chip = new WallpaperFilterChip(
+            category.localizedName(), category == m_category, FilterChipType::category,
+            [this, category] { selectCategory(category); }, m_categoryFlow);
         chip->setObjectName(QStringLiteral("category_") + category.rawValue());
         m_categoryChips.append(chip);
         m_categoryFlow->addChild(chip);
@@ -204,9 +204,9 @@ void WallpaperFilterView::buildChips()
     auto* orientations = new QHBoxLayout;
     orientations->setSpacing(ChipGap - 2 * chipMargin);
     for (const WallpaperOrientation orientation : WallpaperOrientation::allCases()) {
-        auto* chip = new WallpaperFilterChip(L(orientation.labelKey()), orientation == m_orientation,
-                                             FilterChipType::orientation,
-                                             [this, orientation] { selectOrientation(orientation); }, m_chipSections);
+        auto* chip = new WallpaperFilterChip(
+            L(orientation.labelKey()), orientation == m_orientation, FilterChipType::orientation,
+            [this, orientation] { selectOrientation(orientation); }, m_chipSections);
         chip->setObjectName(QStringLiteral("orientation_") + orientation.rawValue());
         m_orientationChips.append(chip);
         orientations->addWidget(chip);
@@ -216,8 +216,9 @@ void WallpaperFilterView::buildChips()
     auto* types = new QHBoxLayout;
     types->setSpacing(ChipGap - 2 * chipMargin);
     for (const WallpaperType type : WallpaperType::allCases()) {
-        auto* chip = new WallpaperFilterChip(L(type.labelKey()), type == m_type, FilterChipType::type,
-                                             [this, type] { selectType(type); }, m_chipSections);
+        auto* chip = new WallpaperFilterChip(
+            L(type.labelKey()), type == m_type, FilterChipType::type, [this, type] { selectType(type); },
+            m_chipSections);
         chip->setObjectName(QStringLiteral("type_") + type.rawValue());
         m_typeChips.append(chip);
         types->addWidget(chip);

@@ -1,24 +1,24 @@
 #include "screens/browse/WallpaperGridItem.h"
 
+#include "app/components/ActionButton.h"
 #include "app/components/ActivitySpinner.h"
 #include "app/components/CardFrame.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
+#include "app/components/PhotographerCredit.h"
 #include "app/components/SymbolIcon.h"
+#include "app/components/VideoPlayerView.h"
+#include "app/components/WallpaperActionButton.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/UpdateManager.h"
+#include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "platform/Scheduler.h"
-#include "app/components/ActionButton.h"
 #include "engine/DisplayManager.h"
+#include "platform/Scheduler.h"
 #include "screens/browse/CardActionBar.h"
-#include "app/components/PhotographerCredit.h"
-#include "app/components/VideoPlayerView.h"
-#include "app/components/WallpaperActionButton.h"
-#include "catalog/UrlPolicy.h"
 #include "screens/browse/VideoBadge.h"
 
 #include <QDebug>
@@ -34,7 +34,7 @@ namespace muralis {
 
 namespace {
 
-constexpr qreal kGridPadding = 48;        // 24 on each side of the grid
+constexpr qreal kGridPadding = 48; // 24 on each side of the grid
 constexpr qreal kColumnSpacing = 16;
 constexpr qreal kMinimumVerticalWidth = 210;
 constexpr qreal kMinimumWidth = 280;
@@ -103,8 +103,9 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     connect(m_setButton, &WallpaperActionButton::hoveredChanged, this, &WallpaperGridItem::updateHoverState);
 
     if (!wallpaper.photographer.isEmpty()) {
-        m_credit = new PhotographerCredit(wallpaper.photographer, wallpaper.photographerUrl,
-                                          [services](const QUrl& url) { services.openUrl(url); }, this);
+        m_credit = new PhotographerCredit(
+            wallpaper.photographer, wallpaper.photographerUrl, [services](const QUrl& url) { services.openUrl(url); },
+            this);
         m_credit->hide();
     }
     if (wallpaper.isVideo) {
@@ -173,7 +174,8 @@ WallpaperManager::ResultHandler WallpaperGridItem::handleSetWallpaperResult(cons
     };
 }
 
-void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices, const WallpaperManager::Result& result)
+void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices,
+                                               const WallpaperManager::Result& result)
 {
     using Outcome = WallpaperManager::Result::Outcome;
     switch (result.outcome) {
@@ -189,7 +191,7 @@ void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notice
         return;
     case Outcome::failed:
         notices.showError(result.message && !result.message->isEmpty() ? *result.message
-                                                                        : L(QStringLiteral("unknown_error")));
+                                                                       : L(QStringLiteral("unknown_error")));
         return;
     }
 }
@@ -348,15 +350,15 @@ void WallpaperGridItem::startVideoPreview()
     QPointer<WallpaperGridItem> self(this);
     Scheduler* scheduler = &m_services.scheduler;
     m_services.cache.loadVideoPreview(url, m_wallpaper, resolution, this,
-                                       [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
-                                           if (!self)
-                                               return;
-                                           // Always a later turn, even for an answer given at once.
-                                           scheduler->runOnMain(self.data(), [self, player, url] {
-                                               if (self)
-                                                   self->playPreview(player, url);
-                                           });
-                                       });
+                                      [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
+                                          if (!self)
+                                              return;
+                                          // Always a later turn, even for an answer given at once.
+                                          scheduler->runOnMain(self.data(), [self, player, url] {
+                                              if (self)
+                                                  self->playPreview(player, url);
+                                          });
+                                      });
 }
 
 void WallpaperGridItem::playPreview(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url)
@@ -505,9 +507,8 @@ void WallpaperGridItem::layoutChildren()
 {
     const QRectF card = cardRect();
     const QSize spinner = m_spinner->sizeHint();
-    m_spinner->setGeometry(QRect(QPoint(int(card.center().x() - spinner.width() / 2.0),
-                                        int(placeholderLayout(card).spinnerTop)),
-                                 spinner));
+    m_spinner->setGeometry(QRect(
+        QPoint(int(card.center().x() - spinner.width() / 2.0), int(placeholderLayout(card).spinnerTop)), spinner));
     m_actionBar->fitTo(int(std::floor(card.width())) - 2 * ActionBarInset);
     const QSize bar = m_actionBar->size();
     // The pills' own margins sit inside the bar: its visible bottom is 16 above the card's.
@@ -529,8 +530,8 @@ void WallpaperGridItem::paintEvent(QPaintEvent* event)
         // corners outside its rounded clip show.
         const QRect video = m_videoView->geometry();
         const int corner = int(std::ceil(m_videoView->cornerRadius()));
-        const QRegion covered = QRegion(video.adjusted(corner, 0, -corner, 0))
-            + QRegion(video.adjusted(0, corner, 0, -corner));
+        const QRegion covered
+            = QRegion(video.adjusted(corner, 0, -corner, 0)) + QRegion(video.adjusted(0, corner, 0, -corner));
         const QRegion visible = event->region() - covered;
         if (visible.isEmpty())
             return;
@@ -572,7 +573,8 @@ void WallpaperGridItem::paintPlaceholder(QPainter& painter, const QRectF& card)
     const PlaceholderLayout layout = placeholderLayout(card);
     const QRectF symbol(card.center().x() - kPlaceholderSymbolSize / 2.0, layout.symbolTop, kPlaceholderSymbolSize,
                         kPlaceholderSymbolSize);
-    SymbolIcon::paint(painter, symbol, m_wallpaper.isVideo ? QStringLiteral("video.fill") : QStringLiteral("photo.fill"),
+    SymbolIcon::paint(painter, symbol,
+                      m_wallpaper.isVideo ? QStringLiteral("video.fill") : QStringLiteral("photo.fill"),
                       kPlaceholderSymbolSize, gray(0.3));
     const QFont caption = Palette::font(kCaptionSize);
     painter.setFont(caption);

@@ -158,7 +158,7 @@ private:
     BrowseServices m_services;
 
     QImage m_thumbnail;
-    QPixmap m_scaledThumbnail;   // the thumbnail filled into the card, made once per size
+    QPixmap m_scaledThumbnail; // the thumbnail filled into the card, made once per size
     bool m_isLoading = true;
     bool m_loadStarted = false;
     bool m_showPreview = false;

@@ -96,8 +96,8 @@ void WallpaperGridView::relayout()
     const int columns = m_columnCount;
     // Columns share the width left after padding and spacing; a card wider than
     // its column widens the pitch instead of covering the next one.
-    const qreal columnWidth =
-        std::max<qreal>(card.width(), (content.width() - 2 * PaddingX - (columns - 1) * ColumnSpacing) / columns);
+    const qreal columnWidth
+        = std::max<qreal>(card.width(), (content.width() - 2 * PaddingX - (columns - 1) * ColumnSpacing) / columns);
     for (int i = 0; i < m_cards.size(); ++i) {
         const int row = i / columns;
         const int column = i % columns;

@@ -107,9 +107,9 @@ void WallpaperPreviewView::openCustomResolution()
     if (m_closed || m_customSheet)
         return;
     m_showCustomResolution = true;
-    auto* sheet = new CustomResolutionView(m_wallpaper, m_customWidth, m_customHeight,
-                                           [this](qint64 width, qint64 height) { downloadCustomResolution(width, height); },
-                                           this);
+    auto* sheet = new CustomResolutionView(
+        m_wallpaper, m_customWidth, m_customHeight,
+        [this](qint64 width, qint64 height) { downloadCustomResolution(width, height); }, this);
     sheet->setWindowFlags(Qt::Dialog);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -49,7 +49,7 @@ namespace {
 const QColor kStage(0x20, 0x23, 0x2b);
 const QColor kBackdrop(0x17, 0x19, 0x1f);
 constexpr int kScreenMarginX = 16;
-constexpr int kScreenMarginY = 48;   // the title bar and a little room
+constexpr int kScreenMarginY = 48; // the title bar and a little room
 constexpr qreal kCloseSpringResponse = 0.5;
 constexpr qreal kCloseSpringDamping = 0.7;
 
@@ -87,7 +87,9 @@ DecodedPhoto decodePhoto(const QByteArray& bytes, int maxSide, QSize thumbnailBo
 } // namespace
 
 WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, AppServices& services, QWidget* parent)
-    : QWidget(parent), m_wallpaper(wallpaper), m_services(services)
+    : QWidget(parent)
+    , m_wallpaper(wallpaper)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("wallpaperPreviewView"));
     setWindowTitle(L(QStringLiteral("preview")));
@@ -133,7 +135,8 @@ void WallpaperPreviewView::buildParts()
     look.hoverRotation = CloseHoverRotation;
     look.hoverMs = Motion::springDurationMs(kCloseSpringResponse);
     look.hoverCurve = Motion::spring(kCloseSpringDamping);
-    m_closeButton = new CloseButton(look, [this] { dismiss(); }, this);
+    m_closeButton = new CloseButton(
+        look, [this] { dismiss(); }, this);
 
     m_spinner = new ActivitySpinner(this);
     m_spinner->setColor(Qt::white);
@@ -162,12 +165,13 @@ void WallpaperPreviewView::buildParts()
     auto* creditLayout = new QVBoxLayout(m_creditHolder);
     creditLayout->setContentsMargins(0, 0, 0, 0);
     UrlOpener* opener = &m_services.urlOpener();
-    m_credit = new PhotographerCredit(m_wallpaper.photographer, m_wallpaper.photographerUrl,
-                                      [opener](const QUrl& url) {
-                                          if (UrlPolicy::isOpenableInBrowser(url))
-                                              opener->open(url);
-                                      },
-                                      m_creditHolder);
+    m_credit = new PhotographerCredit(
+        m_wallpaper.photographer, m_wallpaper.photographerUrl,
+        [opener](const QUrl& url) {
+            if (UrlPolicy::isOpenableInBrowser(url))
+                opener->open(url);
+        },
+        m_creditHolder);
     m_credit->setAlignment(Qt::AlignLeft);
     creditLayout->addWidget(m_credit);
 
@@ -292,8 +296,7 @@ void WallpaperPreviewView::placeProgress()
 {
     // Its size changes when the time texts come.
     const QSize progress = m_progress->sizeHint();
-    m_progress->setGeometry(
-        QRect(m_previewCentre - QPoint(progress.width() / 2, progress.height() / 2), progress));
+    m_progress->setGeometry(QRect(m_previewCentre - QPoint(progress.width() / 2, progress.height() / 2), progress));
 }
 
 WallpaperPreviewView::PreviewAreaState WallpaperPreviewView::areaState() const
@@ -361,13 +364,14 @@ void WallpaperPreviewView::loadVideoPreview()
     m_downloadStats.reset();
     updatePreviewArea();
     QPointer<WallpaperPreviewView> self(this);
-    m_videoRequest = cache.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
-        if (!self)
-            return;
-        self->m_videoRequest = 0;
-        if (!self->m_closed)
-            self->setupPlayer(player, url);
-    });
+    m_videoRequest
+        = cache.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
+              if (!self)
+                  return;
+              self->m_videoRequest = 0;
+              if (!self->m_closed)
+                  self->setupPlayer(player, url);
+          });
 }
 
 void WallpaperPreviewView::setupPlayer(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& fallback)

@@ -175,8 +175,8 @@ private:
     bool m_isDownloading = false;
     std::optional<DownloadStats> m_downloadStats;
     bool m_isSettingWallpaper = false;
-    QString m_downloadId;   // the library download this sheet shows, while it runs
-    quint64 m_videoRequest = 0;   // the media cache's download of the video, while the sheet waits for it
+    QString m_downloadId;       // the library download this sheet shows, while it runs
+    quint64 m_videoRequest = 0; // the media cache's download of the video, while the sheet waits for it
 
     QPoint m_previewCentre;
     bool m_appeared = false;

@@ -13,8 +13,7 @@
 
 namespace muralis {
 
-WallpapersLoadingOverlay::WallpapersLoadingOverlay(QWidget* parent)
-    : QWidget(parent)
+WallpapersLoadingOverlay::WallpapersLoadingOverlay(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("wallpapersLoading"));
     setAttribute(Qt::WA_TranslucentBackground);

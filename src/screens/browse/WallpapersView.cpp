@@ -1,9 +1,10 @@
 #include "screens/browse/WallpapersView.h"
 
+#include "app/PageContext.h"
 #include "app/components/EmptyStateView.h"
 #include "app/components/ErrorView.h"
 #include "app/components/PaginationView.h"
-#include "app/PageContext.h"
+#include "app/components/ScrollViewStyling.h"
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "platform/Scheduler.h"
@@ -11,7 +12,6 @@
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
-#include "app/components/ScrollViewStyling.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -166,8 +166,9 @@ void WallpapersView::buildLayout()
     auto* bar = new QVBoxLayout(m_paginationBar);
     bar->setContentsMargins(PaginationPaddingX, 0, PaginationPaddingX, PaginationPaddingBottom);
     bar->setSpacing(12);
-    m_pagination = new PaginationView(1, 0, PerPage, [this](qint64 page) { loadPage(page); }, QString(), m_paginationBar);
-    bar->addWidget(m_pagination);   // the whole width: the page information sits at its trailing end
+    m_pagination = new PaginationView(
+        1, 0, PerPage, [this](qint64 page) { loadPage(page); }, QString(), m_paginationBar);
+    bar->addWidget(m_pagination); // the whole width: the page information sits at its trailing end
     m_paginationBar->hide();
     results->addWidget(m_paginationBar);
 
@@ -234,7 +235,7 @@ void WallpapersView::handleScrollValue(int value)
     const int moved = value - m_scrollValue;
     m_scrollValue = value;
     if (m_scrollRangeChanging)
-        m_lastScrollOffset -= moved;   // keep what the user scrolled so far, count none of this
+        m_lastScrollOffset -= moved; // keep what the user scrolled so far, count none of this
     else
         reportScrollOffset();
 }
@@ -294,7 +295,8 @@ void WallpapersView::updateStatusOverlay()
         dismiss(m_emptyView);
         if (!m_errorView || m_shownError != *error) {
             dismiss(m_errorView);
-            m_errorView = new ErrorView(*error, [this] { performSearch(); }, m_resultsArea);
+            m_errorView = new ErrorView(
+                *error, [this] { performSearch(); }, m_resultsArea);
             m_errorView->setObjectName(QStringLiteral("wallpapersError"));
             m_shownError = *error;
             m_errorView->show();

@@ -123,7 +123,7 @@ private:
     bool m_shouldCollapseFilter = false;
     qreal m_lastScrollOffset = 0;
     qreal m_availableWidth = 0;
-    int m_scrollValue = 0;           // the scroll bar's value at the last report
+    int m_scrollValue = 0; // the scroll bar's value at the last report
     bool m_scrollRangeChanging = false;
 
     WallpaperFilterView* m_filterView = nullptr;

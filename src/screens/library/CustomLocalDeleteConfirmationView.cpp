@@ -24,8 +24,8 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(AppServices
     message.replace(QStringLiteral("{type}"), L(item.isVideo ? QStringLiteral("video") : QStringLiteral("image")));
     auto* cancel = new AppButton(L(QStringLiteral("cancel")), Qt::transparent,
                                  Palette::withOpacity(Palette::secondaryLabel(), 0.2), ButtonWidth, ButtonHeight);
-    auto* remove = new AppButton(L(QStringLiteral("delete")), Palette::red(),
-                                 Palette::withOpacity(Palette::red(), 0.8), ButtonWidth, ButtonHeight);
+    auto* remove = new AppButton(L(QStringLiteral("delete")), Palette::red(), Palette::withOpacity(Palette::red(), 0.8),
+                                 ButtonWidth, ButtonHeight);
     build(L(QStringLiteral("confirm_delete")), message, cancel, remove);
 }
 
@@ -44,7 +44,7 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
     QString failure;
     if (item.imagePath.isEmpty() || (!file.exists() && !file.isSymLink()))
         failure = L(QStringLiteral("file_not_exist"));
-    else if (!file.isSymLink() && !file.isFile())   // a folder, a device, a pipe: never deleted
+    else if (!file.isSymLink() && !file.isFile()) // a folder, a device, a pipe: never deleted
         failure = L(QStringLiteral("not_a_regular_file"));
     if (failure.isEmpty()) {
         // A link is removed itself; what it points to stays.
@@ -54,8 +54,8 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
     }
     if (!failure.isEmpty()) {
         qInfo().noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
-        notices.showError(L(QStringLiteral("file_error")) + QStringLiteral(": ") + item.name
-                          + QStringLiteral(" (") + failure + QStringLiteral(")"));
+        notices.showError(L(QStringLiteral("file_error")) + QStringLiteral(": ") + item.name + QStringLiteral(" (")
+                          + failure + QStringLiteral(")"));
         return false;
     }
     qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + item.name;

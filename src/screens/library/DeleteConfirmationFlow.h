@@ -17,16 +17,12 @@ namespace muralis {
 // `Dialog(services, record, page)`) does the deleting. Once the dialog is done
 // the page stops showing it and forgets the record a moment later, after the
 // dialog began to fade, unless another one was asked for meanwhile.
-template <typename Dialog, typename Record>
+template<typename Dialog, typename Record>
 class DeleteConfirmationFlow final {
 public:
     static constexpr Scheduler::Duration ClearRecordDelay{100};
 
-    DeleteConfirmationFlow(AppServices& services, QWidget* page)
-        : m_services(services)
-        , m_page(page)
-    {
-    }
+    DeleteConfirmationFlow(AppServices& services, QWidget* page) : m_services(services), m_page(page) {}
     DeleteConfirmationFlow(const DeleteConfirmationFlow&) = delete;
     DeleteConfirmationFlow& operator=(const DeleteConfirmationFlow&) = delete;
 
@@ -55,7 +51,7 @@ private:
             m_dialog->show();
             return;
         }
-        m_dialog = nullptr;   // it fades out and goes by itself
+        m_dialog = nullptr; // it fades out and goes by itself
         m_services.scheduler().runLater(ClearRecordDelay, m_page, [this] {
             if (!m_shown)
                 m_record.reset();

@@ -136,8 +136,9 @@ void DeleteConfirmationOverlay::placeCard()
 {
     if (!m_card)
         return;
-    const QSize size(CardWidth, m_card->heightForWidth(CardWidth) > 0 ? m_card->heightForWidth(CardWidth)
-                                                                         : m_card->sizeHint().height());
+    const QSize size(CardWidth,
+                     m_card->heightForWidth(CardWidth) > 0 ? m_card->heightForWidth(CardWidth)
+                                                           : m_card->sizeHint().height());
     m_card->setGeometry(QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 

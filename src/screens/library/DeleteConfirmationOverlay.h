@@ -81,9 +81,9 @@ private:
     Scheduler& m_scheduler;
     bool m_isPresented = true;
     bool m_isAnimating = false;
-    double m_appearance = 0.0;   // 0 hidden .. 1 shown (the spring overshoots a little)
-    double m_opacity = 1.0;      // of the whole dialog, while it fades out
-    QPixmap m_cardImage;         // the card drawn while it grows in
+    double m_appearance = 0.0; // 0 hidden .. 1 shown (the spring overshoots a little)
+    double m_opacity = 1.0;    // of the whole dialog, while it fades out
+    QPixmap m_cardImage;       // the card drawn while it grows in
     QWidget* m_card = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;

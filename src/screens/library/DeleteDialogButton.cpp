@@ -29,7 +29,8 @@ void CancelButtonStyle::makeBody(QPainter& painter, const QRectF& rect, const QS
     painter.fillPath(shape, Palette::withOpacity(materialColor(Material::UltraThin), 1.0 - 0.2 * hover));
     painter.setPen(QPen(Palette::withOpacity(Palette::secondaryLabel(), 0.3 + 0.2 * hover), 1.0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Painting::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), DeleteDialogButton::CornerRadius - 0.5));
+    painter.drawPath(
+        Painting::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), DeleteDialogButton::CornerRadius - 0.5));
     painter.setPen(Palette::primaryLabel());
     painter.setFont(Palette::font(DeleteDialogButton::TextSize, QFont::Medium));
     painter.drawText(rect, Qt::AlignCenter, label);

@@ -15,7 +15,7 @@ DownloadedFileStatus check(const QString& path, const CloudFiles& cloud)
         return cloudItem.value_or(false) ? DownloadedFileStatus::inCloud : DownloadedFileStatus::missing;
     }
     if (!file.exists() || !file.isFile() || !file.isReadable())
-        return DownloadedFileStatus::unreadable;   // a dangling link, a folder, no permission
+        return DownloadedFileStatus::unreadable; // a dangling link, a folder, no permission
     if (file.size() == 0)
         return DownloadedFileStatus::empty;
     return DownloadedFileStatus::ready;

@@ -9,11 +9,11 @@ class CloudFiles;
 // The state of a downloaded item's file on disk, as its preview sheet checks it
 // before it loads anything.
 enum class DownloadedFileStatus {
-    ready,        // a readable file with content: load it
-    missing,      // nothing at the path (and no cloud provider keeps it)
-    unreadable,   // not readable, not a regular file, or its size cannot be read
-    empty,        // zero bytes
-    inCloud,      // a cloud provider keeps it, its data not on this computer yet
+    ready,      // a readable file with content: load it
+    missing,    // nothing at the path (and no cloud provider keeps it)
+    unreadable, // not readable, not a regular file, or its size cannot be read
+    empty,      // zero bytes
+    inCloud,    // a cloud provider keeps it, its data not on this computer yet
 };
 
 namespace DownloadedFileStatuses {

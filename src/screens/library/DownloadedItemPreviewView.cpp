@@ -80,9 +80,9 @@ QWidget* DownloadedItemPreviewView::buildErrorView()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kErrorSpacing);
     column->addStretch(1);
-    column->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kErrorSymbolSize,
-                                     Palette::orange(), view),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kErrorSymbolSize, Palette::orange(), view), 0,
+        Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kErrorTextSpacing);
     auto* title = makePlainLabel(L(QStringLiteral("file_error")), Palette::font(kErrorTitleSize, QFont::DemiBold),
@@ -144,8 +144,8 @@ void DownloadedItemPreviewView::loadMedia()
             // A file that was read and holds no video cannot play; a media stack
             // that cannot tell (a decoder missing here) gets its chance to play it.
             const MediaInfo info = probe->probe(path);
-            checked.brokenVideo =
-                info.outcome == MediaInfo::Outcome::noVideo || info.outcome == MediaInfo::Outcome::unreadable;
+            checked.brokenVideo
+                = info.outcome == MediaInfo::Outcome::noVideo || info.outcome == MediaInfo::Outcome::unreadable;
             checked.detail = info.error;
             return checked;
         },
@@ -244,7 +244,7 @@ void DownloadedItemPreviewView::stopPlayback()
         m_video->deleteLater();
         m_video = nullptr;
     }
-    m_player.reset();   // its player stops and lets the file go
+    m_player.reset(); // its player stops and lets the file go
 }
 
 void DownloadedItemPreviewView::deleteFile()

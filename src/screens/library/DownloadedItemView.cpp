@@ -137,7 +137,7 @@ void DownloadedItemView::loadThumbnail()
 bool DownloadedItemView::localPictureTooSmall() const
 {
     if (m_source == PictureSource::none || m_source == PictureSource::remote)
-        return false;   // the remote picture is kept whole and scaled when drawn
+        return false; // the remote picture is kept whole and scaled when drawn
     const QSize card = thumbnailPixelSize();
     return card.width() > m_readSize.width() || card.height() > m_readSize.height();
 }
@@ -175,7 +175,7 @@ void DownloadedItemView::fetchRemotePicture(quint64 generation)
 void DownloadedItemView::setAsWallpaper()
 {
     if (m_settingWallpaper)
-        return;   // one request at a time
+        return; // one request at a time
     qInfo().noquote() << QStringLiteral("[DownloadsView] 开始设置已下载壁纸: ") + m_item.fileName;
     if (!QFileInfo(m_item.filePath).isFile()) {
         qInfo().noquote() << QStringLiteral("[DownloadsView] 错误: 文件不存在 - ") + m_item.filePath;
@@ -218,8 +218,8 @@ void DownloadedItemView::paintFace(QPainter& painter, const QRectF& card)
     else
         paintPlaceholder(painter, card);
     if (m_hasVideoError)
-        paintMarker(painter, card, QStringLiteral("exclamationmark.triangle.fill"), Palette::withOpacity(Palette::red(), 0.9),
-                    black(0.7));
+        paintMarker(painter, card, QStringLiteral("exclamationmark.triangle.fill"),
+                    Palette::withOpacity(Palette::red(), 0.9), black(0.7));
     else if (m_item.isVideo)
         paintMarker(painter, card, QStringLiteral("play.circle.fill"), white(0.7), black(0.5));
 }

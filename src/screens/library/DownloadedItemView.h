@@ -64,10 +64,10 @@ private:
 
     PictureSource m_source = PictureSource::none;
     bool m_hasVideoError = false;
-    bool m_loaded = false;           // a reading ran (or runs) for the current record
+    bool m_loaded = false; // a reading ran (or runs) for the current record
     bool m_settingWallpaper = false;
-    quint64 m_generation = 0;        // a reload makes earlier readings stale
-    QSize m_readSize;                // the card's device pixels the last local reading covered
+    quint64 m_generation = 0; // a reload makes earlier readings stale
+    QSize m_readSize;         // the card's device pixels the last local reading covered
 };
 
 } // namespace muralis

@@ -24,7 +24,8 @@ QImage unstretched(const QImage& thumbnail, const DownloadedItem& item)
 {
     if (thumbnail.isNull() || item.width <= 0 || item.height <= 0)
         return thumbnail;
-    const int height = std::max(1, int(std::lround(double(thumbnail.width()) * double(item.height) / double(item.width))));
+    const int height
+        = std::max(1, int(std::lround(double(thumbnail.width()) * double(item.height) / double(item.width))));
     if (height == thumbnail.height())
         return thumbnail;
     return thumbnail.scaled(thumbnail.width(), height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -49,12 +50,12 @@ Local videoFrame(const DownloadedItem& item, MediaProbe& probe, const QSize& fil
         break;
     }
     if (!info.hasDecoder)
-        return {};   // a decoder is missing here; the file may well be sound
+        return {}; // a decoder is missing here; the file may well be sound
     if (info.durationMs && *info.durationMs <= 0)
         return broken;
     QString error;
-    const QImage frame = probe.frameAt(item.filePath, info.durationMs ? frameTimeMs(*info.durationMs) : 0,
-                                       MaxFrameSize, &error, MediaProbe::Seek::exact);
+    const QImage frame = probe.frameAt(item.filePath, info.durationMs ? frameTimeMs(*info.durationMs) : 0, MaxFrameSize,
+                                       &error, MediaProbe::Seek::exact);
     if (frame.isNull()) {
         qInfo().noquote() << kLogPrefix << "Error generating video thumbnail:" << error;
         return broken;
@@ -72,8 +73,8 @@ qint64 frameTimeMs(qint64 durationMs)
 Local loadLocal(const DownloadedItem& item, MediaProbe& probe, const QSize& fillSize)
 {
     if (item.thumbnailPath && QFileInfo(*item.thumbnailPath).isFile()) {
-        const QImage thumbnail =
-            unstretched(LibraryThumbnails::decodeFitting(*item.thumbnailPath, kThumbnailBound), item);
+        const QImage thumbnail
+            = unstretched(LibraryThumbnails::decodeFitting(*item.thumbnailPath, kThumbnailBound), item);
         const bool coversCard = thumbnail.width() >= fillSize.width() && thumbnail.height() >= fillSize.height();
         // The store's thumbnail is small: stretched onto a larger card it blurs, so
         // a photo is read from its own file at the card's size then.

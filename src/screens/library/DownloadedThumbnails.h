@@ -27,8 +27,8 @@ qint64 frameTimeMs(qint64 durationMs);
 struct Local {
     enum class Source { thumbnailFile, mediaFile, videoFrame, none };
     Source source = Source::none;
-    QImage image;             // null with Source::none: the remote picture is next
-    bool videoError = false;  // the video file was read and holds no playable video
+    QImage image;            // null with Source::none: the remote picture is next
+    bool videoError = false; // the video file was read and holds no playable video
 };
 
 // Reads the local sources in order, each picture covering `fillSize`; a photo's

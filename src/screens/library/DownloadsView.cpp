@@ -20,31 +20,32 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     , m_deletion(m_services, this)
 {
     setObjectName(QStringLiteral("downloadsView"));
-    buildSkeleton(this, {.name = QStringLiteral("downloads"),
-                         .headerPaddingBottom = HeaderPaddingY,
-                         .emptyState = {.symbol = QStringLiteral("arrow.down.circle"),
-                                        .titleKey = QStringLiteral("no_downloads"),
-                                        .captionKey = QStringLiteral("downloads_will_show_here")}});
+    buildSkeleton(this,
+                  {.name = QStringLiteral("downloads"),
+                   .headerPaddingBottom = HeaderPaddingY,
+                   .emptyState = {.symbol = QStringLiteral("arrow.down.circle"),
+                                  .titleKey = QStringLiteral("no_downloads"),
+                                  .captionKey = QStringLiteral("downloads_will_show_here")}});
     QStringList keys;
     for (DownloadFilter filter : DownloadFilters::allCases())
         keys << DownloadFilters::rawValue(filter);
     addFilterChips(keys, ChipType::download, int(DownloadFilters::allCases().indexOf(m_selectedFilter)),
                    [this](int index) { setSelectedFilter(DownloadFilters::allCases().at(index)); });
 
-    m_cards = placeCardGrid<CardGrid>(
-        QStringLiteral("downloadsScroll"),
-        {.key = [](const DownloadedItem& item) { return item.id; },
-         .make =
-             [this](const DownloadedItem& item) {
-                 const QString id = item.id;
-                 return new DownloadedItemView(cardServices(), item, [this, id] { openPreview(id); },
-                                               [this, id] { askToDelete(id); });
-             },
-         .refresh =
-             [](DownloadedItemView* card, const DownloadedItem& item) {
-                 card->setItem(item);
-                 return true;
-             }});
+    m_cards = placeCardGrid<CardGrid>(QStringLiteral("downloadsScroll"),
+                                      {.key = [](const DownloadedItem& item) { return item.id; },
+                                       .make =
+                                           [this](const DownloadedItem& item) {
+                                               const QString id = item.id;
+                                               return new DownloadedItemView(
+                                                   cardServices(), item, [this, id] { openPreview(id); },
+                                                   [this, id] { askToDelete(id); });
+                                           },
+                                       .refresh =
+                                           [](DownloadedItemView* card, const DownloadedItem& item) {
+                                               card->setItem(item);
+                                               return true;
+                                           }});
 
     DataManager& library = m_services.library();
     connect(&library, &DataManager::downloadedItemsChanged, this, [this] {

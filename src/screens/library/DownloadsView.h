@@ -62,7 +62,7 @@ private:
     DeleteConfirmationFlow<CustomDeleteConfirmationView, DownloadedItem> m_deletion;
 
     using CardGrid = LibraryCardGrid<DownloadedItem, DownloadedItemView>;
-    CardGrid* m_cards = nullptr;   // every record's card, by record id
+    CardGrid* m_cards = nullptr; // every record's card, by record id
     QPointer<DownloadedItemPreviewView> m_preview;
 };
 

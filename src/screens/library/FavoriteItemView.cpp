@@ -80,8 +80,8 @@ void FavoriteItemView::setFavoriteItem(const FavoriteItem& favoriteItem)
 
 QRectF FavoriteItemView::videoMarkRect(const QRectF& card)
 {
-    return QRectF(card.right() - VideoMarkPadding - VideoMarkDiameter, card.top() + VideoMarkPadding,
-                  VideoMarkDiameter, VideoMarkDiameter);
+    return QRectF(card.right() - VideoMarkPadding - VideoMarkDiameter, card.top() + VideoMarkPadding, VideoMarkDiameter,
+                  VideoMarkDiameter);
 }
 
 QRectF FavoriteItemView::favoriteMarkRect(const QRectF& card)
@@ -97,7 +97,7 @@ void FavoriteItemView::loadThumbnail()
     if (isThumbnailLoading() || !m_source.isNull() || m_thumbnailFailed)
         return;
     if (!isUsableAddress(m_favoriteItem.thumbnailUrl))
-        return;   // the spinner stays
+        return; // the spinner stays
     setThumbnailLoading(true);
     const int generation = m_generation;
     m_services.cache.loadThumbnail(m_favoriteItem.wallpaperItem(), this, [this, generation](QImage image) {
@@ -121,7 +121,7 @@ void FavoriteItemView::showThumbnail(const QImage& source)
         this, [source, size] { return Painting::coverImage(source, size); },
         [this, generation, size](QImage image) {
             if (generation != m_generation || size != thumbnailPixelSize())
-                return;   // a newer record or size is on its way
+                return; // a newer record or size is on its way
             setThumbnail(image);
         });
 }

@@ -55,9 +55,9 @@ private:
 
     LibraryServices m_services;
     FavoriteItem m_favoriteItem;
-    QImage m_source;           // the cache's picture, as it came; the thumbnail is it cropped and scaled
-    bool m_thumbnailFailed = false;   // nothing came: not asked again for this record
-    int m_generation = 0;      // a newer record or size wins over a late answer
+    QImage m_source;                // the cache's picture, as it came; the thumbnail is it cropped and scaled
+    bool m_thumbnailFailed = false; // nothing came: not asked again for this record
+    int m_generation = 0;           // a newer record or size wins over a late answer
 };
 
 } // namespace muralis

@@ -19,43 +19,43 @@ namespace {
 constexpr qreal kCaptionSize = 11;
 } // namespace
 
-FavoritesView::FavoritesView(PageContext& context, QWidget* parent)
-    : LibraryPage(context, parent)
+FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPage(context, parent)
 {
     setObjectName(QStringLiteral("favoritesView"));
     // The gradient fills the page and holds the header and the content: each of
     // its frames repaints what lies on it.
     m_background = new GradientAnimationBackground(m_services.scheduler(), this);
     m_background->setObjectName(QStringLiteral("favoritesBackground"));
-    buildSkeleton(m_background, {.name = QStringLiteral("favorites"),
-                                 .headerPaddingBottom = HeaderPaddingY,
-                                 .emptyState = {.symbol = QStringLiteral("heart"),
-                                                .titleKey = QStringLiteral("no_favorites_yet"),
-                                                .captionKey = QStringLiteral("favorites_will_show_here")}});
+    buildSkeleton(m_background,
+                  {.name = QStringLiteral("favorites"),
+                   .headerPaddingBottom = HeaderPaddingY,
+                   .emptyState = {.symbol = QStringLiteral("heart"),
+                                  .titleKey = QStringLiteral("no_favorites_yet"),
+                                  .captionKey = QStringLiteral("favorites_will_show_here")}});
     m_countLabel = makePlainLabel(QString(), Palette::font(kCaptionSize), Palette::secondaryLabel(), header());
     m_countLabel->setObjectName(QStringLiteral("favoritesCount"));
     headerRow()->addWidget(m_countLabel, 0, Qt::AlignVCenter);
 
-    m_cards = placeCardGrid<CardGrid>(
-        QStringLiteral("favoritesScroll"),
-        {.key = [](const FavoriteItem& favorite) { return favorite.id; },
-         .make =
-             [this](const FavoriteItem& favorite) {
-                 const QString id = favorite.id;
-                 return new FavoriteItemView(cardServices(), favorite, [this, id] {
-                     for (const FavoriteItem& current : m_services.library().favoriteItems())
-                         if (current.id == id) {
-                             openPreview(current);
-                             return;
-                         }
-                 });
-             },
-         .refresh =
-             [](FavoriteItemView* card, const FavoriteItem& favorite) {
-                 card->setFavoriteItem(favorite);
-                 return true;
-             }},
-        GridPaddingY);
+    m_cards
+        = placeCardGrid<CardGrid>(QStringLiteral("favoritesScroll"),
+                                  {.key = [](const FavoriteItem& favorite) { return favorite.id; },
+                                   .make =
+                                       [this](const FavoriteItem& favorite) {
+                                           const QString id = favorite.id;
+                                           return new FavoriteItemView(cardServices(), favorite, [this, id] {
+                                               for (const FavoriteItem& current : m_services.library().favoriteItems())
+                                                   if (current.id == id) {
+                                                       openPreview(current);
+                                                       return;
+                                                   }
+                                           });
+                                       },
+                                   .refresh =
+                                       [](FavoriteItemView* card, const FavoriteItem& favorite) {
+                                           card->setFavoriteItem(favorite);
+                                           return true;
+                                       }},
+                                  GridPaddingY);
 
     connect(&m_services.library(), &DataManager::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
     updateFavorites();

@@ -56,7 +56,7 @@ private:
     QPointer<WallpaperPreviewView> m_preview;
 
     using CardGrid = LibraryCardGrid<FavoriteItem, FavoriteItemView>;
-    CardGrid* m_cards = nullptr;   // by the favourite's id
+    CardGrid* m_cards = nullptr; // by the favourite's id
     GradientAnimationBackground* m_background = nullptr;
     QLabel* m_countLabel = nullptr;
 };

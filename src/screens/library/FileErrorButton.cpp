@@ -67,7 +67,8 @@ void FileErrorButton::paintEvent(QPaintEvent*)
                       kSymbolSize, Qt::white);
     painter.setFont(font());
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(left + kSymbolSize + Spacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRectF(left + kSymbolSize + Spacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     text());
 }
 
 } // namespace muralis

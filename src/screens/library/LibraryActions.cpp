@@ -1,8 +1,8 @@
 #include "screens/library/LibraryActions.h"
 
+#include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "catalog/DataManager.h"
 #include "core/NotificationNames.h"
 #include "engine/WallpaperManager.h"
 #include "platform/NotificationCenter.h"
@@ -33,7 +33,7 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
                     shownBy->showSuccess(L(QStringLiteral("wallpaper_set_success")));
                     break;
                 case WallpaperManager::Result::Outcome::cancelled:
-                    break;   // the newer request reports for itself
+                    break; // the newer request reports for itself
                 case WallpaperManager::Result::Outcome::failed:
                     shownBy->showError(result.message && !result.message->isEmpty()
                                            ? *result.message
@@ -80,18 +80,17 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     notices->showDownloading(noticeKey, message, 0.0);
     // The observers live with the store, not with the card or sheet that asked.
     auto tokens = std::make_shared<QList<NotificationCenter::Token>>();
-    tokens->append(center->addObserver(
-        NotificationNames::downloadProgressUpdated, library, [=](const Notification& n) {
-            if (n.userInfo.value(UserInfoKeys::wallpaperId).toString() != downloadId)
-                return;
-            const QVariant stats = n.userInfo.value(UserInfoKeys::downloadStats);
-            notices->showDownloading(noticeKey, message, n.userInfo.value(UserInfoKeys::progress).toDouble(),
-                                     stats.metaType() == QMetaType::fromType<DownloadStats>()
-                                         ? std::optional(stats.value<DownloadStats>())
-                                                                       : std::nullopt);
-        }));
-    tokens->append(center->addObserver(
-        NotificationNames::wallpaperDownloadCompleted, library, [=](const Notification& n) {
+    tokens->append(center->addObserver(NotificationNames::downloadProgressUpdated, library, [=](const Notification& n) {
+        if (n.userInfo.value(UserInfoKeys::wallpaperId).toString() != downloadId)
+            return;
+        const QVariant stats = n.userInfo.value(UserInfoKeys::downloadStats);
+        notices->showDownloading(noticeKey, message, n.userInfo.value(UserInfoKeys::progress).toDouble(),
+                                 stats.metaType() == QMetaType::fromType<DownloadStats>()
+                                     ? std::optional(stats.value<DownloadStats>())
+                                     : std::nullopt);
+    }));
+    tokens->append(
+        center->addObserver(NotificationNames::wallpaperDownloadCompleted, library, [=](const Notification& n) {
             if (n.userInfo.value(UserInfoKeys::downloadId).toString() != downloadId)
                 return;
             notices->hideDownloading(noticeId);

@@ -34,8 +34,7 @@ QFont panelSubtitleFont()
 }
 } // namespace
 
-LibraryCard::LibraryCard(const Look& look, std::function<void()> onTap, std::function<void()> onDelete,
-                         QWidget* parent)
+LibraryCard::LibraryCard(const Look& look, std::function<void()> onTap, std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent)
     , m_look(look)
     , m_onTap(std::move(onTap))
@@ -158,8 +157,9 @@ QRect LibraryCard::shownChildRect(const QPointF& restingTopLeft, const QSize& si
 {
     // The child keeps its size; its centre follows the card's growth.
     const QPointF centre = shownPoint(restingTopLeft + QPointF(size.width() / 2.0, size.height() / 2.0));
-    return QRect(QPoint(int(std::round(centre.x() - size.width() / 2.0)), int(std::round(centre.y() - size.height() / 2.0))),
-                 size);
+    return QRect(
+        QPoint(int(std::round(centre.x() - size.width() / 2.0)), int(std::round(centre.y() - size.height() / 2.0))),
+        size);
 }
 
 void LibraryCard::setHovered(bool hovered)
@@ -168,7 +168,7 @@ void LibraryCard::setHovered(bool hovered)
         return;
     m_isHovered = hovered;
     if (hovered)
-        raise();   // the grown card and its shadow lie over the neighbours' margins
+        raise(); // the grown card and its shadow lie over the neighbours' margins
     const int duration = m_look.easeDurationMs ? *m_look.easeDurationMs : Motion::springDurationMs(HoverResponse);
     const QEasingCurve curve = m_look.easeDurationMs ? Motion::easeInOut() : Motion::spring(HoverDamping);
     Motion::animate(this, m_hoverAnimation, m_hover, hovered ? 1.0 : 0.0, duration, curve, [this](double value) {

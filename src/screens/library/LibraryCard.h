@@ -54,7 +54,7 @@ public:
         bool hasDeleteButton = true;
         // The info panel fades out with the hover; else it goes as soon as the pointer leaves.
         bool panelFadesOut = false;
-        QColor spinnerColor;   // invalid: the spinner's own
+        QColor spinnerColor; // invalid: the spinner's own
         qreal spinnerScale = 0.8;
     };
 

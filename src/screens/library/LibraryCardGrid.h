@@ -17,7 +17,7 @@ namespace muralis {
 // key. When the records change, a new record gets a card, a record that is gone
 // loses its card, and the others keep theirs (and their pictures); the grid shows
 // the cards of the records asked for, in their order.
-template <class Record, class Card>
+template<class Record, class Card>
 class LibraryCardGrid final : public LibraryGridArea {
 public:
     struct Hooks {
@@ -37,8 +37,7 @@ public:
                     int paddingY = LibraryGridView::PaddingY)
         : LibraryGridArea(scrollName, parent, std::move(showsGrid), paddingY)
         , m_hooks(std::move(hooks))
-    {
-    }
+    {}
 
     // Brings the cards in line with `records` (every record the page knows) and
     // shows those of `shown` in the grid. The first of several records with the

@@ -19,7 +19,7 @@ public:
         QColor hoverFill;
         QColor symbolColor;
         QColor hoverSymbolColor;
-        QColor stroke = Qt::transparent;   // 1 wide when not transparent
+        QColor stroke = Qt::transparent; // 1 wide when not transparent
     };
     static constexpr int HoverMs = 150;
 

@@ -9,8 +9,7 @@
 
 namespace muralis {
 
-LibraryGridView::LibraryGridView(QWidget* parent)
-    : QWidget(parent)
+LibraryGridView::LibraryGridView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("libraryGrid"));
     setAttribute(Qt::WA_TranslucentBackground);

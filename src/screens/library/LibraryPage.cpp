@@ -84,8 +84,8 @@ QWidget* LibraryPage::buildEmptyState(const QString& name, const EmptyStateLook&
     m_emptyTitle->setObjectName(name + QStringLiteral("EmptyTitle"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyCaption = makePlainLabel(L(look.captionKey), Palette::font(kEmptyCaptionSize), Palette::secondaryLabel(),
-                                    empty);
+    m_emptyCaption
+        = makePlainLabel(L(look.captionKey), Palette::font(kEmptyCaptionSize), Palette::secondaryLabel(), empty);
     m_emptyCaption->setObjectName(name + QStringLiteral("EmptyCaption"));
     m_emptyCaption->setAlignment(Qt::AlignCenter);
     m_emptyCaption->setWordWrap(true);
@@ -104,14 +104,13 @@ void LibraryPage::addToEmptyState(QWidget* widget, int spacing)
     m_emptyColumn->insertWidget(at + 1, widget, 0, Qt::AlignHCenter);
 }
 
-void LibraryPage::addFilterChips(const QStringList& keys, ChipType type, int selected,
-                                 std::function<void(int)> choose)
+void LibraryPage::addFilterChips(const QStringList& keys, ChipType type, int selected, std::function<void(int)> choose)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(ChipSpacing - 2 * FilterChip::OuterX);
     for (int index = 0; index < keys.size(); ++index) {
-        auto* chip = new FilterChip(L(keys.at(index)), index == selected, type, [choose, index] { choose(index); },
-                                    m_header);
+        auto* chip = new FilterChip(
+            L(keys.at(index)), index == selected, type, [choose, index] { choose(index); }, m_header);
         chip->setObjectName(QStringLiteral("chip_") + keys.at(index));
         m_chips.append(chip);
         row->addWidget(chip);

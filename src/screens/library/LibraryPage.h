@@ -71,7 +71,7 @@ protected:
         // The pieces are named after it: "<name>Header", "<name>Content", "<name>EmptyState", ...
         QString name;
         int headerPaddingBottom = 16;
-        bool loads = false;   // whether the page has a loading view
+        bool loads = false; // whether the page has a loading view
         EmptyStateLook emptyState;
     };
 
@@ -89,11 +89,11 @@ protected:
     // Makes the page's card grid (a LibraryCardGrid) with its scroll area named
     // `scrollName`, and takes it into the content: its cards are told they appear
     // only while the page shows the grid.
-    template <class Grid>
+    template<class Grid>
     Grid* placeCardGrid(const QString& scrollName, typename Grid::Hooks hooks, int paddingY = LibraryGridView::PaddingY)
     {
-        auto grid = std::make_unique<Grid>(scrollName, m_contentArea, std::move(hooks), [this] { return showsGrid(); },
-                                           paddingY);
+        auto grid = std::make_unique<Grid>(
+            scrollName, m_contentArea, std::move(hooks), [this] { return showsGrid(); }, paddingY);
         Grid* placed = grid.get();
         placeGridArea(std::move(grid));
         return placed;

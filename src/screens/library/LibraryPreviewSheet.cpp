@@ -25,7 +25,7 @@ namespace {
 constexpr double kMediaDimming = 0.1;
 constexpr qreal kLoadingTextSize = 13;
 constexpr int kLoadingSpacing = 8;
-constexpr int kTitleRoom = 160;   // kept clear of the title for the close button
+constexpr int kTitleRoom = 160; // kept clear of the title for the close button
 
 // A material strip behind the header and the bottom bar.
 class MaterialBar final : public QWidget {
@@ -84,9 +84,8 @@ LibraryPreviewSheet::LibraryPreviewSheet(AppServices& services, const QString& n
     auto* spinner = new ActivitySpinner(m_loadingView);
     spinner->setScale(SpinnerScale);
     loading->addWidget(spinner, 0, Qt::AlignHCenter);
-    loading->addWidget(makePlainLabel(L(QStringLiteral("loading")),
-                                      Palette::font(kLoadingTextSize * SpinnerScale), Palette::secondaryLabel(),
-                                      m_loadingView),
+    loading->addWidget(makePlainLabel(L(QStringLiteral("loading")), Palette::font(kLoadingTextSize * SpinnerScale),
+                                      Palette::secondaryLabel(), m_loadingView),
                        0, Qt::AlignHCenter);
 }
 
@@ -183,8 +182,8 @@ void LibraryPreviewSheet::paintMedia()
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Fitted whole into the area: letterboxed, never cropped.
     const QSizeF shown = m_previewImage.deviceIndependentSize().scaled(QSizeF(area.size()), Qt::KeepAspectRatio);
-    const QRectF target(area.x() + (area.width() - shown.width()) / 2.0, area.y() + (area.height() - shown.height()) / 2.0,
-                        shown.width(), shown.height());
+    const QRectF target(area.x() + (area.width() - shown.width()) / 2.0,
+                        area.y() + (area.height() - shown.height()) / 2.0, shown.width(), shown.height());
     painter.drawImage(target, m_previewImage);
 }
 

@@ -23,7 +23,7 @@ QImage decodeScaled(const QString& path, const std::function<double(QSizeF shown
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
-        return reader.read();   // a format that does not tell its size before decoding
+        return reader.read(); // a format that does not tell its size before decoding
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSizeF shown = turned ? QSizeF(stored.height(), stored.width()) : QSizeF(stored);
     const double scale = std::min(1.0, scaleFor(shown));

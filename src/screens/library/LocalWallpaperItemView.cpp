@@ -82,7 +82,8 @@ QString LocalWallpaperItemView::startedMessage()
 
 QString LocalWallpaperItemView::startFailedMessage(const QString& error)
 {
-    return QStringLiteral("❌ ") + L(QStringLiteral("icloud_download_start_failed")).replace(QStringLiteral("{error}"), error);
+    return QStringLiteral("❌ ")
+        + L(QStringLiteral("icloud_download_start_failed")).replace(QStringLiteral("{error}"), error);
 }
 
 QString LocalWallpaperItemView::unavailableMessage()
@@ -383,10 +384,11 @@ void LocalWallpaperItemView::paintCloudOverlay(QPainter& painter, const QRectF& 
     }
     const QFont caption = Palette::font(kCaptionSize, QFont::Medium);
     const QFontMetricsF metrics(caption);
-    const QRectF textBounds =
-        metrics.boundingRect(QRectF(0, 0, card.width() - 32, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const QRectF textBounds
+        = metrics.boundingRect(QRectF(0, 0, card.width() - 32, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
     const bool bar = m_status == iCloudStatus::downloading;
-    const qreal stack = kCloudSymbolSize + kStackSpacing + textBounds.height() + (bar ? kStackSpacing + kProgressHeight : 0);
+    const qreal stack
+        = kCloudSymbolSize + kStackSpacing + textBounds.height() + (bar ? kStackSpacing + kProgressHeight : 0);
     qreal top = card.center().y() - stack / 2.0;
     SymbolIcon::paint(painter, QRectF(card.left(), top, card.width(), kCloudSymbolSize), symbol, kCloudSymbolSize,
                       Qt::white);

@@ -19,10 +19,10 @@ class LocalWallpaperItemView final : public LibraryCard {
     Q_OBJECT
 public:
     enum class iCloudStatus {
-        available,      // the file is here and readable
-        downloading,    // a download was started from this card
-        notDownloaded,  // not here; the cloud provider keeps it
-        unknown,        // not here, and no provider claims it
+        available,     // the file is here and readable
+        downloading,   // a download was started from this card
+        notDownloaded, // not here; the cloud provider keeps it
+        unknown,       // not here, and no provider claims it
     };
 
     static constexpr Scheduler::Duration StatusCheckInterval{2000};
@@ -41,8 +41,9 @@ public:
     static QString startFailedMessage(const QString& error);
     static QString unavailableMessage();
 
-    LocalWallpaperItemView(const LibraryServices& services, const LocalWallpaperItem& wallpaper, std::function<void()> onTap,
-                           std::function<void()> onDelete, std::function<void()> onSetAsWallpaper,
+    LocalWallpaperItemView(const LibraryServices& services, const LocalWallpaperItem& wallpaper,
+                           std::function<void()> onTap, std::function<void()> onDelete,
+                           std::function<void()> onSetAsWallpaper,
                            std::function<void(const QString&)> onICloudStatusChange, QWidget* parent = nullptr);
 
     const LocalWallpaperItem& wallpaper() const { return m_wallpaper; }
@@ -90,7 +91,7 @@ private:
     std::function<void(const QString&)> m_onICloudStatusChange;
 
     bool m_thumbnailFailed = false;
-    quint64 m_generation = 0;        // a reload makes earlier readings stale
+    quint64 m_generation = 0; // a reload makes earlier readings stale
     iCloudStatus m_status = iCloudStatus::unknown;
     double m_downloadProgress = 0.0;
     TaskHandle m_statusTimer;

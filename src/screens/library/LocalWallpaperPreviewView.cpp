@@ -27,8 +27,8 @@ LocalWallpaperPreviewView::LocalWallpaperPreviewView(AppServices& services, cons
     auto* actions = new QHBoxLayout(bar);
     actions->setContentsMargins(BarPadding, BarPadding, BarPadding, BarPadding);
     actions->addStretch(1);
-    m_setButton = new BorderedButton(L(QStringLiteral("set_as_wallpaper")),
-                                     BorderedButton::Prominence::prominent, BorderedButton::ControlSize::large, bar);
+    m_setButton = new BorderedButton(L(QStringLiteral("set_as_wallpaper")), BorderedButton::Prominence::prominent,
+                                     BorderedButton::ControlSize::large, bar);
     connect(m_setButton, &QAbstractButton::clicked, this, [this] { setAsWallpaper(); });
     m_setButton->setObjectName(QStringLiteral("setAsWallpaperButton"));
     actions->addWidget(m_setButton);

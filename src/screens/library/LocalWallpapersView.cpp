@@ -30,7 +30,7 @@ bool sameFile(const LocalWallpaperItem& a, const LocalWallpaperItem& b)
 {
     // A card shows the file, not its place in the listing: ids may change.
     return a.imagePath == b.imagePath && a.name == b.name && a.isVideo == b.isVideo && a.width == b.width
-           && a.height == b.height;
+        && a.height == b.height;
 }
 } // namespace
 
@@ -40,8 +40,8 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("localWallpapersView"));
     SettingsManager* settings = &m_services.settings();
-    m_model = new LocalWallpapersModel(m_services.scheduler(), m_services.mediaProbe(),
-                                       [settings] { return settings->localWallpaperFolder(); }, this);
+    m_model = new LocalWallpapersModel(
+        m_services.scheduler(), m_services.mediaProbe(), [settings] { return settings->localWallpaperFolder(); }, this);
     buildLayout();
     connect(m_model, &LocalWallpapersModel::localWallpapersChanged, this, [this] {
         updateCards();
@@ -74,14 +74,15 @@ LocalWallpapersView::~LocalWallpapersView()
 
 void LocalWallpapersView::buildLayout()
 {
-    buildSkeleton(this, {.name = QStringLiteral("local"),
-                         .headerPaddingBottom = HeaderPaddingY,
-                         .loads = true,
-                         .emptyState = {.symbol = QStringLiteral("folder"),
-                                        .titleKey = QStringLiteral("no_local_wallpapers"),
-                                        .captionKey = QStringLiteral("select_wallpaper_directory"),
-                                        .titleWeight = QFont::DemiBold,
-                                        .captionPaddingX = EmptyCaptionPaddingX}});
+    buildSkeleton(this,
+                  {.name = QStringLiteral("local"),
+                   .headerPaddingBottom = HeaderPaddingY,
+                   .loads = true,
+                   .emptyState = {.symbol = QStringLiteral("folder"),
+                                  .titleKey = QStringLiteral("no_local_wallpapers"),
+                                  .captionKey = QStringLiteral("select_wallpaper_directory"),
+                                  .titleWeight = QFont::DemiBold,
+                                  .captionPaddingX = EmptyCaptionPaddingX}});
     buildHeader();
     m_emptyStateButton = new BorderedButton(L(QStringLiteral("select_wallpaper_directory_button")),
                                             BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular);
@@ -108,7 +109,7 @@ void LocalWallpapersView::buildLayout()
              [](LocalWallpaperItemView* card, const LocalWallpaperItem& item) {
                  if (!sameFile(card->wallpaper(), item))
                      return false;
-                 card->setWallpaper(item);   // the same file, perhaps at another position
+                 card->setWallpaper(item); // the same file, perhaps at another position
                  return true;
              }});
 
@@ -139,9 +140,9 @@ void LocalWallpapersView::buildHeader()
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(ButtonSpacing);
-    m_chooseFolderButton = new BorderedButton(L(QStringLiteral("select_directory")),
-                                              BorderedButton::Prominence::prominent,
-                                              BorderedButton::ControlSize::regular, header());
+    m_chooseFolderButton
+        = new BorderedButton(L(QStringLiteral("select_directory")), BorderedButton::Prominence::prominent,
+                             BorderedButton::ControlSize::regular, header());
     m_chooseFolderButton->setSymbol(QStringLiteral("folder.badge.plus"));
     m_chooseFolderButton->setObjectName(QStringLiteral("chooseFolderButton"));
     connect(m_chooseFolderButton, &QAbstractButton::clicked, this, [this] { chooseFolder(); });
@@ -187,7 +188,7 @@ void LocalWallpapersView::hideEvent(QHideEvent* event)
 void LocalWallpapersView::handleAppear()
 {
     m_model->loadLocalWallpapers();
-    handleDisappear();   // never two pairs of observers
+    handleDisappear(); // never two pairs of observers
     NotificationCenter& center = m_services.center();
     m_tokens.append(center.addObserver(NotificationNames::localWallpaperDeleted, this,
                                        [this](const Notification& n) { handleWallpaperDeleted(n); }));
@@ -224,14 +225,15 @@ void LocalWallpapersView::chooseFolder()
 void LocalWallpapersView::openUploadPanel()
 {
     QPointer<LocalWallpapersView> self(this);
-    m_services.filePanels().chooseFiles(LocalWallpaperKinds::localPage().nameFilters(), [self](const QStringList& paths) {
-        if (!self)
-            return;
-        QList<QUrl> urls;
-        for (const QString& path : paths)
-            urls.append(QUrl::fromLocalFile(path));
-        self->uploadFiles(urls);
-    });
+    m_services.filePanels().chooseFiles(LocalWallpaperKinds::localPage().nameFilters(),
+                                        [self](const QStringList& paths) {
+                                            if (!self)
+                                                return;
+                                            QList<QUrl> urls;
+                                            for (const QString& path : paths)
+                                                urls.append(QUrl::fromLocalFile(path));
+                                            self->uploadFiles(urls);
+                                        });
 }
 
 void LocalWallpapersView::uploadFiles(const QList<QUrl>& urls)
@@ -244,7 +246,7 @@ void LocalWallpapersView::setAsWallpaper(const LocalWallpaperItem& item)
 {
     const QString path = item.imagePath;
     if (m_settingWallpapers.contains(path))
-        return;   // one request per file at a time
+        return; // one request per file at a time
     m_settingWallpapers.insert(path);
     LibraryActions::setAsWallpaper(cardServices(), path, this,
                                    [this, path](bool) { m_settingWallpapers.remove(path); });

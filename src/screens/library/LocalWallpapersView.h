@@ -95,14 +95,14 @@ private:
 
     LocalWallpapersModel* m_model = nullptr;
 
-    std::optional<QString> m_selectedWallpaper;          // the path the sheet shows
-    QSet<QString> m_settingWallpapers;                   // the paths being set now
+    std::optional<QString> m_selectedWallpaper; // the path the sheet shows
+    QSet<QString> m_settingWallpapers;          // the paths being set now
     DeleteConfirmationFlow<CustomLocalDeleteConfirmationView, LocalWallpaperItem> m_deletion;
     QString m_iCloudAlertMessage;
     QList<NotificationCenter::Token> m_tokens;
 
     using CardGrid = LibraryCardGrid<LocalWallpaperItem, LocalWallpaperItemView>;
-    CardGrid* m_cards = nullptr;    // every record's card, by path
+    CardGrid* m_cards = nullptr; // every record's card, by path
     BorderedButton* m_chooseFolderButton = nullptr;
     BorderedButton* m_uploadButton = nullptr;
     BorderedButton* m_emptyStateButton = nullptr;

@@ -8,8 +8,7 @@
 
 namespace muralis {
 
-PreviewCloseButton::PreviewCloseButton(std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent)
+PreviewCloseButton::PreviewCloseButton(std::function<void()> action, QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("closeButton"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -10,8 +10,7 @@
 
 namespace muralis {
 
-PreviewVideoView::PreviewVideoView(Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent)
+PreviewVideoView::PreviewVideoView(Scheduler& scheduler, QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_surface = new VideoPlayerView(scheduler, this);

@@ -15,8 +15,7 @@ AboutCardGrid::Columns AboutCardGrid::columnsFor(qreal pageWidth)
     return {count, std::max<qreal>(0, width)};
 }
 
-AboutCardGrid::AboutCardGrid(QWidget* parent)
-    : QWidget(parent)
+AboutCardGrid::AboutCardGrid(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -12,11 +12,11 @@ namespace muralis {
 class AboutCardGrid final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal SideMargins = 80;   // the page's two 40 side margins
-    static constexpr qreal ColumnUnit = 620;   // one more column per 620 of room
+    static constexpr qreal SideMargins = 80; // the page's two 40 side margins
+    static constexpr qreal ColumnUnit = 620; // one more column per 620 of room
     static constexpr int MinimumColumns = 2;
     static constexpr qreal MaximumColumnWidth = 900;
-    static constexpr int Spacing = 20;         // between columns and between rows
+    static constexpr int Spacing = 20; // between columns and between rows
 
     struct Columns {
         int count;

@@ -11,8 +11,9 @@ namespace muralis {
 
 AboutCardView::AboutCardView(const QString& title, const QString& icon, const QColor& iconColor, QWidget* content,
                              QWidget* parent)
-    : RoundedBox({CornerRadius, materialColor(Material::UltraThin), Palette::withOpacity(Palette::secondaryLabel(), 0.2), 1},
-                 parent)
+    : RoundedBox(
+        {CornerRadius, materialColor(Material::UltraThin), Palette::withOpacity(Palette::secondaryLabel(), 0.2), 1},
+        parent)
     , m_title(title)
     , m_content(content)
 {
@@ -22,7 +23,8 @@ AboutCardView::AboutCardView(const QString& title, const QString& icon, const QC
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(TitleSpacing);
     titleRow->addWidget(new SymbolView(icon, SymbolSize, iconColor, this));
-    titleRow->addWidget(makePlainLabel(title, Palette::font(TitleSize, QFont::DemiBold), Palette::primaryLabel(), this));
+    titleRow->addWidget(
+        makePlainLabel(title, Palette::font(TitleSize, QFont::DemiBold), Palette::primaryLabel(), this));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     content->setParent(this);

@@ -37,9 +37,7 @@ QHBoxLayout* symbolRow(const QString& symbol, const QColor& color, QLabel* label
 
 } // namespace
 
-AboutUpdateCard::AboutUpdateCard(UpdateManager& updates, QWidget* parent)
-    : QWidget(parent)
-    , m_updates(updates)
+AboutUpdateCard::AboutUpdateCard(UpdateManager& updates, QWidget* parent) : QWidget(parent), m_updates(updates)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_columns = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -70,8 +68,9 @@ QWidget* AboutUpdateCard::buildStatusColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Spacing);
 
-    auto* version = wrapping(makePlainLabel(L(QStringLiteral("current_version")) + QStringLiteral(": ") + m_updates.currentVersion(),
-                                            Palette::font(RowTextSize), Palette::primaryLabel(), column));
+    auto* version = wrapping(
+        makePlainLabel(L(QStringLiteral("current_version")) + QStringLiteral(": ") + m_updates.currentVersion(),
+                       Palette::font(RowTextSize), Palette::primaryLabel(), column));
     layout->addLayout(symbolRow(QStringLiteral("info.circle.fill"), Palette::blue(), version, column));
     m_lastCheck = wrapping(makePlainLabel(QString(), Palette::font(RowTextSize), Palette::primaryLabel(), column));
     m_lastCheck->setObjectName(QStringLiteral("lastCheckLabel"));
@@ -99,9 +98,9 @@ QWidget* AboutUpdateCard::buildStatusColumn()
 
 QWidget* AboutUpdateCard::buildNewVersionBlock(QWidget* parent)
 {
-    auto* block = new RoundedBox({BoxCornerRadius, Palette::withOpacity(Palette::green(), 0.1),
-                                  Palette::withOpacity(Palette::green(), 0.3), 1},
-                                 parent);
+    auto* block = new RoundedBox(
+        {BoxCornerRadius, Palette::withOpacity(Palette::green(), 0.1), Palette::withOpacity(Palette::green(), 0.3), 1},
+        parent);
     block->setObjectName(QStringLiteral("newVersionBlock"));
     m_newVersionBlock = block;
     auto* row = new QHBoxLayout(block);
@@ -110,10 +109,12 @@ QWidget* AboutUpdateCard::buildNewVersionBlock(QWidget* parent)
                    0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_latestVersion = wrapping(makePlainLabel(QString(), Palette::font(RowTextSize, QFont::Medium), Palette::primaryLabel(), block));
+    m_latestVersion = wrapping(
+        makePlainLabel(QString(), Palette::font(RowTextSize, QFont::Medium), Palette::primaryLabel(), block));
     m_latestVersion->setObjectName(QStringLiteral("latestVersionLabel"));
     texts->addWidget(m_latestVersion);
-    m_releaseDate = wrapping(makePlainLabel(QString(), Palette::font(DetailTextSize), Palette::secondaryLabel(), block));
+    m_releaseDate
+        = wrapping(makePlainLabel(QString(), Palette::font(DetailTextSize), Palette::secondaryLabel(), block));
     m_releaseDate->setObjectName(QStringLiteral("releaseDateLabel"));
     texts->addWidget(m_releaseDate);
     m_fileSize = wrapping(makePlainLabel(QString(), Palette::font(DetailTextSize), Palette::secondaryLabel(), block));
@@ -137,8 +138,8 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     layout->setSpacing(Spacing);
     auto* heading = new QHBoxLayout;
     heading->addWidget(new SymbolView(QStringLiteral("doc.text.fill"), SymbolSize, Palette::purple(), column));
-    heading->addWidget(makePlainLabel(L(QStringLiteral("release_notes_title")), Palette::font(SymbolSize, QFont::Medium),
-                                      Palette::primaryLabel(), column),
+    heading->addWidget(makePlainLabel(L(QStringLiteral("release_notes_title")),
+                                      Palette::font(SymbolSize, QFont::Medium), Palette::primaryLabel(), column),
                        1);
     layout->addLayout(heading);
 
@@ -154,7 +155,8 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     auto* notes = new QVBoxLayout(content);
     notes->setContentsMargins(NotesPaddingX, NotesPaddingY, NotesPaddingX, NotesPaddingY);
     notes->setSpacing(NotesSpacing);
-    m_notesTitle = makePlainLabel(QString(), Palette::font(NotesTitleSize, QFont::DemiBold), Palette::primaryLabel(), content);
+    m_notesTitle
+        = makePlainLabel(QString(), Palette::font(NotesTitleSize, QFont::DemiBold), Palette::primaryLabel(), content);
     m_notesTitle->setObjectName(QStringLiteral("releaseNotesTitle"));
     m_notesTitle->setAlignment(Qt::AlignHCenter);
     m_notesTitle->setContentsMargins(0, 0, 0, 4);

@@ -9,8 +9,8 @@
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>
-#include <QMessageBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace muralis {
@@ -32,8 +32,8 @@ CacheInfoSetting::CacheInfoSetting(SettingsManager& settings, Scheduler& schedul
     stack->addWidget(settingsRowLabel(L(QStringLiteral("cache_operations")), this));
     auto* line = new QHBoxLayout;
     line->addStretch(1);
-    m_clearButton = new BorderedButton(L(QStringLiteral("clear_cache")),
-                                       BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular, this);
+    m_clearButton = new BorderedButton(L(QStringLiteral("clear_cache")), BorderedButton::Prominence::standard,
+                                       BorderedButton::ControlSize::regular, this);
     m_clearButton->setObjectName(QStringLiteral("clearCache"));
     m_clearButton->setTitleColor(Palette::red());
     connect(m_clearButton, &QAbstractButton::clicked, this, &CacheInfoSetting::showAlert);
@@ -54,8 +54,7 @@ void CacheInfoSetting::showAlert()
     alert->setInformativeText(L(QStringLiteral("clear_cache_confirm")));
     QPushButton* cancel = alert->addButton(L(QStringLiteral("cancel")), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton* clear =
-        alert->addButton(L(QStringLiteral("clear")), QMessageBox::DestructiveRole);
+    QPushButton* clear = alert->addButton(L(QStringLiteral("clear")), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("clear"));
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);

@@ -19,8 +19,7 @@ class SettingsManager;
 class CacheInfoSetting final : public QWidget {
     Q_OBJECT
 public:
-    CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context,
-                     QWidget* parent = nullptr);
+    CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context, QWidget* parent = nullptr);
 
     BorderedButton* clearButton() const { return m_clearButton; }
     // The confirmation alert while it is shown.

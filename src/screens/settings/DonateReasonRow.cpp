@@ -9,8 +9,9 @@
 namespace muralis {
 
 DonateReasonRow::DonateReasonRow(const QString& icon, const QString& title, const QString& description, QWidget* parent)
-    : RoundedBox({CornerRadius, materialColor(Material::UltraThin), Palette::withOpacity(Palette::secondaryLabel(), 0.1), 1},
-                 parent)
+    : RoundedBox(
+        {CornerRadius, materialColor(Material::UltraThin), Palette::withOpacity(Palette::secondaryLabel(), 0.1), 1},
+        parent)
 {
     // The four cards share the row equally, whatever their texts.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -25,9 +25,7 @@
 
 namespace muralis {
 
-DonateView::DonateView(PageContext& context, QWidget* parent)
-    : QWidget(parent)
-    , m_services(context.services())
+DonateView::DonateView(PageContext& context, QWidget* parent) : QWidget(parent), m_services(context.services())
 {
     setObjectName(QStringLiteral("donateView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -141,8 +139,8 @@ QWidget* DonateView::buildMethods(QWidget* parent)
     auto* layout = new QVBoxLayout(methods);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(MethodsSpacing);
-    QLabel* title = makePlainLabel(L(QStringLiteral("support_methods")), Palette::font(SectionTitleSize, QFont::DemiBold),
-                                   Palette::primaryLabel(), methods);
+    QLabel* title = makePlainLabel(L(QStringLiteral("support_methods")),
+                                   Palette::font(SectionTitleSize, QFont::DemiBold), Palette::primaryLabel(), methods);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
 
@@ -151,8 +149,8 @@ QWidget* DonateView::buildMethods(QWidget* parent)
     m_weChat = new QRCodeImageView(QStringLiteral("wechat_qr"), QStringLiteral("wechat_pay"),
                                    paymentImageUrl(base, WeChatPayPath), m_network, scheduler);
     m_weChat->setObjectName(QStringLiteral("weChatCode"));
-    m_alipay = new QRCodeImageView(QStringLiteral("alipay_qr"), QStringLiteral("alipay"), paymentImageUrl(base, AlipayPath),
-                                   m_network, scheduler);
+    m_alipay = new QRCodeImageView(QStringLiteral("alipay_qr"), QStringLiteral("alipay"),
+                                   paymentImageUrl(base, AlipayPath), m_network, scheduler);
     m_alipay->setObjectName(QStringLiteral("alipayCode"));
     m_weChatCard = new PaymentCardView(m_weChat, Palette::green(), methods);
     m_alipayCard = new PaymentCardView(m_alipay, Palette::blue(), methods);
@@ -207,7 +205,7 @@ void DonateView::fitThanksBox()
     const int room = m_scrollArea->viewport()->width() - 2 * SidePadding;
     const int natural = std::max(QFontMetrics(m_thanksTitle->font()).horizontalAdvance(m_thanksTitle->text()),
                                  QFontMetrics(m_thanksText->font()).horizontalAdvance(m_thanksText->text()))
-                        + 2 * ThanksPaddingX + 2;
+        + 2 * ThanksPaddingX + 2;
     m_thanksBox->setFixedWidth(std::max(0, std::min(natural, room)));
 }
 

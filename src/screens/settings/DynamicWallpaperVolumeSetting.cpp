@@ -55,8 +55,7 @@ QString sliderStyle()
 
 } // namespace
 
-DynamicWallpaperVolumeSetting::DynamicWallpaperVolumeSetting(SettingsManager& settings,
-                                                             QWidget* parent)
+DynamicWallpaperVolumeSetting::DynamicWallpaperVolumeSetting(SettingsManager& settings, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
 {

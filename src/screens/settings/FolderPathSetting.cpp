@@ -11,8 +11,8 @@
 #include "screens/settings/SymbolButton.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
 
 namespace muralis {
@@ -47,13 +47,11 @@ public:
         update();
     }
     QString path() const { return m_path; }
-    QString shownText() const
-    {
-        return fontMetrics().elidedText(m_path, Qt::ElideMiddle, width() - 2 * kPathPaddingX);
-    }
+    QString shownText() const { return fontMetrics().elidedText(m_path, Qt::ElideMiddle, width() - 2 * kPathPaddingX); }
     QSize sizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(m_path) + 2 * kPathPaddingX, fontMetrics().height() + 2 * kPathPaddingY};
+        return {fontMetrics().horizontalAdvance(m_path) + 2 * kPathPaddingX,
+                fontMetrics().height() + 2 * kPathPaddingY};
     }
     QSize minimumSizeHint() const override { return {4 * kPathPaddingX, sizeHint().height()}; }
 
@@ -62,7 +60,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Painting::roundedRect(rect(), kPathRadius), Palette::withOpacity(Palette::secondaryLabel(), 0.1));
+        painter.fillPath(Painting::roundedRect(rect(), kPathRadius),
+                         Palette::withOpacity(Palette::secondaryLabel(), 0.1));
         painter.setPen(Palette::secondaryLabel());
         painter.drawText(rect().adjusted(kPathPaddingX, 0, -kPathPaddingX, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          shownText());
@@ -93,12 +92,14 @@ FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, S
     m_pathView = new PathView(this);
     m_pathView->setObjectName(QStringLiteral("folderPath"));
     line->addWidget(m_pathView, 1);
-    m_copyButton = new SymbolButton(kCopySymbol, kCopySymbolSize, Palette::secondaryLabel(), [this] { copyPath(); }, this);
+    m_copyButton = new SymbolButton(
+        kCopySymbol, kCopySymbolSize, Palette::secondaryLabel(), [this] { copyPath(); }, this);
     m_copyButton->setObjectName(QStringLiteral("copyPath"));
     m_copyButton->setToolTip(L(download ? QStringLiteral("copy_path") : QStringLiteral("copy")));
     line->addWidget(m_copyButton);
-    m_changeButton = new BorderedButton(L(download ? QStringLiteral("change") : QStringLiteral("edit")),
-                                        BorderedButton::Prominence::prominent, BorderedButton::ControlSize::small, this);
+    m_changeButton
+        = new BorderedButton(L(download ? QStringLiteral("change") : QStringLiteral("edit")),
+                             BorderedButton::Prominence::prominent, BorderedButton::ControlSize::small, this);
     m_changeButton->setObjectName(QStringLiteral("changePath"));
     connect(m_changeButton, &QAbstractButton::clicked, this, &FolderPathSetting::changePath);
     line->addWidget(m_changeButton);
@@ -149,7 +150,8 @@ void FolderPathSetting::changePath()
 void FolderPathSetting::updateCopyButton()
 {
     const bool copied = m_pendingFeedback > 0;
-    m_copyButton->setSymbol(copied ? kCopiedSymbol : kCopySymbol, copied ? Palette::green() : Palette::secondaryLabel());
+    m_copyButton->setSymbol(copied ? kCopiedSymbol : kCopySymbol,
+                            copied ? Palette::green() : Palette::secondaryLabel());
 }
 
 } // namespace muralis

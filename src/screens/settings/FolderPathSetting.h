@@ -47,7 +47,7 @@ private:
     QWidget* m_pathView = nullptr;
     SymbolButton* m_copyButton = nullptr;
     BorderedButton* m_changeButton = nullptr;
-    int m_pendingFeedback = 0;   // copies since the feedback last ended
+    int m_pendingFeedback = 0; // copies since the feedback last ended
 };
 
 } // namespace muralis

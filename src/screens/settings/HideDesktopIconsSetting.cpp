@@ -12,8 +12,7 @@
 
 namespace muralis {
 
-HideDesktopIconsSetting::HideDesktopIconsSetting(SettingsManager& settings, DesktopIconManager& icons,
-                                                 QWidget* parent)
+HideDesktopIconsSetting::HideDesktopIconsSetting(SettingsManager& settings, DesktopIconManager& icons, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_icons(icons)

@@ -25,8 +25,8 @@ public:
         int value = 0;
     };
 
-    OptionPickerRow(const QString& label, const QString& pickerTitle, QList<Option> options,
-                    std::function<int()> read, std::function<void(int)> write, QWidget* parent = nullptr);
+    OptionPickerRow(const QString& label, const QString& pickerTitle, QList<Option> options, std::function<int()> read,
+                    std::function<void(int)> write, QWidget* parent = nullptr);
 
     MenuPicker* picker() const { return m_picker; }
     QStringList optionTexts() const;

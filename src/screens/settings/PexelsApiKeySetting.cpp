@@ -133,8 +133,8 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     connect(m_revealButton, &QAbstractButton::released, this, [this] { m_field->setEchoMode(QLineEdit::Password); });
     inFrame->addWidget(m_revealButton);
     fieldLine->addWidget(frame, 1);
-    m_clearButton = new SymbolButton(QStringLiteral("xmark.circle.fill"), 16, Palette::secondaryLabel(),
-                                     [this] { clearKey(); }, this);
+    m_clearButton = new SymbolButton(
+        QStringLiteral("xmark.circle.fill"), 16, Palette::secondaryLabel(), [this] { clearKey(); }, this);
     m_clearButton->setObjectName(QStringLiteral("clearApiKey"));
     m_clearButton->setToolTip(L(QStringLiteral("clear_api_key")));
     fieldLine->addWidget(m_clearButton);
@@ -162,8 +162,9 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     m_applyButton->setSymbol(QStringLiteral("link"));
     connect(m_applyButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiPage);
     m_applyButton->setToolTip(L(QStringLiteral("open_pexels_api_page")));
-    m_documentationButton = new BorderedButton(L(QStringLiteral("api_documentation")), BorderedButton::Prominence::standard,
-                                               BorderedButton::ControlSize::regular, this);
+    m_documentationButton
+        = new BorderedButton(L(QStringLiteral("api_documentation")), BorderedButton::Prominence::standard,
+                             BorderedButton::ControlSize::regular, this);
     m_documentationButton->setObjectName(QStringLiteral("apiDocumentation"));
     m_documentationButton->setSymbol(QStringLiteral("doc.text"));
     connect(m_documentationButton, &QAbstractButton::clicked, this, &PexelsApiKeySetting::openApiDocumentation);
@@ -243,9 +244,9 @@ void PexelsApiKeySetting::updateStatus()
         const char* text;
     };
     // Without a key of the user's own or a default one no catalogue request is sent.
-    const Status status = hasCustomKey()  ? Status{"checkmark.circle.fill", Palette::green(), "custom_api_key_set"}
-                          : m_hasDefaultKey ? Status{"info.circle.fill", Palette::orange(), "using_default_api_key"}
-                                            : Status{"exclamationmark.triangle.fill", Palette::red(), "api_key_required"};
+    const Status status = hasCustomKey() ? Status{"checkmark.circle.fill", Palette::green(), "custom_api_key_set"}
+        : m_hasDefaultKey                ? Status{"info.circle.fill", Palette::orange(), "using_default_api_key"}
+                                         : Status{"exclamationmark.triangle.fill", Palette::red(), "api_key_required"};
     m_statusIcon->setSymbol(QLatin1String(status.symbol));
     m_statusIcon->setColor(status.color);
     m_statusLabel->setText(L(QLatin1String(status.text)));

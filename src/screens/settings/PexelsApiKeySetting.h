@@ -30,8 +30,8 @@ public:
     static inline const QString documentationUrl = QStringLiteral("https://www.pexels.com/api/documentation/");
 
     // `hasDefaultKey`: whether the program was given a default key for the catalogue.
-    PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener,
-                        bool hasDefaultKey, QWidget* parent = nullptr);
+    PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener, bool hasDefaultKey,
+                        QWidget* parent = nullptr);
 
     QLineEdit* keyField() const { return m_field; }
     SymbolButton* clearButton() const { return m_clearButton; }

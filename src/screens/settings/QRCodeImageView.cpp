@@ -50,7 +50,7 @@ void QRCodeImageView::showEvent(QShowEvent* event)
 void QRCodeImageView::scheduleOnlineImage()
 {
     if (!m_onlineURL.isValid())
-        return;   // no service to ask
+        return; // no service to ask
     m_scheduler.runLater(OnlineImageDelay, this, [this] {
         // A request under way or a picture already shown is not asked again.
         if (m_state == State::loading || m_state == State::online)

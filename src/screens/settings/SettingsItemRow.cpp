@@ -10,9 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include <algorithm>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace muralis {
 
@@ -36,8 +36,7 @@ void paintShadow(QPainter& painter, const QRectF& rect, const Shadow& shadow, do
     if (weight <= 0.0)
         return;
     Painting::paintShadow(painter, rect, SettingsItemRow::CornerRadius,
-                          QColor(0, 0, 0, qRound(255 * shadow.opacity * weight)), shadow.radius,
-                          {0, shadow.offsetY});
+                          QColor(0, 0, 0, qRound(255 * shadow.opacity * weight)), shadow.radius, {0, shadow.offsetY});
 }
 
 // A thin upright line in the secondary colour.
@@ -67,10 +66,7 @@ public:
         setMinimumWidth(SettingsItemRow::ControlMinWidth + SettingsItemRow::ControlPaddingLeading);
         setMaximumWidth(SettingsItemRow::ControlMaxWidth + SettingsItemRow::ControlPaddingLeading);
     }
-    QSize sizeHint() const override
-    {
-        return {maximumWidth(), QWidget::sizeHint().height()};
-    }
+    QSize sizeHint() const override { return {maximumWidth(), QWidget::sizeHint().height()}; }
 };
 
 } // namespace

@@ -12,7 +12,7 @@ namespace muralis {
 namespace {
 
 // A picker row over one enumerated setting: its cases in order, each with its text.
-template <typename E>
+template<typename E>
 OptionPickerRow* makeRow(const char* name, const QString& label, const QString& title, SettingsManager& settings,
                          std::function<QString(E)> text, E (SettingsManager::*get)() const,
                          void (SettingsManager::*set)(E), void (SettingsManager::*changed)(), QWidget* parent)
@@ -36,17 +36,15 @@ OptionPickerRow* makeWallpaperChangeFrequencySetting(SettingsManager& settings, 
     const QString label = L(QStringLiteral("switch_frequency"));
     return makeRow<WallpaperChangeFrequency>(
         "WallpaperChangeFrequencySetting", label, label, settings,
-        [](WallpaperChangeFrequency f) { return L(displayNameKey(f)); },
-        &SettingsManager::wallpaperChangeFrequency, &SettingsManager::setWallpaperChangeFrequency,
-        &SettingsManager::wallpaperChangeFrequencyChanged, parent);
+        [](WallpaperChangeFrequency f) { return L(displayNameKey(f)); }, &SettingsManager::wallpaperChangeFrequency,
+        &SettingsManager::setWallpaperChangeFrequency, &SettingsManager::wallpaperChangeFrequencyChanged, parent);
 }
 
 OptionPickerRow* makeWallpaperChangeModeSetting(SettingsManager& settings, QWidget* parent)
 {
     const QString label = L(QStringLiteral("switch_method"));
     return makeRow<WallpaperChangeMode>(
-        "WallpaperChangeModeSetting", label, label, settings,
-        [](WallpaperChangeMode m) { return L(rawValue(m)); },
+        "WallpaperChangeModeSetting", label, label, settings, [](WallpaperChangeMode m) { return L(rawValue(m)); },
         &SettingsManager::wallpaperChangeMode, &SettingsManager::setWallpaperChangeMode,
         &SettingsManager::wallpaperChangeModeChanged, parent);
 }
@@ -56,17 +54,15 @@ OptionPickerRow* makeCacheCleanupFrequencySetting(SettingsManager& settings, QWi
     const QString label = L(QStringLiteral("cleanup_frequency"));
     return makeRow<CacheCleanupFrequency>(
         "CacheCleanupFrequencySetting", label, label, settings,
-        [](CacheCleanupFrequency f) { return L(displayNameKey(f)); },
-        &SettingsManager::cacheCleanupFrequency, &SettingsManager::setCacheCleanupFrequency,
-        &SettingsManager::cacheCleanupFrequencyChanged, parent);
+        [](CacheCleanupFrequency f) { return L(displayNameKey(f)); }, &SettingsManager::cacheCleanupFrequency,
+        &SettingsManager::setCacheCleanupFrequency, &SettingsManager::cacheCleanupFrequencyChanged, parent);
 }
 
 OptionPickerRow* makeEnergySavingModeSetting(SettingsManager& settings, QWidget* parent)
 {
     return makeRow<EnergySavingMode>(
-        "EnergySavingModeSetting", L(QStringLiteral("energy_saving")),
-        L(QStringLiteral("energy_saving_mode")), settings,
-        [](EnergySavingMode m) { return L(rawValue(m)); }, &SettingsManager::energySavingMode,
+        "EnergySavingModeSetting", L(QStringLiteral("energy_saving")), L(QStringLiteral("energy_saving_mode")),
+        settings, [](EnergySavingMode m) { return L(rawValue(m)); }, &SettingsManager::energySavingMode,
         &SettingsManager::setEnergySavingMode, &SettingsManager::energySavingModeChanged, parent);
 }
 
@@ -74,8 +70,7 @@ OptionPickerRow* makeVideoFrameRateSetting(SettingsManager& settings, QWidget* p
 {
     const QString label = L(QStringLiteral("video_framerate"));
     return makeRow<VideoFrameRate>(
-        "VideoFrameRateSetting", label, label, settings,
-        [](VideoFrameRate r) { return L(displayNameKey(r)); },
+        "VideoFrameRateSetting", label, label, settings, [](VideoFrameRate r) { return L(displayNameKey(r)); },
         &SettingsManager::videoWallpaperFrameRate, &SettingsManager::setVideoWallpaperFrameRate,
         &SettingsManager::videoWallpaperFrameRateChanged, parent);
 }

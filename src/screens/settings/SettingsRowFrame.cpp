@@ -35,8 +35,8 @@ void saveSettingsOnChange(QObject* row, SettingsManager& settings, void (Setting
 
 ClampedLabel* settingsRowLabel(const QString& text, QWidget* parent, int minimumWidth)
 {
-    auto* label = new ClampedLabel(text, Palette::font(kLabelSize, QFont::Medium), Palette::primaryLabel(),
-                                   kLabelLines, Qt::AlignLeft | Qt::AlignVCenter, parent);
+    auto* label = new ClampedLabel(text, Palette::font(kLabelSize, QFont::Medium), Palette::primaryLabel(), kLabelLines,
+                                   Qt::AlignLeft | Qt::AlignVCenter, parent);
     label->setMinimumWidth(minimumWidth);
     return label;
 }

@@ -15,11 +15,10 @@ namespace muralis {
 namespace {
 constexpr double kResponse = 0.15;
 constexpr double kDamping = 0.7;
-constexpr qreal kReach = 30;   // how far the focused shadows reach beyond the box
+constexpr qreal kReach = 30; // how far the focused shadows reach beyond the box
 } // namespace
 
-SettingsSearchField::SettingsSearchField(const QString& placeholder, QWidget* parent)
-    : QWidget(parent)
+SettingsSearchField::SettingsSearchField(const QString& placeholder, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsSearchField"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -100,8 +99,8 @@ void SettingsSearchField::paintBackdrop(QPainter& painter, const QRectF& rect) c
     const qreal width = 1.0 + 1.5 * lift;
     painter.setPen(QPen(Palette::withOpacity(Palette::secondaryLabel(), 0.2 + 0.3 * lift), width));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Painting::roundedRect(r.adjusted(width / 2, width / 2, -width / 2, -width / 2),
-                                           CornerRadius - width / 2));
+    painter.drawPath(
+        Painting::roundedRect(r.adjusted(width / 2, width / 2, -width / 2, -width / 2), CornerRadius - width / 2));
     painter.restore();
 }
 

@@ -4,8 +4,8 @@
 #include "app/components/Palette.h"
 #include "screens/settings/SettingsItemRow.h"
 
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace muralis {

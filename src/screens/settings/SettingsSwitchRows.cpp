@@ -14,7 +14,7 @@ namespace muralis {
 namespace {
 
 // A row of one switch line over a Boolean setting, following its changes.
-template <typename Set>
+template<typename Set>
 QWidget* makeSwitchRow(const char* name, const QString& label, SettingsManager& settings,
                        bool (SettingsManager::*get)() const, Set set, void (SettingsManager::*changed)(),
                        QWidget* parent)
@@ -24,8 +24,7 @@ QWidget* makeSwitchRow(const char* name, const QString& label, SettingsManager& 
     row->setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(row, RowStack::horizontal);
     auto* line = new SwitchLine(
-        label, [&settings, get] { return (settings.*get)(); }, [&settings, set](bool on) { (settings.*set)(on); },
-        row);
+        label, [&settings, get] { return (settings.*get)(); }, [&settings, set](bool on) { (settings.*set)(on); }, row);
     stack->addWidget(line);
     QObject::connect(&settings, changed, line, &SwitchLine::refresh);
     return row;
@@ -51,11 +50,9 @@ QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, QWidget* parent)
                          &SettingsManager::launchAtLoginChanged, parent);
 }
 
-QWidget* makeImprovedMenuBarSyncSetting(SettingsManager& settings, NotificationCenter& center,
-                                        QWidget* parent)
+QWidget* makeImprovedMenuBarSyncSetting(SettingsManager& settings, NotificationCenter& center, QWidget* parent)
 {
-    QWidget* row = makeSwitchRow("ImprovedMenuBarSyncSetting",
-                                 L(QStringLiteral("improved_menubar_sync")), settings,
+    QWidget* row = makeSwitchRow("ImprovedMenuBarSyncSetting", L(QStringLiteral("improved_menubar_sync")), settings,
                                  &SettingsManager::improvedMenuBarSync, &SettingsManager::setImprovedMenuBarSync,
                                  &SettingsManager::improvedMenuBarSyncChanged, parent);
     // Saved first, announced second, both for every change while the row lives.

@@ -25,8 +25,8 @@
 #include "screens/settings/WallpaperSourceSetting.h"
 
 #include <QDebug>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -63,9 +63,7 @@ protected:
 
 } // namespace
 
-SettingsView::SettingsView(PageContext& context, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
+SettingsView::SettingsView(PageContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("settingsView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -108,7 +106,9 @@ void SettingsView::buildSections()
 {
     AppServices& app = m_context.services();
     SettingsManager& settings = app.settings();
-    auto item = [](const QString& key, QWidget* row) { return SettingsItem{L(key), L(key + QStringLiteral("_desc")), row}; };
+    auto item = [](const QString& key, QWidget* row) {
+        return SettingsItem{L(key), L(key + QStringLiteral("_desc")), row};
+    };
     auto section = [this](const QString& prefix, const QString& key, const QList<SettingsItem>& items) {
         auto* s = new SettingsSection(prefix + L(key), items, m_column);
         s->setObjectName(key);
@@ -120,13 +120,13 @@ void SettingsView::buildSections()
              item(QStringLiteral("wallpaper_change_mode"), makeWallpaperChangeModeSetting(settings)),
              item(QStringLiteral("wallpaper_change_source"), new WallpaperSourceSetting(settings))});
 
-    section(QStringLiteral("📁 "), QStringLiteral("path_settings"),
-            {item(QStringLiteral("download_path"),
-                  new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler(),
-                                        app.clipboard())),
-             item(QStringLiteral("local_wallpaper_path"),
-                  new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler(),
-                                        app.clipboard()))});
+    section(
+        QStringLiteral("📁 "), QStringLiteral("path_settings"),
+        {item(QStringLiteral("download_path"),
+              new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler(), app.clipboard())),
+         item(QStringLiteral("local_wallpaper_path"),
+              new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler(),
+                                    app.clipboard()))});
 
     auto* cacheRow = new CacheInfoSetting(settings, app.scheduler(), m_context);
     connect(cacheRow, &CacheInfoSetting::cacheCleared, this, &SettingsView::refreshCacheSize);

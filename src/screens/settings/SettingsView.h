@@ -51,7 +51,7 @@ public:
     // The card whose row has the object name `rowName` ("CacheInfoSetting", ...).
     SettingsItemRow* card(const QString& rowName) const;
     // The row of that card.
-    template <typename Row>
+    template<typename Row>
     Row* row(const QString& rowName) const
     {
         return findChild<Row*>(rowName);

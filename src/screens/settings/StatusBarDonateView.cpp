@@ -16,8 +16,7 @@
 
 namespace muralis {
 
-StatusBarDonateView::StatusBarDonateView(QWidget* parent)
-    : QWidget(parent)
+StatusBarDonateView::StatusBarDonateView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("statusBarDonateView"));
     const auto label = [this](const QString& value, const QFont& font, const QColor& color, bool wrap) {
@@ -39,13 +38,14 @@ StatusBarDonateView::StatusBarDonateView(QWidget* parent)
 
     auto* header = new QVBoxLayout;
     header->setSpacing(HeaderSpacing);
-    header->addWidget(new SymbolView(QStringLiteral("heart.fill"), HeartSize, Palette::pink(), content), 0, Qt::AlignHCenter);
-    QLabel* title = label(L(QStringLiteral("donate_us")), Palette::font(TitleSize, QFont::Bold),
-                          Palette::primaryLabel(), false);
+    header->addWidget(new SymbolView(QStringLiteral("heart.fill"), HeartSize, Palette::pink(), content), 0,
+                      Qt::AlignHCenter);
+    QLabel* title
+        = label(L(QStringLiteral("donate_us")), Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), false);
     title->setAlignment(Qt::AlignHCenter);
     header->addWidget(title);
-    QLabel* thankSupport = label(L(QStringLiteral("thank_support")), Palette::font(SubheadlineSize),
-                                 Palette::secondaryLabel(), true);
+    QLabel* thankSupport
+        = label(L(QStringLiteral("thank_support")), Palette::font(SubheadlineSize), Palette::secondaryLabel(), true);
     thankSupport->setAlignment(Qt::AlignHCenter);
     header->addWidget(thankSupport);
     column->addLayout(header);
@@ -55,8 +55,8 @@ StatusBarDonateView::StatusBarDonateView(QWidget* parent)
     thanks->setSpacing(ThanksSpacing);
     thanks->addWidget(label(L(QStringLiteral("thank_using_app")), Palette::font(HeadlineSize, QFont::DemiBold),
                             Palette::primaryLabel(), true));
-    thanks->addWidget(label(L(QStringLiteral("support_motivation")), Palette::font(BodySize),
-                            Palette::secondaryLabel(), true));
+    thanks->addWidget(
+        label(L(QStringLiteral("support_motivation")), Palette::font(BodySize), Palette::secondaryLabel(), true));
     column->addLayout(thanks);
 
     auto* reasons = new QVBoxLayout;

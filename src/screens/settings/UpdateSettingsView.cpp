@@ -79,8 +79,8 @@ void UpdateSettingsView::buildLayout()
     auto* autoRow = new QHBoxLayout;
     auto* autoTexts = new QVBoxLayout;
     autoTexts->setSpacing(4);
-    autoTexts->addWidget(wrappingLabel(L(QStringLiteral("auto_check_update")), Palette::font(RowTitleSize, QFont::Medium),
-                                       Palette::primaryLabel(), this));
+    autoTexts->addWidget(wrappingLabel(L(QStringLiteral("auto_check_update")),
+                                       Palette::font(RowTitleSize, QFont::Medium), Palette::primaryLabel(), this));
     autoTexts->addWidget(wrappingLabel(L(QStringLiteral("auto_check_update_description")),
                                        Palette::font(RowDescriptionSize), Palette::secondaryLabel(), this));
     autoRow->addLayout(autoTexts, 1);
@@ -97,8 +97,9 @@ void UpdateSettingsView::buildLayout()
     auto* frequency = new QVBoxLayout(m_frequencyBlock);
     frequency->setContentsMargins(0, 0, 0, 0);
     frequency->setSpacing(FrequencySpacing);
-    frequency->addWidget(makePlainLabel(L(QStringLiteral("check_frequency")), Palette::font(RowTitleSize, QFont::Medium),
-                                        Palette::primaryLabel(), m_frequencyBlock));
+    frequency->addWidget(makePlainLabel(L(QStringLiteral("check_frequency")),
+                                        Palette::font(RowTitleSize, QFont::Medium), Palette::primaryLabel(),
+                                        m_frequencyBlock));
     QStringList titles;
     const QList<UpdateCheckFrequency> cases = allCases<UpdateCheckFrequency>();
     for (UpdateCheckFrequency value : cases)
@@ -106,13 +107,12 @@ void UpdateSettingsView::buildLayout()
     m_picker = new SegmentedPicker(titles, int(cases.indexOf(m_settings.updateCheckFrequency())), m_frequencyBlock);
     m_picker->setObjectName(QStringLiteral("checkFrequencyPicker"));
     m_picker->setAccessibleName(L(QStringLiteral("check_frequency")));
-    connect(m_picker, &SegmentedPicker::currentIndexChanged, this, [this, cases](int index) {
-        m_settings.setUpdateCheckFrequency(cases.at(index));
-    });
+    connect(m_picker, &SegmentedPicker::currentIndexChanged, this,
+            [this, cases](int index) { m_settings.setUpdateCheckFrequency(cases.at(index)); });
     frequency->addWidget(m_picker);
-    auto* frequencyNote = wrappingLabel(L(QStringLiteral("check_frequency_description")),
-                                        Palette::font(FrequencyDescriptionSize), Palette::secondaryLabel(),
-                                        m_frequencyBlock);
+    auto* frequencyNote
+        = wrappingLabel(L(QStringLiteral("check_frequency_description")), Palette::font(FrequencyDescriptionSize),
+                        Palette::secondaryLabel(), m_frequencyBlock);
     frequencyNote->setContentsMargins(0, 4, 0, 0);
     frequency->addWidget(frequencyNote);
     m_frequencyBlock->setVisible(m_settings.autoCheckUpdate());
@@ -140,8 +140,9 @@ void UpdateSettingsView::buildLayout()
         auto* row = new QHBoxLayout;
         row->setSpacing(InfoRowSpacing);
         row->addWidget(new SymbolView(QLatin1String(info.symbol), InfoSymbolSize, info.color, this), 0, Qt::AlignTop);
-        row->addWidget(wrappingLabel(L(QLatin1String(info.key)), Palette::font(InfoTextSize), Palette::primaryLabel(), this),
-                       1, Qt::AlignTop);
+        row->addWidget(
+            wrappingLabel(L(QLatin1String(info.key)), Palette::font(InfoTextSize), Palette::primaryLabel(), this), 1,
+            Qt::AlignTop);
         infoRows->addLayout(row);
     }
     description->addLayout(infoRows);

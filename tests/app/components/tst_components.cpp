@@ -14,8 +14,8 @@
 
 #include <QAbstractButton>
 #include <QKeySequence>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace muralis;
@@ -127,7 +127,7 @@ void TestComponents::statusCardsStayCentred()
     auto* layout = new QVBoxLayout(&area);
     layout->setContentsMargins(0, 0, 0, 0);
     StatusCard* card = kind == 0 ? static_cast<StatusCard*>(new LoadingView)
-                     : kind == 1 ? static_cast<StatusCard*>(new ErrorView(QStringLiteral("Failed"), [] {}))
+        : kind == 1              ? static_cast<StatusCard*>(new ErrorView(QStringLiteral("Failed"), [] {}))
                                  : static_cast<StatusCard*>(new EmptyStateView);
     layout->addWidget(card);
     area.show();
@@ -236,8 +236,7 @@ void TestComponents::borderedButtonKeepsItsContentInsideInBothDirections()
 {
     QFETCH(QString, title);
     QFETCH(Qt::LayoutDirection, direction);
-    BorderedButton button(title, BorderedButton::Prominence::standard,
-                          BorderedButton::ControlSize::regular);
+    BorderedButton button(title, BorderedButton::Prominence::standard, BorderedButton::ControlSize::regular);
     button.setSymbol(QStringLiteral("plus.circle"));
     button.setLayoutDirection(direction);
     button.resize(button.sizeHint());

@@ -1,8 +1,8 @@
 #include "app/components/CloseButton.h"
-#include "app/components/Motion.h"
 #include "app/components/DisplayOptionRow.h"
 #include "app/components/DisplaySelectionPopover.h"
 #include "app/components/DisplaySelectionView.h"
+#include "app/components/Motion.h"
 #include "app/components/SheetButton.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsPhoto.h"
@@ -29,7 +29,7 @@ namespace {
 struct PopoverRig : ServicesRig {
     int finishedCount = 0;
     int setCompletedPosts = 0;
-    QStringList settingNotices;   // every text the setting notice showed, in order
+    QStringList settingNotices; // every text the setting notice showed, in order
 
     PopoverRig()
     {
@@ -38,9 +38,8 @@ struct PopoverRig : ServicesRig {
                              FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
         scheduler.runPending();
         QObject::connect(&popover(), &DisplaySelectionPopover::finished, [this] { ++finishedCount; });
-        center.addObserver(NotificationNames::wallpaperSetCompleted, nullptr, [this](const Notification&) {
-            ++setCompletedPosts;
-        });
+        center.addObserver(NotificationNames::wallpaperSetCompleted, nullptr,
+                           [this](const Notification&) { ++setCompletedPosts; });
         [&] { QVERIFY(pumpUntil([&] { return app().library().isLoaded(); })); }();
         QObject::connect(&app().notices(), &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const std::optional<NotificationItem> setting = app().notices().notification("setting_wallpaper");
@@ -243,10 +242,10 @@ void TestDisplaySelectionPopover::followsScreensAddedAndRemoved()
 
 void TestDisplaySelectionPopover::setsOnTheChosenDisplayByTheRightPath_data()
 {
-    QTest::addColumn<QString>("downloadedAt");   // "" for none
+    QTest::addColumn<QString>("downloadedAt"); // "" for none
     QTest::addColumn<bool>("deleteFile");
-    QTest::addColumn<bool>("local");             // set from the library's file
-    QTest::addColumn<QString>("error");          // "" for success
+    QTest::addColumn<bool>("local");    // set from the library's file
+    QTest::addColumn<QString>("error"); // "" for success
     QTest::newRow("downloaded at the key that suits the display: its file, that display only")
         << "large2x" << false << true << "";
     QTest::newRow("not downloaded: the online set downloads it") << "" << false << false << "";
@@ -335,10 +334,11 @@ void TestDisplaySelectionPopover::textsFitInEveryLanguage()
         QVERIFY2(fits, qPrintable(label->text()));
         QVERIFY2(view->rect().contains(QRect(label->mapTo(view, QPoint()), label->size())), qPrintable(label->text()));
     }
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(view->cancelButton()),
-                                    static_cast<QAbstractButton*>(view->setButton())}) {
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(view->cancelButton()), static_cast<QAbstractButton*>(view->setButton())}) {
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
-        QVERIFY2(view->rect().contains(QRect(button->mapTo(view, QPoint()), button->size())), qPrintable(button->text()));
+        QVERIFY2(view->rect().contains(QRect(button->mapTo(view, QPoint()), button->size())),
+                 qPrintable(button->text()));
     }
 }
 

@@ -42,18 +42,18 @@ void TestFlowLayout::arrangesRows_data()
 
     const qreal infinity = std::numeric_limits<qreal>::infinity();
     QTest::newRow("no children") << QList<QSizeF>{} << 200.0 << QList<QRectF>{} << QSizeF(200, 0);
-    QTest::newRow("third child wraps")
-        << QList<QSizeF>{{40, 30}, {50, 30}, {60, 30}} << 110.0
-        << QList<QRectF>{{0, 0, 40, 30}, {50, 0, 50, 30}, {0, 40, 60, 30}} << QSizeF(110, 70);
+    QTest::newRow("third child wraps") << QList<QSizeF>{{40, 30}, {50, 30}, {60, 30}} << 110.0
+                                       << QList<QRectF>{{0, 0, 40, 30}, {50, 0, 50, 30}, {0, 40, 60, 30}}
+                                       << QSizeF(110, 70);
     QTest::newRow("child ending exactly at the edge stays")
-        << QList<QSizeF>{{50, 20}, {50, 20}} << 110.0
-        << QList<QRectF>{{0, 0, 50, 20}, {60, 0, 50, 20}} << QSizeF(110, 20);
+        << QList<QSizeF>{{50, 20}, {50, 20}} << 110.0 << QList<QRectF>{{0, 0, 50, 20}, {60, 0, 50, 20}}
+        << QSizeF(110, 20);
     QTest::newRow("one pixel beyond the edge wraps")
-        << QList<QSizeF>{{50, 20}, {51, 20}} << 110.0
-        << QList<QRectF>{{0, 0, 50, 20}, {0, 30, 51, 20}} << QSizeF(110, 50);
+        << QList<QSizeF>{{50, 20}, {51, 20}} << 110.0 << QList<QRectF>{{0, 0, 50, 20}, {0, 30, 51, 20}}
+        << QSizeF(110, 50);
     QTest::newRow("wide first child overflows, next starts a row")
-        << QList<QSizeF>{{300, 20}, {10, 20}} << 100.0
-        << QList<QRectF>{{0, 0, 300, 20}, {0, 30, 10, 20}} << QSizeF(100, 50);
+        << QList<QSizeF>{{300, 20}, {10, 20}} << 100.0 << QList<QRectF>{{0, 0, 300, 20}, {0, 30, 10, 20}}
+        << QSizeF(100, 50);
     QTest::newRow("rows as tall as their tallest child, top aligned")
         << QList<QSizeF>{{30, 10}, {30, 40}, {30, 20}} << 75.0
         << QList<QRectF>{{0, 0, 30, 10}, {40, 0, 30, 40}, {0, 50, 30, 20}} << QSizeF(75, 70);
@@ -61,8 +61,8 @@ void TestFlowLayout::arrangesRows_data()
         << QList<QSizeF>{{30, 10}, {30, 10}, {30, 10}} << FlowLayout::UnspecifiedWidth
         << QList<QRectF>{{0, 0, 30, 10}, {0, 20, 30, 10}, {0, 40, 30, 10}} << QSizeF(10, 50);
     QTest::newRow("infinite width keeps one row")
-        << QList<QSizeF>{{30, 10}, {30, 10}} << infinity
-        << QList<QRectF>{{0, 0, 30, 10}, {40, 0, 30, 10}} << QSizeF(infinity, 10);
+        << QList<QSizeF>{{30, 10}, {30, 10}} << infinity << QList<QRectF>{{0, 0, 30, 10}, {40, 0, 30, 10}}
+        << QSizeF(infinity, 10);
 }
 
 void TestFlowLayout::arrangesRows()

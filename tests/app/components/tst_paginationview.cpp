@@ -61,8 +61,8 @@ void TestPaginationView::showsPagesAndNavigation_data()
     QTest::addColumn<qint64>("current");
     QTest::addColumn<qint64>("results");
     QTest::addColumn<QList<qint64>>("pages");
-    QTest::addColumn<bool>("backward");   // first and previous shown
-    QTest::addColumn<bool>("forward");    // next and last shown
+    QTest::addColumn<bool>("backward"); // first and previous shown
+    QTest::addColumn<bool>("forward");  // next and last shown
     QTest::addColumn<qint64>("last");
 
     QTest::newRow("0 results") << qint64(1) << qint64(0) << range(1, 1) << false << false << qint64(1);
@@ -70,10 +70,12 @@ void TestPaginationView::showsPagesAndNavigation_data()
     QTest::newRow("100 pages, page 1") << qint64(1) << qint64(1500) << range(1, 7) << false << true << qint64(100);
     QTest::newRow("100 pages, page 50") << qint64(50) << qint64(1500) << range(47, 53) << true << true << qint64(100);
     QTest::newRow("100 pages, page 98") << qint64(98) << qint64(1500) << range(94, 100) << true << true << qint64(100);
-    QTest::newRow("100 pages, page 100") << qint64(100) << qint64(1500) << range(94, 100) << true << false << qint64(100);
+    QTest::newRow("100 pages, page 100") << qint64(100) << qint64(1500) << range(94, 100) << true << false
+                                         << qint64(100);
     QTest::newRow("8 pages, page 1") << qint64(1) << qint64(120) << range(1, 7) << false << true << qint64(8);
     QTest::newRow("8 pages, page 8") << qint64(8) << qint64(120) << range(2, 8) << true << false << qint64(8);
-    QTest::newRow("page beyond the last") << qint64(120) << qint64(1500) << range(94, 100) << true << false << qint64(100);
+    QTest::newRow("page beyond the last")
+        << qint64(120) << qint64(1500) << range(94, 100) << true << false << qint64(100);
     QTest::newRow("page 0 without results") << qint64(0) << qint64(0) << range(1, 1) << false << true << qint64(1);
 }
 
@@ -156,15 +158,16 @@ void TestPaginationView::jumpAcceptsOnlyPagesInRange()
     bar.jumpField()->setFocus();
     QTest::keyClick(bar.jumpField(), Qt::Key_Return);
     QCOMPARE(seen, requested);
-    QCOMPARE(bar.jumpToPage(), text);   // a rejected entry stays as typed
+    QCOMPARE(bar.jumpToPage(), text); // a rejected entry stays as typed
 }
 
 void TestPaginationView::jumpFieldFollowsTheCurrentPage()
 {
-    PaginationView bar(3, 150, 15, [](qint64) {}, QString());
+    PaginationView bar(
+        3, 150, 15, [](qint64) {}, QString());
     QCOMPARE(bar.jumpToPage(), QStringLiteral("3"));
     bar.jumpField()->setText("8");
-    bar.setValues(3, 300, 15);   // same page: the typed text stays
+    bar.setValues(3, 300, 15); // same page: the typed text stays
     QCOMPARE(bar.jumpToPage(), QStringLiteral("8"));
     bar.setValues(4, 300, 15);
     QCOMPARE(bar.jumpToPage(), QStringLiteral("4"));

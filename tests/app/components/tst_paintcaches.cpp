@@ -38,7 +38,8 @@ ShadowFrame gridCard(qreal h)
 ShadowFrame sidebarRow(qreal h)
 {
     // From a faint black to the page's colour: every channel moves.
-    return {Palette::mix(QColor(0, 0, 0, 20), Palette::withOpacity(Palette::pink(), 0.3), h), 8 + 8 * h, {0, 4 + 4 * h}};
+    return {
+        Palette::mix(QColor(0, 0, 0, 20), Palette::withOpacity(Palette::pink(), 0.3), h), 8 + 8 * h, {0, 4 + 4 * h}};
 }
 
 int sweep(ShadowAnimation animation, int frames, qreal dpr)

@@ -2,10 +2,10 @@
 #include "app/components/ScrollViewStyling.h"
 #include "support/TestMain.h"
 
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace muralis;
@@ -27,7 +27,7 @@ struct Window {
     QListWidget* list = new QListWidget(panel);
     QScrollArea* outer = new QScrollArea(panel);
     QScrollArea* inner = new QScrollArea;
-    QScrollArea* deep = new QScrollArea(panel);   // below a plain widget, two levels down
+    QScrollArea* deep = new QScrollArea(panel); // below a plain widget, two levels down
 
     Window()
     {
@@ -92,7 +92,7 @@ void TestScrollViewStyling::stylesTheActiveWindowOnly()
     QWidget second;
     auto* secondList = new QListWidget(&second);
 
-    styleKeyWindowScrollViews();   // nothing is shown: nothing changes
+    styleKeyWindowScrollViews(); // nothing is shown: nothing changes
     QVERIFY(!isStyled(firstList));
 
     first.show();
@@ -143,7 +143,7 @@ void TestScrollViewStyling::clearScrollAreaShowsTheWindowBehind()
     layout->setContentsMargins(0, 0, 0, 0);
     QScrollArea* area = makeClearScrollArea(QStringLiteral("pageScroll"), &window);
     layout->addWidget(area);
-    QPalette own = area->palette();   // what the area would paint, were it not clear
+    QPalette own = area->palette(); // what the area would paint, were it not clear
     own.setColor(QPalette::Window, Qt::blue);
     own.setColor(QPalette::Base, Qt::blue);
     area->setPalette(own);

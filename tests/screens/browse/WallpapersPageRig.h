@@ -26,7 +26,6 @@ namespace muralis::test {
 
 using namespace std::chrono_literals;
 
-
 // Collects the page's "search issued" log lines ("📱 performSearch ...") in order.
 class SearchLog {
 public:
@@ -68,8 +67,8 @@ struct PageRig : ServicesRig {
         // Each photo in its own colour, so the grid shows which card is which.
         server.route("GET", QStringLiteral("/media/photos/*"), [](const HttpRequest& request) {
             const int id = request.path.section(QLatin1Char('/'), 3, 3).toInt();
-            return HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(300, 200), QColor::fromHsv((id * 37) % 360, 120, 200)),
-                                       "image/jpeg");
+            return HttpResponse::bytes(
+                CatalogueFixtures::jpeg(QSize(300, 200), QColor::fromHsv((id * 37) % 360, 120, 200)), "image/jpeg");
         });
     }
 
@@ -101,7 +100,10 @@ struct PageRig : ServicesRig {
         return ServicesRig::show(page, size);
     }
 
-    bool searchDone() { return pumpUntil([this] { return !catalogue.isLoading(); }); }
+    bool searchDone()
+    {
+        return pumpUntil([this] { return !catalogue.isLoading(); });
+    }
     // The search the page starts 0.1 s after it appears, to its end.
     bool firstSearchDone()
     {
@@ -156,6 +158,5 @@ inline QStringList photoIds(qint64 first, int count)
     ids.sort();
     return ids;
 }
-
 
 } // namespace muralis::test

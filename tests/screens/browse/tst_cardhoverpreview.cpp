@@ -40,8 +40,7 @@ struct CardRig : ServicesRig {
     }
     WallpaperGridItem& showCard(const WallpaperItem& item)
     {
-        card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 1100, 3,
-                                     BrowseServices::from(app()));
+        card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 1100, 3, BrowseServices::from(app()));
         auto* holder = new QWidget;
         auto* layout = new QHBoxLayout(holder);
         layout->addWidget(card, 0, Qt::AlignCenter);
@@ -93,7 +92,7 @@ private slots:
 
 void TestCardHoverPreview::choosesTheSmallRendition_data()
 {
-    QTest::addColumn<QList<PexelsVideoFile>>("files");   // empty: no list at all
+    QTest::addColumn<QList<PexelsVideoFile>>("files"); // empty: no list at all
     QTest::addColumn<QString>("expected");
     QTest::newRow("the one within bounds")
         << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(960, 540, "b"), file(426, 240, "c")} << "c";
@@ -102,15 +101,12 @@ void TestCardHoverPreview::choosesTheSmallRendition_data()
     QTest::newRow("no sizes count as 0, nearer than full HD")
         << QList<PexelsVideoFile>{file(std::nullopt, std::nullopt, "a"), file(1920, 1080, "b")} << "a";
     QTest::newRow("500 x 360 is within") << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(500, 360, "b")} << "b";
-    QTest::newRow("501 wide is not")
-        << QList<PexelsVideoFile>{file(501, 360, "a"), file(300, 220, "b")} << "b";
-    QTest::newRow("361 high is not")
-        << QList<PexelsVideoFile>{file(500, 361, "a"), file(300, 220, "b")} << "b";
+    QTest::newRow("501 wide is not") << QList<PexelsVideoFile>{file(501, 360, "a"), file(300, 220, "b")} << "b";
+    QTest::newRow("361 high is not") << QList<PexelsVideoFile>{file(500, 361, "a"), file(300, 220, "b")} << "b";
     QTest::newRow("299 x 220 is not, nearest wins")
         << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(299, 220, "b")} << "b";
     QTest::newRow("two within: the first") << QList<PexelsVideoFile>{file(400, 300, "a"), file(480, 270, "b")} << "a";
-    QTest::newRow("a tie: the earliest")
-        << QList<PexelsVideoFile>{file(200, 500, "a"), file(500, 200, "b")} << "a";
+    QTest::newRow("a tie: the earliest") << QList<PexelsVideoFile>{file(200, 500, "a"), file(500, 200, "b")} << "a";
     QTest::newRow("no list: the preview address") << QList<PexelsVideoFile>{} << "preview";
 }
 
@@ -135,7 +131,7 @@ void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
     CardRig rig;
     WallpaperGridItem& card = rig.showCard(rig.video(5));
     const QString rendition = WallpaperGridItem::previewVideoURL(card.wallpaper());
-    QVERIFY(rendition.endsWith("/media/videos/5/52.mp4"));   // 960 x 540, nearest to 120000
+    QVERIFY(rendition.endsWith("/media/videos/5/52.mp4")); // 960 x 540, nearest to 120000
 
     card.handleHover(true);
     rig.scheduler.advance(299ms);

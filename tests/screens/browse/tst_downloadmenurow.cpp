@@ -54,9 +54,11 @@ void TestDownloadMenuRow::checkMarkSitsAtTheEndClearOfTheText()
     }
     QVERIFY(greenRight >= 0 && textRight >= 0);
     if (direction == Qt::LeftToRight)
-        QVERIFY2(textRight < greenLeft, qPrintable(QStringLiteral("text ends at %1, mark starts at %2").arg(textRight).arg(greenLeft)));
+        QVERIFY2(textRight < greenLeft,
+                 qPrintable(QStringLiteral("text ends at %1, mark starts at %2").arg(textRight).arg(greenLeft)));
     else
-        QVERIFY2(greenRight < textLeft, qPrintable(QStringLiteral("mark ends at %1, text starts at %2").arg(greenRight).arg(textLeft)));
+        QVERIFY2(greenRight < textLeft,
+                 qPrintable(QStringLiteral("mark ends at %1, text starts at %2").arg(greenRight).arg(textLeft)));
 }
 
 MURALIS_TEST_MAIN(TestDownloadMenuRow)

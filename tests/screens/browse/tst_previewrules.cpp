@@ -56,13 +56,20 @@ void TestPreviewRules::followsOnlyTheItemsProgress_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("downloadId");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("its download") << "photo_1" << "photo_1_large" << true;
-    QTest::newRow("photo_12 is not photo_1") << "photo_1" << "photo_12_large" << false;
-    QTest::newRow("the id alone") << "photo_1" << "photo_1" << false;
-    QTest::newRow("its video preview fetch") << "video_5" << "video_video_5_medium" << true;
-    QTest::newRow("a download of the video") << "video_5" << "video_5_original" << true;
-    QTest::newRow("another video's fetch") << "video_5" << "video_video_55_medium" << false;
-    QTest::newRow("a notice key, not a download id") << "photo_1" << "download_photo_1_large" << false;
+    QTest::newRow("its download") << "photo_1"
+                                  << "photo_1_large" << true;
+    QTest::newRow("photo_12 is not photo_1") << "photo_1"
+                                             << "photo_12_large" << false;
+    QTest::newRow("the id alone") << "photo_1"
+                                  << "photo_1" << false;
+    QTest::newRow("its video preview fetch") << "video_5"
+                                             << "video_video_5_medium" << true;
+    QTest::newRow("a download of the video") << "video_5"
+                                             << "video_5_original" << true;
+    QTest::newRow("another video's fetch") << "video_5"
+                                           << "video_video_55_medium" << false;
+    QTest::newRow("a notice key, not a download id") << "photo_1"
+                                                     << "download_photo_1_large" << false;
 }
 
 void TestPreviewRules::followsOnlyTheItemsProgress()
@@ -168,12 +175,18 @@ void TestPreviewRules::acceptsOnlySizesOfAtLeastOne_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("the item's size") << "3840" << "2160" << true;
-    QTest::newRow("one by one") << "1" << "1" << true;
-    QTest::newRow("zero width") << "0" << "1080" << false;
-    QTest::newRow("negative height") << "1920" << "-5" << false;
-    QTest::newRow("empty width") << "" << "1080" << false;
-    QTest::newRow("letters") << "abc" << "1080" << false;
+    QTest::newRow("the item's size") << "3840"
+                                     << "2160" << true;
+    QTest::newRow("one by one") << "1"
+                                << "1" << true;
+    QTest::newRow("zero width") << "0"
+                                << "1080" << false;
+    QTest::newRow("negative height") << "1920"
+                                     << "-5" << false;
+    QTest::newRow("empty width") << ""
+                                 << "1080" << false;
+    QTest::newRow("letters") << "abc"
+                             << "1080" << false;
 }
 
 void TestPreviewRules::acceptsOnlySizesOfAtLeastOne()
@@ -228,7 +241,8 @@ void TestPreviewRules::listsRenditionsLargestFirst_data()
         << QStringList{};
     const QStringList standard{"5760×3240", "2880×1620", "1920×1080", "1280×720", "640×360"};
     const QStringList standardKeys{"large3x", "large2x", "large", "medium", "small"};
-    QTest::newRow("no file list: the five standard sizes") << true << std::optional<Files>() << standard << standardKeys;
+    QTest::newRow("no file list: the five standard sizes")
+        << true << std::optional<Files>() << standard << standardKeys;
     QTest::newRow("a photo: the five standard sizes")
         << false << std::optional<Files>(Files{file(1, 1, "x", "a")}) << standard << standardKeys;
 }

@@ -50,7 +50,8 @@ void TestWallpaperFilterView::listsChipsInOrderWithTheirLabels()
     QStringList orientationKeys;
     for (auto* chip : view.orientationChips())
         orientationKeys << chip->text();
-    QCOMPARE(orientationKeys, (QStringList{L("orientation_all"), L("orientation_landscape"), L("orientation_portrait")}));
+    QCOMPARE(orientationKeys,
+             (QStringList{L("orientation_all"), L("orientation_landscape"), L("orientation_portrait")}));
     QStringList typeKeys;
     for (auto* chip : view.typeChips())
         typeKeys << chip->text();
@@ -71,11 +72,12 @@ void TestWallpaperFilterView::chipSetsItsValueThenSearches()
     recorder.attach(view);
 
     view.categoryChips().at(1)->click();
-    view.categoryChips().at(1)->click();   // already selected: set again and search again
+    view.categoryChips().at(1)->click(); // already selected: set again and search again
     view.orientationChips().at(2)->click();
     view.typeChips().at(2)->click();
-    QCOMPARE(recorder.events, (QStringList{"category:nature", "search", "category:nature", "search",
-                                           "orientation:vertical", "search", "type:video", "search"}));
+    QCOMPARE(recorder.events,
+             (QStringList{"category:nature", "search", "category:nature", "search", "orientation:vertical", "search",
+                          "type:video", "search"}));
     QVERIFY(view.categoryChips().at(1)->isSelected());
     QVERIFY(!view.categoryChips().at(0)->isSelected());
     QCOMPARE(view.selectedOrientation(), WallpaperOrientation(WallpaperOrientation::vertical));
@@ -102,7 +104,7 @@ void TestWallpaperFilterView::searchFieldAndButton()
     QTest::keyClick(view.searchField(), Qt::Key_Return);
     view.searchButton()->click();
     view.searchField()->clear();
-    view.searchButton()->click();   // an empty field still searches
+    view.searchButton()->click(); // an empty field still searches
     QCOMPARE(recorder.events, (QStringList{"search", "search", "search"}));
 
     // Text set by the page is shown without an edit signal.
@@ -130,7 +132,7 @@ void TestWallpaperFilterView::collapsesByHandOrByThePage()
     QVERIFY(!view.chipSections()->isVisible());
     QCOMPARE(view.collapseSymbol(), QStringLiteral("chevron.down.circle.fill"));
     view.setShouldCollapse(false);
-    QVERIFY(!view.chipSections()->isVisible());   // the user's request still holds
+    QVERIFY(!view.chipSections()->isVisible()); // the user's request still holds
     QVERIFY(!view.shouldCollapse());
 
     view.collapseButton()->click();
@@ -163,7 +165,7 @@ void TestWallpaperFilterView::chipColoursFollowStateAndKind()
     chip.click();
     chip.click();
     QCOMPARE(clicks, 2);
-    QVERIFY(chip.isSelected());   // the chip never changes its own selection
+    QVERIFY(chip.isSelected()); // the chip never changes its own selection
 }
 
 void TestWallpaperFilterView::screenshots()

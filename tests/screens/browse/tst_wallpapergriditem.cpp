@@ -1,13 +1,13 @@
-#include "core/GlobalNotificationManager.h"
-#include "core/LocalizationManager.h"
-#include "platform/NotificationCenter.h"
-#include "platform/fake/FakeScheduler.h"
 #include "app/components/ActionButton.h"
 #include "app/components/DisplayMenu.h"
 #include "app/components/Motion.h"
 #include "app/components/PhotographerCredit.h"
 #include "app/components/WallpaperActionButton.h"
 #include "catalog/PexelsPhoto.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeScheduler.h"
 #include "screens/browse/CardActionBar.h"
 #include "screens/browse/VideoBadge.h"
 #include "screens/browse/WallpaperGridItem.h"
@@ -32,8 +32,8 @@ WallpaperGridItem* showHoveredCard(test::ServicesRig& rig, int width,
                                    WallpaperOrientation orientation = WallpaperOrientation::allOrientations)
 {
     test::CatalogueFixtures::serveMedia(rig.server);
-    const WallpaperItem item =
-        WallpaperItem::fromPhoto(*PexelsPhoto::fromJson(test::CatalogueFixtures::photo(1, rig.server.url())));
+    const WallpaperItem item
+        = WallpaperItem::fromPhoto(*PexelsPhoto::fromJson(test::CatalogueFixtures::photo(1, rig.server.url())));
     auto* card = new WallpaperGridItem(item, orientation, 3 * width + 80, 3, BrowseServices::from(rig.app()));
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
@@ -102,7 +102,8 @@ void TestWallpaperGridItem::sizesTheCard()
     QFETCH(qreal, width);
     QFETCH(int, columns);
     QFETCH(QSizeF, size);
-    const WallpaperOrientation orientation = vertical ? WallpaperOrientation::vertical : WallpaperOrientation::horizontal;
+    const WallpaperOrientation orientation
+        = vertical ? WallpaperOrientation::vertical : WallpaperOrientation::horizontal;
     QCOMPARE(WallpaperGridItem::cardSize(orientation, width, columns), size);
 }
 
@@ -110,18 +111,25 @@ void TestWallpaperGridItem::reportsSetResultsAsNotices_data()
 {
     using Outcome = WallpaperManager::Result::Outcome;
     QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<QString>("message");   // "-": none
-    QTest::addColumn<QString>("kind");      // "success", "error" or "" for no notice
+    QTest::addColumn<QString>("message"); // "-": none
+    QTest::addColumn<QString>("kind");    // "success", "error" or "" for no notice
     QTest::addColumn<QString>("text");
     const QString set = L("wallpaper_set_success");
-    QTest::newRow("set") << Outcome::set << "-" << "success" << set;
-    QTest::newRow("set, with the engine's own text") << Outcome::set << "done" << "success" << set;
-    QTest::newRow("still downloading: the waiting text")
-        << Outcome::waitingForDownload << "-" << "success" << L("wallpaper_downloading_please_wait");
-    QTest::newRow("failure with a message") << Outcome::failed << "disk full" << "error" << "disk full";
-    QTest::newRow("failure without a message") << Outcome::failed << "-" << "error" << L("unknown_error");
+    QTest::newRow("set") << Outcome::set << "-"
+                         << "success" << set;
+    QTest::newRow("set, with the engine's own text") << Outcome::set << "done"
+                                                     << "success" << set;
+    QTest::newRow("still downloading: the waiting text") << Outcome::waitingForDownload << "-"
+                                                         << "success" << L("wallpaper_downloading_please_wait");
+    QTest::newRow("failure with a message") << Outcome::failed << "disk full"
+                                            << "error"
+                                            << "disk full";
+    QTest::newRow("failure without a message") << Outcome::failed << "-"
+                                               << "error" << L("unknown_error");
     // Whatever text comes with it, a replaced request is no failure.
-    QTest::newRow("replaced by a newer request") << Outcome::cancelled << "Abgebrochen" << "" << "";
+    QTest::newRow("replaced by a newer request") << Outcome::cancelled << "Abgebrochen"
+                                                 << ""
+                                                 << "";
 }
 
 void TestWallpaperGridItem::reportsSetResultsAsNotices()
@@ -217,8 +225,8 @@ void TestWallpaperGridItem::actionBarTightensToFitTheCard()
     QFETCH(Fit, fit);
     test::ServicesRig rig;
     rig.app().localization().setLanguage(language);
-    WallpaperGridItem* card =
-        showHoveredCard(rig, width, vertical ? WallpaperOrientation::vertical : WallpaperOrientation::allOrientations);
+    WallpaperGridItem* card = showHoveredCard(
+        rig, width, vertical ? WallpaperOrientation::vertical : WallpaperOrientation::allOrientations);
     QVERIFY(card->actionBar()->isVisible());
 
     QCOMPARE(card->actionBar()->fit(), fit);
@@ -237,7 +245,8 @@ void TestWallpaperGridItem::actionBarTightensToFitTheCard()
     QCOMPARE(titleShown(card->setWallpaperButton()), fit < Fit::iconsOnly);
 
     if (width == 290 || vertical) {
-        const QString name = QStringLiteral("card_bar_%1_%2.png").arg(width).arg(LocalizationManager::rawValue(language));
+        const QString name
+            = QStringLiteral("card_bar_%1_%2.png").arg(width).arg(LocalizationManager::rawValue(language));
         QVERIFY(card->grab().save(test::outputFolder() + QLatin1Char('/') + name));
     }
 }

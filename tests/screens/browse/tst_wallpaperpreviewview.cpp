@@ -1,12 +1,12 @@
 #include "app/components/CircularProgressView.h"
-#include "app/components/Palette.h"
 #include "app/components/CloseButton.h"
+#include "app/components/DisplayOptionRow.h"
 #include "app/components/DisplaySelectionPopover.h"
 #include "app/components/DisplaySelectionView.h"
+#include "app/components/Palette.h"
 #include "app/components/PhotographerCredit.h"
 #include "app/components/SheetButton.h"
 #include "app/components/VideoPlayerView.h"
-#include "app/components/DisplayOptionRow.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
@@ -18,13 +18,13 @@
 #include "screens/browse/PreviewActionButton.h"
 #include "screens/browse/PreviewFullScreenLayer.h"
 #include "screens/browse/PreviewImageView.h"
+#include "screens/browse/PreviewRig.h"
 #include "screens/browse/PreviewVideoBox.h"
 #include "screens/browse/VideoResolutionOverlay.h"
-#include "screens/browse/WallpaperGridItem.h"
 #include "screens/browse/WallpaperFilterView.h"
+#include "screens/browse/WallpaperGridItem.h"
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpapersView.h"
-#include "screens/browse/PreviewRig.h"
 #include "support/LogCapture.h"
 #include "support/OpenFiles.h"
 #include "support/TestMain.h"
@@ -97,7 +97,7 @@ private slots:
 void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("fetched");   // the size asked of the server, "w=...&h=..."
+    QTest::addColumn<QString>("fetched"); // the size asked of the server, "w=...&h=..."
     QTest::newRow("landscape: the preview size") << QSize(1920, 1080) << "w=1880&h=105";
     QTest::newRow("square: the preview size") << QSize(1600, 1600) << "w=1300&h=1300";
     QTest::newRow("portrait: the original") << QSize(1200, 1800) << "w=1200&h=1800";
@@ -187,13 +187,19 @@ void TestWallpaperPreviewView::followsTheItemsProgressOnly_data()
     QTest::addColumn<bool>("moves");
     const QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
     const QVariant s = QVariant::fromValue(stats(50, 100, 10, start));
-    QTest::newRow("its download") << QVariantMap{{"wallpaperId", "photo_1_large"}, {"progress", 0.5}, {"downloadStats", s}}
+    QTest::newRow("its download") << QVariantMap{{"wallpaperId", "photo_1_large"},
+                                                 {"progress", 0.5},
+                                                 {"downloadStats", s}}
                                   << true;
-    QTest::newRow("photo_12's download")
-        << QVariantMap{{"wallpaperId", "photo_12_large"}, {"progress", 0.5}, {"downloadStats", s}} << false;
+    QTest::newRow("photo_12's download") << QVariantMap{{"wallpaperId", "photo_12_large"},
+                                                        {"progress", 0.5},
+                                                        {"downloadStats", s}}
+                                         << false;
     QTest::newRow("no statistics") << QVariantMap{{"wallpaperId", "photo_1_large"}, {"progress", 0.5}} << false;
-    QTest::newRow("progress as text")
-        << QVariantMap{{"wallpaperId", "photo_1_large"}, {"progress", "0.5"}, {"downloadStats", s}} << false;
+    QTest::newRow("progress as text") << QVariantMap{{"wallpaperId", "photo_1_large"},
+                                                     {"progress", "0.5"},
+                                                     {"downloadStats", s}}
+                                      << false;
 }
 
 void TestWallpaperPreviewView::followsTheItemsProgressOnly()
@@ -434,7 +440,7 @@ void TestWallpaperPreviewView::fullScreenCloseButtonHidesItself()
     QVERIFY(layer->isCloseShown());
     layer->closeButton()->setHovered(false);
     rig.scheduler.advance(5000ms);
-    QVERIFY(layer->isCloseShown());   // no check was pending any more
+    QVERIFY(layer->isCloseShown()); // no check was pending any more
     movePointer(layer, QPoint(100, 100));
     rig.scheduler.advance(3000ms);
     QVERIFY(!layer->isCloseShown());
@@ -519,7 +525,8 @@ void TestWallpaperPreviewView::closingStopsEverything()
         return rig.app().library().isDownloaded(item, "small");
     }));
     QVERIFY(rig.pumpUntil([&] { return guard.isNull(); }));
-    rig.postProgress({{"wallpaperId", "video_46_small"}, {"progress", 0.3},
+    rig.postProgress({{"wallpaperId", "video_46_small"},
+                      {"progress", 0.3},
                       {"downloadStats", QVariant::fromValue(DownloadStats())}});
     rig.scheduler.advance(1000ms);
 }
@@ -596,7 +603,7 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     QVERIFY(rig.pumpUntil([&] { return sheet.videoBox()->videoView()->hasFrame(); }));
     for (int frame = 0; frame < 48; ++frame)
         overlay->repaint();
-    QTest::qWait(200);   // frames of the playing video
+    QTest::qWait(200); // frames of the playing video
     QCOMPARE(log.count(choiceLine), 0);
 
     // A new download (the item's one record) moves the mark, and so does another screen.
@@ -639,11 +646,13 @@ void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()
 void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()
 {
     PreviewRig rig;
-    rig.server.route("GET", "/v1/search",
-                     HttpResponse::json(CatalogueFixtures::photosPage(
-                         {CatalogueFixtures::photo(61, rig.server.url()), CatalogueFixtures::photo(62, rig.server.url())})));
-    rig.server.route("GET", "/videos/search",
-                     HttpResponse::json(CatalogueFixtures::videosPage({CatalogueFixtures::video(63, rig.server.url())})));
+    rig.server.route(
+        "GET", "/v1/search",
+        HttpResponse::json(CatalogueFixtures::photosPage(
+            {CatalogueFixtures::photo(61, rig.server.url()), CatalogueFixtures::photo(62, rig.server.url())})));
+    rig.server.route(
+        "GET", "/videos/search",
+        HttpResponse::json(CatalogueFixtures::videosPage({CatalogueFixtures::video(63, rig.server.url())})));
     WallpapersView& page = rig.show(new WallpapersView(rig.context));
     rig.scheduler.advance(WallpapersView::FirstSearchDelay);
     QVERIFY(rig.pumpUntil([&] { return page.gridView()->cards().size() == 2; }));
@@ -670,8 +679,9 @@ void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()
     }
 
     // A newer search answer rebuilds the grid; the sheet stays.
-    rig.server.route("GET", "/v1/search",
-                     HttpResponse::json(CatalogueFixtures::photosPage({CatalogueFixtures::photo(64, rig.server.url())})));
+    rig.server.route(
+        "GET", "/v1/search",
+        HttpResponse::json(CatalogueFixtures::photosPage({CatalogueFixtures::photo(64, rig.server.url())})));
     page.filterView()->selectType(WallpaperType::image);
     QVERIFY(rig.pumpUntil([&] { return page.gridView()->card("photo_64") != nullptr; }));
     QVERIFY(page.preview());
@@ -699,8 +709,10 @@ void TestWallpaperPreviewView::screenshots()
     // A download in progress.
     rig.server.setHolding(true);
     sheet->startDownload("large");
-    rig.postProgress({{"wallpaperId", "photo_51_large"}, {"progress", 0.42},
-                      {"downloadStats", QVariant::fromValue(stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3)))}});
+    rig.postProgress(
+        {{"wallpaperId", "photo_51_large"},
+         {"progress", 0.42},
+         {"downloadStats", QVariant::fromValue(stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3)))}});
     QVERIFY(sheet->progressPanel()->isVisible());
     QCOMPARE(sheet->progressPanel()->timeTexts().size(), 2);
     sheet->progressPanel()->ring()->setProgress(0.42);

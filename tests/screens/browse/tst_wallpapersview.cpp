@@ -4,8 +4,8 @@
 #include "app/components/Motion.h"
 #include "app/components/PageButton.h"
 #include "app/components/PaginationView.h"
-#include "platform/fake/FakeDesktopBackground.h"
 #include "app/components/WallpaperActionButton.h"
+#include "platform/fake/FakeDesktopBackground.h"
 #include "screens/browse/WallpaperFilterChip.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
@@ -138,8 +138,9 @@ void TestWallpapersView::filterChangesSearch()
     QCOMPARE(log.queries.size(), 1);
 
     // A new type and a new orientation search too; videos go to the video search.
-    rig.server.route("GET", QStringLiteral("/videos/search"),
-                     HttpResponse::json(CatalogueFixtures::videosPage({CatalogueFixtures::video(9, rig.server.url())})));
+    rig.server.route(
+        "GET", QStringLiteral("/videos/search"),
+        HttpResponse::json(CatalogueFixtures::videosPage({CatalogueFixtures::video(9, rig.server.url())})));
     QVERIFY(rig.searchDone());
     log.queries.clear();
     const int before = rig.server.requestCount();
@@ -215,15 +216,15 @@ void TestWallpapersView::fastTypingNeverLeavesOlderResults()
     // The search for "c" answers late, the one for "ca" at once.
     rig.server.route("GET", QStringLiteral("/v1/search"), [&rig](const HttpRequest& request) {
         const bool older = request.queryValue("query") == QLatin1String("c");
-        HttpResponse answer = HttpResponse::json(
-            CatalogueFixtures::photosPage(rig.photos(3, older ? 100 : 200), 1, 15, 90));
+        HttpResponse answer
+            = HttpResponse::json(CatalogueFixtures::photosPage(rig.photos(3, older ? 100 : 200), 1, 15, 90));
         answer.delayMs = older ? 800 : 0;
         return answer;
     });
     QLineEdit* field = page.filterView()->searchField();
     QTest::keyClicks(field, "c");
     rig.scheduler.advance(500ms);
-    QVERIFY(rig.server.waitForRequests(2));   // "c" is on its way
+    QVERIFY(rig.server.waitForRequests(2)); // "c" is on its way
     QTest::keyClicks(field, "a");
     rig.scheduler.advance(500ms);
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(200, 3); }));
@@ -350,7 +351,7 @@ void TestWallpapersView::errorCardOutlivesItsOwnRetryClick()
     QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
     clicking = false;
     QVERIFY(!goneDuringClick);
-    QVERIFY(!page.errorView());   // no longer the page's card
+    QVERIFY(!page.errorView()); // no longer the page's card
     QVERIFY(rig.pumpUntil([&] { return !card; }));
     QVERIFY(rig.searchDone());
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(1, 3); }));
@@ -388,10 +389,10 @@ void TestWallpapersView::scrollingTheGridCollapsesTheFilter()
     WallpapersView& page = rig.show(QSize(1000, 700));
     QVERIFY(rig.firstSearchDone());
     QVERIFY(!page.shouldCollapseFilter());
-    QVERIFY(page.lastScrollOffset() > 30);   // the grid sits below the filter panel
+    QVERIFY(page.lastScrollOffset() > 30); // the grid sits below the filter panel
     QScrollBar* bar = page.scrollArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 200);
-    QCoreApplication::processEvents();   // the grid has settled
+    QCoreApplication::processEvents(); // the grid has settled
     bar->setValue(20);
     QVERIFY(!page.shouldCollapseFilter());
     bar->setValue(60);
@@ -505,7 +506,7 @@ void TestWallpapersView::screenshots()
 
     page.scrollArea()->verticalScrollBar()->setValue(200);
     QVERIFY(page.shouldCollapseFilter());
-    QTest::qWait(50);   // the panel's new height
+    QTest::qWait(50); // the panel's new height
     QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_scrolled.png"));
     page.scrollArea()->verticalScrollBar()->setValue(0);
 

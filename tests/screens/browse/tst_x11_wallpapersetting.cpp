@@ -1,5 +1,5 @@
-#include "platform/X11RootBackground.h"
 #include "app/components/WallpaperActionButton.h"
+#include "platform/X11RootBackground.h"
 #include "screens/browse/WallpapersPageRig.h"
 #include "support/TestMain.h"
 #include "support/X11RootReader.h"

@@ -30,19 +30,21 @@ inline MediaInfo noVideoInside()
 }
 
 struct DownloadFolders {
-    QString downloads;    // ".../WallpaperDownloads"
-    QString thumbnails;   // ".../WallpaperDownloads/Thumbnails"
-    QUrl catalogue;       // the base of the records' addresses
+    QString downloads;  // ".../WallpaperDownloads"
+    QString thumbnails; // ".../WallpaperDownloads/Thumbnails"
+    QUrl catalogue;     // the base of the records' addresses
 
     // A record of catalogue item `number` at "large2x", its file `fileName` in the
     // downloads folder (named as the store names it when empty). No file is written.
     DownloadedItem record(int number, bool video, const QString& fileName = {}) const
     {
         DownloadedItem r;
-        r.id = QStringLiteral("00000000-0000-4000-8000-%1").arg(number + (video ? 500000 : 0), 12, 10, QLatin1Char('0'));
+        r.id
+            = QStringLiteral("00000000-0000-4000-8000-%1").arg(number + (video ? 500000 : 0), 12, 10, QLatin1Char('0'));
         r.originalId = QStringLiteral("%1_%2").arg(video ? "video" : "photo").arg(number);
         r.resolution = QStringLiteral("large2x");
-        r.fileName = fileName.isEmpty() ? r.originalId + QStringLiteral("_large2x") + (video ? ".mp4" : ".jpg") : fileName;
+        r.fileName
+            = fileName.isEmpty() ? r.originalId + QStringLiteral("_large2x") + (video ? ".mp4" : ".jpg") : fileName;
         r.filePath = downloads + u'/' + r.fileName;
         r.width = 1920;
         r.height = 1080;
@@ -52,7 +54,8 @@ struct DownloadFolders {
         r.thumbnailUrl = base.arg(number) + QStringLiteral("medium.jpg");
         r.previewUrl = base.arg(number) + QStringLiteral("large2x.jpg");
         r.originalUrl = base.arg(number) + (video ? QStringLiteral("hd.mp4") : QStringLiteral("original.jpg"));
-        r.alt = video ? QStringLiteral("Waves at dusk %1").arg(number) : QStringLiteral("A lake in the hills %1").arg(number);
+        r.alt = video ? QStringLiteral("Waves at dusk %1").arg(number)
+                      : QStringLiteral("A lake in the hills %1").arg(number);
         r.isVideo = video;
         if (video) {
             r.duration = 12;
@@ -88,17 +91,17 @@ struct DownloadsRig {
 
     explicit DownloadsRig(const Stock& stock = {})
         : rig(ServicesRig::Options{.prepareDataFolder = [this, stock](const QString& data) {
-              const DownloadFolders folders = foldersIn(data);
-              QDir().mkpath(folders.thumbnails);
-              if (stock)
-                  stocked = stock(folders);
-              QJsonArray records;
-              for (const DownloadedItem& record : std::as_const(stocked))
-                  records.append(record.toJson());
-              QFile file(data + QStringLiteral("/downloaded_items.json"));
-              if (file.open(QIODevice::WriteOnly))
-                  file.write(QJsonDocument(records).toJson());
-          }})
+            const DownloadFolders folders = foldersIn(data);
+            QDir().mkpath(folders.thumbnails);
+            if (stock)
+                stocked = stock(folders);
+            QJsonArray records;
+            for (const DownloadedItem& record : std::as_const(stocked))
+                records.append(record.toJson());
+            QFile file(data + QStringLiteral("/downloaded_items.json"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QJsonDocument(records).toJson());
+        }})
     {
         [&] { QVERIFY(rig.pumpUntil([this] { return library().isLoaded(); })); }();
     }
@@ -122,8 +125,10 @@ struct DownloadsRig {
     // Serves a JPEG for every photo address and a still for every video address.
     void servePictures(QColor color = QColor(0x6a, 0x4c, 0x93))
     {
-        catalogue.route("GET", QStringLiteral("/photos/*"), HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(350, 233), color), "image/jpeg"));
-        catalogue.route("GET", QStringLiteral("/videos/*"), HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(350, 197), color), "image/jpeg"));
+        catalogue.route("GET", QStringLiteral("/photos/*"),
+                        HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(350, 233), color), "image/jpeg"));
+        catalogue.route("GET", QStringLiteral("/videos/*"),
+                        HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(350, 197), color), "image/jpeg"));
     }
     // Lets due work run: background reads, the store's steps, cache fetches.
     void settle()

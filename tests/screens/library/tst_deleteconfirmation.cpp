@@ -26,15 +26,14 @@ struct DialogRig {
     ServicesRig rig;
     QTemporaryDir folder;
     QWidget* page = nullptr;
-    QList<LocalWallpaperItem> deleted;   // "localWallpaperDeleted" objects
+    QList<LocalWallpaperItem> deleted; // "localWallpaperDeleted" objects
 
     DialogRig()
     {
         page = new QWidget;
         rig.show(page, QSize(900, 600));
-        rig.center.addObserver(NotificationNames::localWallpaperDeleted, nullptr, [this](const Notification& n) {
-            deleted.append(n.object.value<LocalWallpaperItem>());
-        });
+        rig.center.addObserver(NotificationNames::localWallpaperDeleted, nullptr,
+                               [this](const Notification& n) { deleted.append(n.object.value<LocalWallpaperItem>()); });
     }
 
     LocalWallpaperItem file(const QString& name)
@@ -147,7 +146,7 @@ void TestDeleteConfirmation::closesAndDeletesByAnswer()
     r.rig.scheduler.advance(1ms);
     QCOMPARE(!QFile::exists(item.imagePath), deleted);
     QCOMPARE(r.deleted, deleted ? QList<LocalWallpaperItem>{item} : QList<LocalWallpaperItem>{});
-    QCOMPARE(dismissals.size(), dismissed ? 1 : 0);   // once only
+    QCOMPARE(dismissals.size(), dismissed ? 1 : 0); // once only
 }
 
 void TestDeleteConfirmation::deletesAfterTheDialogIsGone()
@@ -157,7 +156,7 @@ void TestDeleteConfirmation::deletesAfterTheDialogIsGone()
     QPointer<CustomLocalDeleteConfirmationView> dialog = r.local(item);
     QTest::ignoreMessage(QtInfoMsg, "Successfully deleted wallpaper: a");
     dialog->confirmDelete();
-    delete r.page;   // the page went away meanwhile, and the dialog with it
+    delete r.page; // the page went away meanwhile, and the dialog with it
     QVERIFY(!dialog);
     r.rig.scheduler.advance(100ms);
     QVERIFY(!QFile::exists(item.imagePath));
@@ -191,8 +190,9 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
         QVERIFY(QDir().mkpath(item.imagePath + "/inside"));
         QVERIFY(MediaFixtures::file(item.imagePath + "/inside/keep.png", "keep"));
     }
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(removed ? "^Successfully deleted wallpaper: a$"
-                                                               : "^Failed to delete wallpaper: .+"));
+    QTest::ignoreMessage(
+        QtInfoMsg,
+        QRegularExpression(removed ? "^Successfully deleted wallpaper: a$" : "^Failed to delete wallpaper: .+"));
     const bool done = CustomLocalDeleteConfirmationView::deleteWallpaperFile(item, r.rig.center, r.rig.app().notices());
     QCOMPARE(done, removed);
     QCOMPARE(r.deleted.size(), removed ? 1 : 0);
@@ -215,8 +215,8 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
     photo.id = "photo_7";
     photo.width = 64;
     photo.height = 36;
-    photo.originalUrl = photo.previewUrl = photo.thumbnailUrl =
-        r.rig.server.url("/media/photos/7/large.jpg?w=64&h=36").toString();
+    photo.originalUrl = photo.previewUrl = photo.thumbnailUrl
+        = r.rig.server.url("/media/photos/7/large.jpg?w=64&h=36").toString();
     library.downloadWallpaper(photo, "large");
     QVERIFY(r.rig.pumpUntil([&] { return library.downloadedItems().size() == 1; }));
     const DownloadedItem item = library.downloadedItems().first();

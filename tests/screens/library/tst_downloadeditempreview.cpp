@@ -32,8 +32,14 @@ struct SheetRig {
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
         return *sheet;
     }
-    bool loaded() { return d.rig.pumpUntil([this] { return sheet && !sheet->isLoading(); }); }
-    bool closed() { return QTest::qWaitFor([this] { return sheet.isNull(); }); }
+    bool loaded()
+    {
+        return d.rig.pumpUntil([this] { return sheet && !sheet->isLoading(); });
+    }
+    bool closed()
+    {
+        return QTest::qWaitFor([this] { return sheet.isNull(); });
+    }
 };
 
 } // namespace
@@ -58,19 +64,30 @@ private slots:
 void TestDownloadedItemPreview::showsWhatTheFileCheckFinds_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("message");   // empty: no error
+    QTest::addColumn<QString>("message"); // empty: no error
     QTest::addColumn<bool>("actions");
-    QTest::newRow("picture") << "picture" << "" << false;
-    QTest::newRow("no file") << "missing" << "File not found" << true;
-    QTest::newRow("a folder in its place") << "folder" << "File Not Readable" << true;
-    QTest::newRow("a link to nothing") << "dangling link" << "File Not Readable" << true;
-    QTest::newRow("zero bytes") << "empty" << "File Corrupted or Empty" << true;
-    QTest::newRow("not a picture") << "garbage" << "Unsupported File Format" << true;
-    QTest::newRow("video without a video stream") << "broken video" << "Video playback error" << true;
-    QTest::newRow("video the media stack cannot tell") << "undetermined video" << "" << false;
-    QTest::newRow("in the cloud: pending, no way out yet") << "cloud" << "iCloud Download Pending" << false;
-    QTest::newRow("cloud refuses to fetch it") << "cloud refuses" << "iCloud Download Failed" << true;
-    QTest::newRow("cloud status unreadable") << "cloud unreadable" << "File not found" << true;
+    QTest::newRow("picture") << "picture"
+                             << "" << false;
+    QTest::newRow("no file") << "missing"
+                             << "File not found" << true;
+    QTest::newRow("a folder in its place") << "folder"
+                                           << "File Not Readable" << true;
+    QTest::newRow("a link to nothing") << "dangling link"
+                                       << "File Not Readable" << true;
+    QTest::newRow("zero bytes") << "empty"
+                                << "File Corrupted or Empty" << true;
+    QTest::newRow("not a picture") << "garbage"
+                                   << "Unsupported File Format" << true;
+    QTest::newRow("video without a video stream") << "broken video"
+                                                  << "Video playback error" << true;
+    QTest::newRow("video the media stack cannot tell") << "undetermined video"
+                                                       << "" << false;
+    QTest::newRow("in the cloud: pending, no way out yet") << "cloud"
+                                                           << "iCloud Download Pending" << false;
+    QTest::newRow("cloud refuses to fetch it") << "cloud refuses"
+                                               << "iCloud Download Failed" << true;
+    QTest::newRow("cloud status unreadable") << "cloud unreadable"
+                                             << "File not found" << true;
 }
 
 void TestDownloadedItemPreview::showsWhatTheFileCheckFinds()
@@ -160,9 +177,8 @@ void TestDownloadedItemPreview::pathsWithUrlCharactersWork()
 
     DownloadedItemView card(LibraryServices::from(r.d.app()), r.record(), {}, {});
     card.setAsWallpaper();
-    QVERIFY(r.d.rig.pumpUntil([&] {
-        return video ? !r.d.rig.videoBackend.players.isEmpty() : r.d.rig.desktop.image(1) == path;
-    }));
+    QVERIFY(r.d.rig.pumpUntil(
+        [&] { return video ? !r.d.rig.videoBackend.players.isEmpty() : r.d.rig.desktop.image(1) == path; }));
 
     sheet.deleteFile();
     QVERIFY(r.closed());
@@ -231,7 +247,7 @@ void TestDownloadedItemPreview::pictureIsFittedWhole()
     const QSize area = sheet.mediaArea()->size();
     const QSizeF shown = sheet.previewImage().deviceIndependentSize();
     QVERIFY(shown.height() <= area.height() && shown.width() <= area.width());
-    QCOMPARE(shown.width(), shown.height());   // the whole square, nothing cut
+    QCOMPARE(shown.width(), shown.height()); // the whole square, nothing cut
 }
 
 void TestDownloadedItemPreview::videoFillsTheSheetAndStopsOnClose()
@@ -247,7 +263,7 @@ void TestDownloadedItemPreview::videoFillsTheSheetAndStopsOnClose()
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.d.rig.pumpUntil([&] { return sheet.videoView() && sheet.videoView()->hasFrame(); }, 20000));
     QVERIFY(!sheet.isLoading());
-    QCOMPARE(sheet.videoView()->geometry(), sheet.mediaArea()->rect());   // filling, cropped to the area
+    QCOMPARE(sheet.videoView()->geometry(), sheet.mediaArea()->rect()); // filling, cropped to the area
     QCOMPARE(sheet.player()->mediaPlayer().loops(), int(QMediaPlayer::Infinite));
     QVERIFY(sheet.player()->isPlaying());
     std::weak_ptr<VideoPlayer> player = sheet.player();
@@ -260,7 +276,7 @@ void TestDownloadedItemPreview::screenshots()
     SheetRig r([](const DownloadFolders& f) { return QList<DownloadedItem>{f.record(1, false)}; });
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
-    QCoreApplication::processEvents();   // the layout without the footer
+    QCoreApplication::processEvents(); // the layout without the footer
     QVERIFY(sheet.grab().save(outputFolder() + "/download_preview_missing.png"));
 }
 

@@ -3,9 +3,9 @@
 #include "app/components/Motion.h"
 #include "screens/library/DownloadedItemView.h"
 #include "screens/library/DownloadedThumbnails.h"
+#include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryCircleButton.h"
 #include "support/NoticeChecks.h"
-#include "screens/library/LibraryActions.h"
 #include "support/TestMain.h"
 
 #include <QTextLayout>
@@ -31,14 +31,15 @@ struct CardRig {
     explicit CardRig(const DownloadsRig::Stock& stock) : d(stock) {}
 
     DownloadsRig d;
-    QStringList calls;   // "tap", "delete"
+    QStringList calls; // "tap", "delete"
     DownloadedItemView* card = nullptr;
 
     DownloadedItem record() const { return d.stocked.first(); }
 
     DownloadedItemView& show(qreal width = 360)
     {
-        card = new DownloadedItemView(LibraryServices::from(d.app()), record(), [this] { calls << "tap"; }, [this] { calls << "delete"; });
+        card = new DownloadedItemView(
+            LibraryServices::from(d.app()), record(), [this] { calls << "tap"; }, [this] { calls << "delete"; });
         card->setCardWidth(width);
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
@@ -47,7 +48,10 @@ struct CardRig {
         d.rig.show(box, QSize(int(width) + 80, int(width * 9 / 16) + 80));
         return *card;
     }
-    bool settled() { return d.rig.pumpUntil([this] { return !card->isThumbnailLoading(); }); }
+    bool settled()
+    {
+        return d.rig.pumpUntil([this] { return !card->isThumbnailLoading(); });
+    }
 };
 
 QImage frameOf(QColor color)
@@ -155,7 +159,8 @@ void TestDownloadedItemView::picksThePictureAlongTheChain_data()
     QTest::newRow("video of no length") << "video of no length" << Source::remote << true << 1;
     QTest::newRow("video whose frame fails") << "video whose frame fails" << Source::remote << true << 1;
     QTest::newRow("video the stack cannot open") << "video the stack cannot open" << Source::remote << true << 1;
-    QTest::newRow("media stack cannot tell: not broken") << "video the stack cannot tell" << Source::remote << false << 1;
+    QTest::newRow("media stack cannot tell: not broken")
+        << "video the stack cannot tell" << Source::remote << false << 1;
     QTest::newRow("no decoder here: not broken") << "video without a decoder here" << Source::remote << false << 1;
     QTest::newRow("video file missing: not broken") << "video missing" << Source::remote << false << 1;
     QTest::newRow("no address: placeholder") << "picture missing, no address" << Source::none << false << 0;
@@ -191,7 +196,7 @@ void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
         DownloadedItem record = f.record(1, false);
         QImage photo(1920, 1080, QImage::Format_RGB32);
         photo.fill(kPictureColour);
-        QPainter(&photo).fillRect(0, 0, 1920, 108, Qt::red);   // a band over the top tenth
+        QPainter(&photo).fillRect(0, 0, 1920, 108, Qt::red); // a band over the top tenth
         photo.save(record.filePath);
         record.thumbnailPath = f.thumbnails + "/thumb_photo_1.jpg";
         DataManager::generateThumbnail(record.filePath, *record.thumbnailPath);

@@ -148,19 +148,27 @@ void TestDownloadsView::filtersAndEmptyStates_data()
 {
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<int>("chip");
-    QTest::addColumn<QStringList>("shown");     // empty: the empty state
+    QTest::addColumn<QStringList>("shown"); // empty: the empty state
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("title");
     const QStringList both{"photo_1", "video_2", "photo_3", "video_4"};
     const QStringList videos{"video_2", "video_4"};
-    QTest::newRow("nothing, all") << QStringList{} << 0 << QStringList{} << "arrow.down.circle" << "No Downloads";
-    QTest::newRow("nothing, photos") << QStringList{} << 1 << QStringList{} << "photo" << "No Photo Downloads";
-    QTest::newRow("nothing, videos") << QStringList{} << 2 << QStringList{} << "video" << "No Video Downloads";
-    QTest::newRow("only videos, photos") << videos << 1 << QStringList{} << "photo" << "No Photo Downloads";
-    QTest::newRow("only videos, videos") << videos << 2 << videos << "" << "";
-    QTest::newRow("both, all: the store's order") << both << 0 << both << "" << "";
-    QTest::newRow("both, photos") << both << 1 << QStringList{"photo_1", "photo_3"} << "" << "";
-    QTest::newRow("both, videos") << both << 2 << videos << "" << "";
+    QTest::newRow("nothing, all") << QStringList{} << 0 << QStringList{} << "arrow.down.circle"
+                                  << "No Downloads";
+    QTest::newRow("nothing, photos") << QStringList{} << 1 << QStringList{} << "photo"
+                                     << "No Photo Downloads";
+    QTest::newRow("nothing, videos") << QStringList{} << 2 << QStringList{} << "video"
+                                     << "No Video Downloads";
+    QTest::newRow("only videos, photos") << videos << 1 << QStringList{} << "photo"
+                                         << "No Photo Downloads";
+    QTest::newRow("only videos, videos") << videos << 2 << videos << ""
+                                         << "";
+    QTest::newRow("both, all: the store's order") << both << 0 << both << ""
+                                                  << "";
+    QTest::newRow("both, photos") << both << 1 << QStringList{"photo_1", "photo_3"} << ""
+                                  << "";
+    QTest::newRow("both, videos") << both << 2 << videos << ""
+                                  << "";
 }
 
 void TestDownloadsView::filtersAndEmptyStates()
@@ -201,7 +209,8 @@ void TestDownloadsView::picturesCoverTheCardsDevicePixels()
     QCOMPARE(page.shownCards().size(), 3);
     for (DownloadedItemView* card : page.shownCards()) {
         const qreal dpr = card->devicePixelRatioF();
-        const QSize needed(int(std::ceil(card->cardSize().width() * dpr)), int(std::ceil(card->cardSize().height() * dpr)));
+        const QSize needed(int(std::ceil(card->cardSize().width() * dpr)),
+                           int(std::ceil(card->cardSize().height() * dpr)));
         QVERIFY(needed.width() > 200);
         QVERIFY(r.d.rig.pumpUntil([&] {
             const QSize shown = card->thumbnailImage().size();
@@ -306,7 +315,8 @@ void TestDownloadsView::deletesAfterConfirmation()
     r.d.rig.scheduler.advance(100ms);
     QVERIFY(!page.itemToDelete());
     r.d.settle();
-    QCOMPARE(r.shownIds(), confirm ? (QStringList{"photo_1", "photo_3"}) : (QStringList{"photo_1", "video_2", "photo_3"}));
+    QCOMPARE(r.shownIds(),
+             confirm ? (QStringList{"photo_1", "photo_3"}) : (QStringList{"photo_1", "video_2", "photo_3"}));
     r.d.rig.scheduler.advance(DataManager::kVideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return QFile::exists(target.filePath) != confirm; }));
 }

@@ -1,5 +1,5 @@
-#include "app/MenuItem.h"
 #include "app/GradientAnimationBackground.h"
+#include "app/MenuItem.h"
 #include "app/PageRegistry.h"
 #include "app/components/Motion.h"
 #include "catalog/DataManager.h"
@@ -48,7 +48,8 @@ struct FavoritesRig : PreviewRig {
         WallpaperItem made = isVideo ? video(id) : photo(id);
         made.thumbnailUrl = thumbnail ? *thumbnail : server.url(QStringLiteral("/thumbs/%1.png").arg(id)).toString();
         made.alt = QStringLiteral("Favourite number %1 with a description long enough to wrap onto a second line "
-                                  "and then be cut off").arg(id);
+                                  "and then be cut off")
+                       .arg(id);
         return made;
     }
     void favorite(const WallpaperItem& wallpaper) { app().library().toggleFavorite(wallpaper); }
@@ -131,10 +132,14 @@ void TestFavoritesView::countFillsTheNumberIntoTheTranslatedText_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("withOneMore");
-    QTest::newRow("none, then one") << SupportedLanguage::english << 0 << "Total 0 items" << "Total 1 item";
-    QTest::newRow("one, then two") << SupportedLanguage::english << 1 << "Total 1 item" << "Total 2 items";
-    QTest::newRow("three") << SupportedLanguage::english << 3 << "Total 3 items" << "Total 4 items";
-    QTest::newRow("German one") << SupportedLanguage::german << 1 << "Insgesamt 1 Element" << "Insgesamt 2 Elemente";
+    QTest::newRow("none, then one") << SupportedLanguage::english << 0 << "Total 0 items"
+                                    << "Total 1 item";
+    QTest::newRow("one, then two") << SupportedLanguage::english << 1 << "Total 1 item"
+                                   << "Total 2 items";
+    QTest::newRow("three") << SupportedLanguage::english << 3 << "Total 3 items"
+                           << "Total 4 items";
+    QTest::newRow("German one") << SupportedLanguage::german << 1 << "Insgesamt 1 Element"
+                                << "Insgesamt 2 Elemente";
     QTest::newRow("number last (Polish)") << SupportedLanguage::polish << 2 << QStringLiteral("Łącznie elementów: 2")
                                           << QStringLiteral("Łącznie elementów: 3");
     QTest::newRow("number first (French)") << SupportedLanguage::french << 12 << QStringLiteral("12 éléments au total")
@@ -170,7 +175,8 @@ void TestFavoritesView::withoutFavouritesShowsTheEmptyState()
     QStringList texts;
     for (QLabel* label : page.emptyState()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains("No Favorites Yet") && texts.contains("Wallpapers you add to your favorites will show up here"),
+    QVERIFY2(texts.contains("No Favorites Yet")
+                 && texts.contains("Wallpapers you add to your favorites will show up here"),
              qPrintable(texts.join('|')));
     QVERIFY(page.shownCards().isEmpty());
 }
@@ -185,13 +191,13 @@ void TestFavoritesView::clickOpensThePreviewOfTheCatalogueItem()
     FavoritesView& page = r.showPage();
     QCOMPARE(page.shownCards().size(), 2);
     QCOMPARE(r.card(0)->favoriteItem().originalId, photo.id);
-    QVERIFY(r.card(0)->favoriteItem().id != photo.id);   // the favourite has its own id
+    QVERIFY(r.card(0)->favoriteItem().id != photo.id); // the favourite has its own id
 
     clickCard(r.card(0));
     QCOMPARE(r.context.sheets.size(), 1);
     QPointer<WallpaperPreviewView> first = page.previewSheet();
     QVERIFY(first);
-    QCOMPARE(first->wallpaper(), photo);   // the catalogue item again, under its catalogue id
+    QCOMPARE(first->wallpaper(), photo); // the catalogue item again, under its catalogue id
     QCOMPARE(page.selectedWallpaper()->id, QStringLiteral("photo_11"));
 
     // While it is open, another card does not open a second sheet.
@@ -206,7 +212,7 @@ void TestFavoritesView::clickOpensThePreviewOfTheCatalogueItem()
     QVERIFY(page.previewSheet());
     QCOMPARE(page.previewSheet()->wallpaper(), video);
     QCOMPARE(page.selectedWallpaper()->id, QStringLiteral("video_22"));
-    r.sheet = page.previewSheet();   // the rig closes it
+    r.sheet = page.previewSheet(); // the rig closes it
 }
 
 void TestFavoritesView::marksVideosAndFavourites_data()
@@ -267,7 +273,7 @@ void TestFavoritesView::unusableThumbnailKeepsTheSpinner()
     FavoritesRig r;
     const QString thumbnail = address.startsWith('/') ? r.server.url(address).toString() : address;
     r.favorite(r.item(5, false, thumbnail));
-    r.favorite(r.item(6));   // a good neighbour, to know the requests have run
+    r.favorite(r.item(6)); // a good neighbour, to know the requests have run
     r.showPage();
     QVERIFY(r.pumpUntil([&] {
         r.scheduler.advance(10ms);
@@ -314,8 +320,8 @@ void TestFavoritesView::changesKeepTheOtherCards()
     QVERIFY(r.thumbnailsIn());
     QPointer<FavoriteItemView> kept = r.card(1);
 
-    r.favorite(r.item(43, true));   // added at the end
-    r.favorite(first);              // removed
+    r.favorite(r.item(43, true)); // added at the end
+    r.favorite(first);            // removed
     QCOMPARE(page.shownCards().size(), 2);
     QCOMPARE(r.card(0), kept.data());
     QVERIFY(kept->hasThumbnail());
@@ -349,7 +355,7 @@ void TestFavoritesView::removingTheLastFavouriteInTheSheetShowsTheEmptyState()
     QVERIFY(sheet);
     r.sheet = sheet;
 
-    sheet->toggleFavorite();   // the sheet's heart
+    sheet->toggleFavorite(); // the sheet's heart
     QVERIFY(r.app().library().favoriteItems().isEmpty());
     QCOMPARE(page.content(), Content::empty);
     QVERIFY(page.emptyState()->isVisible());
@@ -377,7 +383,7 @@ void TestFavoritesView::screenshots()
         WallpaperItem plain = r.item(63);
         plain.alt.clear();
         r.favorite(plain);
-        r.favorite(r.item(64, false, QString()));   // no thumbnail: spinner
+        r.favorite(r.item(64, false, QString())); // no thumbnail: spinner
         r.favorite(r.item(65, true));
         FavoritesView& page = r.showPage();
         QVERIFY(r.pumpUntil([&] {

@@ -16,11 +16,7 @@ struct Record {
 
 class TestCard final : public LibraryCard {
 public:
-    explicit TestCard(const Record& shown)
-        : LibraryCard(Look{}, {}, {}, nullptr)
-        , record(shown)
-    {
-    }
+    explicit TestCard(const Record& shown) : LibraryCard(Look{}, {}, {}, nullptr), record(shown) {}
     Record record;
     int appearances = 0;
     void appearOnScreen() override { ++appearances; }
@@ -38,18 +34,17 @@ struct GridRig {
     int made = 0;
     LibraryCardGrid<Record, TestCard> grid{
         QStringLiteral("testScroll"), &window,
-        LibraryCardGrid<Record, TestCard>::Hooks{
-            [](const Record& r) { return r.key; },
-            [this](const Record& r) {
-                ++made;
-                return new TestCard(r);
-            },
-            [this](TestCard* card, const Record& r) {
-                if (replaceOnNewVersion && r.version != card->record.version)
-                    return false;
-                card->record = r;
-                return true;
-            }},
+        LibraryCardGrid<Record, TestCard>::Hooks{[](const Record& r) { return r.key; },
+                                                 [this](const Record& r) {
+                                                     ++made;
+                                                     return new TestCard(r);
+                                                 },
+                                                 [this](TestCard* card, const Record& r) {
+                                                     if (replaceOnNewVersion && r.version != card->record.version)
+                                                         return false;
+                                                     card->record = r;
+                                                     return true;
+                                                 }},
         [this] { return showsGrid; }};
 
     GridRig()
@@ -137,7 +132,7 @@ void TestLibraryCardGrid::firstRecordOfAKeyHasTheOnlyCard()
     QCOMPARE(r.grid.card("a")->record.version, 1);
     QCOMPARE(r.shownKeys(), QStringList({"a", "b"}));
 
-    r.grid.update(twice, twice);   // nothing is made again or left behind
+    r.grid.update(twice, twice); // nothing is made again or left behind
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(r.made, 2);
     QCOMPARE(r.cardsUnderGrid(), 2);
@@ -157,7 +152,7 @@ void TestLibraryCardGrid::tellsCardsInViewWhileTheGridIsShown()
     r.showsGrid = true;
     r.grid.reveal();
     QVERIFY(r.grid.card("0")->appearances > 0);
-    QCOMPARE(r.grid.card("29")->appearances, 0);   // far below the visible area
+    QCOMPARE(r.grid.card("29")->appearances, 0); // far below the visible area
 
     QScrollBar* bar = r.grid.scrollArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);

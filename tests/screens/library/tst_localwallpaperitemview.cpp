@@ -24,8 +24,8 @@ namespace {
 struct CardRig {
     ServicesRig rig;
     QTemporaryDir folder;
-    QStringList calls;       // "tap", "delete", "set"
-    QStringList messages;    // what the card told the page
+    QStringList calls;    // "tap", "delete", "set"
+    QStringList messages; // what the card told the page
     LocalWallpaperItemView* card = nullptr;
 
     LocalWallpaperItem item(const QString& name, bool video = false)
@@ -110,8 +110,8 @@ void TestLocalWallpaperItemView::tapsByStatus_data()
     QTest::addColumn<Status>("after");
     QTest::addColumn<int>("downloadRequests");
     const QString started = LocalWallpaperItemView::startedMessage();
-    QTest::newRow("usable file opens the preview") << "file" << 1 << QStringList{"tap"} << QStringList{}
-                                                   << Status::available << 0;
+    QTest::newRow("usable file opens the preview")
+        << "file" << 1 << QStringList{"tap"} << QStringList{} << Status::available << 0;
     QTest::newRow("in the cloud: the download starts")
         << "placeholder" << 1 << QStringList{} << QStringList{started} << Status::downloading << 1;
     QTest::newRow("second tap while downloading starts nothing")
@@ -192,10 +192,10 @@ void TestLocalWallpaperItemView::atMostOneStatusTimer()
     r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
     LocalWallpaperItemView& card = r.show(wallpaper);
     r.rig.scheduler.advance(500ms);
-    card.tap();                 // downloading, the timer replaced
+    card.tap(); // downloading, the timer replaced
     r.rig.scheduler.advance(2000ms);
     QCOMPARE(card.currentiCloudStatus(), Status::notDownloaded);
-    card.tap();                 // again, after the check showed the cloud state
+    card.tap(); // again, after the check showed the cloud state
     QCOMPARE(r.rig.cloudFiles.downloadRequests().size(), 2);
     // One check per 2 s, however often the download was started.
     int reads = r.rig.cloudFiles.statusReads();
@@ -248,7 +248,7 @@ void TestLocalWallpaperItemView::undecodablePictureStopsLoading()
     r.rig.scheduler.runPending();
     QCOMPARE(card.currentiCloudStatus(), Status::available);
     QVERIFY(!card.hasThumbnail());
-    QVERIFY(!card.isThumbnailLoading());   // no spinner left turning
+    QVERIFY(!card.isThumbnailLoading()); // no spinner left turning
     card.tap();
     QCOMPARE(r.calls, QStringList{"tap"});
 }
@@ -292,11 +292,15 @@ void TestLocalWallpaperItemView::buttonsTakeTheirOwnClicks()
 void TestLocalWallpaperItemView::screenshots()
 {
     const QString out = outputFolder();
-    QCursor::setPos(QPoint(-100, -100));   // no card under the pointer but where asked
+    QCursor::setPos(QPoint(-100, -100)); // no card under the pointer but where asked
     {
         CardRig r;
-        const LocalWallpaperItem wallpaper{"0", "A long name for a picture of the mountains at dawn, seen from the lake",
-                                           r.folder.filePath("a.jpg"), false, 3840, 2160};
+        const LocalWallpaperItem wallpaper{"0",
+                                           "A long name for a picture of the mountains at dawn, seen from the lake",
+                                           r.folder.filePath("a.jpg"),
+                                           false,
+                                           3840,
+                                           2160};
         QImage picture(1280, 720, QImage::Format_RGB32);
         QPainter painter(&picture);
         QLinearGradient sky(0, 0, 0, 720);

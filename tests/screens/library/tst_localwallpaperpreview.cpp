@@ -34,7 +34,8 @@ struct SheetRig {
 
 bool close(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+        && std::abs(a.blue() - b.blue()) < 40;
 }
 
 } // namespace
@@ -85,7 +86,7 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
     QVERIFY(video);
     QPointer<QMediaPlayer> player = video->player();
     QVERIFY(player);
-    QCOMPARE(player->audioOutput(), nullptr);   // silent
+    QCOMPARE(player->audioOutput(), nullptr); // silent
     QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
     QVERIFY(r.rig.pumpUntil([&] { return !video->videoSize().isEmpty(); }, 20000));
     QVERIFY(!sheet.isLoading());
@@ -133,7 +134,7 @@ void TestLocalWallpaperPreview::setButtonTakesOnePressAtATime()
     QCOMPARE(r.rig.desktop.image(1), path);
     QVERIFY(sheet.setButton()->isEnabled());
     QVERIFY(!sheet.setButton()->isBusy());
-    QVERIFY(sheet.isVisible());   // the sheet stays open
+    QVERIFY(sheet.isVisible()); // the sheet stays open
     QTest::keyClick(&sheet, Qt::Key_Escape);
     QTRY_VERIFY(!r.sheet);
 }

@@ -1,8 +1,8 @@
+#include "app/components/BorderedButton.h"
 #include "app/components/DragAndDropUploadView.h"
 #include "app/components/FilterChip.h"
 #include "app/components/LoadingView.h"
 #include "app/components/Motion.h"
-#include "app/components/BorderedButton.h"
 #include "catalog/LocalWallpapersModel.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
@@ -249,7 +249,7 @@ void TestLocalWallpapersView::choosingFolderRescans()
     r.rig.filePanels.answers = {confirmed ? std::optional<QString>(other.path()) : std::nullopt};
     page.chooseFolderButton()->click();
     r.settle();
-    QTest::qWait(0);   // the notification is posted in a later turn
+    QTest::qWait(0); // the notification is posted in a later turn
     r.settle();
     QCOMPARE(page.model().scanGeneration(), before + scans);
     QCOMPARE(r.shownNames(), confirmed ? QStringList{"z"} : QStringList{"a"});
@@ -292,7 +292,7 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
     page.uploadButton()->click();
     QCOMPARE(r.rig.filePanels.fileRequests.size(), 1);
     QVERIFY(r.rig.filePanels.fileRequests.first().contains("*.MP4"));
-    QCOMPARE(page.content(), Content::loading);   // copying
+    QCOMPARE(page.content(), Content::loading); // copying
     r.settle();
     QCOMPARE(page.model().scanGeneration(), before + 1);
     QCOMPARE(r.shownNames(), (QStringList{"film", "new"}));
@@ -318,8 +318,8 @@ void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
     DragAndDropUploadView* zone = page.dropZone();
 
     QMimeData refused;
-    refused.setUrls({QUrl::fromLocalFile(sources.filePath("holiday.mp4")), QUrl::fromLocalFile(sources.filePath("anim.gif")),
-                     QUrl("https://example.com/c.png")});
+    refused.setUrls({QUrl::fromLocalFile(sources.filePath("holiday.mp4")),
+                     QUrl::fromLocalFile(sources.filePath("anim.gif")), QUrl("https://example.com/c.png")});
     QVERIFY(zone->acceptedUrls(&refused).isEmpty());
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &refused, Qt::LeftButton, {});
     QCoreApplication::sendEvent(zone, &enter);
@@ -328,8 +328,8 @@ void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
 
     QMimeData mixed;
     const QUrl a = QUrl::fromLocalFile(sources.filePath("a.png"));
-    mixed.setUrls({a, QUrl::fromLocalFile(sources.filePath("holiday.mp4")), a,
-                   QUrl::fromLocalFile(sources.filePath("b.PNG"))});
+    mixed.setUrls(
+        {a, QUrl::fromLocalFile(sources.filePath("holiday.mp4")), a, QUrl::fromLocalFile(sources.filePath("b.PNG"))});
     QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &mixed, Qt::LeftButton, {});
     QCoreApplication::sendEvent(zone, &accepted);
     QVERIFY(accepted.isAccepted());
@@ -407,7 +407,7 @@ void TestLocalWallpapersView::deletesAfterConfirmation()
     QCOMPARE(page.wallpaperToDelete()->imagePath, r.path("b.png"));
     CustomLocalDeleteConfirmationView* dialog = page.deleteConfirmation();
     QVERIFY(dialog && dialog->isVisible());
-    QCOMPARE(dialog->geometry(), page.rect());   // over the whole page
+    QCOMPARE(dialog->geometry(), page.rect()); // over the whole page
 
     if (answer == "cancel")
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
@@ -537,7 +537,7 @@ void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
     LocalWallpaperItemView* card = page.card(r.path("a.png"));
     r.rig.scheduler.advance(0ms);
     card->hide();
-    card->show();   // appears anew: the status is checked again
+    card->show(); // appears anew: the status is checked again
     QCOMPARE(card->currentiCloudStatus(), LocalWallpaperItemView::iCloudStatus::notDownloaded);
     clickCard(card);
     QVERIFY(page.isShowingICloudAlert());

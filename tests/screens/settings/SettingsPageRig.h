@@ -35,7 +35,7 @@ struct SettingsPageRig : ServicesRig {
         return *page;
     }
 
-    template <typename Row>
+    template<typename Row>
     Row* row(const QString& name) const
     {
         return page->findChild<Row*>(name);

@@ -20,8 +20,7 @@ public:
         : m_center(center)
         , m_token(center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
                                      [this](const Notification&) { ++count; }))
-    {
-    }
+    {}
     ~SaveCounter() { m_center.removeObserver(m_token); }
     SaveCounter(const SaveCounter&) = delete;
     SaveCounter& operator=(const SaveCounter&) = delete;

@@ -37,10 +37,7 @@ QByteArray answer(const QString& version, const QString& notes = QStringLiteral(
 
 // The about page in the rig's window, with the local server as the update service.
 struct AboutRig : ServicesRig {
-    explicit AboutRig(const std::function<void(AppConfig&)>& configure = {})
-        : ServicesRig(configure)
-    {
-    }
+    explicit AboutRig(const std::function<void(AppConfig&)>& configure = {}) : ServicesRig(configure) {}
     AboutView* page = nullptr;
 
     void serve(const QByteArray& body, int status = 200)
@@ -60,7 +57,10 @@ struct AboutRig : ServicesRig {
         updates().checkForUpdates();
         return pumpUntil([&] { return finished.count() > 0; });
     }
-    bool checkEnded() { return pumpUntil([&] { return !updates().isCheckingUpdate(); }); }
+    bool checkEnded()
+    {
+        return pumpUntil([&] { return !updates().isCheckingUpdate(); });
+    }
     int checkRequests() const
     {
         int count = 0;
@@ -146,7 +146,7 @@ void TestAboutView::cardsFillTheGridRowByRow()
     for (const QRect& card : {terms, update, contact})
         QCOMPARE(card.width(), width);
     QCOMPARE(update.left() - terms.right() - 1, AboutCardGrid::Spacing);
-    QVERIFY(std::abs(terms.center().y() - update.center().y()) <= 1);   // centred in one row
+    QVERIFY(std::abs(terms.center().y() - update.center().y()) <= 1); // centred in one row
     if (columns == 2) {
         // The contact card alone in the second row, under the terms card.
         QCOMPARE(contact.left(), terms.left());
@@ -183,7 +183,7 @@ void TestAboutView::showsTheHeaderTermsAndFooter()
 void TestAboutView::automaticCheckOnShowing_data()
 {
     QTest::addColumn<bool>("autoCheck");
-    QTest::addColumn<int>("daysSinceLastCheck");   // -1: never checked
+    QTest::addColumn<int>("daysSinceLastCheck"); // -1: never checked
     QTest::addColumn<bool>("checks");
     QTest::newRow("switch off") << false << -1 << false;
     QTest::newRow("never checked") << true << -1 << true;
@@ -297,12 +297,14 @@ void TestAboutView::failedCheckReturnsToTheIdleLook()
 void TestAboutView::releaseNotesArePlainText()
 {
     AboutRig rig;
-    const QString notes = QStringLiteral("<b>Bold</b> & <a href=\"https://evil.example\">link</a><img src=x>\nLine two");
+    const QString notes
+        = QStringLiteral("<b>Bold</b> & <a href=\"https://evil.example\">link</a><img src=x>\nLine two");
     rig.serve(answer(QStringLiteral("<i>2.0</i>"), notes));
     rig.open();
     QVERIFY(rig.checkEnded());
     AboutUpdateCard& card = rig.card();
-    for (QLabel* label : {card.notesLabel(), card.notesTitleLabel(), card.latestVersionLabel(), card.releaseDateLabel()})
+    for (QLabel* label :
+         {card.notesLabel(), card.notesTitleLabel(), card.latestVersionLabel(), card.releaseDateLabel()})
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(card.notesLabel()->text(), notes);
     QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("Version <i>2.0</i>"));
@@ -339,12 +341,23 @@ void TestAboutView::contactRowsFollowTheConfiguration_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("credit");
-    QTest::addColumn<QString>("opened");   // empty: the web button is disabled
-    QTest::newRow("all configured") << "hello@muralis.example" << "muralis.example" << "Made with care by the Muralis team"
+    QTest::addColumn<QString>("opened"); // empty: the web button is disabled
+    QTest::newRow("all configured") << "hello@muralis.example"
+                                    << "muralis.example"
+                                    << "Made with care by the Muralis team"
                                     << "https://muralis.example/";
-    QTest::newRow("nothing configured") << "" << "" << "" << "";
-    QTest::newRow("host with a path is no host") << "a@b.example" << "muralis.example/evil" << "" << "";
-    QTest::newRow("host with a scheme is no host") << "" << "javascript:alert(1)" << "" << "";
+    QTest::newRow("nothing configured") << ""
+                                        << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("host with a path is no host") << "a@b.example"
+                                                 << "muralis.example/evil"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("host with a scheme is no host") << ""
+                                                   << "javascript:alert(1)"
+                                                   << ""
+                                                   << "";
 }
 
 void TestAboutView::contactRowsFollowTheConfiguration()
@@ -367,7 +380,7 @@ void TestAboutView::contactRowsFollowTheConfiguration()
     QCOMPARE(page.copyEmailButton()->isEnabled(), !email.isEmpty());
     rig.clipboard.written = {QStringLiteral("what was there before")};
     QTest::mouseClick(page.copyEmailButton(), Qt::LeftButton);
-    page.copyContactEmail();   // the action itself keeps an empty address off the clipboard too
+    page.copyContactEmail(); // the action itself keeps an empty address off the clipboard too
     QCOMPARE(rig.clipboard.text(), email.isEmpty() ? QStringLiteral("what was there before") : email);
 
     QCOMPARE(page.visitWebsiteButton()->isEnabled(), !opened.isEmpty());
@@ -400,7 +413,8 @@ void TestAboutView::screenshots()
     };
     QString longNotes;
     for (int i = 1; i <= 12; ++i)
-        longNotes += QStringLiteral("• Change number %1: smoother video wallpapers and a lighter idle program\n").arg(i);
+        longNotes
+            += QStringLiteral("• Change number %1: smoother video wallpapers and a lighter idle program\n").arg(i);
     const struct {
         const char* name;
         QSize size;

@@ -31,10 +31,7 @@ QByteArray jpeg(const QSize& size, const QColor& color)
 }
 
 struct DonateRig : ServicesRig {
-    explicit DonateRig(const std::function<void(AppConfig&)>& configure = {})
-        : ServicesRig(configure)
-    {
-    }
+    explicit DonateRig(const std::function<void(AppConfig&)>& configure = {}) : ServicesRig(configure) {}
     DonateView* page = nullptr;
 
     void serveCodes(const HttpResponse& weChat, const HttpResponse& alipay)
@@ -116,7 +113,7 @@ void TestDonateView::showsTheReasonsAndTheBundledCodes()
         QVERIFY(AppImages::exists(code->localImageName()));
         QCOMPARE(code->state(), QRCodeImageView::State::resource);
         QCOMPARE(code->width(), QRCodeImageView::Width);
-        QCOMPARE(code->height(), QRCodeImageView::Width);   // the bundled pictures are square
+        QCOMPARE(code->height(), QRCodeImageView::Width); // the bundled pictures are square
     }
 }
 
@@ -156,11 +153,16 @@ void TestDonateView::paymentAddressesFollowTheServiceBase_data()
 {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("https") << "https://service.example" << "https://service.example/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
-    QTest::newRow("trailing slash") << "https://service.example/" << "https://service.example/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
-    QTest::newRow("under a path") << "https://service.example/api" << "https://service.example/api/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
-    QTest::newRow("none") << "" << "";
-    QTest::newRow("blank") << "   " << "";
+    QTest::newRow("https") << "https://service.example"
+                           << "https://service.example/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
+    QTest::newRow("trailing slash") << "https://service.example/"
+                                    << "https://service.example/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
+    QTest::newRow("under a path") << "https://service.example/api"
+                                  << "https://service.example/api/payment/paycode/weipay.jpg?from=ovelo_wallpapers";
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("blank") << "   "
+                           << "";
 }
 
 void TestDonateView::paymentAddressesFollowTheServiceBase()
@@ -217,8 +219,9 @@ void TestDonateView::failureKeepsTheBundledPicture_data()
     QTest::newRow("server error with a picture")
         << HttpResponse::bytes(jpeg(QSize(50, 50), Qt::green), "image/jpeg", 500) << 0;
     QTest::newRow("not a picture") << HttpResponse::text("payment page") << 0;
-    QTest::newRow("larger than 2 MiB")
-        << HttpResponse::bytes(jpeg(QSize(50, 50), Qt::green) + QByteArray(2 * 1024 * 1024, '\0'), "image/jpeg") << 0;
+    QTest::newRow("larger than 2 MiB") << HttpResponse::bytes(
+        jpeg(QSize(50, 50), Qt::green) + QByteArray(2 * 1024 * 1024, '\0'), "image/jpeg")
+                                       << 0;
     HttpResponse dropped = HttpResponse::bytes(jpeg(QSize(200, 200), Qt::green), "image/jpeg");
     dropped.dropAfterBytes = 100;
     QTest::newRow("connection dropped") << dropped << 0;
@@ -308,7 +311,7 @@ void TestDonateView::heartGrowsWhileThePointerIsOverThePage()
     DonateRig rig;
     DonateView& page = rig.open();
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(&page, &leave);   // wherever the test's pointer was
+    QCoreApplication::sendEvent(&page, &leave); // wherever the test's pointer was
     QVERIFY(!page.isHovered());
     QCOMPARE(page.heartScale(), 1.0);
     QEnterEvent enter(QPointF(600, 700), QPointF(600, 700), QPointF(600, 700));

@@ -2,6 +2,7 @@
 // store, saves once for each real change and never for showing, and shows
 // changes made elsewhere in place.
 
+#include "app/components/BorderedButton.h"
 #include "app/components/MenuPicker.h"
 #include "app/components/Motion.h"
 #include "app/components/SwitchToggle.h"
@@ -14,15 +15,14 @@
 #include "screens/settings/HideDesktopIconsSetting.h"
 #include "screens/settings/OptionPickerRow.h"
 #include "screens/settings/PexelsApiKeySetting.h"
-#include "app/components/BorderedButton.h"
-#include "screens/settings/SymbolButton.h"
 #include "screens/settings/SettingsItemRow.h"
-#include "screens/settings/SettingsSearchField.h"
-#include "screens/settings/SwitchLine.h"
-#include "screens/settings/UpdateCheckSetting.h"
-#include "screens/settings/WallpaperSourceSetting.h"
 #include "screens/settings/SettingsPageRig.h"
 #include "screens/settings/SettingsScreensKit.h"
+#include "screens/settings/SettingsSearchField.h"
+#include "screens/settings/SwitchLine.h"
+#include "screens/settings/SymbolButton.h"
+#include "screens/settings/UpdateCheckSetting.h"
+#include "screens/settings/WallpaperSourceSetting.h"
 #include "support/NoticeChecks.h"
 #include "support/TestMain.h"
 
@@ -131,7 +131,7 @@ private slots:
 void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
 {
     QTest::addColumn<QString>("row");
-    QTest::addColumn<QString>("property");   // the setting, as read back after a restart
+    QTest::addColumn<QString>("property"); // the setting, as read back after a restart
     for (const auto& [row, property] : QList<std::pair<const char*, const char*>>{
              {"WallpaperChangeFrequencySetting", "wallpaperChangeFrequency"},
              {"WallpaperChangeModeSetting", "wallpaperChangeMode"},
@@ -159,7 +159,7 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     SettingsPageRig rig;
     rig.showPage();
     QVERIFY2(rig.page->findChild<QWidget*>(row), qPrintable(row));
-    QCOMPARE(rig.saves, 0);   // showing saves nothing
+    QCOMPARE(rig.saves, 0); // showing saves nothing
     const QVariant before = rig.settings().property(qPrintable(property));
 
     QVERIFY(changeRow(rig, row, false));
@@ -175,7 +175,8 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     }
 
     // The change survives a restart: a new store over the same preferences and keyring.
-    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"), rig.loginItems, rig.filePanels);
+    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
+                          rig.loginItems, rig.filePanels);
     QCOMPARE(again.property(qPrintable(property)), after);
     // The key is in the keyring and in no preference.
     if (row == u"PexelsApiKeySetting") {
@@ -249,7 +250,7 @@ void TestSettingsRows::keySaveHappensAfterThePageClosed()
     auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
     row->keyField()->setFocus();
     QTest::keyClicks(row->keyField(), QStringLiteral("closing"));
-    delete rig.page;   // another page is chosen
+    delete rig.page; // another page is chosen
     QCOMPARE(rig.saves, 0);
     rig.scheduler.advance(500ms);
     QCOMPARE(rig.saves, 1);
@@ -286,22 +287,31 @@ void TestSettingsRows::blankKeyIsNoKey()
     rig.scheduler.advance(500ms);
     QVERIFY(!row->hasCustomKey());
     QCOMPARE(row->statusLabel()->text(), QStringLiteral("Using the default API key"));
-    QVERIFY(row->clearButton()->isVisible());   // blanks can still be cleared
+    QVERIFY(row->clearButton()->isVisible()); // blanks can still be cleared
     QVERIFY(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey).isEmpty());
 }
 
 void TestSettingsRows::keyStatusTellsWhichKeyIsUsed_data()
 {
-    QTest::addColumn<QString>("defaultKey");   // as configured for the program
-    QTest::addColumn<QString>("typed");        // the user's own key
+    QTest::addColumn<QString>("defaultKey"); // as configured for the program
+    QTest::addColumn<QString>("typed");      // the user's own key
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("symbol");
     const QString required = QStringLiteral("An API key is required to browse online wallpapers");
-    QTest::newRow("no key at all") << "" << "" << required << "exclamationmark.triangle.fill";
-    QTest::newRow("blank default, blank own") << "   " << "  " << required << "exclamationmark.triangle.fill";
-    QTest::newRow("default key") << kRigApiKey << "" << "Using the default API key" << "info.circle.fill";
-    QTest::newRow("own key, no default") << "" << "mykey" << "Custom API key set" << "checkmark.circle.fill";
-    QTest::newRow("own key and default") << kRigApiKey << "mykey" << "Custom API key set" << "checkmark.circle.fill";
+    QTest::newRow("no key at all") << ""
+                                   << "" << required << "exclamationmark.triangle.fill";
+    QTest::newRow("blank default, blank own") << "   "
+                                              << "  " << required << "exclamationmark.triangle.fill";
+    QTest::newRow("default key") << kRigApiKey << ""
+                                 << "Using the default API key"
+                                 << "info.circle.fill";
+    QTest::newRow("own key, no default") << ""
+                                         << "mykey"
+                                         << "Custom API key set"
+                                         << "checkmark.circle.fill";
+    QTest::newRow("own key and default") << kRigApiKey << "mykey"
+                                         << "Custom API key set"
+                                         << "checkmark.circle.fill";
 }
 
 void TestSettingsRows::keyStatusTellsWhichKeyIsUsed()
@@ -323,7 +333,8 @@ void TestSettingsRows::keyStatusTellsWhichKeyIsUsed()
         QTest::mouseClick(row->clearButton(), Qt::LeftButton);
         QCOMPARE(row->statusLabel()->text(), before);
     }
-    saveScreenshot(row, QStringLiteral("key-status-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    saveScreenshot(row,
+                   QStringLiteral("key-status-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
 }
 
 void TestSettingsRows::keyLinksOpenTheCataloguePages()
@@ -333,8 +344,8 @@ void TestSettingsRows::keyLinksOpenTheCataloguePages()
     auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
     QTest::mouseClick(row->applyButton(), Qt::LeftButton);
     QTest::mouseClick(row->documentationButton(), Qt::LeftButton);
-    QCOMPARE(rig.urlOpener.opened, (QList<QUrl>{QUrl("https://www.pexels.com/api/"),
-                                                QUrl("https://www.pexels.com/api/documentation/")}));
+    QCOMPARE(rig.urlOpener.opened,
+             (QList<QUrl>{QUrl("https://www.pexels.com/api/"), QUrl("https://www.pexels.com/api/documentation/")}));
     QCOMPARE(row->applyButton()->toolTip(), QStringLiteral("Open the Pexels API page"));
     QCOMPARE(row->documentationButton()->toolTip(), QStringLiteral("View the Pexels API documentation"));
     QCOMPARE(row->clearButton()->toolTip(), QStringLiteral("Clear API Key"));
@@ -357,7 +368,7 @@ void TestSettingsRows::volumeShowsTheNearestValidValue_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<int>("shown");
-    QTest::addColumn<double>("played");   // what the video wallpaper plays at, 0 to 100
+    QTest::addColumn<double>("played"); // what the video wallpaper plays at, 0 to 100
     QTest::newRow("whole") << QVariant(40.0) << 40 << 40.0;
     QTest::newRow("fraction drops") << QVariant(37.9) << 37 << 37.9;
     QTest::newRow("above 100") << QVariant(150.0) << 100 << 100.0;
@@ -408,7 +419,7 @@ void TestSettingsRows::folderChoiceCancelledAndConfirmed()
     auto* local = rig.row<FolderPathSetting>("LocalWallpaperPathSetting");
     const QString before = local->path();
 
-    QTest::mouseClick(local->changeButton(), Qt::LeftButton);   // no answer: cancelled
+    QTest::mouseClick(local->changeButton(), Qt::LeftButton); // no answer: cancelled
     QCOMPARE(rig.filePanels.requests.size(), 1);
     QCOMPARE(rig.filePanels.requests.first().startFolder, before);
     QCOMPARE(local->path(), before);
@@ -473,8 +484,9 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
     QCOMPARE(rig.context.sheets.size(), 1);
     QMessageBox* alert = row->alert();
     QCOMPARE(alert->text(), QStringLiteral("Clear the Cache?"));
-    QCOMPARE(alert->informativeText(), QStringLiteral("The downloaded wallpapers and their thumbnails will be deleted from "
-                                                      "the download folder. This cannot be undone."));
+    QCOMPARE(alert->informativeText(),
+             QStringLiteral("The downloaded wallpapers and their thumbnails will be deleted from "
+                            "the download folder. This cannot be undone."));
     alert->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     QTRY_VERIFY(!row->isShowingAlert());
     rig.scheduler.runPending();
@@ -521,7 +533,7 @@ void TestSettingsRows::menuBarSwitchSavesThenAnnounces()
     rig.showPage();
     clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
     QCOMPARE(enabled, QList<QVariant>{false});
-    QCOMPARE(savesAtPost, 1);   // saved first
+    QCOMPARE(savesAtPost, 1); // saved first
     clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
     QCOMPARE(enabled, (QList<QVariant>{false, true}));
     QCOMPARE(rig.saves, 2);
@@ -595,7 +607,7 @@ void TestSettingsRows::desktopIconSwitchFollowsTheDesktop()
     rig.scheduler.runPending();
     QVERIFY(!row->line()->toggle()->isChecked());
     QVERIFY(!rig.settings().hideDesktopIcons());
-    QVERIFY(rig.icons.writes.isEmpty());   // adopted, never applied
+    QVERIFY(rig.icons.writes.isEmpty()); // adopted, never applied
     QCOMPARE(rig.saves, 1);
 
     // The switch applies through the manager, and the store's copy is saved.
@@ -621,8 +633,7 @@ void TestSettingsRows::menusListTheirOptionsInOrder()
     QCOMPARE(texts("WallpaperChangeModeSetting"), (QStringList{"Manual", "Random", "Sequential"}));
     QCOMPARE(texts("CacheCleanupFrequencySetting"), (QStringList{"Never", "Daily", "Weekly", "Monthly"}));
     QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"Off", "Balanced", "Aggressive"}));
-    QCOMPARE(texts("VideoFrameRateSetting"),
-             (QStringList{"Full", "Half", "Quarter", "Eighth"}));
+    QCOMPARE(texts("VideoFrameRateSetting"), (QStringList{"Full", "Half", "Quarter", "Eighth"}));
 }
 
 // A picker shows its choice cut short when the text is wider than the picker: in

@@ -70,8 +70,9 @@ void TestSettingsView::sixSectionsOfSixteenCards()
     QStringList titles;
     for (SettingsSection* section : page.sections())
         titles << section->title();
-    QCOMPARE(titles, (QStringList{"🖼️ Wallpaper Settings", "📁 Folder Settings", "🧹 Cache Management",
-                                  "🔋 Energy Saving Mode", "🔑 API Settings", "⚙️ App Behavior"}));
+    QCOMPARE(titles,
+             (QStringList{"🖼️ Wallpaper Settings", "📁 Folder Settings", "🧹 Cache Management",
+                          "🔋 Energy Saving Mode", "🔑 API Settings", "⚙️ App Behavior"}));
     QCOMPARE(page.visibleCardTitles(),
              (QStringList{"Wallpaper Change Frequency", "Wallpaper Change Mode", "Wallpaper Source", "Download Folder",
                           "Local Wallpaper Folder", "Cache Information", "Cache Cleanup Frequency",
@@ -180,8 +181,9 @@ void TestSettingsView::cardKeepsItsControlBetween200And280()
 
 void TestSettingsView::longDescriptionEndsAfterTwoLines()
 {
-    SettingsItemRow card({QStringLiteral("A title that is long enough to wrap onto a second line when the card is narrow"),
-                          QString(60, u'w').replace(u'w', QStringLiteral("word ")), new QWidget});
+    SettingsItemRow card(
+        {QStringLiteral("A title that is long enough to wrap onto a second line when the card is narrow"),
+         QString(60, u'w').replace(u'w', QStringLiteral("word ")), new QWidget});
     card.resize(640, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));

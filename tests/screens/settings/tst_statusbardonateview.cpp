@@ -32,17 +32,17 @@ void TestStatusBarDonateView::showsItsTextsInTheInterfaceLanguage()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QStringList texts = visibleTexts(&view);
-    for (const char* text : {"Donate to Us", "Thank you for your support", "Thank you for using Muralis!",
-                             "Your support keeps Muralis free and helps us make it better.", "Why Support Us?",
-                             "Server Maintenance", "Feature Updates", "More Content", "Technical Support",
-                             "Scan a code to support us", "WeChat Pay", "Alipay"})
+    for (const char* text :
+         {"Donate to Us", "Thank you for your support", "Thank you for using Muralis!",
+          "Your support keeps Muralis free and helps us make it better.", "Why Support Us?", "Server Maintenance",
+          "Feature Updates", "More Content", "Technical Support", "Scan a code to support us", "WeChat Pay", "Alipay"})
         QVERIFY2(texts.contains(QLatin1String(text)), text);
     QStringList descriptions;
     for (const ClampedLabel* label : view.findChildren<ClampedLabel*>())
         descriptions << label->text();
-    QCOMPARE(descriptions, (QStringList{"Keep our servers fast and reliable", "Keep adding new features and improvements",
-                                        "Add more wallpaper categories and collections",
-                                        "Help and answers when you need them"}));
+    QCOMPARE(descriptions,
+             (QStringList{"Keep our servers fast and reliable", "Keep adding new features and improvements",
+                          "Add more wallpaper categories and collections", "Help and answers when you need them"}));
     // Nothing reaches past the window's width: only vertical scrolling.
     for (QLabel* label : view.findChildren<QLabel*>())
         QVERIFY2(label->mapTo(&view, QPoint(label->width(), 0)).x() <= view.width(), qPrintable(label->text()));

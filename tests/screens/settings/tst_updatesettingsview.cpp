@@ -58,21 +58,23 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
     QVERIFY(sheet->isWindow());
     QCOMPARE(sheet->windowModality(), Qt::WindowModal);
     const QStringList texts = visibleTexts(sheet);
-    for (const char* text : {"Update Settings", "Automatic Update Check", "Look for new versions in the background",
-                             "Check Frequency", "How often Muralis looks for updates", "About the Check",
-                             "Asks the Muralis update service for new versions",
-                             "No personal data is sent with the check", "Runs quietly in the background"})
+    for (const char* text :
+         {"Update Settings", "Automatic Update Check", "Look for new versions in the background", "Check Frequency",
+          "How often Muralis looks for updates", "About the Check", "Asks the Muralis update service for new versions",
+          "No personal data is sent with the check", "Runs quietly in the background"})
         QVERIFY2(texts.contains(QLatin1String(text)), text);
     QCOMPARE(sheet->doneButton()->text(), QStringLiteral("Done"));
     QCOMPARE(sheet->frequencyPicker()->titles(),
-             (QStringList{QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly"), QStringLiteral("Never")}));
-    QCOMPARE(sheet->frequencyPicker()->currentIndex(), 1);   // weekly by default
+             (QStringList{QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly"),
+                          QStringLiteral("Never")}));
+    QCOMPARE(sheet->frequencyPicker()->currentIndex(), 1); // weekly by default
     QVERIFY(sheet->autoCheckSwitch()->isChecked());
     QVERIFY(sheet->frequencyBlock()->isVisible());
     // Everything fits: nothing is pushed below the sheet's bottom edge.
     for (QWidget* child : sheet->findChildren<QWidget*>())
         if (child->isVisible())
-            QVERIFY2(child->mapTo(sheet, QPoint(0, child->height())).y() <= sheet->height(), qPrintable(child->objectName()));
+            QVERIFY2(child->mapTo(sheet, QPoint(0, child->height())).y() <= sheet->height(),
+                     qPrintable(child->objectName()));
     // Opening saves nothing.
     QCOMPARE(saves.count, 0);
 }
