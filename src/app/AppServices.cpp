@@ -77,11 +77,6 @@ void AppPlatform::quitEventLoop()
     QCoreApplication::quit();
 }
 
-int AppPlatform::systemRandomIndex(int count)
-{
-    return RandomWallpaperChange::systemRandomIndex(count);
-}
-
 // Every service, referenced; `owned` keeps the ones this object built.
 struct AppServices::Parts {
     AppConfig config;
@@ -99,7 +94,6 @@ struct AppServices::Parts {
     SystemNotifier* notifier = nullptr;
     ActivationPolicy* activationPolicy = nullptr;
     std::function<void()> terminate;
-    std::function<int(int count)> randomIndex;
     GlobalNotificationManager* notices = nullptr;
     LocalizationManager* localization = nullptr;
     SettingsManager* settings = nullptr;
@@ -173,7 +167,6 @@ AppServices::AppServices(const AppPlatform& p) : d(std::make_unique<Parts>())
     d->notifier = &p.notifier;
     d->activationPolicy = &p.activationPolicy;
     d->terminate = p.terminate;
-    d->randomIndex = p.randomIndex;
 
     d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
     d->notices = d->ownNotices.get();
@@ -337,10 +330,6 @@ ActivationPolicy& AppServices::activationPolicy() const
 void AppServices::terminate() const
 {
     d->terminate();
-}
-int AppServices::randomIndex(int count) const
-{
-    return d->randomIndex(count);
 }
 SettingsManager& AppServices::settings() const
 {

@@ -74,14 +74,13 @@ struct AppPlatform {
     bool watchNetwork = true; // follow the system's network reachability
     // Ends the program.
     std::function<void()> terminate = &AppPlatform::quitEventLoop;
-    // A uniform random index below `count` (count > 0).
-    std::function<int(int count)> randomIndex = &AppPlatform::systemRandomIndex;
+    // A uniform random index below `count` (count > 0); empty: the system's random source.
+    std::function<int(int count)> randomIndex = {};
 
     // The real facilities of this machine, the user's data folder and the
     // configuration read at start.
     static AppPlatform production();
     static void quitEventLoop();
-    static int systemRandomIndex(int count);
 };
 
 // The program's services, each built once, in dependency order, from one platform:
@@ -114,8 +113,6 @@ public:
     ActivationPolicy& activationPolicy() const;
     // Ends the program.
     void terminate() const;
-    // A uniform random index below `count` (count > 0).
-    int randomIndex(int count) const;
 
     SettingsManager& settings() const;
     LocalizationManager& localization() const;

@@ -58,9 +58,8 @@ struct FakePlatform {
     FakeSystemNotifier notifier;
     FakeActivationPolicy policy;
 
-    QStringList terminations;  // one entry per request to end the program
-    std::deque<int> draws;     // indices handed out by the random source, then 0
-    bool systemRandom = false; // draw from the system's random source instead
+    QStringList terminations; // one entry per request to end the program
+    std::deque<int> draws;    // indices handed out by the random source, then 0
 
     // These fakes (or the replacements given) on `scheduler`, with the program's data
     // in `dataFolder`, in English and without following the network.
@@ -97,8 +96,6 @@ struct FakePlatform {
     // The random source: the next of `draws` (0 when none is left), below `count`.
     int nextDraw(int count)
     {
-        if (systemRandom)
-            return AppPlatform::systemRandomIndex(count);
         int index = 0;
         if (!draws.empty()) {
             index = draws.front();
