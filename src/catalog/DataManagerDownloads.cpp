@@ -214,9 +214,10 @@ QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outco
     case DownloadTransfer::Failure::Cancelled:
         return L(QStringLiteral("download_cancelled"));
     case DownloadTransfer::Failure::TransferStatus:
-        return L(QStringLiteral("download_failed")) + QStringLiteral(": HTTP ") + QString::number(outcome.httpStatus);
+        return labelledValue(L(QStringLiteral("download_failed")),
+                             QStringLiteral("HTTP ") + QString::number(outcome.httpStatus));
     default:
-        return L(QStringLiteral("download_failed")) + QStringLiteral(": ") + outcome.detail;
+        return labelledValue(L(QStringLiteral("download_failed")), outcome.detail);
     }
 }
 
@@ -230,8 +231,8 @@ void DataManager::reportResourceUnavailable(const TaskRecord& record)
 
 void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode)
 {
-    const QString message = L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (HTTP ")
-        + QString::number(statusCode) + QLatin1Char(')');
+    const QString message = L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
+        + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')');
     clearDownloadState(record.downloadId);
     m_notices.showError(message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);

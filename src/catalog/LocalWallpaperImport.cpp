@@ -59,7 +59,7 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder)
     QSet<QString> seen;
     const auto fail = [&report](const QString& name, const QString& reason) {
         qInfo().noquote() << QStringLiteral("Upload file failed: ") + name + QStringLiteral(", error: ") + reason;
-        report.failed.append(name + QStringLiteral(": ") + reason);
+        report.failed.append(isolatedValue(name) + QStringLiteral(": ") + isolatedValue(reason));
     };
     if (folder.isEmpty()) {
         for (const QUrl& url : urls)

@@ -242,10 +242,9 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
         return;
     }
     if (status >= kFirstErrorStatus) {
-        finishSearch(
-            generation, videos, page, perPage,
-            PexelsAPIError{kErrorDomain, status,
-                           L(QStringLiteral("server_error")) + QStringLiteral(": ") + QString::number(status)});
+        finishSearch(generation, videos, page, perPage,
+                     PexelsAPIError{kErrorDomain, status,
+                                    labelledValue(L(QStringLiteral("server_error")), QString::number(status))});
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

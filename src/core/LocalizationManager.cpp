@@ -256,4 +256,21 @@ QString localizedDateTime(const QDateTime& when)
     return LocalizationManager::shared().localizedDateTime(when);
 }
 
+QString isolatedValue(const QString& value)
+{
+    const LocalizationManager& localization = LocalizationManager::shared();
+    if (value.isEmpty() || LocalizationManager::layoutDirection(localization.currentLanguage()) != Qt::RightToLeft)
+        return value;
+    // A first-strong isolate: the value reads in the direction of its own first
+    // letter (left to right when it has none) and moves nothing around it.
+    const QChar firstStrongIsolate(0x2068);
+    const QChar popDirectionalIsolate(0x2069);
+    return firstStrongIsolate + value + popDirectionalIsolate;
+}
+
+QString labelledValue(const QString& label, const QString& value)
+{
+    return label + QStringLiteral(": ") + isolatedValue(value);
+}
+
 } // namespace muralis

@@ -122,5 +122,12 @@ QString L(const QString& key, qint64 count);
 // A date and time as the interface shows it: medium date, short time, in the
 // current language's conventions.
 QString localizedDateTime(const QDateTime& when);
+// A value set into a sentence (a size, a date, a version, a file name, a reason
+// from elsewhere) keeps its own reading order. In a right-to-left language it is
+// isolated from the words around it, or "42 MB" would show as "MB 42"; in the
+// others it is returned as it is.
+QString isolatedValue(const QString& value);
+// "label: value", the value isolated as above.
+QString labelledValue(const QString& label, const QString& value);
 
 } // namespace muralis

@@ -154,8 +154,7 @@ void RandomWallpaperChange::setRandomLocalWallpaper()
 void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing)
 {
     if (listing.error) {
-        m_notices.showError(L(QStringLiteral("cannot_read_local_wallpaper_directory")) + QStringLiteral(": ")
-                            + *listing.error);
+        m_notices.showError(labelledValue(L(QStringLiteral("cannot_read_local_wallpaper_directory")), *listing.error));
         return;
     }
     if (listing.entries.isEmpty()) {

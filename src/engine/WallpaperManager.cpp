@@ -392,7 +392,7 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                 }
                 if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
                     log(QStringLiteral("设置壁纸时发生错误: ") + *error);
-                    return failedWith(texts.setFailed + QStringLiteral(": ") + *error);
+                    return failedWith(labelledValue(texts.setFailed, *error));
                 }
                 log(QStringLiteral("成功为屏幕设置壁纸: ") + screen.name);
             }

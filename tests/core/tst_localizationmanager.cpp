@@ -5,14 +5,43 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 
+#include <QGlyphRun>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QtConcurrent>
 
 using namespace muralis;
 
 namespace {
+// The text's letters from left to right as a right-to-left window shows them,
+// leaving out the invisible direction marks.
+QString shownLeftToRight(const QString& text)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(2000);
+    layout.endLayout();
+    QList<std::pair<qreal, QChar>> placed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).category() == QChar::Other_Format)
+            continue;
+        for (const QGlyphRun& run : line.glyphRuns(int(i), 1))
+            if (!run.positions().isEmpty())
+                placed.append({run.positions().constFirst().x(), text.at(i)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString shown;
+    for (const auto& [x, c] : placed)
+        shown += c;
+    return shown;
+}
+
 void writeTable(const QString& folder, const QString& code, const QJsonObject& values)
 {
     QFile file(QDir(folder).filePath(code + QStringLiteral(".json")));
@@ -37,6 +66,9 @@ private slots:
     void countsTakeAOneFormOnlyFromTheirOwnTable();
     void datesFollowTheLanguage_data();
     void datesFollowTheLanguage();
+    void valuesKeepTheirOrderInRightToLeftTexts_data();
+    void valuesKeepTheirOrderInRightToLeftTexts();
+    void valuesStayAsTheyAreInLeftToRightTexts();
 };
 
 void TestLocalizationManager::languagesKeepTheirOrderAndCodes()
@@ -260,6 +292,48 @@ void TestLocalizationManager::datesFollowTheLanguage()
     const QDateTime when(QDate(2026, 12, 15), QTime(5, 46, 30)); // local time
     QCOMPARE(LocalizationManager::localizedDateTime(when, language), expected);
     QCOMPARE(LocalizationManager::localizedDateTime(QDateTime(), language), QString());
+}
+
+void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("plainKeepsOrder");
+    QTest::newRow("size") << QStringLiteral("42 MB") << false;
+    QTest::newRow("no bytes") << QStringLiteral("0 B") << false;
+    QTest::newRow("date") << QStringLiteral("2026-12-01") << false;
+    QTest::newRow("path") << QStringLiteral("/home/user/Pictures/") << true;
+    QTest::newRow("reason") << QStringLiteral("No such file (errno 2)") << true;
+}
+
+// Set into an Arabic sentence, a value still reads as written, on the label's left.
+void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, plainKeepsOrder);
+    FakeUserDefaults defaults;
+    NotificationCenter center;
+    LocalizationManager manager(defaults, center, {QStringLiteral("ar")});
+    SharedInstance<LocalizationManager>::Publication published{manager};
+    const QString label = QStringLiteral("حجم الملف");
+
+    // Without isolating, the window would show the value out of order.
+    // Without isolating, numbers would show out of order ("MB 42").
+    QCOMPARE(shownLeftToRight(label + QStringLiteral(": ") + value).startsWith(value), plainKeepsOrder);
+    const QString shown = shownLeftToRight(labelledValue(label, value));
+    QVERIFY2(shown.startsWith(value + QLatin1Char(' ')), qPrintable(shown));
+}
+
+void TestLocalizationManager::valuesStayAsTheyAreInLeftToRightTexts()
+{
+    FakeUserDefaults defaults;
+    NotificationCenter center;
+    LocalizationManager manager(defaults, center, {QStringLiteral("de")});
+    SharedInstance<LocalizationManager>::Publication published{manager};
+    QCOMPARE(labelledValue(QStringLiteral("Dateigröße"), QStringLiteral("42 MB")), QStringLiteral("Dateigröße: 42 MB"));
+    QCOMPARE(isolatedValue(QStringLiteral("0 B")), QStringLiteral("0 B"));
+    manager.setLanguage(SupportedLanguage::arabic);
+    QCOMPARE(isolatedValue(QString()), QString());
+    QVERIFY(isolatedValue(QStringLiteral("0 B")) != QStringLiteral("0 B"));
 }
 
 MURALIS_TEST_MAIN(TestLocalizationManager)

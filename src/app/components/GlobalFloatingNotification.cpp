@@ -186,10 +186,10 @@ void GlobalFloatingNotification::updateCard()
 
     const bool withTimes = downloading && notice->downloadStats;
     if (withTimes) {
-        m_elapsed->setText(L(QStringLiteral("elapsed_time")) + QStringLiteral(": ")
-                           + notice->downloadStats->formattedElapsedTime());
-        m_remaining->setText(L(QStringLiteral("remaining_time")) + QStringLiteral(": ")
-                             + notice->downloadStats->formattedRemainingTime());
+        m_elapsed->setText(
+            labelledValue(L(QStringLiteral("elapsed_time")), notice->downloadStats->formattedElapsedTime()));
+        m_remaining->setText(
+            labelledValue(L(QStringLiteral("remaining_time")), notice->downloadStats->formattedRemainingTime()));
         colourLabel(m_elapsed, Palette::secondaryText(this));
         colourLabel(m_remaining, Palette::secondaryText(this));
     }

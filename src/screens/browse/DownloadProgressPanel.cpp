@@ -46,8 +46,8 @@ DownloadProgressPanel::DownloadProgressPanel(Scheduler& scheduler, QWidget* pare
 
 QStringList DownloadProgressPanel::downloadTimeTexts(const DownloadStats& stats, const QDateTime& now)
 {
-    return {L(QStringLiteral("elapsed_time")) + QStringLiteral(": ") + stats.formattedElapsedTime(now),
-            L(QStringLiteral("remaining_time")) + QStringLiteral(": ") + stats.formattedRemainingTime()};
+    return {labelledValue(L(QStringLiteral("elapsed_time")), stats.formattedElapsedTime(now)),
+            labelledValue(L(QStringLiteral("remaining_time")), stats.formattedRemainingTime())};
 }
 
 void DownloadProgressPanel::setProgress(double progress, const std::optional<DownloadStats>& stats)

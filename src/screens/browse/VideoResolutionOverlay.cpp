@@ -126,6 +126,9 @@ void VideoResolutionOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The panel keeps its right-aligned look in every language, and a size such as
+    // "3840×2160" reads width first: in a right-to-left paragraph its numbers would swap.
+    painter.setLayoutDirection(Qt::LeftToRight);
     const QRectF panel = rect();
     const QPainterPath shape = Painting::roundedRect(panel, CornerRadius);
     painter.fillPath(shape, materialColor(Material::UltraThin));

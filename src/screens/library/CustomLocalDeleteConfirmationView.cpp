@@ -54,8 +54,8 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
     }
     if (!failure.isEmpty()) {
         qInfo().noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
-        notices.showError(L(QStringLiteral("file_error")) + QStringLiteral(": ") + item.name + QStringLiteral(" (")
-                          + failure + QStringLiteral(")"));
+        notices.showError(labelledValue(L(QStringLiteral("file_error")), item.name) + QStringLiteral(" (")
+                          + isolatedValue(failure) + QStringLiteral(")"));
         return false;
     }
     qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + item.name;

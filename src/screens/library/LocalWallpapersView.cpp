@@ -54,8 +54,8 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     connect(m_model, &LocalWallpapersModel::isLoadingChanged, this, &LocalWallpapersView::updateContent);
     connect(m_model, &LocalWallpapersModel::importFinished, this, [this](const LocalWallpaperImport::Report& report) {
         if (!report.failed.isEmpty())
-            m_services.notices().showError(L(QStringLiteral("file_error")) + QStringLiteral(": ")
-                                           + report.failed.join(QStringLiteral("; ")));
+            m_services.notices().showError(
+                labelledValue(L(QStringLiteral("file_error")), report.failed.join(QStringLiteral("; "))));
         // A file copied over one of the same name and size keeps its record, and
         // so its card: that card reads the new file.
         for (const QString& path : report.copied)

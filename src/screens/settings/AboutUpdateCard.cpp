@@ -68,9 +68,9 @@ QWidget* AboutUpdateCard::buildStatusColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Spacing);
 
-    auto* version = wrapping(
-        makePlainLabel(L(QStringLiteral("current_version")) + QStringLiteral(": ") + m_updates.currentVersion(),
-                       Palette::font(RowTextSize), Palette::primaryLabel(), column));
+    auto* version
+        = wrapping(makePlainLabel(labelledValue(L(QStringLiteral("current_version")), m_updates.currentVersion()),
+                                  Palette::font(RowTextSize), Palette::primaryLabel(), column));
     layout->addLayout(symbolRow(QStringLiteral("info.circle.fill"), Palette::blue(), version, column));
     m_lastCheck = wrapping(makePlainLabel(QString(), Palette::font(RowTextSize), Palette::primaryLabel(), column));
     m_lastCheck->setObjectName(QStringLiteral("lastCheckLabel"));
@@ -199,19 +199,19 @@ void AboutUpdateCard::updateChecking()
 
 void AboutUpdateCard::updateLastCheck()
 {
-    m_lastCheck->setText(L(QStringLiteral("last_check")) + QStringLiteral(": ") + m_updates.lastCheckDateText());
+    m_lastCheck->setText(labelledValue(L(QStringLiteral("last_check")), m_updates.lastCheckDateText()));
 }
 
 void AboutUpdateCard::updateNewVersion()
 {
     m_newVersionBlock->setVisible(m_updates.hasNewVersion());
-    m_latestVersion->setText(L(QStringLiteral("new_version_found")) + QStringLiteral(": ") + m_updates.latestVersion());
+    m_latestVersion->setText(labelledValue(L(QStringLiteral("new_version_found")), m_updates.latestVersion()));
     const std::optional<UpdateInfo>& info = m_updates.updateInfo();
     m_releaseDate->setVisible(info.has_value());
     m_fileSize->setVisible(info.has_value());
     if (info) {
-        m_releaseDate->setText(L(QStringLiteral("release_date")) + QStringLiteral(": ") + info->releaseDate);
-        m_fileSize->setText(L(QStringLiteral("file_size")) + QStringLiteral(": ") + info->fileSize);
+        m_releaseDate->setText(labelledValue(L(QStringLiteral("release_date")), info->releaseDate));
+        m_fileSize->setText(labelledValue(L(QStringLiteral("file_size")), info->fileSize));
     }
 }
 

@@ -97,9 +97,9 @@ QWidget* AboutView::buildHeader(QWidget* parent)
     layout->setSpacing(HeaderSpacing);
     layout->addWidget(new AppImageView(QStringLiteral("icon"), IconSize, IconCornerRadius, Qt::transparent, header), 0,
                       Qt::AlignHCenter);
-    m_title
-        = makePlainLabel(L(QStringLiteral("app_title")) + QStringLiteral(" V") + m_services.updates().currentVersion(),
-                         Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), header);
+    m_title = makePlainLabel(L(QStringLiteral("app_title")) + QLatin1Char(' ')
+                                 + isolatedValue(QLatin1Char('V') + m_services.updates().currentVersion()),
+                             Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), header);
     m_title->setObjectName(QStringLiteral("aboutTitle"));
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);

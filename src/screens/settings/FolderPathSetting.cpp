@@ -60,6 +60,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // A path reads left to right in every language: in a right-to-left text its
+        // slashes would land at the wrong ends of its names.
+        painter.setLayoutDirection(Qt::LeftToRight);
         painter.fillPath(Painting::roundedRect(rect(), kPathRadius),
                          Palette::withOpacity(Palette::secondaryLabel(), 0.1));
         painter.setPen(Palette::secondaryLabel());

@@ -218,7 +218,7 @@ void SettingsView::updateCacheSubtitle()
     if (!m_cacheCard)
         return;
     const QString description = L(QStringLiteral("cache_info_desc"));
-    m_cacheCard->setSubtitle(description + QStringLiteral(": ") + m_cacheSize);
+    m_cacheCard->setSubtitle(labelledValue(description, m_cacheSize));
     // A size that arrives while searching may make the card match or stop matching.
     if (!searchText().isEmpty())
         applySearch();

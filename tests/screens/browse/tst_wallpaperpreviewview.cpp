@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -89,6 +90,7 @@ private slots:
     void closingStopsEverything();
     void closingStopsTheVideoTransfer();
     void resolutionMarksAreNotWorkedOutPerFrame();
+    void resolutionPanelReadsTheSameRightToLeft();
     void creditHidesOnTheMediaAndStaysReachable();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
     void screenshots();
@@ -619,6 +621,20 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     for (int frame = 0; frame < 48; ++frame)
         overlay->repaint();
     QCOMPARE(log.count(choiceLine), afterChanges);
+}
+
+void TestWallpaperPreviewView::resolutionPanelReadsTheSameRightToLeft()
+{
+    PreviewRig rig;
+    WallpaperPreviewView& sheet = rig.open(rig.video(54));
+    QVERIFY(rig.mediaShown());
+    VideoResolutionOverlay* overlay = sheet.videoBox()->resolutionOverlay();
+    const QImage leftToRight = overlay->grab().toImage();
+    // Text is laid out in the application's direction, as when the program runs in Arabic.
+    qApp->setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { qApp->setLayoutDirection(Qt::LeftToRight); });
+    // Its title stays right-aligned and its sizes read width first ("3840×2160", not "2160×3840").
+    QCOMPARE(overlay->grab().toImage(), leftToRight);
 }
 
 void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 
 #include <cmath>
@@ -117,6 +118,7 @@ private slots:
     void volumeDragSavesEachWholeValueOnce();
     void folderChoiceCancelledAndConfirmed();
     void copyShowsFeedbackForOneAndAHalfSeconds();
+    void pathReadsLeftToRightInARightToLeftWindow();
     void clearCacheCancelledConfirmedAndRefused();
     void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
@@ -464,6 +466,21 @@ void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
     QCOMPARE(row->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
     QCOMPARE(rig.clipboard.written.size(), 2);
     QCOMPARE(rig.saves, 0);
+}
+
+void TestSettingsRows::pathReadsLeftToRightInARightToLeftWindow()
+{
+    SettingsPageRig rig;
+    rig.settings().setDownloadPath(QUrl::fromLocalFile(rig.dir.filePath(QStringLiteral("walls/"))));
+    rig.showPage();
+    auto* path = rig.row<FolderPathSetting>("DownloadPathSetting")->findChild<QWidget*>(QStringLiteral("folderPath"));
+    QVERIFY(path);
+    const QImage leftToRight = path->grab().toImage();
+    // Text is laid out in the application's direction, as when the program runs in Arabic.
+    qApp->setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { qApp->setLayoutDirection(Qt::LeftToRight); });
+    // Or its slashes would land at the wrong ends of its names.
+    QCOMPARE(path->grab().toImage(), leftToRight);
 }
 
 void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
