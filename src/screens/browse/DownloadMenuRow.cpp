@@ -3,6 +3,7 @@
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
+#include "core/LocalizationManager.h"
 
 #include <QPainter>
 
@@ -70,7 +71,8 @@ void DownloadMenuRow::paintEvent(QPaintEvent*)
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     painter.setLayoutDirection(layoutDirection());
     painter.drawText(box.adjusted(PaddingX, 0, -PaddingX, 0),
-                     (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, text());
+                     (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
+                     isolatedValue(text())); // a size reads width first in every language
     if (m_downloaded) {
         const qreal checkLeft = rightToLeft ? box.left() + PaddingX : box.right() - PaddingX - CheckSize;
         const QRectF check(checkLeft, box.center().y() - CheckSize / 2, CheckSize, CheckSize);

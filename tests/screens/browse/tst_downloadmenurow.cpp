@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace muralis;
@@ -13,6 +14,7 @@ class TestDownloadMenuRow : public QObject {
 private slots:
     void checkMarkSitsAtTheEndClearOfTheText_data();
     void checkMarkSitsAtTheEndClearOfTheText();
+    void sizeReadsWidthFirstInArabic();
 };
 
 namespace {
@@ -59,6 +61,23 @@ void TestDownloadMenuRow::checkMarkSitsAtTheEndClearOfTheText()
     else
         QVERIFY2(greenRight < textLeft,
                  qPrintable(QStringLiteral("mark ends at %1, text starts at %2").arg(greenRight).arg(textLeft)));
+}
+
+void TestDownloadMenuRow::sizeReadsWidthFirstInArabic()
+{
+    LocalizationManager& localization = LocalizationManager::shared();
+    localization.setLanguage(SupportedLanguage::arabic);
+    const auto restore = qScopeGuard([&] { localization.setLanguage(SupportedLanguage::english); });
+    const auto shown = [](const QString& label) {
+        DownloadMenuRow row(label, QStringLiteral("large2x"));
+        row.setLayoutDirection(Qt::RightToLeft);
+        row.resize(200, row.sizeHint().height());
+        return row.grab().toImage();
+    };
+    // Drawn as the same size between left-to-right marks, which keep it in order.
+    const QChar mark(0x200E);
+    QCOMPARE(shown(QStringLiteral("3840×2160")), shown(mark + QStringLiteral("3840×2160") + mark));
+    QVERIFY(shown(QStringLiteral("3840×2160")) != shown(QStringLiteral("2160×3840")));
 }
 
 MURALIS_TEST_MAIN(TestDownloadMenuRow)
