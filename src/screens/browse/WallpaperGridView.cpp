@@ -2,6 +2,7 @@
 
 #include "screens/browse/WallpaperGridItem.h"
 
+#include <QEvent>
 #include <QHash>
 
 #include <algorithm>
@@ -85,6 +86,13 @@ QSize WallpaperGridView::contentSize() const
     return QSize(int(std::ceil(std::max<qreal>(width, m_availableWidth))), int(std::ceil(height)));
 }
 
+void WallpaperGridView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        relayout();
+}
+
 void WallpaperGridView::relayout()
 {
     const QSize content = contentSize();
@@ -101,7 +109,9 @@ void WallpaperGridView::relayout()
     for (int i = 0; i < m_cards.size(); ++i) {
         const int row = i / columns;
         const int column = i % columns;
-        const qreal centreX = PaddingX + column * (columnWidth + ColumnSpacing) + columnWidth / 2.0;
+        const qreal fromStart = PaddingX + column * (columnWidth + ColumnSpacing) + columnWidth / 2.0;
+        // Right to left, a row's first card sits at the right.
+        const qreal centreX = isRightToLeft() ? content.width() - fromStart : fromStart;
         const qreal top = PaddingY + row * (card.height() + RowSpacing);
         WallpaperGridItem* item = m_cards.at(i);
         item->move(int(std::round(centreX - item->width() / 2.0)), int(std::round(top)) - WallpaperGridItem::MarginY);

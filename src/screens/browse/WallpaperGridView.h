@@ -41,6 +41,9 @@ public:
 signals:
     void previewRequested(const muralis::WallpaperItem& wallpaper);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void relayout();
 

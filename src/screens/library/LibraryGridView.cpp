@@ -73,6 +73,13 @@ void LibraryGridView::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void LibraryGridView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        relayout();
+}
+
 void LibraryGridView::relayout()
 {
     const qreal width = columnWidth(this->width());
@@ -85,7 +92,9 @@ void LibraryGridView::relayout()
         card->setCardWidth(width);
         const int row = i / Columns;
         const int column = i % Columns;
-        const qreal x = PaddingX + column * (width + ColumnSpacing);
+        const qreal fromStart = PaddingX + column * (width + ColumnSpacing);
+        // Right to left, the first card of a row sits at the right edge.
+        const qreal x = isRightToLeft() ? this->width() - fromStart - width : fromStart;
         const qreal y = m_paddingY + row * (height + RowSpacing);
         card->move(int(std::round(x)) - LibraryCard::Margin, int(std::round(y)) - LibraryCard::Margin);
     }

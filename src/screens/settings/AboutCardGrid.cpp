@@ -75,8 +75,10 @@ void AboutCardGrid::relayout()
         for (int i = start; i < end; ++i) {
             const int column = i - start;
             const int height = heights.at(column);
-            shown.at(i)->setGeometry(left + column * (columnWidth + Spacing), y + (rowHeight - height) / 2, columnWidth,
-                                     height);
+            const int fromStart = left + column * (columnWidth + Spacing);
+            // Right to left, a row's first card sits at the right.
+            const int x = isRightToLeft() ? width() - fromStart - columnWidth : fromStart;
+            shown.at(i)->setGeometry(x, y + (rowHeight - height) / 2, columnWidth, height);
         }
         y += rowHeight + Spacing;
     }
@@ -87,7 +89,7 @@ void AboutCardGrid::relayout()
 bool AboutCardGrid::event(QEvent* event)
 {
     // A card's content changed its size (a block appeared, new notes arrived).
-    if (event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange)
         relayout();
     return QWidget::event(event);
 }

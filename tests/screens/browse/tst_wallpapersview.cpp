@@ -40,6 +40,7 @@ private slots:
     void scrollRuleCollapsesTheFilter();
     void scrollingTheGridCollapsesTheFilter();
     void orientationChangesColumnsAtOnce();
+    void cardsStartAtTheRightInARightToLeftWindow();
     void cardSetButtonSetsTheItem();
     void screenshots();
 };
@@ -439,6 +440,33 @@ void TestWallpapersView::orientationChangesColumnsAtOnce()
     // The column count follows the width.
     rig.host->resize(1000, 800);
     QTRY_COMPARE(page.gridView()->columnCount(), 4);
+}
+
+void TestWallpapersView::cardsStartAtTheRightInARightToLeftWindow()
+{
+    PageRig rig;
+    rig.servePhotos(7); // two rows
+    WallpapersView& page = rig.show(QSize(1300, 800));
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.searchDone());
+    const QList<WallpaperGridItem*> cards = page.gridView()->cards();
+    QCOMPARE(cards.size(), 7);
+    QVERIFY(page.gridView()->columnCount() < 7);
+    const int gridWidth = page.gridView()->width();
+    QList<QRect> before;
+    for (WallpaperGridItem* card : cards)
+        before << card->geometry();
+    QVERIFY(before.at(0).left() < before.at(1).left());
+
+    page.setLayoutDirection(Qt::RightToLeft);
+    // The mirror of the left-to-right grid: the first card of each row at the right.
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const QRect mirrored(gridWidth - before.at(i).right() - 1, before.at(i).top(), before.at(i).width(),
+                             before.at(i).height());
+        QVERIFY(std::abs(cards.at(i)->geometry().left() - mirrored.left()) <= 1); // rounding
+        QCOMPARE(cards.at(i)->geometry().top(), mirrored.top());
+    }
+    QVERIFY(cards.at(0)->geometry().left() > cards.at(1)->geometry().left());
 }
 
 void TestWallpapersView::cardSetButtonSetsTheItem()

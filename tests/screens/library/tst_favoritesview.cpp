@@ -111,6 +111,7 @@ private slots:
     void unusableThumbnailKeepsTheSpinner();
     void revisitTakesThumbnailsFromTheCache();
     void changesKeepTheOtherCards();
+    void cardsStartAtTheRightInARightToLeftWindow();
     void everythingOverTheGradientLetsItThrough();
     void removingTheLastFavouriteInTheSheetShowsTheEmptyState();
     void screenshots();
@@ -328,6 +329,24 @@ void TestFavoritesView::changesKeepTheOtherCards()
     QCOMPARE(r.card(1)->favoriteItem().originalId, QStringLiteral("video_43"));
     QVERIFY(r.thumbnailsIn());
     QCOMPARE(r.requestsFor(QStringLiteral("/thumbs/")), 3);
+}
+
+void TestFavoritesView::cardsStartAtTheRightInARightToLeftWindow()
+{
+    FavoritesRig r;
+    for (qint64 id : {51, 52, 53, 54})
+        r.favorite(r.item(id));
+    FavoritesView& page = r.showPage();
+    const auto left = [&](int index) { return r.card(index)->mapTo(&page, QPoint(0, 0)).x(); };
+    QVERIFY(left(0) < left(1) && left(1) < left(2));
+    const int firstFromLeft = left(0);
+    const int pageWidth = page.width();
+
+    page.setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(left(0) > left(1) && left(1) > left(2));
+    // A mirror of the left-to-right grid; the fourth card starts the next row at the right.
+    QVERIFY(std::abs(pageWidth - (left(0) + r.card(0)->width()) - firstFromLeft) <= 1); // rounding
+    QCOMPARE(left(3), left(0));
 }
 
 void TestFavoritesView::everythingOverTheGradientLetsItThrough()

@@ -162,6 +162,16 @@ void TestAboutView::cardsFillTheGridRowByRow()
     QVERIFY(std::abs(left - right) <= 1);
     for (AboutCardView* card : {page.termsCard(), page.updateCard(), page.contactCard()})
         QVERIFY2(card->content()->geometry().bottom() < card->height(), qPrintable(card->objectName()));
+
+    // Right to left, the grid is mirrored: a row's first card at the right.
+    page.setLayoutDirection(Qt::RightToLeft);
+    const int gridWidth = page.cardGrid()->width();
+    const std::pair<AboutCardView*, QRect> before[]
+        = {{page.termsCard(), terms}, {page.updateCard(), update}, {page.contactCard(), contact}};
+    for (const auto& [card, was] : before) {
+        QCOMPARE(card->geometry().left(), gridWidth - was.right() - 1);
+        QCOMPARE(card->geometry().top(), was.top());
+    }
 }
 
 void TestAboutView::showsTheHeaderTermsAndFooter()
