@@ -1,9 +1,10 @@
 // A local stand-in for the catalogue, for trying the program by hand: serves a page
-// of photos and videos with their pictures and clips on 127.0.0.1 until stopped, and
-// prints the environment that points Muralis at it.
+// of photos and videos with their pictures and clips, and an update check that
+// offers version 9.9.9, on 127.0.0.1 until stopped, and prints the environment that
+// points Muralis at it.
 //
 //   build/tests/muralis-fixture-server [photos] [videos]
-//   eval "$(build/tests/muralis-fixture-server 40 8 | head -3)"   (in another shell)
+//   eval "$(build/tests/muralis-fixture-server 40 8 | head -4)"   (in another shell)
 
 #include "support/CatalogueFixtures.h"
 #include "support/TestHttpServer.h"
@@ -22,11 +23,16 @@ int main(int argc, char* argv[])
 
     TestHttpServer server;
     CatalogueFixtures::serveStandInCatalogue(server, photoCount, videoCount);
+    server.route("GET", QStringLiteral("/app/update/check.php"),
+                 HttpResponse::json(R"({"version": "9.9.9", "download_url": "https://example.invalid/muralis",)"
+                                    R"( "release_notes": "Faster thumbnails.\nVideos loop without a gap.",)"
+                                    R"( "release_date": "2026-12-01", "file_size": "42 MB"})"));
 
     QTextStream out(stdout);
     out << "export MURALIS_DEFAULT_API_KEY=fixture0key0for0trying0by0hand0000000000000000000000001\n"
         << "export MURALIS_CATALOGUE_PHOTO_BASE=" << server.url(QStringLiteral("/v1")).toString() << "\n"
-        << "export MURALIS_CATALOGUE_VIDEO_BASE=" << server.url(QStringLiteral("/videos")).toString() << "\n";
+        << "export MURALIS_CATALOGUE_VIDEO_BASE=" << server.url(QStringLiteral("/videos")).toString() << "\n"
+        << "export MURALIS_SERVICE_BASE=" << server.url().toString() << "\n";
     out.flush();
     return app.exec();
 }
