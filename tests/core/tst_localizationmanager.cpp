@@ -4,44 +4,17 @@
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/RightToLeftText.h"
 
-#include <QGlyphRun>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTextLayout>
 #include <QtConcurrent>
 
 using namespace muralis;
+using namespace muralis::test;
 
 namespace {
-// The text's letters from left to right as a right-to-left window shows them,
-// leaving out the invisible direction marks.
-QString shownLeftToRight(const QString& text)
-{
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(2000);
-    layout.endLayout();
-    QList<std::pair<qreal, QChar>> placed;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).category() == QChar::Other_Format)
-            continue;
-        for (const QGlyphRun& run : line.glyphRuns(int(i), 1))
-            if (!run.positions().isEmpty())
-                placed.append({run.positions().constFirst().x(), text.at(i)});
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QString shown;
-    for (const auto& [x, c] : placed)
-        shown += c;
-    return shown;
-}
-
 void writeTable(const QString& folder, const QString& code, const QJsonObject& values)
 {
     QFile file(QDir(folder).filePath(code + QStringLiteral(".json")));

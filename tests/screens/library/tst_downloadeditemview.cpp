@@ -6,9 +6,8 @@
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryCircleButton.h"
 #include "support/NoticeChecks.h"
+#include "support/RightToLeftText.h"
 #include "support/TestMain.h"
-
-#include <QTextLayout>
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -321,18 +320,7 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
 
 void TestDownloadedItemView::sizeTextReadsWidthFirstInRightToLeftText()
 {
-    const QString text = LibraryActions::sizeText(1280, 720);
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(500);
-    layout.endLayout();
-    const int width = int(text.indexOf(QStringLiteral("1280")));
-    const int height = int(text.indexOf(QStringLiteral("720")));
-    QVERIFY(line.cursorToX(width) < line.cursorToX(height));
+    QCOMPARE(shownLeftToRight(LibraryActions::sizeText(1280, 720)), QStringLiteral("1280×720"));
 }
 
 void TestDownloadedItemView::sizeTextIsPlainDigits()
