@@ -40,8 +40,6 @@ public:
 
     // Whether automatic changes are on (a change is waiting for its time).
     bool isRunning() const { return m_nextDue.has_value(); }
-    // When the next automatic change is due; none while they are off.
-    std::optional<QDateTime> nextChangeDate() const { return m_nextDue; }
 
 private:
     void restart();

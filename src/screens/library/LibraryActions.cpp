@@ -103,9 +103,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
 
 QString sizeText(qint64 width, qint64 height)
 {
-    // Left-to-right marks around it, or Arabic text would show the height first.
-    const QChar leftToRightMark(0x200E);
-    return leftToRightMark + QString::number(width) + QStringLiteral("×") + QString::number(height) + leftToRightMark;
+    return isolatedValue(QString::number(width) + QStringLiteral("×") + QString::number(height));
 }
 
 } // namespace muralis::LibraryActions

@@ -108,7 +108,6 @@ public:
     virtual void appearOnScreen();
     // Whether the card reads its picture as soon as it is shown (a card on its
     // own), or waits for appearOnScreen() (a card in a grid, most of them out of view).
-    bool loadsWhenShown() const { return m_loadsWhenShown; }
     void setLoadsWhenShown(bool loads) { m_loadsWhenShown = loads; }
 
 signals:

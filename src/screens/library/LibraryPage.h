@@ -84,8 +84,6 @@ protected:
     QWidget* header() const { return m_header; }
     // The column of the header and the content: a page may add below them.
     QVBoxLayout* column() const { return m_column; }
-    // Where the card grid's scroll area belongs.
-    QWidget* contentArea() const { return m_contentArea; }
     // Makes the page's card grid (a LibraryCardGrid) with its scroll area named
     // `scrollName`, and takes it into the content: its cards are told they appear
     // only while the page shows the grid.

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopeGuard>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -320,6 +321,9 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
 
 void TestDownloadedItemView::sizeTextReadsWidthFirstInRightToLeftText()
 {
+    LocalizationManager& localization = LocalizationManager::shared();
+    localization.setLanguage(SupportedLanguage::arabic);
+    const auto restore = qScopeGuard([&] { localization.setLanguage(SupportedLanguage::english); });
     QCOMPARE(shownLeftToRight(LibraryActions::sizeText(1280, 720)), QStringLiteral("1280×720"));
 }
 
