@@ -2,6 +2,7 @@
 
 #include "catalog/DownloadAddress.h"
 #include "catalog/LibraryFile.h"
+#include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/Displays.h"
@@ -110,30 +111,31 @@ void DataManager::loadSavedData()
     const QDateTime now = m_scheduler.now();
     struct Downloads {
         QList<DownloadedItem> items;
-        bool writable = true;
+        LibraryFile::ReadResult file;
     };
     m_scheduler.runInBackground(
         this,
         [downloadsPath, now] {
             Downloads read;
-            read.writable = LibraryFile::read(
-                                downloadsPath,
-                                [&read](const QJsonValue& element) {
-                                    QString why;
-                                    const auto record = DownloadedItem::fromJson(element.toObject(), &why);
-                                    if (!element.isObject() || !record || !isSoundRecord(*record, &why)) {
-                                        qWarning().noquote() << kLogPrefix << "Damaged download record:" << why;
-                                        return false;
-                                    }
-                                    read.items.append(*record);
-                                    return true;
-                                },
-                                now)
-                                .writable;
+            read.file = LibraryFile::read(
+                downloadsPath,
+                [&read](const QJsonValue& element) {
+                    QString why;
+                    const auto record = DownloadedItem::fromJson(element.toObject(), &why);
+                    if (!element.isObject() || !record || !isSoundRecord(*record, &why)) {
+                        qWarning().noquote() << kLogPrefix << "Damaged download record:" << why;
+                        return false;
+                    }
+                    read.items.append(*record);
+                    return true;
+                },
+                now);
             return read;
         },
         [this](Downloads read) {
-            m_downloadsFile->setWritable(read.writable);
+            m_downloadsFile->setWritable(read.file.writable);
+            m_downloadsUnreadable = read.file.unreadable;
+            m_downloadsOnDisk = read.items;
             m_downloadsLoaded = true;
             setDownloadedItems(read.items);
             for (const auto& work : std::exchange(m_afterDownloadsLoaded, {}))
@@ -151,33 +153,34 @@ void DataManager::loadFavorites()
     const QDateTime now = m_scheduler.now();
     struct Favorites {
         QList<FavoriteItem> items;
-        bool writable = true;
+        LibraryFile::ReadResult file;
     };
     m_scheduler.runInBackground(
         this,
         [favoritesPath, downloadsFolder, now] {
             Favorites read;
-            read.writable = LibraryFile::read(
-                                favoritesPath,
-                                [&read](const QJsonValue& element) {
-                                    QString why;
-                                    const auto record = FavoriteItem::fromJson(element.toObject(), &why);
-                                    if (record && !DownloadAddress::isCatalogueId(record->originalId))
-                                        why = QStringLiteral("unexpected item id");
-                                    if (!element.isObject() || !record || !why.isEmpty()) {
-                                        qWarning().noquote() << kLogPrefix << "Damaged favourite record:" << why;
-                                        return false;
-                                    }
-                                    read.items.append(*record);
-                                    return true;
-                                },
-                                now)
-                                .writable;
+            read.file = LibraryFile::read(
+                favoritesPath,
+                [&read](const QJsonValue& element) {
+                    QString why;
+                    const auto record = FavoriteItem::fromJson(element.toObject(), &why);
+                    if (record && !DownloadAddress::isCatalogueId(record->originalId))
+                        why = QStringLiteral("unexpected item id");
+                    if (!element.isObject() || !record || !why.isEmpty()) {
+                        qWarning().noquote() << kLogPrefix << "Damaged favourite record:" << why;
+                        return false;
+                    }
+                    read.items.append(*record);
+                    return true;
+                },
+                now);
             removeStaleTransfers(downloadsFolder, now);
             return read;
         },
         [this](Favorites read) {
-            m_favoritesFile->setWritable(read.writable);
+            m_favoritesFile->setWritable(read.file.writable);
+            m_favoritesUnreadable = read.file.unreadable;
+            m_favoritesOnDisk = read.items;
             m_favoritesLoaded = true;
             m_favoriteItems = read.items;
             emit favoriteItemsChanged();
@@ -210,9 +213,13 @@ void DataManager::setDownloadedItems(QList<DownloadedItem> items)
     emit downloadedItemsChanged();
 }
 
+// A save that fails leaves the file as it was: the list goes back to what the file
+// holds and a notice says why. Only the newest save decides, as the older ones'
+// content is already gone from the list.
 void DataManager::saveDownloadedItems(std::function<void()> then)
 {
     const QList<DownloadedItem> items = m_downloadedItems;
+    const int serial = ++m_downloadsSaveSerial;
     m_downloadsFile->write(
         [items] {
             QJsonArray array;
@@ -220,7 +227,15 @@ void DataManager::saveDownloadedItems(std::function<void()> then)
                 array.append(item.toJson());
             return LibraryFile::encodeArray(array);
         },
-        [then = std::move(then)](bool) {
+        [this, items, serial, then = std::move(then)](const std::optional<FileProblem>& problem) {
+            if (!problem) {
+                m_downloadsOnDisk = items;
+                m_downloadsUnreadable = false;
+            } else if (serial == m_downloadsSaveSerial) {
+                qWarning().noquote() << kLogPrefix << "The downloads list could not be saved; showing what is on disk";
+                m_notices.showError(changeNotSavedText(*problem));
+                setDownloadedItems(m_downloadsOnDisk);
+            }
             if (then)
                 then();
         });
@@ -229,12 +244,25 @@ void DataManager::saveDownloadedItems(std::function<void()> then)
 void DataManager::saveFavoriteItems()
 {
     const QList<FavoriteItem> items = m_favoriteItems;
-    m_favoritesFile->write([items] {
-        QJsonArray array;
-        for (const FavoriteItem& item : items)
-            array.append(item.toJson());
-        return LibraryFile::encodeArray(array);
-    });
+    const int serial = ++m_favoritesSaveSerial;
+    m_favoritesFile->write(
+        [items] {
+            QJsonArray array;
+            for (const FavoriteItem& item : items)
+                array.append(item.toJson());
+            return LibraryFile::encodeArray(array);
+        },
+        [this, items, serial](const std::optional<FileProblem>& problem) {
+            if (!problem) {
+                m_favoritesOnDisk = items;
+                m_favoritesUnreadable = false;
+            } else if (serial == m_favoritesSaveSerial) {
+                qWarning().noquote() << kLogPrefix << "The favourites could not be saved; showing what is on disk";
+                m_notices.showError(changeNotSavedText(*problem));
+                m_favoriteItems = m_favoritesOnDisk;
+                emit favoriteItemsChanged();
+            }
+        });
 }
 
 void DataManager::toggleFavorite(const WallpaperItem& item)

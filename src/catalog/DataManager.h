@@ -69,6 +69,10 @@ public:
     QString thumbnailsFolderPath() const { return m_thumbnailsFolderPath; }
     // True once both files have been read and their lists published.
     bool isLoaded() const { return m_downloadsLoaded && m_favoritesLoaded; }
+    // The list's file could not be read at the start (it was kept aside) and nothing
+    // has been saved over it since: its page tells why it is empty.
+    bool downloadsUnreadable() const { return m_downloadsUnreadable; }
+    bool favoritesUnreadable() const { return m_favoritesUnreadable; }
 
     void toggleFavorite(const WallpaperItem& item);
     bool isFavorite(const WallpaperItem& item) const;
@@ -191,6 +195,13 @@ private:
 
     QList<DownloadedItem> m_downloadedItems;
     QList<FavoriteItem> m_favoriteItems;
+    // What the files hold, as last read or written: a failed save brings the lists back to it.
+    QList<DownloadedItem> m_downloadsOnDisk;
+    QList<FavoriteItem> m_favoritesOnDisk;
+    int m_downloadsSaveSerial = 0;
+    int m_favoritesSaveSerial = 0;
+    bool m_downloadsUnreadable = false;
+    bool m_favoritesUnreadable = false;
     DownloadFlags m_isDownloading;
     DownloadFractions m_downloadProgress;
     QHash<QString, TaskRecord> m_downloadTaskInfo; // by download id

@@ -4,6 +4,7 @@
 
 #include "catalog/DownloadAddress.h"
 #include "catalog/UrlPolicy.h"
+#include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -302,7 +303,7 @@ DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporar
         // rename() replaces an existing file of that name in one step.
         std::filesystem::rename(temporaryPath.toStdString(), finalPath.toStdString(), error);
         if (error)
-            placed.error = QString::fromStdString(error.message());
+            placed.error = fileProblemText(FileProblem::fromErrno(error.value()));
     }
     if (placed.error) {
         qInfo().noquote() << kSaveFailed + *placed.error;

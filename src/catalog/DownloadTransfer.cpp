@@ -1,10 +1,12 @@
 #include "catalog/DownloadTransfer.h"
 
 #include "catalog/UrlPolicy.h"
+#include "core/FileProblemText.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -18,6 +20,12 @@
 namespace muralis {
 
 namespace {
+// The failed file's error as a person is told it (a full disk in their language).
+QString fileErrorText(const QFileDevice& file)
+{
+    return fileProblemText(FileProblem::of(file, QFileInfo(file.fileName()).absolutePath()));
+}
+
 constexpr auto kLogPrefix = "[DataManager]";
 
 std::atomic<quint64> s_nextSerial{1};
@@ -181,7 +189,7 @@ void DownloadTransfer::startTransfer()
     auto partial = std::make_shared<PartialFile>(m_scheduler,
                                                  QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
     if (!partial->file.open()) {
-        fail(Failure::Other, partial->file.errorString());
+        fail(Failure::Other, fileErrorText(partial->file));
         return;
     }
     m_file = std::move(partial);
@@ -230,7 +238,7 @@ void DownloadTransfer::onReadyRead()
         if (partial.failed())
             return;
         if (partial.file.write(chunk) != chunk.size())
-            partial.fail(partial.file.errorString());
+            partial.fail(fileErrorText(partial.file));
     });
     // Progress is counted here, at every piece that arrives (Qt's own progress
     // signal is rationed in time).
@@ -333,7 +341,7 @@ void DownloadTransfer::onTransferFinished()
     afterWrites(
         [written](PartialFile& partial) {
             if (!partial.failed() && !partial.file.flush())
-                partial.fail(partial.file.errorString());
+                partial.fail(fileErrorText(partial.file));
             QMutexLocker lock(&partial.mutex);
             if (!partial.error.isEmpty()) {
                 written->failure = Failure::Other;

@@ -1,5 +1,7 @@
 #include "catalog/LibraryFile.h"
 
+#include "core/LocalizationManager.h"
+#include "platform/CheckedFileWrite.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -8,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <cmath>
@@ -27,6 +28,22 @@ QString asideName(const QString& path, const QDateTime& now)
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = base + u'-' + QString::number(n);
     return candidate;
+}
+
+// A copy of these very bytes kept aside at an earlier start, if there is one.
+QString earlierCopy(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const QFileInfoList copies = info.dir().entryInfoList({info.fileName() + QStringLiteral(".corrupt-*")},
+                                                          QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& copy : copies) {
+        if (copy.size() != bytes.size())
+            continue;
+        QFile file(copy.filePath());
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+            return copy.filePath();
+    }
+    return {};
 }
 } // namespace
 
@@ -68,6 +85,7 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
     if (!readable || parseError.error != QJsonParseError::NoError || !document.isArray()) {
         // Nothing in it can be used: keep the whole file aside so that the next write
         // does not destroy what a person may still recover by hand.
+        result.unreadable = true;
         const QString aside = asideName(path, now);
         if (QFile::rename(path, aside)) {
             qWarning().noquote() << kLogPrefix << "Could not read" << name << "- kept it as" << aside;
@@ -87,9 +105,12 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
         }
     }
     if (result.skipped > 0) {
-        // The good records are used; the file as it was is kept beside them.
+        // The good records are used; the file as it was is kept beside them, once:
+        // until the next write, every start finds the same damage.
         const QString aside = asideName(path, now);
-        if (QFile::copy(path, aside)) {
+        if (const QString earlier = earlierCopy(path, bytes); !earlier.isEmpty()) {
+            qInfo().noquote() << kLogPrefix << "A copy of" << name << "is already kept as" << earlier;
+        } else if (QFile::copy(path, aside)) {
             qWarning().noquote() << kLogPrefix << "Kept a copy of" << name << "as" << aside;
         } else {
             result.writable = false;
@@ -104,20 +125,13 @@ QByteArray LibraryFile::encodeArray(const QJsonArray& array)
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-bool LibraryFile::writeNow(const QString& path, const QByteArray& bytes)
+std::optional<FileProblem> LibraryFile::writeNow(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << kLogPrefix << "Could not write" << path << ":" << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << kLogPrefix << "Could not write" << path << ":" << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    auto problem = CheckedFileWrite::replace(path, bytes);
+    if (problem)
+        qWarning().noquote() << kLogPrefix << "Could not write" << path << ":" << problem->systemText()
+                             << "- the file stays as it was";
+    return problem;
 }
 
 void LibraryFile::write(Encode encode, Done done)
@@ -138,9 +152,10 @@ void LibraryFile::startNext()
     if (!m_writable) {
         qWarning().noquote() << kLogPrefix << "Not writing" << QFileInfo(m_path).fileName()
                              << "over a file that could not be read";
-        m_scheduler.runOnMain(this, [dones] {
+        const FileProblem problem(FileProblem::Kind::other, L(QStringLiteral("list_unreadable")));
+        m_scheduler.runOnMain(this, [dones, problem] {
             for (const Done& done : dones)
-                done(false);
+                done(problem);
         });
         return;
     }
@@ -148,10 +163,10 @@ void LibraryFile::startNext()
     const QString path = m_path;
     m_scheduler.runInBackground(
         this, [path, encode = std::move(encode)] { return writeNow(path, encode()); },
-        [this, dones = std::move(dones)](bool ok) {
+        [this, dones = std::move(dones)](const std::optional<FileProblem>& problem) {
             m_busy = false;
             for (const Done& done : dones)
-                done(ok);
+                done(problem);
             startNext();
         });
 }

@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/FileProblem.h"
+
 #include <functional>
+#include <optional>
 
 namespace muralis {
 
@@ -26,13 +29,15 @@ class LibraryFile final : public QObject {
     Q_OBJECT
 public:
     struct ReadResult {
-        int skipped = 0;      // records that could not be decoded
-        bool writable = true; // false: unreadable and could not be kept aside
+        int skipped = 0;         // records that could not be decoded
+        bool writable = true;    // false: unreadable and could not be kept aside
+        bool unreadable = false; // nothing in the file could be used
     };
     // Takes one element of the array; false when it cannot be decoded.
     using Accept = std::function<bool(const QJsonValue& element)>;
     using Encode = std::function<QByteArray()>;
-    using Done = std::function<void(bool ok)>;
+    // Nothing when the write succeeded, else why it failed.
+    using Done = std::function<void(const std::optional<FileProblem>& problem)>;
 
     LibraryFile(QString path, Scheduler& scheduler, QObject* parent = nullptr);
 
@@ -51,8 +56,9 @@ public:
     // every `done` is called on the main thread after the write that carried it.
     void write(Encode encode, Done done = {});
 
-    // Writes the bytes now, atomically; false on failure (with a log line).
-    static bool writeNow(const QString& path, const QByteArray& bytes);
+    // Writes the bytes now, atomically, keeping the old file when any step fails;
+    // why it failed (with a log line), or nothing.
+    static std::optional<FileProblem> writeNow(const QString& path, const QByteArray& bytes);
 
     static QByteArray encodeArray(const QJsonArray& array);
 

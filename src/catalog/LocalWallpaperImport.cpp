@@ -1,6 +1,7 @@
 #include "catalog/LocalWallpaperImport.h"
 
 #include "catalog/LocalWallpaperKinds.h"
+#include "core/FileProblemText.h"
 #include "core/LocalizationManager.h"
 
 #include <QDebug>
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace muralis::LocalWallpaperImport {
 
@@ -28,25 +28,25 @@ std::optional<QString> copyInto(const QString& source, const QString& folder, co
         return input.errorString();
     QTemporaryFile output(QDir(folder).filePath(QStringLiteral(".muralis-import-XXXXXX")));
     if (!output.open())
-        return output.errorString();
+        return fileProblemText(FileProblem::of(output, folder));
     QByteArray chunk;
     for (;;) {
         chunk = input.read(kChunkSize);
         if (chunk.isEmpty())
             break; // the end, or a read error (checked below)
         if (output.write(chunk) != chunk.size())
-            return output.errorString();
+            return fileProblemText(FileProblem::of(output, folder));
     }
     if (input.error() != QFileDevice::NoError)
         return input.errorString();
     if (!output.flush())
-        return output.errorString();
+        return fileProblemText(FileProblem::of(output, folder));
     output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                           | QFileDevice::ReadOther);
     // rename() replaces the destination in one step (a link at that name is
     // replaced itself, its target untouched); the temporary file goes otherwise.
     if (std::rename(QFile::encodeName(output.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return fileProblemText(FileProblem::fromErrno(errno));
     output.setAutoRemove(false);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "core/SettingsManager.h"
 
+#include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
@@ -51,19 +52,55 @@ void assign(SettingsManager* self, T& member, const T& value, Signal signal)
     emit(self->*signal)();
 }
 
+// A stored value this program cannot use gives way to the default, with a word in the log.
+void logReset(const QString& key, const QString& why)
+{
+    qWarning().noquote() << kLogPrefix << "Reset" << key << "to its default:" << why;
+}
+
+QString typeName(const QVariant& stored)
+{
+    return QString::fromLatin1(stored.metaType().name());
+}
+
 template<typename E>
 void readOption(const UserDefaults& defaults, const QString& key, E& member, SettingsManager* self,
                 void (SettingsManager::*signal)())
 {
+    if (!defaults.contains(key))
+        return;
     const QVariant stored = defaults.value(key);
     if (stored.typeId() != QMetaType::QString)
-        return;
+        return logReset(key, QStringLiteral("a text was expected, the stored value is ") + typeName(stored));
     if (const auto value = fromRaw<E>(stored.toString()))
         assign(self, member, *value, signal);
+    else
+        logReset(key, QStringLiteral("\"") + stored.toString() + QStringLiteral("\" is not one of its choices"));
 }
 
 // The preference store's own conversion: a number or numeric text converts,
-// anything else gives 0.
+// anything else gives 0 (see isNumeric).
+bool isNumeric(const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    case QMetaType::QString: {
+        bool ok = false;
+        stored.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
 double toNumber(const QVariant& stored)
 {
     switch (stored.typeId()) {
@@ -237,14 +274,19 @@ void SettingsManager::setImprovedMenuBarSync(bool value)
 
 bool SettingsManager::readBoolean(const QString& key, bool fallback)
 {
-    if (m_defaults.contains(key))
-        return toBoolean(m_defaults.value(key));
+    if (m_defaults.contains(key)) {
+        const QVariant stored = m_defaults.value(key);
+        if (!isNumeric(stored))
+            logReset(key, QStringLiteral("a Boolean was expected, the stored value is ") + typeName(stored));
+        return toBoolean(stored);
+    }
     m_defaults.setValue(key, fallback);
     return fallback;
 }
 
 void SettingsManager::loadSettings()
 {
+    watchSaves();
     readOption(m_defaults, wallpaperChangeFrequencyKey, m_wallpaperChangeFrequency, this,
                &SettingsManager::wallpaperChangeFrequencyChanged);
     readOption(m_defaults, wallpaperChangeModeKey, m_wallpaperChangeMode, this,
@@ -257,17 +299,30 @@ void SettingsManager::loadSettings()
                                           [](const QVariant& e) { return e.typeId() == QMetaType::QString; });
         if (allTexts) {
             WallpaperSourceSet set;
-            for (const QVariant& e : elements)
+            for (const QVariant& e : elements) {
                 if (const auto source = fromRaw<WallpaperSource>(e.toString()))
                     set.insert(*source);
+                else
+                    logReset(wallpaperSourcesKey,
+                             QStringLiteral("\"") + e.toString()
+                                 + QStringLiteral("\" is not a source; it was left out"));
+            }
             setWallpaperSources(set);
+        } else {
+            logReset(wallpaperSourcesKey, QStringLiteral("a list of texts was expected"));
         }
+    } else if (sources.isValid()) {
+        logReset(wallpaperSourcesKey, QStringLiteral("a list was expected, the stored value is ") + typeName(sources));
     }
 
-    if (const auto url = folderUrl(m_defaults.value(downloadPathKey)))
-        setDownloadPath(*url);
-    if (const auto url = folderUrl(m_defaults.value(localWallpaperPathKey)))
-        setLocalWallpaperPath(*url);
+    for (const auto& [key, setter] : {std::pair{downloadPathKey, &SettingsManager::setDownloadPath},
+                                      std::pair{localWallpaperPathKey, &SettingsManager::setLocalWallpaperPath}}) {
+        const QVariant stored = m_defaults.value(key);
+        if (const auto url = folderUrl(stored))
+            (this->*setter)(*url);
+        else if (stored.isValid())
+            logReset(key, QStringLiteral("not the address of a folder"));
+    }
 
     readOption(m_defaults, cacheCleanupFrequencyKey, m_cacheCleanupFrequency, this,
                &SettingsManager::cacheCleanupFrequencyChanged);
@@ -276,7 +331,11 @@ void SettingsManager::loadSettings()
                &SettingsManager::videoWallpaperFrameRateChanged);
 
     if (m_defaults.contains(dynamicWallpaperVolumeKey)) {
-        setDynamicWallpaperVolume(toNumber(m_defaults.value(dynamicWallpaperVolumeKey)));
+        const QVariant volume = m_defaults.value(dynamicWallpaperVolumeKey);
+        if (!isNumeric(volume))
+            logReset(dynamicWallpaperVolumeKey,
+                     QStringLiteral("a number was expected, the stored value is ") + typeName(volume));
+        setDynamicWallpaperVolume(toNumber(volume));
     } else {
         setDynamicWallpaperVolume(0.0);
         m_defaults.setValue(dynamicWallpaperVolumeKey, 0.0);
@@ -290,6 +349,16 @@ void SettingsManager::loadSettings()
     setIntelligentWallpaperControl(readBoolean(intelligentWallpaperControlKey, true));
     setHideDesktopIcons(readBoolean(hideDesktopIconsKey, false));
     setImprovedMenuBarSync(readBoolean(improvedMenuBarSyncKey, true));
+}
+
+void SettingsManager::watchSaves()
+{
+    // The store keeps its old file when a write fails; the person is told why.
+    QPointer<SettingsManager> self(this);
+    m_defaults.setSaveFailedHandler([self](const FileProblem& problem) {
+        if (self)
+            self->m_notices.showError(changeNotSavedText(problem));
+    });
 }
 
 void SettingsManager::saveSettings()
@@ -389,7 +458,7 @@ void SettingsManager::storeApiKey()
     }
     QPointer<SettingsManager> self(this);
     ++m_apiKeyWritesInFlight;
-    m_keys.write(pexelsApiKeyKey, key, [self, key](std::optional<QString> error) {
+    const auto stored = [self, key](std::optional<QString> error) {
         if (!self)
             return;
         --self->m_apiKeyWritesInFlight;
@@ -406,7 +475,12 @@ void SettingsManager::storeApiKey()
             }
         }
         emit self->apiKeyStoreFinished(!error);
-    });
+    };
+    // A cleared key leaves no empty secret behind: the keyring's item goes.
+    if (key.isEmpty())
+        m_keys.remove(pexelsApiKeyKey, stored);
+    else
+        m_keys.write(pexelsApiKeyKey, key, stored);
 }
 
 void SettingsManager::removePlainApiKeyCopy()

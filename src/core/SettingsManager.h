@@ -198,6 +198,7 @@ signals:
 
 private:
     bool readBoolean(const QString& key, bool fallback);
+    void watchSaves();
     // The login item could not follow `launchAtLogin`: the setting takes the login
     // item's state, in memory and stored, and an error notice tells the user.
     void adoptLoginItemState();

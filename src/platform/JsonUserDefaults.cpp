@@ -1,5 +1,7 @@
 #include "platform/JsonUserDefaults.h"
 
+#include "platform/CheckedFileWrite.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -9,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace muralis {
 
@@ -189,18 +190,17 @@ void JsonUserDefaults::write(const QMap<QString, QVariant>& values)
         m_unsaved = !ok;
         ++m_writes;
     };
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << file.errorString();
-        return finished(false);
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << file.errorString();
-        return finished(false);
-    }
-    finished(true);
+    const std::optional<FileProblem> problem
+        = CheckedFileWrite::replace(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!problem)
+        return finished(true);
+    qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << problem->systemText()
+                         << "- the file stays as it was";
+    finished(false);
+    QMutexLocker lock(&m_mutex);
+    if (SaveFailed handler = m_saveFailed)
+        QMetaObject::invokeMethod(
+            m_turn.get(), [handler, problem = *problem] { handler(problem); }, Qt::QueuedConnection);
 }
 
 bool JsonUserDefaults::contains(const QString& key) const
@@ -241,6 +241,12 @@ void JsonUserDefaults::removeLocked(const QString& key)
 {
     if (m_values.remove(key) > 0 || m_unsaved)
         scheduleSave();
+}
+
+void JsonUserDefaults::setSaveFailedHandler(SaveFailed handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_saveFailed = std::move(handler);
 }
 
 QStringList JsonUserDefaults::keys() const

@@ -31,6 +31,7 @@ public:
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
     QStringList keys() const override;
+    void setSaveFailedHandler(SaveFailed handler) override;
 
     QString path() const { return m_path; }
     // Returns once every change made so far is in the file (or its write failed).
@@ -57,6 +58,7 @@ private:
     bool m_unsaved = false;       // the last write failed
     bool m_saveScheduled = false; // changes wait for the next turn
     int m_writes = 0;
+    SaveFailed m_saveFailed;
     std::deque<QMap<QString, QVariant>> m_pendingWrites; // handed to the writer, in order
     QThreadPool m_writer;                                // one thread, so writes keep their order
     std::unique_ptr<QObject> m_turn; // receives the next-turn call on the thread that made the store

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/FileProblem.h"
+
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace muralis {
 
@@ -21,6 +25,11 @@ public:
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
     virtual QStringList keys() const = 0;
+
+    // Told on the thread that made the store, once per write that failed; the file
+    // then keeps what it held before, and the values stay changed in memory.
+    using SaveFailed = std::function<void(const FileProblem& problem)>;
+    virtual void setSaveFailedHandler(SaveFailed handler) = 0;
 
     QString string(const QString& key, const QString& fallback = {}) const;
     bool boolean(const QString& key, bool fallback = false) const;

@@ -1,4 +1,5 @@
 #include "LibraryTestKit.h"
+#include "support/FullDisk.h"
 
 #include "catalog/LibraryFile.h"
 #include "support/TestMain.h"
@@ -15,6 +16,9 @@ private slots:
     void loadsBothFilesInOrderAndTogglesFavourites();
     void damagedRecordIsSkippedAndTheFileKeptAside();
     void unreadableFileIsKeptAsideBeforeItIsReplaced();
+    void damagedFileIsKeptAsideOnlyOnce();
+    void failedSaveShowsWhatIsOnDiskAndSaysWhy_data();
+    void failedSaveShowsWhatIsOnDiskAndSaysWhy();
     void changesMadeBeforeTheLoadKeepTheSavedLibrary();
     void lookUpsByItemAndResolution();
     void deletionRemovesOnlyFilesInsideTheLibraryFolders();
@@ -206,6 +210,8 @@ void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
     DataManager& store = rig.open();
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(store.favoriteItems().isEmpty());
+    QVERIFY(store.downloadsUnreadable());
+    QVERIFY(store.favoritesUnreadable());
     const QStringList downloadsAside = asideFiles(rig.documents(), QStringLiteral("downloaded_items.json"));
     QCOMPARE(downloadsAside.size(), 1);
     QCOMPARE(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).size(), 1);
@@ -214,6 +220,69 @@ void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
     store.toggleFavorite(photoItem(1, QUrl(QStringLiteral("https://x.invalid"))));
     rig.settle();
     QCOMPARE(LibraryRig::readArray(rig.favoritesFile()).size(), 1);
+    QVERIFY(!store.favoritesUnreadable()); // a list of its own is on disk now
+}
+
+void TestLibraryStore::damagedFileIsKeptAsideOnlyOnce()
+{
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    QJsonObject damaged = FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson();
+    damaged.remove(QStringLiteral("favoriteDate"));
+    const QJsonObject good = FavoriteItem::make(photoItem(2, base), QDateTime::currentDateTimeUtc()).toJson();
+    LibraryRig::writeBytes(rig.favoritesFile(), arrayOf({damaged, good}));
+
+    // Until the next write every start finds the same damage: one copy is enough.
+    for (int start = 0; start < 3; ++start) {
+        rig.store.reset();
+        DataManager& store = rig.open();
+        QCOMPARE(store.favoriteItems().size(), 1);
+        QVERIFY(!store.favoritesUnreadable());
+    }
+    QCOMPARE(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).size(), 1);
+}
+
+void TestLibraryStore::failedSaveShowsWhatIsOnDiskAndSaysWhy_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else something stands where the file goes
+    QTest::newRow("full disk") << true;
+    QTest::newRow("a folder in the file's way") << false;
+}
+
+void TestLibraryStore::failedSaveShowsWhatIsOnDiskAndSaysWhy()
+{
+    QFETCH(bool, fullDisk);
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    std::optional<test::FullDisk> disk;
+    if (fullDisk && !disk.emplace(rig.documents()).mounted())
+        QSKIP("This system does not let the test mount a small file system");
+    const QByteArray saved
+        = arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()});
+    if (fullDisk)
+        LibraryRig::writeBytes(rig.favoritesFile(), saved);
+    DataManager& store = rig.open();
+    if (fullDisk)
+        disk->fill();
+    else
+        QVERIFY(QDir().mkpath(rig.favoritesFile()));
+
+    QSignalSpy changed(&store, &DataManager::favoriteItemsChanged);
+    store.toggleFavorite(photoItem(2, base));
+    QVERIFY(store.isFavorite(photoItem(2, base))); // at once, while the write runs
+    rig.settle();
+    // The heart and the page follow the list back to what the file holds.
+    QVERIFY(!store.isFavorite(photoItem(2, base)));
+    QCOMPARE(store.favoriteItems().size(), fullDisk ? 1 : 0);
+    QCOMPARE(changed.count(), 2);
+    const QStringList notices = rig.errorNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().startsWith(QStringLiteral("The change could not be saved: ")),
+             qPrintable(notices.first()));
+    if (fullDisk) {
+        QCOMPARE(notices.first(), QStringLiteral("The change could not be saved: There is no space left on the disk"));
+        QCOMPARE(LibraryRig::readBytes(rig.favoritesFile()), saved);
+    }
 }
 
 void TestLibraryStore::changesMadeBeforeTheLoadKeepTheSavedLibrary()

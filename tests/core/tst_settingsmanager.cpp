@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/NoticeChecks.h"
 #include "support/TestMain.h"
 
@@ -15,6 +16,8 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+
+#include <cerrno>
 
 using namespace muralis;
 
@@ -97,6 +100,7 @@ private slots:
     void keyTypedWhileLoadingWins();
     void keyringFailureKeepsTheKeyOutOfFilesAndTellsOnce();
     void keyringIsAskedOnlyOnceAKeyWasSaved();
+    void failedSaveIsToldWithItsReason();
 };
 
 void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
@@ -151,6 +155,7 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<bool>("resetLogged"); // a value this program cannot use is named in the log
 
     const auto mode = [](WallpaperChangeMode m) { return QVariant::fromValue(m); };
     const auto rate = [](VideoFrameRate r) { return QVariant::fromValue(r); };
@@ -158,75 +163,79 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
     const QString folder = QStringLiteral("/srv/pictures/new folder");
 
     QTest::newRow("mode: raw value") << "WallpaperChangeMode" << QVariant("sequential")
-                                     << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::sequential);
+                                     << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::sequential)
+                                     << false;
     QTest::newRow("mode: no raw value") << "WallpaperChangeMode" << QVariant("shuffle")
-                                        << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
+                                        << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random)
+                                        << true;
     QTest::newRow("mode: not a text") << "WallpaperChangeMode" << QVariant(qint64(2))
-                                      << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random);
-    QTest::newRow("frame rate: capitalised") << "VideoWallpaperFrameRate" << QVariant("Half")
-                                             << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::full);
-    QTest::newRow("frame rate: raw value") << "VideoWallpaperFrameRate" << QVariant("eighth")
-                                           << QByteArray("videoWallpaperFrameRate") << rate(VideoFrameRate::eighth);
+                                      << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random) << true;
+    QTest::newRow("frame rate: capitalised")
+        << "VideoWallpaperFrameRate" << QVariant("Half") << QByteArray("videoWallpaperFrameRate")
+        << rate(VideoFrameRate::full) << true;
+    QTest::newRow("frame rate: raw value")
+        << "VideoWallpaperFrameRate" << QVariant("eighth") << QByteArray("videoWallpaperFrameRate")
+        << rate(VideoFrameRate::eighth) << false;
     QTest::newRow("frequency") << "WallpaperChangeFrequency" << QVariant("every6Hours")
                                << QByteArray("wallpaperChangeFrequency")
-                               << QVariant::fromValue(WallpaperChangeFrequency::every6Hours);
+                               << QVariant::fromValue(WallpaperChangeFrequency::every6Hours) << false;
     QTest::newRow("cleanup") << "CacheCleanupFrequency" << QVariant("never") << QByteArray("cacheCleanupFrequency")
-                             << QVariant::fromValue(CacheCleanupFrequency::never);
+                             << QVariant::fromValue(CacheCleanupFrequency::never) << false;
     QTest::newRow("energy") << "EnergySavingMode" << QVariant("aggressive") << QByteArray("energySavingMode")
-                            << QVariant::fromValue(EnergySavingMode::aggressive);
+                            << QVariant::fromValue(EnergySavingMode::aggressive) << false;
     QTest::newRow("update check") << "UpdateCheckFrequency" << QVariant("monthly") << QByteArray("updateCheckFrequency")
-                                  << QVariant::fromValue(UpdateCheckFrequency::monthly);
+                                  << QVariant::fromValue(UpdateCheckFrequency::monthly) << false;
 
     QTest::newRow("sources: unknown text dropped")
         << "WallpaperSources" << QVariant(QStringList{"local", "cloud"}) << QByteArray("wallpaperSources")
-        << sources({WallpaperSource::local});
+        << sources({WallpaperSource::local}) << true;
     QTest::newRow("sources: empty array")
-        << "WallpaperSources" << QVariant(QStringList{}) << QByteArray("wallpaperSources") << sources({});
+        << "WallpaperSources" << QVariant(QStringList{}) << QByteArray("wallpaperSources") << sources({}) << false;
     QTest::newRow("sources: a number inside")
         << "WallpaperSources" << QVariant(QVariantList{QVariant("online"), QVariant(5)})
-        << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local});
+        << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local}) << true;
     QTest::newRow("sources: not an array") << "WallpaperSources" << QVariant("online") << QByteArray("wallpaperSources")
-                                           << sources({WallpaperSource::online, WallpaperSource::local});
+                                           << sources({WallpaperSource::online, WallpaperSource::local}) << true;
 
     QTest::newRow("folder: missing folder is taken")
         << "DownloadPath" << QVariant(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded))
-        << QByteArray("downloadPath") << QVariant(QUrl::fromLocalFile(folder));
+        << QByteArray("downloadPath") << QVariant(QUrl::fromLocalFile(folder)) << false;
     QTest::newRow("folder: plain absolute path")
         << "LocalWallpaperPath" << QVariant(folder) << QByteArray("localWallpaperPath")
-        << QVariant(QUrl::fromLocalFile(folder));
+        << QVariant(QUrl::fromLocalFile(folder)) << false;
     QTest::newRow("folder: does not parse")
-        << "DownloadPath" << QVariant("file:///tmp/a b") << QByteArray("downloadPath") << QVariant();
-    QTest::newRow("folder: not a file address")
-        << "DownloadPath" << QVariant("https://example.com/pictures") << QByteArray("downloadPath") << QVariant();
+        << "DownloadPath" << QVariant("file:///tmp/a b") << QByteArray("downloadPath") << QVariant() << true;
+    QTest::newRow("folder: not a file address") << "DownloadPath" << QVariant("https://example.com/pictures")
+                                                << QByteArray("downloadPath") << QVariant() << true;
     QTest::newRow("folder: relative") << "LocalWallpaperPath" << QVariant("pictures")
-                                      << QByteArray("localWallpaperPath") << QVariant();
+                                      << QByteArray("localWallpaperPath") << QVariant() << true;
     QTest::newRow("folder: other host") << "DownloadPath" << QVariant("file://server/share")
-                                        << QByteArray("downloadPath") << QVariant();
+                                        << QByteArray("downloadPath") << QVariant() << true;
 
     QTest::newRow("volume: number") << "DynamicWallpaperVolume" << QVariant(35.5)
-                                    << QByteArray("dynamicWallpaperVolume") << QVariant(35.5);
-    QTest::newRow("volume: numeric text")
-        << "DynamicWallpaperVolume" << QVariant("40") << QByteArray("dynamicWallpaperVolume") << QVariant(40.0);
+                                    << QByteArray("dynamicWallpaperVolume") << QVariant(35.5) << false;
+    QTest::newRow("volume: numeric text") << "DynamicWallpaperVolume" << QVariant("40")
+                                          << QByteArray("dynamicWallpaperVolume") << QVariant(40.0) << false;
     QTest::newRow("volume: other text") << "DynamicWallpaperVolume" << QVariant("loud")
-                                        << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
-    QTest::newRow("volume: above the range")
-        << "DynamicWallpaperVolume" << QVariant(250.0) << QByteArray("dynamicWallpaperVolume") << QVariant(100.0);
-    QTest::newRow("volume: below the range")
-        << "DynamicWallpaperVolume" << QVariant(qint64(-3)) << QByteArray("dynamicWallpaperVolume") << QVariant(0.0);
+                                        << QByteArray("dynamicWallpaperVolume") << QVariant(0.0) << true;
+    QTest::newRow("volume: above the range") << "DynamicWallpaperVolume" << QVariant(250.0)
+                                             << QByteArray("dynamicWallpaperVolume") << QVariant(100.0) << false;
+    QTest::newRow("volume: below the range") << "DynamicWallpaperVolume" << QVariant(qint64(-3))
+                                             << QByteArray("dynamicWallpaperVolume") << QVariant(0.0) << false;
     QTest::newRow("login: stored false stays")
-        << "LaunchAtLogin" << QVariant(false) << QByteArray("launchAtLogin") << QVariant(false);
+        << "LaunchAtLogin" << QVariant(false) << QByteArray("launchAtLogin") << QVariant(false) << false;
     QTest::newRow("login: zero") << "LaunchAtLogin" << QVariant(qint64(0)) << QByteArray("launchAtLogin")
-                                 << QVariant(false);
+                                 << QVariant(false) << false;
     QTest::newRow("dock: numeric text") << "ShowDockIcon" << QVariant("1") << QByteArray("showDockIcon")
-                                        << QVariant(true);
+                                        << QVariant(true) << false;
     QTest::newRow("dock: other text") << "ShowDockIcon" << QVariant("yes") << QByteArray("showDockIcon")
-                                      << QVariant(false);
+                                      << QVariant(false) << true;
     QTest::newRow("icons: stored true") << "HideDesktopIcons" << QVariant(true) << QByteArray("hideDesktopIcons")
-                                        << QVariant(true);
+                                        << QVariant(true) << false;
     QTest::newRow("menu bar: lower-case key")
-        << "improvedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(false);
+        << "improvedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(false) << false;
     QTest::newRow("menu bar: other spelling ignored")
-        << "ImprovedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(true);
+        << "ImprovedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(true) << false;
 }
 
 void TestSettingsManager::storedValuesAreTakenOrIgnored()
@@ -235,11 +244,15 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored()
     QFETCH(QVariant, stored);
     QFETCH(QByteArray, property);
     QFETCH(QVariant, expected);
+    QFETCH(bool, resetLogged);
     Fixture f;
     FakeUserDefaults defaults;
     defaults.setValue(key, stored);
     FakeCredentialStore keys;
+    test::LogCapture log;
     auto settings = f.make(defaults, keys);
+    QCOMPARE(log.count(QStringLiteral("[SettingsManager] Reset ") + key + QStringLiteral(" to its default")) > 0,
+             resetLogged);
     if (!expected.isValid()) // the default stays
         expected = f.make(*std::make_unique<FakeUserDefaults>(), keys)->property(property.constData());
     QCOMPARE(settings->property(property.constData()), expected);
@@ -377,9 +390,24 @@ void TestSettingsManager::apiKeyLivesOnlyInTheKeyring()
     QVERIFY(!content.contains("secret-key-1"));
     QVERIFY(!content.contains("PexelsApiKey"));
 
-    settings->setPexelsApiKey(QStringLiteral("   ")); // only blanks: no key
+    // Only blanks: no key, and no empty secret left in the keyring either.
+    settings->setPexelsApiKey(QStringLiteral("   "));
     settings->saveSettings();
-    QCOMPARE(keys.values.value(kApiKey, QStringLiteral("absent")), QString());
+    QVERIFY(!keys.values.contains(kApiKey));
+    QCOMPARE(keys.writes, 1);
+    defaults.flush();
+    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("ApiKeyInKeyring")), QVariant(false));
+}
+
+void TestSettingsManager::failedSaveIsToldWithItsReason()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+    defaults.failSave(FileProblem::fromErrno(ENOSPC));
+    QCOMPARE(f.errorNotices(),
+             QStringList{QStringLiteral("The change could not be saved: There is no space left on the disk")});
 }
 
 void TestSettingsManager::plainApiKeyCopyMovesIntoTheKeyring()
@@ -495,10 +523,11 @@ void TestSettingsManager::keyringIsAskedOnlyOnceAKeyWasSaved()
         QCOMPARE(settings->pexelsApiKey(), QStringLiteral("saved0key"));
         settings->saveSettings();
         QCOMPARE(keys.writes, 1);
-        // Cleared: the keyring is told, and not read again.
+        // Cleared: the keyring's item is deleted, and not read again.
         settings->setPexelsApiKey(QString());
         settings->saveSettings();
-        QCOMPARE(keys.writes, 2);
+        QCOMPARE(keys.writes, 1);
+        QVERIFY(!keys.values.contains(kApiKey));
         QCOMPARE(defaults.value(SettingsManager::apiKeyInKeyringKey), QVariant(false));
     }
     auto settings = f.make(defaults, keys);

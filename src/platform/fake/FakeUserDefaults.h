@@ -21,11 +21,20 @@ public:
     }
     void remove(const QString& key) override { m_values.remove(key); }
     QStringList keys() const override { return m_values.keys(); }
+    void setSaveFailedHandler(SaveFailed handler) override { m_saveFailed = std::move(handler); }
+
+    // Plays a write that failed.
+    void failSave(const FileProblem& problem)
+    {
+        if (m_saveFailed)
+            m_saveFailed(problem);
+    }
 
     int writeCount = 0;
 
 private:
     QMap<QString, QVariant> m_values;
+    SaveFailed m_saveFailed;
 };
 
 } // namespace muralis

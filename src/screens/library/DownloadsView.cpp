@@ -49,6 +49,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
 
     DataManager& library = m_services.library();
     connect(&library, &DataManager::downloadedItemsChanged, this, [this] {
+        updateEmptyState();
         updateCards();
         updateContent();
     });
@@ -62,6 +63,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
             if (card->item().originalId == itemId)
                 card->reload();
     });
+    updateEmptyState();
     updateCards();
     updateContent();
 }
@@ -105,6 +107,9 @@ void DownloadsView::updateCards()
 
 void DownloadsView::updateEmptyState()
 {
+    // Empty because the file could not be read: the page says so.
+    emptyCaption()->setText(L(m_services.library().downloadsUnreadable() ? QStringLiteral("list_unreadable")
+                                                                         : QStringLiteral("downloads_will_show_here")));
     if (m_selectedFilter == DownloadFilter::all) {
         emptySymbol()->setSymbol(QStringLiteral("arrow.down.circle"));
         emptyTitle()->setText(L(QStringLiteral("no_downloads")));

@@ -79,6 +79,9 @@ void FavoritesView::updateFavorites()
     // One card per favourite, even if the file lists it twice.
     const QList<FavoriteItem> favorites = m_services.library().favoriteItems();
     m_cards->update(favorites, favorites);
+    // Empty because the file could not be read: the page says so.
+    emptyCaption()->setText(L(m_services.library().favoritesUnreadable() ? QStringLiteral("list_unreadable")
+                                                                         : QStringLiteral("favorites_will_show_here")));
     updateContent();
 }
 
