@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -13,6 +14,8 @@ namespace muralis {
 
 namespace {
 constexpr auto kLogPrefix = "[WallpaperChangeTimer]";
+// A wall clock behind the monotonic one by less than this is drift, not a setting.
+constexpr std::chrono::milliseconds kClockSetBackTolerance = std::chrono::seconds(2);
 using std::chrono::hours;
 using std::chrono::minutes;
 } // namespace
@@ -43,10 +46,18 @@ WallpaperChangeTimer::WallpaperChangeTimer(SettingsManager& settings, UserDefaul
     , m_defaults(defaults)
     , m_scheduler(scheduler)
     , m_change(change)
+    , m_lastWallClock(scheduler.now())
+    , m_lastMonotonicMs(scheduler.monotonicMs())
 {
     for (auto changed : {&SettingsManager::wallpaperChangeFrequencyChanged,
                          &SettingsManager::wallpaperChangeModeChanged, &SettingsManager::wallpaperSourcesChanged})
         connect(&m_settings, changed, this, &WallpaperChangeTimer::restart);
+    if (m_change.isCatalogueReady()) {
+        m_startupWait = false;
+    } else {
+        connect(&m_change, &RandomWallpaperChange::catalogueReady, this, &WallpaperChangeTimer::endStartupWait);
+        m_startupWaitEnd = m_scheduler.runLater(startupWait, this, [this] { endStartupWait(); });
+    }
     restart();
     if (!isRunning())
         qInfo().noquote() << kLogPrefix << "Off: the wallpaper changes only on request";
@@ -55,6 +66,7 @@ WallpaperChangeTimer::WallpaperChangeTimer(SettingsManager& settings, UserDefaul
 WallpaperChangeTimer::~WallpaperChangeTimer()
 {
     m_wakeUp.cancel();
+    m_startupWaitEnd.cancel();
 }
 
 std::optional<QDateTime> WallpaperChangeTimer::lastChangeDate() const
@@ -73,6 +85,8 @@ void WallpaperChangeTimer::restart()
     const std::optional<Scheduler::Duration> span = interval(m_settings.wallpaperChangeFrequency());
     if (!span || m_settings.wallpaperChangeMode() == WallpaperChangeMode::manual
         || m_settings.wallpaperSources().isEmpty()) {
+        m_retryAt.reset();
+        m_lastRetryDelay.reset();
         if (wasDue)
             qInfo().noquote() << kLogPrefix << "Off: the wallpaper changes only on request";
         return;
@@ -86,8 +100,13 @@ void WallpaperChangeTimer::restart()
         m_defaults.setValue(lastChangeDateKey, now);
     }
     m_nextDue = last->addMSecs(span->count());
-    qInfo().noquote() << kLogPrefix << "Next automatic change at" << m_nextDue->toString(Qt::ISODate);
-    wait();
+    if (m_retryAt && *m_retryAt > *m_nextDue)
+        m_nextDue = m_retryAt;
+    if (m_nextDue != wasDue)
+        qInfo().noquote() << kLogPrefix << "Next automatic change at" << m_nextDue->toString(Qt::ISODate);
+    // While a change runs, its end decides what comes next.
+    if (!m_changing)
+        wait();
 }
 
 void WallpaperChangeTimer::wait()
@@ -97,20 +116,76 @@ void WallpaperChangeTimer::wait()
     m_wakeUp = m_scheduler.runLater(delay, this, [this] { tick(); });
 }
 
+void WallpaperChangeTimer::followClockSetBack()
+{
+    const QDateTime wall = m_scheduler.now();
+    const qint64 monotonic = m_scheduler.monotonicMs();
+    const qint64 setBackMs = (monotonic - m_lastMonotonicMs) - m_lastWallClock.msecsTo(wall);
+    m_lastWallClock = wall;
+    m_lastMonotonicMs = monotonic;
+    // The wall clock running ahead (a sleep, a clock set forward) needs nothing: the
+    // change simply falls due.
+    if (setBackMs <= kClockSetBackTolerance.count())
+        return;
+    qInfo().noquote() << kLogPrefix << "The clock was set back by" << setBackMs / 1000 << "s";
+    if (const std::optional<QDateTime> last = lastChangeDate())
+        m_defaults.setValue(lastChangeDateKey, last->addMSecs(-setBackMs));
+    if (m_retryAt)
+        m_retryAt = m_retryAt->addMSecs(-setBackMs);
+}
+
 void WallpaperChangeTimer::tick()
 {
-    if (!m_nextDue)
+    if (!m_nextDue || m_changing)
         return;
-    if (m_scheduler.now() < *m_nextDue) {
-        wait();
+    followClockSetBack();
+    restart(); // the due time again, after any change of the clock
+    if (!m_nextDue || m_scheduler.now() < *m_nextDue)
+        return;
+    m_wakeUp.cancel();
+    m_wakeUp = {};
+    // An overdue change at start waits for the catalogue; its readiness (or the end
+    // of the wait) comes back here.
+    if (m_startupWait) {
+        qInfo().noquote() << kLogPrefix << "The change is due; waiting for the catalogue first";
         return;
     }
     qInfo().noquote() << kLogPrefix << "Changing the wallpaper";
-    // The next interval counts from now, whatever the change request does, and
-    // however many intervals went by unseen.
-    m_defaults.setValue(lastChangeDateKey, m_scheduler.now());
+    m_changing = true;
+    QPointer<WallpaperChangeTimer> self(this);
+    m_change.changeWallpaper([self](RandomWallpaperChange::Outcome outcome) {
+        if (self)
+            self->changeFinished(outcome);
+    });
+}
+
+void WallpaperChangeTimer::endStartupWait()
+{
+    if (!m_startupWait)
+        return;
+    m_startupWait = false;
+    m_startupWaitEnd.cancel();
+    tick();
+}
+
+void WallpaperChangeTimer::changeFinished(RandomWallpaperChange::Outcome outcome)
+{
+    m_changing = false;
+    const QDateTime now = m_scheduler.now();
+    if (outcome == RandomWallpaperChange::Outcome::changed) {
+        // The next interval counts from this change, however many went by unseen.
+        m_defaults.setValue(lastChangeDateKey, now);
+        m_retryAt.reset();
+        m_lastRetryDelay.reset();
+    } else if (const std::optional<Scheduler::Duration> span = interval(m_settings.wallpaperChangeFrequency())) {
+        const Scheduler::Duration delay
+            = std::min(m_lastRetryDelay ? *m_lastRetryDelay * 2 : Scheduler::Duration(retryDelay), *span);
+        m_lastRetryDelay = delay;
+        m_retryAt = now.addMSecs(delay.count());
+        qInfo().noquote() << kLogPrefix << "The change failed; trying again in"
+                          << std::chrono::duration_cast<std::chrono::seconds>(delay).count() << "s";
+    }
     restart();
-    m_change.changeWallpaper();
 }
 
 } // namespace muralis

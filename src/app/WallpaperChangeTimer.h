@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SettingsOptions.h"
+#include "engine/RandomWallpaperChange.h"
 #include "platform/Scheduler.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 
 namespace muralis {
 
-class RandomWallpaperChange;
 class SettingsManager;
 class UserDefaults;
 
@@ -21,6 +21,13 @@ class UserDefaults;
 // changes the wallpaper once at start, however many intervals it missed. While the
 // frequency or the change mode is manual, or no source is chosen, it does nothing.
 // It follows changes of those settings at once.
+//
+// Only a change that set a wallpaper counts: after a failed one (no network yet
+// after log-in, the keyring or the catalogue not answering) it tries again after
+// retryDelay, then after twice as long each time, at most one interval. A change
+// overdue at start waits until the catalogue is ready (the network is up or the
+// first search came back), startupWait at most. The wall clock set back while the
+// program runs moves the last change back by as much, seen at the next wake-up.
 class WallpaperChangeTimer final : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +36,11 @@ public:
     // The longest wait before the clock is read again, so that a change comes on time
     // also after the computer slept.
     static constexpr Scheduler::Duration recheckPeriod = std::chrono::minutes(10);
+    // The first wait after a failed change; each further failure doubles it, up to
+    // one interval.
+    static constexpr Scheduler::Duration retryDelay = std::chrono::minutes(2);
+    // How long a change overdue at start waits for the catalogue at most.
+    static constexpr Scheduler::Duration startupWait = std::chrono::minutes(1);
 
     // The time between two changes; none for manual.
     static std::optional<Scheduler::Duration> interval(WallpaperChangeFrequency frequency);
@@ -40,11 +52,18 @@ public:
 
     // Whether automatic changes are on (a change is waiting for its time).
     bool isRunning() const { return m_nextDue.has_value(); }
+    // Whether a change was asked for and has not ended yet.
+    bool isChanging() const { return m_changing; }
 
 private:
     void restart();
     void wait();
     void tick();
+    void endStartupWait();
+    void changeFinished(RandomWallpaperChange::Outcome outcome);
+    // Moves the stored last change back as far as the wall clock went back since
+    // the last look (the monotonic clock tells).
+    void followClockSetBack();
     // The stored time of the last change, or none.
     std::optional<QDateTime> lastChangeDate() const;
 
@@ -54,6 +73,15 @@ private:
     RandomWallpaperChange& m_change;
     std::optional<QDateTime> m_nextDue;
     TaskHandle m_wakeUp;
+    bool m_changing = false;
+    bool m_startupWait = true;
+    TaskHandle m_startupWaitEnd;
+    // After a failed change: when to try again, and the wait that led there.
+    std::optional<QDateTime> m_retryAt;
+    std::optional<Scheduler::Duration> m_lastRetryDelay;
+    // Both clocks as last read, to see the wall clock set back.
+    QDateTime m_lastWallClock;
+    qint64 m_lastMonotonicMs = 0;
 };
 
 } // namespace muralis

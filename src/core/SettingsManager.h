@@ -200,7 +200,8 @@ private:
     bool readBoolean(const QString& key, bool fallback);
     void watchSaves();
     // The login item could not follow `launchAtLogin`: the setting takes the login
-    // item's state, in memory and stored, and an error notice tells the user.
+    // item's state, in memory and stored, and an error notice tells the user when
+    // that turns the setting around (once per failed change, not at every save).
     void adoptLoginItemState();
     void loadApiKey();
     void storeApiKey();

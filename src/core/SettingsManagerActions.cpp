@@ -122,8 +122,12 @@ void SettingsManager::adoptLoginItemState()
 {
     // Only the setting is written: the login item is not asked again.
     const bool actual = m_loginItems.isEnabled();
-    setLaunchAtLogin(actual);
     m_defaults.setValue(launchAtLoginKey, actual);
+    // An entry that is there but cannot be rewritten still starts the program: the
+    // setting already says so, and telling it again at every save helps nobody.
+    if (actual == m_launchAtLogin)
+        return;
+    setLaunchAtLogin(actual);
     m_notices.showError(L(QStringLiteral("launch_at_login_failed")));
 }
 

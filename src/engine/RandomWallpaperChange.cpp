@@ -50,22 +50,49 @@ RandomWallpaperChange::RandomWallpaperChange(SettingsManager& settings, PexelsAP
     , m_notifier(notifier)
     , m_scheduler(scheduler)
     , m_randomIndex(std::move(randomIndex))
-{}
+{
+    connect(&m_catalogue, &PexelsAPIService::searchFinished, this, &RandomWallpaperChange::noteCatalogueAnswer);
+    connect(&m_catalogue, &PexelsAPIService::isNetworkAvailableChanged, this, [this] {
+        if (m_catalogue.isNetworkAvailable())
+            emit catalogueReady();
+    });
+}
+
+bool RandomWallpaperChange::isCatalogueReady() const
+{
+    return m_catalogueAnswered || m_catalogue.isNetworkAvailable();
+}
+
+void RandomWallpaperChange::noteCatalogueAnswer()
+{
+    if (m_catalogueAnswered || m_catalogue.wallpapers().isEmpty())
+        return;
+    m_catalogueAnswered = true;
+    emit catalogueReady();
+}
+
+void RandomWallpaperChange::finish(Completion done, Outcome outcome)
+{
+    if (done)
+        m_scheduler.runOnMain(this, [done = std::move(done), outcome] { done(outcome); });
+}
 
 void RandomWallpaperChange::postSystemNotification(const QString& text)
 {
     m_notifier.post(L(QStringLiteral("app_name")), text);
 }
 
-void RandomWallpaperChange::changeWallpaper()
+void RandomWallpaperChange::changeWallpaper(Completion done)
 {
     const WallpaperSourceSet chosen = m_settings.wallpaperSources();
     if (chosen.isEmpty()) {
         postSystemNotification(L(QStringLiteral("please_select_wallpaper_source")));
+        finish(std::move(done), Outcome::failed);
         return;
     }
     if (m_settings.wallpaperChangeMode() == WallpaperChangeMode::manual) {
         postSystemNotification(L(QStringLiteral("manual_mode_tip")));
+        finish(std::move(done), Outcome::failed);
         return;
     }
     // A fixed order, so that a drawn index always means the same source.
@@ -76,9 +103,9 @@ void RandomWallpaperChange::changeWallpaper()
     }
     const WallpaperSource source = sources.at(m_randomIndex(int(sources.size())));
     if (source == WallpaperSource::local)
-        setRandomLocalWallpaper();
+        setRandomLocalWallpaper(std::move(done));
     else
-        changeToRandomOnlineWallpaper();
+        changeToRandomOnlineWallpaper(std::move(done));
 }
 
 void RandomWallpaperChange::searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished)
@@ -99,10 +126,10 @@ void RandomWallpaperChange::searchCatalogue(const QString& query, qint64 perPage
     }
 }
 
-void RandomWallpaperChange::changeToRandomOnlineWallpaper()
+void RandomWallpaperChange::changeToRandomOnlineWallpaper(Completion done)
 {
     if (!m_catalogue.wallpapers().isEmpty()) {
-        setRandomOnlineWallpaper();
+        setRandomOnlineWallpaper(std::move(done));
         return;
     }
     postSystemNotification(L(QStringLiteral("loading_online_wallpapers")));
@@ -111,11 +138,11 @@ void RandomWallpaperChange::changeToRandomOnlineWallpaper()
     QPointer<RandomWallpaperChange> self(this);
     Scheduler& scheduler = m_scheduler;
     auto drawn = std::make_shared<bool>(false);
-    auto draw = [self, drawn] {
+    auto draw = [self, drawn, done = std::move(done)] {
         if (*drawn || !self)
             return;
         *drawn = true;
-        self->setRandomOnlineWallpaper();
+        self->setRandomOnlineWallpaper(done);
     };
     const TaskHandle deadline = scheduler.runLater(onlineSearchWait, this, draw);
     searchCatalogue(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
@@ -125,49 +152,58 @@ void RandomWallpaperChange::changeToRandomOnlineWallpaper()
     });
 }
 
-void RandomWallpaperChange::setRandomOnlineWallpaper()
+void RandomWallpaperChange::setRandomOnlineWallpaper(Completion done)
 {
     const QList<WallpaperItem> items = m_catalogue.wallpapers();
     if (items.isEmpty()) {
         m_notices.showError(L(QStringLiteral("cannot_get_online_wallpapers")));
+        finish(std::move(done), Outcome::failed);
         return;
     }
     const WallpaperItem item = items.at(m_randomIndex(int(items.size())));
     qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
     // The engine answers on the main thread in a later turn.
     QPointer<RandomWallpaperChange> self(this);
-    m_wallpapers.setWallpaper(item, DisplayTarget::all(), [self](bool success, std::optional<QString> message) {
-        if (self)
-            self->randomWallpaperCompletion(success, message);
-    });
+    m_wallpapers.setWallpaper(item, DisplayTarget::all(),
+                              [self, done = std::move(done)](bool success, std::optional<QString> message) {
+                                  if (!self)
+                                      return;
+                                  self->randomWallpaperCompletion(success, message);
+                                  self->finish(done, success ? Outcome::changed : Outcome::failed);
+                              });
 }
 
-void RandomWallpaperChange::setRandomLocalWallpaper()
+void RandomWallpaperChange::setRandomLocalWallpaper(Completion done)
 {
     const QString folder = localFolderOf(m_settings.localWallpaperPath());
     // The folder may be large or on a slow disk: it is read off the main thread.
     m_scheduler.runInBackground(
         this, [folder] { return LocalWallpaperScan::listFolder(folder, LocalWallpaperKinds::randomChange()); },
-        [this](LocalWallpaperScan::Listing listing) { setLocalWallpaperFrom(listing); });
+        [this, done = std::move(done)](LocalWallpaperScan::Listing listing) { setLocalWallpaperFrom(listing, done); });
 }
 
-void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing)
+void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing, Completion done)
 {
     if (listing.error) {
         m_notices.showError(labelledValue(L(QStringLiteral("cannot_read_local_wallpaper_directory")), *listing.error));
+        finish(std::move(done), Outcome::failed);
         return;
     }
     if (listing.entries.isEmpty()) {
         m_notices.showError(L(QStringLiteral("no_supported_wallpapers_found")));
+        finish(std::move(done), Outcome::failed);
         return;
     }
     const QString chosen = listing.entries.at(m_randomIndex(int(listing.entries.size()))).path;
     qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
     QPointer<RandomWallpaperChange> self(this);
-    m_wallpapers.setLocalFileAsWallpaper(chosen, [self](bool success, std::optional<QString> message) {
-        if (self)
-            self->localWallpaperCompletion(success, message);
-    });
+    m_wallpapers.setLocalFileAsWallpaper(chosen,
+                                         [self, done = std::move(done)](bool success, std::optional<QString> message) {
+                                             if (!self)
+                                                 return;
+                                             self->localWallpaperCompletion(success, message);
+                                             self->finish(done, success ? Outcome::changed : Outcome::failed);
+                                         });
 }
 
 void RandomWallpaperChange::randomWallpaperCompletion(bool success, std::optional<QString> message)

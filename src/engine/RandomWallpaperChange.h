@@ -23,10 +23,20 @@ class WallpaperManager;
 // results (searched for first when there are none yet) or a random file of the
 // local wallpaper folder is set on every display. Says why nothing changes with
 // a system notification (no source chosen, manual mode, results still loading),
-// and how a change ended with an in-app notice. Keeps no state between requests.
+// and how a change ended with an in-app notice, and to the caller that asked for
+// the outcome. Keeps no state between requests.
 class RandomWallpaperChange final : public QObject {
     Q_OBJECT
 public:
+    // How a change request ended.
+    enum class Outcome {
+        changed, // a new wallpaper is set
+        failed,  // nothing changed: no source, manual mode, no results, or the setting failed
+    };
+    // Called once, on the main thread, in a later turn than the request (never when
+    // this object is gone first).
+    using Completion = std::function<void(Outcome outcome)>;
+
     // A uniform random index below `count` (count > 0).
     using RandomIndex = std::function<int(int count)>;
 
@@ -45,23 +55,33 @@ public:
                           QObject* parent = nullptr);
 
     // Draws a source among the chosen ones and changes the wallpaper from it.
-    void changeWallpaper();
+    void changeWallpaper(Completion done = {});
 
-    void changeToRandomOnlineWallpaper();
-    void setRandomOnlineWallpaper();
+    void changeToRandomOnlineWallpaper(Completion done = {});
+    void setRandomOnlineWallpaper(Completion done = {});
     // Lists the local folder on a worker, then sets one of its files.
-    void setRandomLocalWallpaper();
+    void setRandomLocalWallpaper(Completion done = {});
+
+    // Whether the catalogue is worth asking now: the network is reported up, or a
+    // search came back with results. catalogueReady() tells when it becomes so.
+    bool isCatalogueReady() const;
 
     // What the user is told when the wallpaper service has answered.
     void randomWallpaperCompletion(bool success, std::optional<QString> message);
     void localWallpaperCompletion(bool success, std::optional<QString> message);
 
+signals:
+    void catalogueReady();
+
 private:
     // Runs `finished` once, when the catalogue's newest search has ended (at once when
     // it could not even start: no network, no key).
     void searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished);
-    void setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing);
+    void setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing, Completion done);
     void postSystemNotification(const QString& text);
+    // Hands `outcome` to `done` (when given) in a later turn.
+    void finish(Completion done, Outcome outcome);
+    void noteCatalogueAnswer();
 
     SettingsManager& m_settings;
     PexelsAPIService& m_catalogue;
@@ -70,6 +90,7 @@ private:
     SystemNotifier& m_notifier;
     Scheduler& m_scheduler;
     RandomIndex m_randomIndex;
+    bool m_catalogueAnswered = false; // a search came back with results
 };
 
 } // namespace muralis

@@ -18,11 +18,16 @@ Q_DECLARE_METATYPE(muralis::WallpaperChangeMode)
 namespace {
 
 struct Fixture {
-    Fixture()
+    // `withResults`: the catalogue already shows results (its first search came
+    // back); otherwise a change searches for them.
+    explicit Fixture(bool withResults = true)
     {
         program.settings().setWallpaperSources({WallpaperSource::online});
         program.settings().setWallpaperChangeMode(WallpaperChangeMode::random);
-        program.loadResults({1, 2});
+        if (withResults)
+            program.loadResults({1, 2});
+        else
+            program.serveResults({1, 2});
     }
     // Starts the timer with the frequency already chosen.
     void start(WallpaperChangeFrequency frequency)
@@ -36,11 +41,33 @@ struct Fixture {
         timer.reset();
         timer = std::make_unique<WallpaperChangeTimer>(settings(), program.rig.defaults, program.scheduler,
                                                        program.app().randomWallpaperChange());
-        program.scheduler.runPending();
+        advance(0ms);
+    }
+    // Moves the virtual clock on, then lets a change that fell due end (the picture
+    // comes from the local server in real time, while the virtual clock stands).
+    void advance(std::chrono::milliseconds span)
+    {
+        program.scheduler.advance(span);
+        QVERIFY(program.rig.pumpUntil([this] { return !timer || !timer->isChanging(); }));
+    }
+    void setNetwork(bool up)
+    {
+        program.app().catalogue().handleReachability(up ? QNetworkInformation::Reachability::Online
+                                                        : QNetworkInformation::Reachability::Disconnected);
+    }
+    // The screen takes no picture (or takes them again).
+    void refuseToShow(bool refuse)
+    {
+        if (refuse)
+            program.rig.desktop.refuse(1);
+        else
+            program.rig.desktop.accept(1);
     }
     void quit() { timer.reset(); }
     SettingsManager& settings() { return program.settings(); }
     int changes() const { return int(program.itemsSet().size()); }
+    // The changes asked for, whether or not they found a picture.
+    int requests() const { return program.log.count(QStringLiteral("[WallpaperChangeTimer] Changing the wallpaper")); }
     QDateTime now() const { return program.scheduler.now(); }
     QVariant storedDate() const { return program.rig.defaults.value(WallpaperChangeTimer::lastChangeDateKey); }
 
@@ -74,13 +101,13 @@ private slots:
         f.start(frequency);
         QCOMPARE(f.storedDate(), QVariant(f.now()));
         const auto span = std::chrono::minutes(minutes);
-        f.program.scheduler.advance(span - 1ms);
+        f.advance(span - 1ms);
         QCOMPARE(f.changes(), 0);
-        f.program.scheduler.advance(1ms);
+        f.advance(1ms);
         QCOMPARE(f.changes(), 1);
         QCOMPARE(f.storedDate().typeId(), QMetaType::QDateTime);
         QCOMPARE(f.storedDate().toDateTime(), f.now());
-        f.program.scheduler.advance(span);
+        f.advance(span);
         QCOMPARE(f.changes(), 2);
         QVERIFY(f.timer->isRunning());
     }
@@ -106,7 +133,7 @@ private slots:
             f.settings().setWallpaperSources({});
         f.start(frequency);
         QVERIFY(!f.timer->isRunning());
-        f.program.scheduler.advance(48h);
+        f.advance(48h);
         QCOMPARE(f.changes(), 0);
         QVERIFY(f.program.notifier.messages.isEmpty());
         QVERIFY(!f.program.rig.defaults.contains(WallpaperChangeTimer::lastChangeDateKey));
@@ -139,15 +166,15 @@ private slots:
         const QDateTime started = f.now();
         f.start();
         if (firstChange > 0) {
-            f.program.scheduler.advance(std::chrono::minutes(firstChange) - 1ms);
+            f.advance(std::chrono::minutes(firstChange) - 1ms);
             QCOMPARE(f.changes(), 0);
-            f.program.scheduler.advance(1ms);
+            f.advance(1ms);
         }
         QCOMPARE(f.changes(), 1);
         QCOMPARE(f.storedDate().toDateTime(), started.addSecs(60 * firstChange));
-        f.program.scheduler.advance(59min);
+        f.advance(59min);
         QCOMPARE(f.changes(), 1);
-        f.program.scheduler.advance(1min);
+        f.advance(1min);
         QCOMPARE(f.changes(), 2);
     }
 
@@ -157,19 +184,19 @@ private slots:
     {
         Fixture f;
         f.start(WallpaperChangeFrequency::daily);
-        f.program.scheduler.advance(10h);
+        f.advance(10h);
         f.quit();
-        f.program.scheduler.advance(5h); // the program is not running
+        f.advance(5h); // the program is not running
         f.start();
-        f.program.scheduler.advance(8h + 59min);
+        f.advance(8h + 59min);
         QCOMPARE(f.changes(), 0);
         f.quit();
-        f.program.scheduler.advance(2h); // the change fell due meanwhile
+        f.advance(2h); // the change fell due meanwhile
         f.start();
         QCOMPARE(f.changes(), 1);
-        f.program.scheduler.advance(24h - 1min);
+        f.advance(24h - 1min);
         QCOMPARE(f.changes(), 1);
-        f.program.scheduler.advance(1min);
+        f.advance(1min);
         QCOMPARE(f.changes(), 2);
     }
 
@@ -179,28 +206,28 @@ private slots:
     {
         Fixture f;
         f.start(WallpaperChangeFrequency::manual);
-        f.program.scheduler.advance(10min);
+        f.advance(10min);
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::every30Minutes);
-        f.program.scheduler.advance(30min);
+        f.advance(30min);
         QCOMPARE(f.changes(), 1); // at 40 minutes
         QCOMPARE(f.program.itemsSet().first(), f.program.app().catalogue().wallpapers().at(0).id);
 
-        f.program.scheduler.advance(20min);
+        f.advance(20min);
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::hourly);
-        f.program.scheduler.advance(39min);
+        f.advance(39min);
         QCOMPARE(f.changes(), 1);
-        f.program.scheduler.advance(1min); // an hour after the last change
+        f.advance(1min); // an hour after the last change
         QCOMPARE(f.changes(), 2);
 
         // A shorter interval that has already passed: at once.
-        f.program.scheduler.advance(45min);
+        f.advance(45min);
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::every30Minutes);
-        f.program.scheduler.runPending();
+        f.advance(0ms);
         QCOMPARE(f.changes(), 3);
 
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::manual);
         QVERIFY(!f.timer->isRunning());
-        f.program.scheduler.advance(24h);
+        f.advance(24h);
         QCOMPARE(f.changes(), 3);
     }
 
@@ -211,24 +238,140 @@ private slots:
         Fixture f;
         f.settings().setWallpaperChangeMode(WallpaperChangeMode::manual);
         f.start(WallpaperChangeFrequency::every30Minutes);
-        f.program.scheduler.advance(30min);
+        f.advance(30min);
         QCOMPARE(f.changes(), 0);
 
         f.settings().setWallpaperChangeMode(WallpaperChangeMode::random);
         QVERIFY(f.timer->isRunning());
-        f.program.scheduler.advance(30min);
+        f.advance(30min);
         QCOMPARE(f.changes(), 1);
 
         f.settings().setWallpaperSources({});
         QVERIFY(!f.timer->isRunning());
-        f.program.scheduler.advance(2h);
+        f.advance(2h);
         QCOMPARE(f.changes(), 1);
 
         // Overdue when the source comes back: one change at once.
         f.settings().setWallpaperSources({WallpaperSource::online});
-        f.program.scheduler.runPending();
+        f.advance(0ms);
         QCOMPARE(f.changes(), 2);
         QVERIFY(f.program.notifier.messages.isEmpty());
+    }
+
+    void aFailedChangeIsTriedAgainSoon_data()
+    {
+        QTest::addColumn<WallpaperChangeFrequency>("frequency");
+        QTest::addColumn<QList<int>>("attempts"); // minutes after the start, all failing
+        QTest::addColumn<int>("nextTry");         // minutes after the start
+        QTest::newRow("daily") << WallpaperChangeFrequency::daily << QList<int>{0, 2, 6, 14, 30, 62, 126} << 254;
+        QTest::newRow("every 30 minutes: the wait stops growing at the interval")
+            << WallpaperChangeFrequency::every30Minutes << QList<int>{0, 2, 6, 14, 30, 60, 90} << 120;
+    }
+    // Overdue at start while the screen takes no picture (as before the session is
+    // up): tried again after a few minutes, then after twice as long each time; the
+    // last change stays the one that set a wallpaper. The first change that works
+    // starts the interval.
+    void aFailedChangeIsTriedAgainSoon()
+    {
+        QFETCH(WallpaperChangeFrequency, frequency);
+        QFETCH(QList<int>, attempts);
+        QFETCH(int, nextTry);
+        Fixture f;
+        const QDateTime lastSet = f.now().addDays(-3);
+        f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey, lastSet);
+        f.refuseToShow(true);
+        f.start(frequency);
+        int elapsed = 0;
+        for (int i = 0; i < attempts.size(); ++i) {
+            const int wait = attempts.at(i) - elapsed;
+            if (wait > 0) {
+                f.advance(std::chrono::minutes(wait) - 1ms);
+                QCOMPARE(f.changes(), i);
+                f.advance(1ms);
+            }
+            QCOMPARE(f.changes(), i + 1);
+            elapsed = attempts.at(i);
+        }
+        QCOMPARE(f.storedDate().toDateTime(), lastSet);
+        QVERIFY(!f.program.errors().isEmpty());
+
+        // The next try works; the interval counts from it.
+        f.refuseToShow(false);
+        f.advance(std::chrono::minutes(nextTry - elapsed));
+        QCOMPARE(f.changes(), attempts.size() + 1);
+        QCOMPARE(f.storedDate().toDateTime(), f.now());
+        const auto span = *WallpaperChangeTimer::interval(frequency);
+        f.advance(span - 1ms);
+        QCOMPARE(f.changes(), attempts.size() + 1);
+        f.advance(1ms);
+        QCOMPARE(f.changes(), attempts.size() + 2);
+    }
+
+    void theOverdueChangeAtStartWaitsForTheCatalogue_data()
+    {
+        QTest::addColumn<bool>("networkUp");     // at start
+        QTest::addColumn<int>("networkAfter");   // seconds after the start; 0: never
+        QTest::addColumn<int>("expectedChange"); // seconds after the start
+        QTest::newRow("network up at start") << true << 0 << 0;
+        QTest::newRow("network up 20 s later") << false << 20 << 20;
+        QTest::newRow("no network: after the longest wait")
+            << false << 0 << int(WallpaperChangeTimer::startupWait.count() / 1000);
+    }
+    // Started at log-in with a change overdue and no results shown yet.
+    void theOverdueChangeAtStartWaitsForTheCatalogue()
+    {
+        QFETCH(bool, networkUp);
+        QFETCH(int, networkAfter);
+        QFETCH(int, expectedChange);
+        Fixture f(false);
+        f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey, f.now().addDays(-2));
+        f.setNetwork(networkUp);
+        f.start(WallpaperChangeFrequency::daily);
+        if (networkAfter > 0) {
+            f.advance(std::chrono::seconds(networkAfter));
+            QCOMPARE(f.requests(), 0);
+            f.setNetwork(true);
+            f.advance(0ms);
+        } else if (expectedChange > 0) {
+            f.advance(std::chrono::seconds(expectedChange) - 1ms);
+            QCOMPARE(f.requests(), 0);
+            f.advance(1ms);
+        }
+        const bool online = f.program.app().catalogue().isNetworkAvailable();
+        // Without a network the change finds no picture, and is tried again later.
+        QCOMPARE(f.requests(), 1);
+        QCOMPARE(f.changes(), online ? 1 : 0);
+        if (online)
+            QCOMPARE(f.storedDate().toDateTime(), f.now());
+    }
+
+    void clockSetWhileRunning_data()
+    {
+        QTest::addColumn<int>("shift");          // minutes, at 30 minutes after the start
+        QTest::addColumn<int>("expectedChange"); // minutes after the start (real time)
+        QTest::newRow("set back 10 minutes") << -10 << 60;
+        QTest::newRow("set back 3 days") << -3 * 24 * 60 << 60;
+        QTest::newRow("set forward 2 hours: at the next look") << 120 << 40;
+    }
+    // Hourly: the clock set back while the program runs does not hold the change
+    // back; set forward, the change falls due.
+    void clockSetWhileRunning()
+    {
+        QFETCH(int, shift);
+        QFETCH(int, expectedChange);
+        Fixture f;
+        f.start(WallpaperChangeFrequency::hourly);
+        f.advance(30min);
+        f.program.scheduler.moveWallClock(std::chrono::minutes(shift));
+        f.advance(std::chrono::minutes(expectedChange - 30) - 1ms);
+        QCOMPARE(f.changes(), 0);
+        f.advance(1ms);
+        QCOMPARE(f.changes(), 1);
+        QCOMPARE(f.storedDate().toDateTime(), f.now());
+        f.advance(59min);
+        QCOMPARE(f.changes(), 1);
+        f.advance(1min);
+        QCOMPARE(f.changes(), 2);
     }
 };
 

@@ -84,6 +84,8 @@ private slots:
     void launchSwitchGoesBackWhenTheLoginItemFails_data();
     void launchSwitchGoesBackWhenTheLoginItemFails();
     void saveThatCannotMakeTheLoginItemTurnsTheSettingOff();
+    void anUnchangeableLoginItemIsToldOncePerFailure_data();
+    void anUnchangeableLoginItemIsToldOncePerFailure();
     void autostartEntryFollowsTheSetting();
     void execArgumentsAreQuoted_data();
     void execArgumentsAreQuoted();
@@ -305,6 +307,49 @@ void TestSettingsActions::saveThatCannotMakeTheLoginItemTurnsTheSettingOff()
     QVERIFY(!f.settings->launchAtLogin());
     QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(false));
     QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
+}
+
+void TestSettingsActions::anUnchangeableLoginItemIsToldOncePerFailure_data()
+{
+    QTest::addColumn<bool>("onDisk");       // the autostart entry is there
+    QTest::addColumn<bool>("setting");      // launchAtLogin as loaded
+    QTest::addColumn<int>("noticesAtLoad"); // after the first save
+    QTest::newRow("entry there, cannot be rewritten") << true << true << 0;
+    QTest::newRow("entry there, setting off, cannot be removed") << true << false << 1;
+    QTest::newRow("no entry, cannot be made") << false << true << 1;
+}
+
+// An autostart folder that cannot be written: the setting says what is on disk, and
+// the user hears of it when the setting had to turn, and at each failed flip of the
+// switch, never again at saves of other settings.
+void TestSettingsActions::anUnchangeableLoginItemIsToldOncePerFailure()
+{
+    QFETCH(bool, onDisk);
+    QFETCH(bool, setting);
+    QFETCH(int, noticesAtLoad);
+    Fixture f;
+    f.loginItems.enabled = onDisk;
+    f.loginItems.failure = QStringLiteral("read-only folder");
+    f.settings->setLaunchAtLogin(setting);
+    f.settings->saveSettings();
+    QCOMPARE(f.errorNotices().size(), noticesAtLoad);
+    QCOMPARE(f.settings->launchAtLogin(), onDisk);
+    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(onDisk));
+
+    for (int i = 0; i < 3; ++i) {
+        f.settings->setVideoWallpaperFrameRate(i % 2 ? VideoFrameRate::full : VideoFrameRate::half);
+        f.settings->saveSettings();
+    }
+    QCOMPARE(f.errorNotices().size(), noticesAtLoad);
+    QCOMPARE(f.settings->launchAtLogin(), onDisk);
+
+    // The user's own flip fails: told once, each time.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QVERIFY(!f.settings->changeLaunchAtLogin(!onDisk));
+        f.settings->saveSettings();
+        QCOMPARE(f.errorNotices().size(), noticesAtLoad + attempt);
+        QCOMPARE(f.settings->launchAtLogin(), onDisk);
+    }
 }
 
 void TestSettingsActions::autostartEntryFollowsTheSetting()

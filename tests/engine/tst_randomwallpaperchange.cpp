@@ -10,6 +10,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -377,6 +378,51 @@ private slots:
         program.scheduler.runPending(); // notices come up on the main thread's next turn
         QCOMPARE(program.successes(), successes);
         QCOMPARE(program.errors(), errors);
+    }
+
+    void reportsHowTheChangeEnded_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("online picture set") << "online" << true;
+        QTest::newRow("local picture set") << "local" << true;
+        QTest::newRow("the screen refuses the picture") << "refused" << false;
+        QTest::newRow("no results") << "no results" << false;
+        QTest::newRow("empty local folder") << "empty folder" << false;
+        QTest::newRow("no source") << "no source" << false;
+        QTest::newRow("manual mode") << "manual" << false;
+    }
+    // The caller that asks for the outcome hears it once, in a later turn.
+    void reportsHowTheChangeEnded()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, changed);
+        QTemporaryDir folder;
+        if (situation == "local")
+            QVERIFY(QImage(QSize(8, 8), QImage::Format_RGB32).save(folder.filePath("a.png")));
+        Program program;
+        const bool local = situation == "local" || situation == "empty folder";
+        program.settings().setWallpaperSources({local ? WallpaperSource::local : WallpaperSource::online});
+        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
+        if (situation == "no source")
+            program.settings().setWallpaperSources({});
+        if (situation == "manual")
+            program.settings().setWallpaperChangeMode(WallpaperChangeMode::manual);
+        if (situation == "refused")
+            program.rig.desktop.refuse(1);
+        if (situation == "no results")
+            program.serveResults({});
+        else
+            program.loadResults({1});
+        QList<RandomWallpaperChange::Outcome> outcomes;
+        program.change().changeWallpaper([&outcomes](RandomWallpaperChange::Outcome outcome) { outcomes << outcome; });
+        QVERIFY(outcomes.isEmpty());
+        QVERIFY(program.rig.pumpUntil([&] { return !outcomes.isEmpty(); }));
+        program.scheduler.advance(10s);
+        QCoreApplication::processEvents();
+        QCOMPARE(outcomes,
+                 QList<RandomWallpaperChange::Outcome>{changed ? RandomWallpaperChange::Outcome::changed
+                                                               : RandomWallpaperChange::Outcome::failed});
     }
 };
 

@@ -31,6 +31,12 @@ public:
         m_refused.insert(screenNumber);
         m_refusal = std::move(error);
     }
+    // Calls for this screen succeed again.
+    void accept(quint32 screenNumber)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refused.remove(screenNumber);
+    }
     // What a screen shows: the last path set, or empty.
     QString image(quint32 screenNumber) const
     {

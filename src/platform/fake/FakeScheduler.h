@@ -16,7 +16,7 @@ public:
     explicit FakeScheduler(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
 
     qint64 monotonicMs() const override { return m_nowMs; }
-    QDateTime now() const override { return m_start.addMSecs(m_nowMs); }
+    QDateTime now() const override { return m_start.addMSecs(m_nowMs + m_wallOffsetMs); }
     TaskHandle runLater(Duration delay, QObject* context, Task task) override;
     void runInBackground(Task task) override;
 
@@ -25,6 +25,9 @@ public:
     // Runs what is due now (tasks posted with no delay, background work).
     void runPending() { advance(Duration::zero()); }
     int pendingCount() const;
+    // Sets the wall clock forward or back, as a user or a time service does; the
+    // monotonic clock and the due times of tasks stay as they are.
+    void moveWallClock(Duration by) { m_wallOffsetMs += by.count(); }
 
 private:
     struct Entry {
@@ -37,6 +40,7 @@ private:
     };
     QDateTime m_start;
     qint64 m_nowMs = 0;
+    qint64 m_wallOffsetMs = 0;
     quint64 m_sequence = 0;
     QList<Entry> m_entries;
 };
