@@ -391,7 +391,8 @@ void DataManager::reportSaveFailure(const TaskRecord& record, const QString& err
 {
     clearDownloadState(record.downloadId);
     // The caller may show this text (a waiting set request does), so it is in the interface language.
-    const QString message = L(QStringLiteral("save_file_failed")).replace(QStringLiteral("{error}"), error);
+    const QString message
+        = L(QStringLiteral("save_file_failed")).replace(QStringLiteral("{error}"), isolatedValue(error));
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 

@@ -131,12 +131,14 @@ void PexelsAPIService::shuffleWallpaperItems(QList<WallpaperItem>& items)
 
 QString PexelsAPIService::overQuotaHelpText() const
 {
-    return L(QStringLiteral("api_quota_exceeded_help")).replace(QStringLiteral("{url}"), m_endpoints.apiSignUpPage);
+    return L(QStringLiteral("api_quota_exceeded_help"))
+        .replace(QStringLiteral("{url}"), isolatedValue(m_endpoints.apiSignUpPage));
 }
 
 QString PexelsAPIService::invalidKeyHelpText() const
 {
-    return L(QStringLiteral("api_key_invalid_help")).replace(QStringLiteral("{url}"), m_endpoints.apiSignUpPage);
+    return L(QStringLiteral("api_key_invalid_help"))
+        .replace(QStringLiteral("{url}"), isolatedValue(m_endpoints.apiSignUpPage));
 }
 
 void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory category,

@@ -8,7 +8,7 @@ namespace muralis {
 QString shownTitle(bool isVideo, const QString& alt, const QString& photographer)
 {
     if (isVideo && !photographer.isEmpty())
-        return L(QStringLiteral("video_by")).replace(QStringLiteral("{name}"), photographer);
+        return L(QStringLiteral("video_by")).replace(QStringLiteral("{name}"), isolatedValue(photographer));
     if (isVideo || alt.isEmpty() || alt == QLatin1String(WallpaperItem::missingPhotoAlt))
         return L(QStringLiteral("untitled_wallpaper"));
     return alt;

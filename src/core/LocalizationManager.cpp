@@ -202,8 +202,12 @@ QString LocalizationManager::localizedDateTime(const QDateTime& when, SupportedL
         return {};
     // ICU carries each language's own date and time patterns (the CLDR data Qt is
     // built on, including the medium date that QLocale does not offer).
+    // Its digits are the ones every other number of the interface is written in
+    // (Western, as QString::number writes them), so a date never reads in other
+    // digits than the sizes and versions beside it.
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(info(language).code, status);
+    const icu::Locale locale
+        = icu::Locale::forLanguageTag((QByteArray(info(language).code) + "-u-nu-latn").constData(), status);
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
     if (U_FAILURE(status) || !format)
@@ -240,15 +244,36 @@ const QHash<QString, QString>& LocalizationManager::translations(SupportedLangua
     return table.values;
 }
 
+namespace {
+
+// A paragraph reads in the direction of its first strong letter, so an Arabic text
+// that begins with a Latin name ("Muralis، ...") would be laid out left to right,
+// its name at the left and its closing "!" at the right. In a right-to-left
+// interface every text of ours starts with a right-to-left mark instead: it reads
+// right to left wherever it is shown, and values set into it stay isolated.
+QString inInterfaceDirection(QString text, SupportedLanguage language)
+{
+    if (text.isEmpty() || text.isRightToLeft() || LocalizationManager::layoutDirection(language) != Qt::RightToLeft)
+        return text;
+    const QChar rightToLeftMark(0x200F);
+    return text.prepend(rightToLeftMark);
+}
+
+} // namespace
+
 QString L(const QString& key)
 {
-    return LocalizationManager::shared().localizedString(key);
+    const LocalizationManager& localization = LocalizationManager::shared();
+    const SupportedLanguage language = localization.currentLanguage();
+    return inInterfaceDirection(localization.localizedString(key, language), language);
 }
 
 QString L(const QString& key, qint64 count)
 {
-    QString text = LocalizationManager::shared().localizedCount(key, count);
-    return text.replace(QStringLiteral("%d"), QString::number(count));
+    const LocalizationManager& localization = LocalizationManager::shared();
+    const SupportedLanguage language = localization.currentLanguage();
+    QString text = localization.localizedCount(key, count, language);
+    return inInterfaceDirection(text.replace(QStringLiteral("%d"), QString::number(count)), language);
 }
 
 QString localizedDateTime(const QDateTime& when)

@@ -114,7 +114,9 @@ private:
 
 using SupportedLanguage = LocalizationManager::SupportedLanguage;
 
-// Shorthand for views: the text of `key` in the current language.
+// Shorthand for views: the text of `key` in the current language. In a right-to-left
+// language it reads right to left also where it begins with a Latin word (it then
+// starts with a right-to-left mark).
 QString L(const QString& key);
 // The text of `key` for `count` things (its one-form where the language has one),
 // with its "%d" filled with `count` ("total_tasks", "total_items_count").

@@ -13,10 +13,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/RightToLeftText.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVariantAnimation>
 
 using namespace muralis;
@@ -99,6 +101,8 @@ private slots:
     void onlyTheDimmedLayerTakesClicks();
     void downloadDetails_data();
     void downloadDetails();
+    void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder_data();
+    void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder();
     void settingWallpaperShowsBothCards();
     void errorTakesOverAndCentreCardReturnsAfterIt();
     void successShowsFullRing();
@@ -245,6 +249,45 @@ void TestNoticeViews::downloadDetails()
     QCOMPARE(f.floating->texts(), texts);
     QCOMPARE(f.floating->progressRing()->centreTexts(), ring);
     QVERIFY(!draws(f.centre));
+}
+
+void TestNoticeViews::rightToLeftCardSitsAtTheLeftWithSpeedsInOrder_data()
+{
+    QTest::addColumn<bool>("switchedWhileShown");
+    QTest::newRow("in Arabic from the start") << false;
+    QTest::newRow("switched to Arabic while shown") << true;
+}
+
+// In Arabic the floating card takes the window's bottom left corner (its bottom
+// right is the sidebar's), and the ring's speed still reads "800 B/s".
+void TestNoticeViews::rightToLeftCardSitsAtTheLeftWithSpeedsInOrder()
+{
+    QFETCH(bool, switchedWhileShown);
+    const auto restore = qScopeGuard([] { qApp->setLayoutDirection(Qt::LeftToRight); });
+    Fixture f;
+    const auto toArabic = [&f] {
+        f.localization.setLanguage(SupportedLanguage::arabic);
+        qApp->setLayoutDirection(Qt::RightToLeft);
+    };
+    if (!switchedWhileShown)
+        toArabic();
+    f.notices.showDownloading(QStringLiteral("download_photo_1_original"), f.t("downloading"), 0.0);
+    f.notices.updateDownloadProgress(QStringLiteral("photo_1_original"), 0.3, f.stats(300, 1000, 800.0, 2));
+    f.settle();
+    const auto cardOnScreen = [&f] {
+        auto* frame = f.floating->findChild<NoticeCardFrame*>();
+        return QRect(frame->mapTo(&f.window, QPoint(0, 0)), frame->size()).marginsRemoved(frame->shadowMargins());
+    };
+    if (switchedWhileShown) {
+        QCOMPARE(cardOnScreen().right(), f.window.width() - GlobalFloatingNotification::kEdgeDistance - 1);
+        toArabic();
+        f.settle();
+    }
+    QCOMPARE(cardOnScreen().left(), GlobalFloatingNotification::kEdgeDistance);
+    QCOMPARE(cardOnScreen().bottom(), f.window.height() - GlobalFloatingNotification::kEdgeDistance - 1);
+
+    const QString speed = f.floating->progressRing()->centreTexts().constFirst();
+    QCOMPARE(test::shownLeftToRight(speed), QStringLiteral("800 B/s"));
 }
 
 void TestNoticeViews::settingWallpaperShowsBothCards()

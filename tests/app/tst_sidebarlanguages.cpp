@@ -8,6 +8,7 @@
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/RightToLeftText.h"
 #include "support/ServicesRig.h"
 
 #include <QFontDatabase>
@@ -83,6 +84,13 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage()
         texts << label->text();
     }
     QCOMPARE(texts.at(0), L(QStringLiteral("app_title")));
+    if (LocalizationManager::layoutDirection(language) == Qt::RightToLeft) {
+        // Both lines begin with the Latin "Muralis" and still read right to left:
+        // the name at the right, the subtitle's closing "!" at the left.
+        for (const QString& line : texts.mid(0, 2))
+            QVERIFY2(test::shownLeftToRight(line, Qt::LayoutDirectionAuto).endsWith(QStringLiteral("Muralis")),
+                     qPrintable(test::shownLeftToRight(line, Qt::LayoutDirectionAuto)));
+    }
     for (MenuItem item : MenuItems::allCases())
         texts << MenuItems::title(item) << MenuItems::subtitle(item);
 

@@ -210,8 +210,9 @@ void TestUpdateManager::lastCheckReadsInTheInterfaceLanguage_data()
                             << QStringLiteral("Noch nie");
     QTest::newRow("Japanese") << SupportedLanguage::japanese << QStringLiteral("2026/12/15 5:46")
                               << QStringLiteral("未確認");
-    QTest::newRow("Arabic") << SupportedLanguage::arabic << QStringLiteral("١٥\u200F/١٢\u200F/٢٠٢٦، ٥:٤٦ ص")
-                            << QStringLiteral("لم يتم التحقق بعد");
+    QTest::newRow("Arabic, in the interface's digits")
+        << SupportedLanguage::arabic << QStringLiteral("15\u200F/12\u200F/2026، 5:46 ص")
+        << QStringLiteral("لم يتم التحقق بعد");
 }
 
 void TestUpdateManager::lastCheckReadsInTheInterfaceLanguage()

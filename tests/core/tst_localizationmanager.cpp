@@ -39,9 +39,12 @@ private slots:
     void countsTakeAOneFormOnlyFromTheirOwnTable();
     void datesFollowTheLanguage_data();
     void datesFollowTheLanguage();
+    void datesUseTheInterfaceDigitsInEveryLanguage();
     void valuesKeepTheirOrderInRightToLeftTexts_data();
     void valuesKeepTheirOrderInRightToLeftTexts();
     void valuesStayAsTheyAreInLeftToRightTexts();
+    void textsReadInTheInterfaceDirection_data();
+    void textsReadInTheInterfaceDirection();
 };
 
 void TestLocalizationManager::languagesKeepTheirOrderAndCodes()
@@ -254,8 +257,8 @@ void TestLocalizationManager::datesFollowTheLanguage_data()
     QTest::newRow("Japanese") << SupportedLanguage::japanese << QStringLiteral("2026/12/15 5:46");
     QTest::newRow("Simplified Chinese") << SupportedLanguage::simplifiedChinese
                                         << QStringLiteral("2026年12月15日 05:46");
-    QTest::newRow("Arabic, in its own digits")
-        << SupportedLanguage::arabic << QStringLiteral("١٥\u200F/١٢\u200F/٢٠٢٦، ٥:٤٦ ص");
+    QTest::newRow("Arabic, in the digits of the rest of the interface")
+        << SupportedLanguage::arabic << QStringLiteral("15\u200F/12\u200F/2026، 5:46 ص");
 }
 
 void TestLocalizationManager::datesFollowTheLanguage()
@@ -265,6 +268,20 @@ void TestLocalizationManager::datesFollowTheLanguage()
     const QDateTime when(QDate(2026, 12, 15), QTime(5, 46, 30)); // local time
     QCOMPARE(LocalizationManager::localizedDateTime(when, language), expected);
     QCOMPARE(LocalizationManager::localizedDateTime(QDateTime(), language), QString());
+}
+
+// Sizes, versions and counts are written in Western digits in every language; a date
+// beside them uses the same ones.
+void TestLocalizationManager::datesUseTheInterfaceDigitsInEveryLanguage()
+{
+    const QDateTime when(QDate(2026, 12, 15), QTime(5, 46, 30));
+    for (SupportedLanguage language : LocalizationManager::allCases()) {
+        const QString date = LocalizationManager::localizedDateTime(when, language);
+        QVERIFY2(date.contains(QStringLiteral("15")), qPrintable(date)); // Thai counts the Buddhist years
+        for (QChar c : date)
+            QVERIFY2(!c.isDigit() || c.unicode() < 128,
+                     qPrintable(LocalizationManager::rawValue(language) + u' ' + date));
+    }
 }
 
 void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts_data()
@@ -307,6 +324,49 @@ void TestLocalizationManager::valuesStayAsTheyAreInLeftToRightTexts()
     manager.setLanguage(SupportedLanguage::arabic);
     QCOMPARE(isolatedValue(QString()), QString());
     QVERIFY(isolatedValue(QStringLiteral("0 B")) != QStringLiteral("0 B"));
+}
+
+void TestLocalizationManager::textsReadInTheInterfaceDirection_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qint64>("count"); // -1: no count
+    QTest::addColumn<QString>("shownInArabic");
+    // Read left to right on screen, as the window shows it.
+    QTest::newRow("starts with a Latin name")
+        << QStringLiteral("subtitle") << qint64(-1) << QStringLiteral("!ةقانأ ،Muralis");
+    QTest::newRow("starts with a count") << QStringLiteral("tasks") << qint64(3) << QStringLiteral("Pexels ماهم 3");
+    QTest::newRow("starts in Arabic") << QStringLiteral("done") << qint64(-1) << QStringLiteral("مت");
+}
+
+// In Arabic a text reads right to left also where its first letter is Latin, even
+// where its direction comes from its own letters (as in a plain label); the other
+// languages' texts stay exactly as the tables hold them.
+void TestLocalizationManager::textsReadInTheInterfaceDirection()
+{
+    QFETCH(QString, key);
+    QFETCH(qint64, count);
+    QFETCH(QString, shownInArabic);
+    QTemporaryDir tables;
+    writeTable(tables.path(), QStringLiteral("ar"),
+               {{QStringLiteral("subtitle"), QStringLiteral("Muralis، أناقة!")},
+                {QStringLiteral("tasks"), QStringLiteral("%d مهام Pexels")},
+                {QStringLiteral("done"), QStringLiteral("تم")}});
+    writeTable(tables.path(), QStringLiteral("en"),
+               {{QStringLiteral("subtitle"), QStringLiteral("Muralis, elegance!")},
+                {QStringLiteral("tasks"), QStringLiteral("%d Pexels tasks")},
+                {QStringLiteral("done"), QStringLiteral("Done")}});
+    FakeUserDefaults defaults;
+    NotificationCenter center;
+    LocalizationManager manager(defaults, center, {QStringLiteral("ar")}, tables.path());
+    SharedInstance<LocalizationManager>::Publication published{manager};
+    const auto text = [&] { return count < 0 ? L(key) : L(key, count); };
+
+    QCOMPARE(shownLeftToRight(text(), Qt::LayoutDirectionAuto), shownInArabic);
+    QCOMPARE(shownLeftToRight(text(), Qt::RightToLeft), shownInArabic);
+
+    manager.setLanguage(SupportedLanguage::english);
+    QString english = manager.localizedString(key);
+    QCOMPARE(text(), english.replace(QStringLiteral("%d"), QString::number(count)));
 }
 
 MURALIS_TEST_MAIN(TestLocalizationManager)

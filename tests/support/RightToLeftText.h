@@ -12,12 +12,15 @@
 namespace muralis::test {
 
 // The text's letters from left to right as a right-to-left window shows them,
-// leaving out the invisible direction marks.
-inline QString shownLeftToRight(const QString& text)
+// leaving out the invisible direction marks. `direction` is the paragraph's: a
+// painter in a right-to-left widget lays text out right to left, while a plain
+// QLabel takes the direction of the text's first strong letter
+// (Qt::LayoutDirectionAuto).
+inline QString shownLeftToRight(const QString& text, Qt::LayoutDirection direction = Qt::RightToLeft)
 {
     QTextLayout layout(text, QFont());
     QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();

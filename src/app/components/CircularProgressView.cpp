@@ -1,6 +1,7 @@
 #include "app/components/CircularProgressView.h"
 
 #include "app/components/Palette.h"
+#include "core/LocalizationManager.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -96,11 +97,13 @@ void CircularProgressView::glideTo(double target)
 
 QStringList CircularProgressView::centreTexts() const
 {
+    // Each line is painted right to left in a right-to-left window; a speed isolated
+    // keeps reading "800 B/s", not "B/s 800".
     if (m_queueInfo)
-        return {QString::number(m_queueInfo->current) + u'/' + QString::number(m_queueInfo->total),
+        return {isolatedValue(QString::number(m_queueInfo->current) + u'/' + QString::number(m_queueInfo->total)),
                 percentText(m_progress)};
     if (m_stats)
-        return {m_stats->formattedSpeed()};
+        return {isolatedValue(m_stats->formattedSpeed())};
     return {percentText(m_progress)};
 }
 

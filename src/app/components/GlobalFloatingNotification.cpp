@@ -238,16 +238,19 @@ QRect GlobalFloatingNotification::cardGeometry() const
     const QMargins shadow = m_frame->shadowMargins();
     const int cardWidth = size.width() - shadow.left() - shadow.right();
     const int cardHeight = size.height() - shadow.top() - shadow.bottom();
-    const QPoint cardTopLeft(width() - kEdgeDistance - cardWidth, height() - kEdgeDistance - cardHeight);
+    // At the bottom trailing corner: the right one, the left one in a right-to-left window.
+    const int cardLeft = isRightToLeft() ? kEdgeDistance : width() - kEdgeDistance - cardWidth;
+    const QPoint cardTopLeft(cardLeft, height() - kEdgeDistance - cardHeight);
     return {cardTopLeft - QPoint(shadow.left(), shadow.top()), size};
 }
 
 void GlobalFloatingNotification::paintTransition(QPainter& painter, qreal amount, const QPixmap& snapshot,
                                                  const QRect& geometry)
 {
-    // Slides in from the right edge while fading in.
+    // Slides in from its own edge of the window while fading in.
     const qreal cardLeft = geometry.x() + m_frame->shadowMargins().left();
-    const qreal offset = (1.0 - amount) * (width() - cardLeft);
+    const qreal cardRight = geometry.right() + 1 - m_frame->shadowMargins().right();
+    const qreal offset = (1.0 - amount) * (isRightToLeft() ? -cardRight : width() - cardLeft);
     painter.setOpacity(std::clamp(amount, 0.0, 1.0));
     painter.drawPixmap(QPointF(geometry.x() + offset, geometry.y()), snapshot);
 }
@@ -257,6 +260,9 @@ void GlobalFloatingNotification::changeEvent(QEvent* event)
     NoticeOverlay::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && isCardShown())
         updateCard();
+    // A language read the other way moves the card to the window's other corner.
+    if (event->type() == QEvent::LayoutDirectionChange && isCardShown())
+        refresh();
 }
 
 QString GlobalFloatingNotification::indicatorKind() const

@@ -61,8 +61,11 @@ void PreviewVideoBox::resizeEvent(QResizeEvent* event)
     const QRect box = boxRect();
     m_view->setGeometry(box);
     const QSize overlay = m_overlay->sizeHint();
-    m_overlay->setGeometry(box.right() + 1 - OverlayInset - overlay.width(),
-                           box.bottom() + 1 - OverlayInset - overlay.height(), overlay.width(), overlay.height());
+    // In the video's bottom trailing corner: the left one in a right-to-left window.
+    const int overlayLeft
+        = isRightToLeft() ? box.left() + OverlayInset : box.right() + 1 - OverlayInset - overlay.width();
+    m_overlay->setGeometry(overlayLeft, box.bottom() + 1 - OverlayInset - overlay.height(), overlay.width(),
+                           overlay.height());
 }
 
 void PreviewVideoBox::showEvent(QShowEvent* event)

@@ -126,10 +126,15 @@ void VideoResolutionOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The panel keeps its right-aligned look in every language, and a size such as
-    // "3840×2160" reads width first: in a right-to-left paragraph its numbers would swap.
+    // A size such as "3840×2160" reads width first: in a right-to-left paragraph its
+    // numbers would swap. The panel's content keeps to its trailing side, mirrored in
+    // a right-to-left window as the rest of the window is.
     painter.setLayoutDirection(Qt::LeftToRight);
     const QRectF panel = rect();
+    const bool mirrored = isRightToLeft();
+    const auto place = [&](const QRectF& r) {
+        return mirrored ? QRectF(panel.width() - r.right(), r.top(), r.width(), r.height()) : r;
+    };
     const QPainterPath shape = Painting::roundedRect(panel, CornerRadius);
     painter.fillPath(shape, materialColor(Material::UltraThin));
     painter.fillPath(shape, QColor(0, 0, 0, int(255 * kVeilOpacity)));
@@ -142,7 +147,8 @@ void VideoResolutionOverlay::paintEvent(QPaintEvent*)
     qreal y = Padding;
     painter.setFont(titleFont);
     painter.setPen(Palette::withOpacity(Qt::white, kTitleOpacity));
-    painter.drawText(QRectF(Padding, y, right - Padding, titleMetrics.height()), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(place(QRectF(Padding, y, right - Padding, titleMetrics.height())),
+                     (mirrored ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                      L(QStringLiteral("video_resolution")));
     y += titleMetrics.height() + Spacing;
 
@@ -153,15 +159,16 @@ void VideoResolutionOverlay::paintEvent(QPaintEvent*)
         const qreal contentWidth = textWidth + (marked ? RowContentSpacing + CheckSize : 0);
         const qreal rowHeight = labelMetrics.height() + 2 * RowPaddingY;
         const QRectF box(right - contentWidth - 2 * RowPaddingX, y, contentWidth + 2 * RowPaddingX, rowHeight);
-        painter.fillPath(Painting::roundedRect(box, RowCornerRadius), QColor(0, 0, 0, int(255 * kRowOpacity)));
+        painter.fillPath(Painting::roundedRect(place(box), RowCornerRadius), QColor(0, 0, 0, int(255 * kRowOpacity)));
         painter.setFont(labelFont);
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(box.left() + RowPaddingX, y, textWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         row.label);
+        painter.drawText(place(QRectF(box.left() + RowPaddingX, y, textWidth, rowHeight)),
+                         Qt::AlignLeft | Qt::AlignVCenter, row.label);
         if (marked) {
             const QRectF check(box.right() - RowPaddingX - CheckSize, y + (rowHeight - CheckSize) / 2, CheckSize,
                                CheckSize);
-            SymbolIcon::paint(painter, check, QStringLiteral("checkmark.circle.fill"), CheckSize, Palette::green());
+            SymbolIcon::paint(painter, place(check), QStringLiteral("checkmark.circle.fill"), CheckSize,
+                              Palette::green());
         }
         y += rowHeight + RowSpacing;
     }

@@ -226,7 +226,10 @@ void WallpaperPreviewView::layoutParts()
 {
     const QRect area = rect();
     const QSize close = m_closeButton->size();
-    const QPoint closeCentre(area.right() + 1 - HeaderPadding - CloseBoxSize / 2, HeaderPadding + CloseBoxSize / 2);
+    // In the trailing top corner: the left one in a right-to-left window.
+    const int closeCentreX = isRightToLeft() ? area.left() + HeaderPadding + CloseBoxSize / 2
+                                             : area.right() + 1 - HeaderPadding - CloseBoxSize / 2;
+    const QPoint closeCentre(closeCentreX, HeaderPadding + CloseBoxSize / 2);
     m_closeButton->move(closeCentre - QPoint(close.width() / 2, close.height() / 2));
 
     m_actionBar->adjustSize();

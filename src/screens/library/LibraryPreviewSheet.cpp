@@ -129,8 +129,11 @@ void LibraryPreviewSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_closeButton->resize(m_closeButton->sizeHint());
-    m_closeButton->move(width() - CloseInset - PreviewCloseButton::ShadowRoom - PreviewCloseButton::Diameter,
-                        CloseInset - PreviewCloseButton::ShadowRoom);
+    // In the trailing top corner: the left one in a right-to-left window.
+    const int closeLeft = isRightToLeft()
+        ? CloseInset - PreviewCloseButton::ShadowRoom
+        : width() - CloseInset - PreviewCloseButton::ShadowRoom - PreviewCloseButton::Diameter;
+    m_closeButton->move(closeLeft, CloseInset - PreviewCloseButton::ShadowRoom);
     m_closeButton->raise();
     placeMediaChildren();
     if (!m_appeared) {

@@ -83,7 +83,7 @@ QString LocalWallpaperItemView::startedMessage()
 QString LocalWallpaperItemView::startFailedMessage(const QString& error)
 {
     return QStringLiteral("❌ ")
-        + L(QStringLiteral("icloud_download_start_failed")).replace(QStringLiteral("{error}"), error);
+        + L(QStringLiteral("icloud_download_start_failed")).replace(QStringLiteral("{error}"), isolatedValue(error));
 }
 
 QString LocalWallpaperItemView::unavailableMessage()

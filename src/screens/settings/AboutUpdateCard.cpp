@@ -221,8 +221,9 @@ void AboutUpdateCard::updateNotes()
     m_notesTitle->setVisible(info.has_value());
     m_notes->setVisible(info.has_value());
     m_placeholder->setVisible(!info.has_value());
-    m_notesTitle->setText(info ? L(QStringLiteral("version_number")).replace(QStringLiteral("{version}"), info->version)
-                               : QString());
+    m_notesTitle->setText(
+        info ? L(QStringLiteral("version_number")).replace(QStringLiteral("{version}"), isolatedValue(info->version))
+             : QString());
     m_notes->setText(info ? info->releaseNotes : QString());
     alignNotes();
 }

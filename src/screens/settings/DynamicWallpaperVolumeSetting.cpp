@@ -9,6 +9,7 @@
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -26,10 +27,27 @@ constexpr int kValueMinWidth = 30;
 constexpr qreal kValueSize = 14;
 constexpr qreal kEndSize = 12;
 
-// A slider that leaves the wheel to the page unless it has the keyboard focus.
+// The fill runs from the 0 end to the knob. Style sheets draw the "sub-page" left of
+// the knob whatever the direction, while a right-to-left slider has its 0 at the
+// right; there the fill is the "add-page".
+QString sliderStyle(Qt::LayoutDirection direction)
+{
+    const QString accent = Palette::accent().name();
+    const QString filled = direction == Qt::RightToLeft ? QStringLiteral("add-page") : QStringLiteral("sub-page");
+    return QStringLiteral(
+               "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: rgba(60,60,67,0.18); }"
+               "QSlider::%2:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+               "QSlider::handle:horizontal { width: 18px; height: 18px; margin: -7px 0; border-radius: 9px;"
+               " background: white; border: 1px solid rgba(0,0,0,0.18); }"
+               "QSlider::handle:horizontal:hover { border: 1px solid rgba(0,0,0,0.3); }")
+        .arg(accent, filled);
+}
+
+// A slider that leaves the wheel to the page unless it has the keyboard focus, and
+// whose fill follows its knob in either direction.
 class VolumeSlider final : public QSlider {
 public:
-    explicit VolumeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+    explicit VolumeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { restyle(); }
 
 protected:
     void wheelEvent(QWheelEvent* event) override
@@ -39,19 +57,26 @@ protected:
         else
             event->ignore();
     }
-};
 
-QString sliderStyle()
-{
-    const QString accent = Palette::accent().name();
-    return QStringLiteral(
-               "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: rgba(60,60,67,0.18); }"
-               "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
-               "QSlider::handle:horizontal { width: 18px; height: 18px; margin: -7px 0; border-radius: 9px;"
-               " background: white; border: 1px solid rgba(0,0,0,0.18); }"
-               "QSlider::handle:horizontal:hover { border: 1px solid rgba(0,0,0,0.3); }")
-        .arg(accent);
-}
+    void changeEvent(QEvent* event) override
+    {
+        QSlider::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange)
+            restyle();
+    }
+
+private:
+    void restyle()
+    {
+        const Qt::LayoutDirection direction = layoutDirection();
+        if (direction == m_styledFor)
+            return;
+        m_styledFor = direction;
+        setStyleSheet(sliderStyle(direction));
+    }
+
+    Qt::LayoutDirection m_styledFor = Qt::LayoutDirectionAuto;
+};
 
 } // namespace
 
@@ -85,7 +110,6 @@ DynamicWallpaperVolumeSetting::DynamicWallpaperVolumeSetting(SettingsManager& se
     m_slider->setPageStep(10);
     m_slider->setAccessibleName(label);
     m_slider->setFocusPolicy(Qt::StrongFocus);
-    m_slider->setStyleSheet(sliderStyle());
     m_slider->setCursor(Qt::PointingHandCursor);
     line->addWidget(m_slider, 1);
     line->addWidget(new SymbolView(QStringLiteral("speaker.wave.3.fill"), kEndSize, Palette::secondaryLabel(), this));

@@ -90,7 +90,8 @@ private slots:
     void closingStopsEverything();
     void closingStopsTheVideoTransfer();
     void resolutionMarksAreNotWorkedOutPerFrame();
-    void resolutionPanelReadsTheSameRightToLeft();
+    void cornersMirrorInARightToLeftWindow_data();
+    void cornersMirrorInARightToLeftWindow();
     void creditHidesOnTheMediaAndStaysReachable();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
     void screenshots();
@@ -623,18 +624,38 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     QCOMPARE(log.count(choiceLine), afterChanges);
 }
 
-void TestWallpaperPreviewView::resolutionPanelReadsTheSameRightToLeft()
+void TestWallpaperPreviewView::cornersMirrorInARightToLeftWindow_data()
 {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right: close and sizes at the right") << Qt::LeftToRight;
+    QTest::newRow("right to left: close and sizes at the left") << Qt::RightToLeft;
+}
+
+// The close button sits in the sheet's top trailing corner and the video's list of
+// sizes in its bottom trailing corner: at the left in a right-to-left window.
+void TestWallpaperPreviewView::cornersMirrorInARightToLeftWindow()
+{
+    QFETCH(Qt::LayoutDirection, direction);
     PreviewRig rig;
+    // After the services, which set the direction of their language as they start.
+    qApp->setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] { qApp->setLayoutDirection(Qt::LeftToRight); });
     WallpaperPreviewView& sheet = rig.open(rig.video(54));
     QVERIFY(rig.mediaShown());
-    VideoResolutionOverlay* overlay = sheet.videoBox()->resolutionOverlay();
-    const QImage leftToRight = overlay->grab().toImage();
-    // Text is laid out in the application's direction, as when the program runs in Arabic.
-    qApp->setLayoutDirection(Qt::RightToLeft);
-    const auto restore = qScopeGuard([] { qApp->setLayoutDirection(Qt::LeftToRight); });
-    // Its title stays right-aligned and its sizes read width first ("3840×2160", not "2160×3840").
-    QCOMPARE(overlay->grab().toImage(), leftToRight);
+    const bool atLeft = direction == Qt::RightToLeft;
+    const QRect close = sheet.closeButton()->geometry();
+    QCOMPARE(close.center().x() < sheet.width() / 2, atLeft);
+    QVERIFY(close.top() < sheet.height() / 4);
+
+    PreviewVideoBox* box = sheet.videoBox();
+    VideoResolutionOverlay* overlay = box->resolutionOverlay();
+    const QRect video = box->videoView()->geometry();
+    const QRect sizes = overlay->geometry();
+    QVERIFY(video.contains(sizes));
+    QCOMPARE(sizes.left() - video.left() < video.right() - sizes.right(), atLeft);
+    QVERIFY(sizes.bottom() > video.center().y());
+    QVERIFY(overlay->grab().save(outputFolder() + QStringLiteral("/resolution-overlay-")
+                                 + (atLeft ? QStringLiteral("rtl") : QStringLiteral("ltr")) + QStringLiteral(".png")));
 }
 
 void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()

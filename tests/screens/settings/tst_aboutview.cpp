@@ -1,6 +1,7 @@
 #include "app/components/BorderedButton.h"
 #include "app/components/Motion.h"
 #include "catalog/UpdateManager.h"
+#include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "screens/settings/AboutCardGrid.h"
 #include "screens/settings/AboutCardView.h"
@@ -8,11 +9,13 @@
 #include "screens/settings/AboutView.h"
 #include "screens/settings/SettingsScreensKit.h"
 #include "screens/settings/UpdateSettingsView.h"
+#include "support/RightToLeftText.h"
 #include "support/ServicesRig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 
@@ -82,6 +85,7 @@ private slots:
     void cardsFillTheGridRowByRow_data();
     void cardsFillTheGridRowByRow();
     void showsTheHeaderTermsAndFooter();
+    void arabicReadsRightToLeftInOneKindOfDigits();
     void automaticCheckOnShowing_data();
     void automaticCheckOnShowing();
     void checkShowsCheckingThenTheNewVersion();
@@ -227,6 +231,42 @@ void TestAboutView::automaticCheckOnShowing()
         QTest::qWait(50);
     }
     QCOMPARE(rig.checkRequests(), checks ? 1 : 0);
+}
+
+// In Arabic the title and subtitle, which begin with the Latin "Muralis", read right
+// to left as plain labels show them, and the date of the last check is written in
+// the digits of the version and the release date beside it.
+void TestAboutView::arabicReadsRightToLeftInOneKindOfDigits()
+{
+    AboutRig rig;
+    rig.app().localization().setLanguage(SupportedLanguage::arabic);
+    qApp->setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([&rig] {
+        rig.app().localization().setLanguage(SupportedLanguage::english);
+        qApp->setLayoutDirection(Qt::LeftToRight);
+    });
+    rig.serve(answer(QStringLiteral("9.9.9")));
+    AboutView& page = rig.open();
+    QVERIFY(rig.checkEnded());
+    QVERIFY(rig.card().newVersionBlock()->isVisible());
+
+    const QString title = shownLeftToRight(page.titleLabel()->text(), Qt::LayoutDirectionAuto);
+    QVERIFY2(title.startsWith(QStringLiteral("V1.0.0 ")) && title.endsWith(QStringLiteral("Muralis")),
+             qPrintable(title));
+    QLabel* subtitle = nullptr;
+    for (QLabel* label : page.findChildren<QLabel*>())
+        if (label->text() == L(QStringLiteral("app_subtitle")))
+            subtitle = label;
+    QVERIFY(subtitle);
+    const QString shown = shownLeftToRight(subtitle->text(), Qt::LayoutDirectionAuto);
+    QVERIFY2(shown.startsWith(u'!') && shown.endsWith(QStringLiteral("Muralis")), qPrintable(shown));
+
+    const QString lastCheck = rig.card().lastCheckLabel()->text();
+    QVERIFY2(lastCheck.contains(QString::number(QDate::currentDate().year())), qPrintable(lastCheck));
+    for (QChar c : lastCheck)
+        QVERIFY2(!c.isDigit() || c.unicode() < 128, qPrintable(lastCheck));
+    QVERIFY(rig.card().releaseDateLabel()->text().contains(QStringLiteral("2026-12-01")));
+    saveScreenshot(&page, QStringLiteral("about-ar"));
 }
 
 void TestAboutView::checkShowsCheckingThenTheNewVersion()

@@ -5,6 +5,7 @@
 #include "app/components/BorderedButton.h"
 #include "app/components/MenuPicker.h"
 #include "app/components/Motion.h"
+#include "app/components/Palette.h"
 #include "app/components/SwitchToggle.h"
 #include "app/components/SymbolView.h"
 #include "catalog/UpdateManager.h"
@@ -116,6 +117,8 @@ private slots:
     void volumeShowsTheNearestValidValue_data();
     void volumeShowsTheNearestValidValue();
     void volumeDragSavesEachWholeValueOnce();
+    void volumeFillRunsFromZeroToTheKnob_data();
+    void volumeFillRunsFromZeroToTheKnob();
     void folderChoiceCancelledAndConfirmed();
     void copyShowsFeedbackForOneAndAHalfSeconds();
     void pathReadsLeftToRightInARightToLeftWindow();
@@ -409,6 +412,48 @@ void TestSettingsRows::volumeDragSavesEachWholeValueOnce()
     QCOMPARE(rig.saves, 4);
     QCOMPARE(rig.settings().dynamicWallpaperVolume(), 4.0);
     QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "4");
+}
+
+void TestSettingsRows::volumeFillRunsFromZeroToTheKnob_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("leftFilled");
+    QTest::addColumn<bool>("rightFilled");
+    QTest::newRow("left to right, 0") << Qt::LeftToRight << 0 << false << false;
+    QTest::newRow("left to right, 100") << Qt::LeftToRight << 100 << true << true;
+    QTest::newRow("left to right, 50") << Qt::LeftToRight << 50 << true << false;
+    QTest::newRow("right to left, 0") << Qt::RightToLeft << 0 << false << false;
+    QTest::newRow("right to left, 100") << Qt::RightToLeft << 100 << true << true;
+    QTest::newRow("right to left, 50") << Qt::RightToLeft << 50 << false << true;
+}
+
+// The accent fill runs from the 0 end to the knob: in a right-to-left window 0 is
+// at the right, and the fill follows it there.
+void TestSettingsRows::volumeFillRunsFromZeroToTheKnob()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(int, volume);
+    QFETCH(bool, leftFilled);
+    QFETCH(bool, rightFilled);
+    SettingsPageRig rig;
+    rig.settings().setDynamicWallpaperVolume(volume);
+    rig.showPage();
+    // Switched while the page shows, as when the language changes.
+    qApp->setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] { qApp->setLayoutDirection(Qt::LeftToRight); });
+    QSlider* slider = rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->slider();
+    QCOMPARE(slider->value(), volume);
+    const QImage picture = slider->grab().toImage();
+    const QColor accent = Palette::accent();
+    const auto filledAt = [&](qreal fraction) {
+        const QColor c = picture.pixelColor(int(picture.width() * fraction), picture.height() / 2);
+        return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green())
+            + std::abs(c.blue() - accent.blue())
+            < 40;
+    };
+    QCOMPARE(filledAt(0.15), leftFilled);
+    QCOMPARE(filledAt(0.85), rightFilled);
 }
 
 void TestSettingsRows::folderChoiceCancelledAndConfirmed()
