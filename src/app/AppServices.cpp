@@ -187,7 +187,8 @@ AppServices::AppServices(const AppPlatform& p) : d(std::make_unique<Parts>())
     QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, d->catalogue,
                      [catalogue = d->catalogue] { catalogue->setApiKeyPending(false); });
 
-    d->ownLibrary = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, p.displays);
+    d->ownLibrary
+        = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, p.displays, p.mediaProbe);
     d->library = d->ownLibrary.get();
     d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
                                                  [&settings] { return settings.cacheCleanupFrequency(); });

@@ -100,6 +100,7 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     , m_notices(notices)
     , m_cleanupFrequency(std::move(cleanupFrequency))
 {
+    qRegisterMetaType<DownloadTransfer::Outcome>();
     // Entries carry no cost of their own: the limits count entries.
     m_imageCache.setMaxCost(imageCacheCountLimit);
     m_videoPlayerCache.setMaxCost(videoPlayerCacheCountLimit);
@@ -121,7 +122,7 @@ void CacheManager::releaseMemory()
 
 CacheManager::~CacheManager()
 {
-    endTransferThread();
+    endPreviewTransfers();
 }
 
 void CacheManager::createCacheDirectories()

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "catalog/VideoDownloadDelegate.h"
+#include "catalog/DownloadTransfer.h"
 #include "catalog/WallpaperItem.h"
+#include "core/DownloadStats.h"
 #include "core/SettingsOptions.h"
 #include "platform/Scheduler.h"
 
@@ -20,8 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QThread;
+#include <utility>
 
 namespace muralis {
 
@@ -118,6 +118,10 @@ public:
     // and its notice and progress reports stop. Nothing happens for a request that was
     // answered already or for 0. Main thread.
     void cancelVideoPreview(PreviewRequest request);
+    // Progress (0 to 1; 0 while the size is unknown) and statistics of one report of a
+    // preview download: `written` bytes of `expected` (negative or 0 when unknown) since `start`.
+    static std::pair<double, DownloadStats> previewProgress(qint64 written, qint64 expected, const QDateTime& start,
+                                                            const QDateTime& now);
 
     // Lets go of the thumbnails and preview players kept in memory (done when the
     // program goes to the tray); the files stay. Main thread.
@@ -157,13 +161,14 @@ private:
     void pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate);
     PlayerPtr makeLoopingPreviewPlayer(const QString& key, const QString& path);
     void postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected);
-    // The transfer thread's reports of a preview transfer.
-    Q_INVOKABLE void previewProgressWaiting(quint64 transferId);
-    Q_INVOKABLE void previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
-                                          const QString& detail);
-    QThread* transferThread();
-    // Ends the downloads still running and their thread (at destruction).
-    void endTransferThread();
+    // The reports of a preview transfer.
+    void previewProgressArrived(quint64 transferId, qint64 written, qint64 expected);
+    void previewProgressWaiting(quint64 transferId);
+    void previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome);
+    void previewFilePlaced(quint64 transferId, const std::optional<QString>& error);
+    void endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey, const QString& detail);
+    // Ends the downloads still running (at destruction).
+    void endPreviewTransfers();
 
     QString m_cacheDirectory;
     QString m_thumbnailCacheDirectory;
@@ -183,8 +188,7 @@ private:
     // each; main thread only.
     QHash<QString, QList<ThumbnailCompletion>> m_thumbnailFetches;
 
-    // A preview transfer running on the transfer thread, as the main thread knows it,
-    // with the requests waiting for it.
+    // A preview transfer under way, with the requests waiting for it.
     struct PreviewWaiter {
         PreviewRequest request = 0;
         PlayerCompletion deliver;
@@ -196,16 +200,14 @@ private:
         QString downloadId;
         QDateTime startTime;
         QList<PreviewWaiter> waiting;
-        std::shared_ptr<VideoDownloadDelegate::ProgressState> progress;
+        DownloadTransfer* transfer = nullptr; // gone once its file is being put in place
+        qint64 written = 0;
+        qint64 expected = -1;
+        bool progressPending = false; // a report is queued and reads the latest figures
     };
     QHash<quint64, PreviewTransfer> m_previewTransfers; // main thread only
     quint64 m_nextPreviewTransfer = 1;
     PreviewRequest m_nextPreviewRequest = 1;
-
-    // The parent of the downloads, on the transfer thread.
-    class TransferRoot;
-    QThread* m_transferThread = nullptr;
-    TransferRoot* m_transferRoot = nullptr;
 };
 
 } // namespace muralis

@@ -1,26 +1,21 @@
 // The media cache's preview videos: the shared looping players and the downloads
-// that fill the cache, run on a thread of their own.
+// that fill the cache (the library's transfer, its body written on workers).
 #include "catalog/CacheManager.h"
 
 #include "catalog/UrlPolicy.h"
-#include "catalog/VideoDownloadDelegate.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ThreadSanitizer.h"
 
-#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThread>
 
 #include <algorithm>
-
-#include <deque>
-#include <mutex>
-#include <vector>
+#include <filesystem>
+#include <system_error>
 
 namespace muralis {
 
@@ -28,6 +23,8 @@ namespace {
 
 constexpr auto kDownloadNoticePrefix = "download_";
 constexpr auto kDownloadingPreviewKey = "downloading_video_preview";
+constexpr auto kDownloadFailedKey = "video_download_failed";
+constexpr auto kCacheFailedKey = "video_cache_failed";
 
 void logLine(const QString& textKey, const QString& detail)
 {
@@ -35,89 +32,6 @@ void logLine(const QString& textKey, const QString& detail)
 }
 
 } // namespace
-
-// The parent of the preview downloads on the transfer thread: it makes and starts
-// each download there, and ends the ones no one waits for, from requests handed over
-// under a standard mutex (only a wake-up call goes through Qt's event queue). At the
-// end it ends the downloads still running and hands itself back to the main thread.
-class CacheManager::TransferRoot final : public QObject {
-    Q_OBJECT
-public:
-    struct Start {
-        quint64 transferId = 0;
-        QUrl address;
-        QString target;
-        VideoDownloadDelegate::ProgressReady progressReady;
-        VideoDownloadDelegate::Finished finished;
-        std::shared_ptr<VideoDownloadDelegate::ProgressState> progress;
-    };
-
-    TransferRoot() : m_network(new QNetworkAccessManager(this)) {}
-
-    // Any thread.
-    void start(Start request)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_starts.push_back(std::move(request));
-        }
-        QMetaObject::invokeMethod(this, "takeRequests", Qt::QueuedConnection);
-    }
-
-    // Ends the transfer: its reply is aborted and its partial file removed; it reports
-    // nothing more. Any thread.
-    void cancel(quint64 transferId)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_cancels.push_back(transferId);
-        }
-        QMetaObject::invokeMethod(this, "takeRequests", Qt::QueuedConnection);
-    }
-
-    Q_INVOKABLE void takeRequests()
-    {
-        std::deque<Start> starts;
-        std::vector<quint64> cancels;
-        {
-            std::lock_guard lock(m_mutex);
-            starts.swap(m_starts);
-            cancels.swap(m_cancels);
-        }
-        const auto cancelled
-            = [&cancels](quint64 id) { return std::find(cancels.cbegin(), cancels.cend(), id) != cancels.cend(); };
-        for (Start& request : starts) {
-            if (cancelled(request.transferId))
-                continue; // ended before it began
-            auto* delegate = new VideoDownloadDelegate(*m_network, request.address, request.target,
-                                                       std::move(request.progressReady), std::move(request.finished),
-                                                       std::move(request.progress));
-            delegate->setParent(this);
-            const quint64 id = request.transferId;
-            m_running.insert(id, delegate);
-            connect(delegate, &QObject::destroyed, this, [this, id] { m_running.remove(id); });
-            delegate->start();
-        }
-        for (quint64 id : cancels)
-            delete m_running.take(id); // a download that ended already is gone from the list
-    }
-
-    Q_INVOKABLE void endTransfers()
-    {
-        // The downloads go first: each one ends its reply, which the network still owns.
-        qDeleteAll(findChildren<VideoDownloadDelegate*>(Qt::FindDirectChildrenOnly));
-        m_running.clear();
-        moveToThread(QCoreApplication::instance()->thread());
-        ThreadSanitizer::handOver(this);
-    }
-
-private:
-    QNetworkAccessManager* m_network; // one for every preview download, on this thread
-    std::mutex m_mutex;
-    std::deque<Start> m_starts;
-    std::vector<quint64> m_cancels;
-    QHash<quint64, VideoDownloadDelegate*> m_running; // on this thread
-};
 
 CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& key, const QString& path)
 {
@@ -143,23 +57,22 @@ CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& ite
     return makeLoopingPreviewPlayer(key, path);
 }
 
-QThread* CacheManager::transferThread()
+std::pair<double, DownloadStats> CacheManager::previewProgress(qint64 written, qint64 expected, const QDateTime& start,
+                                                               const QDateTime& now)
 {
-    if (!m_transferThread) {
-        m_transferThread = new QThread;
-        m_transferThread->setObjectName(QStringLiteral("CacheTransfers"));
-        // The root and its network move to the thread before it starts.
-        m_transferRoot = new TransferRoot;
-        m_transferRoot->moveToThread(m_transferThread);
-        m_transferThread->start();
-    }
-    return m_transferThread;
+    DownloadStats stats;
+    stats.bytesDownloaded = written;
+    stats.totalBytes = expected;
+    stats.startTime = start;
+    const double seconds = double(start.msecsTo(now)) / 1000.0;
+    stats.downloadSpeed = written >= 1 && seconds > 0 ? double(written) / seconds : 0.0;
+    const double progress = expected >= 1 ? std::clamp(double(written) / double(expected), 0.0, 1.0) : 0.0;
+    return {progress, stats};
 }
 
 void CacheManager::postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected)
 {
-    const auto [progress, stats]
-        = VideoDownloadDelegate::reportProgress(written, expected, startTime, m_scheduler.now());
+    const auto [progress, stats] = previewProgress(written, expected, startTime, m_scheduler.now());
     m_notices.updateDownloadProgress(downloadId, progress, stats);
     m_center.post(NotificationNames::downloadProgressUpdated, {},
                   {{UserInfoKeys::wallpaperId, downloadId},
@@ -221,25 +134,20 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
                    {UserInfoKeys::progress, 0.0},
                    {UserInfoKeys::downloadStats, QVariant::fromValue(initial)}});
 
-    // What the main thread needs when the transfer reports; the transfer thread only
-    // names the transfer. Its reports are queued calls on this object, which outlives
-    // every transfer (the destructor ends them first).
-    CacheManager* cache = this;
-    auto progressReady = [cache, transferId] {
-        QMetaObject::invokeMethod(cache, "previewProgressWaiting", Qt::QueuedConnection, Q_ARG(quint64, transferId));
-    };
-    auto finished = [cache, transferId](const VideoDownloadDelegate::Outcome& outcome) {
-        QMetaObject::invokeMethod(cache, "previewTransferEnded", Qt::QueuedConnection, Q_ARG(quint64, transferId),
-                                  Q_ARG(bool, outcome.success), Q_ARG(QString, outcome.failedStepKey),
-                                  Q_ARG(QString, outcome.detail));
-    };
-
-    auto progress = std::make_shared<VideoDownloadDelegate::ProgressState>();
-    PreviewTransfer transfer{key, address, target, downloadId, startTime, {}, progress};
+    PreviewTransfer transfer{key, address, target, downloadId, startTime, {}};
     transfer.waiting.append({request, std::move(deliver)});
+    transfer.transfer = new DownloadTransfer(m_network, m_scheduler, address, QFileInfo(target).absolutePath(), this);
+    connect(transfer.transfer, &DownloadTransfer::progress, this, [this, transferId](qint64 written, qint64 expected) {
+        previewProgressArrived(transferId, written, expected);
+    });
+    // Queued: the end is told in a later turn also when the transfer cannot even begin.
+    connect(
+        transfer.transfer, &DownloadTransfer::finished, this,
+        [this, transferId](const DownloadTransfer::Outcome& outcome) { previewTransferEnded(transferId, outcome); },
+        Qt::QueuedConnection);
+    DownloadTransfer* started = transfer.transfer;
     m_previewTransfers.insert(transferId, std::move(transfer));
-    transferThread();
-    m_transferRoot->start({transferId, address, target, progressReady, finished, progress});
+    started->start(DownloadTransfer::Check::none);
     return request;
 }
 
@@ -258,34 +166,93 @@ void CacheManager::cancelVideoPreview(PreviewRequest request)
             return; // others still wait: the transfer goes on
         const quint64 transferId = transfer.key();
         const QString downloadId = transfer->downloadId;
+        if (DownloadTransfer* running = transfer->transfer) {
+            // Deleting it aborts its reply and lets its partial file go.
+            running->disconnect(this);
+            running->deleteLater();
+        }
         m_previewTransfers.erase(transfer);
-        m_transferRoot->cancel(transferId);
         m_notices.hideDownloading(downloadId);
-        qInfo().noquote() << "[CacheManager] Preview download cancelled:" << downloadId;
+        qInfo().noquote() << "[CacheManager] Preview download cancelled:" << transferId << downloadId;
         return;
     }
+}
+
+// Reports are rationed to one waiting at a time; it reads the latest figures when it runs.
+void CacheManager::previewProgressArrived(quint64 transferId, qint64 written, qint64 expected)
+{
+    const auto transfer = m_previewTransfers.find(transferId);
+    if (transfer == m_previewTransfers.end())
+        return;
+    transfer->written = written;
+    transfer->expected = expected;
+    if (transfer->progressPending)
+        return;
+    transfer->progressPending = true;
+    m_scheduler.runOnMain(this, [this, transferId] { previewProgressWaiting(transferId); });
 }
 
 void CacheManager::previewProgressWaiting(quint64 transferId)
 {
-    const auto transfer = m_previewTransfers.constFind(transferId);
-    if (transfer == m_previewTransfers.constEnd())
+    const auto transfer = m_previewTransfers.find(transferId);
+    if (transfer == m_previewTransfers.end())
         return;
-    qint64 written = 0;
-    qint64 expected = -1;
-    {
-        QMutexLocker lock(&transfer->progress->mutex);
-        written = transfer->progress->written;
-        expected = transfer->progress->expected;
-        transfer->progress->postPending = false;
-    }
-    postProgress(transfer->downloadId, transfer->startTime, written, expected);
+    transfer->progressPending = false;
+    postProgress(transfer->downloadId, transfer->startTime, transfer->written, transfer->expected);
 }
 
-void CacheManager::previewTransferEnded(quint64 transferId, bool success, const QString& failedStepKey,
-                                        const QString& detail)
+void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome)
 {
     // A cancelled transfer is no longer known: whatever it reports is dropped.
+    const auto transfer = m_previewTransfers.find(transferId);
+    if (transfer == m_previewTransfers.end())
+        return;
+    if (transfer->transfer) {
+        transfer->transfer->deleteLater();
+        transfer->transfer = nullptr;
+    }
+    if (outcome.failure != DownloadTransfer::Failure::None) {
+        const QString detail = outcome.failure == DownloadTransfer::Failure::TransferStatus
+                || outcome.failure == DownloadTransfer::Failure::NotFound
+            ? QStringLiteral("HTTP ") + QString::number(outcome.httpStatus)
+            : outcome.detail;
+        endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), detail);
+        return;
+    }
+    // The whole file is put in place on a worker, replacing an older one only now.
+    const QString temporary = outcome.filePath;
+    const QString target = transfer->target;
+    m_scheduler.runInBackground(
+        this,
+        [temporary, target]() -> std::optional<QString> {
+            if (QFileInfo(temporary).size() == 0) {
+                QFile::remove(temporary);
+                return QStringLiteral("empty answer");
+            }
+            std::error_code error;
+            std::filesystem::rename(temporary.toStdString(), target.toStdString(), error);
+            if (!error)
+                return std::nullopt;
+            QFile::remove(temporary);
+            return QString::fromStdString(error.message());
+        },
+        [this, transferId](std::optional<QString> error) { previewFilePlaced(transferId, error); });
+}
+
+void CacheManager::previewFilePlaced(quint64 transferId, const std::optional<QString>& error)
+{
+    if (!error)
+        endPreviewTransfer(transferId, true, {}, {});
+    else if (*error == u"empty answer")
+        endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), *error);
+    else
+        endPreviewTransfer(transferId, false, QLatin1String(kCacheFailedKey), *error);
+}
+
+void CacheManager::endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey,
+                                      const QString& detail)
+{
+    // Cancelled while its file was put in place: the file stays for a later request.
     if (!m_previewTransfers.contains(transferId))
         return;
     // Taken first: a completion may ask for the same preview again.
@@ -300,20 +267,12 @@ void CacheManager::previewTransferEnded(quint64 transferId, bool success, const 
         waiter.deliver(player);
 }
 
-void CacheManager::endTransferThread()
+void CacheManager::endPreviewTransfers()
 {
-    if (m_transferThread) {
-        // End the downloads still running before their thread goes.
-        // The downloads go first: each one ends its reply, which the network still owns.
-        QMetaObject::invokeMethod(m_transferRoot, "endTransfers", Qt::BlockingQueuedConnection);
-        m_transferThread->quit();
-        m_transferThread->wait();
-        ThreadSanitizer::takeOver(m_transferRoot);
-        delete m_transferRoot; // handed back to this thread by endTransfers
-        delete m_transferThread;
-    }
+    // Each transfer aborts its reply, which the cache's network still owns.
+    for (PreviewTransfer& transfer : m_previewTransfers)
+        delete transfer.transfer;
+    m_previewTransfers.clear();
 }
 
 } // namespace muralis
-
-#include "CacheManagerPreviews.moc"

@@ -62,13 +62,14 @@ DataManager& DataManager::shared()
 }
 
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                         GlobalNotificationManager& notices, Displays& displays, QNetworkAccessManager* network,
-                         QObject* parent)
+                         GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
+                         QNetworkAccessManager* network, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_center(center)
     , m_notices(notices)
     , m_displays(displays)
+    , m_probe(probe)
     , m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();

@@ -25,6 +25,7 @@ namespace muralis {
 class Displays;
 class GlobalNotificationManager;
 class LibraryFile;
+class MediaProbe;
 class NotificationCenter;
 class Scheduler;
 
@@ -53,10 +54,11 @@ public:
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static DataManager& shared();
     // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
-    // `displays` tell the main screen's size. Without `network` the store makes its own.
+    // `displays` tell the main screen's size; `probe` tells whether a downloaded video
+    // holds one. Without `network` the store makes its own.
     DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                GlobalNotificationManager& notices, Displays& displays, QNetworkAccessManager* network = nullptr,
-                QObject* parent = nullptr);
+                GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
+                QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~DataManager() override;
 
     const QList<DownloadedItem>& downloadedItems() const { return m_downloadedItems; }
@@ -129,6 +131,7 @@ private:
         DownloadTransfer* transfer = nullptr;
     };
     struct PlacedFile {
+        bool notMedia = false; // the file was not what was asked for, and is gone
         std::optional<QString> error;
         QString filePath;
         qint64 fileSize = 0;
@@ -175,6 +178,7 @@ private:
                                           const std::optional<QString>& thumbnailPath);
     void storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName);
     void reportSaveFailure(const TaskRecord& record, const QString& error);
+    void reportNotMedia(const TaskRecord& record);
     void reportResourceUnavailable(const TaskRecord& record);
     void reportResourceMissing(const TaskRecord& record, int statusCode);
     void reportDownloadError(const TaskRecord& record, const QString& message);
@@ -189,6 +193,7 @@ private:
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     Displays& m_displays;
+    MediaProbe& m_probe;
     QNetworkAccessManager* m_network = nullptr;
     LibraryFile* m_downloadsFile = nullptr;
     LibraryFile* m_favoritesFile = nullptr;

@@ -3,6 +3,7 @@
 #include "catalog/DataManager.h"
 
 #include "catalog/DownloadAddress.h"
+#include "catalog/DownloadedMedia.h"
 #include "catalog/UrlPolicy.h"
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
@@ -267,9 +268,11 @@ void DataManager::postDownloadCompleted(const WallpaperItem& item, const QString
     m_center.post(NotificationNames::wallpaperDownloadCompleted, QVariant(), info);
 }
 
-// The finished transfer is moved to its final name on a worker (replacing an older
-// file of that name only now that the new one is whole), a photo gets its thumbnail
-// there too, and the record follows on the main thread.
+// The finished transfer is checked on a worker: a photo must read as a picture, a
+// video hold one (a web page or an empty answer is never kept). It is then moved to
+// its final name there (replacing an older file of that name only now that the new
+// one is whole), a photo gets its thumbnail too, and the record follows on the main
+// thread.
 void DataManager::handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath)
 {
     const QString fileName = fileNameFor(record.wallpaper, record.resolution);
@@ -278,13 +281,27 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
     if (!record.wallpaper.isVideo)
         thumbnailPath = Places::child(m_thumbnailsFolderPath,
                                       QStringLiteral("thumb_") + record.wallpaper.id + QStringLiteral(".jpg"));
+    MediaProbe* probe = &m_probe;
+    const bool isVideo = record.wallpaper.isVideo;
     m_scheduler.runInBackground(
         this,
-        [temporaryPath, finalPath, thumbnailPath] {
+        [temporaryPath, finalPath, thumbnailPath, probe, isVideo] {
+            const bool expected
+                = isVideo ? DownloadedMedia::isVideo(temporaryPath, *probe) : DownloadedMedia::isImage(temporaryPath);
+            if (!expected) {
+                qInfo().noquote() << kLogPrefix << "The download is not" << (isVideo ? "a video" : "a picture")
+                                  << "and is dropped:" << QFileInfo(finalPath).fileName();
+                QFile::remove(temporaryPath);
+                PlacedFile refused;
+                refused.notMedia = true;
+                return refused;
+            }
             return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath);
         },
         [this, record, fileName](PlacedFile placed) {
-            if (placed.error)
+            if (placed.notMedia)
+                reportNotMedia(record);
+            else if (placed.error)
                 reportSaveFailure(record, *placed.error);
             else
                 whenDownloadsLoaded(
@@ -385,6 +402,15 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
         m_notices.hideDownloading(record.downloadId);
         postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt);
     });
+}
+
+void DataManager::reportNotMedia(const TaskRecord& record)
+{
+    clearDownloadState(record.downloadId);
+    const QString message
+        = labelledValue(L(QStringLiteral("download_failed")), L(QStringLiteral("download_not_media")));
+    qInfo().noquote() << "下载失败:" << message;
+    reportDownloadError(record, message);
 }
 
 void DataManager::reportSaveFailure(const TaskRecord& record, const QString& error)

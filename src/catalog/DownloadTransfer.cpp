@@ -141,8 +141,12 @@ void DownloadTransfer::watchRedirects(QNetworkReply* reply)
     });
 }
 
-void DownloadTransfer::start()
+void DownloadTransfer::start(Check check)
 {
+    if (check == Check::none) {
+        startTransfer();
+        return;
+    }
     QNetworkRequest request = requestFor(m_url);
     request.setTransferTimeout(0);
     m_reply = m_network.head(request);

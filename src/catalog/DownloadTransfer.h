@@ -16,11 +16,12 @@ namespace muralis {
 
 class Scheduler;
 
-// One transfer of a library download: a HEAD check of the address (10 s at most),
-// then a GET whose body goes into a hidden temporary file beside its final place,
-// written on a worker thread in the order it arrives. Ends with finished() exactly
-// once, after the last write; on success the temporary file is left for the caller
-// to move, on failure it is removed.
+// One download into a file, for the library and for the preview-video cache: a HEAD
+// check of the address (10 s at most, library downloads only), then a GET whose body
+// goes into a hidden temporary file beside its final place, written on a worker
+// thread in the order it arrives. Ends with finished() exactly once, after the last
+// write; on success the temporary file is left for the caller to move, on failure it
+// is removed. Deleting the transfer ends it without a report.
 class DownloadTransfer final : public QObject {
     Q_OBJECT
 public:
@@ -55,8 +56,12 @@ public:
                      QObject* parent = nullptr);
     ~DownloadTransfer() override;
 
-    // Starts the check; the transfer follows it.
-    void start();
+    enum class Check {
+        address, // a HEAD request first, whose failure ends the transfer
+        none,    // the GET at once
+    };
+    // Starts the check, or the transfer itself.
+    void start(Check check = Check::address);
 
 signals:
     void transferStarted();

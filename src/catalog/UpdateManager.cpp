@@ -333,14 +333,17 @@ void UpdateManager::finishWithFailure(quint64 generation, const CheckFailure& fa
     emit checkFinished(false);
 }
 
-void UpdateManager::openDownloadPage()
+UpdateManager::PageOpening UpdateManager::openDownloadPage()
 {
     if (!m_updateInfo)
-        return;
+        return PageOpening::noPage;
     const QUrl url(m_updateInfo->downloadUrl.trimmed(), QUrl::StrictMode);
     if (!UrlPolicy::isOpenableInBrowser(url))
-        return;
-    m_opener.open(url);
+        return PageOpening::noPage;
+    if (m_opener.open(url))
+        return PageOpening::opened;
+    log(QStringLiteral("Could not open the download page ") + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    return PageOpening::failed;
 }
 
 QString UpdateManager::lastCheckDateText() const

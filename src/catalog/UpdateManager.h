@@ -89,7 +89,12 @@ public:
     // Starts a check only when one is due; true when it did.
     bool checkForUpdatesIfDue();
     // Opens the answer's download page in the browser (http and https only).
-    void openDownloadPage();
+    enum class PageOpening {
+        opened,
+        noPage, // no answer, or its address is not a web page: nothing was tried
+        failed, // the desktop could not open it (no browser)
+    };
+    PageOpening openDownloadPage();
     // The text of "never_checked", or the last check's date and time in the interface language.
     QString lastCheckDateText() const;
     // Whether cards show the photographer credit.

@@ -25,6 +25,9 @@ const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
 const QString kEnableLoginItemFailed = QStringLiteral("启用开机自启动失败: ");
 const QString kDisableLoginItemFailed = QStringLiteral("禁用开机自启动失败: ");
 constexpr qint64 kUnitStep = 1024;
+// The folders of the library and the caches inside the program's data folder.
+const QStringList kLibraryFolderNames{QStringLiteral("WallpaperDownloads"), QStringLiteral("WallpaperCache"),
+                                      QStringLiteral("UpdateCache")};
 
 // The names this program gives what it may have put into the download folder:
 // its downloads ("photo_<digits>_<resolution key>.jpg", "video_<digits>_<resolution
@@ -193,10 +196,17 @@ bool SettingsManager::mayClearCacheFolder(const QString& folder) const
     for (const QString& place : personal)
         if (target == resolved(place))
             return false;
-    // Nor the folder of the program's own files, nor any folder around it.
-    for (const QString& own : {m_documentsFolder, Places::dataFolder()})
-        if (!own.isEmpty() && holds(target, resolved(own)))
+    // Nor the folder of the program's own files, nor any folder around it, nor the
+    // library's own folders or anything inside them: their files are still listed.
+    for (const QString& own : {m_documentsFolder, Places::dataFolder()}) {
+        if (own.isEmpty())
+            continue;
+        if (holds(target, resolved(own)))
             return false;
+        for (const QString& library : kLibraryFolderNames)
+            if (holds(resolved(QDir(own).filePath(library)), target))
+                return false;
+    }
     return true;
 }
 

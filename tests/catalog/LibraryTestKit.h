@@ -10,6 +10,7 @@
 #include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/NoticeChecks.h"
@@ -102,7 +103,7 @@ public:
     // Makes the store and waits until both files are read.
     DataManager& open()
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, displays);
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, displays, probe);
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
     }
@@ -155,6 +156,7 @@ public:
     NotificationCenter center;
     FakeUserDefaults defaults;
     FakeDisplays displays; // one 1920 x 1080 screen
+    FakeMediaProbe probe;  // knows no video: a downloaded video passes by its container's first bytes
     LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler, center};

@@ -1,7 +1,6 @@
 #include "support/TestMain.h"
 
 #include "catalog/CacheManager.h"
-#include "catalog/VideoDownloadDelegate.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/NotificationNames.h"
@@ -503,8 +502,7 @@ void TestCacheManager::progressReportsOfAPreview()
     QFETCH(double, progress);
     QFETCH(double, speed);
     const QDateTime start(QDate(2026, 2, 2), QTime(10, 0), Qt::UTC);
-    const auto [reported, stats]
-        = VideoDownloadDelegate::reportProgress(written, expected, start, start.addMSecs(elapsedMs));
+    const auto [reported, stats] = CacheManager::previewProgress(written, expected, start, start.addMSecs(elapsedMs));
     QCOMPARE(reported, progress);
     QCOMPARE(stats.downloadSpeed, speed);
     QCOMPARE(stats.bytesDownloaded, written);

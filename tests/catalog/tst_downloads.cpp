@@ -21,6 +21,8 @@ private slots:
     void originalVideoIsChosenForTheMainScreen();
     void failuresEndOnceAndLeaveTheLibraryAlone_data();
     void failuresEndOnceAndLeaveTheLibraryAlone();
+    void onlyTheMediaAskedForIsKept_data();
+    void onlyTheMediaAskedForIsKept();
     void unplaceableFileIsReportedInTheInterfaceLanguage();
     void badAddressesAndNamesEndWithoutATransfer_data();
     void badAddressesAndNamesEndWithoutATransfer();
@@ -32,6 +34,9 @@ private slots:
 
 namespace {
 const QByteArray kPhotoBody = CatalogueFixtures::jpeg(QSize(640, 480));
+const QByteArray kClipBody = CatalogueFixtures::mp4Bytes("the rest of the clip");
+const QByteArray kWebPage
+    = "<!DOCTYPE html><html><head><title>Sign in</title></head><body>Please sign in</body></html>";
 
 QString textOf(LibraryRig& rig, const char* key)
 {
@@ -203,7 +208,7 @@ void TestDownloads::videoTakesAVideoFileAtEveryKey()
     QFETCH(QString, resolution);
     QFETCH(QString, fetched);
     TestHttpServer server;
-    const QByteArray clip("not really an mp4, but the bytes of one");
+    const QByteArray clip = kClipBody;
     server.route("GET", QStringLiteral("/videos/*"), HttpResponse::bytes(clip, "video/mp4"));
     LibraryRig rig;
     DataManager& store = rig.open();
@@ -241,7 +246,7 @@ void TestDownloads::originalVideoIsChosenForTheMainScreen()
     QFETCH(QSize, pixels);
     QFETCH(QString, fetched);
     TestHttpServer server;
-    server.route("GET", QStringLiteral("/videos/*"), HttpResponse::bytes("clip", "video/mp4"));
+    server.route("GET", QStringLiteral("/videos/*"), HttpResponse::bytes(kClipBody, "video/mp4"));
     LibraryRig rig;
     QList<Displays::Screen> attached;
     for (const QRect& geometry : screens)
@@ -341,6 +346,86 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     QVERIFY(partialFiles(rig.downloads()).isEmpty());
     QVERIFY(!QFile::exists(rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg")));
     QVERIFY(!QFile::exists(rig.downloadsFile()));
+}
+
+// A 200 answer is kept only when it is what was asked for: a photo must read as a
+// picture, a video be a non-empty file in a video container. Anything else is a
+// failed download that leaves no file and no record, and "download again" keeps
+// the present file.
+void TestDownloads::onlyTheMediaAskedForIsKept_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("kept");
+    const QByteArray png = CatalogueFixtures::png(QSize(64, 48));
+    const QByteArray webm = QByteArray("\x1a\x45\xdf\xa3\x9f\x42\x86\x81\x01", 9) + "webm";
+    QTest::newRow("photo: a web page") << false << kWebPage << QByteArray("text/html") << false;
+    QTest::newRow("photo: a web page labelled as a JPEG") << false << kWebPage << QByteArray("image/jpeg") << false;
+    QTest::newRow("photo: empty") << false << QByteArray() << QByteArray("image/jpeg") << false;
+    QTest::newRow("photo: a PNG is a picture too") << false << png << QByteArray("image/png") << true;
+    QTest::newRow("video: empty") << true << QByteArray() << QByteArray("video/mp4") << false;
+    QTest::newRow("video: a web page labelled as an MP4") << true << kWebPage << QByteArray("video/mp4") << false;
+    QTest::newRow("video: a picture") << true << kPhotoBody << QByteArray("video/mp4") << false;
+    QTest::newRow("video: an MP4") << true << kClipBody << QByteArray("video/mp4") << true;
+    QTest::newRow("video: a WebM") << true << webm << QByteArray("video/webm") << true;
+}
+
+void TestDownloads::onlyTheMediaAskedForIsKept()
+{
+    QFETCH(bool, video);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, kept);
+    TestHttpServer server;
+    server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
+                 HttpResponse::bytes(body, contentType));
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
+    const QString downloadId = DataManager::downloadIdFor(item, QStringLiteral("large2x"));
+    const QString file = rig.downloads() + u'/' + DataManager::fileNameFor(item, QStringLiteral("large2x"));
+
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
+
+    const QVariantMap done = rig.completions.first();
+    QCOMPARE(done.value("success").toBool(), kept);
+    QVERIFY(!store.isDownloading(downloadId));
+    QVERIFY(!rig.notices.notification(QStringLiteral("download_") + downloadId));
+    QVERIFY(partialFiles(rig.downloads()).isEmpty());
+    if (kept) {
+        QCOMPARE(LibraryRig::readBytes(file), body);
+        QCOMPARE(store.downloadedItems().size(), 1);
+        return;
+    }
+    const QString message = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, "download_not_media");
+    QCOMPARE(done.value("error").toString(), message);
+    QCOMPARE(rig.errorNotices(), QStringList{message});
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(!QFile::exists(rig.downloadsFile()));
+    QVERIFY(QDir(rig.thumbnails()).isEmpty());
+
+    // Downloaded again over a good file: the good file and its record stay.
+    const QByteArray good = video ? kClipBody : kPhotoBody;
+    server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
+                 HttpResponse::bytes(good, contentType));
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
+    rig.settle();
+    QVERIFY(rig.completions.last().value("success").toBool());
+    const DownloadedItem before = store.downloadedItems().first();
+    server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
+                 HttpResponse::bytes(body, contentType));
+    store.redownloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 3; }));
+    rig.settle();
+    QCOMPARE(rig.completions.last().value("success").toBool(), false);
+    QCOMPARE(LibraryRig::readBytes(file), good);
+    QCOMPARE(store.downloadedItems().size(), 1);
+    QCOMPARE(store.downloadedItems().first().toJson(), before.toJson());
 }
 
 // A waiting set request shows the completion's error text as its notice, so the

@@ -292,7 +292,8 @@ void TestLibraryStore::changesMadeBeforeTheLoadKeepTheSavedLibrary()
     LibraryRig::writeBytes(rig.favoritesFile(),
                            arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()}));
 
-    rig.store = std::make_unique<DataManager>(rig.documents(), rig.scheduler, rig.center, rig.notices, rig.displays);
+    rig.store = std::make_unique<DataManager>(rig.documents(), rig.scheduler, rig.center, rig.notices, rig.displays,
+                                              rig.probe);
     rig.store->toggleFavorite(photoItem(2, base)); // before the files were read
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();

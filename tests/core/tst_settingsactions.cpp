@@ -585,6 +585,11 @@ void TestSettingsActions::clearingRefusesPersonalFolders_data()
     QTest::newRow("Videos") << location(QStandardPaths::MoviesLocation);
     QTest::newRow("program data folder") << Places::dataFolder();
     QTest::newRow("folder around the program data") << QFileInfo(Places::dataFolder()).absolutePath();
+    QTest::newRow("library downloads") << QDir(Places::dataFolder()).filePath(QStringLiteral("WallpaperDownloads"));
+    QTest::newRow("library thumbnails")
+        << QDir(Places::dataFolder()).filePath(QStringLiteral("WallpaperDownloads/Thumbnails"));
+    QTest::newRow("preview cache") << QDir(Places::dataFolder()).filePath(QStringLiteral("WallpaperCache"));
+    QTest::newRow("update cache") << QDir(Places::dataFolder()).filePath(QStringLiteral("UpdateCache"));
 }
 
 void TestSettingsActions::clearingRefusesPersonalFolders()
@@ -620,6 +625,7 @@ void TestSettingsActions::rootAndOwnFoldersAreNeverCleared()
     QVERIFY(!f.settings->mayClearCacheFolder(f.documents));
     QVERIFY(!f.settings->mayClearCacheFolder(f.root.filePath(QStringLiteral("data"))));
     QVERIFY(!f.settings->mayClearCacheFolder(QDir::homePath() + QStringLiteral("/")));
+    QVERIFY(!f.settings->mayClearCacheFolder(f.documents + QStringLiteral("/WallpaperDownloads/")));
     QVERIFY(f.settings->mayClearCacheFolder(f.downloads()));
     QVERIFY(f.settings->mayClearCacheFolder(f.root.filePath(QStringLiteral("data/elsewhere"))));
 }

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/PumpUntil.h"
@@ -814,7 +815,8 @@ private slots:
         record.downloadDate = f.scheduler.now();
         f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
-        DataManager data(documents, f.scheduler, f.center, f.notices, f.displays);
+        FakeMediaProbe probe;
+        DataManager data(documents, f.scheduler, f.center, f.notices, f.displays, probe);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(data),
                                  f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
@@ -829,7 +831,7 @@ private slots:
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
-        DataManager again(documents, f.scheduler, f.center, f.notices, f.displays);
+        DataManager again(documents, f.scheduler, f.center, f.notices, f.displays, probe);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(again),
                                 f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());

@@ -218,6 +218,14 @@ QString CatalogueFixtures::makeMp4(const QString& folder, QSize size, double sec
     return path;
 }
 
+QByteArray CatalogueFixtures::mp4Bytes(const QByteArray& rest)
+{
+    return QByteArray("\0\0\0\x18"
+                      "ftypmp42\0\0\0\0mp42isom",
+                      24)
+        + rest;
+}
+
 void CatalogueFixtures::serveMedia(TestHttpServer& server)
 {
     auto image = [](const HttpRequest& request) {

@@ -41,6 +41,9 @@ public:
 
     static QByteArray jpeg(QSize size, QColor color = QColor(0x2a, 0x7a, 0x8c));
     static QByteArray png(QSize size, QColor color = QColor(0x2a, 0x7a, 0x8c));
+    // The first bytes of an MP4 file (its "ftyp" box) followed by `rest`: enough for
+    // a download to count as a video where no real clip is needed.
+    static QByteArray mp4Bytes(const QByteArray& rest);
     // Writes a short H.264 clip (colour space tagged bt709) with ffmpeg and returns
     // its path; empty when ffmpeg is missing or fails.
     static QString makeMp4(const QString& folder, QSize size = QSize(320, 180), double seconds = 1.0);

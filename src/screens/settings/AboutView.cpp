@@ -10,6 +10,7 @@
 #include "app/components/SymbolView.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "platform/Clipboard.h"
@@ -226,7 +227,8 @@ void AboutView::toggleUpdateSettings()
 
 void AboutView::downloadUpdate()
 {
-    m_services.updates().openDownloadPage();
+    if (m_services.updates().openDownloadPage() == UpdateManager::PageOpening::failed)
+        m_services.notices().showError(L(QStringLiteral("update_page_open_failed")));
 }
 
 void AboutView::copyContactEmail()

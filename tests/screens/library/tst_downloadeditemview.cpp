@@ -397,7 +397,7 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
 {
     QFETCH(bool, serverFails);
     std::unique_ptr<CardRig> r(cardFor("video without a stream"));
-    const QByteArray fresh = "a whole new video";
+    const QByteArray fresh = CatalogueFixtures::mp4Bytes("a whole new video");
     r->d.catalogue.route("GET", "/videos/1/hd.mp4", [serverFails, fresh](const HttpRequest& request) {
         if (serverFails && request.method == "GET")
             return HttpResponse::text("server trouble", 500);

@@ -9,6 +9,7 @@
 #include "screens/settings/AboutView.h"
 #include "screens/settings/SettingsScreensKit.h"
 #include "screens/settings/UpdateSettingsView.h"
+#include "support/NoticeChecks.h"
 #include "support/RightToLeftText.h"
 #include "support/ServicesRig.h"
 
@@ -364,26 +365,36 @@ void TestAboutView::releaseNotesArePlainText()
 void TestAboutView::downloadOpensOnlyWebPages_data()
 {
     QTest::addColumn<QString>("downloadUrl");
+    QTest::addColumn<bool>("browser");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("https") << "https://example.org/muralis.deb" << true;
-    QTest::newRow("http") << "http://example.org/muralis.deb" << true;
-    QTest::newRow("file") << "file:///etc/passwd" << false;
-    QTest::newRow("javascript") << "javascript:alert(1)" << false;
-    QTest::newRow("no address") << "not an address" << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::addColumn<bool>("notice"); // the error notice that the page could not be opened
+    QTest::newRow("https") << "https://example.org/muralis.deb" << true << true << false;
+    QTest::newRow("http") << "http://example.org/muralis.deb" << true << true << false;
+    QTest::newRow("file") << "file:///etc/passwd" << true << false << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << true << false << false;
+    QTest::newRow("no address") << "not an address" << true << false << false;
+    QTest::newRow("empty") << "" << true << false << false;
+    QTest::newRow("no browser") << "https://example.org/muralis.deb" << false << false << true;
 }
 
 void TestAboutView::downloadOpensOnlyWebPages()
 {
     QFETCH(QString, downloadUrl);
+    QFETCH(bool, browser);
     QFETCH(bool, opens);
+    QFETCH(bool, notice);
     AboutRig rig;
+    rig.urlOpener.fails = !browser;
     rig.serve(answer(QStringLiteral("9.9.9"), QStringLiteral("notes"), downloadUrl));
     rig.open();
     QVERIFY(rig.checkEnded());
     QVERIFY(rig.card().downloadButton()->isVisible());
     QTest::mouseClick(rig.card().downloadButton(), Qt::LeftButton);
     QCOMPARE(rig.urlOpener.opened, opens ? QList<QUrl>{QUrl(downloadUrl)} : QList<QUrl>{});
+    rig.scheduler.runPending();
+    QCOMPARE(errorNotices(rig.app().notices()),
+             notice ? QStringList{LocalizationManager::shared().localizedString("update_page_open_failed")}
+                    : QStringList{});
 }
 
 void TestAboutView::contactRowsFollowTheConfiguration_data()

@@ -3,8 +3,11 @@
 // offers version 9.9.9, on 127.0.0.1 until stopped, and prints the environment that
 // points Muralis at it.
 //
-//   build/tests/muralis-fixture-server [photos] [videos]
+//   build/tests/muralis-fixture-server [photos] [videos] [--web-page-for-photos]
 //   eval "$(build/tests/muralis-fixture-server 40 8 | head -4)"   (in another shell)
+//
+// With --web-page-for-photos, a photo asked for wider than 1000 pixels (the sizes
+// the library downloads) is answered with a sign-in web page labelled as a JPEG.
 
 #include "support/CatalogueFixtures.h"
 #include "support/TestHttpServer.h"
@@ -20,9 +23,19 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     const int photoCount = args.size() > 1 ? qBound(0, args.at(1).toInt(), 80) : 40;
     const int videoCount = args.size() > 2 ? qBound(0, args.at(2).toInt(), 80) : 8;
+    const bool webPageForPhotos = args.contains(QStringLiteral("--web-page-for-photos"));
 
     TestHttpServer server;
     CatalogueFixtures::serveStandInCatalogue(server, photoCount, videoCount);
+    if (webPageForPhotos) {
+        server.route("GET", QStringLiteral("/media/photos/*"), [](const HttpRequest& request) {
+            const QSize size(request.queryValue(QStringLiteral("w")).toInt(),
+                             request.queryValue(QStringLiteral("h")).toInt());
+            if (size.width() > 1000)
+                return HttpResponse::bytes("<!DOCTYPE html><html><body>Please sign in</body></html>", "image/jpeg");
+            return HttpResponse::bytes(CatalogueFixtures::jpeg(size.isEmpty() ? QSize(32, 24) : size), "image/jpeg");
+        });
+    }
     server.route("GET", QStringLiteral("/app/update/check.php"),
                  HttpResponse::json(R"({"version": "9.9.9", "download_url": "https://example.invalid/muralis",)"
                                     R"( "release_notes": "Faster thumbnails.\nVideos loop without a gap.",)"
