@@ -190,9 +190,8 @@ bool SettingsManager::mayClearCacheFolder(const QString& folder) const
         if (target == resolved(place))
             return false;
     // Nor the folder of the program's own files, nor any folder around it.
-    for (const QString& own : {m_documentsFolder, Places::dataFolder()})
-        if (!own.isEmpty() && holds(target, resolved(own)))
-            return false;
+    if (!m_documentsFolder.isEmpty() && holds(target, resolved(m_documentsFolder)))
+        return false;
     return true;
 }
 
