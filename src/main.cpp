@@ -1,11 +1,8 @@
-#include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "app/MuralisApp.h"
-#include "app/PageRegistry.h"
-#include "app/WallpaperChangeTimer.h"
+#include "platform/LocalSocketSingleInstance.h"
 #include "platform/ProcessSetup.h"
 #include "platform/TerminationSignals.h"
-#include "screens/ScreenPages.h"
+#include "screens/Program.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -15,23 +12,16 @@ int main(int argc, char* argv[])
     muralis::prepareProcessEnvironment();
     QApplication app(argc, argv);
     muralis::setApplicationIdentity();
+    // One copy per user: a second start hands over to the running one and ends.
+    muralis::LocalSocketSingleInstance instance(QStringLiteral("muralis.socket"));
+    if (!muralis::Program::claimRunningCopy(instance, QApplication::arguments()))
+        return 0;
     muralis::quitOnTerminationSignals();
-    // Every service is built here, once, and ends with this scope in reverse order,
-    // before the application object; creating the settings store loads the settings.
+    // Every service is built here, once, and ends with this scope, before the
+    // application object; creating the settings store loads the settings.
     const muralis::AppPlatform platform = muralis::AppPlatform::production();
     muralis::AppServices services(platform);
     qInfo().noquote() << "[App] Muralis started";
-
-    muralis::PageRegistry pages;
-    muralis::registerScreenPages(pages);
-
-    muralis::MuralisApp scene(QApplication::arguments(), services, pages);
-    // The application delegate (status item, modes, window handling) starts beside the scene.
-    muralis::AppDelegate delegate(QApplication::arguments(), services, pages);
-    delegate.applicationDidFinishLaunching();
-    // The wallpaper change frequency runs the random change, as the status menu does.
-    muralis::WallpaperChangeTimer changeTimer(services.settings(), services.defaults(), services.scheduler(),
-                                              services.randomWallpaperChange());
-    scene.createMainWindow();
+    muralis::Program program(QApplication::arguments(), services, instance);
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/WallpaperChangeTimer.h"
 #include "app/components/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
@@ -11,6 +12,7 @@
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
@@ -23,6 +25,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
+#include "platform/DesktopWindow.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
@@ -41,35 +44,37 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <vector>
+#include <optional>
 
 namespace muralis {
 
 AppPlatform AppPlatform::production()
 {
-    return AppPlatform{UserDefaults::standard(),
-                       CredentialStore::shared(),
-                       NotificationCenter::defaultCenter(),
-                       Scheduler::shared(),
-                       Displays::shared(),
-                       WindowList::shared(),
-                       DesktopBackground::shared(),
-                       DesktopIcons::shared(),
-                       VideoWallpaperBackend::shared(),
-                       UrlOpener::shared(),
-                       FilePanels::shared(),
-                       Clipboard::shared(),
-                       LoginItems::shared(),
-                       PowerSource::shared(),
-                       CloudFiles::shared(),
-                       MediaProbe::shared(),
-                       SystemTray::shared(),
-                       SystemNotifier::shared(),
-                       ActivationPolicy::shared(),
-                       Places::dataFolder(),
-                       AppConfig::shared(),
-                       systemPreferredLanguages(),
-                       true};
+    // The video wallpaper draws into desktop windows of this machine.
+    static GStreamerVideoWallpaperBackend videoBackend(DesktopWindow::shared());
+    return AppPlatform{.defaults = UserDefaults::standard(),
+                       .credentials = CredentialStore::shared(),
+                       .center = NotificationCenter::defaultCenter(),
+                       .scheduler = Scheduler::shared(),
+                       .displays = Displays::shared(),
+                       .windows = WindowList::shared(),
+                       .desktopBackground = DesktopBackground::shared(),
+                       .desktopIcons = DesktopIcons::shared(),
+                       .videoBackend = videoBackend,
+                       .urlOpener = UrlOpener::shared(),
+                       .filePanels = FilePanels::shared(),
+                       .clipboard = Clipboard::shared(),
+                       .loginItems = LoginItems::shared(),
+                       .powerSource = PowerSource::shared(),
+                       .cloudFiles = CloudFiles::shared(),
+                       .mediaProbe = MediaProbe::shared(),
+                       .tray = SystemTray::shared(),
+                       .notifier = SystemNotifier::shared(),
+                       .activationPolicy = ActivationPolicy::shared(),
+                       .dataFolder = Places::dataFolder(),
+                       .config = AppConfig::shared(),
+                       .preferredLanguages = systemPreferredLanguages(),
+                       .watchNetwork = true};
 }
 
 void AppPlatform::quitEventLoop()
@@ -77,67 +82,37 @@ void AppPlatform::quitEventLoop()
     QCoreApplication::quit();
 }
 
-// Every service, referenced; `owned` keeps the ones this object built.
-struct AppServices::Parts {
-    AppConfig config;
-    Scheduler* scheduler = nullptr;
-    NotificationCenter* center = nullptr;
-    UserDefaults* defaults = nullptr;
-    UrlOpener* urlOpener = nullptr;
-    FilePanels* filePanels = nullptr;
-    Clipboard* clipboard = nullptr;
-    LoginItems* loginItems = nullptr;
-    PowerSource* powerSource = nullptr;
-    CloudFiles* cloudFiles = nullptr;
-    MediaProbe* mediaProbe = nullptr;
-    SystemTray* tray = nullptr;
-    SystemNotifier* notifier = nullptr;
-    ActivationPolicy* activationPolicy = nullptr;
-    std::function<void()> terminate;
-    GlobalNotificationManager* notices = nullptr;
-    LocalizationManager* localization = nullptr;
-    SettingsManager* settings = nullptr;
-    PexelsAPIService* catalogue = nullptr;
-    DataManager* library = nullptr;
-    CacheManager* cache = nullptr;
-    UpdateManager* updates = nullptr;
-    DisplayManager* displays = nullptr;
-    WindowMonitorManager* windowMonitor = nullptr;
-    VideoWallpaperManager* videoWallpapers = nullptr;
-    WallpaperManager* wallpapers = nullptr;
-    DesktopIconManager* desktopIcons = nullptr;
-    VideoPlaybackPolicy* videoPlayback = nullptr;
-    RandomWallpaperChange* randomWallpaperChange = nullptr;
-
-    // Destroyed in reverse order of construction.
-    std::unique_ptr<GlobalNotificationManager> ownNotices;
-    std::unique_ptr<LocalizationManager> ownLocalization;
-    std::unique_ptr<SettingsManager> ownSettings;
-    std::unique_ptr<PexelsAPIService> ownCatalogue;
-    std::unique_ptr<DataManager> ownLibrary;
-    std::unique_ptr<CacheManager> ownCache;
-    std::unique_ptr<UpdateManager> ownUpdates;
-    std::unique_ptr<DisplayManager> ownDisplays;
-    std::unique_ptr<WindowMonitorManager> ownWindowMonitor;
-    std::unique_ptr<VideoWallpaperManager> ownVideoWallpapers;
-    std::unique_ptr<WallpaperManager> ownWallpapers;
-    std::unique_ptr<DesktopIconManager> ownDesktopIcons;
-    std::unique_ptr<RandomWallpaperChange> ownRandomWallpaperChange;
-    // Made on first use over the services above.
-    std::unique_ptr<DisplaySelectionPopover> displaySelection;
-
-    // While these live, the services above are their classes' shared() instances.
-    std::vector<std::shared_ptr<void>> publications;
-    std::unique_ptr<VideoPlaybackPolicy> ownVideoPlayback;
-};
-
 namespace {
 
+// A service and its publication as its class's `shared()` instance, which begins
+// once the service is built and is withdrawn before the service ends: a service
+// built later (and so ended earlier) still finds it while it ends.
 template<typename Service>
-std::shared_ptr<void> publication(Service& service)
-{
-    return std::make_shared<typename SharedInstance<Service>::Publication>(service);
-}
+class Published final {
+public:
+    template<typename... Args>
+    explicit Published(Args&&... args) : m_service(std::forward<Args>(args)...)
+                                       , m_publication(m_service)
+    {}
+    Service& operator*() { return m_service; }
+    Service* operator->() { return &m_service; }
+
+private:
+    Service m_service;
+    typename SharedInstance<Service>::Publication m_publication;
+};
+
+// Lets the work handed to worker threads run out before any service ends.
+class BackgroundWorkEnd final {
+public:
+    explicit BackgroundWorkEnd(Scheduler& scheduler) : m_scheduler(scheduler) {}
+    ~BackgroundWorkEnd() { m_scheduler.finishBackgroundWork(); }
+    BackgroundWorkEnd(const BackgroundWorkEnd&) = delete;
+    BackgroundWorkEnd& operator=(const BackgroundWorkEnd&) = delete;
+
+private:
+    Scheduler& m_scheduler;
+};
 
 void followReadingDirection(LocalizationManager& localization)
 {
@@ -148,189 +123,162 @@ void followReadingDirection(LocalizationManager& localization)
     QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, &localization, apply);
 }
 
+VideoWallpaperManager::Settings videoSettingsOf(SettingsManager& settings)
+{
+    VideoWallpaperManager::Settings video;
+    video.dynamicWallpaperVolume = [&settings] { return settings.dynamicWallpaperVolume(); };
+    video.improvedMenuBarSync = [&settings] { return settings.improvedMenuBarSync(); };
+    video.intelligentWallpaperControl = [&settings] { return settings.intelligentWallpaperControl(); };
+    return video;
+}
+
 } // namespace
 
-AppServices::AppServices(const AppPlatform& p) : d(std::make_unique<Parts>())
-{
-    d->config = p.config;
-    d->scheduler = &p.scheduler;
-    d->center = &p.center;
-    d->defaults = &p.defaults;
-    d->urlOpener = &p.urlOpener;
-    d->filePanels = &p.filePanels;
-    d->loginItems = &p.loginItems;
-    d->powerSource = &p.powerSource;
-    d->clipboard = &p.clipboard;
-    d->cloudFiles = &p.cloudFiles;
-    d->mediaProbe = &p.mediaProbe;
-    d->tray = &p.tray;
-    d->notifier = &p.notifier;
-    d->activationPolicy = &p.activationPolicy;
-    d->terminate = p.terminate;
+// Every service, owned once, in the order it is built: each one is built over the
+// ones above it, and the compiler ends them in reverse order, so a service ends
+// before everything it holds a reference to, and while the shared instances it may
+// ask for are still published.
+struct AppServices::Parts {
+    explicit Parts(const AppPlatform& p);
 
-    d->ownNotices = std::make_unique<GlobalNotificationManager>(p.scheduler, p.center);
-    d->notices = d->ownNotices.get();
-    d->ownLocalization = std::make_unique<LocalizationManager>(p.defaults, p.center, p.preferredLanguages);
-    d->localization = d->ownLocalization.get();
+    AppPlatform platform;
+    Published<GlobalNotificationManager> notices;
+    Published<LocalizationManager> localization;
+    Published<SettingsManager> settings;
+    Published<PexelsAPIService> catalogue;
+    Published<DataManager> library;
+    Published<CacheManager> cache;
+    Published<UpdateManager> updates;
+    Published<DisplayManager> displays;
+    Published<WindowMonitorManager> windowMonitor;
+    Published<VideoWallpaperManager> videoWallpapers;
+    Published<WallpaperManager> wallpapers;
+    Published<DesktopIconManager> desktopIcons;
+    RandomWallpaperChange randomWallpaperChange;
+    VideoPlaybackPolicy videoPlayback;
+    std::optional<WallpaperChangeTimer> changeTimer;
+    // Made on first use over the services above.
+    std::unique_ptr<DisplaySelectionPopover> displaySelection;
+    // Ends first: no worker runs against a service once the services begin to end.
+    BackgroundWorkEnd backgroundWork;
+
+    // Lets the services follow each other and the settings that act on them.
+    void connect();
+};
+
+AppServices::Parts::Parts(const AppPlatform& p)
+    : platform(p)
+    , notices(p.scheduler, p.center)
+    , localization(p.defaults, p.center, p.preferredLanguages)
+    , settings(p.defaults, p.credentials, p.center, *notices, p.dataFolder, p.loginItems, p.filePanels)
+    , catalogue(
+          PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings->pexelsApiKey(); }, *notices,
+          p.scheduler, p.watchNetwork)
+    , library(p.dataFolder, p.scheduler, p.center, *notices, p.displays, p.mediaProbe)
+    , cache(p.dataFolder, p.scheduler, p.center, *notices, [this] { return settings->cacheCleanupFrequency(); })
+    , updates(
+          UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
+          p.scheduler, p.defaults, p.urlOpener, [this] { return settings->pexelsApiKey(); },
+          [this] { return settings->updateCheckFrequency(); })
+    , displays(p.displays, p.scheduler)
+    , windowMonitor(p.displays, p.windows, p.scheduler, p.center)
+    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, p.center, videoSettingsOf(*settings))
+    , wallpapers(*displays, *videoWallpapers, p.desktopBackground, WallpaperManager::libraryFor(*library), *notices,
+                 p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
+    , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
+                   [this](const QString& textKey) { notices->showError(L(textKey)); })
+    , randomWallpaperChange(
+          *settings, *catalogue, *wallpapers, *notices, p.notifier, p.scheduler,
+          p.randomIndex ? p.randomIndex : RandomWallpaperChange::RandomIndex(&RandomWallpaperChange::systemRandomIndex))
+    , videoPlayback(*settings, p.powerSource, *videoWallpapers)
+    , backgroundWork(p.scheduler)
+{
+    connect();
+    // The wallpaper change frequency runs the random change, as the status menu does.
+    if (p.changeWallpaperOnSchedule)
+        changeTimer.emplace(*settings, p.defaults, p.scheduler, randomWallpaperChange);
+}
+
+void AppServices::Parts::connect()
+{
     // Every window is laid out in the reading direction of the interface language.
-    followReadingDirection(*d->localization);
-    d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder,
-                                                       p.loginItems, p.filePanels);
-    d->settings = d->ownSettings.get();
-
-    SettingsManager& settings = *d->settings;
-    d->ownCatalogue = std::make_unique<PexelsAPIService>(
-        PexelsAPIService::Endpoints::fromConfig(p.config), [&settings] { return settings.pexelsApiKey(); }, *d->notices,
-        p.scheduler, p.watchNetwork);
-    d->catalogue = d->ownCatalogue.get();
-    d->catalogue->setApiKeyPending(!settings.isApiKeyLoaded());
-    QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, d->catalogue,
-                     [catalogue = d->catalogue] { catalogue->setApiKeyPending(false); });
-
-    d->ownLibrary
-        = std::make_unique<DataManager>(p.dataFolder, p.scheduler, p.center, *d->notices, p.displays, p.mediaProbe);
-    d->library = d->ownLibrary.get();
-    d->ownCache = std::make_unique<CacheManager>(p.dataFolder, p.scheduler, p.center, *d->notices,
-                                                 [&settings] { return settings.cacheCleanupFrequency(); });
-    d->cache = d->ownCache.get();
-    d->ownUpdates = std::make_unique<UpdateManager>(
-        UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config), p.scheduler,
-        p.defaults, p.urlOpener, [&settings] { return settings.pexelsApiKey(); },
-        [&settings] { return settings.updateCheckFrequency(); });
-    d->updates = d->ownUpdates.get();
-
-    d->ownDisplays = std::make_unique<DisplayManager>(p.displays, p.scheduler);
-    d->displays = d->ownDisplays.get();
+    followReadingDirection(*localization);
+    catalogue->setApiKeyPending(!settings->isApiKeyLoaded());
+    QObject::connect(&*settings, &SettingsManager::apiKeyLoadFinished, &*catalogue,
+                     [this] { catalogue->setApiKeyPending(false); });
     // Screens without a name of their own are named in the interface language.
-    QObject::connect(d->localization, &LocalizationManager::currentLanguageChanged, d->displays,
+    QObject::connect(&*localization, &LocalizationManager::currentLanguageChanged, &*displays,
                      &DisplayManager::refreshDisplays);
-    d->ownWindowMonitor = std::make_unique<WindowMonitorManager>(p.displays, p.windows, p.scheduler, p.center);
-    d->windowMonitor = d->ownWindowMonitor.get();
-    VideoWallpaperManager::Settings videoSettings;
-    videoSettings.dynamicWallpaperVolume = [&settings] { return settings.dynamicWallpaperVolume(); };
-    videoSettings.improvedMenuBarSync = [&settings] { return settings.improvedMenuBarSync(); };
-    videoSettings.intelligentWallpaperControl = [&settings] { return settings.intelligentWallpaperControl(); };
-    d->ownVideoWallpapers = std::make_unique<VideoWallpaperManager>(*d->displays, *d->windowMonitor, p.videoBackend,
-                                                                    p.scheduler, p.center, std::move(videoSettings));
-    d->videoWallpapers = d->ownVideoWallpapers.get();
-    d->ownWallpapers = std::make_unique<WallpaperManager>(
-        *d->displays, *d->videoWallpapers, p.desktopBackground, WallpaperManager::libraryFor(*d->library), *d->notices,
-        p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")));
-    d->wallpapers = d->ownWallpapers.get();
-    d->library->setPendingWallpaperQuery(
-        [wallpapers = d->wallpapers](const QString& itemId) { return wallpapers->hasPendingSetting(itemId); });
-    GlobalNotificationManager& notices = *d->notices;
-    d->ownDesktopIcons = std::make_unique<DesktopIconManager>(
-        p.desktopIcons, p.defaults, p.scheduler, [&notices](const QString& textKey) { notices.showError(L(textKey)); });
-    d->desktopIcons = d->ownDesktopIcons.get();
-    d->ownRandomWallpaperChange = std::make_unique<RandomWallpaperChange>(
-        settings, *d->catalogue, *d->wallpapers, *d->notices, p.notifier, p.scheduler,
-        p.randomIndex ? p.randomIndex : RandomWallpaperChange::RandomIndex(&RandomWallpaperChange::systemRandomIndex));
-    d->randomWallpaperChange = d->ownRandomWallpaperChange.get();
-    d->ownVideoPlayback = std::make_unique<VideoPlaybackPolicy>(settings, p.powerSource, *d->videoWallpapers);
-    d->videoPlayback = d->ownVideoPlayback.get();
-    connectSettings();
-
-    publishShared();
-}
-
-void AppServices::connectSettings()
-{
+    library->setPendingWallpaperQuery([this](const QString& itemId) { return wallpapers->hasPendingSetting(itemId); });
     // A new cleanup frequency sweeps the media cache with its age at once.
-    QObject::connect(d->settings, &SettingsManager::cacheCleanupFrequencyChanged, d->cache,
-                     [cache = d->cache] { cache->sweepExpiredFiles(); });
+    QObject::connect(&*settings, &SettingsManager::cacheCleanupFrequencyChanged, &*cache,
+                     [this] { cache->sweepExpiredFiles(); });
 }
 
-AppServices::~AppServices()
-{
-    if (!d)
-        return;
-    d->publications.clear();
-    // Later services hold references to earlier ones: end them first.
-    d->displaySelection.reset();
-    d->ownVideoPlayback.reset();
-    d->ownRandomWallpaperChange.reset();
-    d->ownDesktopIcons.reset();
-    d->ownWallpapers.reset();
-    d->ownVideoWallpapers.reset();
-    d->ownWindowMonitor.reset();
-    d->ownDisplays.reset();
-    d->ownUpdates.reset();
-    d->ownCache.reset();
-    d->ownLibrary.reset();
-    d->ownCatalogue.reset();
-    d->ownSettings.reset();
-    d->ownLocalization.reset();
-    d->ownNotices.reset();
-}
+AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))
+{}
 
-void AppServices::publishShared()
-{
-    d->publications = {publication(*d->notices),         publication(*d->localization), publication(*d->settings),
-                       publication(*d->catalogue),       publication(*d->library),      publication(*d->cache),
-                       publication(*d->updates),         publication(*d->displays),     publication(*d->windowMonitor),
-                       publication(*d->videoWallpapers), publication(*d->wallpapers),   publication(*d->desktopIcons)};
-}
+AppServices::~AppServices() = default;
 
 const AppConfig& AppServices::config() const
 {
-    return d->config;
+    return d->platform.config;
 }
 Scheduler& AppServices::scheduler() const
 {
-    return *d->scheduler;
+    return d->platform.scheduler;
 }
 NotificationCenter& AppServices::center() const
 {
-    return *d->center;
+    return d->platform.center;
 }
 UserDefaults& AppServices::defaults() const
 {
-    return *d->defaults;
+    return d->platform.defaults;
 }
 UrlOpener& AppServices::urlOpener() const
 {
-    return *d->urlOpener;
+    return d->platform.urlOpener;
 }
 FilePanels& AppServices::filePanels() const
 {
-    return *d->filePanels;
+    return d->platform.filePanels;
 }
 Clipboard& AppServices::clipboard() const
 {
-    return *d->clipboard;
+    return d->platform.clipboard;
 }
 LoginItems& AppServices::loginItems() const
 {
-    return *d->loginItems;
+    return d->platform.loginItems;
 }
 PowerSource& AppServices::powerSource() const
 {
-    return *d->powerSource;
+    return d->platform.powerSource;
 }
 CloudFiles& AppServices::cloudFiles() const
 {
-    return *d->cloudFiles;
+    return d->platform.cloudFiles;
 }
 MediaProbe& AppServices::mediaProbe() const
 {
-    return *d->mediaProbe;
+    return d->platform.mediaProbe;
 }
 SystemTray& AppServices::tray() const
 {
-    return *d->tray;
+    return d->platform.tray;
 }
 SystemNotifier& AppServices::notifier() const
 {
-    return *d->notifier;
+    return d->platform.notifier;
 }
 ActivationPolicy& AppServices::activationPolicy() const
 {
-    return *d->activationPolicy;
+    return d->platform.activationPolicy;
 }
 void AppServices::terminate() const
 {
-    d->terminate();
+    d->platform.terminate();
 }
 SettingsManager& AppServices::settings() const
 {
@@ -382,18 +330,28 @@ DesktopIconManager& AppServices::desktopIcons() const
 }
 VideoPlaybackPolicy& AppServices::videoPlayback() const
 {
-    return *d->videoPlayback;
+    return d->videoPlayback;
 }
 RandomWallpaperChange& AppServices::randomWallpaperChange() const
 {
-    return *d->randomWallpaperChange;
+    return d->randomWallpaperChange;
+}
+
+const QString& AppServices::dataFolder() const
+{
+    return d->platform.dataFolder;
+}
+
+WallpaperChangeTimer* AppServices::wallpaperChangeTimer() const
+{
+    return d->changeTimer ? &*d->changeTimer : nullptr;
 }
 
 DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)
         d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->library,
-                                                                        *d->notices, *d->center);
+                                                                        *d->notices, d->platform.center);
     return *d->displaySelection;
 }
 

@@ -41,6 +41,7 @@ class UserDefaults;
 class VideoPlaybackPolicy;
 class VideoWallpaperBackend;
 class VideoWallpaperManager;
+class WallpaperChangeTimer;
 class WallpaperManager;
 class WindowList;
 class WindowMonitorManager;
@@ -72,6 +73,9 @@ struct AppPlatform {
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
     bool watchNetwork = true; // follow the system's network reachability
+    // The wallpaper change frequency runs the random change (a test of that
+    // schedule builds its own).
+    bool changeWallpaperOnSchedule = true;
     // Ends the program.
     std::function<void()> terminate = &AppPlatform::quitEventLoop;
     // A uniform random index below `count` (count > 0); empty: the system's random source.
@@ -88,16 +92,21 @@ struct AppPlatform {
 // receive this and take the references they need; nothing here is optional.
 // While an AppServices lives, its services are their classes' `shared()`
 // instances (for the few callers that cannot be handed one, such as `L()`); the
-// ones published before come back when it ends.
+// ones published before come back when it ends. As it ends, the work handed to
+// worker threads runs out first; then each service ends before the ones it was
+// built over, and stays published until it ends.
 class AppServices final {
 public:
-    // Builds every service over `platform`, which must outlive the services.
+    // Builds every service over the facilities of `platform`, which must outlive
+    // the services.
     explicit AppServices(const AppPlatform& platform);
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
     const AppConfig& config() const;
+    // The program's data folder.
+    const QString& dataFolder() const;
     Scheduler& scheduler() const;
     NotificationCenter& center() const;
     UserDefaults& defaults() const;
@@ -130,16 +139,14 @@ public:
     DesktopIconManager& desktopIcons() const;
     VideoPlaybackPolicy& videoPlayback() const;
     RandomWallpaperChange& randomWallpaperChange() const;
+    // Null when the platform leaves the schedule out.
+    WallpaperChangeTimer* wallpaperChangeTimer() const;
 
     // The display-choice window of the program, made on first use (main thread).
     DisplaySelectionPopover& displaySelection() const;
 
 private:
     struct Parts;
-    // Makes every service the `shared()` instance of its class while this lives.
-    void publishShared();
-    // Lets the services follow the settings that act on them.
-    void connectSettings();
     std::unique_ptr<Parts> d;
 };
 

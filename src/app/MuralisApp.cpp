@@ -5,7 +5,6 @@
 #include "catalog/PexelsAPITest.h"
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
-#include "platform/Places.h"
 #include "platform/Scheduler.h"
 
 #include <QApplication>
@@ -22,7 +21,7 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
     , m_arguments(std::move(arguments))
     , m_services(services)
     , m_pages(pages)
-    , m_dataFolder(dataFolder.isEmpty() ? Places::dataFolder() : std::move(dataFolder))
+    , m_dataFolder(dataFolder.isEmpty() ? services.dataFolder() : std::move(dataFolder))
     , m_defaultStoreFolder(defaultStoreFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                : std::move(defaultStoreFolder))

@@ -198,13 +198,12 @@ bool SettingsManager::mayClearCacheFolder(const QString& folder) const
             return false;
     // Nor the folder of the program's own files, nor any folder around it, nor the
     // library's own folders or anything inside them: their files are still listed.
-    for (const QString& own : {m_documentsFolder, Places::dataFolder()}) {
-        if (own.isEmpty())
-            continue;
-        if (holds(target, resolved(own)))
+    if (!m_documentsFolder.isEmpty()) {
+        const QString own = resolved(m_documentsFolder);
+        if (holds(target, own))
             return false;
         for (const QString& library : kLibraryFolderNames)
-            if (holds(resolved(QDir(own).filePath(library)), target))
+            if (holds(resolved(QDir(m_documentsFolder).filePath(library)), target))
                 return false;
     }
     return true;

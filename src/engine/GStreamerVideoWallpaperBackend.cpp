@@ -3,17 +3,10 @@
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/OverlayWallpaperWindow.h"
 #include "engine/WallpaperPipeline.h"
-#include "platform/DesktopWindow.h"
 
 #include <QFileInfo>
 
 namespace muralis {
-
-VideoWallpaperBackend& VideoWallpaperBackend::shared()
-{
-    static GStreamerVideoWallpaperBackend backend(DesktopWindow::shared());
-    return backend;
-}
 
 GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(DesktopWindow& desktopWindow)
     : m_desktopWindow(desktopWindow)

@@ -13,9 +13,6 @@ class VideoWallpaperBackend {
 public:
     virtual ~VideoWallpaperBackend() = default;
 
-    // The production backend (GStreamer pipelines drawing into X11 desktop windows).
-    static VideoWallpaperBackend& shared();
-
     // A player that starts loading `filePath` at once. Its status is unknown until it
     // reports a change.
     virtual std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) = 0;

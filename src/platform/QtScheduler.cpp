@@ -124,8 +124,21 @@ void QtScheduler::runNextBackgroundTask()
             return;
         task = std::move(m_background.front());
         m_background.pop_front();
+        ++m_backgroundRunning;
     }
     task();
+    task = {}; // what it holds goes on this thread, before the work counts as done
+    {
+        std::lock_guard lock(m_backgroundMutex);
+        --m_backgroundRunning;
+    }
+    m_backgroundIdle.notify_all();
+}
+
+void QtScheduler::finishBackgroundWork()
+{
+    std::unique_lock lock(m_backgroundMutex);
+    m_backgroundIdle.wait(lock, [this] { return m_background.empty() && m_backgroundRunning == 0; });
 }
 
 } // namespace muralis

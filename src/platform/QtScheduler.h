@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ public:
     QDateTime now() const override;
     TaskHandle runLater(Duration delay, QObject* context, Task task) override;
     void runInBackground(Task task) override;
+    void finishBackgroundWork() override;
     void runConcurrently(qsizetype count, const std::function<void(qsizetype index)>& work) override;
 
 private:
@@ -33,6 +35,8 @@ private:
     QElapsedTimer m_clock;
     std::mutex m_backgroundMutex;
     std::deque<Task> m_background;
+    int m_backgroundRunning = 0; // tasks taken from the queue that have not returned yet
+    std::condition_variable m_backgroundIdle;
     std::unique_ptr<MainThreadInbox> m_inbox;
     // Where runConcurrently's calls run: at least two at a time, since such work
     // mostly waits.

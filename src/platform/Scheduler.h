@@ -53,6 +53,12 @@ public:
     TaskHandle runOnMain(QObject* context, Task task) { return runLater(Duration::zero(), context, std::move(task)); }
     // Runs `task` on a worker thread.
     virtual void runInBackground(Task task) = 0;
+    // Returns once the background work handed over so far (and the work it hands
+    // on) has run and returned, so that nothing is lost (a library file being
+    // written) and no worker calls into a service that is gone: the services' owner
+    // calls this, on the main thread, before they end. Here nothing runs on another
+    // thread.
+    virtual void finishBackgroundWork() {}
     // Runs `work(0)` to `work(count - 1)`, several at a time on worker threads, and
     // returns when every call has returned. For work that mostly waits (reading file
     // headers), from a worker thread. Here one after the other on the calling thread.

@@ -18,7 +18,9 @@ void registerScreenPages(PageRegistry& registry)
 {
     registry.add(MenuItem::wallpapers,
                  [](PageContext& context, QWidget* parent) { return new WallpapersView(context, parent); });
-    registry.add(MenuItem::settings, [](PageContext& c, QWidget* p) { return new SettingsView(c, p); });
+    registry.add(MenuItem::settings, [](PageContext& c, QWidget* p) {
+        return new SettingsView(SettingsServices::from(c.services()), c, p);
+    });
     registry.add(MenuItem::downloads, [](PageContext& c, QWidget* p) { return new DownloadsView(c, p); });
     registry.add(MenuItem::local,
                  [](PageContext& context, QWidget* parent) { return new LocalWallpapersView(context, parent); });

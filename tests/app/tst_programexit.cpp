@@ -1,9 +1,14 @@
 #include "support/TestMain.h"
 
+#include "support/CatalogueFixtures.h"
 #include "support/TestHttpServer.h"
+
+#include "platform/JsonUserDefaults.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <memory>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -11,55 +16,186 @@ using namespace muralis::test;
 // The program itself, started as a person's desktop would start it (on the
 // offscreen platform, with its own home folder and a local catalogue), then ended
 // by a termination signal: every service is torn down before the process ends,
-// with requests still in flight, and the process exits cleanly.
+// with requests still in flight, and the process exits cleanly. Only one copy runs
+// per user: a second start hands over to the running one.
 class TestProgramExit : public QObject {
     Q_OBJECT
 private slots:
     void terminationSignalEndsTheProgramCleanly();
+    void endingWhileAWallpaperWaitsForItsDownload();
+    void secondStartHandsOverToTheRunningCopy();
+    void copyThatCrashedDoesNotBlockTheNextStart();
 };
+
+namespace {
+
+// A home folder of its own and the local catalogue for the copies of the program
+// a test starts.
+struct Desktop {
+    TestHttpServer server;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    Desktop()
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString dir = folder(name);
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            env.insert(QString::fromLatin1(name), dir);
+        }
+        env.insert(QStringLiteral("MURALIS_DEFAULT_API_KEY"), QStringLiteral("exit0test0key"));
+        env.insert(QStringLiteral("MURALIS_CATALOGUE_PHOTO_BASE"), server.url(QStringLiteral("/v1")).toString());
+        env.insert(QStringLiteral("MURALIS_CATALOGUE_VIDEO_BASE"), server.url(QStringLiteral("/videos")).toString());
+        env.insert(QStringLiteral("MURALIS_SERVICE_BASE"), server.url().toString());
+    }
+    QString folder(const char* xdgName) const { return home.filePath(QString::fromLatin1(xdgName).toLower()); }
+};
+
+// One copy of the program and everything it wrote to its output.
+struct Copy {
+    QProcess process;
+    QByteArray output;
+
+    Copy(const Desktop& desktop, const QStringList& arguments = {})
+    {
+        process.setProcessEnvironment(desktop.env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, &process, [this] { output += process.readAll(); });
+        process.start(QStringLiteral(MURALIS_PROGRAM), arguments);
+    }
+    ~Copy()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10'000);
+        }
+    }
+    bool started()
+    {
+        return QTest::qWaitFor([this] { return output.contains("[App] Muralis started"); }, 30'000);
+    }
+    bool ended()
+    {
+        const bool done = QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 30'000);
+        output += process.readAll();
+        return done;
+    }
+    // Ended by itself or by a signal it handles, with status 0 and nothing untoward said.
+    void checkCleanExit()
+    {
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output.constData());
+        for (const char* trouble : {"QThread: Destroyed", "was asked for before the program's services were built",
+                                    "ERROR: AddressSanitizer", "runtime error:", "ThreadSanitizer"})
+            QVERIFY2(!output.contains(trouble), output.constData());
+    }
+    void terminateCleanly()
+    {
+        process.terminate(); // SIGTERM
+        QVERIFY(ended());
+        QVERIFY2(output.contains("[App] Quitting on signal 15"), output.constData());
+        checkCleanExit();
+    }
+};
+
+} // namespace
 
 void TestProgramExit::terminationSignalEndsTheProgramCleanly()
 {
-    TestHttpServer server;
-    server.setHolding(true); // the first search and the self-test are still waiting at the end
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QString::fromLatin1(name), dir);
-    }
-    env.insert(QStringLiteral("MURALIS_DEFAULT_API_KEY"), QStringLiteral("exit0test0key"));
-    env.insert(QStringLiteral("MURALIS_CATALOGUE_PHOTO_BASE"), server.url(QStringLiteral("/v1")).toString());
-    env.insert(QStringLiteral("MURALIS_CATALOGUE_VIDEO_BASE"), server.url(QStringLiteral("/videos")).toString());
-    env.insert(QStringLiteral("MURALIS_SERVICE_BASE"), server.url().toString());
-
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray output;
-    connect(&program, &QProcess::readyRead, &program, [&] { output += program.readAll(); });
-    program.start(QStringLiteral(MURALIS_PROGRAM), {});
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    Desktop desktop;
+    desktop.server.setHolding(true); // the first search and the self-test are still waiting at the end
+    Copy program(desktop);
+    QVERIFY2(program.process.waitForStarted(), qPrintable(program.process.errorString()));
     // Up, its window shown and the catalogue asked: the online page's search and,
     // 3 s after the start, the self-test.
-    QTRY_VERIFY_WITH_TIMEOUT(output.contains("[App] Muralis started"), 30'000);
-    QVERIFY2(server.waitForRequests(3, 30'000), output.constData());
+    QVERIFY(program.started());
+    QVERIFY2(desktop.server.waitForRequests(3, 30'000), program.output.constData());
+    program.terminateCleanly();
+}
 
-    program.terminate(); // SIGTERM
-    QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 30'000);
-    output += program.readAll();
-    QVERIFY2(output.contains("[App] Quitting on signal 15"), output.constData());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(program.exitCode() == 0, output.constData());
-    for (const char* trouble : {"QThread: Destroyed", "was asked for before the program's services were built",
-                                "ERROR: AddressSanitizer", "runtime error:"})
-        QVERIFY2(!output.contains(trouble), output.constData());
+void TestProgramExit::endingWhileAWallpaperWaitsForItsDownload()
+{
+    Desktop desktop;
+    // An automatic change is overdue: the program changes the wallpaper at once.
+    {
+        JsonUserDefaults preferences(desktop.folder("XDG_CONFIG_HOME") + QStringLiteral("/muralis/preferences.json"));
+        preferences.setValue(QStringLiteral("WallpaperChangeFrequency"), QStringLiteral("hourly"));
+        preferences.setValue(QStringLiteral("WallpaperChangeMode"), QStringLiteral("random"));
+        preferences.setValue(QStringLiteral("WallpaperSources"), QStringList{QStringLiteral("online")});
+        preferences.setValue(QStringLiteral("LastAutomaticWallpaperChangeDate"),
+                             QDateTime::currentDateTime().addDays(-2));
+        preferences.flush();
+    }
+    // The catalogue answers at once; every picture trickles in, far too slowly to end.
+    const QUrl media = desktop.server.url();
+    desktop.server.route("GET", QStringLiteral("/v1/*"),
+                         HttpResponse::json(CatalogueFixtures::photosPage(
+                             {CatalogueFixtures::photo(1, media), CatalogueFixtures::photo(2, media)}, 1, 15, 2)));
+    HttpResponse trickle = HttpResponse::bytes(QByteArray(4 * 1024 * 1024, 'x'), "image/jpeg");
+    trickle.pieceSize = 512;
+    trickle.pieceDelayMs = 200;
+    desktop.server.route("GET", QStringLiteral("/media/*"), trickle);
+
+    Copy program(desktop);
+    QVERIFY(program.started());
+    // The change's picture is on its way and the wallpaper request waits for it.
+    QVERIFY2(QTest::qWaitFor([&] { return program.output.contains("Call DataManager to download wallpaper"); }, 30'000),
+             program.output.constData());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QList<HttpRequest> requests = desktop.server.requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const HttpRequest& r) { return r.path.startsWith(u"/media/"); });
+        },
+        30'000));
+    QTest::qWait(300);
+    program.terminateCleanly();
+}
+
+void TestProgramExit::secondStartHandsOverToTheRunningCopy()
+{
+    Desktop desktop;
+    desktop.server.setHolding(true);
+    Copy first(desktop);
+    QVERIFY(first.started());
+
+    // A start by hand asks the running copy for its window and ends.
+    Copy second(desktop);
+    QVERIFY(second.ended());
+    second.checkCleanExit();
+    QVERIFY2(!second.output.contains("[App] Muralis started"), second.output.constData());
+    QVERIFY2(second.output.contains("Already running"), second.output.constData());
+    QVERIFY2(QTest::qWaitFor([&] { return first.output.contains("Another start asked for the main window"); }, 10'000),
+             first.output.constData());
+
+    // A start at login just ends.
+    Copy atLogin(desktop, {QStringLiteral("-launched-at-login")});
+    QVERIFY(atLogin.ended());
+    atLogin.checkCleanExit();
+    QVERIFY2(!atLogin.output.contains("[App] Muralis started"), atLogin.output.constData());
+    QTest::qWait(300);
+    QCOMPARE(first.output.count("Another start asked for the main window"), 1);
+
+    first.terminateCleanly();
+}
+
+void TestProgramExit::copyThatCrashedDoesNotBlockTheNextStart()
+{
+    Desktop desktop;
+    desktop.server.setHolding(true);
+    {
+        Copy crashed(desktop);
+        QVERIFY(crashed.started());
+        crashed.process.kill(); // SIGKILL: nothing is cleaned up
+        QVERIFY(crashed.ended());
+    }
+    Copy next(desktop);
+    QVERIFY2(next.started(), next.output.constData());
+    next.terminateCleanly();
 }
 
 MURALIS_TEST_MAIN(TestProgramExit)

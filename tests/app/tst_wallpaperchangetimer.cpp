@@ -71,7 +71,7 @@ struct Fixture {
     QDateTime now() const { return program.scheduler.now(); }
     QVariant storedDate() const { return program.rig.defaults.value(WallpaperChangeTimer::lastChangeDateKey); }
 
-    FakeProgram program;
+    FakeProgram program{ServicesRig::Options{.changeWallpaperOnSchedule = false}};
     std::unique_ptr<WallpaperChangeTimer> timer;
 };
 

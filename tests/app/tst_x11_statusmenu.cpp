@@ -3,8 +3,9 @@
 // desktop reports no tray, so closing the main window ends the program.
 
 #include "app/AppDelegateTestKit.h"
-#include "engine/VideoWallpaperBackend.h"
+#include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
+#include "platform/DesktopWindow.h"
 #include "platform/QtSystemTray.h"
 #include "support/TestMain.h"
 
@@ -30,7 +31,8 @@ private slots:
         QVERIFY(QFile::copy(AppDelegate::wallpaperResource, clip));
 
         // The real player backend and desktop windows behind the program's services.
-        FakeProgram program(ServicesRig::Options{.videoBackend = &VideoWallpaperBackend::shared()});
+        GStreamerVideoWallpaperBackend backend(DesktopWindow::shared());
+        FakeProgram program(ServicesRig::Options{.videoBackend = &backend});
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));

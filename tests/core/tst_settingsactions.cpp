@@ -26,7 +26,7 @@ namespace {
 // A settings store over a private documents folder, with fake login items and panels.
 struct Fixture {
     QTemporaryDir root;
-    QString documents = root.filePath(QStringLiteral("data/muralis"));
+    QString documents;
     FakeScheduler clock;
     NotificationCenter center;
     GlobalNotificationManager notices{clock, center};
@@ -37,7 +37,9 @@ struct Fixture {
     std::unique_ptr<SettingsManager> settings;
     int folderChangedPosts = 0;
 
-    Fixture()
+    // `documentsFolder`: the program's data folder, else one in the temporary folder.
+    explicit Fixture(const QString& documentsFolder = {})
+        : documents(documentsFolder.isEmpty() ? root.filePath(QStringLiteral("data/muralis")) : documentsFolder)
     {
         settings = std::make_unique<SettingsManager>(defaults, keys, center, notices, documents, loginItems, panels);
         center.addObserver(NotificationNames::localWallpaperPathChanged, nullptr,
@@ -597,7 +599,7 @@ void TestSettingsActions::clearingRefusesPersonalFolders()
     QFETCH(QString, folder);
     // The test's home is a temporary folder: nothing of the user's is at stake.
     QVERIFY(folder.startsWith(QDir::homePath()));
-    Fixture f;
+    Fixture f(Places::dataFolder()); // the data folder the program is handed
     // Even names of our own are not taken from such a folder.
     const QString keep = QDir(folder).filePath(QStringLiteral("photo_1_large.jpg"));
     writeFile(keep, 5);

@@ -37,6 +37,9 @@ struct ServicesRig : FakePlatform {
         // Fills the data folder before the services start (the library files and
         // media the program finds there); given the folder's path.
         std::function<void(const QString&)> prepareDataFolder = {};
+        // Whether the services run the wallpaper change schedule (a test of the
+        // schedule runs its own).
+        bool changeWallpaperOnSchedule = true;
     };
 
     QTemporaryDir dir;
@@ -68,10 +71,12 @@ struct ServicesRig : FakePlatform {
             QDir().mkpath(dataFolder);
             options.prepareDataFolder(dataFolder);
         }
-        services = std::make_unique<AppServices>(platform(scheduler, dataFolder, config,
-                                                          {.desktopBackground = options.desktopBackground,
-                                                           .videoBackend = options.videoBackend,
-                                                           .tray = options.tray}));
+        AppPlatform facilities = platform(scheduler, dataFolder, config,
+                                          {.desktopBackground = options.desktopBackground,
+                                           .videoBackend = options.videoBackend,
+                                           .tray = options.tray});
+        facilities.changeWallpaperOnSchedule = options.changeWallpaperOnSchedule;
+        services = std::make_unique<AppServices>(facilities);
         host = std::make_unique<QWidget>();
         QPalette palette = host->palette();
         palette.setColor(QPalette::Window, QColor(0xe9, 0xed, 0xf5));

@@ -73,6 +73,8 @@ int main(int argc, char* argv[])
     g_services = [&]() -> muralis::AppServices& {
         if (!built) {
             platform.emplace(muralis::AppPlatform::production());
+            // Each command asks for what it does; the wallpaper change schedule is the program's.
+            platform->changeWallpaperOnSchedule = false;
             built = std::make_unique<muralis::AppServices>(*platform);
         }
         return *built;

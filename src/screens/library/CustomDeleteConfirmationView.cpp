@@ -1,16 +1,16 @@
 #include "screens/library/CustomDeleteConfirmationView.h"
 
-#include "app/AppServices.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
 #include "screens/library/DeleteDialogButton.h"
+#include "screens/library/LibraryServices.h"
 
 namespace muralis {
 
-CustomDeleteConfirmationView::CustomDeleteConfirmationView(AppServices& services, const DownloadedItem& item,
+CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices& services, const DownloadedItem& item,
                                                            QWidget* parent)
-    : DeleteConfirmationOverlay(services.scheduler(), parent)
-    , m_services(services)
+    : DeleteConfirmationOverlay(services.scheduler, parent)
+    , m_library(services.library)
     , m_item(item)
 {
     QString message = L(QStringLiteral("confirm_delete_item"));
@@ -23,7 +23,7 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(AppServices& services
 
 std::function<void()> CustomDeleteConfirmationView::deletion() const
 {
-    DataManager* library = &m_services.library();
+    DataManager* library = &m_library;
     const DownloadedItem item = m_item;
     return [library, item] { library->deleteDownloadedItem(item); };
 }

@@ -5,14 +5,15 @@
 
 namespace muralis {
 
-class AppServices;
+class DataManager;
+struct LibraryServices;
 
 // Confirms deleting one downloaded item. On Delete it hands the item to the
 // download store, which removes the record and its files.
 class CustomDeleteConfirmationView final : public DeleteConfirmationOverlay {
     Q_OBJECT
 public:
-    CustomDeleteConfirmationView(AppServices& services, const DownloadedItem& item, QWidget* parent);
+    CustomDeleteConfirmationView(const LibraryServices& services, const DownloadedItem& item, QWidget* parent);
 
     const DownloadedItem& item() const { return m_item; }
 
@@ -20,7 +21,7 @@ protected:
     std::function<void()> deletion() const override;
 
 private:
-    AppServices& m_services;
+    DataManager& m_library;
     DownloadedItem m_item;
 };
 

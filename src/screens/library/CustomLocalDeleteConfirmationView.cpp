@@ -1,12 +1,12 @@
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 
-#include "app/AppServices.h"
 #include "app/components/AppButton.h"
 #include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "screens/library/LibraryServices.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,10 +14,11 @@
 
 namespace muralis {
 
-CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(AppServices& services,
+CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const LibraryServices& services,
                                                                      const LocalWallpaperItem& item, QWidget* parent)
-    : DeleteConfirmationOverlay(services.scheduler(), parent)
-    , m_services(services)
+    : DeleteConfirmationOverlay(services.scheduler, parent)
+    , m_center(services.center)
+    , m_notices(services.notices)
     , m_item(item)
 {
     QString message = L(QStringLiteral("confirm_delete_wallpaper_message"));
@@ -31,8 +32,8 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(AppServices
 
 std::function<void()> CustomLocalDeleteConfirmationView::deletion() const
 {
-    NotificationCenter* center = &m_services.center();
-    GlobalNotificationManager* notices = &m_services.notices();
+    NotificationCenter* center = &m_center;
+    GlobalNotificationManager* notices = &m_notices;
     const LocalWallpaperItem item = m_item;
     return [item, center, notices] { deleteWallpaperFile(item, *center, *notices); };
 }

@@ -6,9 +6,9 @@
 namespace muralis {
 
 class AppButton;
-class AppServices;
 class GlobalNotificationManager;
 class NotificationCenter;
+struct LibraryServices;
 
 // Confirms deleting one file of the local folder. On Delete it removes the file
 // (a regular file only, never a folder) and posts "localWallpaperDeleted" with
@@ -19,7 +19,7 @@ public:
     static constexpr int ButtonWidth = 120;
     static constexpr int ButtonHeight = 44;
 
-    CustomLocalDeleteConfirmationView(AppServices& services, const LocalWallpaperItem& item, QWidget* parent);
+    CustomLocalDeleteConfirmationView(const LibraryServices& services, const LocalWallpaperItem& item, QWidget* parent);
 
     const LocalWallpaperItem& item() const { return m_item; }
 
@@ -32,7 +32,8 @@ protected:
     std::function<void()> deletion() const override;
 
 private:
-    AppServices& m_services;
+    NotificationCenter& m_center;
+    GlobalNotificationManager& m_notices;
     LocalWallpaperItem m_item;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppServices.h"
 #include "platform/Scheduler.h"
 #include "screens/library/DeleteConfirmationOverlay.h"
+#include "screens/library/LibraryServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +14,7 @@ namespace muralis {
 // A page's side of confirming a deletion: the record that waits for the answer,
 // whether the dialog is shown, and the dialog over the page. The page says which
 // record to ask about; the dialog (a DeleteConfirmationOverlay made as
-// `Dialog(services, record, page)`) does the deleting. Once the dialog is done
+// `Dialog(services, record, page)` over the library's services) does the deleting. Once the dialog is done
 // the page stops showing it and forgets the record a moment later, after the
 // dialog began to fade, unless another one was asked for meanwhile.
 template<typename Dialog, typename Record>
@@ -22,7 +22,7 @@ class DeleteConfirmationFlow final {
 public:
     static constexpr Scheduler::Duration ClearRecordDelay{100};
 
-    DeleteConfirmationFlow(AppServices& services, QWidget* page) : m_services(services), m_page(page) {}
+    DeleteConfirmationFlow(const LibraryServices& services, QWidget* page) : m_services(services), m_page(page) {}
     DeleteConfirmationFlow(const DeleteConfirmationFlow&) = delete;
     DeleteConfirmationFlow& operator=(const DeleteConfirmationFlow&) = delete;
 
@@ -52,13 +52,13 @@ private:
             return;
         }
         m_dialog = nullptr; // it fades out and goes by itself
-        m_services.scheduler().runLater(ClearRecordDelay, m_page, [this] {
+        m_services.scheduler.runLater(ClearRecordDelay, m_page, [this] {
             if (!m_shown)
                 m_record.reset();
         });
     }
 
-    AppServices& m_services;
+    LibraryServices m_services;
     QWidget* m_page;
     std::optional<Record> m_record;
     bool m_shown = false;

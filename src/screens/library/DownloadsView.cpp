@@ -17,7 +17,7 @@ namespace muralis {
 
 DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     : LibraryPage(context, parent)
-    , m_deletion(m_services, this)
+    , m_deletion(LibraryServices::from(m_services), this)
 {
     setObjectName(QStringLiteral("downloadsView"));
     buildSkeleton(this,

@@ -36,7 +36,7 @@ bool sameFile(const LocalWallpaperItem& a, const LocalWallpaperItem& b)
 
 LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     : LibraryPage(context, parent)
-    , m_deletion(m_services, this)
+    , m_deletion(LibraryServices::from(m_services), this)
 {
     setObjectName(QStringLiteral("localWallpapersView"));
     SettingsManager* settings = &m_services.settings();

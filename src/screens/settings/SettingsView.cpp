@@ -1,6 +1,5 @@
 #include "screens/settings/SettingsView.h"
 
-#include "app/AppServices.h"
 #include "app/PageContext.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
@@ -63,7 +62,10 @@ protected:
 
 } // namespace
 
-SettingsView::SettingsView(PageContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+SettingsView::SettingsView(const SettingsServices& services, PageContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("settingsView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -104,8 +106,8 @@ SettingsView::~SettingsView() = default;
 
 void SettingsView::buildSections()
 {
-    AppServices& app = m_context.services();
-    SettingsManager& settings = app.settings();
+    const SettingsServices& app = m_services;
+    SettingsManager& settings = app.settings;
     auto item = [](const QString& key, QWidget* row) {
         return SettingsItem{L(key), L(key + QStringLiteral("_desc")), row};
     };
@@ -120,15 +122,14 @@ void SettingsView::buildSections()
              item(QStringLiteral("wallpaper_change_mode"), makeWallpaperChangeModeSetting(settings)),
              item(QStringLiteral("wallpaper_change_source"), new WallpaperSourceSetting(settings))});
 
-    section(
-        QStringLiteral("📁 "), QStringLiteral("path_settings"),
-        {item(QStringLiteral("download_path"),
-              new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler(), app.clipboard())),
-         item(QStringLiteral("local_wallpaper_path"),
-              new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler(),
-                                    app.clipboard()))});
+    section(QStringLiteral("📁 "), QStringLiteral("path_settings"),
+            {item(QStringLiteral("download_path"),
+                  new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler, app.clipboard)),
+             item(QStringLiteral("local_wallpaper_path"),
+                  new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler,
+                                        app.clipboard))});
 
-    auto* cacheRow = new CacheInfoSetting(settings, app.scheduler(), m_context);
+    auto* cacheRow = new CacheInfoSetting(settings, app.scheduler, m_context);
     connect(cacheRow, &CacheInfoSetting::cacheCleared, this, &SettingsView::refreshCacheSize);
     section(QStringLiteral("🧹 "), QStringLiteral("cache_management"),
             {item(QStringLiteral("cache_info"), cacheRow),
@@ -142,13 +143,12 @@ void SettingsView::buildSections()
 
     section(QStringLiteral("🔑 "), QStringLiteral("api_settings"),
             {item(QStringLiteral("pexels_api_key"),
-                  new PexelsApiKeySetting(settings, app.scheduler(), app.urlOpener(),
-                                          app.catalogue().hasDefaultApiKey()))});
+                  new PexelsApiKeySetting(settings, app.scheduler, app.urlOpener, app.catalogue.hasDefaultApiKey()))});
 
     section(QStringLiteral("⚙️ "), QStringLiteral("app_behavior"),
             {item(QStringLiteral("dock_icon_display"), makeDockIconSetting(settings)),
-             item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons())),
-             item(QStringLiteral("improved_menubar_sync"), makeImprovedMenuBarSyncSetting(settings, app.center())),
+             item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons)),
+             item(QStringLiteral("improved_menubar_sync"), makeImprovedMenuBarSyncSetting(settings, app.center)),
              item(QStringLiteral("launch_at_login"), makeLaunchAtLoginSetting(settings)),
              item(QStringLiteral("auto_check_updates"), new UpdateCheckSetting(settings))});
 }
@@ -199,18 +199,17 @@ void SettingsView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     refreshCacheSize();
-    m_context.services().scheduler().runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
+    m_services.scheduler.runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
 }
 
 void SettingsView::refreshCacheSize()
 {
     m_measuring = true;
-    m_context.services().settings().calculateCacheSize(m_context.services().scheduler(), this,
-                                                       [this](const QString& size) {
-                                                           m_measuring = false;
-                                                           m_cacheSize = size;
-                                                           updateCacheSubtitle();
-                                                       });
+    m_services.settings.calculateCacheSize(m_services.scheduler, this, [this](const QString& size) {
+        m_measuring = false;
+        m_cacheSize = size;
+        updateCacheSubtitle();
+    });
 }
 
 void SettingsView::updateCacheSubtitle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/settings/SettingsServices.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +36,8 @@ public:
     static constexpr qreal CornerRadius = 20;
     static constexpr std::chrono::milliseconds ScrollStylingDelay{100};
 
-    explicit SettingsView(PageContext& context, QWidget* parent = nullptr);
+    // `context` presents the page's sheets.
+    SettingsView(const SettingsServices& services, PageContext& context, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     QString searchText() const;
@@ -68,6 +71,7 @@ private:
     void applySearch();
     void updateCacheSubtitle();
 
+    SettingsServices m_services;
     PageContext& m_context;
     QString m_cacheSize;
     bool m_measuring = false;

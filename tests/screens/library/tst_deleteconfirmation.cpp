@@ -4,6 +4,7 @@
 #include "core/NotificationNames.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
+#include "screens/library/LibraryServices.h"
 #include "support/CatalogueFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/NoticeChecks.h"
@@ -45,7 +46,7 @@ struct DialogRig {
 
     CustomLocalDeleteConfirmationView* local(const LocalWallpaperItem& item)
     {
-        auto* dialog = new CustomLocalDeleteConfirmationView(rig.app(), item, page);
+        auto* dialog = new CustomLocalDeleteConfirmationView(LibraryServices::from(rig.app()), item, page);
         dialog->show();
         return dialog;
     }
@@ -103,7 +104,7 @@ void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage()
     DownloadedItem item;
     item.id = "A";
     item.isVideo = true;
-    auto* dialog = new CustomDeleteConfirmationView(r.rig.app(), item, r.page);
+    auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
     dialog->show();
     QTEST(dialog->cancelButton()->text(), "cancel");
     QTEST(dialog->deleteButton()->text(), "remove");
@@ -221,7 +222,7 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
     QVERIFY(r.rig.pumpUntil([&] { return library.downloadedItems().size() == 1; }));
     const DownloadedItem item = library.downloadedItems().first();
 
-    auto* dialog = new CustomDeleteConfirmationView(r.rig.app(), item, r.page);
+    auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
     dialog->show();
     QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
     r.rig.scheduler.advance(99ms);
@@ -237,7 +238,7 @@ void TestDeleteConfirmation::appearsAnewEachTime()
     auto* first = r.local(item);
     QVERIFY(first->isAnimating());
     first->dismissWithAnimation();
-    auto* second = new CustomLocalDeleteConfirmationView(r.rig.app(), item, r.page);
+    auto* second = new CustomLocalDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
     QVERIFY(!second->isAnimating());
     second->show();
     QVERIFY(second->isAnimating());
@@ -252,7 +253,7 @@ void TestDeleteConfirmation::screenshots()
     dialog->dismissWithAnimation();
     DownloadedItem item;
     item.id = "B";
-    auto* downloads = new CustomDeleteConfirmationView(r.rig.app(), item, r.page);
+    auto* downloads = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
     downloads->show();
     QVERIFY(r.rig.host->grab().save(outputFolder() + "/delete_download.png"));
 }

@@ -29,7 +29,7 @@ struct SettingsPageRig : ServicesRig {
     // Makes and shows the page and lets the work of its showing end.
     SettingsView& showPage(QSize size = QSize(1100, 820))
     {
-        page = new SettingsView(context);
+        page = new SettingsView(SettingsServices::from(app()), context);
         show(page.data(), size);
         scheduler.advance(100ms);
         return *page;

@@ -135,7 +135,7 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     writeFile(downloads.filePath("photo_1_large2x.jpg"), 1536);
     writeFile(downloads.filePath("Thumbnails/thumb_photo_1.jpg"), 512);
 
-    rig.page = new SettingsView(rig.context);
+    rig.page = new SettingsView(SettingsServices::from(rig.app()), rig.context);
     rig.show(rig.page.data());
     // Until the measurement ends the description ends with ": ".
     QVERIFY(rig.page->isMeasuringCache());

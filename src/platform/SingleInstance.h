@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+namespace muralis {
+
+// One running copy of the program per user. The first copy to claim the name holds
+// it until it ends; a copy that crashed holds nothing. A later start finds the name
+// held and may ask the copy that holds it to show itself.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SingleInstance() override = default;
+
+    // Takes the name for this copy; false when a running copy holds it. A copy that
+    // cannot take the name for another reason runs (and says so in the log).
+    virtual bool claim() = 0;
+    // Asks the running copy that holds the name to show itself; false when none
+    // took the request.
+    virtual bool activateRunningCopy() = 0;
+
+signals:
+    // Another start asked this copy, the one that holds the name, to show itself.
+    void activationRequested();
+};
+
+} // namespace muralis

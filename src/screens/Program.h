@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/MuralisApp.h"
+#include "app/PageRegistry.h"
+
+#include <QStringList>
+
+namespace muralis {
+
+class AppServices;
+class SingleInstance;
+
+// What the program shows over its services: every page of the main window, the
+// application object (the main window) and the application delegate (tray icon,
+// modes, windows). Made once the services are built; ends before them.
+class Program final {
+public:
+    // Whether this start goes on as the one running copy of the program. A start
+    // that finds a copy running asks it to show its main window and ends; a start at
+    // login that finds one just ends.
+    static bool claimRunningCopy(SingleInstance& instance, const QStringList& arguments);
+
+    // Starts the delegate and makes the main window; another start's request to show
+    // the program (through `instance`) shows the main window.
+    Program(const QStringList& arguments, AppServices& services, SingleInstance& instance);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Brings the main window to the front, made again if it was closed.
+    void showMainWindow();
+
+private:
+    static PageRegistry screenPages();
+
+    PageRegistry m_pages;
+    MuralisApp m_scene;
+    AppDelegate m_delegate;
+};
+
+} // namespace muralis

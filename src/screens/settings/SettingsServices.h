@@ -1,0 +1,29 @@
+#pragma once
+
+namespace muralis {
+
+class AppServices;
+class Clipboard;
+class DesktopIconManager;
+class NotificationCenter;
+class PexelsAPIService;
+class Scheduler;
+class SettingsManager;
+class UrlOpener;
+
+// The services the settings page and its rows work with, taken from the program's
+// services.
+struct SettingsServices {
+    SettingsManager& settings;
+    Scheduler& scheduler;
+    Clipboard& clipboard;
+    UrlOpener& urlOpener;
+    PexelsAPIService& catalogue;
+    DesktopIconManager& desktopIcons;
+    NotificationCenter& center;
+
+    // The services of `app`.
+    static SettingsServices from(AppServices& app);
+};
+
+} // namespace muralis
