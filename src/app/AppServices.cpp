@@ -391,8 +391,8 @@ RandomWallpaperChange& AppServices::randomWallpaperChange() const
 DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)
-        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->library,
-                                                                        *d->notices, *d->center);
+        d->displaySelection
+            = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices, *d->center);
     return *d->displaySelection;
 }
 

@@ -74,6 +74,11 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [refuseWhenLarger](qint64 received, qint64) { refuseWhenLarger(received); });
 
+    // Once its caller is gone nobody waits for the answer: the transfer stops.
+    QObject::connect(context, &QObject::destroyed, reply, [guard] {
+        if (guard && guard->isRunning())
+            guard->abort();
+    });
     QPointer<QObject> contextGuard(context);
     Scheduler* clock = &scheduler;
     QObject::connect(reply, &QNetworkReply::finished, reply,

@@ -11,12 +11,14 @@
 #include "app/components/VideoPlayerView.h"
 #include "app/components/WallpaperActionButton.h"
 #include "catalog/CacheManager.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/WallpaperResultNotice.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/CardActionBar.h"
 #include "screens/browse/VideoBadge.h"
@@ -39,13 +41,6 @@ constexpr qreal kColumnSpacing = 16;
 constexpr qreal kMinimumVerticalWidth = 210;
 constexpr qreal kMinimumWidth = 280;
 constexpr qreal kPlaceholderSymbolSize = 32;
-// The hover preview's rendition: the first file within these bounds, else the file
-// whose area is nearest to the target.
-constexpr qint64 kPreviewMinWidth = 300;
-constexpr qint64 kPreviewMaxWidth = 500;
-constexpr qint64 kPreviewMinHeight = 220;
-constexpr qint64 kPreviewMaxHeight = 360;
-constexpr qint64 kPreviewTargetArea = 120000;
 constexpr qreal kSpinnerScale = 0.8;
 constexpr qreal kCaptionSize = 11;
 
@@ -170,30 +165,8 @@ WallpaperManager::ResultHandler WallpaperGridItem::handleSetWallpaperResult(cons
     QPointer<GlobalNotificationManager> notices = &services.notices;
     return [notices](const WallpaperManager::Result& result) {
         if (notices)
-            showSetWallpaperResult(*notices, result);
+            reportWallpaperResult(*notices, result);
     };
-}
-
-void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices,
-                                               const WallpaperManager::Result& result)
-{
-    using Outcome = WallpaperManager::Result::Outcome;
-    switch (result.outcome) {
-    case Outcome::set:
-        notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
-        return;
-    case Outcome::waitingForDownload:
-        // Not set yet: the item's download is still running.
-        notices.showSuccess(L(QStringLiteral("wallpaper_downloading_please_wait")));
-        return;
-    case Outcome::cancelled:
-        // A request that a newer one replaced is no failure to report.
-        return;
-    case Outcome::failed:
-        notices.showError(result.message && !result.message->isEmpty() ? *result.message
-                                                                       : L(QStringLiteral("unknown_error")));
-        return;
-    }
 }
 
 bool WallpaperGridItem::isCreditShown() const
@@ -297,28 +270,6 @@ void WallpaperGridItem::updateHoverState()
     }
 }
 
-QString WallpaperGridItem::previewVideoURL(const WallpaperItem& wallpaper)
-{
-    if (!wallpaper.videoFiles || wallpaper.videoFiles->isEmpty())
-        return wallpaper.previewUrl;
-    const QList<PexelsVideoFile>& files = *wallpaper.videoFiles;
-    for (const PexelsVideoFile& file : files) {
-        if (file.width && file.height && *file.width >= kPreviewMinWidth && *file.width <= kPreviewMaxWidth
-            && *file.height >= kPreviewMinHeight && *file.height <= kPreviewMaxHeight)
-            return file.link;
-    }
-    const PexelsVideoFile* best = nullptr;
-    qint64 bestDifference = 0;
-    for (const PexelsVideoFile& file : files) {
-        const qint64 difference = std::abs(file.area() - kPreviewTargetArea);
-        if (!best || difference < bestDifference) {
-            best = &file;
-            bestDifference = difference;
-        }
-    }
-    return best->link;
-}
-
 void WallpaperGridItem::startVideoPreview()
 {
     if (!m_wallpaper.isVideo)
@@ -339,7 +290,7 @@ void WallpaperGridItem::startVideoPreview()
         updateVideoLayer();
         return;
     }
-    const QUrl url(previewVideoURL(), QUrl::StrictMode);
+    const QUrl url(CatalogueRenditions::hoverPreviewAddress(m_wallpaper), QUrl::StrictMode);
     if (!url.isValid() || !UrlPolicy::isFetchable(url)) {
         m_isVideoLoading = false;
         updateVideoLayer();

@@ -75,7 +75,6 @@ public:
     // The completion of a set request: reports the answer as a notice (nothing for a
     // request that a newer one replaced).
     static WallpaperManager::ResultHandler handleSetWallpaperResult(const BrowseServices& services);
-    static void showSetWallpaperResult(GlobalNotificationManager& notices, const WallpaperManager::Result& result);
 
     const WallpaperItem& wallpaper() const { return m_wallpaper; }
     bool isLoading() const { return m_isLoading; }
@@ -84,12 +83,6 @@ public:
     bool isHovered() const { return m_isHovered; }
     bool showPreview() const { return m_showPreview; }
     bool isCreditShown() const;
-
-    // The address of the rendition a hover preview plays: the first file between
-    // 300 x 220 and 500 x 360 pixels, else the file whose area is nearest to 120000
-    // pixels (the earliest on a tie), else the item's preview address.
-    static QString previewVideoURL(const WallpaperItem& wallpaper);
-    QString previewVideoURL() const { return previewVideoURL(m_wallpaper); }
 
     // The hover preview (video cards): its player once there is one, whether it is
     // being fetched, and whether it is on show in place of the thumbnail.

@@ -14,8 +14,8 @@
 #include "app/components/Palette.h"
 #include "app/components/PhotographerCredit.h"
 #include "catalog/CacheManager.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
-#include "catalog/HttpFetch.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
@@ -28,14 +28,10 @@
 #include "screens/browse/PreviewImageView.h"
 #include "screens/browse/PreviewVideoBox.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -56,32 +52,6 @@ constexpr qreal kCloseSpringDamping = 0.7;
 void log(const QString& line)
 {
     qInfo().noquote() << QStringLiteral("[PreviewView]") << line;
-}
-
-struct DecodedPhoto {
-    QImage image;
-    QImage thumbnail;
-};
-
-// Decodes a photo no larger than the sheet needs, and its thumbnail. Any thread.
-DecodedPhoto decodePhoto(const QByteArray& bytes, int maxSide, QSize thumbnailBox)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
-        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    DecodedPhoto photo;
-    photo.image = reader.read();
-    if (photo.image.isNull())
-        return photo;
-    photo.thumbnail = photo.image.width() > thumbnailBox.width() || photo.image.height() > thumbnailBox.height()
-        ? photo.image.scaled(thumbnailBox, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : photo.image;
-    return photo;
 }
 
 } // namespace
@@ -175,7 +145,8 @@ void WallpaperPreviewView::buildParts()
     m_credit->setAlignment(Qt::AlignLeft);
     creditLayout->addWidget(m_credit);
 
-    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library(), scheduler, downloadResolutions(), this, this);
+    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library(), scheduler,
+                                       CatalogueRenditions::downloadResolutions(), this, this);
     connect(m_actionBar, &PreviewActionBar::downloadRequested, this, &WallpaperPreviewView::startDownload);
     connect(m_actionBar, &PreviewActionBar::customResolutionRequested, this,
             &WallpaperPreviewView::openCustomResolution);
@@ -388,42 +359,29 @@ void WallpaperPreviewView::setupPlayer(const VideoPlayer::MediaPlayerPtr& cached
 
 void WallpaperPreviewView::loadImagePreview()
 {
-    const QString address = imageAddress(m_wallpaper);
+    const QString address = CatalogueRenditions::previewImageAddress(m_wallpaper);
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || !UrlPolicy::isFetchable(url)) {
         m_isLoading = false;
         updatePreviewArea();
         return;
     }
-    m_network = new QNetworkAccessManager(this);
-    Scheduler& scheduler = m_services.scheduler();
+    // The fetch belongs to this object: closing the sheet deletes it, which aborts the transfer.
+    m_photoFetch = new QObject(this);
     QPointer<WallpaperPreviewView> self(this);
-    HttpFetch::get(*m_network, scheduler, QNetworkRequest(url), PhotoRequestTimeout, this,
-                   [self, &scheduler](const HttpResult& result) {
-                       if (!self || self->m_closed)
-                           return;
-                       if (!result.ok()) {
-                           log(QStringLiteral("Preview image request failed: ") + result.errorText);
-                           self->applyPreviewImage({}, {});
-                           return;
-                       }
-                       const QByteArray body = result.body;
-                       scheduler.runInBackground(
-                           self.data(), [body] { return decodePhoto(body, MaxDecodedSide, ThumbnailBox); },
-                           [self](DecodedPhoto photo) {
-                               if (self && !self->m_closed)
-                                   self->applyPreviewImage(photo.image, photo.thumbnail);
-                           });
-                   });
+    m_services.cache().loadPreviewPhoto(m_wallpaper, url, m_photoFetch, [self](const QImage& image) {
+        if (!self || self->m_closed)
+            return;
+        if (image.isNull())
+            log(QStringLiteral("Preview image request failed"));
+        self->applyPreviewImage(image);
+    });
 }
 
-void WallpaperPreviewView::applyPreviewImage(const QImage& image, const QImage& thumbnail)
+void WallpaperPreviewView::applyPreviewImage(const QImage& image)
 {
-    if (!image.isNull()) {
-        // The picture becomes the item's thumbnail, at thumbnail size.
-        m_services.cache().cacheThumbnail(thumbnail.isNull() ? image : thumbnail, m_wallpaper);
+    if (!image.isNull())
         m_previewImage = image;
-    }
     m_isLoading = false;
     updatePreviewArea();
 }
@@ -570,12 +528,7 @@ void WallpaperPreviewView::shutDown()
         m_services.cache().cancelVideoPreview(m_videoRequest);
         m_videoRequest = 0;
     }
-    if (m_network) {
-        // Aborting answers the request at once; the closed sheet ignores it.
-        const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>();
-        for (QNetworkReply* reply : replies)
-            reply->abort();
-    }
+    delete m_photoFetch.data();
     if (m_customSheet)
         m_customSheet->close();
     emit closed();
