@@ -34,6 +34,7 @@ QImage decode(const QByteArray& bytes, int maxSide)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true); // a photo's orientation tag turns it upright
     const QSize size = reader.size();
     if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));

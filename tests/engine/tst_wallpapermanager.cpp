@@ -725,7 +725,7 @@ private slots:
     }
 
     // A page's set: the downloaded file itself when the library has it (its notice gone
-    // before the caller hears the outcome), else the item's own road.
+    // before what the caller shows of the outcome), else the item's own road.
     void setItemPrefersTheDownloadedFile_data()
     {
         QTest::addColumn<QString>("record"); // "file", "file gone" or "none"
@@ -735,11 +735,11 @@ private slots:
         const QStringList none;
         QTest::newRow("downloaded: its file, under the please-wait notice")
             << "file"
-            << "photo_1_large2x.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>"} << none;
+            << "photo_1_large2x.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
         QTest::newRow("record without its file: the item's road finds the default folder's")
             << "file gone"
             << "Wallpapers/photo_1.jpg"
-            << QStringList{"setting_wallpaper_please_wait", "<none>", "wallpaper_set_success"} << none;
+            << QStringList{"setting_wallpaper_please_wait", "<none>", "wallpaper_set_success", "<answered>"} << none;
         QTest::newRow("not downloaded: downloads first")
             << "none"
             << "" << QStringList{"downloading_will_set_as_wallpaper"} << QStringList{"photo_1_large2x"};
@@ -758,17 +758,17 @@ private slots:
         else if (record == "file gone")
             f.addRecord(photo(), "large2x", f.dir.filePath("deleted.jpg"));
         QList<WallpaperManager::Result> answers;
-        std::optional<QString> noticeWhenAnswered;
         f.manager->setItem(photo(), f.target(kRight), [&](const WallpaperManager::Result& result) {
             answers.append(result);
-            noticeWhenAnswered = f.settingNotice();
+            // What the caller shows comes after the please-wait notice went.
+            f.notices.showSettingWallpaper(QStringLiteral("<answered>"));
         });
         f.scheduler.runPending();
 
         QCOMPARE(f.library.started, started);
         QStringList expectedNotices;
         for (const QString& key : notices)
-            expectedNotices << (key == "<none>" ? key : f.t(qPrintable(key)));
+            expectedNotices << (key.startsWith('<') ? key : f.t(qPrintable(key)));
         QCOMPARE(f.noticeHistory, expectedNotices);
         if (shown.isEmpty()) {
             QVERIFY(answers.isEmpty());
@@ -779,8 +779,6 @@ private slots:
         QCOMPARE(f.background.image(kRight), f.dir.filePath(shown));
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers[0].outcome, WallpaperManager::Result::Outcome::set);
-        if (record == "file")
-            QCOMPARE(noticeWhenAnswered, std::nullopt);
     }
 
     // Callers that act on the outcome get it typed: a replaced request is cancelled, not
