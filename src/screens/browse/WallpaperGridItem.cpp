@@ -11,16 +11,15 @@
 #include "app/components/VideoPlayerView.h"
 #include "app/components/WallpaperActionButton.h"
 #include "catalog/CacheManager.h"
-#include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
 #include "catalog/UpdateManager.h"
-#include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperResultNotice.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/CardActionBar.h"
+#include "screens/browse/CardHoverPreview.h"
 #include "screens/browse/VideoBadge.h"
 
 #include <QDebug>
@@ -104,6 +103,8 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
         m_credit->hide();
     }
     if (wallpaper.isVideo) {
+        m_hoverPreview = new CardHoverPreview(wallpaper, services.cache, services.scheduler, this);
+        connect(m_hoverPreview, &CardHoverPreview::changed, this, &WallpaperGridItem::updateVideoLayer);
         m_badge = new VideoBadge(this);
         m_videoSpinner = new ActivitySpinner(this);
         m_videoSpinner->setColor(Qt::white);
@@ -131,7 +132,11 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
 
 WallpaperGridItem::~WallpaperGridItem()
 {
-    cleanup();
+    // The card is going: its preview stops without asking it to redraw.
+    if (m_hoverPreview) {
+        disconnect(m_hoverPreview, nullptr, this, nullptr);
+        m_hoverPreview->stop();
+    }
 }
 
 void WallpaperGridItem::setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount)
@@ -255,92 +260,32 @@ void WallpaperGridItem::updateHoverState()
     }
     layoutChildren();
 
-    if (m_wallpaper.isVideo) {
-        if (hovered) {
-            // Only a pointer that rests starts the preview; each check looks at the
-            // hover state of its own time.
-            m_services.scheduler.runLater(HoverPreviewDelay, this, [this] {
-                if (m_isHovered)
-                    startVideoPreview();
-            });
-        } else {
-            stopVideoPreview();
-        }
+    if (m_hoverPreview) {
+        m_hoverPreview->setHovered(hovered);
         updateVideoLayer();
     }
+}
+
+VideoPlayerPtr WallpaperGridItem::player() const
+{
+    return m_hoverPreview ? m_hoverPreview->player() : VideoPlayerPtr();
+}
+
+bool WallpaperGridItem::isVideoLoading() const
+{
+    return m_hoverPreview && m_hoverPreview->isLoading();
 }
 
 void WallpaperGridItem::startVideoPreview()
 {
-    if (!m_wallpaper.isVideo)
-        return;
-    if (m_player) {
-        m_player->play();
-        updateVideoLayer();
-        return;
-    }
-    const QString resolution = QString::fromLatin1(PreviewResolution);
-    if (const VideoPlayer::MediaPlayerPtr cached = m_services.cache.cachedVideoPlayer(m_wallpaper, resolution)) {
-        playPreview(cached, QUrl());
-        return;
-    }
-    m_isVideoLoading = true;
-    if (m_previewFetchRunning) {
-        // The fetch of an earlier visit is still under way: wait for it.
-        updateVideoLayer();
-        return;
-    }
-    const QUrl url(CatalogueRenditions::hoverPreviewAddress(m_wallpaper), QUrl::StrictMode);
-    if (!url.isValid() || !UrlPolicy::isFetchable(url)) {
-        m_isVideoLoading = false;
-        updateVideoLayer();
-        return;
-    }
-    m_previewFetchRunning = true;
-    updateVideoLayer();
-    QPointer<WallpaperGridItem> self(this);
-    Scheduler* scheduler = &m_services.scheduler;
-    m_services.cache.loadVideoPreview(url, m_wallpaper, resolution, this,
-                                      [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
-                                          if (!self)
-                                              return;
-                                          // Always a later turn, even for an answer given at once.
-                                          scheduler->runOnMain(self.data(), [self, player, url] {
-                                              if (self)
-                                                  self->playPreview(player, url);
-                                          });
-                                      });
-}
-
-void WallpaperGridItem::playPreview(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url)
-{
-    m_isVideoLoading = false;
-    m_previewFetchRunning = false;
-    if (!m_player) {
-        // The cache's player is muted and loops already; without one the card
-        // streams the address in a looping player of its own.
-        if (cached)
-            m_player = std::make_shared<VideoPlayer>(cached);
-        else if (url.isValid())
-            m_player = std::make_shared<VideoPlayer>(url);
-    }
-    if (m_player) {
-        // A preview that is ready after the pointer left waits, paused, for the next visit.
-        if (m_isHovered) {
-            m_player->play();
-        } else {
-            m_player->pauseAtStart();
-        }
-    }
-    updateVideoLayer();
+    if (m_hoverPreview)
+        m_hoverPreview->start();
 }
 
 void WallpaperGridItem::stopVideoPreview()
 {
-    m_isVideoLoading = false;
-    if (m_player)
-        m_player->pauseAtStart();
-    updateVideoLayer();
+    if (m_hoverPreview)
+        m_hoverPreview->stop();
 }
 
 void WallpaperGridItem::cleanup()
@@ -355,14 +300,15 @@ bool WallpaperGridItem::isVideoPreviewShown() const
 
 bool WallpaperGridItem::isVideoLoadingLayerShown() const
 {
-    return m_wallpaper.isVideo && m_isHovered && !m_player && m_isVideoLoading;
+    return m_wallpaper.isVideo && m_isHovered && !player() && isVideoLoading();
 }
 
 void WallpaperGridItem::updateVideoLayer()
 {
     if (!m_wallpaper.isVideo)
         return;
-    const bool showVideo = m_isHovered && m_player;
+    const VideoPlayerPtr shown = player();
+    const bool showVideo = m_isHovered && shown;
     if (showVideo && !m_videoView) {
         m_videoView = new VideoPlayerView(m_services.scheduler, this);
         m_videoView->setObjectName(QStringLiteral("previewVideo"));
@@ -373,8 +319,8 @@ void WallpaperGridItem::updateVideoLayer()
         connect(m_videoView, &VideoPlayerView::hasFrameChanged, this, [this] { update(); });
     }
     if (m_videoView) {
-        if (m_player)
-            m_videoView->setPlayer(m_player);
+        if (shown)
+            m_videoView->setPlayer(shown);
         layoutVideoLayer();
         m_videoView->setVisible(showVideo);
     }

@@ -21,6 +21,7 @@ namespace muralis {
 class ActionButton;
 class ActivitySpinner;
 class CardActionBar;
+class CardHoverPreview;
 class GlobalNotificationManager;
 class PhotographerCredit;
 class VideoBadge;
@@ -33,10 +34,8 @@ class WallpaperActionButton;
 // pill's menu, on one) and mark it as a favourite, with the photographer's credit.
 // The outcome of a set request comes back as an in-app notice.
 //
-// A video card whose pointer rests on it for 0.3 s plays a small, muted, looping
-// rendition in place of its thumbnail (the media cache's "small" preview, fetched
-// once with a dimmed loading layer, else streamed); leaving pauses it at its start,
-// and the next visit plays the same player again.
+// A video card shows its hover preview (CardHoverPreview) in place of its thumbnail,
+// under a dimmed loading layer while the rendition is fetched.
 class WallpaperGridItem final : public QWidget {
     Q_OBJECT
 public:
@@ -55,8 +54,6 @@ public:
     static constexpr int MarginX = 8;
     static constexpr int MarginY = 10;
     static constexpr const char* DownloadResolution = "large";
-    static constexpr const char* PreviewResolution = "small";
-    static constexpr Scheduler::Duration HoverPreviewDelay{300};
     static constexpr qreal LoadingLayerOpacity = 0.3;
     static constexpr qreal LoadingSpinnerScale = 0.8;
     static constexpr qreal LoadingTextSize = 12;
@@ -86,8 +83,8 @@ public:
 
     // The hover preview (video cards): its player once there is one, whether it is
     // being fetched, and whether it is on show in place of the thumbnail.
-    const VideoPlayerPtr& player() const { return m_player; }
-    bool isVideoLoading() const { return m_isVideoLoading; }
+    VideoPlayerPtr player() const;
+    bool isVideoLoading() const;
     bool isVideoPreviewShown() const;
     bool isVideoLoadingLayerShown() const;
     VideoPlayerView* videoView() const { return m_videoView; }
@@ -140,7 +137,6 @@ private:
     void paintPlaceholder(QPainter& painter, const QRectF& card);
     void paintThumbnail(QPainter& painter, const QRectF& card);
     void paintVideoLoadingLayer(QPainter& painter, const QRectF& card);
-    void playPreview(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url);
     void updateVideoLayer();
     void layoutVideoLayer();
 
@@ -167,9 +163,7 @@ private:
     ActionButton* m_favoriteButton = nullptr;
     PhotographerCredit* m_credit = nullptr;
 
-    VideoPlayerPtr m_player;
-    bool m_isVideoLoading = false;
-    bool m_previewFetchRunning = false;
+    CardHoverPreview* m_hoverPreview = nullptr; // video cards only
     VideoBadge* m_badge = nullptr;
     VideoPlayerView* m_videoView = nullptr;
     ActivitySpinner* m_videoSpinner = nullptr;
