@@ -3,7 +3,6 @@
 // custom size and the full-screen view; and the sheet's rules as plain functions.
 #include "screens/browse/WallpaperPreviewView.h"
 
-#include "app/AppServices.h"
 #include "app/components/DisplaySelectionPopover.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
@@ -51,7 +50,7 @@ void WallpaperPreviewView::startDownload(const QString& key)
 {
     if (m_closed)
         return;
-    DataManager& library = m_services.library();
+    DataManager& library = m_services.library;
     // Already in the library with its file: its check mark says so; nothing starts.
     if (library.isDownloaded(m_wallpaper, key) && library.localFilePath(m_wallpaper, key))
         return;
@@ -99,7 +98,7 @@ void WallpaperPreviewView::downloadCustomResolution(qint64 width, qint64 height)
 void WallpaperPreviewView::toggleFavorite()
 {
     if (!m_closed)
-        m_services.library().toggleFavorite(m_wallpaper);
+        m_services.library.toggleFavorite(m_wallpaper);
 }
 
 void WallpaperPreviewView::enterFullScreen()
@@ -147,7 +146,7 @@ void WallpaperPreviewView::setWallpaperTapped()
         return;
     m_isSettingWallpaper = true;
     updatePreviewArea();
-    if (m_services.displays().hasMultipleDisplays()) {
+    if (m_services.displays.hasMultipleDisplays()) {
         // The display-choice window sets the item and reports when it is done
         // ("WallpaperSetCompleted"), which ends the setting state here.
         DisplaySelectionPopover& popover = m_services.displaySelection();
@@ -164,7 +163,7 @@ void WallpaperPreviewView::setWallpaper(const DisplayTarget& target)
         sheet.m_isSettingWallpaper = false;
         sheet.updatePreviewArea();
     };
-    m_services.wallpapers().setItem(m_wallpaper, target, setResultHandler(m_services.notices(), this, ended));
+    m_services.wallpapers.setItem(m_wallpaper, target, setResultHandler(m_services.notices, this, ended));
 }
 
 } // namespace muralis

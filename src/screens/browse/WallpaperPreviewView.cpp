@@ -3,7 +3,6 @@
 // WallpaperPreviewActions.cpp.
 #include "screens/browse/WallpaperPreviewView.h"
 
-#include "app/AppServices.h"
 #include "app/components/ActivitySpinner.h"
 #include "app/components/CircularProgressView.h"
 #include "app/components/CloseButton.h"
@@ -56,7 +55,8 @@ void log(const QString& line)
 
 } // namespace
 
-WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, AppServices& services, QWidget* parent)
+WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, const WallpaperPreviewServices& services,
+                                           QWidget* parent)
     : QWidget(parent)
     , m_wallpaper(wallpaper)
     , m_services(services)
@@ -88,7 +88,7 @@ QSize WallpaperPreviewView::sheetSize(const QSize& available)
 
 void WallpaperPreviewView::buildParts()
 {
-    Scheduler& scheduler = m_services.scheduler();
+    Scheduler& scheduler = m_services.scheduler;
 
     CloseButton::Look look;
     look.size = CloseSize;
@@ -114,7 +114,7 @@ void WallpaperPreviewView::buildParts()
     m_progress = new DownloadProgressPanel(scheduler, this);
 
     if (m_wallpaper.isVideo) {
-        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library(), m_services.displays(), scheduler, this);
+        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library, m_services.displays, scheduler, this);
         connect(m_videoBox, &PreviewVideoBox::clicked, this, &WallpaperPreviewView::dismiss);
         connect(m_videoBox, &PreviewVideoBox::hoveredChanged, this, [this](bool hovered) {
             m_isVideoHovered = hovered;
@@ -134,7 +134,7 @@ void WallpaperPreviewView::buildParts()
     m_creditHolder->setAttribute(Qt::WA_TranslucentBackground);
     auto* creditLayout = new QVBoxLayout(m_creditHolder);
     creditLayout->setContentsMargins(0, 0, 0, 0);
-    UrlOpener* opener = &m_services.urlOpener();
+    UrlOpener* opener = &m_services.urlOpener;
     m_credit = new PhotographerCredit(
         m_wallpaper.photographer, m_wallpaper.photographerUrl,
         [opener](const QUrl& url) {
@@ -145,7 +145,7 @@ void WallpaperPreviewView::buildParts()
     m_credit->setAlignment(Qt::AlignLeft);
     creditLayout->addWidget(m_credit);
 
-    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library(), scheduler,
+    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library, scheduler,
                                        CatalogueRenditions::downloadResolutions(), this, this);
     connect(m_actionBar, &PreviewActionBar::downloadRequested, this, &WallpaperPreviewView::startDownload);
     connect(m_actionBar, &PreviewActionBar::customResolutionRequested, this,
@@ -158,10 +158,10 @@ void WallpaperPreviewView::buildParts()
     connect(m_fullScreen, &PreviewFullScreenLayer::exitRequested, this, &WallpaperPreviewView::exitFullScreen);
 
     // The sheet is a window of its own: its notices show inside it.
-    new GlobalFloatingNotification(m_services.notices(), this);
-    new DesktopCenterNotification(m_services.notices(), this);
+    new GlobalFloatingNotification(m_services.notices, this);
+    new DesktopCenterNotification(m_services.notices, this);
 
-    connect(&m_services.updates(), &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
+    connect(&m_services.updates, &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
     updatePreviewArea();
 }
 
@@ -301,7 +301,7 @@ bool WallpaperPreviewView::isCreditShown() const
 
 void WallpaperPreviewView::updateCredit()
 {
-    const bool allowed = m_services.updates().isPexelsShowEnabled() && !m_wallpaper.photographer.isEmpty();
+    const bool allowed = m_services.updates.isPexelsShowEnabled() && !m_wallpaper.photographer.isEmpty();
     const bool mediaShown = (m_videoBox && m_videoBox->isVisible()) || (m_imageView && m_imageView->isVisible());
     // The holder stays while the credit is allowed, so the pointer finds it even
     // while the credit is hidden by the pointer on the media.
@@ -315,7 +315,7 @@ void WallpaperPreviewView::updateCredit()
 void WallpaperPreviewView::loadVideoPreview()
 {
     const QString key = QString::fromLatin1(VideoPreviewResolution);
-    CacheManager& cache = m_services.cache();
+    CacheManager& cache = m_services.cache;
     if (const VideoPlayer::MediaPlayerPtr cached = cache.cachedVideoPlayer(m_wallpaper, key)) {
         // Kept from an earlier preview: no download, no progress.
         m_player = std::make_shared<VideoPlayer>(cached);
@@ -369,7 +369,7 @@ void WallpaperPreviewView::loadImagePreview()
     // The fetch belongs to this object: closing the sheet deletes it, which aborts the transfer.
     m_photoFetch = new QObject(this);
     QPointer<WallpaperPreviewView> self(this);
-    m_services.cache().loadPreviewPhoto(m_wallpaper, url, m_photoFetch, [self](const QImage& image) {
+    m_services.cache.loadPreviewPhoto(m_wallpaper, url, m_photoFetch, [self](const QImage& image) {
         if (!self || self->m_closed)
             return;
         if (image.isNull())
@@ -391,7 +391,7 @@ void WallpaperPreviewView::applyPreviewImage(const QImage& image)
 NotificationCenter::Observer WallpaperPreviewView::onMain(void (WallpaperPreviewView::*handler)(const Notification&))
 {
     QPointer<WallpaperPreviewView> self(this);
-    Scheduler* scheduler = &m_services.scheduler();
+    Scheduler* scheduler = &m_services.scheduler;
     return [self, scheduler, handler](const Notification& notification) {
         auto run = [self, handler, notification] {
             if (self && !self->m_closed)
@@ -409,14 +409,14 @@ void WallpaperPreviewView::registerObservers()
     // Once per sheet: a sheet shown again follows the same downloads.
     if (!m_observers.isEmpty())
         return;
-    NotificationCenter& center = m_services.center();
+    NotificationCenter& center = m_services.center;
     m_observers << center.addObserver(NotificationNames::downloadProgressUpdated, this,
                                       onMain(&WallpaperPreviewView::handleDownloadProgress));
     m_observers << center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
                                       onMain(&WallpaperPreviewView::handleDownloadCompleted));
     m_observers << center.addObserver(NotificationNames::wallpaperSetCompleted, this,
                                       onMain(&WallpaperPreviewView::handleWallpaperSetCompleted));
-    connect(&m_services.library(), &DataManager::isDownloadingChanged, this,
+    connect(&m_services.library, &DataManager::isDownloadingChanged, this,
             &WallpaperPreviewView::followLibraryDownload);
 }
 
@@ -449,7 +449,7 @@ void WallpaperPreviewView::handleDownloadCompleted(const Notification& notificat
 void WallpaperPreviewView::followLibraryDownload()
 {
     // A download that ended before its transfer began announces no completion.
-    if (!m_downloadId.isEmpty() && !m_services.library().isDownloading(m_downloadId))
+    if (!m_downloadId.isEmpty() && !m_services.library.isDownloading(m_downloadId))
         endDownloadState();
 }
 
@@ -513,11 +513,11 @@ void WallpaperPreviewView::shutDown()
     if (m_closed)
         return;
     m_closed = true;
-    NotificationCenter& center = m_services.center();
+    NotificationCenter& center = m_services.center;
     for (NotificationCenter::Token token : std::as_const(m_observers))
         center.removeObserver(token);
     m_observers.clear();
-    disconnect(&m_services.library(), nullptr, this, nullptr);
+    disconnect(&m_services.library, nullptr, this, nullptr);
     if (m_player)
         m_player->pauseAtStart();
     if (m_videoBox)
@@ -525,7 +525,7 @@ void WallpaperPreviewView::shutDown()
     m_player.reset();
     // The video's download stops unless another view waits for it; no partial file stays.
     if (m_videoRequest != 0) {
-        m_services.cache().cancelVideoPreview(m_videoRequest);
+        m_services.cache.cancelVideoPreview(m_videoRequest);
         m_videoRequest = 0;
     }
     delete m_photoFetch.data();

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/DownloadMenu.h"
+#include "screens/browse/WallpaperPreviewServices.h"
 
 #include <QImage>
 #include <QPointer>
@@ -17,7 +18,6 @@
 namespace muralis {
 
 class ActivitySpinner;
-class AppServices;
 class CloseButton;
 class CustomResolutionView;
 class DownloadProgressPanel;
@@ -63,7 +63,8 @@ public:
 
     enum class PreviewAreaState { spinner, downloadProgress, media };
 
-    WallpaperPreviewView(const WallpaperItem& wallpaper, AppServices& services, QWidget* parent = nullptr);
+    WallpaperPreviewView(const WallpaperItem& wallpaper, const WallpaperPreviewServices& services,
+                         QWidget* parent = nullptr);
     ~WallpaperPreviewView() override;
 
     // Which of the three the preview area shows: a download wins over loading, a
@@ -147,7 +148,7 @@ private:
     void shutDown();
 
     WallpaperItem m_wallpaper;
-    AppServices& m_services;
+    WallpaperPreviewServices m_services;
 
     QImage m_previewImage;
     bool m_isLoading = true;
