@@ -16,6 +16,7 @@
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/BrowseServices.h"
+#include "screens/browse/CardHoverPreview.h"
 #include "screens/browse/WallpaperGridItem.h"
 #include "support/FakePlatform.h"
 #include "support/ProcessFigures.h"
@@ -66,7 +67,7 @@ int playInCard(const QString& clip, int playSeconds)
     WallpaperItem item;
     item.id = QStringLiteral("video_1");
     item.isVideo = true;
-    if (!QFile::copy(clip, app.cache().videoFile(item.id, QString::fromLatin1(WallpaperGridItem::PreviewResolution))))
+    if (!QFile::copy(clip, app.cache().videoFile(item.id, QString::fromLatin1(CardHoverPreview::Resolution))))
         return 1;
 
     const BrowseServices services = BrowseServices::from(app);

@@ -350,8 +350,8 @@ WallpaperChangeTimer* AppServices::wallpaperChangeTimer() const
 DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)
-        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->library,
-                                                                        *d->notices, d->platform.center);
+        d->displaySelection
+            = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices, d->platform.center);
     return *d->displaySelection;
 }
 

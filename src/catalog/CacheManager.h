@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/DownloadTransfer.h"
+#include "catalog/ImageFetch.h"
 #include "catalog/WallpaperItem.h"
 #include "core/DownloadStats.h"
 #include "core/SettingsOptions.h"
@@ -14,6 +15,7 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -122,6 +124,24 @@ public:
     // preview download: `written` bytes of `expected` (negative or 0 when unknown) since `start`.
     static std::pair<double, DownloadStats> previewProgress(qint64 written, qint64 expected, const QDateTime& start,
                                                             const QDateTime& now);
+
+    // A preview sheet's photo: at most this many pixels a side once decoded, its
+    // thumbnail at most this box, and the whole request within this time.
+    static constexpr int previewPhotoMaxSide = 2600;
+    static constexpr QSize previewThumbnailBox{700, 350};
+    static constexpr std::chrono::milliseconds previewPhotoTimeout{30000};
+    static constexpr qint64 previewPhotoMaxBytes = 64 * 1024 * 1024;
+
+    // Fetches one picture over the cache's connection, with ImageFetch's rules (the
+    // address policy, `maxBytes`, the time-out, decoding off the GUI thread): the one
+    // road for a picture from the network. The request is aborted when `context`
+    // (required) goes; `done` runs once on the main thread unless `context` is gone.
+    void fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds timeout, int maxSide, QObject* context,
+                    ImageFetch::Done done);
+    // A preview sheet's photo of `item` from `url`: decoded at most previewPhotoMaxSide
+    // a side, and kept (at thumbnail size, made off the GUI thread) as the item's
+    // thumbnail; `done` gets the picture, null when none came.
+    void loadPreviewPhoto(const WallpaperItem& item, const QUrl& url, QObject* context, ThumbnailCompletion done);
 
     // Lets go of the thumbnails and preview players kept in memory (done when the
     // program goes to the tray); the files stay. Main thread.

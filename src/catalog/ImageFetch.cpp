@@ -34,6 +34,7 @@ QImage decode(const QByteArray& bytes, int maxSide)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true); // a photo's orientation tag turns it upright
     const QSize size = reader.size();
     if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
@@ -74,6 +75,11 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [refuseWhenLarger](qint64 received, qint64) { refuseWhenLarger(received); });
 
+    // Once its caller is gone nobody waits for the answer: the transfer stops.
+    QObject::connect(context, &QObject::destroyed, reply, [guard] {
+        if (guard && guard->isRunning())
+            guard->abort();
+    });
     QPointer<QObject> contextGuard(context);
     Scheduler* clock = &scheduler;
     QObject::connect(reply, &QNetworkReply::finished, reply,

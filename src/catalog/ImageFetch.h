@@ -24,7 +24,7 @@ using Done = std::function<void(const QImage& image)>;
 // longer than `timeout` (on the scheduler's clock) or it is no picture. A transfer
 // that grows past `maxBytes` is cut off at once. Pictures larger than
 // `maxSide` pixels on a side are decoded scaled down. Nothing is called once
-// `context` (required) is gone.
+// `context` (required) is gone, and a transfer still running then is aborted.
 void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, qint64 maxBytes,
          std::chrono::milliseconds timeout, int maxSide, QObject* context, Done done);
 

@@ -104,6 +104,11 @@ public:
     // Sets an online item on `target`, downloading it first when needed.
     void setWallpaper(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done);
     void setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion);
+    // Sets an item the user picked on a page: its downloaded file for `target`'s
+    // resolution when the library has one (under the "setting_wallpaper" notice, whose
+    // removal is queued before `done` runs, so what `done` shows comes after it), else
+    // the item as setWallpaper does.
+    void setItem(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done);
     // "original" or "large2x": what the first screen of `target` needs of the item.
     QString preferredResolution(const WallpaperItem& item, const DisplayTarget& target) const;
     // Ends a running video first, then shows the image on the target's screens.

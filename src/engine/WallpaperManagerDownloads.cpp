@@ -9,6 +9,9 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace muralis {
 
@@ -30,6 +33,33 @@ QString retryLine(int attempt)
 }
 
 } // namespace
+
+void WallpaperManager::setItem(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done)
+{
+    const QString resolution = preferredResolution(item, target);
+    if (m_library.isDownloaded(item, resolution)) {
+        log(QStringLiteral("使用已下载的本地文件设置壁纸"));
+        const QList<DownloadRecord> records = m_library.downloadedItems();
+        const auto record = std::find_if(records.cbegin(), records.cend(), [&](const DownloadRecord& r) {
+            return r.originalId == item.id && r.resolution == resolution;
+        });
+        if (record != records.cend() && QFileInfo(record->filePath).isFile()) {
+            m_notices.showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
+            QPointer<GlobalNotificationManager> notices(&m_notices);
+            setLocalFileAsWallpaper(record->filePath, target, [notices, done = std::move(done)](const Result& result) {
+                if (notices)
+                    notices->hideSettingWallpaper();
+                if (done)
+                    done(result);
+            });
+            return;
+        }
+        log(QStringLiteral("本地路径获取失败，回退到在线设置"));
+    } else {
+        log(QStringLiteral("使用在线壁纸设置"));
+    }
+    setWallpaper(item, target, std::move(done));
+}
 
 void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
                                                const QString& resolution, Completion completion)

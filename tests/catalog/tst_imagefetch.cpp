@@ -64,6 +64,7 @@ private slots:
     void timesOutOnTheSchedulersClock();
     void largePicturesAreDecodedSmaller();
     void nothingIsCalledAfterTheContextWent();
+    void transferStopsWhenTheContextGoes();
 };
 
 void TestImageFetch::decodesOnlyWholePicturesWithinTheLimit_data()
@@ -155,6 +156,23 @@ void TestImageFetch::nothingIsCalledAfterTheContextWent()
     QTest::qWait(100);
     scheduler.advance(20s);
     QCOMPARE(calls, 0);
+}
+
+void TestImageFetch::transferStopsWhenTheContextGoes()
+{
+    Fetch fetch;
+    fetch.server.route("GET", QStringLiteral("/code.png"),
+                       HttpResponse::bytes(encoded(QSize(10, 10), "PNG"), "image/png"));
+    fetch.server.setHolding(true);
+    auto context = std::make_unique<QObject>();
+    ImageFetch::get(fetch.network, fetch.scheduler, fetch.server.url(QStringLiteral("/code.png")), kLimit, 15s, 1024,
+                    context.get(), [&](const QImage&) { ++fetch.calls; });
+    QVERIFY(fetch.server.waitForRequests(1));
+    QCOMPARE(fetch.server.closedConnections(), 0);
+    // Nobody waits any more: the connection goes at once, long before the time-out.
+    context.reset();
+    QVERIFY(pumpUntil(fetch.scheduler, [&] { return fetch.server.closedConnections() == 1; }));
+    QCOMPARE(fetch.calls, 0);
 }
 
 MURALIS_TEST_MAIN(TestImageFetch)

@@ -725,6 +725,63 @@ private slots:
         QCOMPARE(f.results[0].message, f.t(expected.toLatin1().constData()));
     }
 
+    // A page's set: the downloaded file itself when the library has it (its notice gone
+    // before what the caller shows of the outcome), else the item's own road.
+    void setItemPrefersTheDownloadedFile_data()
+    {
+        QTest::addColumn<QString>("record"); // "file", "file gone" or "none"
+        QTest::addColumn<QString>("shown");  // the file on the right screen, "" for none
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<QStringList>("started");
+        const QStringList none;
+        QTest::newRow("downloaded: its file, under the please-wait notice")
+            << "file"
+            << "photo_1_large2x.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
+        QTest::newRow("record without its file: the item's road finds the default folder's")
+            << "file gone"
+            << "Wallpapers/photo_1.jpg"
+            << QStringList{"setting_wallpaper_please_wait", "<none>", "wallpaper_set_success", "<answered>"} << none;
+        QTest::newRow("not downloaded: downloads first")
+            << "none"
+            << "" << QStringList{"downloading_will_set_as_wallpaper"} << QStringList{"photo_1_large2x"};
+    }
+    void setItemPrefersTheDownloadedFile()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, notices);
+        QFETCH(QStringList, started);
+        Fixture f;
+        QDir().mkpath(f.dir.filePath("Wallpapers"));
+        f.file("Wallpapers/photo_1.jpg");
+        if (record == "file")
+            f.addRecord(photo(), "large2x", f.file("photo_1_large2x.jpg"));
+        else if (record == "file gone")
+            f.addRecord(photo(), "large2x", f.dir.filePath("deleted.jpg"));
+        QList<WallpaperManager::Result> answers;
+        f.manager->setItem(photo(), f.target(kRight), [&](const WallpaperManager::Result& result) {
+            answers.append(result);
+            // What the caller shows comes after the please-wait notice went.
+            f.notices.showSettingWallpaper(QStringLiteral("<answered>"));
+        });
+        f.scheduler.runPending();
+
+        QCOMPARE(f.library.started, started);
+        QStringList expectedNotices;
+        for (const QString& key : notices)
+            expectedNotices << (key.startsWith('<') ? key : f.t(qPrintable(key)));
+        QCOMPARE(f.noticeHistory, expectedNotices);
+        if (shown.isEmpty()) {
+            QVERIFY(answers.isEmpty());
+            QVERIFY(f.background.calls().isEmpty());
+            return;
+        }
+        QCOMPARE(f.background.calls(), QList<quint32>{kRight});
+        QCOMPARE(f.background.image(kRight), f.dir.filePath(shown));
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers[0].outcome, WallpaperManager::Result::Outcome::set);
+    }
+
     // Callers that act on the outcome get it typed: a replaced request is cancelled, not
     // failed, whatever the interface language.
     void typedOutcomesTellCancelledFromFailed()

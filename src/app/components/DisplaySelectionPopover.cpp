@@ -1,12 +1,12 @@
 #include "app/components/DisplaySelectionPopover.h"
 
 #include "app/components/DisplaySelectionView.h"
-#include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
+#include "engine/WallpaperResultNotice.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
@@ -15,22 +15,12 @@
 
 namespace muralis {
 
-namespace {
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[DisplaySelectionPopover]") << line;
-}
-
-} // namespace
-
 DisplaySelectionPopover::DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers,
-                                                 DataManager& library, GlobalNotificationManager& notices,
-                                                 NotificationCenter& center, QObject* parent)
+                                                 GlobalNotificationManager& notices, NotificationCenter& center,
+                                                 QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_wallpapers(wallpapers)
-    , m_library(library)
     , m_notices(notices)
     , m_center(center)
 {}
@@ -109,51 +99,12 @@ void DisplaySelectionPopover::setWallpaper(const WallpaperItem& item, const Disp
 {
     // The engine answers once, on the main thread; the window may be closed by then.
     QPointer<DisplaySelectionPopover> self(this);
-    auto handler = [self, item](bool hideSettingNotice) -> WallpaperManager::ResultHandler {
-        return [self, item, hideSettingNotice](const WallpaperManager::Result& result) {
-            if (!self)
-                return;
-            self->showResult(result, hideSettingNotice);
-            self->reportFinished(item);
-        };
-    };
-
-    const QString resolution = m_wallpapers.preferredResolution(item, target);
-    if (m_library.isDownloaded(item, resolution)) {
-        log(QStringLiteral("使用已下载的本地文件设置壁纸"));
-        if (const std::optional<QString> path = m_library.localFilePath(item, resolution)) {
-            m_notices.showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
-            m_wallpapers.setLocalFileAsWallpaper(*path, target, handler(true));
+    m_wallpapers.setItem(item, target, [self, item](const WallpaperManager::Result& result) {
+        if (!self)
             return;
-        }
-        log(QStringLiteral("本地路径获取失败，回退到在线设置"));
-    } else {
-        log(QStringLiteral("使用在线壁纸设置"));
-    }
-    m_wallpapers.setWallpaper(item, target, handler(false));
-}
-
-void DisplaySelectionPopover::showResult(const WallpaperManager::Result& result, bool hideSettingNotice)
-{
-    if (hideSettingNotice)
-        m_notices.hideSettingWallpaper();
-    using Outcome = WallpaperManager::Result::Outcome;
-    switch (result.outcome) {
-    case Outcome::set:
-        m_notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
-        return;
-    case Outcome::waitingForDownload:
-        // Not set yet: the item's download is still running.
-        m_notices.showSuccess(L(QStringLiteral("wallpaper_downloading_please_wait")));
-        return;
-    case Outcome::cancelled:
-        // A request that a newer one replaced is no failure to report.
-        return;
-    case Outcome::failed:
-        m_notices.showError(result.message && !result.message->isEmpty() ? *result.message
-                                                                         : L(QStringLiteral("wallpaper_set_failed")));
-        return;
-    }
+        reportWallpaperResult(self->m_notices, result);
+        self->reportFinished(item);
+    });
 }
 
 void DisplaySelectionPopover::reportFinished(const std::optional<WallpaperItem>& item)

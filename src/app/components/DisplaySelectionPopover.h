@@ -12,7 +12,6 @@
 
 namespace muralis {
 
-class DataManager;
 class DisplayManager;
 class GlobalNotificationManager;
 class NotificationCenter;
@@ -32,8 +31,8 @@ class DisplaySelectionPopover final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
 public:
-    DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers, DataManager& library,
-                            GlobalNotificationManager& notices, NotificationCenter& center, QObject* parent = nullptr);
+    DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers, GlobalNotificationManager& notices,
+                            NotificationCenter& center, QObject* parent = nullptr);
     ~DisplaySelectionPopover() override;
 
     bool isPresented() const { return m_isPresented; }
@@ -58,13 +57,11 @@ signals:
 private:
     void confirm(const DisplayTarget& target);
     void cancel();
-    void showResult(const WallpaperManager::Result& result, bool hideSettingNotice);
     void reportFinished(const std::optional<WallpaperItem>& item);
     void setPresented(bool presented);
 
     DisplayManager& m_displays;
     WallpaperManager& m_wallpapers;
-    DataManager& m_library;
     GlobalNotificationManager& m_notices;
     NotificationCenter& m_center;
 

@@ -33,8 +33,8 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(0);
-    for (const auto& [label, key] : resolutions) {
-        auto* row = new DownloadMenuRow(label, key, this);
+    for (const CatalogueRenditions::Resolution& resolution : resolutions) {
+        auto* row = new DownloadMenuRow(resolution.label, resolution.key, this);
         connect(row, &DownloadMenuRow::hoverChanged, this,
                 [this, row](bool hovering) { handleMenuRowHover(row, hovering); });
         // A downloaded row is disabled; its click does nothing all the same.

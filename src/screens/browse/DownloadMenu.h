@@ -1,8 +1,9 @@
 #pragma once
 
+#include "catalog/CatalogueRenditions.h"
+
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
     static constexpr qreal ShadowOpacity = 0.3;
     static constexpr const char* CustomKey = "custom";
 
-    using Resolutions = QList<QPair<QString, QString>>; // (label, resolution key)
+    using Resolutions = QList<CatalogueRenditions::Resolution>;
 
     DownloadMenu(const Resolutions& resolutions, QWidget* parent = nullptr);
 

@@ -3,11 +3,11 @@
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolIcon.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
 #include "catalog/DownloadAddress.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
-#include "screens/browse/CustomResolutionView.h"
 
 #include <QPainter>
 #include <QSet>
@@ -18,7 +18,6 @@ namespace muralis {
 
 namespace {
 
-const QChar kTimes(0x00D7);
 constexpr qreal kTitleOpacity = 0.8;
 constexpr qreal kVeilOpacity = 0.3;
 constexpr qreal kRowOpacity = 0.6;
@@ -30,7 +29,7 @@ VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, D
     : QWidget(parent)
     , m_wallpaper(wallpaper)
     , m_library(library)
-    , m_rows(availableResolutions(wallpaper).mid(0, MaxRows))
+    , m_rows(CatalogueRenditions::videoResolutions(wallpaper).mid(0, MaxRows))
 {
     setObjectName(QStringLiteral("videoResolutionOverlay"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -40,39 +39,6 @@ VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, D
     connect(&m_library, &DataManager::downloadedItemsChanged, this, &VideoResolutionOverlay::updateMarks);
     connect(&displays, &DisplayManager::screenConfigurationChanged, this, &VideoResolutionOverlay::updateMarks);
     updateMarks();
-}
-
-QList<VideoResolutionOverlay::Row> VideoResolutionOverlay::availableResolutions(const WallpaperItem& wallpaper)
-{
-    if (!wallpaper.isVideo || !wallpaper.videoFiles) {
-        return {{QStringLiteral("5760×3240"), QStringLiteral("large3x"), {}},
-                {QStringLiteral("2880×1620"), QStringLiteral("large2x"), {}},
-                {QStringLiteral("1920×1080"), QStringLiteral("large"), {}},
-                {QStringLiteral("1280×720"), QStringLiteral("medium"), {}},
-                {QStringLiteral("640×360"), QStringLiteral("small"), {}}};
-    }
-    QList<Row> rows;
-    for (const PexelsVideoFile& file : *wallpaper.videoFiles) {
-        if (!file.width || !file.height)
-            continue;
-        rows.append({QString::number(*file.width) + kTimes + QString::number(*file.height),
-                     file.quality.value_or(QString()), file.link});
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return pixelArea(a.label) > pixelArea(b.label); });
-    return rows;
-}
-
-qint64 VideoResolutionOverlay::pixelArea(const QString& label)
-{
-    const QStringList pieces = label.split(kTimes, Qt::SkipEmptyParts);
-    if (pieces.size() != 2)
-        return 0;
-    const std::optional<qint64> width = CustomResolutionView::parseWholeNumber(pieces.at(0));
-    const std::optional<qint64> height = CustomResolutionView::parseWholeNumber(pieces.at(1));
-    if (!width || !height)
-        return 0;
-    return *width * *height;
 }
 
 bool VideoResolutionOverlay::isMarked(const Row& row) const

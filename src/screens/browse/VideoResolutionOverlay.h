@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/WallpaperItem.h"
 
 #include <QList>
@@ -33,20 +34,11 @@ public:
     static constexpr qreal RowCornerRadius = 6;
     static constexpr int RowContentSpacing = 8;
 
-    struct Row {
-        QString label; // "1920×1080"
-        QString key;   // the rendition's quality ("" without one), or a standard resolution key
-        QString link;  // the rendition's address; empty for the standard sizes
-        bool operator==(const Row&) const = default;
-    };
+    // A rendition, or a standard size for an item without renditions.
+    using Row = CatalogueRenditions::Resolution;
 
     VideoResolutionOverlay(const WallpaperItem& wallpaper, DataManager& library, DisplayManager& displays,
                            QWidget* parent = nullptr);
-
-    // The rows of `wallpaper`, largest area first (a stable sort).
-    static QList<Row> availableResolutions(const WallpaperItem& wallpaper);
-    // The pixel area a label such as "1920×1080" names; 0 when it names no two whole numbers.
-    static qint64 pixelArea(const QString& label);
 
     // The rows on show (at most five) and whether each has its check (false for a
     // row that is not on show).

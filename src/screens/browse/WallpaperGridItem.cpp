@@ -13,12 +13,13 @@
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/UpdateManager.h"
-#include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/WallpaperResultNotice.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/CardActionBar.h"
+#include "screens/browse/CardHoverPreview.h"
 #include "screens/browse/VideoBadge.h"
 
 #include <QDebug>
@@ -39,13 +40,6 @@ constexpr qreal kColumnSpacing = 16;
 constexpr qreal kMinimumVerticalWidth = 210;
 constexpr qreal kMinimumWidth = 280;
 constexpr qreal kPlaceholderSymbolSize = 32;
-// The hover preview's rendition: the first file within these bounds, else the file
-// whose area is nearest to the target.
-constexpr qint64 kPreviewMinWidth = 300;
-constexpr qint64 kPreviewMaxWidth = 500;
-constexpr qint64 kPreviewMinHeight = 220;
-constexpr qint64 kPreviewMaxHeight = 360;
-constexpr qint64 kPreviewTargetArea = 120000;
 constexpr qreal kSpinnerScale = 0.8;
 constexpr qreal kCaptionSize = 11;
 
@@ -109,6 +103,8 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
         m_credit->hide();
     }
     if (wallpaper.isVideo) {
+        m_hoverPreview = new CardHoverPreview(wallpaper, services.cache, services.scheduler, this);
+        connect(m_hoverPreview, &CardHoverPreview::changed, this, &WallpaperGridItem::updateVideoLayer);
         m_badge = new VideoBadge(this);
         m_videoSpinner = new ActivitySpinner(this);
         m_videoSpinner->setColor(Qt::white);
@@ -136,7 +132,11 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
 
 WallpaperGridItem::~WallpaperGridItem()
 {
-    cleanup();
+    // The card is going: its preview stops without asking it to redraw.
+    if (m_hoverPreview) {
+        disconnect(m_hoverPreview, nullptr, this, nullptr);
+        m_hoverPreview->stop();
+    }
 }
 
 void WallpaperGridItem::setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount)
@@ -170,30 +170,8 @@ WallpaperManager::ResultHandler WallpaperGridItem::handleSetWallpaperResult(cons
     QPointer<GlobalNotificationManager> notices = &services.notices;
     return [notices](const WallpaperManager::Result& result) {
         if (notices)
-            showSetWallpaperResult(*notices, result);
+            reportWallpaperResult(*notices, result);
     };
-}
-
-void WallpaperGridItem::showSetWallpaperResult(GlobalNotificationManager& notices,
-                                               const WallpaperManager::Result& result)
-{
-    using Outcome = WallpaperManager::Result::Outcome;
-    switch (result.outcome) {
-    case Outcome::set:
-        notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
-        return;
-    case Outcome::waitingForDownload:
-        // Not set yet: the item's download is still running.
-        notices.showSuccess(L(QStringLiteral("wallpaper_downloading_please_wait")));
-        return;
-    case Outcome::cancelled:
-        // A request that a newer one replaced is no failure to report.
-        return;
-    case Outcome::failed:
-        notices.showError(result.message && !result.message->isEmpty() ? *result.message
-                                                                       : L(QStringLiteral("unknown_error")));
-        return;
-    }
 }
 
 bool WallpaperGridItem::isCreditShown() const
@@ -282,114 +260,32 @@ void WallpaperGridItem::updateHoverState()
     }
     layoutChildren();
 
-    if (m_wallpaper.isVideo) {
-        if (hovered) {
-            // Only a pointer that rests starts the preview; each check looks at the
-            // hover state of its own time.
-            m_services.scheduler.runLater(HoverPreviewDelay, this, [this] {
-                if (m_isHovered)
-                    startVideoPreview();
-            });
-        } else {
-            stopVideoPreview();
-        }
+    if (m_hoverPreview) {
+        m_hoverPreview->setHovered(hovered);
         updateVideoLayer();
     }
 }
 
-QString WallpaperGridItem::previewVideoURL(const WallpaperItem& wallpaper)
+VideoPlayerPtr WallpaperGridItem::player() const
 {
-    if (!wallpaper.videoFiles || wallpaper.videoFiles->isEmpty())
-        return wallpaper.previewUrl;
-    const QList<PexelsVideoFile>& files = *wallpaper.videoFiles;
-    for (const PexelsVideoFile& file : files) {
-        if (file.width && file.height && *file.width >= kPreviewMinWidth && *file.width <= kPreviewMaxWidth
-            && *file.height >= kPreviewMinHeight && *file.height <= kPreviewMaxHeight)
-            return file.link;
-    }
-    const PexelsVideoFile* best = nullptr;
-    qint64 bestDifference = 0;
-    for (const PexelsVideoFile& file : files) {
-        const qint64 difference = std::abs(file.area() - kPreviewTargetArea);
-        if (!best || difference < bestDifference) {
-            best = &file;
-            bestDifference = difference;
-        }
-    }
-    return best->link;
+    return m_hoverPreview ? m_hoverPreview->player() : VideoPlayerPtr();
+}
+
+bool WallpaperGridItem::isVideoLoading() const
+{
+    return m_hoverPreview && m_hoverPreview->isLoading();
 }
 
 void WallpaperGridItem::startVideoPreview()
 {
-    if (!m_wallpaper.isVideo)
-        return;
-    if (m_player) {
-        m_player->play();
-        updateVideoLayer();
-        return;
-    }
-    const QString resolution = QString::fromLatin1(PreviewResolution);
-    if (const VideoPlayer::MediaPlayerPtr cached = m_services.cache.cachedVideoPlayer(m_wallpaper, resolution)) {
-        playPreview(cached, QUrl());
-        return;
-    }
-    m_isVideoLoading = true;
-    if (m_previewFetchRunning) {
-        // The fetch of an earlier visit is still under way: wait for it.
-        updateVideoLayer();
-        return;
-    }
-    const QUrl url(previewVideoURL(), QUrl::StrictMode);
-    if (!url.isValid() || !UrlPolicy::isFetchable(url)) {
-        m_isVideoLoading = false;
-        updateVideoLayer();
-        return;
-    }
-    m_previewFetchRunning = true;
-    updateVideoLayer();
-    QPointer<WallpaperGridItem> self(this);
-    Scheduler* scheduler = &m_services.scheduler;
-    m_services.cache.loadVideoPreview(url, m_wallpaper, resolution, this,
-                                      [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
-                                          if (!self)
-                                              return;
-                                          // Always a later turn, even for an answer given at once.
-                                          scheduler->runOnMain(self.data(), [self, player, url] {
-                                              if (self)
-                                                  self->playPreview(player, url);
-                                          });
-                                      });
-}
-
-void WallpaperGridItem::playPreview(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url)
-{
-    m_isVideoLoading = false;
-    m_previewFetchRunning = false;
-    if (!m_player) {
-        // The cache's player is muted and loops already; without one the card
-        // streams the address in a looping player of its own.
-        if (cached)
-            m_player = std::make_shared<VideoPlayer>(cached);
-        else if (url.isValid())
-            m_player = std::make_shared<VideoPlayer>(url);
-    }
-    if (m_player) {
-        // A preview that is ready after the pointer left waits, paused, for the next visit.
-        if (m_isHovered) {
-            m_player->play();
-        } else {
-            m_player->pauseAtStart();
-        }
-    }
-    updateVideoLayer();
+    if (m_hoverPreview)
+        m_hoverPreview->start();
 }
 
 void WallpaperGridItem::stopVideoPreview()
 {
-    m_isVideoLoading = false;
-    if (m_player)
-        m_player->pauseAtStart();
-    updateVideoLayer();
+    if (m_hoverPreview)
+        m_hoverPreview->stop();
 }
 
 void WallpaperGridItem::cleanup()
@@ -404,14 +300,15 @@ bool WallpaperGridItem::isVideoPreviewShown() const
 
 bool WallpaperGridItem::isVideoLoadingLayerShown() const
 {
-    return m_wallpaper.isVideo && m_isHovered && !m_player && m_isVideoLoading;
+    return m_wallpaper.isVideo && m_isHovered && !player() && isVideoLoading();
 }
 
 void WallpaperGridItem::updateVideoLayer()
 {
     if (!m_wallpaper.isVideo)
         return;
-    const bool showVideo = m_isHovered && m_player;
+    const VideoPlayerPtr shown = player();
+    const bool showVideo = m_isHovered && shown;
     if (showVideo && !m_videoView) {
         m_videoView = new VideoPlayerView(m_services.scheduler, this);
         m_videoView->setObjectName(QStringLiteral("previewVideo"));
@@ -422,8 +319,8 @@ void WallpaperGridItem::updateVideoLayer()
         connect(m_videoView, &VideoPlayerView::hasFrameChanged, this, [this] { update(); });
     }
     if (m_videoView) {
-        if (m_player)
-            m_videoView->setPlayer(m_player);
+        if (shown)
+            m_videoView->setPlayer(shown);
         layoutVideoLayer();
         m_videoView->setVisible(showVideo);
     }

@@ -21,6 +21,7 @@ namespace muralis {
 class ActionButton;
 class ActivitySpinner;
 class CardActionBar;
+class CardHoverPreview;
 class GlobalNotificationManager;
 class PhotographerCredit;
 class VideoBadge;
@@ -33,10 +34,8 @@ class WallpaperActionButton;
 // pill's menu, on one) and mark it as a favourite, with the photographer's credit.
 // The outcome of a set request comes back as an in-app notice.
 //
-// A video card whose pointer rests on it for 0.3 s plays a small, muted, looping
-// rendition in place of its thumbnail (the media cache's "small" preview, fetched
-// once with a dimmed loading layer, else streamed); leaving pauses it at its start,
-// and the next visit plays the same player again.
+// A video card shows its hover preview (CardHoverPreview) in place of its thumbnail,
+// under a dimmed loading layer while the rendition is fetched.
 class WallpaperGridItem final : public QWidget {
     Q_OBJECT
 public:
@@ -55,8 +54,6 @@ public:
     static constexpr int MarginX = 8;
     static constexpr int MarginY = 10;
     static constexpr const char* DownloadResolution = "large";
-    static constexpr const char* PreviewResolution = "small";
-    static constexpr Scheduler::Duration HoverPreviewDelay{300};
     static constexpr qreal LoadingLayerOpacity = 0.3;
     static constexpr qreal LoadingSpinnerScale = 0.8;
     static constexpr qreal LoadingTextSize = 12;
@@ -75,7 +72,6 @@ public:
     // The completion of a set request: reports the answer as a notice (nothing for a
     // request that a newer one replaced).
     static WallpaperManager::ResultHandler handleSetWallpaperResult(const BrowseServices& services);
-    static void showSetWallpaperResult(GlobalNotificationManager& notices, const WallpaperManager::Result& result);
 
     const WallpaperItem& wallpaper() const { return m_wallpaper; }
     bool isLoading() const { return m_isLoading; }
@@ -85,16 +81,10 @@ public:
     bool showPreview() const { return m_showPreview; }
     bool isCreditShown() const;
 
-    // The address of the rendition a hover preview plays: the first file between
-    // 300 x 220 and 500 x 360 pixels, else the file whose area is nearest to 120000
-    // pixels (the earliest on a tie), else the item's preview address.
-    static QString previewVideoURL(const WallpaperItem& wallpaper);
-    QString previewVideoURL() const { return previewVideoURL(m_wallpaper); }
-
     // The hover preview (video cards): its player once there is one, whether it is
     // being fetched, and whether it is on show in place of the thumbnail.
-    const VideoPlayerPtr& player() const { return m_player; }
-    bool isVideoLoading() const { return m_isVideoLoading; }
+    VideoPlayerPtr player() const;
+    bool isVideoLoading() const;
     bool isVideoPreviewShown() const;
     bool isVideoLoadingLayerShown() const;
     VideoPlayerView* videoView() const { return m_videoView; }
@@ -147,7 +137,6 @@ private:
     void paintPlaceholder(QPainter& painter, const QRectF& card);
     void paintThumbnail(QPainter& painter, const QRectF& card);
     void paintVideoLoadingLayer(QPainter& painter, const QRectF& card);
-    void playPreview(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url);
     void updateVideoLayer();
     void layoutVideoLayer();
 
@@ -174,9 +163,7 @@ private:
     ActionButton* m_favoriteButton = nullptr;
     PhotographerCredit* m_credit = nullptr;
 
-    VideoPlayerPtr m_player;
-    bool m_isVideoLoading = false;
-    bool m_previewFetchRunning = false;
+    CardHoverPreview* m_hoverPreview = nullptr; // video cards only
     VideoBadge* m_badge = nullptr;
     VideoPlayerView* m_videoView = nullptr;
     ActivitySpinner* m_videoSpinner = nullptr;

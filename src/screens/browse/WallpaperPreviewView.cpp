@@ -3,7 +3,6 @@
 // WallpaperPreviewActions.cpp.
 #include "screens/browse/WallpaperPreviewView.h"
 
-#include "app/AppServices.h"
 #include "app/components/ActivitySpinner.h"
 #include "app/components/CircularProgressView.h"
 #include "app/components/CloseButton.h"
@@ -14,8 +13,8 @@
 #include "app/components/Palette.h"
 #include "app/components/PhotographerCredit.h"
 #include "catalog/CacheManager.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
-#include "catalog/HttpFetch.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
@@ -28,14 +27,10 @@
 #include "screens/browse/PreviewImageView.h"
 #include "screens/browse/PreviewVideoBox.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -58,35 +53,10 @@ void log(const QString& line)
     qInfo().noquote() << QStringLiteral("[PreviewView]") << line;
 }
 
-struct DecodedPhoto {
-    QImage image;
-    QImage thumbnail;
-};
-
-// Decodes a photo no larger than the sheet needs, and its thumbnail. Any thread.
-DecodedPhoto decodePhoto(const QByteArray& bytes, int maxSide, QSize thumbnailBox)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
-        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    DecodedPhoto photo;
-    photo.image = reader.read();
-    if (photo.image.isNull())
-        return photo;
-    photo.thumbnail = photo.image.width() > thumbnailBox.width() || photo.image.height() > thumbnailBox.height()
-        ? photo.image.scaled(thumbnailBox, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : photo.image;
-    return photo;
-}
-
 } // namespace
 
-WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, AppServices& services, QWidget* parent)
+WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, const WallpaperPreviewServices& services,
+                                           QWidget* parent)
     : QWidget(parent)
     , m_wallpaper(wallpaper)
     , m_services(services)
@@ -118,7 +88,7 @@ QSize WallpaperPreviewView::sheetSize(const QSize& available)
 
 void WallpaperPreviewView::buildParts()
 {
-    Scheduler& scheduler = m_services.scheduler();
+    Scheduler& scheduler = m_services.scheduler;
 
     CloseButton::Look look;
     look.size = CloseSize;
@@ -144,7 +114,7 @@ void WallpaperPreviewView::buildParts()
     m_progress = new DownloadProgressPanel(scheduler, this);
 
     if (m_wallpaper.isVideo) {
-        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library(), m_services.displays(), scheduler, this);
+        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library, m_services.displays, scheduler, this);
         connect(m_videoBox, &PreviewVideoBox::clicked, this, &WallpaperPreviewView::dismiss);
         connect(m_videoBox, &PreviewVideoBox::hoveredChanged, this, [this](bool hovered) {
             m_isVideoHovered = hovered;
@@ -164,7 +134,7 @@ void WallpaperPreviewView::buildParts()
     m_creditHolder->setAttribute(Qt::WA_TranslucentBackground);
     auto* creditLayout = new QVBoxLayout(m_creditHolder);
     creditLayout->setContentsMargins(0, 0, 0, 0);
-    UrlOpener* opener = &m_services.urlOpener();
+    UrlOpener* opener = &m_services.urlOpener;
     m_credit = new PhotographerCredit(
         m_wallpaper.photographer, m_wallpaper.photographerUrl,
         [opener](const QUrl& url) {
@@ -175,7 +145,8 @@ void WallpaperPreviewView::buildParts()
     m_credit->setAlignment(Qt::AlignLeft);
     creditLayout->addWidget(m_credit);
 
-    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library(), scheduler, downloadResolutions(), this, this);
+    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library, scheduler,
+                                       CatalogueRenditions::downloadResolutions(), this, this);
     connect(m_actionBar, &PreviewActionBar::downloadRequested, this, &WallpaperPreviewView::startDownload);
     connect(m_actionBar, &PreviewActionBar::customResolutionRequested, this,
             &WallpaperPreviewView::openCustomResolution);
@@ -187,10 +158,10 @@ void WallpaperPreviewView::buildParts()
     connect(m_fullScreen, &PreviewFullScreenLayer::exitRequested, this, &WallpaperPreviewView::exitFullScreen);
 
     // The sheet is a window of its own: its notices show inside it.
-    new GlobalFloatingNotification(m_services.notices(), this);
-    new DesktopCenterNotification(m_services.notices(), this);
+    new GlobalFloatingNotification(m_services.notices, this);
+    new DesktopCenterNotification(m_services.notices, this);
 
-    connect(&m_services.updates(), &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
+    connect(&m_services.updates, &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
     updatePreviewArea();
 }
 
@@ -333,7 +304,7 @@ bool WallpaperPreviewView::isCreditShown() const
 
 void WallpaperPreviewView::updateCredit()
 {
-    const bool allowed = m_services.updates().isPexelsShowEnabled() && !m_wallpaper.photographer.isEmpty();
+    const bool allowed = m_services.updates.isPexelsShowEnabled() && !m_wallpaper.photographer.isEmpty();
     const bool mediaShown = (m_videoBox && m_videoBox->isVisible()) || (m_imageView && m_imageView->isVisible());
     // The holder stays while the credit is allowed, so the pointer finds it even
     // while the credit is hidden by the pointer on the media.
@@ -347,7 +318,7 @@ void WallpaperPreviewView::updateCredit()
 void WallpaperPreviewView::loadVideoPreview()
 {
     const QString key = QString::fromLatin1(VideoPreviewResolution);
-    CacheManager& cache = m_services.cache();
+    CacheManager& cache = m_services.cache;
     if (const VideoPlayer::MediaPlayerPtr cached = cache.cachedVideoPlayer(m_wallpaper, key)) {
         // Kept from an earlier preview: no download, no progress.
         m_player = std::make_shared<VideoPlayer>(cached);
@@ -391,42 +362,29 @@ void WallpaperPreviewView::setupPlayer(const VideoPlayer::MediaPlayerPtr& cached
 
 void WallpaperPreviewView::loadImagePreview()
 {
-    const QString address = imageAddress(m_wallpaper);
+    const QString address = CatalogueRenditions::previewImageAddress(m_wallpaper);
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || !UrlPolicy::isFetchable(url)) {
         m_isLoading = false;
         updatePreviewArea();
         return;
     }
-    m_network = new QNetworkAccessManager(this);
-    Scheduler& scheduler = m_services.scheduler();
+    // The fetch belongs to this object: closing the sheet deletes it, which aborts the transfer.
+    m_photoFetch = new QObject(this);
     QPointer<WallpaperPreviewView> self(this);
-    HttpFetch::get(*m_network, scheduler, QNetworkRequest(url), PhotoRequestTimeout, this,
-                   [self, &scheduler](const HttpResult& result) {
-                       if (!self || self->m_closed)
-                           return;
-                       if (!result.ok()) {
-                           log(QStringLiteral("Preview image request failed: ") + result.errorText);
-                           self->applyPreviewImage({}, {});
-                           return;
-                       }
-                       const QByteArray body = result.body;
-                       scheduler.runInBackground(
-                           self.data(), [body] { return decodePhoto(body, MaxDecodedSide, ThumbnailBox); },
-                           [self](DecodedPhoto photo) {
-                               if (self && !self->m_closed)
-                                   self->applyPreviewImage(photo.image, photo.thumbnail);
-                           });
-                   });
+    m_services.cache.loadPreviewPhoto(m_wallpaper, url, m_photoFetch, [self](const QImage& image) {
+        if (!self || self->m_closed)
+            return;
+        if (image.isNull())
+            log(QStringLiteral("Preview image request failed"));
+        self->applyPreviewImage(image);
+    });
 }
 
-void WallpaperPreviewView::applyPreviewImage(const QImage& image, const QImage& thumbnail)
+void WallpaperPreviewView::applyPreviewImage(const QImage& image)
 {
-    if (!image.isNull()) {
-        // The picture becomes the item's thumbnail, at thumbnail size.
-        m_services.cache().cacheThumbnail(thumbnail.isNull() ? image : thumbnail, m_wallpaper);
+    if (!image.isNull())
         m_previewImage = image;
-    }
     m_isLoading = false;
     updatePreviewArea();
 }
@@ -436,7 +394,7 @@ void WallpaperPreviewView::applyPreviewImage(const QImage& image, const QImage& 
 NotificationCenter::Observer WallpaperPreviewView::onMain(void (WallpaperPreviewView::*handler)(const Notification&))
 {
     QPointer<WallpaperPreviewView> self(this);
-    Scheduler* scheduler = &m_services.scheduler();
+    Scheduler* scheduler = &m_services.scheduler;
     return [self, scheduler, handler](const Notification& notification) {
         auto run = [self, handler, notification] {
             if (self && !self->m_closed)
@@ -454,14 +412,14 @@ void WallpaperPreviewView::registerObservers()
     // Once per sheet: a sheet shown again follows the same downloads.
     if (!m_observers.isEmpty())
         return;
-    NotificationCenter& center = m_services.center();
+    NotificationCenter& center = m_services.center;
     m_observers << center.addObserver(NotificationNames::downloadProgressUpdated, this,
                                       onMain(&WallpaperPreviewView::handleDownloadProgress));
     m_observers << center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
                                       onMain(&WallpaperPreviewView::handleDownloadCompleted));
     m_observers << center.addObserver(NotificationNames::wallpaperSetCompleted, this,
                                       onMain(&WallpaperPreviewView::handleWallpaperSetCompleted));
-    connect(&m_services.library(), &DataManager::isDownloadingChanged, this,
+    connect(&m_services.library, &DataManager::isDownloadingChanged, this,
             &WallpaperPreviewView::followLibraryDownload);
 }
 
@@ -494,7 +452,7 @@ void WallpaperPreviewView::handleDownloadCompleted(const Notification& notificat
 void WallpaperPreviewView::followLibraryDownload()
 {
     // A download that ended before its transfer began announces no completion.
-    if (!m_downloadId.isEmpty() && !m_services.library().isDownloading(m_downloadId))
+    if (!m_downloadId.isEmpty() && !m_services.library.isDownloading(m_downloadId))
         endDownloadState();
 }
 
@@ -558,11 +516,11 @@ void WallpaperPreviewView::shutDown()
     if (m_closed)
         return;
     m_closed = true;
-    NotificationCenter& center = m_services.center();
+    NotificationCenter& center = m_services.center;
     for (NotificationCenter::Token token : std::as_const(m_observers))
         center.removeObserver(token);
     m_observers.clear();
-    disconnect(&m_services.library(), nullptr, this, nullptr);
+    disconnect(&m_services.library, nullptr, this, nullptr);
     if (m_player)
         m_player->pauseAtStart();
     if (m_videoBox)
@@ -570,15 +528,10 @@ void WallpaperPreviewView::shutDown()
     m_player.reset();
     // The video's download stops unless another view waits for it; no partial file stays.
     if (m_videoRequest != 0) {
-        m_services.cache().cancelVideoPreview(m_videoRequest);
+        m_services.cache.cancelVideoPreview(m_videoRequest);
         m_videoRequest = 0;
     }
-    if (m_network) {
-        // Aborting answers the request at once; the closed sheet ignores it.
-        const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>();
-        for (QNetworkReply* reply : replies)
-            reply->abort();
-    }
+    delete m_photoFetch.data();
     if (m_customSheet)
         m_customSheet->close();
     emit closed();

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/DownloadMenu.h"
+#include "screens/browse/WallpaperPreviewServices.h"
 
 #include <QImage>
 #include <QPointer>
@@ -14,12 +15,9 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace muralis {
 
 class ActivitySpinner;
-class AppServices;
 class CloseButton;
 class CustomResolutionView;
 class DownloadProgressPanel;
@@ -61,30 +59,20 @@ public:
     static constexpr qreal SpinnerScale = 1.5;
     static constexpr int VideoCreditPadding = 20;
     static constexpr int ImageCreditPadding = 16;
-    static constexpr Scheduler::Duration PhotoRequestTimeout{30000};
-    // Photos are decoded no larger than this, which still fills a sheet on a 2x screen.
-    static constexpr int MaxDecodedSide = 2600;
-    // The size a previewed photo is kept at as the item's thumbnail (as the catalogue's own).
-    static constexpr QSize ThumbnailBox{700, 350};
     static constexpr const char* VideoPreviewResolution = "medium";
 
     enum class PreviewAreaState { spinner, downloadProgress, media };
 
-    WallpaperPreviewView(const WallpaperItem& wallpaper, AppServices& services, QWidget* parent = nullptr);
+    WallpaperPreviewView(const WallpaperItem& wallpaper, const WallpaperPreviewServices& services,
+                         QWidget* parent = nullptr);
     ~WallpaperPreviewView() override;
 
-    // The rows of the download menu: (label, resolution key), "original" first.
-    static DownloadMenu::Resolutions downloadResolutions();
     // Which of the three the preview area shows: a download wins over loading, a
     // running set shows the media.
     static PreviewAreaState previewAreaState(bool isLoading, bool isDownloading, bool isSettingWallpaper);
     // Whether a progress report under `downloadId` concerns the item `itemId`: one of
     // its downloads ("<id>_<key>") or its video preview fetch ("video_<id>_<key>").
     static bool acceptsProgress(const QString& itemId, const QString& downloadId);
-    // The photo fetched for the preview: the original for a portrait photo, else the preview size.
-    static QString imageAddress(const WallpaperItem& wallpaper);
-    // The smallest standard resolution that covers a size (either way round), else "original".
-    static QString resolutionCovering(qint64 width, qint64 height);
     // The sheet's size on a screen with `available` room.
     static QSize sheetSize(const QSize& available);
 
@@ -146,7 +134,7 @@ private:
 
     void loadVideoPreview();
     void loadImagePreview();
-    void applyPreviewImage(const QImage& image, const QImage& thumbnail);
+    void applyPreviewImage(const QImage& image);
     void setupPlayer(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& fallback);
     void registerObservers();
     void handleDownloadProgress(const Notification& notification);
@@ -160,7 +148,7 @@ private:
     void shutDown();
 
     WallpaperItem m_wallpaper;
-    AppServices& m_services;
+    WallpaperPreviewServices m_services;
 
     QImage m_previewImage;
     bool m_isLoading = true;
@@ -182,7 +170,7 @@ private:
     bool m_appeared = false;
     bool m_closed = false;
     QList<NotificationCenter::Token> m_observers;
-    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QObject> m_photoFetch; // the running photo fetch
 
     CloseButton* m_closeButton = nullptr;
     ActivitySpinner* m_spinner = nullptr;

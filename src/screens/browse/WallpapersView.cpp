@@ -87,7 +87,7 @@ void WallpapersView::openPreview(const WallpaperItem& wallpaper)
         m_preview->raise();
         return;
     }
-    auto* sheet = new WallpaperPreviewView(wallpaper, m_context.services());
+    auto* sheet = new WallpaperPreviewView(wallpaper, WallpaperPreviewServices::from(m_context.services()));
     m_preview = sheet;
     m_context.presentSheet(sheet);
 }

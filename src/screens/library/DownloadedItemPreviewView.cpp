@@ -1,6 +1,5 @@
 #include "screens/library/DownloadedItemPreviewView.h"
 
-#include "app/AppServices.h"
 #include "app/components/Labels.h"
 #include "app/components/Palette.h"
 #include "app/components/SymbolView.h"
@@ -48,7 +47,8 @@ struct DownloadedItemPreviewView::Checked {
     QString detail;
 };
 
-DownloadedItemPreviewView::DownloadedItemPreviewView(AppServices& services, const DownloadedItem& item, QWidget* parent)
+DownloadedItemPreviewView::DownloadedItemPreviewView(const LibraryServices& services, const DownloadedItem& item,
+                                                     QWidget* parent)
     : LibraryPreviewSheet(services, shownTitle(item), BarPadding, parent)
     , m_item(item)
 {
@@ -125,11 +125,11 @@ void DownloadedItemPreviewView::loadMedia()
     // The path is the record's file-system path as it stands; nothing here reads it as a URL.
     const QString path = m_item.filePath;
     const bool video = m_item.isVideo;
-    CloudFiles* cloud = &m_services.cloudFiles();
-    MediaProbe* probe = &m_services.mediaProbe();
+    CloudFiles* cloud = &m_services.cloudFiles;
+    MediaProbe* probe = &m_services.mediaProbe;
     const qreal ratio = devicePixelRatioF();
     const QSize bound = pictureBound();
-    m_services.scheduler().runInBackground(
+    m_services.scheduler.runInBackground(
         this,
         [path, video, cloud, probe, bound, ratio] {
             Checked checked;
@@ -184,7 +184,7 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
 void DownloadedItemPreviewView::loadVideo()
 {
     m_player = std::make_shared<VideoPlayer>(QUrl::fromLocalFile(m_item.filePath));
-    m_video = new VideoPlayerView(m_services.scheduler(), mediaArea());
+    m_video = new VideoPlayerView(m_services.scheduler, mediaArea());
     m_video->setObjectName(QStringLiteral("previewVideo"));
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_video->setPlayer(m_player);
@@ -207,7 +207,7 @@ void DownloadedItemPreviewView::loadVideo()
 void DownloadedItemPreviewView::startICloudDownload()
 {
     showError(L(QStringLiteral("icloud_download_pending")), false);
-    if (const std::optional<QString> refusal = m_services.cloudFiles().startDownloading(m_item.filePath)) {
+    if (const std::optional<QString> refusal = m_services.cloudFiles.startDownloading(m_item.filePath)) {
         qInfo().noquote() << kLogPrefix << "The cloud download did not start:" << *refusal;
         showError(L(QStringLiteral("icloud_download_failed")));
     }
@@ -252,13 +252,13 @@ void DownloadedItemPreviewView::deleteFile()
     // The store removes the record at once and then its files (skipping those
     // already gone, and only inside its own folders), also when the file is missing.
     qInfo().noquote() << kLogPrefix << "Deleting" << m_item.fileName;
-    m_services.library().deleteDownloadedItem(m_item);
+    m_services.library.deleteDownloadedItem(m_item);
     close();
 }
 
 void DownloadedItemPreviewView::redownload()
 {
-    LibraryActions::redownload(LibraryServices::from(m_services), m_item);
+    LibraryActions::redownload(m_services, m_item);
     close();
 }
 

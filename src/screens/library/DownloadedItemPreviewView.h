@@ -26,7 +26,7 @@ class DownloadedItemPreviewView final : public LibraryPreviewSheet {
 public:
     static constexpr int BarPadding = 12;
 
-    DownloadedItemPreviewView(AppServices& services, const DownloadedItem& item, QWidget* parent = nullptr);
+    DownloadedItemPreviewView(const LibraryServices& services, const DownloadedItem& item, QWidget* parent = nullptr);
     ~DownloadedItemPreviewView() override;
 
     const DownloadedItem& item() const { return m_item; }

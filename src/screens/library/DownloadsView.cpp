@@ -128,7 +128,7 @@ void DownloadsView::openPreview(const QString& recordId)
     if (!item || m_preview)
         return;
     m_selectedItem = item;
-    auto* sheet = new DownloadedItemPreviewView(m_services, *item);
+    auto* sheet = new DownloadedItemPreviewView(LibraryServices::from(m_services), *item);
     m_preview = sheet;
     connect(sheet, &QObject::destroyed, this, [this] { m_selectedItem.reset(); });
     m_context.presentSheet(sheet);

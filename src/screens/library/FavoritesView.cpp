@@ -92,7 +92,7 @@ void FavoritesView::openPreview(const FavoriteItem& favorite)
         return;
     }
     m_selectedWallpaper = favorite.wallpaperItem();
-    auto* sheet = new WallpaperPreviewView(*m_selectedWallpaper, m_services);
+    auto* sheet = new WallpaperPreviewView(*m_selectedWallpaper, WallpaperPreviewServices::from(m_services));
     m_preview = sheet;
     connect(sheet, &WallpaperPreviewView::closed, this, [this, sheet] {
         if (m_preview == sheet)

@@ -5,6 +5,7 @@
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "engine/WallpaperManager.h"
+#include "engine/WallpaperResultNotice.h"
 #include "platform/NotificationCenter.h"
 #include "screens/library/LibraryServices.h"
 
@@ -27,19 +28,7 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
         path, [=, finished = std::move(finished)](const WallpaperManager::Result& result) {
             if (shownBy) {
                 shownBy->hideSettingWallpaper();
-                switch (result.outcome) {
-                case WallpaperManager::Result::Outcome::set:
-                case WallpaperManager::Result::Outcome::waitingForDownload:
-                    shownBy->showSuccess(L(QStringLiteral("wallpaper_set_success")));
-                    break;
-                case WallpaperManager::Result::Outcome::cancelled:
-                    break; // the newer request reports for itself
-                case WallpaperManager::Result::Outcome::failed:
-                    shownBy->showError(result.message && !result.message->isEmpty()
-                                           ? *result.message
-                                           : L(QStringLiteral("wallpaper_set_failed")));
-                    break;
-                }
+                reportWallpaperResult(*shownBy, result);
             }
             if (finished && (!guarded || guard))
                 finished(result.succeeded());

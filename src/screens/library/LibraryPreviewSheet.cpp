@@ -1,6 +1,5 @@
 #include "screens/library/LibraryPreviewSheet.h"
 
-#include "app/AppServices.h"
 #include "app/components/ActivitySpinner.h"
 #include "app/components/Labels.h"
 #include "app/components/Palette.h"
@@ -42,7 +41,8 @@ protected:
 
 } // namespace
 
-LibraryPreviewSheet::LibraryPreviewSheet(AppServices& services, const QString& name, int barPadding, QWidget* parent)
+LibraryPreviewSheet::LibraryPreviewSheet(const LibraryServices& services, const QString& name, int barPadding,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_services(services)
 {

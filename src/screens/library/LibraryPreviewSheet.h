@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/library/LibraryServices.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -8,8 +10,6 @@ class QLabel;
 class QVBoxLayout;
 
 namespace muralis {
-
-class AppServices;
 
 // The frame both library sheets share: a light sheet of 900 × 700 (less on a
 // smaller screen) with the record's name on a material strip at the top, the
@@ -35,7 +35,7 @@ public:
 
 protected:
     // Builds the header with `name` (padded by `barPadding`), the media area and the spinner.
-    LibraryPreviewSheet(AppServices& services, const QString& name, int barPadding, QWidget* parent);
+    LibraryPreviewSheet(const LibraryServices& services, const QString& name, int barPadding, QWidget* parent);
     // A material strip for the bottom of the sheet, for the sheet to fill.
     QWidget* makeBar();
     // Puts `bottomBar` under the media area and the close button over all.
@@ -64,7 +64,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    AppServices& m_services;
+    LibraryServices m_services;
 
 private:
     void paintMedia();

@@ -1,6 +1,5 @@
 #include "screens/library/LocalWallpaperPreviewView.h"
 
-#include "app/AppServices.h"
 #include "app/components/BorderedButton.h"
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
@@ -17,8 +16,8 @@ namespace muralis {
 
 const QString LocalWallpaperPreviewView::missingVideoLine = QStringLiteral("视频文件不存在: ");
 
-LocalWallpaperPreviewView::LocalWallpaperPreviewView(AppServices& services, const LocalWallpaperItem& wallpaper,
-                                                     QWidget* parent)
+LocalWallpaperPreviewView::LocalWallpaperPreviewView(const LibraryServices& services,
+                                                     const LocalWallpaperItem& wallpaper, QWidget* parent)
     : LibraryPreviewSheet(services, wallpaper.name, BarPadding, parent)
     , m_wallpaper(wallpaper)
 {
@@ -56,7 +55,7 @@ void LocalWallpaperPreviewView::setupVideoPlayer()
         setLoading(false);
         return;
     }
-    m_video = new PreviewVideoView(m_services.scheduler(), mediaArea());
+    m_video = new PreviewVideoView(m_services.scheduler, mediaArea());
     m_video->setObjectName(QStringLiteral("previewVideo"));
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_video, &PreviewVideoView::ready, this, [this] { setLoading(false); });
@@ -74,7 +73,7 @@ void LocalWallpaperPreviewView::loadPreviewImage()
     const QString path = m_wallpaper.imagePath;
     const qreal ratio = devicePixelRatioF();
     const QSize bound = pictureBound();
-    m_services.scheduler().runInBackground(
+    m_services.scheduler.runInBackground(
         this,
         [path, bound, ratio] {
             QImage image = LibraryThumbnails::decodeFitting(path, bound);
@@ -102,7 +101,7 @@ void LocalWallpaperPreviewView::setAsWallpaper()
     m_settingWallpaper = true;
     m_setButton->setEnabled(false);
     m_setButton->setBusy(true);
-    LibraryActions::setAsWallpaper(LibraryServices::from(m_services), m_wallpaper.imagePath, this, [this](bool) {
+    LibraryActions::setAsWallpaper(m_services, m_wallpaper.imagePath, this, [this](bool) {
         m_settingWallpaper = false;
         m_setButton->setBusy(false);
         m_setButton->setEnabled(true);

@@ -18,7 +18,8 @@ public:
     static constexpr int BarPadding = 16;
     static const QString missingVideoLine; // "视频文件不存在: "
 
-    LocalWallpaperPreviewView(AppServices& services, const LocalWallpaperItem& wallpaper, QWidget* parent = nullptr);
+    LocalWallpaperPreviewView(const LibraryServices& services, const LocalWallpaperItem& wallpaper,
+                              QWidget* parent = nullptr);
     ~LocalWallpaperPreviewView() override;
 
     const LocalWallpaperItem& wallpaper() const { return m_wallpaper; }

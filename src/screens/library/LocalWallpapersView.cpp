@@ -258,7 +258,7 @@ void LocalWallpapersView::openPreview(const QString& path)
     if (!record || m_preview)
         return;
     m_selectedWallpaper = path;
-    auto* sheet = new LocalWallpaperPreviewView(m_services, *record);
+    auto* sheet = new LocalWallpaperPreviewView(LibraryServices::from(m_services), *record);
     m_preview = sheet;
     connect(sheet, &QObject::destroyed, this, [this] { m_selectedWallpaper.reset(); });
     m_context.presentSheet(sheet);

@@ -8,6 +8,7 @@
 #include "app/components/RoundedBox.h"
 #include "app/components/ScrollViewStyling.h"
 #include "app/components/SymbolView.h"
+#include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
 #include "screens/settings/DonateReasonRow.h"
@@ -147,10 +148,10 @@ QWidget* DonateView::buildMethods(QWidget* parent)
     const QString base = m_services.config().serviceBase;
     Scheduler& scheduler = m_services.scheduler();
     m_weChat = new QRCodeImageView(QStringLiteral("wechat_qr"), QStringLiteral("wechat_pay"),
-                                   paymentImageUrl(base, WeChatPayPath), m_network, scheduler);
+                                   paymentImageUrl(base, WeChatPayPath), m_services.cache(), scheduler);
     m_weChat->setObjectName(QStringLiteral("weChatCode"));
     m_alipay = new QRCodeImageView(QStringLiteral("alipay_qr"), QStringLiteral("alipay"),
-                                   paymentImageUrl(base, AlipayPath), m_network, scheduler);
+                                   paymentImageUrl(base, AlipayPath), m_services.cache(), scheduler);
     m_alipay->setObjectName(QStringLiteral("alipayCode"));
     m_weChatCard = new PaymentCardView(m_weChat, Palette::green(), methods);
     m_alipayCard = new PaymentCardView(m_alipay, Palette::blue(), methods);

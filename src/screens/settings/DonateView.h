@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -89,7 +88,6 @@ private:
     void fitThanksBox();
 
     AppServices& m_services;
-    QNetworkAccessManager m_network;
     QScrollArea* m_scrollArea = nullptr;
     SymbolView* m_heart = nullptr;
     RoundedBox* m_thanksBox = nullptr;

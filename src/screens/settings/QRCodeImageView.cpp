@@ -3,7 +3,7 @@
 #include "app/components/AppImages.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
-#include "catalog/ImageFetch.h"
+#include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/Scheduler.h"
 
@@ -18,12 +18,12 @@ constexpr auto kLog = "[QRCodeImageView]";
 }
 
 QRCodeImageView::QRCodeImageView(const QString& localImageName, const QString& titleKey, const QUrl& onlineURL,
-                                 QNetworkAccessManager& network, Scheduler& scheduler, QWidget* parent)
+                                 CacheManager& cache, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
     , m_localImageName(localImageName)
     , m_titleKey(titleKey)
     , m_onlineURL(onlineURL)
-    , m_network(network)
+    , m_cache(cache)
     , m_scheduler(scheduler)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -62,16 +62,15 @@ void QRCodeImageView::scheduleOnlineImage()
 void QRCodeImageView::loadOnlineImage()
 {
     setState(State::loading);
-    ImageFetch::get(m_network, m_scheduler, m_onlineURL, MaxImageBytes, RequestTimeout, MaxImageSide, this,
-                    [this](const QImage& image) {
-                        if (image.isNull()) {
-                            qInfo().noquote() << kLog << "Keeping the bundled picture" << m_localImageName;
-                            setState(State::failed);
-                            return;
-                        }
-                        m_onlineImage = image;
-                        setState(State::online);
-                    });
+    m_cache.fetchImage(m_onlineURL, MaxImageBytes, RequestTimeout, MaxImageSide, this, [this](const QImage& image) {
+        if (image.isNull()) {
+            qInfo().noquote() << kLog << "Keeping the bundled picture" << m_localImageName;
+            setState(State::failed);
+            return;
+        }
+        m_onlineImage = image;
+        setState(State::online);
+    });
 }
 
 void QRCodeImageView::setState(State state)

@@ -66,7 +66,7 @@ struct PreviewRig : ServicesRig {
             host->show();
             [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
         }
-        sheet = new WallpaperPreviewView(item, app());
+        sheet = new WallpaperPreviewView(item, WallpaperPreviewServices::from(app()));
         context.presentSheet(sheet);
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
         return *sheet;

@@ -1,5 +1,6 @@
 #include "app/components/Motion.h"
 #include "app/components/VideoPlayerView.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/PexelsPhoto.h"
 #include "catalog/PexelsVideo.h"
 #include "screens/browse/BrowseServices.h"
@@ -13,15 +14,6 @@ using namespace muralis::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-PexelsVideoFile file(std::optional<qint64> width, std::optional<qint64> height, const QString& link)
-{
-    PexelsVideoFile f;
-    f.width = width;
-    f.height = height;
-    f.link = link;
-    return f;
-}
 
 // A card of the online grid over every real service, the catalogue's media served
 // by the local server.
@@ -80,8 +72,6 @@ class TestCardHoverPreview : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Motion::setEnabled(false); }
-    void choosesTheSmallRendition_data();
-    void choosesTheSmallRendition();
     void restingPointerPlaysPausesAndPlaysAgain();
     void pointerCrossingQuicklyFetchesNothing();
     void photoCardNeverAsksForAVideo();
@@ -90,47 +80,11 @@ private slots:
     void refusedAddressFetchesNothing();
 };
 
-void TestCardHoverPreview::choosesTheSmallRendition_data()
-{
-    QTest::addColumn<QList<PexelsVideoFile>>("files"); // empty: no list at all
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("the one within bounds")
-        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(960, 540, "b"), file(426, 240, "c")} << "c";
-    QTest::newRow("none within: the area nearest 120000")
-        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(1280, 720, "b")} << "b";
-    QTest::newRow("no sizes count as 0, nearer than full HD")
-        << QList<PexelsVideoFile>{file(std::nullopt, std::nullopt, "a"), file(1920, 1080, "b")} << "a";
-    QTest::newRow("500 x 360 is within") << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(500, 360, "b")} << "b";
-    QTest::newRow("501 wide is not") << QList<PexelsVideoFile>{file(501, 360, "a"), file(300, 220, "b")} << "b";
-    QTest::newRow("361 high is not") << QList<PexelsVideoFile>{file(500, 361, "a"), file(300, 220, "b")} << "b";
-    QTest::newRow("299 x 220 is not, nearest wins")
-        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(299, 220, "b")} << "b";
-    QTest::newRow("two within: the first") << QList<PexelsVideoFile>{file(400, 300, "a"), file(480, 270, "b")} << "a";
-    QTest::newRow("a tie: the earliest") << QList<PexelsVideoFile>{file(200, 500, "a"), file(500, 200, "b")} << "a";
-    QTest::newRow("no list: the preview address") << QList<PexelsVideoFile>{} << "preview";
-}
-
-void TestCardHoverPreview::choosesTheSmallRendition()
-{
-    QFETCH(QList<PexelsVideoFile>, files);
-    QFETCH(QString, expected);
-    WallpaperItem item;
-    item.isVideo = true;
-    item.previewUrl = "preview";
-    if (!files.isEmpty())
-        item.videoFiles = files;
-    QCOMPARE(WallpaperGridItem::previewVideoURL(item), expected);
-    if (files.isEmpty()) {
-        item.videoFiles = QList<PexelsVideoFile>{};
-        QCOMPARE(WallpaperGridItem::previewVideoURL(item), QStringLiteral("preview"));
-    }
-}
-
 void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
 {
     CardRig rig;
     WallpaperGridItem& card = rig.showCard(rig.video(5));
-    const QString rendition = WallpaperGridItem::previewVideoURL(card.wallpaper());
+    const QString rendition = CatalogueRenditions::hoverPreviewAddress(card.wallpaper());
     QVERIFY(rendition.endsWith("/media/videos/5/52.mp4")); // 960 x 540, nearest to 120000
 
     card.handleHover(true);
@@ -244,7 +198,7 @@ void TestCardHoverPreview::failedFetchStreamsTheAddress()
 {
     CardRig rig;
     WallpaperGridItem& card = rig.showCard(rig.video(9));
-    const QString rendition = WallpaperGridItem::previewVideoURL(card.wallpaper());
+    const QString rendition = CatalogueRenditions::hoverPreviewAddress(card.wallpaper());
     // The cache's download fails; the card plays the address itself.
     rig.server.route("GET", QUrl(rendition).path(), HttpResponse::notFound());
     card.handleHover(true);

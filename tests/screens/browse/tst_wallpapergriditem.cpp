@@ -22,8 +22,6 @@ using namespace muralis;
 using Language = LocalizationManager::SupportedLanguage;
 using Fit = CardActionBar::Fit;
 
-Q_DECLARE_METATYPE(muralis::WallpaperManager::Result::Outcome)
-
 namespace {
 
 // A photo card of the online grid, `width` wide (three columns), shown with its
@@ -71,8 +69,6 @@ private slots:
     void initTestCase() { Motion::setEnabled(false); }
     void sizesTheCard_data();
     void sizesTheCard();
-    void reportsSetResultsAsNotices_data();
-    void reportsSetResultsAsNotices();
     void namesDisplayMenuRows();
     void photographerLinkOpensOnlyWebAddresses_data();
     void photographerLinkOpensOnlyWebAddresses();
@@ -105,55 +101,6 @@ void TestWallpaperGridItem::sizesTheCard()
     const WallpaperOrientation orientation
         = vertical ? WallpaperOrientation::vertical : WallpaperOrientation::horizontal;
     QCOMPARE(WallpaperGridItem::cardSize(orientation, width, columns), size);
-}
-
-void TestWallpaperGridItem::reportsSetResultsAsNotices_data()
-{
-    using Outcome = WallpaperManager::Result::Outcome;
-    QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<QString>("message"); // "-": none
-    QTest::addColumn<QString>("kind");    // "success", "error" or "" for no notice
-    QTest::addColumn<QString>("text");
-    const QString set = L("wallpaper_set_success");
-    QTest::newRow("set") << Outcome::set << "-"
-                         << "success" << set;
-    QTest::newRow("set, with the engine's own text") << Outcome::set << "done"
-                                                     << "success" << set;
-    QTest::newRow("still downloading: the waiting text") << Outcome::waitingForDownload << "-"
-                                                         << "success" << L("wallpaper_downloading_please_wait");
-    QTest::newRow("failure with a message") << Outcome::failed << "disk full"
-                                            << "error"
-                                            << "disk full";
-    QTest::newRow("failure without a message") << Outcome::failed << "-"
-                                               << "error" << L("unknown_error");
-    // Whatever text comes with it, a replaced request is no failure.
-    QTest::newRow("replaced by a newer request") << Outcome::cancelled << "Abgebrochen"
-                                                 << ""
-                                                 << "";
-}
-
-void TestWallpaperGridItem::reportsSetResultsAsNotices()
-{
-    using Outcome = WallpaperManager::Result::Outcome;
-    QFETCH(Outcome, outcome);
-    QFETCH(QString, message);
-    QFETCH(QString, kind);
-    QFETCH(QString, text);
-    test::ServicesRig rig;
-    FakeScheduler& scheduler = rig.scheduler;
-    GlobalNotificationManager& notices = rig.app().notices();
-
-    auto completion = WallpaperGridItem::handleSetWallpaperResult(BrowseServices::from(rig.app()));
-    completion({outcome, message == "-" ? std::nullopt : std::optional<QString>(message)});
-    scheduler.runPending();
-    if (kind.isEmpty()) {
-        QVERIFY(notices.activeNotifications().isEmpty());
-        return;
-    }
-    QCOMPARE(notices.activeNotifications().size(), 1);
-    const NotificationEntry entry = notices.activeNotifications().first();
-    QVERIFY2(entry.key.startsWith(kind + "_"), qPrintable(entry.key));
-    QCOMPARE(entry.item.message, text);
 }
 
 void TestWallpaperGridItem::namesDisplayMenuRows()

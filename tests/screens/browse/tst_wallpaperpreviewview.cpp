@@ -7,6 +7,7 @@
 #include "app/components/PhotographerCredit.h"
 #include "app/components/SheetButton.h"
 #include "app/components/VideoPlayerView.h"
+#include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
@@ -120,8 +121,8 @@ void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail()
     // The picture becomes the item's thumbnail, no larger than a thumbnail.
     const QImage thumbnail = rig.app().cache().memoryThumbnail(item);
     QVERIFY(!thumbnail.isNull());
-    QVERIFY(thumbnail.width() <= WallpaperPreviewView::ThumbnailBox.width());
-    QVERIFY(thumbnail.height() <= WallpaperPreviewView::ThumbnailBox.height());
+    QVERIFY(thumbnail.width() <= CacheManager::previewThumbnailBox.width());
+    QVERIFY(thumbnail.height() <= CacheManager::previewThumbnailBox.height());
 }
 
 void TestWallpaperPreviewView::failedPhotoEndsTheSpinnerQuietly()

@@ -27,7 +27,7 @@ struct SheetRig {
     DownloadedItemPreviewView& open()
     {
         d.rig.show(new QWidget);
-        sheet = new DownloadedItemPreviewView(d.app(), record());
+        sheet = new DownloadedItemPreviewView(LibraryServices::from(d.app()), record());
         d.rig.context.presentSheet(sheet);
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
         return *sheet;

@@ -1,0 +1,106 @@
+#include "screens/browse/CardHoverPreview.h"
+
+#include "catalog/CacheManager.h"
+#include "catalog/CatalogueRenditions.h"
+#include "catalog/UrlPolicy.h"
+
+#include <QPointer>
+
+namespace muralis {
+
+CardHoverPreview::CardHoverPreview(const WallpaperItem& wallpaper, CacheManager& cache, Scheduler& scheduler,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_wallpaper(wallpaper)
+    , m_cache(cache)
+    , m_scheduler(scheduler)
+{}
+
+void CardHoverPreview::setHovered(bool hovered)
+{
+    m_hovered = hovered;
+    if (!hovered) {
+        stop();
+        return;
+    }
+    // Only a pointer that rests starts the preview; each check looks at the hover
+    // state of its own time.
+    m_scheduler.runLater(Delay, this, [this] {
+        if (m_hovered)
+            start();
+    });
+}
+
+void CardHoverPreview::start()
+{
+    if (!m_wallpaper.isVideo)
+        return;
+    if (m_player) {
+        m_player->play();
+        emit changed();
+        return;
+    }
+    const QString resolution = QString::fromLatin1(Resolution);
+    if (const VideoPlayer::MediaPlayerPtr cached = m_cache.cachedVideoPlayer(m_wallpaper, resolution)) {
+        play(cached, QUrl());
+        return;
+    }
+    m_isLoading = true;
+    if (m_fetchRunning) {
+        // The fetch of an earlier visit is still under way: wait for it.
+        emit changed();
+        return;
+    }
+    const QUrl url(CatalogueRenditions::hoverPreviewAddress(m_wallpaper), QUrl::StrictMode);
+    if (!url.isValid() || !UrlPolicy::isFetchable(url)) {
+        m_isLoading = false;
+        emit changed();
+        return;
+    }
+    m_fetchRunning = true;
+    emit changed();
+    QPointer<CardHoverPreview> self(this);
+    Scheduler* scheduler = &m_scheduler;
+    m_cache.loadVideoPreview(url, m_wallpaper, resolution, this,
+                             [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
+                                 if (!self)
+                                     return;
+                                 // Always a later turn, even for an answer given at once.
+                                 scheduler->runOnMain(self.data(), [self, player, url] {
+                                     if (self)
+                                         self->play(player, url);
+                                 });
+                             });
+}
+
+void CardHoverPreview::play(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url)
+{
+    m_isLoading = false;
+    m_fetchRunning = false;
+    if (!m_player) {
+        // The cache's player is muted and loops already; without one the card
+        // streams the address in a looping player of its own.
+        if (cached)
+            m_player = std::make_shared<VideoPlayer>(cached);
+        else if (url.isValid())
+            m_player = std::make_shared<VideoPlayer>(url);
+    }
+    if (m_player) {
+        // A preview that is ready after the pointer left waits, paused, for the next visit.
+        if (m_hovered)
+            m_player->play();
+        else
+            m_player->pauseAtStart();
+    }
+    emit changed();
+}
+
+void CardHoverPreview::stop()
+{
+    m_isLoading = false;
+    if (m_player)
+        m_player->pauseAtStart();
+    emit changed();
+}
+
+} // namespace muralis

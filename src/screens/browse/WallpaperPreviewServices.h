@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+namespace muralis {
+
+class AppServices;
+class CacheManager;
+class DataManager;
+class DisplayManager;
+class DisplaySelectionPopover;
+class GlobalNotificationManager;
+class NotificationCenter;
+class Scheduler;
+class UpdateManager;
+class UrlOpener;
+class WallpaperManager;
+
+// The services a catalogue item's preview sheet works with, taken from the program's
+// services.
+struct WallpaperPreviewServices {
+    CacheManager& cache;
+    DataManager& library;
+    UpdateManager& updates;
+    DisplayManager& displays;
+    GlobalNotificationManager& notices;
+    NotificationCenter& center;
+    Scheduler& scheduler;
+    WallpaperManager& wallpapers;
+    UrlOpener& urlOpener;
+    // The display choice, made on first use.
+    std::function<DisplaySelectionPopover&()> displaySelection;
+
+    // The services of `app`.
+    static WallpaperPreviewServices from(AppServices& app);
+};
+
+} // namespace muralis

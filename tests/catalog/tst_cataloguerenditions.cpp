@@ -1,0 +1,186 @@
+// The catalogue's rules for which size or rendition of an item the views show and
+// offer, as tables.
+#include "catalog/CatalogueRenditions.h"
+#include "core/LocalizationManager.h"
+#include "support/TestMain.h"
+
+#include <QSize>
+
+using namespace muralis;
+
+namespace {
+
+PexelsVideoFile file(std::optional<qint64> width, std::optional<qint64> height, std::optional<QString> quality,
+                     const QString& link)
+{
+    PexelsVideoFile f;
+    f.width = width;
+    f.height = height;
+    f.quality = quality;
+    f.link = link;
+    return f;
+}
+
+PexelsVideoFile file(std::optional<qint64> width, std::optional<qint64> height, const QString& link)
+{
+    return file(width, height, std::nullopt, link);
+}
+
+} // namespace
+
+class TestCatalogueRenditions : public QObject {
+    Q_OBJECT
+private slots:
+    void offersSixDownloadSizes();
+    void customSizeTakesTheSmallestSizeThatCovers_data();
+    void customSizeTakesTheSmallestSizeThatCovers();
+    void listsRenditionsLargestFirst_data();
+    void listsRenditionsLargestFirst();
+    void previewSheetFetchesTheOriginalOfPortraitPhotos_data();
+    void previewSheetFetchesTheOriginalOfPortraitPhotos();
+    void hoverPreviewTakesTheSmallRendition_data();
+    void hoverPreviewTakesTheSmallRendition();
+};
+
+void TestCatalogueRenditions::offersSixDownloadSizes()
+{
+    QStringList keys, labels;
+    for (const CatalogueRenditions::Resolution& row : CatalogueRenditions::downloadResolutions()) {
+        keys << row.key;
+        labels << row.label;
+        QVERIFY(row.link.isEmpty());
+    }
+    QCOMPARE(keys, QStringList({"original", "large3x", "large2x", "large", "medium", "small"}));
+    QCOMPARE(labels.mid(1), QStringList({"5760×3240", "2880×1620", "1920×1080", "1280×720", "640×360"}));
+    QCOMPARE(labels.first(), L("original_size"));
+}
+
+void TestCatalogueRenditions::customSizeTakesTheSmallestSizeThatCovers_data()
+{
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("tiny") << qint64(100) << qint64(100) << "small";
+    QTest::newRow("exactly 640x360") << qint64(640) << qint64(360) << "small";
+    QTest::newRow("one pixel more") << qint64(641) << qint64(360) << "medium";
+    QTest::newRow("full HD") << qint64(1920) << qint64(1080) << "large";
+    QTest::newRow("portrait full HD, either way round") << qint64(1080) << qint64(1920) << "large";
+    QTest::newRow("4K") << qint64(3840) << qint64(2160) << "large3x";
+    QTest::newRow("larger than all: the original") << qint64(8000) << qint64(6000) << "original";
+    QTest::newRow("tall and narrow: only the original") << qint64(100) << qint64(6000) << "original";
+}
+
+void TestCatalogueRenditions::customSizeTakesTheSmallestSizeThatCovers()
+{
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(QString, key);
+    QCOMPARE(CatalogueRenditions::resolutionCovering(width, height), key);
+}
+
+void TestCatalogueRenditions::listsRenditionsLargestFirst_data()
+{
+    using Files = QList<PexelsVideoFile>;
+    QTest::addColumn<bool>("isVideo");
+    QTest::addColumn<std::optional<Files>>("files");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("full HD before 4K: 4K first")
+        << true << std::optional<Files>(Files{file(1920, 1080, "hd", "a"), file(3840, 2160, "uhd", "b")})
+        << QStringList{"3840×2160", "1920×1080"} << QStringList{"uhd", "hd"};
+    QTest::newRow("files without a size are left out")
+        << true << std::optional<Files>(Files{file(std::nullopt, 1080, "hd", "a"), file(640, 360, std::nullopt, "b")})
+        << QStringList{"640×360"} << QStringList{""};
+    QTest::newRow("equal areas keep their order")
+        << true << std::optional<Files>(Files{file(1080, 1920, "a", "a"), file(1920, 1080, "b", "b")})
+        << QStringList{"1080×1920", "1920×1080"} << QStringList{"a", "b"};
+    QTest::newRow("no sizes at all: no rows")
+        << true << std::optional<Files>(Files{file(std::nullopt, std::nullopt, "hd", "a")}) << QStringList{}
+        << QStringList{};
+    const QStringList standard{"5760×3240", "2880×1620", "1920×1080", "1280×720", "640×360"};
+    const QStringList standardKeys{"large3x", "large2x", "large", "medium", "small"};
+    QTest::newRow("no file list: the five standard sizes")
+        << true << std::optional<Files>() << standard << standardKeys;
+    QTest::newRow("a photo: the five standard sizes")
+        << false << std::optional<Files>(Files{file(1, 1, "x", "a")}) << standard << standardKeys;
+}
+
+void TestCatalogueRenditions::listsRenditionsLargestFirst()
+{
+    using Files = QList<PexelsVideoFile>;
+    QFETCH(bool, isVideo);
+    QFETCH(std::optional<Files>, files);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, keys);
+    WallpaperItem item;
+    item.isVideo = isVideo;
+    item.videoFiles = files;
+    QStringList gotLabels, gotKeys;
+    for (const CatalogueRenditions::Resolution& row : CatalogueRenditions::videoResolutions(item)) {
+        gotLabels << row.label;
+        gotKeys << row.key;
+    }
+    QCOMPARE(gotLabels, labels);
+    QCOMPARE(gotKeys, keys);
+}
+
+void TestCatalogueRenditions::previewSheetFetchesTheOriginalOfPortraitPhotos_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("landscape: the preview size") << QSize(1920, 1080) << "preview";
+    QTest::newRow("square: the preview size") << QSize(1000, 1000) << "preview";
+    QTest::newRow("portrait: the original") << QSize(1080, 1920) << "original";
+    QTest::newRow("one pixel taller than wide") << QSize(1000, 1001) << "original";
+}
+
+void TestCatalogueRenditions::previewSheetFetchesTheOriginalOfPortraitPhotos()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, address);
+    WallpaperItem item;
+    item.width = size.width();
+    item.height = size.height();
+    item.previewUrl = "preview";
+    item.originalUrl = "original";
+    QCOMPARE(CatalogueRenditions::previewImageAddress(item), address);
+}
+
+void TestCatalogueRenditions::hoverPreviewTakesTheSmallRendition_data()
+{
+    QTest::addColumn<QList<PexelsVideoFile>>("files"); // empty: no list at all
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the one within bounds")
+        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(960, 540, "b"), file(426, 240, "c")} << "c";
+    QTest::newRow("none within: the area nearest 120000")
+        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(1280, 720, "b")} << "b";
+    QTest::newRow("no sizes count as 0, nearer than full HD")
+        << QList<PexelsVideoFile>{file(std::nullopt, std::nullopt, "a"), file(1920, 1080, "b")} << "a";
+    QTest::newRow("500 x 360 is within") << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(500, 360, "b")} << "b";
+    QTest::newRow("501 wide is not") << QList<PexelsVideoFile>{file(501, 360, "a"), file(300, 220, "b")} << "b";
+    QTest::newRow("361 high is not") << QList<PexelsVideoFile>{file(500, 361, "a"), file(300, 220, "b")} << "b";
+    QTest::newRow("299 x 220 is not, nearest wins")
+        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(299, 220, "b")} << "b";
+    QTest::newRow("two within: the first") << QList<PexelsVideoFile>{file(400, 300, "a"), file(480, 270, "b")} << "a";
+    QTest::newRow("a tie: the earliest") << QList<PexelsVideoFile>{file(200, 500, "a"), file(500, 200, "b")} << "a";
+    QTest::newRow("no list: the preview address") << QList<PexelsVideoFile>{} << "preview";
+}
+
+void TestCatalogueRenditions::hoverPreviewTakesTheSmallRendition()
+{
+    QFETCH(QList<PexelsVideoFile>, files);
+    QFETCH(QString, expected);
+    WallpaperItem item;
+    item.isVideo = true;
+    item.previewUrl = "preview";
+    if (!files.isEmpty())
+        item.videoFiles = files;
+    QCOMPARE(CatalogueRenditions::hoverPreviewAddress(item), expected);
+    if (files.isEmpty()) {
+        item.videoFiles = QList<PexelsVideoFile>{};
+        QCOMPARE(CatalogueRenditions::hoverPreviewAddress(item), QStringLiteral("preview"));
+    }
+}
+
+MURALIS_TEST_MAIN(TestCatalogueRenditions)
+#include "tst_cataloguerenditions.moc"

@@ -1,0 +1,69 @@
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "engine/WallpaperResultNotice.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeScheduler.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+using Outcome = WallpaperManager::Result::Outcome;
+
+Q_DECLARE_METATYPE(muralis::WallpaperManager::Result::Outcome)
+
+class TestWallpaperResultNotice : public QObject {
+    Q_OBJECT
+private slots:
+    void reportsEachOutcome_data();
+    void reportsEachOutcome();
+};
+
+void TestWallpaperResultNotice::reportsEachOutcome_data()
+{
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("message"); // "-": none
+    QTest::addColumn<QString>("kind");    // "success", "error" or "" for no notice
+    QTest::addColumn<QString>("text");
+    const QString set = L("wallpaper_set_success");
+    QTest::newRow("set") << Outcome::set << "-"
+                         << "success" << set;
+    QTest::newRow("set, with the engine's own text") << Outcome::set << "done"
+                                                     << "success" << set;
+    QTest::newRow("still downloading: the waiting text") << Outcome::waitingForDownload << "-"
+                                                         << "success" << L("wallpaper_downloading_please_wait");
+    QTest::newRow("failure with a message") << Outcome::failed << "disk full"
+                                            << "error"
+                                            << "disk full";
+    QTest::newRow("failure without a message") << Outcome::failed << "-"
+                                               << "error" << L("wallpaper_set_failed");
+    QTest::newRow("failure with an empty message") << Outcome::failed << ""
+                                                   << "error" << L("wallpaper_set_failed");
+    // Whatever text comes with it, a replaced request is no failure.
+    QTest::newRow("replaced by a newer request") << Outcome::cancelled << "Abgebrochen"
+                                                 << ""
+                                                 << "";
+}
+
+void TestWallpaperResultNotice::reportsEachOutcome()
+{
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, message);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    FakeScheduler clock;
+    NotificationCenter center;
+    GlobalNotificationManager notices{clock, center};
+
+    reportWallpaperResult(notices, {outcome, message == "-" ? std::nullopt : std::optional<QString>(message)});
+    clock.runPending();
+    if (kind.isEmpty()) {
+        QVERIFY(notices.activeNotifications().isEmpty());
+        return;
+    }
+    QCOMPARE(notices.activeNotifications().size(), 1);
+    const NotificationEntry entry = notices.activeNotifications().first();
+    QVERIFY2(entry.key.startsWith(kind + "_"), qPrintable(entry.key));
+    QCOMPARE(entry.item.message, text);
+}
+
+MURALIS_TEST_MAIN(TestWallpaperResultNotice)
+#include "tst_wallpaperresultnotice.moc"
