@@ -7,6 +7,7 @@
 
 #include "engine/PipelineTools.h"
 #include "engine/VideoOverlayBranch.h"
+#include "platform/GStreamerSupport.h"
 
 #include <QDebug>
 #include <QList>
@@ -33,12 +34,10 @@ void log(const QString& line)
 bool initialiseGStreamer()
 {
     static const bool initialised = [] {
-        GError* error = nullptr;
-        const bool ok = gst_init_check(nullptr, nullptr, &error);
-        if (!ok) {
-            log(kNoGStreamer + QStringLiteral(": ") + QString::fromUtf8(error ? error->message : ""));
-            g_clear_error(&error);
-        }
+        QString error;
+        const bool ok = gstreamer::initialise(&error);
+        if (!ok)
+            log(kNoGStreamer + QStringLiteral(": ") + error);
         return ok;
     }();
     return initialised;
@@ -46,10 +45,7 @@ bool initialiseGStreamer()
 
 GstElement* makeElement(const char* factory)
 {
-    GstElement* element = gst_element_factory_make(factory, nullptr);
-    if (!element)
-        log(QStringLiteral("missing GStreamer element: ") + QString::fromLatin1(factory));
-    return element;
+    return gstreamer::makeElement(factory, "[WallpaperPipeline]");
 }
 
 } // namespace
