@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -159,6 +160,21 @@ int measureCommand(const QStringList& command)
     return 0;
 }
 
+// How a child process ended: its exit status, the signal that ended it, or why it never ran to an end.
+QString howItEnded(const QProcess& process)
+{
+    if (process.error() == QProcess::FailedToStart)
+        return QStringLiteral("it did not start: ") + process.errorString();
+    if (process.state() != QProcess::NotRunning)
+        return QStringLiteral("it is still running");
+    if (process.exitStatus() == QProcess::CrashExit) {
+        // Qt keeps the signal's number as the exit code of a process a signal ended.
+        const int signal = process.exitCode();
+        return QStringLiteral("ended by signal %1 (%2)").arg(signal).arg(QString::fromLocal8Bit(strsignal(signal)));
+    }
+    return QStringLiteral("exit status %1").arg(process.exitCode());
+}
+
 Values runChild(const QStringList& args, const QString& display)
 {
     QProcess child;
@@ -169,8 +185,12 @@ Values runChild(const QStringList& args, const QString& display)
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
     const Values values = parseFigures(child.readAllStandardOutput());
+    const QString ending = howItEnded(child);
     if (values.isEmpty())
-        QTextStream(stderr) << args.join(' ') << " failed:\n" << child.readAllStandardError().right(2000) << '\n';
+        QTextStream(stderr) << args.join(' ') << " failed (" << ending << "):\n"
+                            << child.readAllStandardError().right(2000) << '\n';
+    else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        QTextStream(stderr) << args.join(' ') << " printed its figures, then " << ending << '\n';
     return values;
 }
 

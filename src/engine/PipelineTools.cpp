@@ -104,6 +104,19 @@ bool seekWholeVideo(GstElement* pipeline, bool flush)
                             known ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE, known ? duration : GST_CLOCK_TIME_NONE);
 }
 
+bool redecodeCurrentFrame(GstElement* pipeline)
+{
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline, GST_FORMAT_TIME, &position) || position < 0)
+        position = 0;
+    gint64 duration = -1;
+    const bool known = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0;
+    // Accurate, so the frame is the one shown, not the key frame before it.
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    return gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position,
+                            known ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE, known ? duration : GST_CLOCK_TIME_NONE);
+}
+
 void loopAgainSoon(GstElement* pipeline)
 {
     gst_element_call_async(pipeline, &loopAgain, nullptr, nullptr);

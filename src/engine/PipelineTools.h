@@ -14,6 +14,10 @@ bool seekWholeVideo(_GstElement* pipeline, bool flush);
 // Queues the next pass of the loop from GStreamer's own worker thread: safe to call
 // from a streaming thread, where a seek may not be made.
 void loopAgainSoon(_GstElement* pipeline);
+// Decodes again the frame a paused pipeline stands on, so that every sink holds it
+// to draw, also one added since the pipeline paused; the loop goes on from there
+// once the pipeline plays. False when the pipeline refuses it.
+bool redecodeCurrentFrame(_GstElement* pipeline);
 
 // Makes each pass of the loop on `pad` start exactly where the previous one ended
 // in running time: at the previous segment's stop (the video's duration), rather

@@ -5,7 +5,7 @@
 
 #include "engine/VideoOverlayBranch.h"
 
-#include <QDebug>
+#include "platform/GStreamerSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,10 +21,7 @@ constexpr guint kWindowQueueFrames = 2;
 
 GstElement* makeElement(const char* factory)
 {
-    GstElement* element = gst_element_factory_make(factory, nullptr);
-    if (!element)
-        qInfo().noquote() << "[VideoOverlayBranch] missing GStreamer element:" << factory;
-    return element;
+    return gstreamer::makeElement(factory, "[VideoOverlayBranch]");
 }
 
 // Xv converts and scales on the graphics hardware where the X server offers it;

@@ -7,6 +7,7 @@
 
 #include "engine/PipelineTools.h"
 #include "engine/VideoOverlayBranch.h"
+#include "platform/GStreamerSupport.h"
 
 #include <QDebug>
 #include <QList>
@@ -33,12 +34,10 @@ void log(const QString& line)
 bool initialiseGStreamer()
 {
     static const bool initialised = [] {
-        GError* error = nullptr;
-        const bool ok = gst_init_check(nullptr, nullptr, &error);
-        if (!ok) {
-            log(kNoGStreamer + QStringLiteral(": ") + QString::fromUtf8(error ? error->message : ""));
-            g_clear_error(&error);
-        }
+        QString error;
+        const bool ok = gstreamer::initialise(&error);
+        if (!ok)
+            log(kNoGStreamer + QStringLiteral(": ") + error);
         return ok;
     }();
     return initialised;
@@ -46,10 +45,7 @@ bool initialiseGStreamer()
 
 GstElement* makeElement(const char* factory)
 {
-    GstElement* element = gst_element_factory_make(factory, nullptr);
-    if (!element)
-        log(QStringLiteral("missing GStreamer element: ") + QString::fromLatin1(factory));
-    return element;
+    return gstreamer::makeElement(factory, "[WallpaperPipeline]");
 }
 
 } // namespace
@@ -442,7 +438,9 @@ void WallpaperPipeline::update()
     }
     int pacingWindows = 0;
     for (const Client& client : std::as_const(m_clients)) {
-        if (client.window && client.playing)
+        // Only windows with a sink pace playback: one whose branch could not be made
+        // would leave the decoder with no clock at all.
+        if (client.window && client.playing && branchOf(client.window.get()) != m_branches.end())
             ++pacingWindows;
         // While nothing plays, every window takes the frame the pipeline holds, so a
         // new window shows the picture before playback starts; once something plays,
@@ -510,6 +508,7 @@ bool WallpaperPipeline::attachWindow(int client, quintptr window, const QSize& p
     else if (windows.size() > 1)
         addBranch(windows.first(windows.size() - 1), pixelSize); // the others go on drawing
     update();
+    redrawWhilePaused();
     return attached;
 }
 
@@ -530,10 +529,25 @@ void WallpaperPipeline::detachWindow(int client)
         (*branch)->remove();
         m_branches.erase(branch);
         // The other windows of the size go on through a branch of their own.
-        if (!others.isEmpty())
-            addBranch(others, pixelSize);
+        if (!others.isEmpty() && addBranch(others, pixelSize))
+            redrawWhilePaused();
     }
     update();
+}
+
+void WallpaperPipeline::redrawWhilePaused()
+{
+    if (m_redrawQueued || m_running || m_state != State::ready)
+        return;
+    m_redrawQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_redrawQueued = false;
+            if (m_pipeline && !m_running && m_state == State::ready && !m_branches.isEmpty())
+                pipelinetools::redecodeCurrentFrame(m_pipeline);
+        },
+        Qt::QueuedConnection);
 }
 
 void WallpaperPipeline::exposeWindow(int client)

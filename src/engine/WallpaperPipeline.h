@@ -105,6 +105,10 @@ private:
     QList<std::shared_ptr<VideoOverlayBranch>>::iterator branchOf(const VideoOverlayBranch::Window* window);
     // Draws into `windows`, all of `pixelSize`, through one new branch; false when it cannot be made.
     bool addBranch(const QList<std::shared_ptr<VideoOverlayBranch::Window>>& windows, const QSize& pixelSize);
+    // After the branches changed: while nothing plays, has the held frame decoded
+    // again (in a later turn, unless playback starts first), so that windows whose
+    // branch was built anew still have it to draw when their contents are lost.
+    void redrawWhilePaused();
 
     QString m_filePath;
     State m_state = State::loading;
@@ -113,6 +117,7 @@ private:
     qint64 m_frameDuration = 0; // nanoseconds, 0 when the frame rate is unknown
     bool m_running = false;
     bool m_seekedForLoop = false;
+    bool m_redrawQueued = false;
     int m_nextClient = 1;
     QHash<int, Client> m_clients;
     QList<std::shared_ptr<VideoOverlayBranch>> m_branches; // one per size of window

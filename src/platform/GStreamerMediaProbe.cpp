@@ -6,12 +6,13 @@
 
 #include "platform/GStreamerMediaProbe.h"
 
+#include "platform/GStreamerSupport.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace muralis {
 
@@ -20,24 +21,6 @@ namespace {
 constexpr const char* kReadyMessage = "muralis-probe-ready";
 constexpr guint kPlayFlagVideo = 1 << 0; // playbin: video only, no sound decoded
 constexpr int kVideoDirectionAuto = 8;   // videoflip: as the stream's orientation tag says
-
-bool initialise(QString* error)
-{
-    static std::once_flag once;
-    static bool ready = false;
-    static QString failure;
-    std::call_once(once, [] {
-        GError* gerror = nullptr;
-        ready = gst_init_check(nullptr, nullptr, &gerror);
-        if (!ready)
-            failure = gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("GStreamer did not start");
-        if (gerror)
-            g_error_free(gerror);
-    });
-    if (!ready && error)
-        *error = failure;
-    return ready;
-}
 
 // Owns one GStreamer object reference.
 struct GstUnref {
@@ -207,7 +190,7 @@ MediaInfo GStreamerMediaProbe::probe(const QString& path)
         info.error = *problem;
         return info;
     }
-    if (!initialise(&info.error))
+    if (!gstreamer::initialise(&info.error))
         return info;
 
     PipelinePtr pipeline(gst_pipeline_new(nullptr));
@@ -287,7 +270,7 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
     if (const std::optional<QString> problem = checkFile(path))
         return fail(*problem);
     QString initError;
-    if (!initialise(&initError))
+    if (!gstreamer::initialise(&initError))
         return fail(initError);
 
     PipelinePtr player(gst_element_factory_make("playbin", nullptr));

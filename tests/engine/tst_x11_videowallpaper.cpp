@@ -1,3 +1,6 @@
+// GStreamer's headers come first: GLib names struct members after Qt's keywords.
+#include <gst/gst.h>
+
 #include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
@@ -31,6 +34,8 @@ QList<xcb_atom_t> atomsOf(QWidget* widget, const char* property)
     return values ? QList<xcb_atom_t>(values->begin(), values->end()) : QList<xcb_atom_t>{};
 }
 
+constexpr double kRedBlueSeconds = 2.0;
+
 enum class Colour { red, blue, black, other };
 
 Colour classify(quint32 rgb)
@@ -59,6 +64,30 @@ QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms)
     } while (timer.elapsed() < ms);
     return seen;
 }
+
+bool isPicture(const QPoint& point)
+{
+    const QSet<Colour> seen = watch({point}, 0).value(0);
+    return seen == QSet<Colour>{Colour::red} || seen == QSet<Colour>{Colour::blue};
+}
+
+// Takes an element out of GStreamer's registry for as long as it lives, as on a
+// system whose plug-ins lack it.
+struct MissingElement {
+    explicit MissingElement(const char* name) : feature(gst_registry_lookup_feature(gst_registry_get(), name))
+    {
+        if (feature)
+            gst_registry_remove_feature(gst_registry_get(), feature);
+    }
+    ~MissingElement()
+    {
+        if (!feature)
+            return;
+        gst_registry_add_feature(gst_registry_get(), feature);
+        gst_object_unref(feature);
+    }
+    GstPluginFeature* feature;
+};
 
 // Screens side by side over the root window, as wide as the given parts of its width.
 QList<QRect> sideBySide(const QList<int>& parts)
@@ -130,7 +159,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         // 4:3 pictures, red and blue by turns every half second, on a 16:9 screen.
         m_clip = m_dir.filePath("red-blue.mp4");
-        if (!test::makeRedBlueClip(m_clip, "320x240", 2.0))
+        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
             QSKIP("ffmpeg could not make the test clip");
     }
 
@@ -298,6 +327,93 @@ private slots:
         for (qsizetype i = 0; i < seen.size(); ++i)
             QVERIFY2(seen[i].contains(Colour::red) && seen[i].contains(Colour::blue), qPrintable(QString::number(i)));
         QVERIFY2(stack.player(1)->frameStats().rendered > before, "its frame count goes on");
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+    }
+
+    // While everything is paused, a screen of the same size comes or goes: the branch
+    // they share is built again, and the screen that stays still has its picture to
+    // draw when a window passing over it uncovers it.
+    void aPausedScreenKeepsItsPictureWhenItsBranchIsBuiltAgain_data()
+    {
+        QTest::addColumn<bool>("comes");
+        QTest::newRow("a screen of the same size goes") << false;
+        QTest::newRow("a screen of the same size comes") << true;
+    }
+    void aPausedScreenKeepsItsPictureWhenItsBranchIsBuiltAgain()
+    {
+        QFETCH(bool, comes);
+        const QList<QRect> screens = sideBySide({1, 1});
+        const Displays::Screen left = FakeDisplays::screen(11, "LEFT", screens[0]);
+        const Displays::Screen right = FakeDisplays::screen(22, "RIGHT", screens[1]);
+        FakeDisplays displays;
+        displays.setScreens(comes ? QList<Displays::Screen>{left} : QList<Displays::Screen>{left, right});
+        Stack stack(displays);
+        QVERIFY(stack.start(m_clip));
+        WallpaperPipeline* pipeline = stack.player(0)->pipeline();
+        QTRY_VERIFY_WITH_TIMEOUT(isPicture(screens[0].center()), 5000);
+        stack.manager.pauseVideoWallpaper();
+        QTRY_VERIFY(!pipeline->isRunning());
+        QTest::qWait(300); // a frame on its way may still land
+
+        std::shared_ptr<WallpaperPlayer> player;
+        std::unique_ptr<WallpaperWindow> joined;
+        if (comes) {
+            player = stack.backend.createPlayer(m_clip);
+            QTRY_COMPARE(player->status(), WallpaperPlayer::Status::readyToPlay);
+            joined = stack.backend.createWindow(right, *player, WallpaperWindow::Level::desktop);
+            QVERIFY(static_cast<OverlayWallpaperWindow*>(joined.get())->isShowingVideo());
+        } else {
+            stack.manager.wallpaperWindows().at(1)->close();
+        }
+        QCOMPARE(pipeline->conversionCount(), 1);
+        QVERIFY(!pipeline->isRunning());
+        QTest::qWait(300);
+
+        QWidget cover;
+        cover.setGeometry(screens[0].adjusted(100, 100, -100, -100));
+        cover.show();
+        QTRY_VERIFY(!isPicture(screens[0].center()));
+        cover.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(isPicture(screens[0].center()), 3000);
+        if (comes)
+            QTRY_VERIFY_WITH_TIMEOUT(isPicture(screens[1].center()), 3000);
+        QVERIFY(!pipeline->isRunning());
+        joined.reset();
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+    }
+
+    // When the branch of the screens that stay cannot be built again, playback keeps
+    // to the clock instead of decoding as fast as it can for windows without a sink.
+    void playbackKeepsToTheClockWhenABranchCannotBeMade()
+    {
+        const QList<QRect> screens = sideBySide({1, 1, 1});
+        QList<Displays::Screen> list;
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
+        FakeDisplays displays;
+        displays.setScreens(list);
+        Stack stack(displays);
+        QVERIFY(stack.start(m_clip));
+        WallpaperPipeline* pipeline = stack.player(0)->pipeline();
+        QCOMPARE(pipeline->conversionCount(), 1);
+        {
+            // Two windows sharing a conversion need a tee of their own.
+            const MissingElement noTee("tee");
+            QVERIFY(noTee.feature);
+            stack.manager.wallpaperWindows().at(2)->close();
+            QCOMPARE(pipeline->conversionCount(), 0);
+        }
+        QVERIFY(pipeline->isRunning());
+        const qint64 before = pipeline->passes();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::qWait(4000);
+        const double clipPasses = timer.elapsed() / 1000.0 / kRedBlueSeconds;
+        const qint64 passes = pipeline->passes() - before;
+        QVERIFY2(passes >= 1, "the video still plays");
+        QVERIFY2(passes <= clipPasses + 1, qPrintable(QString::number(passes)));
         stack.manager.stopVideoWallpaper();
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
     }
