@@ -7,6 +7,7 @@
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/QtTranslations.h"
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
@@ -174,6 +175,8 @@ AppServices::AppServices(const AppPlatform& p) : d(std::make_unique<Parts>())
     d->localization = d->ownLocalization.get();
     // Every window is laid out in the reading direction of the interface language.
     followReadingDirection(*d->localization);
+    // Qt's own dialogs speak the interface language too; the translations go with the language service.
+    new QtTranslations(*d->localization, QtTranslations::defaultFolder(), d->localization);
     d->ownSettings = std::make_unique<SettingsManager>(p.defaults, p.credentials, p.center, *d->notices, p.dataFolder,
                                                        p.loginItems, p.filePanels);
     d->settings = d->ownSettings.get();
