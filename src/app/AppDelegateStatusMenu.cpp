@@ -192,9 +192,11 @@ void AppDelegate::setDonationWindowContent(std::function<QWidget*()> makeContent
 void AppDelegate::showStatusBarDonate()
 {
     if (!m_donationWindow) {
-        QWidget* content
-            = m_makeDonationContent ? m_makeDonationContent() : m_pages.makeDonationWindowContent(m_windowContext);
-        m_donationWindow = new DonationWindow(content ? content : new QWidget, L(QStringLiteral("donate_us")));
+        // Made anew in each language, as the pages are.
+        auto makeContent = [this]() -> QWidget* {
+            return m_makeDonationContent ? m_makeDonationContent() : m_pages.makeDonationWindowContent(m_windowContext);
+        };
+        m_donationWindow = new DonationWindow(makeContent, m_services.center());
         WindowPlacement::centre(*m_donationWindow);
     }
     m_donationWindow->show();

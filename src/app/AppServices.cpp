@@ -8,6 +8,7 @@
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "core/QtTranslations.h"
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
@@ -203,6 +204,8 @@ void AppServices::Parts::connect()
 {
     // Every window is laid out in the reading direction of the interface language.
     followReadingDirection(*localization);
+    // Qt's own dialogs speak the interface language too; the translations go with the language service.
+    new QtTranslations(*localization, QtTranslations::defaultFolder(), &*localization);
     catalogue->setApiKeyPending(!settings->isApiKeyLoaded());
     QObject::connect(&*settings, &SettingsManager::apiKeyLoadFinished, &*catalogue,
                      [this] { catalogue->setApiKeyPending(false); });

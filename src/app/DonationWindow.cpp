@@ -1,22 +1,40 @@
 #include "app/DonationWindow.h"
 
+#include "app/components/LanguageChangeListener.h"
+#include "core/LocalizationManager.h"
+
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace muralis {
 
-DonationWindow::DonationWindow(QWidget* content, const QString& title, QWidget* parent)
+DonationWindow::DonationWindow(std::function<QWidget*()> makeContent, NotificationCenter& center, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_content(content)
 {
     setObjectName(ObjectName);
-    setWindowTitle(title);
     setMinimumSize(MinimumSize);
     resize(ContentSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    content->setParent(this);
-    layout->addWidget(content);
+    m_listener = new LanguageChangeListener(
+        [makeContent = std::move(makeContent)]() -> QWidget* {
+            QWidget* content = makeContent ? makeContent() : nullptr;
+            return content ? content : new QWidget;
+        },
+        center, this);
+    layout->addWidget(m_listener);
+    retitle();
+    connect(m_listener, &LanguageChangeListener::contentRebuilt, this, &DonationWindow::retitle);
+}
+
+QWidget* DonationWindow::content() const
+{
+    return m_listener->content();
+}
+
+void DonationWindow::retitle()
+{
+    setWindowTitle(L(QStringLiteral("donate_us")));
 }
 
 void DonationWindow::closeEvent(QCloseEvent* event)

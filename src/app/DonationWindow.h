@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace muralis {
 
-// The separate donation window: titled, closable and resizable, with the given
-// content filling it. Closing it only hides it, so it can be shown again as it was.
+class LanguageChangeListener;
+class NotificationCenter;
+
+// The separate donation window: titled, closable and resizable, with the content
+// made by the given factory filling it. Closing it only hides it, so it can be shown
+// again as it was. A language change makes its content and title anew.
 class DonationWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -13,16 +20,17 @@ public:
     static constexpr QSize MinimumSize{400, 500};
     static inline const QString ObjectName = QStringLiteral("donationWindow");
 
-    // Takes `content` over.
-    DonationWindow(QWidget* content, const QString& title, QWidget* parent = nullptr);
+    DonationWindow(std::function<QWidget*()> makeContent, NotificationCenter& center, QWidget* parent = nullptr);
 
-    QWidget* content() const { return m_content; }
+    QWidget* content() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* m_content;
+    void retitle();
+
+    LanguageChangeListener* m_listener;
 };
 
 } // namespace muralis

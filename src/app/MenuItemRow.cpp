@@ -292,7 +292,8 @@ bool MenuItemRow::hitButton(const QPoint& pos) const
 void MenuItemRow::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+    // A new language makes the sidebar anew (LanguageChangeListener); a new font resizes the row.
+    if (event->type() == QEvent::FontChange)
         updateGeometry();
 }
 

@@ -132,11 +132,20 @@ void VideoWallpaperManager::handleDisplayNotification(const QVariantMap& userInf
         resumeDisplay(*id);
 }
 
+void VideoWallpaperManager::warnOfMissingPlayer(quint32 displayID) const
+{
+    // With no video playing (none started, or one just replaced by a still picture,
+    // whose stopping monitor still says to resume), no player is expected.
+    if (m_displayPlayerMap.isEmpty())
+        return;
+    log(QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID) + QStringLiteral(" 对应的播放器"));
+}
+
 void VideoWallpaperManager::pauseDisplay(quint32 displayID)
 {
     WallpaperPlayer* player = m_displayPlayerMap.value(displayID);
     if (!player) {
-        log(QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID) + QStringLiteral(" 对应的播放器"));
+        warnOfMissingPlayer(displayID);
         return;
     }
     if (m_pausedDisplays.contains(displayID))
@@ -154,7 +163,7 @@ void VideoWallpaperManager::resumeDisplay(quint32 displayID)
 {
     WallpaperPlayer* player = m_displayPlayerMap.value(displayID);
     if (!player) {
-        log(QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID) + QStringLiteral(" 对应的播放器"));
+        warnOfMissingPlayer(displayID);
         return;
     }
     if (!m_pausedDisplays.contains(displayID))

@@ -108,6 +108,8 @@ private:
     void registerControlObservers();
     void handleDisplayNotification(const QVariantMap& userInfo, bool pause);
     void pauseDisplay(quint32 displayID);
+    // Warns of a display notice that found no player, where one was expected.
+    void warnOfMissingPlayer(quint32 displayID) const;
     void resumeDisplay(quint32 displayID);
     void handleMenuBarSyncNotification(const QVariantMap& userInfo);
     void intelligentControlChanged();

@@ -1,11 +1,54 @@
 #include "platform/QtFilePanels.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLineEdit>
 
 namespace muralis {
+
+namespace {
+
+// The file list's size, kind and date columns as values of their own: a date or
+// "12 KB" keeps its reading order in a right-to-left list.
+class IsolatedDetailsModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || index.column() == 0 || value.typeId() != QMetaType::QString)
+            return value;
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return value;
+        const QChar firstStrongIsolate(0x2068);
+        const QChar popDirectionalIsolate(0x2069);
+        return QString(firstStrongIsolate + text + popDirectionalIsolate);
+    }
+};
+
+// The dialog reads in the interface's direction; the paths and file names typed
+// or shown in it read left to right, as paths do.
+void prepare(QFileDialog& dialog)
+{
+    // Qt's own dialog, so it speaks the interface language and direction.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setLayoutDirection(QGuiApplication::layoutDirection());
+    if (QGuiApplication::layoutDirection() != Qt::RightToLeft)
+        return;
+    for (const char* name : {"lookInCombo", "fileNameEdit"})
+        if (QWidget* field = dialog.findChild<QWidget*>(QLatin1String(name)))
+            field->setLayoutDirection(Qt::LeftToRight);
+    dialog.setProxyModel(new IsolatedDetailsModel(&dialog));
+}
+
+} // namespace
 
 FilePanels& FilePanels::shared()
 {
@@ -16,9 +59,11 @@ FilePanels& FilePanels::shared()
 std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, const QString& confirmTitle)
 {
     QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(FolderPanelName);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    prepare(dialog);
     dialog.setLabelText(QFileDialog::Accept, confirmTitle);
     // Open at the nearest folder that exists.
     QString start = startFolder;
@@ -36,9 +81,11 @@ std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, co
 void QtFilePanels::chooseFiles(const QStringList& nameFilters, std::function<void(const QStringList& paths)> chosen)
 {
     auto* dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setObjectName(FilePanelName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    prepare(*dialog);
     dialog->setNameFilter(nameFilters.join(QLatin1Char(' ')));
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
                      [chosen = std::move(chosen)](const QStringList& files) {

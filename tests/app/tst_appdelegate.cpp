@@ -7,6 +7,7 @@
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 using namespace muralis;
@@ -313,6 +314,47 @@ private slots:
 
         delegate.reset();
         QVERIFY(window.isNull());
+    }
+
+    // A language change while the window is open makes its content and title anew,
+    // and the tray's next request shows that same window, in the new language.
+    void donationWindowFollowsALanguageSwitch()
+    {
+        FakeProgram program;
+        auto delegate = program.makeDelegate();
+        QStringList made;
+        delegate->setDonationWindowContent([&made] {
+            made << L(QStringLiteral("donate_us"));
+            auto* content = new QLabel(made.last());
+            content->setObjectName(QStringLiteral("donationContent"));
+            return content;
+        });
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+        LocalizationManager& l = program.app().localization();
+        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        QPointer<QWidget> window = delegate->donationWindow();
+        QVERIFY(window);
+        const QString english = l.localizedString(QStringLiteral("donate_us"), SupportedLanguage::english);
+        QCOMPARE(window->windowTitle(), english);
+
+        l.setLanguage(SupportedLanguage::arabic);
+        program.scheduler.advance(1s);
+        const QString arabic = l.localizedString(QStringLiteral("donate_us"), SupportedLanguage::arabic);
+        QVERIFY(arabic != english);
+        QCOMPARE(made, (QStringList{english, arabic}));
+        QCOMPARE(window->windowTitle(), arabic);
+        auto* content = qobject_cast<QLabel*>(static_cast<DonationWindow*>(window.data())->content());
+        QVERIFY(content);
+        QCOMPARE(content->text(), arabic);
+
+        window->close();
+        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        QCOMPARE(delegate->donationWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), arabic);
+        QCOMPARE(made.size(), 2);
+        l.setLanguage(SupportedLanguage::english);
     }
 
     // Without content set on the delegate, the window shows the page registry's

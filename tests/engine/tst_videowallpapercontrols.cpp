@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
 
@@ -134,6 +135,27 @@ private slots:
         f.center.post(kResume, {}, {});
         f.display(kResume, 99);
         QVERIFY(!f.player(kLeft)->playing);
+    }
+
+    // A display without a player is worth a warning only while a video plays: a
+    // video replaced by a still picture stops the monitor, whose resumes then find
+    // no player, as expected.
+    void missingPlayerWarnsOnlyWhileAVideoPlays()
+    {
+        const QString warning = QStringLiteral("未找到显示器");
+        Fixture f;
+        f.play();
+        test::LogCapture log;
+        f.display(kPause, kLeft);
+        f.display(kPause, 99);
+        QCOMPARE(log.count(warning), 1);
+
+        f.video.manager->stopVideoWallpaper();
+        f.scheduler.runPending();
+        QVERIFY(f.video.manager->displayPlayerMap().isEmpty());
+        f.display(kResume, kLeft);
+        f.display(kPause, kRight);
+        QCOMPARE(log.count(warning), 1);
     }
 
     // The user's pause holds: a display freed by the monitor waits for the user's resume.

@@ -10,6 +10,10 @@
 
 namespace muralis {
 
+namespace {
+constexpr const char* kKeepProperty = "keepAcrossLanguageChange";
+} // namespace
+
 LanguageChangeListener::LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent)
     : QWidget(parent)
     , m_factory(std::move(factory))
@@ -21,11 +25,20 @@ LanguageChangeListener::LanguageChangeListener(Factory factory, NotificationCent
     m_content = m_factory();
     if (m_content)
         layout->addWidget(m_content);
-    // The observer goes away with this widget.
-    center.addObserver(NotificationNames::languageChanged, this, [this](const Notification&) {
-        // Posted on the thread that changed the language, which is the main thread.
-        rebuild();
-    });
+    follow(this, center, [this] { rebuild(); });
+}
+
+void LanguageChangeListener::follow(QObject* context, NotificationCenter& center, std::function<void()> retranslate)
+{
+    // Posted on the thread that changed the language, which is the main thread; the
+    // observer goes away with `context`.
+    center.addObserver(NotificationNames::languageChanged, context,
+                       [retranslate = std::move(retranslate)](const Notification&) { retranslate(); });
+}
+
+void LanguageChangeListener::keepAcrossLanguageChange(QWidget* widget)
+{
+    widget->setProperty(kKeepProperty, true);
 }
 
 void LanguageChangeListener::rebuild()
@@ -36,9 +49,31 @@ void LanguageChangeListener::rebuild()
     if (old && isVisible())
         picture = old->grab();
 
+    // What the old view holds that must outlive it, with the name of its place.
+    QList<std::pair<QPointer<QWidget>, QString>> kept;
+    if (old)
+        for (QWidget* widget : old->findChildren<QWidget*>())
+            if (widget->property(kKeepProperty).toBool()) {
+                QWidget* place = widget->parentWidget();
+                if (place == old)
+                    kept.append({widget, QString()});
+                else if (place && !place->objectName().isEmpty())
+                    kept.append({widget, place->objectName()});
+            }
+
     m_content = m_factory();
     if (m_content)
         layout()->addWidget(m_content);
+    for (const auto& [widget, place] : kept) {
+        QWidget* host = nullptr;
+        if (m_content)
+            host = place.isEmpty() ? m_content.data() : m_content->findChild<QWidget*>(place);
+        if (!widget || !host)
+            continue;
+        widget->setParent(host);
+        widget->show();
+        widget->raise();
+    }
     if (old) {
         // The change may come from inside the old view (its own menu): let the call
         // that got here return before the old view goes.

@@ -10,9 +10,15 @@ namespace muralis {
 
 class NotificationCenter;
 
-// Holds a view made by a factory and makes it anew, with fresh texts and fresh view
-// state, each time "languageChanged" is posted. The old view fades out over the new
-// one.
+// How views follow a language change, in one of two ways, both on the
+// "languageChanged" notice: a view with no state of its own to keep is held by a
+// listener, which makes it anew from its factory, with fresh texts and fresh view
+// state (the old view fades out over the new one); a view whose state must outlive
+// the change (an open dialog, a card in a grid that stays) sets its own texts
+// again through `follow`.
+//
+// A widget of the old view marked with `keepAcrossLanguageChange` is not lost with
+// it: it moves into the new view, into the widget named as its old parent was.
 class LanguageChangeListener final : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +26,11 @@ public:
     static constexpr int kFadeDurationMs = 300;
 
     LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent = nullptr);
+
+    // Calls `retranslate` after each language change, for as long as `context` lives.
+    static void follow(QObject* context, NotificationCenter& center, std::function<void()> retranslate);
+    // Marks `widget` to be kept when the view holding it is made anew.
+    static void keepAcrossLanguageChange(QWidget* widget);
 
     QWidget* content() const { return m_content; }
     // A new identity for every build of the content.

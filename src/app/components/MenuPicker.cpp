@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace muralis {
 
 namespace {
@@ -23,6 +26,8 @@ MenuPicker::MenuPicker(int width, QWidget* parent) : QComboBox(parent), m_width(
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     view()->setFont(Palette::font(TextSize));
+    // Options added or removed ask the layout for a new width.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 qreal MenuPicker::textWidth(int width)
@@ -34,7 +39,13 @@ qreal MenuPicker::textWidth(int width)
 
 QSize MenuPicker::sizeHint() const
 {
-    return {m_width, Height};
+    // The button's chrome (padding, chevron, outline) around the longest option.
+    const qreal chrome = m_width - textWidth(m_width);
+    qreal longest = 0;
+    for (int i = 0; i < count(); ++i)
+        longest = std::max(longest, qreal(fontMetrics().horizontalAdvance(itemText(i))));
+    const int width = int(std::ceil(longest + chrome));
+    return {std::clamp(width, m_width, MaximumWidth), Height};
 }
 
 void MenuPicker::paintEvent(QPaintEvent*)

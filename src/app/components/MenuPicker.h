@@ -4,8 +4,9 @@
 
 namespace muralis {
 
-// A pop-up menu button of a fixed width: the chosen option's text on a light
-// rounded button with a chevron; a click opens the list of options. The wheel
+// A pop-up menu button: the chosen option's text on a light rounded button with a
+// chevron; a click opens the list of options. It is as wide as its longest option
+// needs, at least the width it is made with and at most MaximumWidth. The wheel
 // scrolls the page around it instead of changing the choice.
 class MenuPicker final : public QComboBox {
     Q_OBJECT
@@ -13,11 +14,12 @@ public:
     static constexpr int Height = 28;
     static constexpr qreal CornerRadius = 7;
     static constexpr qreal TextSize = 14;
+    static constexpr int MaximumWidth = 280;
 
     explicit MenuPicker(int width, QWidget* parent = nullptr);
 
     // The width left for the chosen option's text on a picker `width` wide; a
-    // longer text is cut short with an ellipsis.
+    // longer text (past MaximumWidth) is cut short with an ellipsis.
     static qreal textWidth(int width);
 
     QSize sizeHint() const override;

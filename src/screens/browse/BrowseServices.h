@@ -17,6 +17,7 @@ class DataManager;
 class DisplayManager;
 class GlobalNotificationManager;
 class LocalizationManager;
+class NotificationCenter;
 class PexelsAPIService;
 class Scheduler;
 class UpdateManager;
@@ -38,6 +39,7 @@ struct BrowseServices {
     WallpaperManager& wallpapers;
     UrlOpener& urlOpener;
     LocalizationManager& localization;
+    NotificationCenter& center;
 
     // The services of `app`.
     static BrowseServices from(AppServices& app);

@@ -3,6 +3,7 @@
 #include "app/components/ActionButton.h"
 #include "app/components/ActivitySpinner.h"
 #include "app/components/CardFrame.h"
+#include "app/components/LanguageChangeListener.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
 #include "app/components/Palette.h"
@@ -120,8 +121,7 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
 
     connect(&m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
     // Titles of another length, or the set pill's chevron coming or going, fit the bar anew.
-    connect(&m_services.localization, &LocalizationManager::currentLanguageChanged, this,
-            &WallpaperGridItem::retranslate);
+    LanguageChangeListener::follow(this, m_services.center, [this] { retranslate(); });
     connect(&m_services.displays, &DisplayManager::hasMultipleDisplaysChanged, this,
             &WallpaperGridItem::layoutChildren);
     updateFavoriteButton();

@@ -13,12 +13,18 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices
     , m_library(services.library)
     , m_item(item)
 {
-    QString message = L(QStringLiteral("confirm_delete_item"));
-    message.replace(QStringLiteral("{type}"),
-                    L(item.isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo")));
-    build(L(QStringLiteral("confirm_delete")), message,
-          new DeleteDialogButton(DeleteDialogButton::Kind::cancel, L(QStringLiteral("cancel"))),
-          new DeleteDialogButton(DeleteDialogButton::Kind::remove, L(QStringLiteral("delete"))));
+    const bool isVideo = item.isVideo;
+    auto texts = [isVideo] {
+        QString message = L(QStringLiteral("confirm_delete_item"));
+        message.replace(QStringLiteral("{type}"),
+                        L(isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo")));
+        return Texts{L(QStringLiteral("confirm_delete")), message, L(QStringLiteral("cancel")),
+                     L(QStringLiteral("delete"))};
+    };
+    const Texts now = texts();
+    build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::Kind::cancel, now.cancel),
+          new DeleteDialogButton(DeleteDialogButton::Kind::remove, now.remove));
+    followLanguage(services.center(), texts);
 }
 
 std::function<void()> CustomDeleteConfirmationView::deletion() const

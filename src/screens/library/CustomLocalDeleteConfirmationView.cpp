@@ -21,13 +21,20 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const Libra
     , m_notices(services.notices)
     , m_item(item)
 {
-    QString message = L(QStringLiteral("confirm_delete_wallpaper_message"));
-    message.replace(QStringLiteral("{type}"), L(item.isVideo ? QStringLiteral("video") : QStringLiteral("image")));
-    auto* cancel = new AppButton(L(QStringLiteral("cancel")), Qt::transparent,
-                                 Palette::withOpacity(Palette::secondaryLabel(), 0.2), ButtonWidth, ButtonHeight);
-    auto* remove = new AppButton(L(QStringLiteral("delete")), Palette::red(), Palette::withOpacity(Palette::red(), 0.8),
+    const bool isVideo = item.isVideo;
+    auto texts = [isVideo] {
+        QString message = L(QStringLiteral("confirm_delete_wallpaper_message"));
+        message.replace(QStringLiteral("{type}"), L(isVideo ? QStringLiteral("video") : QStringLiteral("image")));
+        return Texts{L(QStringLiteral("confirm_delete")), message, L(QStringLiteral("cancel")),
+                     L(QStringLiteral("delete"))};
+    };
+    const Texts now = texts();
+    auto* cancel = new AppButton(now.cancel, Qt::transparent, Palette::withOpacity(Palette::secondaryLabel(), 0.2),
                                  ButtonWidth, ButtonHeight);
-    build(L(QStringLiteral("confirm_delete")), message, cancel, remove);
+    auto* remove = new AppButton(now.remove, Palette::red(), Palette::withOpacity(Palette::red(), 0.8), ButtonWidth,
+                                 ButtonHeight);
+    build(now.title, now.message, cancel, remove);
+    followLanguage(services.center(), texts);
 }
 
 std::function<void()> CustomLocalDeleteConfirmationView::deletion() const

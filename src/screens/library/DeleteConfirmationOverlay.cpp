@@ -1,5 +1,7 @@
 #include "screens/library/DeleteConfirmationOverlay.h"
 
+#include "app/components/LanguageChangeListener.h"
+
 #include "app/components/Labels.h"
 #include "app/components/Motion.h"
 #include "app/components/Painting.h"
@@ -140,6 +142,33 @@ void DeleteConfirmationOverlay::placeCard()
                      m_card->heightForWidth(CardWidth) > 0 ? m_card->heightForWidth(CardWidth)
                                                            : m_card->sizeHint().height());
     m_card->setGeometry(QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void DeleteConfirmationOverlay::followLanguage(NotificationCenter& center, std::function<Texts()> texts)
+{
+    LanguageChangeListener::keepAcrossLanguageChange(this);
+    LanguageChangeListener::follow(this, center, [this, texts = std::move(texts)] {
+        const Texts now = texts();
+        m_title->setText(now.title);
+        m_message->setText(now.message);
+        m_cancel->setText(now.cancel);
+        m_delete->setText(now.remove);
+        m_card->adjustSize();
+        placeCard();
+    });
+}
+
+bool DeleteConfirmationOverlay::event(QEvent* event)
+{
+    // Moved onto another page (a language change made the page anew): cover that one.
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        setGeometry(parentWidget()->rect());
+        placeCard();
+    }
+    return QWidget::event(event);
 }
 
 bool DeleteConfirmationOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -14,6 +14,8 @@ class QVariantAnimation;
 
 namespace muralis {
 
+class NotificationCenter;
+
 // What both delete confirmations share: a dimmed backdrop over the page that
 // closes the dialog when clicked, and a card with a title, a message, Cancel and
 // Delete. The card grows in with a spring when the dialog is shown. The page owns
@@ -65,12 +67,23 @@ protected:
     DeleteConfirmationOverlay(Scheduler& scheduler, QWidget* parent);
     // Fills the card; the overlay takes the buttons and connects them.
     void build(const QString& title, const QString& message, QAbstractButton* cancel, QAbstractButton* remove);
+    // The dialog's texts in the interface language.
+    struct Texts {
+        QString title;
+        QString message;
+        QString cancel;
+        QString remove;
+    };
+    // Keeps the dialog open across a language change, moved onto the page made in
+    // the new language, with the texts `texts` gives then.
+    void followLanguage(NotificationCenter& center, std::function<Texts()> texts);
     // The deletion, holding copies of all it needs: it runs after the dialog is gone.
     virtual std::function<void()> deletion() const = 0;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -70,7 +70,7 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     setObjectName(QStringLiteral("settingsView"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    root->setContentsMargins(0, ClearTop, 0, 0);
 
     // The page's background shows through the scrolling area.
     m_scrollArea = makeClearScrollArea(QStringLiteral("settingsScroll"), this);
@@ -85,7 +85,7 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     m_search = new SettingsSearchField(L(QStringLiteral("search_settings")), m_column);
     m_search->setBackdropHost(m_column);
     auto* searchBox = new QVBoxLayout;
-    searchBox->setContentsMargins(SearchPaddingX, SearchPaddingTop, SearchPaddingX, 0);
+    searchBox->setContentsMargins(SearchPaddingX, 0, SearchPaddingX, 0);
     searchBox->addWidget(m_search);
     column->addLayout(searchBox);
     connect(m_search, &SettingsSearchField::textChanged, this, &SettingsView::applySearch);

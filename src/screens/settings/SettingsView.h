@@ -30,8 +30,11 @@ class SettingsView final : public QWidget {
 public:
     static constexpr int Spacing = 24;
     static constexpr int SearchPaddingX = 24;
-    // Below the window's language menu, which floats over the top right of the pages.
-    static constexpr int SearchPaddingTop = 44;
+    // The band at the top kept clear for the window's language menu, which floats
+    // over the top trailing corner of the pages (45 px tall with its hover room):
+    // the column scrolls under it, cut off at its lower edge, so nothing shows
+    // beneath the menu. The search field starts right below it.
+    static constexpr int ClearTop = 48;
     static constexpr int BottomSpace = 40;
     static constexpr qreal CornerRadius = 20;
     static constexpr std::chrono::milliseconds ScrollStylingDelay{100};

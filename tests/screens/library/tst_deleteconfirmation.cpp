@@ -1,3 +1,4 @@
+#include "app/components/LanguageChangeListener.h"
 #include "app/components/Motion.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
@@ -70,6 +71,8 @@ private slots:
     void deletesOnlyRegularFiles();
     void downloadsDialogHandsTheItemToTheStore();
     void appearsAnewEachTime();
+    void staysOpenAcrossALanguageSwitch_data();
+    void staysOpenAcrossALanguageSwitch();
     void screenshots();
 };
 
@@ -243,6 +246,68 @@ void TestDeleteConfirmation::appearsAnewEachTime()
     second->show();
     QVERIFY(second->isAnimating());
     QVERIFY(second->isPresented());
+}
+
+void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch_data()
+{
+    QTest::addColumn<bool>("downloads");
+    QTest::newRow("local folder") << false;
+    QTest::newRow("downloads") << true;
+}
+
+// A language change makes the page anew; the open dialog moves onto the new page,
+// speaks the new language, and still deletes.
+void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
+{
+    QFETCH(bool, downloads);
+    DialogRig r;
+    LocalizationManager& l = r.rig.app().localization();
+    int pagesMade = 0;
+    auto* listener = new LanguageChangeListener(
+        [&pagesMade] {
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("page"));
+            ++pagesMade;
+            return page;
+        },
+        r.rig.center, r.page);
+    listener->setGeometry(r.page->rect());
+    listener->show();
+    QPointer<QWidget> oldPage = listener->content();
+    const LocalWallpaperItem item = r.file("a.png");
+    DownloadedItem record;
+    record.id = "A";
+    QPointer<DeleteConfirmationOverlay> dialog;
+    if (downloads)
+        dialog = new CustomDeleteConfirmationView(r.rig.app(), record, oldPage);
+    else
+        dialog = new CustomLocalDeleteConfirmationView(r.rig.app(), item, oldPage);
+    dialog->show();
+
+    l.setLanguage(Language::german);
+    QCoreApplication::processEvents(); // the new page shows
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(pagesMade, 2);
+    QVERIFY(oldPage.isNull());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), listener->content());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isPresented());
+    QCOMPARE(dialog->geometry(), listener->content()->rect());
+    QCOMPARE(dialog->cancelButton()->text(), l.localizedString("cancel", Language::german));
+    QCOMPARE(dialog->deleteButton()->text(), l.localizedString("delete", Language::german));
+    QCOMPARE(dialog->titleLabel()->text(), l.localizedString("confirm_delete", Language::german));
+    QVERIFY(dialog->cancelButton()->text() != l.localizedString("cancel", Language::english));
+
+    // It follows the new page's size, and its answer still counts.
+    listener->resize(700, 500);
+    QCOMPARE(dialog->geometry(), listener->content()->rect());
+    if (!downloads) {
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+        r.rig.scheduler.advance(100ms);
+        QVERIFY(!QFile::exists(item.imagePath));
+        QCOMPARE(r.deleted.size(), 1);
+    }
 }
 
 void TestDeleteConfirmation::screenshots()

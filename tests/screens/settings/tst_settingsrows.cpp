@@ -129,8 +129,8 @@ private slots:
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
-    void energyAndFrameRateChoicesFitTheirPickerInEveryLanguage_data();
-    void energyAndFrameRateChoicesFitTheirPickerInEveryLanguage();
+    void everyChoiceFitsItsPickerInEveryLanguage_data();
+    void everyChoiceFitsItsPickerInEveryLanguage();
 };
 
 void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
@@ -700,28 +700,30 @@ void TestSettingsRows::menusListTheirOptionsInOrder()
 
 // A picker shows its choice cut short when the text is wider than the picker: in
 // every language each choice of the energy and frame-rate menus reads whole.
-void TestSettingsRows::energyAndFrameRateChoicesFitTheirPickerInEveryLanguage_data()
+void TestSettingsRows::everyChoiceFitsItsPickerInEveryLanguage_data()
 {
     QTest::addColumn<SupportedLanguage>("language");
     for (SupportedLanguage language : LocalizationManager::allCases())
         QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
 }
 
-void TestSettingsRows::energyAndFrameRateChoicesFitTheirPickerInEveryLanguage()
+void TestSettingsRows::everyChoiceFitsItsPickerInEveryLanguage()
 {
     QFETCH(SupportedLanguage, language);
     SettingsPageRig rig;
     rig.app().localization().setLanguage(language);
     rig.showPage();
     QStringList cut;
-    for (const char* name : {"EnergySavingModeSetting", "VideoFrameRateSetting"}) {
-        const OptionPickerRow* row = rig.row<OptionPickerRow>(name);
-        const MenuPicker* picker = row->picker();
-        // The room the picker leaves for its text beside the chevron.
-        const qreal room = MenuPicker::textWidth(picker->width());
-        for (const QString& text : row->optionTexts())
-            if (picker->fontMetrics().horizontalAdvance(text) > room)
-                cut << text;
+    const QList<MenuPicker*> pickers = rig.page->findChildren<MenuPicker*>();
+    QVERIFY(pickers.size() >= 5);
+    for (const MenuPicker* picker : pickers) {
+        // The room the picker leaves for its text beside the chevron, as laid out
+        // where it shows, else as it asks to be.
+        const int width = picker->isVisibleTo(rig.page) ? picker->width() : picker->sizeHint().width();
+        const qreal room = MenuPicker::textWidth(width);
+        for (int i = 0; i < picker->count(); ++i)
+            if (picker->fontMetrics().horizontalAdvance(picker->itemText(i)) > room)
+                cut << picker->itemText(i);
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 }

@@ -2,7 +2,9 @@
 // that narrows them, the cache size measured off the main thread, the card
 // frame, and screenshots in English and German.
 
+#include "app/ContentView.h"
 #include "app/PageRegistry.h"
+#include "app/components/CompactLanguageSwitcher.h"
 #include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
 #include "screens/ScreenPages.h"
@@ -12,6 +14,8 @@
 #include "screens/settings/SettingsSection.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -59,6 +63,8 @@ private slots:
     void cacheSizeArrivesWhenMeasured();
     void cardKeepsItsControlBetween200And280();
     void longDescriptionEndsAfterTwoLines();
+    void contentScrollsClearOfTheLanguageMenu_data();
+    void contentScrollsClearOfTheLanguageMenu();
     void registeredAsTheSettingsPage();
     void screenshots();
 };
@@ -202,6 +208,49 @@ void TestSettingsView::longDescriptionEndsAfterTwoLines()
     QCOMPARE(empty.titleLabel()->text(), QStringLiteral("Empty"));
     QCOMPARE(empty.applySearch(QString()), 0);
     QVERIFY(!empty.isHidden());
+}
+
+void TestSettingsView::contentScrollsClearOfTheLanguageMenu_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::newRow("English") << SupportedLanguage::english;
+    QTest::newRow("Arabic") << SupportedLanguage::arabic;
+    QTest::newRow("Japanese") << SupportedLanguage::japanese;
+}
+
+// The window's language menu floats over the page's top trailing corner: at no
+// scroll position does any of the page's content show beneath it.
+void TestSettingsView::contentScrollsClearOfTheLanguageMenu()
+{
+    QFETCH(SupportedLanguage, language);
+    SettingsPageRig rig;
+    rig.app().localization().setLanguage(language);
+    SettingsView& page = rig.showPage();
+    const QSize menu = CompactLanguageSwitcher(rig.app().localization()).sizeHint();
+    // Where the menu is in the page's own coordinates (the page panel starts PanelMargin in).
+    const int inset = ContentView::LanguageMenuRight - ContentView::PanelMargin;
+    const int top = ContentView::LanguageMenuTop - ContentView::PanelMargin;
+    const QRect menuRect
+        = QStyle::visualRect(page.layoutDirection(), page.rect(),
+                             QRect(page.width() - inset - menu.width(), top, menu.width(), menu.height()));
+    QWidget* viewport = page.scrollArea()->viewport();
+    const QRect shown(viewport->mapTo(&page, QPoint(0, 0)), viewport->size());
+    QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QStringList covered;
+    for (int position = 0; position <= bar->maximum() + 10; position += 10) {
+        bar->setValue(std::min(position, bar->maximum()));
+        for (QWidget* widget : page.findChildren<QWidget*>()) {
+            const bool content = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget)
+                || qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget);
+            if (!content || !widget->isVisibleTo(&page) || !viewport->isAncestorOf(widget))
+                continue;
+            const QRect at = QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size()).intersected(shown);
+            if (at.intersects(menuRect))
+                covered << QStringLiteral("%1 at %2").arg(widget->objectName(), QString::number(bar->value()));
+        }
+    }
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.mid(0, 5).join(QStringLiteral(", "))));
 }
 
 void TestSettingsView::registeredAsTheSettingsPage()

@@ -80,7 +80,7 @@ void TestStatusBarDonateView::registeredWithThePages()
 void TestStatusBarDonateView::screenshot()
 {
     ServicesRig rig;
-    DonationWindow window(new StatusBarDonateView(), QStringLiteral("Donate to Us"));
+    DonationWindow window([] { return new StatusBarDonateView(); }, rig.center);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.size(), DonationWindow::ContentSize);

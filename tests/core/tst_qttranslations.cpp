@@ -1,0 +1,149 @@
+#include "support/TestMain.h"
+
+#include "core/LocalizationManager.h"
+#include "core/QtTranslations.h"
+#include "platform/NotificationCenter.h"
+#include "platform/QtFilePanels.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "support/RightToLeftText.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace muralis;
+using namespace muralis::test;
+
+namespace {
+
+// The program's language service with Qt's translations following it, and the
+// application's layout direction following it as the program sets it.
+struct LanguageRig {
+    FakeUserDefaults defaults;
+    NotificationCenter center;
+    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    SharedInstance<LocalizationManager>::Publication published{localization};
+    QtTranslations translations{localization};
+
+    void switchTo(SupportedLanguage language)
+    {
+        localization.setLanguage(language);
+        QGuiApplication::setLayoutDirection(LocalizationManager::layoutDirection(language));
+        // Qt hands the language change to its widgets in a later turn.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    ~LanguageRig() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+};
+
+QFileDialog* openFilePanel()
+{
+    QtFilePanels panels;
+    panels.chooseFiles({QStringLiteral("*.jpg")}, [](const QStringList&) {});
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QtFilePanels::FilePanelName && widget->isVisible())
+            return qobject_cast<QFileDialog*>(widget);
+    return nullptr;
+}
+
+} // namespace
+
+class TestQtTranslations : public QObject {
+    Q_OBJECT
+private slots:
+    void qtTextsSpeakTheInterfaceLanguage_data();
+    void qtTextsSpeakTheInterfaceLanguage();
+    void openFilePanelFollowsALiveSwitch();
+    void rightToLeftFilePanelKeepsPathsAndDatesInOrder();
+};
+
+void TestQtTranslations::qtTextsSpeakTheInterfaceLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("lookIn");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("German") << SupportedLanguage::german << "Suchen in:"
+                            << "Abbrechen";
+    QTest::newRow("Arabic") << SupportedLanguage::arabic << "اعثر في:"
+                            << "ألغِ";
+    QTest::newRow("Japanese") << SupportedLanguage::japanese << "アドレス:"
+                              << "キャンセル";
+    QTest::newRow("Simplified Chinese by its territory") << SupportedLanguage::simplifiedChinese << "查找范围："
+                                                         << "取消";
+    QTest::newRow("no Qt translation: English") << SupportedLanguage::hindi << "Look in:"
+                                                << "Cancel";
+    QTest::newRow("English") << SupportedLanguage::english << "Look in:"
+                             << "Cancel";
+}
+
+void TestQtTranslations::qtTextsSpeakTheInterfaceLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, lookIn);
+    QFETCH(QString, cancel);
+    LanguageRig rig;
+    // From another language first, so that the switch itself has to replace a translation.
+    rig.switchTo(SupportedLanguage::russian);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+    rig.switchTo(language);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    QCOMPARE(rig.translations.isInstalled(), lookIn != QStringLiteral("Look in:"));
+}
+
+void TestQtTranslations::openFilePanelFollowsALiveSwitch()
+{
+    LanguageRig rig;
+    QFileDialog* panel = openFilePanel();
+    QVERIFY(panel);
+    auto* lookIn = panel->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    QVERIFY(lookIn);
+    QCOMPARE(lookIn->text(), QStringLiteral("Look in:"));
+    rig.switchTo(SupportedLanguage::german);
+    QCOMPARE(lookIn->text(), QStringLiteral("Suchen in:"));
+    rig.switchTo(SupportedLanguage::japanese);
+    QCOMPARE(lookIn->text(), QStringLiteral("アドレス:"));
+    panel->close();
+}
+
+void TestQtTranslations::rightToLeftFilePanelKeepsPathsAndDatesInOrder()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile picture(QDir(folder.path()).filePath(QStringLiteral("sunset over the bay.jpg")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write("not really a picture");
+    picture.close();
+
+    LanguageRig rig;
+    rig.switchTo(SupportedLanguage::arabic);
+    QFileDialog* panel = openFilePanel();
+    QVERIFY(panel);
+    panel->setDirectory(folder.path());
+    QCOMPARE(panel->layoutDirection(), Qt::RightToLeft);
+    auto* lookIn = panel->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    auto* fileName = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(lookIn && fileName);
+    QCOMPARE(lookIn->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(fileName->layoutDirection(), Qt::LeftToRight);
+
+    // The list's date and size read as they do left to right.
+    auto* view = panel->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    QAbstractItemModel* list = view->model();
+    QVERIFY(QTest::qWaitFor([&] { return list->rowCount(view->rootIndex()) == 1; }));
+    const QModelIndex root = view->rootIndex();
+    for (int column : {1, 3}) {
+        const QString shown = list->index(0, column, root).data().toString();
+        QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("\\d"))), qPrintable(shown));
+        QString plain = shown;
+        plain.remove(QChar(0x2068)).remove(QChar(0x2069));
+        QCOMPARE(shownLeftToRight(shown), plain);
+    }
+    panel->close();
+}
+
+MURALIS_TEST_MAIN(TestQtTranslations)
+#include "tst_qttranslations.moc"
