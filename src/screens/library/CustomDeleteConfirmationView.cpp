@@ -24,7 +24,7 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices
     const Texts now = texts();
     build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::Kind::cancel, now.cancel),
           new DeleteDialogButton(DeleteDialogButton::Kind::remove, now.remove));
-    followLanguage(services.center(), texts);
+    followLanguage(services.center, texts);
 }
 
 std::function<void()> CustomDeleteConfirmationView::deletion() const

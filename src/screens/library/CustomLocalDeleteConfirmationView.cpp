@@ -34,7 +34,7 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const Libra
     auto* remove = new AppButton(now.remove, Palette::red(), Palette::withOpacity(Palette::red(), 0.8), ButtonWidth,
                                  ButtonHeight);
     build(now.title, now.message, cancel, remove);
-    followLanguage(services.center(), texts);
+    followLanguage(services.center, texts);
 }
 
 std::function<void()> CustomLocalDeleteConfirmationView::deletion() const

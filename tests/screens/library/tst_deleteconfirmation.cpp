@@ -279,9 +279,9 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
     record.id = "A";
     QPointer<DeleteConfirmationOverlay> dialog;
     if (downloads)
-        dialog = new CustomDeleteConfirmationView(r.rig.app(), record, oldPage);
+        dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), record, oldPage);
     else
-        dialog = new CustomLocalDeleteConfirmationView(r.rig.app(), item, oldPage);
+        dialog = new CustomLocalDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, oldPage);
     dialog->show();
 
     l.setLanguage(Language::german);
