@@ -151,12 +151,11 @@ public:
     // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
-    QString calculateCacheSize();
-    void clearCache();
-    // The same two off the main thread, for the settings page: `done` runs on the
-    // main thread later, and not at all once `context` is gone. The folder is the
-    // download folder at the time of the call. Clearing a folder that may not be
-    // emptied is refused at once, with a notice, and returns false.
+    // The size of the cache and its clearing, off the main thread, for the settings
+    // page: `done` runs on the main thread later, and not at all once `context` is
+    // gone. The folder is the download folder at the time of the call. Clearing a
+    // folder that may not be emptied is refused at once, with a notice, and returns
+    // false.
     void calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString sizeText)> done);
     bool clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done);
     // The bytes of the files this program could have put into `folder`, and their

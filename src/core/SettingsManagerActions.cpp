@@ -175,11 +175,6 @@ qint64 SettingsManager::cacheBytes(const QString& folder)
     return total;
 }
 
-QString SettingsManager::calculateCacheSize()
-{
-    return formatByteCount(cacheBytes(downloadFolder()));
-}
-
 void SettingsManager::calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString)> done)
 {
     const QString folder = downloadFolder();
@@ -222,14 +217,6 @@ void SettingsManager::clearCacheFolder(const QString& folder)
 {
     for (const QFileInfo& file : cacheFiles(folder))
         QFile::remove(file.absoluteFilePath());
-}
-
-void SettingsManager::clearCache()
-{
-    const QString folder = downloadFolder();
-    if (folder.isEmpty() || refuseClearing(folder))
-        return;
-    clearCacheFolder(folder);
 }
 
 bool SettingsManager::clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done)
