@@ -125,7 +125,7 @@ void SettingsManager::adoptLoginItemState()
 {
     // Only the setting is written: the login item is not asked again.
     const bool actual = m_loginItems.isEnabled();
-    m_defaults.setValue(launchAtLoginKey, actual);
+    m_defaults.setValue(LaunchAtLoginKey, actual);
     // An entry that is there but cannot be rewritten still starts the program: the
     // setting already says so, and telling it again at every save helps nobody.
     if (actual == m_launchAtLogin)

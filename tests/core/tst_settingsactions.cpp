@@ -198,14 +198,14 @@ void TestSettingsActions::choosingTheDownloadFolder()
     f.panels.answers = {std::nullopt};
     f.settings->chooseDownloadPath();
     QCOMPARE(f.downloads(), before);
-    QVERIFY(!f.defaults.contains(SettingsManager::downloadPathKey));
+    QVERIFY(!f.defaults.contains(SettingsManager::DownloadPathKey));
     QCOMPARE(f.loginItems.requestCount, 0);
 
     const QString chosen = f.root.filePath(QStringLiteral("picked/downloads"));
     f.panels.answers = {chosen};
     f.settings->chooseDownloadPath();
     QCOMPARE(f.downloads(), chosen);
-    QCOMPARE(f.defaults.value(SettingsManager::downloadPathKey).toString(), QUrl::fromLocalFile(chosen).toString());
+    QCOMPARE(f.defaults.value(SettingsManager::DownloadPathKey).toString(), QUrl::fromLocalFile(chosen).toString());
     QVERIFY(QFileInfo(chosen).isDir());
     QCOMPARE(f.loginItems.requestCount, 1);
 
@@ -234,12 +234,12 @@ void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
 
     // The same folder again changes nothing: no save, no announcement; a folder
     // that went missing is made again.
-    f.defaults.remove(SettingsManager::localWallpaperPathKey);
+    f.defaults.remove(SettingsManager::LocalWallpaperPathKey);
     QVERIFY(QDir(chosen).removeRecursively());
     f.settings->chooseLocalWallpaperPath();
     QCoreApplication::processEvents();
     QCOMPARE(f.folderChangedPosts, 1);
-    QVERIFY(!f.defaults.contains(SettingsManager::localWallpaperPathKey));
+    QVERIFY(!f.defaults.contains(SettingsManager::LocalWallpaperPathKey));
     QVERIFY(QFileInfo(chosen).isDir());
 }
 
@@ -295,7 +295,7 @@ void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("read-only folder$")));
     QVERIFY(!f.settings->changeLaunchAtLogin(enabling));
     QCOMPARE(f.settings->launchAtLogin(), !enabling);
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(!enabling));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(!enabling));
     QCOMPARE(changes, 2);                   // there and back, so a switch shows the value again
     QCOMPARE(f.loginItems.requestCount, 2); // not asked again on the way back
     QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
@@ -306,7 +306,7 @@ void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
     QVERIFY(f.settings->changeLaunchAtLogin(enabling));
     QCOMPARE(f.settings->launchAtLogin(), enabling);
     QCOMPARE(f.loginItems.enabled, enabling);
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(enabling));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(enabling));
     QCOMPARE(f.errorNotices().size(), 1);
 }
 
@@ -320,7 +320,7 @@ void TestSettingsActions::saveThatCannotMakeTheLoginItemTurnsTheSettingOff()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
     f.settings->saveSettings();
     QVERIFY(!f.settings->launchAtLogin());
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(false));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(false));
     QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
 }
 
@@ -349,7 +349,7 @@ void TestSettingsActions::anUnchangeableLoginItemIsToldOncePerFailure()
     f.settings->saveSettings();
     QCOMPARE(f.errorNotices().size(), noticesAtLoad);
     QCOMPARE(f.settings->launchAtLogin(), onDisk);
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(onDisk));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(onDisk));
 
     for (int i = 0; i < 3; ++i) {
         f.settings->setVideoWallpaperFrameRate(i % 2 ? VideoFrameRate::full : VideoFrameRate::half);
