@@ -84,7 +84,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::ensureMainWindowVisible()
 {
-    if (m_arguments.contains(LoginItems::kLaunchedAtLoginArgument)) {
+    if (m_arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
         qInfo().noquote() << kLogPrefix << "Launched at login: the main window stays hidden";
         return;
     }
@@ -143,14 +143,14 @@ void AppDelegate::openMainWindowWithTab(MenuItem page)
             main->showPage(page);
         bringToFront(window);
         QPointer<QWidget> target(window);
-        m_services.scheduler().runLater(centreDelay, this, [this, target] {
+        m_services.scheduler().runLater(CentreDelay, this, [this, target] {
             if (target)
                 centerAndLogWindow(target, "existing");
         });
         return;
     }
     qInfo().noquote() << kLogPrefix << "No existing main window found, waiting for SwiftUI WindowGroup";
-    m_services.scheduler().runLater(windowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
+    m_services.scheduler().runLater(WindowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
 }
 
 void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
@@ -174,7 +174,7 @@ QWidget* AppDelegate::createMainWindow(MenuItem page)
     window->resize(window->size().expandedTo(window->minimumSize()));
     bringToFront(window);
     QPointer<QWidget> target(window);
-    m_services.scheduler().runLater(centreDelay, this, [this, target] {
+    m_services.scheduler().runLater(CentreDelay, this, [this, target] {
         if (target)
             centerAndLogWindow(target, "new");
     });
@@ -225,7 +225,7 @@ void AppDelegate::windowWillClose(QWidget* window)
     // what happens is decided a moment later, on the state then.
     m_pendingBackgroundSwitch.cancel();
     QPointer<QWidget> closed(window);
-    m_pendingBackgroundSwitch = m_services.scheduler().runLater(backgroundSwitchDelay, this, [this, closed] {
+    m_pendingBackgroundSwitch = m_services.scheduler().runLater(BackgroundSwitchDelay, this, [this, closed] {
         if (closed && closed->isVisible())
             return;
         if (!canLiveInBackground()) {

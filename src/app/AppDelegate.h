@@ -29,17 +29,17 @@ class PageRegistry;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString wallpaperResource = QStringLiteral(":/media/wallpaper.mp4");
+    static inline const QString WallpaperResource = QStringLiteral(":/media/wallpaper.mp4");
 
-    static constexpr Scheduler::Duration backgroundSwitchDelay{100};
-    static constexpr Scheduler::Duration centreDelay{100};
-    static constexpr Scheduler::Duration windowSearchDelay{200};
-    static constexpr int statusIconSize = 18;
+    static constexpr Scheduler::Duration BackgroundSwitchDelay{100};
+    static constexpr Scheduler::Duration CentreDelay{100};
+    static constexpr Scheduler::Duration WindowSearchDelay{200};
+    static constexpr int StatusIconSize = 18;
 
     // The services and the desktop's facilities come from `services`; a main window
     // it makes shows `pages`. Both must outlive the delegate.
     AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages,
-                QString bundledVideo = wallpaperResource, QObject* parent = nullptr);
+                QString bundledVideo = WallpaperResource, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Launch

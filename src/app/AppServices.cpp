@@ -345,11 +345,6 @@ const QString& AppServices::dataFolder() const
     return d->platform.dataFolder;
 }
 
-WallpaperChangeTimer* AppServices::wallpaperChangeTimer() const
-{
-    return d->changeTimer ? &*d->changeTimer : nullptr;
-}
-
 DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)

@@ -41,7 +41,6 @@ class UserDefaults;
 class VideoPlaybackPolicy;
 class VideoWallpaperBackend;
 class VideoWallpaperManager;
-class WallpaperChangeTimer;
 class WallpaperManager;
 class WindowList;
 class WindowMonitorManager;
@@ -139,8 +138,6 @@ public:
     DesktopIconManager& desktopIcons() const;
     VideoPlaybackPolicy& videoPlayback() const;
     RandomWallpaperChange& randomWallpaperChange() const;
-    // Null when the platform leaves the schedule out.
-    WallpaperChangeTimer* wallpaperChangeTimer() const;
 
     // The display-choice window of the program, made on first use (main thread).
     DisplaySelectionPopover& displaySelection() const;

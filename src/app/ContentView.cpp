@@ -139,7 +139,7 @@ void ContentView::hideEvent(QHideEvent* event)
         return;
     static_cast<RoundedPanel*>(m_detailPanel)->setContent(nullptr);
     m_detail = nullptr;
-    m_scheduler.runLater(memoryReleaseDelay, this, [this] {
+    m_scheduler.runLater(MemoryReleaseDelay, this, [this] {
         if (!isVisible())
             releaseHiddenWindowMemory();
     });

@@ -56,7 +56,7 @@ public:
 
     // After the window was hidden this long, what freed memory the page left is
     // handed back to the system.
-    static constexpr Scheduler::Duration memoryReleaseDelay{1000};
+    static constexpr Scheduler::Duration MemoryReleaseDelay{1000};
 
 signals:
     void selectedMenuItemChanged(MenuItem item);

@@ -35,7 +35,7 @@ public:
     MainWindow* createMainWindow();
     MainWindow* mainWindow() const;
 
-    bool launchedAtLogin() const { return m_arguments.contains(LoginItems::kLaunchedAtLoginArgument); }
+    bool launchedAtLogin() const { return m_arguments.contains(LoginItems::LaunchedAtLoginArgument); }
     const std::optional<ModelContainer>& modelContainer() const { return m_modelContainer; }
 
     void onMainWindowAppear();

@@ -56,7 +56,7 @@ WallpaperChangeTimer::WallpaperChangeTimer(SettingsManager& settings, UserDefaul
         m_startupWait = false;
     } else {
         connect(&m_change, &RandomWallpaperChange::catalogueReady, this, &WallpaperChangeTimer::endStartupWait);
-        m_startupWaitEnd = m_scheduler.runLater(startupWait, this, [this] { endStartupWait(); });
+        m_startupWaitEnd = m_scheduler.runLater(StartupWait, this, [this] { endStartupWait(); });
     }
     restart();
     if (!isRunning())
@@ -71,7 +71,7 @@ WallpaperChangeTimer::~WallpaperChangeTimer()
 
 std::optional<QDateTime> WallpaperChangeTimer::lastChangeDate() const
 {
-    const QVariant stored = m_defaults.value(lastChangeDateKey);
+    const QVariant stored = m_defaults.value(LastChangeDateKey);
     if (stored.typeId() != QMetaType::QDateTime || !stored.toDateTime().isValid())
         return std::nullopt;
     return stored.toDateTime();
@@ -97,7 +97,7 @@ void WallpaperChangeTimer::restart()
     // back past the last one.
     if (!last || *last > now) {
         last = now;
-        m_defaults.setValue(lastChangeDateKey, now);
+        m_defaults.setValue(LastChangeDateKey, now);
     }
     m_nextDue = last->addMSecs(span->count());
     if (m_retryAt && *m_retryAt > *m_nextDue)
@@ -112,7 +112,7 @@ void WallpaperChangeTimer::restart()
 void WallpaperChangeTimer::wait()
 {
     const qint64 remaining = std::max<qint64>(0, m_scheduler.now().msecsTo(*m_nextDue));
-    const Scheduler::Duration delay = std::min(Scheduler::Duration(remaining), recheckPeriod);
+    const Scheduler::Duration delay = std::min(Scheduler::Duration(remaining), RecheckPeriod);
     m_wakeUp = m_scheduler.runLater(delay, this, [this] { tick(); });
 }
 
@@ -129,7 +129,7 @@ void WallpaperChangeTimer::followClockSetBack()
         return;
     qInfo().noquote() << kLogPrefix << "The clock was set back by" << setBackMs / 1000 << "s";
     if (const std::optional<QDateTime> last = lastChangeDate())
-        m_defaults.setValue(lastChangeDateKey, last->addMSecs(-setBackMs));
+        m_defaults.setValue(LastChangeDateKey, last->addMSecs(-setBackMs));
     if (m_retryAt)
         m_retryAt = m_retryAt->addMSecs(-setBackMs);
 }
@@ -174,12 +174,12 @@ void WallpaperChangeTimer::changeFinished(RandomWallpaperChange::Outcome outcome
     const QDateTime now = m_scheduler.now();
     if (outcome == RandomWallpaperChange::Outcome::changed) {
         // The next interval counts from this change, however many went by unseen.
-        m_defaults.setValue(lastChangeDateKey, now);
+        m_defaults.setValue(LastChangeDateKey, now);
         m_retryAt.reset();
         m_lastRetryDelay.reset();
     } else if (const std::optional<Scheduler::Duration> span = interval(m_settings.wallpaperChangeFrequency())) {
         const Scheduler::Duration delay
-            = std::min(m_lastRetryDelay ? *m_lastRetryDelay * 2 : Scheduler::Duration(retryDelay), *span);
+            = std::min(m_lastRetryDelay ? *m_lastRetryDelay * 2 : Scheduler::Duration(RetryDelay), *span);
         m_lastRetryDelay = delay;
         m_retryAt = now.addMSecs(delay.count());
         qInfo().noquote() << kLogPrefix << "The change failed; trying again in"

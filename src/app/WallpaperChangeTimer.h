@@ -24,23 +24,23 @@ class UserDefaults;
 //
 // Only a change that set a wallpaper counts: after a failed one (no network yet
 // after log-in, the keyring or the catalogue not answering) it tries again after
-// retryDelay, then after twice as long each time, at most one interval. A change
+// RetryDelay, then after twice as long each time, at most one interval. A change
 // overdue at start waits until the catalogue is ready (the network is up or the
-// first search came back), startupWait at most. The wall clock set back while the
+// first search came back), StartupWait at most. The wall clock set back while the
 // program runs moves the last change back by as much, seen at the next wake-up.
 class WallpaperChangeTimer final : public QObject {
     Q_OBJECT
 public:
     // Preference entry: the date and time of the last automatic change.
-    static inline const QString lastChangeDateKey = QStringLiteral("LastAutomaticWallpaperChangeDate");
+    static inline const QString LastChangeDateKey = QStringLiteral("LastAutomaticWallpaperChangeDate");
     // The longest wait before the clock is read again, so that a change comes on time
     // also after the computer slept.
-    static constexpr Scheduler::Duration recheckPeriod = std::chrono::minutes(10);
+    static constexpr Scheduler::Duration RecheckPeriod = std::chrono::minutes(10);
     // The first wait after a failed change; each further failure doubles it, up to
     // one interval.
-    static constexpr Scheduler::Duration retryDelay = std::chrono::minutes(2);
+    static constexpr Scheduler::Duration RetryDelay = std::chrono::minutes(2);
     // How long a change overdue at start waits for the catalogue at most.
-    static constexpr Scheduler::Duration startupWait = std::chrono::minutes(1);
+    static constexpr Scheduler::Duration StartupWait = std::chrono::minutes(1);
 
     // The time between two changes; none for manual.
     static std::optional<Scheduler::Duration> interval(WallpaperChangeFrequency frequency);

@@ -35,9 +35,9 @@ QImage decodeImage(QImageReader& reader)
 {
     const QSize size = reader.size();
     if (size.isValid()
-        && (size.width() > CacheManager::maxDecodedThumbnailSide
-            || size.height() > CacheManager::maxDecodedThumbnailSide)) {
-        const int side = CacheManager::maxDecodedThumbnailSide;
+        && (size.width() > CacheManager::MaxDecodedThumbnailSide
+            || size.height() > CacheManager::MaxDecodedThumbnailSide)) {
+        const int side = CacheManager::MaxDecodedThumbnailSide;
         reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
     }
     return reader.read();
@@ -91,10 +91,10 @@ CacheManager& CacheManager::shared()
 CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
                            GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency, QObject* parent)
     : QObject(parent)
-    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
-    , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(thumbnailFolderName)))
-    , m_videoCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(videoFolderName)))
-    , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(dataFolderName)))
+    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(CacheFolderName)))
+    , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(ThumbnailFolderName)))
+    , m_videoCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(VideoFolderName)))
+    , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(DataFolderName)))
     , m_scheduler(scheduler)
     , m_center(center)
     , m_notices(notices)
@@ -102,8 +102,8 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
     // Entries carry no cost of their own: the limits count entries.
-    m_imageCache.setMaxCost(imageCacheCountLimit);
-    m_videoPlayerCache.setMaxCost(videoPlayerCacheCountLimit);
+    m_imageCache.setMaxCost(ImageCacheCountLimit);
+    m_videoPlayerCache.setMaxCost(VideoPlayerCacheCountLimit);
     createCacheDirectories();
     scheduleCleanup();
     // In the tray nothing shows the pictures: their memory goes, their files stay.
@@ -207,7 +207,7 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
             if (!file.open(QIODevice::WriteOnly))
                 return false;
             QImageWriter writer(&file, "jpeg");
-            writer.setQuality(thumbnailJpegQuality);
+            writer.setQuality(ThumbnailJpegQuality);
             const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
             return writer.write(opaque) && file.commit();
         },
@@ -253,7 +253,7 @@ void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailComplet
     QNetworkRequest request(url);
     request.setTransferTimeout(0); // the scheduler keeps the time-out
     QPointer<CacheManager> self(this);
-    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(thumbnailRequestTimeoutMs), this,
+    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(ThumbnailRequestTimeoutMs), this,
                    [self, item](const HttpResult& result) {
                        if (!self)
                            return;
@@ -347,7 +347,7 @@ void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
         --gate->freeSlots;
         emit preloadRequestStarted(item.id);
         downloadThumbnail(item, [](const QImage&) {});
-        m_scheduler.runLater(std::chrono::milliseconds(preloadSlotHoldMs), this, [this, gate] {
+        m_scheduler.runLater(std::chrono::milliseconds(PreloadSlotHoldMs), this, [this, gate] {
             ++gate->freeSlots;
             pumpPreloadGate(gate);
         });
@@ -360,7 +360,7 @@ void CacheManager::scheduleCleanup()
 {
     sweepExpiredFiles();
     m_nextSweep.cancel();
-    m_nextSweep = m_scheduler.runLater(sweepInterval, this, [this] { scheduleCleanup(); });
+    m_nextSweep = m_scheduler.runLater(SweepInterval, this, [this] { scheduleCleanup(); });
 }
 
 std::optional<qint64> CacheManager::cleanupAgeSeconds(CacheCleanupFrequency frequency)
@@ -369,13 +369,13 @@ std::optional<qint64> CacheManager::cleanupAgeSeconds(CacheCleanupFrequency freq
     case CacheCleanupFrequency::never:
         return std::nullopt;
     case CacheCleanupFrequency::daily:
-        return dayInSeconds;
+        return DayInSeconds;
     case CacheCleanupFrequency::weekly:
-        return expiryAgeSeconds;
+        return ExpiryAgeSeconds;
     case CacheCleanupFrequency::monthly:
-        return monthInSeconds;
+        return MonthInSeconds;
     }
-    return expiryAgeSeconds;
+    return ExpiryAgeSeconds;
 }
 
 void CacheManager::sweepExpiredFiles()

@@ -39,23 +39,23 @@ class NotificationCenter;
 class CacheManager final : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto cacheFolderName = "WallpaperCache";
-    static constexpr auto thumbnailFolderName = "Thumbnails";
-    static constexpr auto videoFolderName = "Videos";
-    static constexpr auto dataFolderName = "Data";
-    static constexpr int imageCacheCountLimit = 100;
-    static constexpr int videoPlayerCacheCountLimit = 20;
-    static constexpr qint64 expiryAgeSeconds = 604'800; // 7 days: the weekly age
-    static constexpr qint64 dayInSeconds = 86'400;
-    static constexpr qint64 monthInSeconds = 30 * dayInSeconds;
+    static constexpr auto CacheFolderName = "WallpaperCache";
+    static constexpr auto ThumbnailFolderName = "Thumbnails";
+    static constexpr auto VideoFolderName = "Videos";
+    static constexpr auto DataFolderName = "Data";
+    static constexpr int ImageCacheCountLimit = 100;
+    static constexpr int VideoPlayerCacheCountLimit = 20;
+    static constexpr qint64 ExpiryAgeSeconds = 604'800; // 7 days: the weekly age
+    static constexpr qint64 DayInSeconds = 86'400;
+    static constexpr qint64 MonthInSeconds = 30 * DayInSeconds;
     // How often the sweep runs again while the program runs.
-    static constexpr std::chrono::milliseconds sweepInterval{dayInSeconds * 1000};
-    static constexpr int thumbnailRequestTimeoutMs = 10'000;
-    static constexpr int preloadSlotHoldMs = 100; // each preload request holds its slot this long
-    static constexpr int thumbnailJpegQuality = 80;
+    static constexpr std::chrono::milliseconds SweepInterval{DayInSeconds * 1000};
+    static constexpr int ThumbnailRequestTimeoutMs = 10'000;
+    static constexpr int PreloadSlotHoldMs = 100; // each preload request holds its slot this long
+    static constexpr int ThumbnailJpegQuality = 80;
     // Larger pictures are scaled down while decoding, so a bad answer cannot take
     // the memory of a full-size photo.
-    static constexpr int maxDecodedThumbnailSide = 2048;
+    static constexpr int MaxDecodedThumbnailSide = 2048;
 
     using PlayerPtr = std::shared_ptr<QMediaPlayer>;
     using PlayerCompletion = std::function<void(PlayerPtr)>;
@@ -150,7 +150,7 @@ public:
     // Deletes the direct entries of the folders whose creation (else modification)
     // time lies more than `maxAgeSeconds` before `now`; returns how many went.
     static int cleanupExpiredFiles(const QStringList& folders, const QDateTime& now,
-                                   qint64 maxAgeSeconds = expiryAgeSeconds);
+                                   qint64 maxAgeSeconds = ExpiryAgeSeconds);
     // The age beyond which the sweep deletes a file; none for "never".
     static std::optional<qint64> cleanupAgeSeconds(CacheCleanupFrequency frequency);
     // Sweeps now, with the current cleanup frequency, off the main thread

@@ -328,7 +328,7 @@ void DataManager::removeItemThenDeleteFiles(const DownloadedItem& item)
         emit downloadedItemsChanged();
         qInfo().noquote() << "从列表中移除项目，索引:" << index;
     }
-    const auto delay = item.isVideo ? kVideoDeleteDelay : kPhotoDeleteDelay;
+    const auto delay = item.isVideo ? VideoDeleteDelay : PhotoDeleteDelay;
     qInfo().noquote() << "延迟" << QString::number(double(delay.count()) / 1000.0) << "秒后删除文件";
     m_scheduler.runLater(delay, this, [this, item] {
         // A download that finished meanwhile may have put a new file under the same
@@ -353,7 +353,7 @@ void DataManager::deleteFilesInBackground(const DeletionPlan& plan, int attempt)
         [this, plan, attempt](FileDeletion outcome) {
             switch (outcome) {
             case FileDeletion::retry:
-                m_scheduler.runLater(kVideoDeleteRetryDelay, this,
+                m_scheduler.runLater(VideoDeleteRetryDelay, this,
                                      [this, plan, attempt] { deleteFilesInBackground(plan, attempt + 1); });
                 return;
             case FileDeletion::failed:
@@ -402,7 +402,7 @@ DataManager::FileDeletion DataManager::deleteItemFiles(const DeletionPlan& plan,
         QFile file(item.filePath);
         if (!file.remove()) {
             const QString reason = file.errorString();
-            const bool again = item.isVideo && attempt < kVideoDeleteAttempts;
+            const bool again = item.isVideo && attempt < VideoDeleteAttempts;
             if (item.isVideo)
                 qInfo().noquote() << "视频文件删除失败，尝试次数:" << attempt << ", 错误:" << reason;
             if (again)

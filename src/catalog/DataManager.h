@@ -44,12 +44,12 @@ class DataManager final : public QObject {
     Q_PROPERTY(muralis::DownloadFlags isDownloading READ isDownloading NOTIFY isDownloadingChanged)
     Q_PROPERTY(muralis::DownloadFractions downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
 public:
-    static constexpr std::chrono::milliseconds kPhotoDeleteDelay{100};
-    static constexpr std::chrono::milliseconds kVideoDeleteDelay{500};
-    static constexpr std::chrono::milliseconds kVideoDeleteRetryDelay{200};
-    static constexpr int kVideoDeleteAttempts = 3;
-    static constexpr QSize kThumbnailSize{300, 200};
-    static constexpr int kThumbnailQuality = 80;
+    static constexpr std::chrono::milliseconds PhotoDeleteDelay{100};
+    static constexpr std::chrono::milliseconds VideoDeleteDelay{500};
+    static constexpr std::chrono::milliseconds VideoDeleteRetryDelay{200};
+    static constexpr int VideoDeleteAttempts = 3;
+    static constexpr QSize ThumbnailSize{300, 200};
+    static constexpr int ThumbnailQuality = 80;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static DataManager& shared();

@@ -343,15 +343,15 @@ std::optional<QString> DataManager::generateThumbnail(const QString& imagePath, 
     if (!reader.canRead())
         return std::nullopt;
     // Decoded straight at the thumbnail's size: the whole photo, stretched.
-    reader.setScaledSize(kThumbnailSize);
+    reader.setScaledSize(ThumbnailSize);
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    if (image.size() != kThumbnailSize)
-        image = image.scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.size() != ThumbnailSize)
+        image = image.scaled(ThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QDir().mkpath(QFileInfo(thumbnailPath).absolutePath());
     QSaveFile file(thumbnailPath);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", kThumbnailQuality) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", ThumbnailQuality) || !file.commit()) {
         qWarning().noquote() << kLogPrefix << "Could not write the thumbnail" << thumbnailPath;
         return std::nullopt;
     }

@@ -105,7 +105,7 @@ struct DownloadTransfer::PartialFile {
 
 QString DownloadTransfer::partialFilePattern()
 {
-    return QString::fromLatin1(kPartialFileTemplate).replace(QLatin1String("XXXXXX"), QLatin1String("*"));
+    return QString::fromLatin1(PartialFileTemplate).replace(QLatin1String("XXXXXX"), QLatin1String("*"));
 }
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
@@ -153,7 +153,7 @@ void DownloadTransfer::start(Check check)
     watchRedirects(m_reply);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onCheckFinished);
     QPointer<QNetworkReply> reply = m_reply;
-    m_scheduler.runLater(kCheckTimeout, this, [this, reply] {
+    m_scheduler.runLater(CheckTimeout, this, [this, reply] {
         if (reply && reply == m_reply && reply->isRunning()) {
             m_abortReason = Failure::Timeout;
             reply->abort();
@@ -190,8 +190,8 @@ void DownloadTransfer::onCheckFinished()
 void DownloadTransfer::startTransfer()
 {
     QDir().mkpath(m_folder);
-    auto partial = std::make_shared<PartialFile>(m_scheduler,
-                                                 QDir(m_folder).filePath(QString::fromLatin1(kPartialFileTemplate)));
+    auto partial
+        = std::make_shared<PartialFile>(m_scheduler, QDir(m_folder).filePath(QString::fromLatin1(PartialFileTemplate)));
     if (!partial->file.open()) {
         fail(Failure::Other, fileErrorText(partial->file));
         return;
@@ -277,7 +277,7 @@ void DownloadTransfer::armIdleTimer()
     if (m_idleTimerArmed)
         return;
     m_idleTimerArmed = true;
-    const qint64 remaining = std::max<qint64>(0, m_lastActivityMs + kIdleTimeout.count() - m_scheduler.monotonicMs());
+    const qint64 remaining = std::max<qint64>(0, m_lastActivityMs + IdleTimeout.count() - m_scheduler.monotonicMs());
     m_scheduler.runLater(std::chrono::milliseconds(remaining), this, [this] { onIdleCheck(); });
 }
 
@@ -286,7 +286,7 @@ void DownloadTransfer::onIdleCheck()
     m_idleTimerArmed = false;
     if (!m_reply || !m_reply->isRunning())
         return;
-    if (m_scheduler.monotonicMs() - m_lastActivityMs >= kIdleTimeout.count()) {
+    if (m_scheduler.monotonicMs() - m_lastActivityMs >= IdleTimeout.count()) {
         m_abortReason = Failure::Timeout;
         m_reply->abort();
         return;

@@ -25,11 +25,11 @@ class Scheduler;
 class DownloadTransfer final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kCheckTimeout{10'000};
+    static constexpr std::chrono::milliseconds CheckTimeout{10'000};
     // A transfer that receives nothing for this long is given up.
-    static constexpr std::chrono::milliseconds kIdleTimeout{60'000};
+    static constexpr std::chrono::milliseconds IdleTimeout{60'000};
     // The name of the hidden file a transfer writes into; the X's become random characters.
-    static constexpr auto kPartialFileTemplate = ".download-XXXXXX.part";
+    static constexpr auto PartialFileTemplate = ".download-XXXXXX.part";
     // A name filter that matches every such file.
     static QString partialFilePattern();
 

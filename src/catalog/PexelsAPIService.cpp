@@ -207,7 +207,7 @@ void PexelsAPIService::startRequest(quint64 generation, const QUrl& url, const Q
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
     m_runningReply = reply;
-    m_runningTimeout = m_scheduler.runLater(kRequestTimeout, reply, [reply] {
+    m_runningTimeout = m_scheduler.runLater(RequestTimeout, reply, [reply] {
         reply->setProperty("timedOut", true);
         reply->abort();
     });

@@ -44,7 +44,7 @@ class PexelsAPIService final : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isNetworkAvailable READ isNetworkAvailable NOTIFY isNetworkAvailableChanged)
 public:
-    static constexpr std::chrono::milliseconds kRequestTimeout{30'000};
+    static constexpr std::chrono::milliseconds RequestTimeout{30'000};
 
     // Where the catalogue lives and the key to use when the user has none.
     struct Endpoints {

@@ -62,7 +62,7 @@ PexelsAPITest* PexelsAPITest::fromConfig(const AppConfig& config, QObject* paren
 
 TaskHandle PexelsAPITest::scheduleRun(Scheduler& scheduler, QObject* context, const AppConfig& config)
 {
-    return scheduler.runLater(kStartDelay, context, [config] { fromConfig(config)->run(); });
+    return scheduler.runLater(StartDelay, context, [config] { fromConfig(config)->run(); });
 }
 
 void PexelsAPITest::run()
@@ -106,7 +106,7 @@ void PexelsAPITest::startRequest(const QString& base, const Lines& lines)
         return;
     }
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(kRequestTimeout.count()));
+    request.setTransferTimeout(int(RequestTimeout.count()));
     request.setRawHeader("Authorization", m_defaultApiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -136,7 +136,7 @@ void PexelsAPITest::handleAnswer(QNetworkReply* reply, const Lines& lines)
         if (!body.isEmpty()) {
             log(QStringLiteral("响应数据大小: %1 bytes").arg(body.size()));
             if (decodeUtf8(body, &text))
-                log(QStringLiteral("响应内容前200字符: ") + firstCharacters(text, kContentPreviewLength));
+                log(QStringLiteral("响应内容前200字符: ") + firstCharacters(text, ContentPreviewLength));
         }
         return;
     }

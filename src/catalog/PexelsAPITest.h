@@ -20,9 +20,9 @@ class AppConfig;
 class PexelsAPITest final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kStartDelay{3000};
-    static constexpr std::chrono::milliseconds kRequestTimeout{60'000};
-    static constexpr int kContentPreviewLength = 200;
+    static constexpr std::chrono::milliseconds StartDelay{3000};
+    static constexpr std::chrono::milliseconds RequestTimeout{60'000};
+    static constexpr int ContentPreviewLength = 200;
 
     PexelsAPITest(QString defaultApiKey, QString baseURL, QString videosBaseURL, QObject* parent = nullptr);
     static PexelsAPITest* fromConfig(const AppConfig& config, QObject* parent = nullptr);
@@ -35,7 +35,7 @@ public:
     // itself once both have answered. Without a default key it logs one line and
     // sends nothing.
     void run();
-    // A run of a fresh self-test over `config` kStartDelay from now, on the main
+    // A run of a fresh self-test over `config` StartDelay from now, on the main
     // thread; it does not happen when `context` is gone by then.
     static TaskHandle scheduleRun(Scheduler& scheduler, QObject* context, const AppConfig& config);
 

@@ -95,7 +95,7 @@ void cleanOldCache(const QString& folder)
         if (entry.suffix() == QLatin1String(kAnswerSuffix))
             answers.append(entry);
     }
-    if (answers.size() <= UpdateManager::keptAnswerFiles)
+    if (answers.size() <= UpdateManager::KeptAnswerFiles)
         return;
     std::sort(answers.begin(), answers.end(), [](const QFileInfo& a, const QFileInfo& b) {
         const QDateTime da = creationDate(a);
@@ -111,7 +111,7 @@ void cleanOldCache(const QString& folder)
             return false;
         return a.fileName() > b.fileName();
     });
-    for (qsizetype i = UpdateManager::keptAnswerFiles; i < answers.size(); ++i) {
+    for (qsizetype i = UpdateManager::KeptAnswerFiles; i < answers.size(); ++i) {
         QFile file(answers.at(i).filePath());
         if (!file.remove()) {
             log(QStringLiteral("清理缓存失败: ") + file.errorString());
@@ -138,7 +138,7 @@ UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QS
                              ApiKeyProvider pexelsApiKey, CheckFrequencyProvider checkFrequency, QObject* parent)
     : QObject(parent)
     , m_updateCheckURL(std::move(updateCheckURL))
-    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(cacheFolderName)))
+    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(CacheFolderName)))
     , m_currentVersion(currentVersion.trimmed().isEmpty() ? QString::fromLatin1(kFallbackVersion) : currentVersion)
     , m_scheduler(scheduler)
     , m_defaults(defaults)
@@ -157,7 +157,7 @@ QString UpdateManager::updateCheckUrlFor(const QString& serviceBase)
         base.chop(1);
     if (base.isEmpty())
         return {};
-    return base + QLatin1String(updateCheckPath);
+    return base + QLatin1String(UpdateCheckPath);
 }
 
 bool UpdateManager::isNewerVersion(const QString& remote, const QString& current)
@@ -181,21 +181,21 @@ QVariant UpdateManager::updateInfoValue() const
 
 void UpdateManager::loadLastCheckDate()
 {
-    const QVariant stored = m_defaults.value(QLatin1String(lastCheckDateKey));
+    const QVariant stored = m_defaults.value(QLatin1String(LastCheckDateKey));
     if (stored.typeId() == QMetaType::QDateTime && stored.toDateTime().isValid())
         m_lastCheckDate = stored.toDateTime();
 }
 
 void UpdateManager::recordFirstRunDate()
 {
-    if (!m_defaults.contains(QLatin1String(firstRunDateKey)))
-        m_defaults.setValue(QLatin1String(firstRunDateKey), m_scheduler.now());
+    if (!m_defaults.contains(QLatin1String(FirstRunDateKey)))
+        m_defaults.setValue(QLatin1String(FirstRunDateKey), m_scheduler.now());
 }
 
 void UpdateManager::saveLastCheckDate()
 {
     m_lastCheckDate = m_scheduler.now();
-    m_defaults.setValue(QLatin1String(lastCheckDateKey), m_lastCheckDate);
+    m_defaults.setValue(QLatin1String(LastCheckDateKey), m_lastCheckDate);
     emit lastCheckDateChanged();
 }
 
@@ -203,15 +203,15 @@ std::optional<qint64> UpdateManager::checkIntervalFor(UpdateCheckFrequency frequ
 {
     switch (frequency) {
     case UpdateCheckFrequency::daily:
-        return dailyIntervalSeconds;
+        return DailyIntervalSeconds;
     case UpdateCheckFrequency::weekly:
-        return checkIntervalSeconds;
+        return CheckIntervalSeconds;
     case UpdateCheckFrequency::monthly:
-        return monthlyIntervalSeconds;
+        return MonthlyIntervalSeconds;
     case UpdateCheckFrequency::never:
         return std::nullopt;
     }
-    return checkIntervalSeconds;
+    return CheckIntervalSeconds;
 }
 
 bool UpdateManager::shouldCheckForUpdates() const
@@ -262,7 +262,7 @@ void UpdateManager::checkForUpdates()
     const QString folder = m_cacheDirectory;
     Scheduler& scheduler = m_scheduler;
     HttpFetch::get(
-        m_network, m_scheduler, request, std::chrono::milliseconds(requestTimeoutMs), this,
+        m_network, m_scheduler, request, std::chrono::milliseconds(RequestTimeoutMs), this,
         [this, generation, folder, &scheduler](const HttpResult& result) {
             switch (result.outcome) {
             case HttpResult::Outcome::timedOut:

@@ -31,15 +31,15 @@ class UpdateManager final : public QObject {
     Q_PROPERTY(QDateTime lastCheckDate READ lastCheckDate NOTIFY lastCheckDateChanged)
 
 public:
-    static constexpr auto lastCheckDateKey = "LastUpdateCheckDate";
-    static constexpr auto firstRunDateKey = "FirstRunDate";
-    static constexpr auto cacheFolderName = "UpdateCache";
-    static constexpr auto updateCheckPath = "/app/update/check.php?app=wallpapers";
-    static constexpr qint64 checkIntervalSeconds = 604'800; // 7 days: the weekly interval
-    static constexpr qint64 dailyIntervalSeconds = 86'400;
-    static constexpr qint64 monthlyIntervalSeconds = 30 * dailyIntervalSeconds;
-    static constexpr int requestTimeoutMs = 6'000;
-    static constexpr int keptAnswerFiles = 5;
+    static constexpr auto LastCheckDateKey = "LastUpdateCheckDate";
+    static constexpr auto FirstRunDateKey = "FirstRunDate";
+    static constexpr auto CacheFolderName = "UpdateCache";
+    static constexpr auto UpdateCheckPath = "/app/update/check.php?app=wallpapers";
+    static constexpr qint64 CheckIntervalSeconds = 604'800; // 7 days: the weekly interval
+    static constexpr qint64 DailyIntervalSeconds = 86'400;
+    static constexpr qint64 MonthlyIntervalSeconds = 30 * DailyIntervalSeconds;
+    static constexpr int RequestTimeoutMs = 6'000;
+    static constexpr int KeptAnswerFiles = 5;
 
     // Why the last check failed: an UpdateError, or none for a failure that is not
     // one of them (the answer file could not be written), with the text logged.

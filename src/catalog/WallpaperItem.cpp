@@ -28,7 +28,7 @@ WallpaperItem WallpaperItem::fromPhoto(const PexelsPhoto& photo)
     item.thumbnailUrl = photo.src.medium;
     item.previewUrl = photo.src.large2x.value_or(photo.src.large);
     item.originalUrl = photo.src.original;
-    item.alt = photo.alt.value_or(QLatin1String(missingPhotoAlt));
+    item.alt = photo.alt.value_or(QLatin1String(MissingPhotoAlt));
     item.isVideo = false;
     return item;
 }

@@ -32,7 +32,7 @@ struct WallpaperItem {
     std::optional<QList<PexelsVideoFile>> videoFiles; // catalogue order; videos only
 
     // The `alt` a photo without a title is given (shownTitle() shows it in the interface language).
-    static constexpr auto missingPhotoAlt = "Wallpaper";
+    static constexpr auto MissingPhotoAlt = "Wallpaper";
 
     static WallpaperItem fromPhoto(const PexelsPhoto& photo);
     static WallpaperItem fromVideo(const PexelsVideo& video);

@@ -96,12 +96,12 @@ void GlobalNotificationManager::hideDownloading(const QString& id)
 
 void GlobalNotificationManager::showSuccess(const QString& message)
 {
-    showExpiring(kSuccessPrefix, NotificationType::downloading, message, kSuccessDisplayDuration);
+    showExpiring(kSuccessPrefix, NotificationType::downloading, message, SuccessDisplayDuration);
 }
 
 void GlobalNotificationManager::showError(const QString& message)
 {
-    showExpiring(kErrorPrefix, NotificationType::error, message, kErrorDisplayDuration);
+    showExpiring(kErrorPrefix, NotificationType::error, message, ErrorDisplayDuration);
 }
 
 void GlobalNotificationManager::showExpiring(const QString& prefix, NotificationType type, const QString& message,

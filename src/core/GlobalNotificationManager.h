@@ -36,8 +36,8 @@ struct NotificationEntry {
 class GlobalNotificationManager final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kSuccessDisplayDuration{3000};
-    static constexpr std::chrono::milliseconds kErrorDisplayDuration{5000};
+    static constexpr std::chrono::milliseconds SuccessDisplayDuration{3000};
+    static constexpr std::chrono::milliseconds ErrorDisplayDuration{5000};
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static GlobalNotificationManager& shared();

@@ -29,7 +29,7 @@ struct LanguageInfo {
     const char* displayName; // UTF-8
 };
 
-constexpr std::array<LanguageInfo, LocalizationManager::kLanguageCount> kLanguages{{
+constexpr std::array<LanguageInfo, LocalizationManager::LanguageCount> kLanguages{{
     {SupportedLanguage::simplifiedChinese, "zh-Hans", "简体中文"},
     {SupportedLanguage::english, "en", "English"},
     {SupportedLanguage::spanish, "es", "Español"},
@@ -61,7 +61,7 @@ const LanguageInfo& info(SupportedLanguage language)
 const QString kOneFormSuffix = QStringLiteral("_one");
 } // namespace
 
-const QString LocalizationManager::kAppLanguageKey = QStringLiteral("AppLanguage");
+const QString LocalizationManager::AppLanguageKey = QStringLiteral("AppLanguage");
 
 const QList<SupportedLanguage>& LocalizationManager::allCases()
 {
@@ -104,7 +104,7 @@ LocalizationManager::LocalizationManager(UserDefaults& defaults, NotificationCen
     , m_center(center)
     , m_tablesFolder(std::move(tablesFolder))
 {
-    const std::optional<SupportedLanguage> chosen = fromCode(m_defaults.string(kAppLanguageKey));
+    const std::optional<SupportedLanguage> chosen = fromCode(m_defaults.string(AppLanguageKey));
     // The detected language is not stored: detection runs again at the next start
     // until the user chooses a language.
     m_current.store(int(chosen ? *chosen : detectSystemLanguage(preferredLanguages)));
@@ -132,7 +132,7 @@ void LocalizationManager::setLanguage(SupportedLanguage language)
 {
     m_current.store(int(language));
     emit currentLanguageChanged();
-    m_defaults.setValue(kAppLanguageKey, rawValue(language));
+    m_defaults.setValue(AppLanguageKey, rawValue(language));
     m_center.post(NotificationNames::languageChanged, rawValue(language));
 }
 

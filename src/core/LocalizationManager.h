@@ -50,7 +50,7 @@ public:
         swedish,
     };
     Q_ENUM(SupportedLanguage)
-    static constexpr int kLanguageCount = 20;
+    static constexpr int LanguageCount = 20;
 
     static const QList<SupportedLanguage>& allCases();
     // The language code ("zh-Hans", "en", ...).
@@ -61,7 +61,7 @@ public:
     static std::optional<SupportedLanguage> fromCode(const QString& code);
 
     // The user defaults key of the chosen language.
-    static const QString kAppLanguageKey;
+    static const QString AppLanguageKey;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static LocalizationManager& shared();
@@ -109,7 +109,7 @@ private:
     NotificationCenter& m_center;
     QString m_tablesFolder;
     std::atomic_int m_current{int(SupportedLanguage::english)};
-    mutable std::array<Table, kLanguageCount> m_tables;
+    mutable std::array<Table, LanguageCount> m_tables;
 };
 
 using SupportedLanguage = LocalizationManager::SupportedLanguage;

@@ -19,24 +19,24 @@
 
 namespace muralis {
 
-const QString SettingsManager::wallpaperChangeFrequencyKey = QStringLiteral("WallpaperChangeFrequency");
-const QString SettingsManager::wallpaperChangeModeKey = QStringLiteral("WallpaperChangeMode");
-const QString SettingsManager::wallpaperSourcesKey = QStringLiteral("WallpaperSources");
-const QString SettingsManager::downloadPathKey = QStringLiteral("DownloadPath");
-const QString SettingsManager::localWallpaperPathKey = QStringLiteral("LocalWallpaperPath");
-const QString SettingsManager::cacheCleanupFrequencyKey = QStringLiteral("CacheCleanupFrequency");
-const QString SettingsManager::energySavingModeKey = QStringLiteral("EnergySavingMode");
-const QString SettingsManager::videoWallpaperFrameRateKey = QStringLiteral("VideoWallpaperFrameRate");
-const QString SettingsManager::dynamicWallpaperVolumeKey = QStringLiteral("DynamicWallpaperVolume");
-const QString SettingsManager::showDockIconKey = QStringLiteral("ShowDockIcon");
-const QString SettingsManager::launchAtLoginKey = QStringLiteral("LaunchAtLogin");
-const QString SettingsManager::pexelsApiKeyKey = QStringLiteral("PexelsApiKey");
-const QString SettingsManager::apiKeyInKeyringKey = QStringLiteral("ApiKeyInKeyring");
-const QString SettingsManager::autoCheckUpdateKey = QStringLiteral("AutoCheckUpdate");
-const QString SettingsManager::updateCheckFrequencyKey = QStringLiteral("UpdateCheckFrequency");
-const QString SettingsManager::intelligentWallpaperControlKey = QStringLiteral("IntelligentWallpaperControl");
-const QString SettingsManager::hideDesktopIconsKey = QStringLiteral("HideDesktopIcons");
-const QString SettingsManager::improvedMenuBarSyncKey = QStringLiteral("improvedMenuBarSync");
+const QString SettingsManager::WallpaperChangeFrequencyKey = QStringLiteral("WallpaperChangeFrequency");
+const QString SettingsManager::WallpaperChangeModeKey = QStringLiteral("WallpaperChangeMode");
+const QString SettingsManager::WallpaperSourcesKey = QStringLiteral("WallpaperSources");
+const QString SettingsManager::DownloadPathKey = QStringLiteral("DownloadPath");
+const QString SettingsManager::LocalWallpaperPathKey = QStringLiteral("LocalWallpaperPath");
+const QString SettingsManager::CacheCleanupFrequencyKey = QStringLiteral("CacheCleanupFrequency");
+const QString SettingsManager::EnergySavingModeKey = QStringLiteral("EnergySavingMode");
+const QString SettingsManager::VideoWallpaperFrameRateKey = QStringLiteral("VideoWallpaperFrameRate");
+const QString SettingsManager::DynamicWallpaperVolumeKey = QStringLiteral("DynamicWallpaperVolume");
+const QString SettingsManager::ShowDockIconKey = QStringLiteral("ShowDockIcon");
+const QString SettingsManager::LaunchAtLoginKey = QStringLiteral("LaunchAtLogin");
+const QString SettingsManager::PexelsApiKeyKey = QStringLiteral("PexelsApiKey");
+const QString SettingsManager::ApiKeyInKeyringKey = QStringLiteral("ApiKeyInKeyring");
+const QString SettingsManager::AutoCheckUpdateKey = QStringLiteral("AutoCheckUpdate");
+const QString SettingsManager::UpdateCheckFrequencyKey = QStringLiteral("UpdateCheckFrequency");
+const QString SettingsManager::IntelligentWallpaperControlKey = QStringLiteral("IntelligentWallpaperControl");
+const QString SettingsManager::HideDesktopIconsKey = QStringLiteral("HideDesktopIcons");
+const QString SettingsManager::ImprovedMenuBarSyncKey = QStringLiteral("improvedMenuBarSync");
 
 namespace {
 const QString kLocalWallpaperFolderName = QStringLiteral("ovelo_wallpapers");
@@ -224,7 +224,7 @@ void SettingsManager::setVideoWallpaperFrameRate(VideoFrameRate value)
 
 void SettingsManager::setDynamicWallpaperVolume(double value)
 {
-    const double volume = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, kMaximumVolume);
+    const double volume = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, MaximumVolume);
     assign(this, m_dynamicWallpaperVolume, volume, &SettingsManager::dynamicWallpaperVolumeChanged);
 }
 
@@ -287,12 +287,12 @@ bool SettingsManager::readBoolean(const QString& key, bool fallback)
 void SettingsManager::loadSettings()
 {
     watchSaves();
-    readOption(m_defaults, wallpaperChangeFrequencyKey, m_wallpaperChangeFrequency, this,
+    readOption(m_defaults, WallpaperChangeFrequencyKey, m_wallpaperChangeFrequency, this,
                &SettingsManager::wallpaperChangeFrequencyChanged);
-    readOption(m_defaults, wallpaperChangeModeKey, m_wallpaperChangeMode, this,
+    readOption(m_defaults, WallpaperChangeModeKey, m_wallpaperChangeMode, this,
                &SettingsManager::wallpaperChangeModeChanged);
 
-    const QVariant sources = m_defaults.value(wallpaperSourcesKey);
+    const QVariant sources = m_defaults.value(WallpaperSourcesKey);
     if (sources.typeId() == QMetaType::QStringList || sources.typeId() == QMetaType::QVariantList) {
         const QVariantList elements = sources.toList();
         const bool allTexts = std::all_of(elements.begin(), elements.end(),
@@ -303,20 +303,20 @@ void SettingsManager::loadSettings()
                 if (const auto source = fromRaw<WallpaperSource>(e.toString()))
                     set.insert(*source);
                 else
-                    logReset(wallpaperSourcesKey,
+                    logReset(WallpaperSourcesKey,
                              QStringLiteral("\"") + e.toString()
                                  + QStringLiteral("\" is not a source; it was left out"));
             }
             setWallpaperSources(set);
         } else {
-            logReset(wallpaperSourcesKey, QStringLiteral("a list of texts was expected"));
+            logReset(WallpaperSourcesKey, QStringLiteral("a list of texts was expected"));
         }
     } else if (sources.isValid()) {
-        logReset(wallpaperSourcesKey, QStringLiteral("a list was expected, the stored value is ") + typeName(sources));
+        logReset(WallpaperSourcesKey, QStringLiteral("a list was expected, the stored value is ") + typeName(sources));
     }
 
-    for (const auto& [key, setter] : {std::pair{downloadPathKey, &SettingsManager::setDownloadPath},
-                                      std::pair{localWallpaperPathKey, &SettingsManager::setLocalWallpaperPath}}) {
+    for (const auto& [key, setter] : {std::pair{DownloadPathKey, &SettingsManager::setDownloadPath},
+                                      std::pair{LocalWallpaperPathKey, &SettingsManager::setLocalWallpaperPath}}) {
         const QVariant stored = m_defaults.value(key);
         if (const auto url = folderUrl(stored))
             (this->*setter)(*url);
@@ -324,31 +324,31 @@ void SettingsManager::loadSettings()
             logReset(key, QStringLiteral("not the address of a folder"));
     }
 
-    readOption(m_defaults, cacheCleanupFrequencyKey, m_cacheCleanupFrequency, this,
+    readOption(m_defaults, CacheCleanupFrequencyKey, m_cacheCleanupFrequency, this,
                &SettingsManager::cacheCleanupFrequencyChanged);
-    readOption(m_defaults, energySavingModeKey, m_energySavingMode, this, &SettingsManager::energySavingModeChanged);
-    readOption(m_defaults, videoWallpaperFrameRateKey, m_videoWallpaperFrameRate, this,
+    readOption(m_defaults, EnergySavingModeKey, m_energySavingMode, this, &SettingsManager::energySavingModeChanged);
+    readOption(m_defaults, VideoWallpaperFrameRateKey, m_videoWallpaperFrameRate, this,
                &SettingsManager::videoWallpaperFrameRateChanged);
 
-    if (m_defaults.contains(dynamicWallpaperVolumeKey)) {
-        const QVariant volume = m_defaults.value(dynamicWallpaperVolumeKey);
+    if (m_defaults.contains(DynamicWallpaperVolumeKey)) {
+        const QVariant volume = m_defaults.value(DynamicWallpaperVolumeKey);
         if (!isNumeric(volume))
-            logReset(dynamicWallpaperVolumeKey,
+            logReset(DynamicWallpaperVolumeKey,
                      QStringLiteral("a number was expected, the stored value is ") + typeName(volume));
         setDynamicWallpaperVolume(toNumber(volume));
     } else {
         setDynamicWallpaperVolume(0.0);
-        m_defaults.setValue(dynamicWallpaperVolumeKey, 0.0);
+        m_defaults.setValue(DynamicWallpaperVolumeKey, 0.0);
     }
-    setShowDockIcon(readBoolean(showDockIconKey, true));
-    setLaunchAtLogin(readBoolean(launchAtLoginKey, true));
+    setShowDockIcon(readBoolean(ShowDockIconKey, true));
+    setLaunchAtLogin(readBoolean(LaunchAtLoginKey, true));
     loadApiKey();
-    setAutoCheckUpdate(readBoolean(autoCheckUpdateKey, true));
-    readOption(m_defaults, updateCheckFrequencyKey, m_updateCheckFrequency, this,
+    setAutoCheckUpdate(readBoolean(AutoCheckUpdateKey, true));
+    readOption(m_defaults, UpdateCheckFrequencyKey, m_updateCheckFrequency, this,
                &SettingsManager::updateCheckFrequencyChanged);
-    setIntelligentWallpaperControl(readBoolean(intelligentWallpaperControlKey, true));
-    setHideDesktopIcons(readBoolean(hideDesktopIconsKey, false));
-    setImprovedMenuBarSync(readBoolean(improvedMenuBarSyncKey, true));
+    setIntelligentWallpaperControl(readBoolean(IntelligentWallpaperControlKey, true));
+    setHideDesktopIcons(readBoolean(HideDesktopIconsKey, false));
+    setImprovedMenuBarSync(readBoolean(ImprovedMenuBarSyncKey, true));
 }
 
 void SettingsManager::watchSaves()
@@ -363,27 +363,27 @@ void SettingsManager::watchSaves()
 
 void SettingsManager::saveSettings()
 {
-    m_defaults.setValue(wallpaperChangeFrequencyKey, rawValue(m_wallpaperChangeFrequency));
-    m_defaults.setValue(wallpaperChangeModeKey, rawValue(m_wallpaperChangeMode));
+    m_defaults.setValue(WallpaperChangeFrequencyKey, rawValue(m_wallpaperChangeFrequency));
+    m_defaults.setValue(WallpaperChangeModeKey, rawValue(m_wallpaperChangeMode));
     QStringList sources;
     for (WallpaperSource source : allCases<WallpaperSource>())
         if (m_wallpaperSources.contains(source))
             sources << rawValue(source);
-    m_defaults.setValue(wallpaperSourcesKey, sources);
-    m_defaults.setValue(downloadPathKey, m_downloadPath.toString(QUrl::FullyEncoded));
-    m_defaults.setValue(localWallpaperPathKey, m_localWallpaperPath.toString(QUrl::FullyEncoded));
-    m_defaults.setValue(cacheCleanupFrequencyKey, rawValue(m_cacheCleanupFrequency));
-    m_defaults.setValue(energySavingModeKey, rawValue(m_energySavingMode));
-    m_defaults.setValue(videoWallpaperFrameRateKey, rawValue(m_videoWallpaperFrameRate));
-    m_defaults.setValue(dynamicWallpaperVolumeKey, m_dynamicWallpaperVolume);
-    m_defaults.setValue(showDockIconKey, m_showDockIcon);
-    m_defaults.setValue(launchAtLoginKey, m_launchAtLogin);
+    m_defaults.setValue(WallpaperSourcesKey, sources);
+    m_defaults.setValue(DownloadPathKey, m_downloadPath.toString(QUrl::FullyEncoded));
+    m_defaults.setValue(LocalWallpaperPathKey, m_localWallpaperPath.toString(QUrl::FullyEncoded));
+    m_defaults.setValue(CacheCleanupFrequencyKey, rawValue(m_cacheCleanupFrequency));
+    m_defaults.setValue(EnergySavingModeKey, rawValue(m_energySavingMode));
+    m_defaults.setValue(VideoWallpaperFrameRateKey, rawValue(m_videoWallpaperFrameRate));
+    m_defaults.setValue(DynamicWallpaperVolumeKey, m_dynamicWallpaperVolume);
+    m_defaults.setValue(ShowDockIconKey, m_showDockIcon);
+    m_defaults.setValue(LaunchAtLoginKey, m_launchAtLogin);
     storeApiKey();
-    m_defaults.setValue(autoCheckUpdateKey, m_autoCheckUpdate);
-    m_defaults.setValue(updateCheckFrequencyKey, rawValue(m_updateCheckFrequency));
-    m_defaults.setValue(intelligentWallpaperControlKey, m_intelligentWallpaperControl);
-    m_defaults.setValue(hideDesktopIconsKey, m_hideDesktopIcons);
-    m_defaults.setValue(improvedMenuBarSyncKey, m_improvedMenuBarSync);
+    m_defaults.setValue(AutoCheckUpdateKey, m_autoCheckUpdate);
+    m_defaults.setValue(UpdateCheckFrequencyKey, rawValue(m_updateCheckFrequency));
+    m_defaults.setValue(IntelligentWallpaperControlKey, m_intelligentWallpaperControl);
+    m_defaults.setValue(HideDesktopIconsKey, m_hideDesktopIcons);
+    m_defaults.setValue(ImprovedMenuBarSyncKey, m_improvedMenuBarSync);
 
     qInfo().noquote() << kLogPrefix << "Dock icon management is now handled by AppDelegate window lifecycle";
     if (updateLaunchAtLogin())
@@ -406,7 +406,7 @@ void SettingsManager::loadApiKey()
         if (!error && !value)
             s.m_storedApiKey = QString(); // the keyring holds no key
         // A copy an earlier installation left in the preferences.
-        const QString plainCopy = s.m_defaults.string(pexelsApiKeyKey);
+        const QString plainCopy = s.m_defaults.string(PexelsApiKeyKey);
         bool moveIntoKeyring = false;
         if (error) {
             qWarning().noquote() << kLogPrefix << "The keyring could not be read:" << *error;
@@ -430,8 +430,8 @@ void SettingsManager::loadApiKey()
     };
     // Asking a keyring may make the desktop offer to create one: it is asked only
     // once a key has been saved there.
-    if (m_defaults.boolean(apiKeyInKeyringKey))
-        m_keys.read(pexelsApiKeyKey, loaded);
+    if (m_defaults.boolean(ApiKeyInKeyringKey))
+        m_keys.read(PexelsApiKeyKey, loaded);
     else
         loaded(std::nullopt, std::nullopt);
 }
@@ -465,7 +465,7 @@ void SettingsManager::storeApiKey()
         if (!error) {
             self->m_storedApiKey = key;
             self->m_apiKeyFailureShownFor.reset();
-            self->m_defaults.setValue(apiKeyInKeyringKey, !key.isEmpty());
+            self->m_defaults.setValue(ApiKeyInKeyringKey, !key.isEmpty());
             self->removePlainApiKeyCopy();
         } else {
             qWarning().noquote() << kLogPrefix << "The API key could not be stored in the keyring:" << *error;
@@ -478,15 +478,15 @@ void SettingsManager::storeApiKey()
     };
     // A cleared key leaves no empty secret behind: the keyring's item goes.
     if (key.isEmpty())
-        m_keys.remove(pexelsApiKeyKey, stored);
+        m_keys.remove(PexelsApiKeyKey, stored);
     else
-        m_keys.write(pexelsApiKeyKey, key, stored);
+        m_keys.write(PexelsApiKeyKey, key, stored);
 }
 
 void SettingsManager::removePlainApiKeyCopy()
 {
-    if (m_defaults.contains(pexelsApiKeyKey))
-        m_defaults.remove(pexelsApiKeyKey);
+    if (m_defaults.contains(PexelsApiKeyKey))
+        m_defaults.remove(PexelsApiKeyKey);
 }
 
 } // namespace muralis

@@ -54,27 +54,27 @@ class SettingsManager final : public QObject {
                    improvedMenuBarSyncChanged)
 public:
     // Preference keys, one per setting. The API key's name is its keyring entry.
-    static const QString wallpaperChangeFrequencyKey;
-    static const QString wallpaperChangeModeKey;
-    static const QString wallpaperSourcesKey;
-    static const QString downloadPathKey;
-    static const QString localWallpaperPathKey;
-    static const QString cacheCleanupFrequencyKey;
-    static const QString energySavingModeKey;
-    static const QString videoWallpaperFrameRateKey;
-    static const QString dynamicWallpaperVolumeKey;
-    static const QString showDockIconKey;
-    static const QString launchAtLoginKey;
-    static const QString pexelsApiKeyKey;
+    static const QString WallpaperChangeFrequencyKey;
+    static const QString WallpaperChangeModeKey;
+    static const QString WallpaperSourcesKey;
+    static const QString DownloadPathKey;
+    static const QString LocalWallpaperPathKey;
+    static const QString CacheCleanupFrequencyKey;
+    static const QString EnergySavingModeKey;
+    static const QString VideoWallpaperFrameRateKey;
+    static const QString DynamicWallpaperVolumeKey;
+    static const QString ShowDockIconKey;
+    static const QString LaunchAtLoginKey;
+    static const QString PexelsApiKeyKey;
     // True once a key has been saved in the keyring: only then is the keyring read.
-    static const QString apiKeyInKeyringKey;
-    static const QString autoCheckUpdateKey;
-    static const QString updateCheckFrequencyKey;
-    static const QString intelligentWallpaperControlKey;
-    static const QString hideDesktopIconsKey;
-    static const QString improvedMenuBarSyncKey;
+    static const QString ApiKeyInKeyringKey;
+    static const QString AutoCheckUpdateKey;
+    static const QString UpdateCheckFrequencyKey;
+    static const QString IntelligentWallpaperControlKey;
+    static const QString HideDesktopIconsKey;
+    static const QString ImprovedMenuBarSyncKey;
 
-    static constexpr double kMaximumVolume = 100.0;
+    static constexpr double MaximumVolume = 100.0;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static SettingsManager& shared();
@@ -151,12 +151,11 @@ public:
     // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
-    QString calculateCacheSize();
-    void clearCache();
-    // The same two off the main thread, for the settings page: `done` runs on the
-    // main thread later, and not at all once `context` is gone. The folder is the
-    // download folder at the time of the call. Clearing a folder that may not be
-    // emptied is refused at once, with a notice, and returns false.
+    // The size of the cache and its clearing, off the main thread, for the settings
+    // page: `done` runs on the main thread later, and not at all once `context` is
+    // gone. The folder is the download folder at the time of the call. Clearing a
+    // folder that may not be emptied is refused at once, with a notice, and returns
+    // false.
     void calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString sizeText)> done);
     bool clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done);
     // The bytes of the files this program could have put into `folder`, and their

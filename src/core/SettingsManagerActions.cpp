@@ -125,7 +125,7 @@ void SettingsManager::adoptLoginItemState()
 {
     // Only the setting is written: the login item is not asked again.
     const bool actual = m_loginItems.isEnabled();
-    m_defaults.setValue(launchAtLoginKey, actual);
+    m_defaults.setValue(LaunchAtLoginKey, actual);
     // An entry that is there but cannot be rewritten still starts the program: the
     // setting already says so, and telling it again at every save helps nobody.
     if (actual == m_launchAtLogin)
@@ -175,11 +175,6 @@ qint64 SettingsManager::cacheBytes(const QString& folder)
     return total;
 }
 
-QString SettingsManager::calculateCacheSize()
-{
-    return formatByteCount(cacheBytes(downloadFolder()));
-}
-
 void SettingsManager::calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString)> done)
 {
     const QString folder = downloadFolder();
@@ -222,14 +217,6 @@ void SettingsManager::clearCacheFolder(const QString& folder)
 {
     for (const QFileInfo& file : cacheFiles(folder))
         QFile::remove(file.absoluteFilePath());
-}
-
-void SettingsManager::clearCache()
-{
-    const QString folder = downloadFolder();
-    if (folder.isEmpty() || refuseClearing(folder))
-        return;
-    clearCacheFolder(folder);
 }
 
 bool SettingsManager::clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done)

@@ -33,7 +33,7 @@ struct OptionCases;
 
 template<>
 struct OptionCases<WallpaperChangeFrequency> {
-    static constexpr std::array cases{
+    static constexpr std::array Cases{
         MURALIS_OPTION_CASE(WallpaperChangeFrequency, manual),
         MURALIS_OPTION_CASE(WallpaperChangeFrequency, every30Minutes),
         MURALIS_OPTION_CASE(WallpaperChangeFrequency, hourly),
@@ -44,7 +44,7 @@ struct OptionCases<WallpaperChangeFrequency> {
 };
 template<>
 struct OptionCases<WallpaperChangeMode> {
-    static constexpr std::array cases{
+    static constexpr std::array Cases{
         MURALIS_OPTION_CASE(WallpaperChangeMode, manual),
         MURALIS_OPTION_CASE(WallpaperChangeMode, random),
         MURALIS_OPTION_CASE(WallpaperChangeMode, sequential),
@@ -52,14 +52,14 @@ struct OptionCases<WallpaperChangeMode> {
 };
 template<>
 struct OptionCases<WallpaperSource> {
-    static constexpr std::array cases{
+    static constexpr std::array Cases{
         MURALIS_OPTION_CASE(WallpaperSource, online),
         MURALIS_OPTION_CASE(WallpaperSource, local),
     };
 };
 template<>
 struct OptionCases<CacheCleanupFrequency> {
-    static constexpr std::array cases{
+    static constexpr std::array Cases{
         MURALIS_OPTION_CASE(CacheCleanupFrequency, never),
         MURALIS_OPTION_CASE(CacheCleanupFrequency, daily),
         MURALIS_OPTION_CASE(CacheCleanupFrequency, weekly),
@@ -68,7 +68,7 @@ struct OptionCases<CacheCleanupFrequency> {
 };
 template<>
 struct OptionCases<EnergySavingMode> {
-    static constexpr std::array cases{
+    static constexpr std::array Cases{
         MURALIS_OPTION_CASE(EnergySavingMode, disabled),
         MURALIS_OPTION_CASE(EnergySavingMode, balanced),
         MURALIS_OPTION_CASE(EnergySavingMode, aggressive),
@@ -76,7 +76,7 @@ struct OptionCases<EnergySavingMode> {
 };
 template<>
 struct OptionCases<VideoFrameRate> {
-    static constexpr std::array cases{
+    static constexpr std::array Cases{
         MURALIS_OPTION_CASE(VideoFrameRate, full),
         MURALIS_OPTION_CASE(VideoFrameRate, half),
         MURALIS_OPTION_CASE(VideoFrameRate, quarter),
@@ -85,7 +85,7 @@ struct OptionCases<VideoFrameRate> {
 };
 template<>
 struct OptionCases<UpdateCheckFrequency> {
-    static constexpr std::array cases{
+    static constexpr std::array Cases{
         MURALIS_OPTION_CASE(UpdateCheckFrequency, daily),
         MURALIS_OPTION_CASE(UpdateCheckFrequency, weekly),
         MURALIS_OPTION_CASE(UpdateCheckFrequency, monthly),
@@ -99,7 +99,7 @@ template<typename E>
 QList<E> allCases()
 {
     QList<E> list;
-    for (const auto& [value, name] : OptionCases<E>::cases)
+    for (const auto& [value, name] : OptionCases<E>::Cases)
         list.append(value);
     return list;
 }
@@ -107,7 +107,7 @@ QList<E> allCases()
 template<typename E>
 QString rawValue(E value)
 {
-    for (const auto& [v, name] : OptionCases<E>::cases)
+    for (const auto& [v, name] : OptionCases<E>::Cases)
         if (v == value)
             return QString::fromLatin1(name);
     return {};
@@ -116,7 +116,7 @@ QString rawValue(E value)
 template<typename E>
 std::optional<E> fromRaw(const QString& raw)
 {
-    for (const auto& [value, name] : OptionCases<E>::cases)
+    for (const auto& [value, name] : OptionCases<E>::Cases)
         if (raw == QLatin1String(name))
             return value;
     return std::nullopt;

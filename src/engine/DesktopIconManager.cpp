@@ -75,13 +75,13 @@ void DesktopIconManager::syncWithSystemState(SyncCompletion completion)
 
 void DesktopIconManager::loadSettings()
 {
-    assignWithoutApplying(m_defaults.boolean(QString::fromLatin1(hideDesktopIconsKey), false));
+    assignWithoutApplying(m_defaults.boolean(QString::fromLatin1(HideDesktopIconsKey), false));
     qInfo().noquote() << prefix << "Settings loaded: hideDesktopIcons =" << yesNo(m_hidden);
 }
 
 void DesktopIconManager::saveSettings()
 {
-    m_defaults.setValue(QString::fromLatin1(hideDesktopIconsKey), m_hidden);
+    m_defaults.setValue(QString::fromLatin1(HideDesktopIconsKey), m_hidden);
     qInfo().noquote() << prefix << "Settings saved: hideDesktopIcons =" << yesNo(m_hidden);
 }
 
@@ -125,7 +125,7 @@ void DesktopIconManager::onWritten(const DesktopIcons::Result& result, int retry
         return;
     case DesktopIcons::Status::Done:
         qInfo().noquote() << prefix << "Desktop setting written:" << result.setting << "=" << result.detail;
-        m_scheduler.runLater(applyDelay, this, [this, retry] { rereadSetting(retry); });
+        m_scheduler.runLater(ApplyDelay, this, [this, retry] { rereadSetting(retry); });
         return;
     }
 }
@@ -148,7 +148,7 @@ void DesktopIconManager::rereadSetting(int retry)
                          return;
                      }
                      qInfo().noquote() << prefix << "Desktop setting applied: visible =" << yesNo(result.visible);
-                     m_scheduler.runLater(verifyDelay, this, [this, retry] { verifyDesktopIconsState(retry); });
+                     m_scheduler.runLater(VerifyDelay, this, [this, retry] { verifyDesktopIconsState(retry); });
                  });
 }
 
@@ -169,22 +169,22 @@ void DesktopIconManager::verifyDesktopIconsState(int retry)
                               << QStringLiteral(
                                      "⚠️ Desktop icons state mismatch! Expected hidden: %1, Actual hidden: %2")
                                      .arg(yesNo(m_hidden), yesNo(actualHidden));
-            if (retry >= maxRetries) {
+            if (retry >= MaxRetries) {
                 qInfo().noquote() << prefix
                                   << QStringLiteral("Giving up after %1 retries: the desktop keeps hidden = %2")
-                                         .arg(maxRetries)
+                                         .arg(MaxRetries)
                                          .arg(yesNo(actualHidden));
                 emit applyFinished(Outcome::GaveUp);
                 return;
             }
-            m_scheduler.runLater(retryDelay, this, [this, retry] { retryDesktopIconsSetting(retry + 1); });
+            m_scheduler.runLater(RetryDelay, this, [this, retry] { retryDesktopIconsSetting(retry + 1); });
         });
 }
 
 void DesktopIconManager::retryDesktopIconsSetting(int retry)
 {
     qInfo().noquote() << prefix
-                      << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(maxRetries);
+                      << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(MaxRetries);
     applyDesktopIconsVisibility(retry);
 }
 
@@ -192,7 +192,7 @@ void DesktopIconManager::handleUnsupported(const DesktopIcons::Result& result)
 {
     qInfo().noquote() << prefix << "Desktop icons cannot be hidden on this desktop:" << result.detail;
     if (m_showError)
-        m_showError(QString::fromLatin1(unsupportedNoticeKey));
+        m_showError(QString::fromLatin1(UnsupportedNoticeKey));
     // Nothing hides the icons here, so the switch does not claim it does.
     if (m_hidden) {
         assignWithoutApplying(false);

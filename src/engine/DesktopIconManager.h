@@ -36,15 +36,15 @@ public:
     // Called with the flag after a sync, and the status of the desktop's answer.
     using SyncCompletion = std::function<void(bool hidden, DesktopIcons::Status status)>;
 
-    static constexpr auto hideDesktopIconsKey = "hideDesktopIcons";
+    static constexpr auto HideDesktopIconsKey = "hideDesktopIcons";
     // Text key of the notice shown when this desktop has no icon setting.
-    static constexpr auto unsupportedNoticeKey = "desktop_icons_unsupported";
+    static constexpr auto UnsupportedNoticeKey = "desktop_icons_unsupported";
     // The desktop setting applies live; this short pause stands where a restart was.
-    static constexpr std::chrono::milliseconds applyDelay{500};
-    static constexpr std::chrono::milliseconds verifyDelay{2000};
-    static constexpr std::chrono::milliseconds retryDelay{1000};
+    static constexpr std::chrono::milliseconds ApplyDelay{500};
+    static constexpr std::chrono::milliseconds VerifyDelay{2000};
+    static constexpr std::chrono::milliseconds RetryDelay{1000};
     // Repetitions of one change after its first attempt, before the switch gives up.
-    static constexpr int maxRetries = 3;
+    static constexpr int MaxRetries = 3;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static DesktopIconManager& shared();

@@ -134,7 +134,7 @@ void RandomWallpaperChange::changeToRandomOnlineWallpaper(Completion done)
     }
     postSystemNotification(L(QStringLiteral("loading_online_wallpapers")));
     // Draw once: when the search has ended (at once when it could not start), and
-    // after onlineSearchWait at the latest; a search that ends later is not this one's.
+    // after OnlineSearchWait at the latest; a search that ends later is not this one's.
     QPointer<RandomWallpaperChange> self(this);
     Scheduler& scheduler = m_scheduler;
     auto drawn = std::make_shared<bool>(false);
@@ -144,8 +144,8 @@ void RandomWallpaperChange::changeToRandomOnlineWallpaper(Completion done)
         *drawn = true;
         self->setRandomOnlineWallpaper(done);
     };
-    const TaskHandle deadline = scheduler.runLater(onlineSearchWait, this, draw);
-    searchCatalogue(fallbackOnlineQuery, fallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
+    const TaskHandle deadline = scheduler.runLater(OnlineSearchWait, this, draw);
+    searchCatalogue(FallbackOnlineQuery, FallbackOnlinePerPage, [self, &scheduler, draw, deadline] {
         deadline.cancel();
         if (self)
             scheduler.runOnMain(self, draw);

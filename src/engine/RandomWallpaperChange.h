@@ -41,10 +41,10 @@ public:
     using RandomIndex = std::function<int(int count)>;
 
     // The search made when a random online change finds no results yet.
-    static inline const QString fallbackOnlineQuery = QStringLiteral("nature photography");
-    static constexpr qint64 fallbackOnlinePerPage = 30;
+    static inline const QString FallbackOnlineQuery = QStringLiteral("nature photography");
+    static constexpr qint64 FallbackOnlinePerPage = 30;
     // How long a random online change waits for that search at most.
-    static constexpr Scheduler::Duration onlineSearchWait{3000};
+    static constexpr Scheduler::Duration OnlineSearchWait{3000};
 
     // The system's random source.
     static int systemRandomIndex(int count);

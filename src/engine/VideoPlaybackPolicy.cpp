@@ -49,7 +49,7 @@ int VideoPlaybackPolicy::frameStep(VideoFrameRate rate, EnergySavingMode mode, b
 {
     const int step = stepOf(rate);
     if (onBattery && mode == EnergySavingMode::balanced)
-        return std::min(step * 2, maximumFrameStep);
+        return std::min(step * 2, MaximumFrameStep);
     return step;
 }
 

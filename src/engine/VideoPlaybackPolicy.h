@@ -19,7 +19,7 @@ class VideoWallpaperManager;
 class VideoPlaybackPolicy final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int maximumFrameStep = 8;
+    static constexpr int MaximumFrameStep = 8;
 
     // Applies the current values at once.
     VideoPlaybackPolicy(SettingsManager& settings, PowerSource& power, VideoWallpaperManager& video,

@@ -172,7 +172,7 @@ void VideoWallpaperManager::createWallpaper(const std::shared_ptr<ScreenLoad>& l
     load->statusWatch = connect(load->player.get(), &WallpaperPlayer::statusChanged, this, [this, load] {
         m_scheduler.runOnMain(this, [this, load] { itemStatusChanged(load); });
     });
-    m_scheduler.runLater(loadTimeout, this, [this, load] { loadTimedOut(load); });
+    m_scheduler.runLater(LoadTimeout, this, [this, load] { loadTimedOut(load); });
 
     // A video that is already ready or already failed acts now; the watch only sees later changes.
     if (load->player->status() != WallpaperPlayer::Status::unknown)

@@ -36,7 +36,7 @@ public:
     };
 
     // How long one screen's video may load before that screen counts as failed.
-    static constexpr Scheduler::Duration loadTimeout{10000};
+    static constexpr Scheduler::Duration LoadTimeout{10000};
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static VideoWallpaperManager& shared();

@@ -207,7 +207,7 @@ void WallpaperManager::showTemporaryNotice(const QString& message)
     }
     m_noticeRemoval.cancel();
     m_notices.showSettingWallpaper(message);
-    m_noticeRemoval = m_scheduler.runLater(temporaryNoticeDuration, this, [this] { m_notices.hideSettingWallpaper(); });
+    m_noticeRemoval = m_scheduler.runLater(TemporaryNoticeDuration, this, [this] { m_notices.hideSettingWallpaper(); });
 }
 
 // ---- Online items ----
@@ -226,7 +226,7 @@ QString WallpaperManager::preferredResolution(const WallpaperItem& item, const D
                 return kOriginal;
         }
     }
-    return (width > largeScreenWidth || height > largeScreenHeight) ? kOriginal : kLarge2x;
+    return (width > LargeScreenWidth || height > LargeScreenHeight) ? kOriginal : kLarge2x;
 }
 
 void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion)
@@ -347,7 +347,7 @@ void WallpaperManager::runImage(const RequestPtr& request, const QString& filePa
     log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
     if (!m_video.wallpaperWindows().isEmpty()) {
         m_video.stopVideoWallpaper();
-        m_scheduler.runLater(videoStopDelay, this,
+        m_scheduler.runLater(VideoStopDelay, this,
                              [this, request, filePath] { applyImageInBackground(request, filePath); });
         return;
     }
@@ -422,7 +422,7 @@ void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePa
     if (!m_video.wallpaperWindows().isEmpty()) {
         log(QStringLiteral("Stopping previous video wallpaper"));
         m_video.stopVideoWallpaper();
-        m_scheduler.runLater(videoStopDelay, this,
+        m_scheduler.runLater(VideoStopDelay, this,
                              [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
         return;
     }
@@ -435,7 +435,7 @@ void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const Q
         return;
     log(QStringLiteral("Starting new video wallpaper: ") + filePath);
     request->timeout
-        = m_scheduler.runLater(videoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
+        = m_scheduler.runLater(VideoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
     request->videoStarted = true;
     QPointer<WallpaperManager> self(this);
     m_video.startVideoWallpaper(filePath, request->target, [self, request](bool success, std::optional<QString>) {

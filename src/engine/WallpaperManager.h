@@ -85,13 +85,13 @@ public:
         QString resolution; // the download this request waits for
     };
 
-    static constexpr Scheduler::Duration videoStopDelay{800};
-    static constexpr Scheduler::Duration videoSetupTimeout{10000};
-    static constexpr Scheduler::Duration temporaryNoticeDuration{5000};
-    static constexpr Scheduler::Duration fileLookupRetryDelay{500};
-    static constexpr int fileLookupRetries = 3;
-    static constexpr qint64 largeScreenWidth = 1920;
-    static constexpr qint64 largeScreenHeight = 1080;
+    static constexpr Scheduler::Duration VideoStopDelay{800};
+    static constexpr Scheduler::Duration VideoSetupTimeout{10000};
+    static constexpr Scheduler::Duration TemporaryNoticeDuration{5000};
+    static constexpr Scheduler::Duration FileLookupRetryDelay{500};
+    static constexpr int FileLookupRetries = 3;
+    static constexpr qint64 LargeScreenWidth = 1920;
+    static constexpr qint64 LargeScreenHeight = 1080;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WallpaperManager& shared();

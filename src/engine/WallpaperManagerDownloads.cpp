@@ -26,9 +26,9 @@ void log(const QString& line)
 
 QString retryLine(int attempt)
 {
-    const double delaySeconds = double(WallpaperManager::fileLookupRetryDelay.count()) / 1000.0;
+    const double delaySeconds = double(WallpaperManager::FileLookupRetryDelay.count()) / 1000.0;
     return QStringLiteral("文件未找到，") + QString::number(delaySeconds) + QStringLiteral("秒后重试 (")
-        + QString::number(attempt) + QLatin1Char('/') + QString::number(WallpaperManager::fileLookupRetries)
+        + QString::number(attempt) + QLatin1Char('/') + QString::number(WallpaperManager::FileLookupRetries)
         + QLatin1Char(')');
 }
 
@@ -149,7 +149,7 @@ void WallpaperManager::handleDownloadCompleted(const Notification& notification)
         return;
     }
     log(retryLine(1));
-    m_scheduler.runLater(fileLookupRetryDelay, this,
+    m_scheduler.runLater(FileLookupRetryDelay, this,
                          [this, item, key, request] { setDownloadedWallpaper(item, key, request, 1); });
 }
 
@@ -162,13 +162,13 @@ void WallpaperManager::setDownloadedWallpaper(const WallpaperItem& item, const Q
         setFoundFile(item, request, *file);
         return;
     }
-    if (attempt >= fileLookupRetries) {
+    if (attempt >= FileLookupRetries) {
         log(QStringLiteral("重试次数用完，设置壁纸失败"));
         finish(request, {Result::Outcome::failed, L(QStringLiteral("downloaded_wallpaper_file_not_found"))});
         return;
     }
     log(retryLine(attempt + 1));
-    m_scheduler.runLater(fileLookupRetryDelay, this, [this, item, resolution, request, attempt] {
+    m_scheduler.runLater(FileLookupRetryDelay, this, [this, item, resolution, request, attempt] {
         setDownloadedWallpaper(item, resolution, request, attempt + 1);
     });
 }

@@ -2,16 +2,7 @@
 #include "engine/WallpaperManager.h"
 
 #include "catalog/DataManager.h"
-#include "core/GlobalNotificationManager.h"
-#include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
-#include "engine/DisplayManager.h"
-#include "engine/VideoWallpaperManager.h"
-#include "platform/DesktopBackground.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Places.h"
-
-#include <QCoreApplication>
 
 namespace muralis {
 

@@ -59,7 +59,7 @@ void WindowMonitorManager::startMonitoring()
 
 void WindowMonitorManager::scheduleNextCheck()
 {
-    m_monitoringTimer = m_scheduler.runLater(monitoringInterval, this, [this] {
+    m_monitoringTimer = m_scheduler.runLater(MonitoringInterval, this, [this] {
         if (!m_isMonitoring)
             return;
         scheduleNextCheck();
@@ -127,7 +127,7 @@ bool WindowMonitorManager::isCovered(quint32 displayID, const QRect& display, co
         return true;
     }
     const double ratio = coverageRatioIn(display, windows);
-    if (ratio >= screenCoverageThreshold) {
+    if (ratio >= ScreenCoverageThreshold) {
         qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID)
                 + ": High window coverage detected (" + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
         return true;
@@ -146,7 +146,7 @@ bool WindowMonitorManager::hasFullScreenWindowIn(const QRect& display, const Win
         if (isShellWindow(w))
             continue;
         // The window manager's own full-screen state, or a window about as large as the display.
-        if (w.fullScreen || area(w.geometry) / displayArea >= fullScreenWindowShare)
+        if (w.fullScreen || area(w.geometry) / displayArea >= FullScreenWindowShare)
             return true;
     }
     return false;

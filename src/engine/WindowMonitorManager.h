@@ -18,9 +18,9 @@ class NotificationCenter;
 class WindowMonitorManager final : public QObject {
     Q_OBJECT
 public:
-    static constexpr Scheduler::Duration monitoringInterval{2000};
-    static constexpr double screenCoverageThreshold = 0.9;
-    static constexpr double fullScreenWindowShare = 0.95;
+    static constexpr Scheduler::Duration MonitoringInterval{2000};
+    static constexpr double ScreenCoverageThreshold = 0.9;
+    static constexpr double FullScreenWindowShare = 0.95;
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WindowMonitorManager& shared();

@@ -29,12 +29,12 @@ void DBusSystemNotifier::post(const QString& title, const QString& body)
         qInfo().noquote() << kLogPrefix << "No session bus; not shown:" << body;
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
-                                                       QLatin1String(interfaceName), QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(ServiceName), QLatin1String(ObjectPath),
+                                                       QLatin1String(InterfaceName), QStringLiteral("Notify"));
     // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
     // a replaces_id of 0 makes every message a fresh one.
     call << QCoreApplication::applicationName() << quint32(0) << QString::fromLatin1(kIconName) << title << body
-         << QStringList() << QVariantMap() << qint32(defaultExpireTimeout);
+         << QStringList() << QVariantMap() << qint32(DefaultExpireTimeout);
 
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [body](QDBusPendingCallWatcher* self) {

@@ -10,11 +10,11 @@ namespace muralis {
 // the session bus by default. The call is asynchronous; a failed call is logged.
 class DBusSystemNotifier final : public SystemNotifier {
 public:
-    static constexpr auto serviceName = "org.freedesktop.Notifications";
-    static constexpr auto objectPath = "/org/freedesktop/Notifications";
-    static constexpr auto interfaceName = "org.freedesktop.Notifications";
+    static constexpr auto ServiceName = "org.freedesktop.Notifications";
+    static constexpr auto ObjectPath = "/org/freedesktop/Notifications";
+    static constexpr auto InterfaceName = "org.freedesktop.Notifications";
     // The server's default time-out.
-    static constexpr int defaultExpireTimeout = -1;
+    static constexpr int DefaultExpireTimeout = -1;
 
     explicit DBusSystemNotifier(QDBusConnection connection = QDBusConnection::sessionBus());
 

@@ -10,7 +10,7 @@ namespace muralis {
 // One run of an external program with an argument list (never a shell) and a
 // time-out after which the program is ended. Any thread.
 struct ExternalTool {
-    static constexpr std::chrono::milliseconds defaultTimeout{5000};
+    static constexpr std::chrono::milliseconds DefaultTimeout{5000};
 
     struct Result {
         bool started = false;
@@ -26,7 +26,7 @@ struct ExternalTool {
         QString failure(const QString& tool) const { return tool + QStringLiteral(": ") + reason(); }
     };
 
-    static Result run(const QString& tool, const QStringList& args, std::chrono::milliseconds timeout = defaultTimeout);
+    static Result run(const QString& tool, const QStringList& args, std::chrono::milliseconds timeout = DefaultTimeout);
 };
 
 } // namespace muralis

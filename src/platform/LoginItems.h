@@ -10,7 +10,7 @@ namespace muralis {
 class LoginItems {
 public:
     // The argument the program is given when the session starts it at login.
-    static inline const QString kLaunchedAtLoginArgument = QStringLiteral("-launched-at-login");
+    static inline const QString LaunchedAtLoginArgument = QStringLiteral("-launched-at-login");
 
     virtual ~LoginItems() = default;
 

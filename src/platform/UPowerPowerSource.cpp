@@ -22,14 +22,14 @@ PowerSource& PowerSource::shared()
 UPowerPowerSource::UPowerPowerSource(QDBusConnection connection, QObject* parent)
     : PowerSource(parent)
     , m_connection(std::move(connection))
-    , m_watcher(QLatin1String(serviceName), m_connection, QDBusServiceWatcher::WatchForOwnerChange)
+    , m_watcher(QLatin1String(ServiceName), m_connection, QDBusServiceWatcher::WatchForOwnerChange)
 {
     if (!m_connection.isConnected()) {
         qInfo().noquote() << kLogPrefix << "No system bus: counting as mains power";
         return;
     }
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &UPowerPowerSource::serviceOwnerChanged);
-    m_connection.connect(QLatin1String(serviceName), QLatin1String(objectPath), kPropertiesInterface,
+    m_connection.connect(QLatin1String(ServiceName), QLatin1String(ObjectPath), kPropertiesInterface,
                          QStringLiteral("PropertiesChanged"), this,
                          SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
     readOnBattery();
@@ -37,10 +37,10 @@ UPowerPowerSource::UPowerPowerSource(QDBusConnection connection, QObject* parent
 
 void UPowerPowerSource::readOnBattery()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(ServiceName), QLatin1String(ObjectPath),
                                                        kPropertiesInterface, QStringLiteral("Get"));
-    call << QLatin1String(interfaceName) << QLatin1String(propertyName);
-    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, callTimeoutMs), this);
+    call << QLatin1String(InterfaceName) << QLatin1String(PropertyName);
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, CallTimeoutMs), this);
     const quint64 generation = ++m_generation;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -61,9 +61,9 @@ void UPowerPowerSource::readOnBattery()
 void UPowerPowerSource::propertiesChanged(const QString& interface, const QVariantMap& changed,
                                           const QStringList& invalidated)
 {
-    if (interface != QLatin1String(interfaceName))
+    if (interface != QLatin1String(InterfaceName))
         return;
-    const QString property = QLatin1String(propertyName);
+    const QString property = QLatin1String(PropertyName);
     if (changed.contains(property)) {
         ++m_generation;
         setOnBattery(changed.value(property).toBool());

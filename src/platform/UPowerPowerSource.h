@@ -15,11 +15,11 @@ namespace muralis {
 class UPowerPowerSource final : public PowerSource {
     Q_OBJECT
 public:
-    static constexpr auto serviceName = "org.freedesktop.UPower";
-    static constexpr auto objectPath = "/org/freedesktop/UPower";
-    static constexpr auto interfaceName = "org.freedesktop.UPower";
-    static constexpr auto propertyName = "OnBattery";
-    static constexpr int callTimeoutMs = 5000;
+    static constexpr auto ServiceName = "org.freedesktop.UPower";
+    static constexpr auto ObjectPath = "/org/freedesktop/UPower";
+    static constexpr auto InterfaceName = "org.freedesktop.UPower";
+    static constexpr auto PropertyName = "OnBattery";
+    static constexpr int CallTimeoutMs = 5000;
 
     explicit UPowerPowerSource(QDBusConnection connection = QDBusConnection::systemBus(), QObject* parent = nullptr);
 

@@ -45,7 +45,7 @@ XdgAutostartLoginItems::XdgAutostartLoginItems(QString autostartFolder, QString 
 
 QString XdgAutostartLoginItems::entryPath() const
 {
-    return QDir(m_folder).filePath(QString::fromLatin1(kEntryName));
+    return QDir(m_folder).filePath(QString::fromLatin1(EntryName));
 }
 
 QString XdgAutostartLoginItems::quoteExecArgument(const QString& argument)
@@ -86,7 +86,7 @@ QString XdgAutostartLoginItems::entryText() const
                           "Exec=%2 %3\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(name, quoteExecArgument(m_executable), quoteExecArgument(kLaunchedAtLoginArgument));
+        .arg(name, quoteExecArgument(m_executable), quoteExecArgument(LaunchedAtLoginArgument));
 }
 
 bool XdgAutostartLoginItems::isEnabled() const

@@ -12,7 +12,7 @@ namespace muralis {
 // path) nothing is registered.
 class XdgAutostartLoginItems final : public LoginItems {
 public:
-    static constexpr auto kEntryName = "muralis.desktop";
+    static constexpr auto EntryName = "muralis.desktop";
 
     XdgAutostartLoginItems(QString autostartFolder, QString executable, QString displayName);
 

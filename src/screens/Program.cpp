@@ -16,7 +16,7 @@ bool Program::claimRunningCopy(SingleInstance& instance, const QStringList& argu
 {
     if (instance.claim())
         return true;
-    if (arguments.contains(LoginItems::kLaunchedAtLoginArgument)) {
+    if (arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
         qInfo().noquote() << kLogPrefix << "Already running: this start at login ends";
         return false;
     }

@@ -114,7 +114,7 @@ struct FakeProgram : ProgramRig {
     }
 
     std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
-                                              QString video = AppDelegate::wallpaperResource)
+                                              QString video = AppDelegate::WallpaperResource)
     {
         return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, std::move(video));
     }

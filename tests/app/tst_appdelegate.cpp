@@ -23,8 +23,8 @@ private slots:
 
     void bundledVideoIsThere()
     {
-        QVERIFY(QFile::exists(AppDelegate::wallpaperResource));
-        QFile video(AppDelegate::wallpaperResource);
+        QVERIFY(QFile::exists(AppDelegate::WallpaperResource));
+        QFile video(AppDelegate::WallpaperResource);
         QVERIFY(video.open(QIODevice::ReadOnly));
         QVERIFY(video.size() > 1000);
         QCOMPARE(video.read(12).mid(4, 4), QByteArray("ftyp"));

@@ -165,7 +165,7 @@ void TestContentView::hiddenWindowHoldsNoPage()
     QTRY_VERIFY(!page);
     QVERIFY(QPixmapCache::find(QStringLiteral("shadow|card"), &shadow));
     QCOMPARE(window.backingStore()->size(), window.size());
-    scheduler.advance(ContentView::memoryReleaseDelay);
+    scheduler.advance(ContentView::MemoryReleaseDelay);
     QVERIFY(!QPixmapCache::find(QStringLiteral("shadow|card"), &shadow));
     // So does the image the window is painted into, until it is painted again.
     QVERIFY(window.backingStore()->size().width() * window.backingStore()->size().height() <= 1);

@@ -70,7 +70,7 @@ void TestLanguageSwitcher::menuListsTheLanguagesInTheirOwnNames()
     Fixture f;
     CompactLanguageSwitcher switcher(f.localization);
     const QList<QAction*> actions = switcher.languageMenu()->actions();
-    QCOMPARE(actions.size(), LocalizationManager::kLanguageCount);
+    QCOMPARE(actions.size(), LocalizationManager::LanguageCount);
     for (int i = 0; i < actions.size(); ++i) {
         const SupportedLanguage language = LocalizationManager::allCases().at(i);
         QCOMPARE(actions.at(i)->text(), LocalizationManager::displayName(language));
@@ -94,7 +94,7 @@ void TestLanguageSwitcher::choosingALanguageSwitchesAndMovesTheCheck()
     const int narrow = switcher.sizeHint().width();
     actionFor(switcher, SupportedLanguage::german)->trigger();
     QCOMPARE(f.localization.currentLanguage(), SupportedLanguage::german);
-    QCOMPARE(f.defaults.value(LocalizationManager::kAppLanguageKey).toString(), QStringLiteral("de"));
+    QCOMPARE(f.defaults.value(LocalizationManager::AppLanguageKey).toString(), QStringLiteral("de"));
     QCOMPARE(f.languagePosts, 1);
     QCOMPARE(switcher.text(), QStringLiteral("Deutsch"));
     QCOMPARE(checkedTexts(switcher), QStringList{"Deutsch"});
@@ -107,10 +107,10 @@ void TestLanguageSwitcher::choosingTheCurrentLanguageStillAnnouncesIt()
     CompactLanguageSwitcher switcher(f.localization);
     LanguageChangeListener listener([] { return new QWidget; }, f.center);
     const QUuid before = listener.refreshId();
-    f.defaults.remove(LocalizationManager::kAppLanguageKey);
+    f.defaults.remove(LocalizationManager::AppLanguageKey);
     actionFor(switcher, SupportedLanguage::english)->trigger();
     QCOMPARE(f.languagePosts, 1);
-    QCOMPARE(f.defaults.value(LocalizationManager::kAppLanguageKey).toString(), QStringLiteral("en"));
+    QCOMPARE(f.defaults.value(LocalizationManager::AppLanguageKey).toString(), QStringLiteral("en"));
     QVERIFY(listener.refreshId() != before);
     QCOMPARE(checkedTexts(switcher), QStringList{"English"});
 }
@@ -237,7 +237,7 @@ void TestLanguageSwitcher::rowsAreSetOutWhenTheMenuOpens()
     } else {
         QTest::mouseClick(switcher, Qt::LeftButton);
     }
-    QTRY_COMPARE(rowsWhenShown, LocalizationManager::kLanguageCount);
+    QTRY_COMPARE(rowsWhenShown, LocalizationManager::LanguageCount);
     QCOMPARE(checkedWhenShown, QStringList{"Deutsch"});
     QTRY_VERIFY(!menu->isVisible());
 }

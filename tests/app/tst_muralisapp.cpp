@@ -68,7 +68,7 @@ void TestMuralisApp::launchVisibility_data()
     QTest::addColumn<bool>("launchAtLogin");
     QTest::addColumn<bool>("shown");
     const QString app = QStringLiteral("muralis");
-    const QString login = LoginItems::kLaunchedAtLoginArgument;
+    const QString login = LoginItems::LaunchedAtLoginArgument;
     QTest::newRow("plain start, setting on") << QStringList{app} << true << true;
     QTest::newRow("plain start, setting off") << QStringList{app} << false << true;
     QTest::newRow("started at login, setting off") << QStringList{app, login} << false << true;

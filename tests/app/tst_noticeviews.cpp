@@ -279,12 +279,12 @@ void TestNoticeViews::rightToLeftCardSitsAtTheLeftWithSpeedsInOrder()
         return QRect(frame->mapTo(&f.window, QPoint(0, 0)), frame->size()).marginsRemoved(frame->shadowMargins());
     };
     if (switchedWhileShown) {
-        QCOMPARE(cardOnScreen().right(), f.window.width() - GlobalFloatingNotification::kEdgeDistance - 1);
+        QCOMPARE(cardOnScreen().right(), f.window.width() - GlobalFloatingNotification::EdgeDistance - 1);
         toArabic();
         f.settle();
     }
-    QCOMPARE(cardOnScreen().left(), GlobalFloatingNotification::kEdgeDistance);
-    QCOMPARE(cardOnScreen().bottom(), f.window.height() - GlobalFloatingNotification::kEdgeDistance - 1);
+    QCOMPARE(cardOnScreen().left(), GlobalFloatingNotification::EdgeDistance);
+    QCOMPARE(cardOnScreen().bottom(), f.window.height() - GlobalFloatingNotification::EdgeDistance - 1);
 
     const QString speed = f.floating->progressRing()->centreTexts().constFirst();
     QCOMPARE(test::shownLeftToRight(speed), QStringLiteral("800 B/s"));
@@ -320,7 +320,7 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     QVERIFY(!draws(f.centre));
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("warning"));
     QCOMPARE(f.floating->texts(), QStringList{"Download failed"});
-    f.clock.advance(GlobalNotificationManager::kErrorDisplayDuration);
+    f.clock.advance(GlobalNotificationManager::ErrorDisplayDuration);
     QVERIFY(draws(f.centre));
     QCOMPARE(f.centre->texts(), QStringList{"Setting"});
     QCOMPARE(f.floating->spinnerTint(), Palette::orange());
@@ -334,7 +334,7 @@ void TestNoticeViews::successShowsFullRing()
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("ring"));
     QCOMPARE(f.floating->texts(), (QStringList{"Wallpaper set successfully", "100%"}));
     QCOMPARE(f.floating->progressRing()->animatedProgress(), 1.0);
-    f.clock.advance(GlobalNotificationManager::kSuccessDisplayDuration);
+    f.clock.advance(GlobalNotificationManager::SuccessDisplayDuration);
     QVERIFY(f.floating->isTransitionRunning());
     f.settle();
     QVERIFY(!draws(f.floating));
@@ -412,8 +412,8 @@ void TestNoticeViews::layersFollowTheirParentAndStayOnTop()
     auto* frame = f.floating->findChild<NoticeCardFrame*>();
     QVERIFY(frame);
     const QRect card = frame->cardRect().translated(frame->pos());
-    QCOMPARE(card.right() + 1, 900 - GlobalFloatingNotification::kEdgeDistance);
-    QCOMPARE(card.bottom() + 1, 600 - GlobalFloatingNotification::kEdgeDistance);
+    QCOMPARE(card.right() + 1, 900 - GlobalFloatingNotification::EdgeDistance);
+    QCOMPARE(card.bottom() + 1, 600 - GlobalFloatingNotification::EdgeDistance);
 }
 
 void TestNoticeViews::layerMadeApartJoinsItsParentLater()
@@ -433,7 +433,7 @@ void TestNoticeViews::layerMadeApartJoinsItsParentLater()
 
     auto* frame = layer->findChild<NoticeCardFrame*>();
     const QRect card = frame->cardRect().translated(frame->pos());
-    QCOMPARE(card.right() + 1, f.window.width() - GlobalFloatingNotification::kEdgeDistance);
+    QCOMPARE(card.right() + 1, f.window.width() - GlobalFloatingNotification::EdgeDistance);
     QLabel* label = nullptr;
     for (QLabel* candidate : frame->findChildren<QLabel*>())
         if (candidate->text() == message)
@@ -481,7 +481,7 @@ void TestNoticeViews::screenshots()
 
     f.notices.showSuccess(f.t("wallpaper_set_success"));
     save(QStringLiteral("success"));
-    f.clock.advance(GlobalNotificationManager::kSuccessDisplayDuration);
+    f.clock.advance(GlobalNotificationManager::SuccessDisplayDuration);
 
     f.notices.showError(f.t("download_failed") + QStringLiteral(": HTTP 404"));
     save(QStringLiteral("error"));

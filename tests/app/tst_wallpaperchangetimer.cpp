@@ -69,7 +69,7 @@ struct Fixture {
     // The changes asked for, whether or not they found a picture.
     int requests() const { return program.log.count(QStringLiteral("[WallpaperChangeTimer] Changing the wallpaper")); }
     QDateTime now() const { return program.scheduler.now(); }
-    QVariant storedDate() const { return program.rig.defaults.value(WallpaperChangeTimer::lastChangeDateKey); }
+    QVariant storedDate() const { return program.rig.defaults.value(WallpaperChangeTimer::LastChangeDateKey); }
 
     FakeProgram program{ServicesRig::Options{.changeWallpaperOnSchedule = false}};
     std::unique_ptr<WallpaperChangeTimer> timer;
@@ -136,7 +136,7 @@ private slots:
         f.advance(48h);
         QCOMPARE(f.changes(), 0);
         QVERIFY(f.program.notifier.messages.isEmpty());
-        QVERIFY(!f.program.rig.defaults.contains(WallpaperChangeTimer::lastChangeDateKey));
+        QVERIFY(!f.program.rig.defaults.contains(WallpaperChangeTimer::LastChangeDateKey));
     }
 
     void startingWithAStoredTime_data()
@@ -159,10 +159,10 @@ private slots:
         Fixture f;
         f.settings().setWallpaperChangeFrequency(WallpaperChangeFrequency::hourly);
         if (lastChange.typeId() == QMetaType::Int)
-            f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey,
+            f.program.rig.defaults.setValue(WallpaperChangeTimer::LastChangeDateKey,
                                             f.now().addSecs(-60 * qint64(lastChange.toInt())));
         else if (lastChange.isValid())
-            f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey, lastChange);
+            f.program.rig.defaults.setValue(WallpaperChangeTimer::LastChangeDateKey, lastChange);
         const QDateTime started = f.now();
         f.start();
         if (firstChange > 0) {
@@ -278,7 +278,7 @@ private slots:
         QFETCH(int, nextTry);
         Fixture f;
         const QDateTime lastSet = f.now().addDays(-3);
-        f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey, lastSet);
+        f.program.rig.defaults.setValue(WallpaperChangeTimer::LastChangeDateKey, lastSet);
         f.refuseToShow(true);
         f.start(frequency);
         int elapsed = 0;
@@ -315,7 +315,7 @@ private slots:
         QTest::newRow("network up at start") << true << 0 << 0;
         QTest::newRow("network up 20 s later") << false << 20 << 20;
         QTest::newRow("no network: after the longest wait")
-            << false << 0 << int(WallpaperChangeTimer::startupWait.count() / 1000);
+            << false << 0 << int(WallpaperChangeTimer::StartupWait.count() / 1000);
     }
     // Started at log-in with a change overdue and no results shown yet.
     void theOverdueChangeAtStartWaitsForTheCatalogue()
@@ -324,7 +324,7 @@ private slots:
         QFETCH(int, networkAfter);
         QFETCH(int, expectedChange);
         Fixture f(false);
-        f.program.rig.defaults.setValue(WallpaperChangeTimer::lastChangeDateKey, f.now().addDays(-2));
+        f.program.rig.defaults.setValue(WallpaperChangeTimer::LastChangeDateKey, f.now().addDays(-2));
         f.setNetwork(networkUp);
         f.start(WallpaperChangeFrequency::daily);
         if (networkAfter > 0) {

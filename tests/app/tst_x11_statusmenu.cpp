@@ -28,7 +28,7 @@ private slots:
     {
         QTemporaryDir folder;
         const QString clip = folder.filePath(QStringLiteral("wallpaper.mp4"));
-        QVERIFY(QFile::copy(AppDelegate::wallpaperResource, clip));
+        QVERIFY(QFile::copy(AppDelegate::WallpaperResource, clip));
 
         // The real player backend and desktop windows behind the program's services.
         GStreamerVideoWallpaperBackend backend(DesktopWindow::shared());
@@ -63,7 +63,7 @@ private slots:
         delegate.applicationDidFinishLaunching();
         program.scheduler.runPending();
         window->close();
-        program.scheduler.advance(AppDelegate::backgroundSwitchDelay);
+        program.scheduler.advance(AppDelegate::BackgroundSwitchDelay);
         QCOMPARE(program.terminations.size(), 1);
     }
 };

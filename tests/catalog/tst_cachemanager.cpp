@@ -187,8 +187,8 @@ void TestCacheManager::sweepRemovesOnlyFilesOlderThanSevenDays()
     const QStringList folders{thumbs, videos, QDir(data.path()).filePath("Data-missing")};
 
     // Seven days to the millisecond after the newer files: they stay, the older go.
-    const QDateTime now = newer.addSecs(CacheManager::expiryAgeSeconds);
-    QVERIFY(createdAt(QDir(videos).filePath("old-folder")) < now.addSecs(-CacheManager::expiryAgeSeconds));
+    const QDateTime now = newer.addSecs(CacheManager::ExpiryAgeSeconds);
+    QVERIFY(createdAt(QDir(videos).filePath("old-folder")) < now.addSecs(-CacheManager::ExpiryAgeSeconds));
     QCOMPARE(CacheManager::cleanupExpiredFiles(folders, now), 2);
     QVERIFY(!QFileInfo::exists(QDir(thumbs).filePath("photo_1.jpg")));
     QVERIFY(!QFileInfo::exists(QDir(videos).filePath("old-folder"))); // a folder goes whole
@@ -197,7 +197,7 @@ void TestCacheManager::sweepRemovesOnlyFilesOlderThanSevenDays()
 
     const QDateTime newest = std::max(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
                                       createdAt(QDir(videos).filePath("video_3_small.mp4")));
-    QCOMPARE(CacheManager::cleanupExpiredFiles(folders, newest.addSecs(CacheManager::expiryAgeSeconds).addMSecs(1)), 2);
+    QCOMPARE(CacheManager::cleanupExpiredFiles(folders, newest.addSecs(CacheManager::ExpiryAgeSeconds).addMSecs(1)), 2);
     QVERIFY(QDir(thumbs).isEmpty());
     QVERIFY(QDir(videos).isEmpty());
 }
@@ -212,10 +212,10 @@ void TestCacheManager::sweepRunsAtCreation()
     const QDateTime created = createdAt(root + "/Data/blob");
 
     {
-        Fixture exact(data.path(), created.addSecs(CacheManager::expiryAgeSeconds));
+        Fixture exact(data.path(), created.addSecs(CacheManager::ExpiryAgeSeconds));
         QVERIFY(QFileInfo::exists(root + "/Data/blob"));
     }
-    Fixture later(data.path(), created.addSecs(CacheManager::expiryAgeSeconds + 1));
+    Fixture later(data.path(), created.addSecs(CacheManager::ExpiryAgeSeconds + 1));
     QVERIFY(!QFileInfo::exists(root + "/Data/blob"));
     QVERIFY(QFileInfo::exists(root + "/loose-file"));
 }
@@ -227,7 +227,7 @@ void TestCacheManager::sweepFollowsTheCleanupFrequency()
     QDir().mkpath(QFileInfo(blob).path());
     touch(blob);
     const QDateTime created = createdAt(blob);
-    const qint64 day = CacheManager::dayInSeconds;
+    const qint64 day = CacheManager::DayInSeconds;
 
     // "Never": not even a file a year old goes, at start or a day later.
     {
@@ -353,7 +353,7 @@ void TestCacheManager::largeThumbnailIsScaledWhileDecoding()
     QImage result;
     f.cache.loadThumbnail(item, nullptr, [&](QImage image) { result = image; });
     QVERIFY(pumpUntil(f.scheduler, [&] { return !result.isNull(); }));
-    QCOMPARE(result.size(), QSize(CacheManager::maxDecodedThumbnailSide, CacheManager::maxDecodedThumbnailSide / 4));
+    QCOMPARE(result.size(), QSize(CacheManager::MaxDecodedThumbnailSide, CacheManager::MaxDecodedThumbnailSide / 4));
 }
 
 void TestCacheManager::requestsDuringAFetchShareIt_data()

@@ -316,7 +316,7 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         QVERIFY(server.waitForRequests(failure == u"stall" ? 2 : 1));
         if (failure == u"stall") // the first piece has arrived
             QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); }));
-        rig.scheduler.advance(failure == u"stall" ? DownloadTransfer::kIdleTimeout : DownloadTransfer::kCheckTimeout);
+        rig.scheduler.advance(failure == u"stall" ? DownloadTransfer::IdleTimeout : DownloadTransfer::CheckTimeout);
     }
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle(std::chrono::seconds(1));
@@ -592,7 +592,7 @@ void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
     f.rig.scheduler.runPending();
     QVERIFY(f.store.downloadedItems().isEmpty());
     QVERIFY(f.download(QStringLiteral("large")));
-    f.rig.settle(DataManager::kPhotoDeleteDelay);
+    f.rig.settle(DataManager::PhotoDeleteDelay);
     f.rig.settle();
 
     QCOMPARE(f.store.downloadedItems().size(), 1);

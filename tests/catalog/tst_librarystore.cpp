@@ -342,7 +342,7 @@ void TestLibraryStore::deletionRemovesOnlyFilesInsideTheLibraryFolders()
     rig.scheduler.runPending();
     QVERIFY(store.downloadedItems().isEmpty()); // the records leave at once
     QVERIFY(QFile::exists(inside.filePath));    // the files a little later
-    rig.settle(DataManager::kPhotoDeleteDelay);
+    rig.settle(DataManager::PhotoDeleteDelay);
     rig.settle();
 
     QVERIFY(!QFile::exists(inside.filePath));
@@ -362,9 +362,9 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     DataManager& store = rig.open();
 
     store.deleteDownloadedItem(video);
-    rig.settle(DataManager::kPhotoDeleteDelay);
+    rig.settle(DataManager::PhotoDeleteDelay);
     QVERIFY(QFile::exists(video.filePath)); // a video waits longer
-    rig.settle(DataManager::kVideoDeleteDelay);
+    rig.settle(DataManager::VideoDeleteDelay);
     rig.settle();
     QVERIFY(!QFile::exists(video.filePath));
     QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
@@ -378,7 +378,7 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     QDir().mkpath(rig.downloads());
     const QDateTime now = rig.scheduler.now();
     auto leftover = [&](const QDateTime& modified) {
-        QTemporaryFile file(rig.downloads() + u'/' + QString::fromLatin1(DownloadTransfer::kPartialFileTemplate));
+        QTemporaryFile file(rig.downloads() + u'/' + QString::fromLatin1(DownloadTransfer::PartialFileTemplate));
         file.setAutoRemove(false);
         [&] { QVERIFY(file.open()); }();
         file.write("partial");

@@ -370,7 +370,7 @@ void TestPexelsAPIService::requestTimesOut()
     QSignalSpy finished(h.service.get(), &PexelsAPIService::searchFinished);
     h.search();
     QVERIFY(h.server.waitForRequests(1));
-    h.scheduler.advance(PexelsAPIService::kRequestTimeout - 1ms);
+    h.scheduler.advance(PexelsAPIService::RequestTimeout - 1ms);
     QTest::qWait(20);
     QCOMPARE(finished.count(), 0);
     h.scheduler.advance(1ms);

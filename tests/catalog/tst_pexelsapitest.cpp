@@ -175,7 +175,7 @@ void TestPexelsAPITest::runStartsAfterTheStartDelay()
     takeLines();
     PexelsAPITest::scheduleRun(scheduler, context.get(), config);
     config.photoBase.clear(); // the run keeps the configuration as it was handed
-    scheduler.advance(PexelsAPITest::kStartDelay - 1ms);
+    scheduler.advance(PexelsAPITest::StartDelay - 1ms);
     QVERIFY(takeLines().isEmpty());
     scheduler.advance(1ms);
     QVERIFY(server.waitForRequests(2));
@@ -185,7 +185,7 @@ void TestPexelsAPITest::runStartsAfterTheStartDelay()
 
     PexelsAPITest::scheduleRun(scheduler, context.get(), config);
     context.reset();
-    scheduler.advance(PexelsAPITest::kStartDelay);
+    scheduler.advance(PexelsAPITest::StartDelay);
     QTest::qWait(30);
     QVERIFY(takeLines().isEmpty());
     QCOMPARE(server.requestCount(), 2);

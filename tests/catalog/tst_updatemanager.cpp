@@ -165,7 +165,7 @@ void TestUpdateManager::checksAgainAfterTheFrequencysInterval()
     FakeScheduler scheduler(now);
     FakeUserDefaults defaults;
     FakeUrlOpener opener;
-    defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), now.addSecs(-secondsSinceLastCheck));
+    defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), now.addSecs(-secondsSinceLastCheck));
     UpdateManager manager({}, folder.path(), "1.0", scheduler, defaults, opener, {}, [frequency] { return frequency; });
     QCOMPARE(manager.lastCheckDate(), now.addSecs(-secondsSinceLastCheck));
     QCOMPARE(manager.shouldCheckForUpdates(), due);
@@ -177,17 +177,17 @@ void TestUpdateManager::firstRunIsRecordedOnce()
     Fixture first({});
     QVERIFY(first.manager.shouldCheckForUpdates());
     QCOMPARE(first.manager.lastCheckDateText(), QStringLiteral("Never"));
-    const QVariant recorded = first.defaults.value(QLatin1String(UpdateManager::firstRunDateKey));
+    const QVariant recorded = first.defaults.value(QLatin1String(UpdateManager::FirstRunDateKey));
     QCOMPARE(recorded.typeId(), QMetaType::QDateTime);
     QCOMPARE(recorded.toDateTime(), first.scheduler.now());
 
     // A later run keeps the first date; a stored value that is not a date is no last check.
-    first.defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), QStringLiteral("yesterday"));
+    first.defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), QStringLiteral("yesterday"));
     FakeScheduler later(first.scheduler.now().addDays(40));
     UpdateCheckFrequency frequency = UpdateCheckFrequency::monthly;
     UpdateManager again({}, first.folder.path(), "1.0", later, first.defaults, first.opener, {},
                         [&frequency] { return frequency; });
-    QCOMPARE(first.defaults.value(QLatin1String(UpdateManager::firstRunDateKey)).toDateTime(), recorded.toDateTime());
+    QCOMPARE(first.defaults.value(QLatin1String(UpdateManager::FirstRunDateKey)).toDateTime(), recorded.toDateTime());
     QVERIFY(!again.lastCheckDate().isValid());
     QVERIFY(again.shouldCheckForUpdates());
     // "Never" means no automatic check, not even a first one; the setting is read each time.
@@ -228,7 +228,7 @@ void TestUpdateManager::lastCheckReadsInTheInterfaceLanguage()
     Fixture fresh({});
     QCOMPARE(fresh.manager.lastCheckDateText(), never);
     const QDateTime local(QDate(2026, 12, 15), QTime(5, 46));
-    fresh.defaults.setValue(QLatin1String(UpdateManager::lastCheckDateKey), local.toUTC());
+    fresh.defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), local.toUTC());
     UpdateManager checked2026({}, fresh.folder.path(), "1.0", fresh.scheduler, fresh.defaults, fresh.opener, {},
                               [] { return UpdateCheckFrequency::weekly; });
     QCOMPARE(checked2026.lastCheckDateText(), checked);
@@ -258,7 +258,7 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
     QVERIFY(f.manager.updateInfo()->pexelsShow);
     QVERIFY(!f.manager.lastFailure().has_value());
 
-    const QVariant stored = f.defaults.value(QLatin1String(UpdateManager::lastCheckDateKey));
+    const QVariant stored = f.defaults.value(QLatin1String(UpdateManager::LastCheckDateKey));
     QCOMPARE(stored.typeId(), QMetaType::QDateTime);
     QCOMPARE(stored.toDateTime(), f.scheduler.now());
     QCOMPARE(f.manager.lastCheckDate(), f.scheduler.now());
@@ -377,7 +377,7 @@ void TestUpdateManager::failuresMapToTheirErrors()
     QVERIFY(!f.manager.hasNewVersion());
     QVERIFY(!f.manager.updateInfo().has_value());
     QVERIFY(!f.manager.lastCheckDate().isValid());
-    QVERIFY(!f.defaults.contains(QLatin1String(UpdateManager::lastCheckDateKey)));
+    QVERIFY(!f.defaults.contains(QLatin1String(UpdateManager::LastCheckDateKey)));
     QVERIFY(f.answerFiles().isEmpty());
     QCOMPARE(server.requestCount(), requests);
 }

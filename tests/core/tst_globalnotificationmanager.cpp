@@ -188,7 +188,7 @@ void TestGlobalNotificationManager::primaryNotificationFollowsPriority()
     f.notices.showError(QStringLiteral("error"));
     f.clock.runPending();
     QCOMPARE(f.notices.primaryNotification()->message, QStringLiteral("error"));
-    f.clock.advance(GlobalNotificationManager::kErrorDisplayDuration);
+    f.clock.advance(GlobalNotificationManager::ErrorDisplayDuration);
     QCOMPARE(f.notices.primaryNotification()->message, QStringLiteral("setting"));
     f.notices.hideSettingWallpaper();
     f.notices.hideDownloading(QStringLiteral("a"));

@@ -108,12 +108,12 @@ void TestLocalizationManager::storedChoiceWinsOnlyWhenItIsACode()
     QFETCH(QVariant, stored);
     FakeUserDefaults defaults;
     if (stored.isValid())
-        defaults.setValue(LocalizationManager::kAppLanguageKey, stored);
+        defaults.setValue(LocalizationManager::AppLanguageKey, stored);
     NotificationCenter center;
     LocalizationManager manager(defaults, center, {QStringLiteral("ja-JP")});
     QTEST(manager.currentLanguage(), "expected");
     // Detection stores nothing; an unusable stored text stays as it was.
-    QCOMPARE(defaults.value(LocalizationManager::kAppLanguageKey), stored);
+    QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), stored);
 }
 
 void TestLocalizationManager::setLanguageAlwaysStoresAndAnnounces()
@@ -126,18 +126,18 @@ void TestLocalizationManager::setLanguageAlwaysStoresAndAnnounces()
         posted << n;
         // Already switched and stored when announced.
         QCOMPARE(LocalizationManager::rawValue(manager.currentLanguage()), n.object.toString());
-        QCOMPARE(defaults.value(LocalizationManager::kAppLanguageKey).toString(), n.object.toString());
+        QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey).toString(), n.object.toString());
     });
     QSignalSpy changed(&manager, &LocalizationManager::currentLanguageChanged);
     manager.setLanguage(SupportedLanguage::german); // the current language again
     QCOMPARE(changed.count(), 1);
     QCOMPARE(posted.size(), 1);
     QCOMPARE(posted[0].object.toString(), QStringLiteral("de"));
-    QCOMPARE(defaults.value(LocalizationManager::kAppLanguageKey), QVariant(QStringLiteral("de")));
+    QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), QVariant(QStringLiteral("de")));
 
     manager.setLanguage(SupportedLanguage::traditionalChinese);
     QCOMPARE(manager.currentLanguage(), SupportedLanguage::traditionalChinese);
-    QCOMPARE(defaults.value(LocalizationManager::kAppLanguageKey), QVariant(QStringLiteral("zh-Hant")));
+    QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), QVariant(QStringLiteral("zh-Hant")));
     QCOMPARE(changed.count(), 2);
 }
 

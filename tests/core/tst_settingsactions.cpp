@@ -51,6 +51,19 @@ struct Fixture {
         clock.runPending();
         return test::errorNotices(notices);
     }
+    // The page's two cache actions, run to their end.
+    QString cacheSize()
+    {
+        QString size;
+        settings->calculateCacheSize(clock, settings.get(), [&size](const QString& text) { size = text; });
+        clock.runPending();
+        return size;
+    }
+    void clearCache()
+    {
+        settings->clearCache(clock, settings.get(), [] {});
+        clock.runPending();
+    }
 };
 
 void writeFile(const QString& path, qint64 size)
@@ -152,7 +165,7 @@ void TestSettingsActions::byteCountsIgnoreTheLocale()
 
     Fixture f;
     writeFile(QDir(f.downloads()).filePath(QStringLiteral("photo_1_large.jpg")), 1536);
-    const QString size = f.settings->calculateCacheSize();
+    const QString size = f.cacheSize();
     const QString formatted = SettingsManager::formatByteCount(1'572'864);
 
     std::setlocale(LC_ALL, saved.c_str());
@@ -185,14 +198,14 @@ void TestSettingsActions::choosingTheDownloadFolder()
     f.panels.answers = {std::nullopt};
     f.settings->chooseDownloadPath();
     QCOMPARE(f.downloads(), before);
-    QVERIFY(!f.defaults.contains(SettingsManager::downloadPathKey));
+    QVERIFY(!f.defaults.contains(SettingsManager::DownloadPathKey));
     QCOMPARE(f.loginItems.requestCount, 0);
 
     const QString chosen = f.root.filePath(QStringLiteral("picked/downloads"));
     f.panels.answers = {chosen};
     f.settings->chooseDownloadPath();
     QCOMPARE(f.downloads(), chosen);
-    QCOMPARE(f.defaults.value(SettingsManager::downloadPathKey).toString(), QUrl::fromLocalFile(chosen).toString());
+    QCOMPARE(f.defaults.value(SettingsManager::DownloadPathKey).toString(), QUrl::fromLocalFile(chosen).toString());
     QVERIFY(QFileInfo(chosen).isDir());
     QCOMPARE(f.loginItems.requestCount, 1);
 
@@ -221,12 +234,12 @@ void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
 
     // The same folder again changes nothing: no save, no announcement; a folder
     // that went missing is made again.
-    f.defaults.remove(SettingsManager::localWallpaperPathKey);
+    f.defaults.remove(SettingsManager::LocalWallpaperPathKey);
     QVERIFY(QDir(chosen).removeRecursively());
     f.settings->chooseLocalWallpaperPath();
     QCoreApplication::processEvents();
     QCOMPARE(f.folderChangedPosts, 1);
-    QVERIFY(!f.defaults.contains(SettingsManager::localWallpaperPathKey));
+    QVERIFY(!f.defaults.contains(SettingsManager::LocalWallpaperPathKey));
     QVERIFY(QFileInfo(chosen).isDir());
 }
 
@@ -282,7 +295,7 @@ void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("read-only folder$")));
     QVERIFY(!f.settings->changeLaunchAtLogin(enabling));
     QCOMPARE(f.settings->launchAtLogin(), !enabling);
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(!enabling));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(!enabling));
     QCOMPARE(changes, 2);                   // there and back, so a switch shows the value again
     QCOMPARE(f.loginItems.requestCount, 2); // not asked again on the way back
     QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
@@ -293,7 +306,7 @@ void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
     QVERIFY(f.settings->changeLaunchAtLogin(enabling));
     QCOMPARE(f.settings->launchAtLogin(), enabling);
     QCOMPARE(f.loginItems.enabled, enabling);
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(enabling));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(enabling));
     QCOMPARE(f.errorNotices().size(), 1);
 }
 
@@ -307,7 +320,7 @@ void TestSettingsActions::saveThatCannotMakeTheLoginItemTurnsTheSettingOff()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
     f.settings->saveSettings();
     QVERIFY(!f.settings->launchAtLogin());
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(false));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(false));
     QCOMPARE(f.errorNotices(), QStringList{L(QStringLiteral("launch_at_login_failed"))});
 }
 
@@ -336,7 +349,7 @@ void TestSettingsActions::anUnchangeableLoginItemIsToldOncePerFailure()
     f.settings->saveSettings();
     QCOMPARE(f.errorNotices().size(), noticesAtLoad);
     QCOMPARE(f.settings->launchAtLogin(), onDisk);
-    QCOMPARE(f.defaults.value(SettingsManager::launchAtLoginKey), QVariant(onDisk));
+    QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(onDisk));
 
     for (int i = 0; i < 3; ++i) {
         f.settings->setVideoWallpaperFrameRate(i % 2 ? VideoFrameRate::full : VideoFrameRate::half);
@@ -448,7 +461,7 @@ void TestSettingsActions::cacheSizeCountsOnlyOurFiles()
     const QString outside = f.root.filePath(QStringLiteral("outside/photo_5_large.jpg"));
     writeFile(outside, 100'000);
     QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("photo_5_large.jpg"))));
-    QCOMPARE(f.settings->calculateCacheSize(), SettingsManager::formatByteCount(1000 + 2000 + 300));
+    QCOMPARE(f.cacheSize(), SettingsManager::formatByteCount(1000 + 2000 + 300));
 }
 
 // The download folder is a setting: it may be a folder of the user's own. Clearing
@@ -468,10 +481,10 @@ void TestSettingsActions::clearingKeepsTheUsersPictureFolderAndLink()
     writeFile(outside, 10);
     QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("link"))));
 
-    f.settings->clearCache();
+    f.clearCache();
     QCOMPARE(listing(folder), (QStringList{"Thumbnails", "beach.jpg", "link", "trip", "trip/day one.jpg"}));
     QVERIFY(QFile::exists(outside));
-    QCOMPARE(f.settings->calculateCacheSize(), QStringLiteral("0 B"));
+    QCOMPARE(f.cacheSize(), QStringLiteral("0 B"));
     QVERIFY(f.errorNotices().isEmpty());
 }
 
@@ -553,10 +566,10 @@ void TestSettingsActions::clearingTakesOnlyOurNames()
         writeFile(outside, 10);
         QVERIFY(QFile::link(QFileInfo(outside).absolutePath(), dir.filePath(linked)));
     }
-    const QString size = f.settings->calculateCacheSize();
+    const QString size = f.cacheSize();
     QCOMPARE(size, SettingsManager::formatByteCount(taken ? 10 : 0));
 
-    f.settings->clearCache();
+    f.clearCache();
     QCOMPARE(QFileInfo::exists(entry) || QFileInfo(entry).isSymLink(), !taken);
     if (kind.contains(u"link"))
         QVERIFY(QFile::exists(outside));
@@ -569,8 +582,8 @@ void TestSettingsActions::missingCacheFolderIsNothing()
     Fixture f;
     const QString missing = f.root.filePath(QStringLiteral("gone"));
     f.settings->setDownloadPath(QUrl::fromLocalFile(missing));
-    QCOMPARE(f.settings->calculateCacheSize(), QStringLiteral("0 B"));
-    f.settings->clearCache();
+    QCOMPARE(f.cacheSize(), QStringLiteral("0 B"));
+    f.clearCache();
     QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(f.errorNotices().isEmpty());
 }
@@ -611,7 +624,7 @@ void TestSettingsActions::clearingRefusesPersonalFolders()
 
     for (const QString& path : {folder, link}) {
         f.settings->setDownloadPath(QUrl::fromLocalFile(path));
-        f.settings->clearCache();
+        f.clearCache();
         QVERIFY(QFile::exists(keep));
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("Thumbnails/thumb_photo_1.jpg"))));
     }

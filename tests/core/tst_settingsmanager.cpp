@@ -357,7 +357,7 @@ void TestSettingsManager::optionsRoundTripByExactRawValue()
 void TestSettingsManager::labelsComeFromTheStringTable()
 {
     // The shared language service reads its choice from the (isolated) preferences.
-    UserDefaults::standard().setValue(LocalizationManager::kAppLanguageKey, QStringLiteral("en"));
+    UserDefaults::standard().setValue(LocalizationManager::AppLanguageKey, QStringLiteral("en"));
     QCOMPARE(LocalizationManager::shared().currentLanguage(), SupportedLanguage::english);
     QCOMPARE(displayName(WallpaperChangeFrequency::every30Minutes), QStringLiteral("Every 30 Minutes"));
     QCOMPARE(displayName(WallpaperChangeFrequency::daily), QStringLiteral("Every Day"));
@@ -429,7 +429,7 @@ void TestSettingsManager::keyringKeyWinsOverAPlainCopy()
     defaults.setValue(kApiKey, QStringLiteral("old"));
     FakeCredentialStore keys;
     keys.values.insert(kApiKey, QStringLiteral("current"));
-    defaults.setValue(SettingsManager::apiKeyInKeyringKey, true);
+    defaults.setValue(SettingsManager::ApiKeyInKeyringKey, true);
     auto settings = f.make(defaults, keys);
     QCOMPARE(settings->pexelsApiKey(), QStringLiteral("current"));
     QCOMPARE(keys.values.value(kApiKey), QStringLiteral("current"));
@@ -442,7 +442,7 @@ void TestSettingsManager::earlySaveNeverOverwritesTheStoredKey()
     FakeUserDefaults defaults;
     DeferredCredentialStore keys;
     keys.values.insert(kApiKey, QStringLiteral("stored"));
-    defaults.setValue(SettingsManager::apiKeyInKeyringKey, true);
+    defaults.setValue(SettingsManager::ApiKeyInKeyringKey, true);
     auto settings = f.make(defaults, keys);
     QSignalSpy loaded(settings.get(), &SettingsManager::apiKeyLoadFinished);
     QVERIFY(!settings->isApiKeyLoaded());
@@ -461,7 +461,7 @@ void TestSettingsManager::keyTypedWhileLoadingWins()
     FakeUserDefaults defaults;
     DeferredCredentialStore keys;
     keys.values.insert(kApiKey, QStringLiteral("stored"));
-    defaults.setValue(SettingsManager::apiKeyInKeyringKey, true);
+    defaults.setValue(SettingsManager::ApiKeyInKeyringKey, true);
     auto settings = f.make(defaults, keys);
     settings->setPexelsApiKey(QStringLiteral("typed"));
     settings->saveSettings();
@@ -514,7 +514,7 @@ void TestSettingsManager::keyringIsAskedOnlyOnceAKeyWasSaved()
         settings->setPexelsApiKey(QStringLiteral("saved0key"));
         settings->saveSettings();
         QCOMPARE(keys.writes, 1);
-        QCOMPARE(defaults.value(SettingsManager::apiKeyInKeyringKey), QVariant(true));
+        QCOMPARE(defaults.value(SettingsManager::ApiKeyInKeyringKey), QVariant(true));
     }
     {
         // Next start: the saved key is read back.
@@ -528,7 +528,7 @@ void TestSettingsManager::keyringIsAskedOnlyOnceAKeyWasSaved()
         settings->saveSettings();
         QCOMPARE(keys.writes, 1);
         QVERIFY(!keys.values.contains(kApiKey));
-        QCOMPARE(defaults.value(SettingsManager::apiKeyInKeyringKey), QVariant(false));
+        QCOMPARE(defaults.value(SettingsManager::ApiKeyInKeyringKey), QVariant(false));
     }
     auto settings = f.make(defaults, keys);
     QCOMPARE(keys.reads, 1);

@@ -178,7 +178,7 @@ void TestDesktopIconManager::desktopThatNeverComplies_stopsAfterTheRetryLimit()
     f.icons.reportedVisible = true; // every read says the icons are shown
     f.manager->setDesktopIconsHidden(true);
     f.scheduler.advance(60s);
-    QCOMPARE(f.icons.writes.size(), 1 + DesktopIconManager::maxRetries);
+    QCOMPARE(f.icons.writes.size(), 1 + DesktopIconManager::MaxRetries);
     QCOMPARE(f.finished(), QList<Outcome>{Outcome::GaveUp});
     QCOMPARE(f.scheduler.pendingCount(), 0);
     // The user's choice stands; the desktop was not made to agree.
@@ -189,7 +189,7 @@ void TestDesktopIconManager::desktopThatNeverComplies_stopsAfterTheRetryLimit()
     f.icons.reportedVisible = false;
     f.manager->setDesktopIconsHidden(false);
     f.scheduler.advance(60s);
-    QCOMPARE(f.icons.writes.size(), 2 * (1 + DesktopIconManager::maxRetries));
+    QCOMPARE(f.icons.writes.size(), 2 * (1 + DesktopIconManager::MaxRetries));
     QCOMPARE(f.finished(), (QList<Outcome>{Outcome::GaveUp, Outcome::GaveUp}));
 }
 
@@ -234,7 +234,7 @@ void TestDesktopIconManager::unsupportedDesktopShowsNoticeAndKeepsTheFlagFalse()
     QSignalSpy changed(f.manager.get(), &DesktopIconManager::isDesktopIconsHiddenChanged);
     f.manager->setDesktopIconsHidden(true);
     f.scheduler.advance(10s);
-    QCOMPARE(f.notices, QStringList{QString::fromLatin1(DesktopIconManager::unsupportedNoticeKey)});
+    QCOMPARE(f.notices, QStringList{QString::fromLatin1(DesktopIconManager::UnsupportedNoticeKey)});
     QCOMPARE(f.finished(), QList<Outcome>{Outcome::Unsupported});
     QVERIFY(!f.manager->isDesktopIconsHidden());
     QCOMPARE(f.stored(), QVariant(false));

@@ -22,10 +22,10 @@ public:
     void switchTo(QDBusConnection& bus, bool value)
     {
         battery = value;
-        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(UPowerPowerSource::objectPath),
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(UPowerPowerSource::ObjectPath),
                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
                                                          QStringLiteral("PropertiesChanged"));
-        signal << QLatin1String(UPowerPowerSource::interfaceName) << QVariantMap{{QStringLiteral("OnBattery"), value}}
+        signal << QLatin1String(UPowerPowerSource::InterfaceName) << QVariantMap{{QStringLiteral("OnBattery"), value}}
                << QStringList();
         bus.send(signal);
     }
@@ -43,9 +43,9 @@ private:
     QDBusConnection serve(PowerService& service)
     {
         QDBusConnection serverSide = connect(QStringLiteral("server"));
-        serverSide.registerObject(QLatin1String(UPowerPowerSource::objectPath), &service,
+        serverSide.registerObject(QLatin1String(UPowerPowerSource::ObjectPath), &service,
                                   QDBusConnection::ExportAllProperties);
-        serverSide.registerService(QLatin1String(UPowerPowerSource::serviceName));
+        serverSide.registerService(QLatin1String(UPowerPowerSource::ServiceName));
         return serverSide;
     }
 
@@ -75,9 +75,9 @@ private slots:
         QCOMPARE(changed.count(), 3);
 
         // The service going away means mains power; its return is read again.
-        serverSide.unregisterService(QLatin1String(UPowerPowerSource::serviceName));
+        serverSide.unregisterService(QLatin1String(UPowerPowerSource::ServiceName));
         QTRY_VERIFY(!source.isOnBattery());
-        serverSide.registerService(QLatin1String(UPowerPowerSource::serviceName));
+        serverSide.registerService(QLatin1String(UPowerPowerSource::ServiceName));
         QTRY_VERIFY(source.isOnBattery());
         QDBusConnection::disconnectFromBus(serverSide.name());
     }

@@ -55,9 +55,9 @@ private slots:
         QDBusConnection serverSide = bus.connect(QStringLiteral("server"));
         QVERIFY(serverSide.isConnected());
         NotificationServer server;
-        QVERIFY(serverSide.registerObject(QLatin1String(DBusSystemNotifier::objectPath), &server,
+        QVERIFY(serverSide.registerObject(QLatin1String(DBusSystemNotifier::ObjectPath), &server,
                                           QDBusConnection::ExportAllSlots));
-        QVERIFY(serverSide.registerService(QLatin1String(DBusSystemNotifier::serviceName)));
+        QVERIFY(serverSide.registerService(QLatin1String(DBusSystemNotifier::ServiceName)));
 
         QDBusConnection clientSide = bus.connect(QStringLiteral("client"));
         DBusSystemNotifier notifier(clientSide);
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(server.calls[0].timeout, -1);
         QCOMPARE(server.calls[1].body, QStringLiteral("<b>not markup</b>"));
 
-        serverSide.unregisterService(QLatin1String(DBusSystemNotifier::serviceName));
+        serverSide.unregisterService(QLatin1String(DBusSystemNotifier::ServiceName));
         QDBusConnection::disconnectFromBus(serverSide.name());
         QDBusConnection::disconnectFromBus(clientSide.name());
     }

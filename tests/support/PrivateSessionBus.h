@@ -31,7 +31,7 @@ public:
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted())
             return false;
-        const QDeadlineTimer deadline(kStartTimeoutMs);
+        const QDeadlineTimer deadline(StartTimeoutMs);
         while (!m_daemon.canReadLine() && !deadline.hasExpired())
             m_daemon.waitForReadyRead(int(deadline.remainingTime()));
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    static constexpr int kStartTimeoutMs = 5000;
+    static constexpr int StartTimeoutMs = 5000;
     QProcess m_daemon;
     QString m_address;
     int m_connections = 0;

@@ -36,7 +36,7 @@ CircularProgressView::CircularProgressView(double progress, std::optional<Downlo
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    m_glide->setDuration(kGlideDurationMs);
+    m_glide->setDuration(GlideDurationMs);
     m_glide->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_animatedProgress = value.toDouble();

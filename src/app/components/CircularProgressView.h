@@ -17,13 +17,13 @@ namespace muralis {
 class CircularProgressView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal kDefaultLineWidth = 4.0;
-    static constexpr qreal kDefaultSize = 60.0;
-    static constexpr int kGlideDurationMs = 300;
+    static constexpr qreal DefaultLineWidth = 4.0;
+    static constexpr qreal DefaultSize = 60.0;
+    static constexpr int GlideDurationMs = 300;
 
     explicit CircularProgressView(double progress = 0.0, std::optional<DownloadStats> downloadStats = std::nullopt,
                                   std::optional<DownloadTaskPosition> queueInfo = std::nullopt,
-                                  qreal lineWidth = kDefaultLineWidth, qreal size = kDefaultSize,
+                                  qreal lineWidth = DefaultLineWidth, qreal size = DefaultSize,
                                   QWidget* parent = nullptr);
 
     double progress() const { return m_progress; }

@@ -49,8 +49,8 @@ public:
         QProxyStyle::drawControl(element, &row, painter, widget);
         if (item->checked) {
             using Painting::DrawnSymbol;
-            const QSizeF size = Painting::symbolSize(DrawnSymbol::checkmark, CompactLanguageSwitcher::kCheckmarkSize);
-            const QRectF mark(item->rect.right() - CompactLanguageSwitcher::kHorizontalPadding - size.width(),
+            const QSizeF size = Painting::symbolSize(DrawnSymbol::checkmark, CompactLanguageSwitcher::CheckmarkSize);
+            const QRectF mark(item->rect.right() - CompactLanguageSwitcher::HorizontalPadding - size.width(),
                               item->rect.center().y() - size.height() / 2 + 0.5, size.width(), size.height());
             Painting::paintSymbol(*painter, DrawnSymbol::checkmark, mark, Palette::blue());
         }
@@ -61,9 +61,9 @@ public:
     {
         QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
         if (type == CT_MenuItem)
-            result.rwidth() += CompactLanguageSwitcher::kMenuRowSpacing
+            result.rwidth() += CompactLanguageSwitcher::MenuRowSpacing
                 + int(std::ceil(
-                    Painting::symbolSize(Painting::DrawnSymbol::checkmark, CompactLanguageSwitcher::kCheckmarkSize)
+                    Painting::symbolSize(Painting::DrawnSymbol::checkmark, CompactLanguageSwitcher::CheckmarkSize)
                         .width()));
         return result;
     }
@@ -84,15 +84,15 @@ CompactLanguageSwitcher::CompactLanguageSwitcher(LocalizationManager& localizati
     auto* style = new TrailingCheckStyle;
     style->setParent(m_menu);
     m_menu->setStyle(style);
-    m_menu->setFont(Palette::font(kFontSize));
+    m_menu->setFont(Palette::font(FontSize));
     m_group = new QActionGroup(m_menu);
     m_group->setExclusive(true);
     // The rows come when the menu first opens (see ensureMenuRows).
     connect(m_menu, &QMenu::aboutToShow, this, &CompactLanguageSwitcher::ensureMenuRows);
     setMenu(m_menu);
 
-    m_hoverAnimation->setDuration(Motion::springDurationMs(kHoverResponse));
-    m_hoverAnimation->setEasingCurve(Motion::spring(kHoverDamping));
+    m_hoverAnimation->setDuration(Motion::springDurationMs(HoverResponse));
+    m_hoverAnimation->setEasingCurve(Motion::spring(HoverDamping));
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_hoverAmount = value.toDouble();
         update();
@@ -152,10 +152,10 @@ void CompactLanguageSwitcher::languageChanged()
 
 QSizeF CompactLanguageSwitcher::pillSize() const
 {
-    const QFontMetricsF metrics(Palette::font(kFontSize, QFont::Medium));
-    const QSizeF chevron = Painting::symbolSize(Painting::DrawnSymbol::chevronDown, kChevronSize);
-    const qreal width = metrics.horizontalAdvance(text()) + kRowSpacing + chevron.width() + 2 * kHorizontalPadding;
-    const qreal height = std::max(metrics.height(), chevron.height()) + 2 * kVerticalPadding;
+    const QFontMetricsF metrics(Palette::font(FontSize, QFont::Medium));
+    const QSizeF chevron = Painting::symbolSize(Painting::DrawnSymbol::chevronDown, ChevronSize);
+    const qreal width = metrics.horizontalAdvance(text()) + RowSpacing + chevron.width() + 2 * HorizontalPadding;
+    const qreal height = std::max(metrics.height(), chevron.height()) + 2 * VerticalPadding;
     return {std::ceil(width), std::ceil(height)};
 }
 
@@ -202,37 +202,37 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
     const QSizeF size = pillSize();
     const QRectF pill(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 
-    const qreal scale = 1.0 + (kHoverScale - 1.0) * h;
+    const qreal scale = 1.0 + (HoverScale - 1.0) * h;
     p.translate(pill.center());
     p.scale(scale, scale);
     p.translate(-pill.center());
 
     const qreal shadowOpacity = kShadowOpacity + (kHoveredShadowOpacity - kShadowOpacity) * std::clamp(h, 0.0, 1.0);
     const qreal shadowRadius = kShadowRadius + (kHoveredShadowRadius - kShadowRadius) * std::clamp(h, 0.0, 1.0);
-    Painting::paintShadow(p, pill, kCornerRadius, QColor(0, 0, 0, int(std::lround(shadowOpacity * 255))), shadowRadius,
+    Painting::paintShadow(p, pill, CornerRadius, QColor(0, 0, 0, int(std::lround(shadowOpacity * 255))), shadowRadius,
                           {});
 
     QColor fill = palette().color(QPalette::Base);
     fill.setAlphaF(kMaterialOpacity);
     QPainterPath shape;
-    shape.addRoundedRect(pill, kCornerRadius, kCornerRadius);
+    shape.addRoundedRect(pill, CornerRadius, CornerRadius);
     p.fillPath(shape, fill);
 
     QColor rim = Palette::secondaryText(this);
     rim.setAlphaF(rim.alphaF() * (kRimOpacity + (kHoveredRimOpacity - kRimOpacity) * std::clamp(h, 0.0, 1.0)));
     p.setPen(QPen(rim, 1.0));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius, CornerRadius);
 
-    const QFont font = Palette::font(kFontSize, QFont::Medium);
+    const QFont font = Palette::font(FontSize, QFont::Medium);
     const QFontMetricsF metrics(font);
-    const QSizeF chevron = Painting::symbolSize(DrawnSymbol::chevronDown, kChevronSize);
+    const QSizeF chevron = Painting::symbolSize(DrawnSymbol::chevronDown, ChevronSize);
     const qreal textWidth = metrics.horizontalAdvance(text());
-    const QRectF textRect(pill.left() + kHorizontalPadding, pill.top(), textWidth, pill.height());
+    const QRectF textRect(pill.left() + HorizontalPadding, pill.top(), textWidth, pill.height());
     p.setFont(font);
     p.setPen(Palette::primaryText(this));
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
-    const QRectF chevronRect(textRect.right() + kRowSpacing, pill.center().y() - chevron.height() / 2, chevron.width(),
+    const QRectF chevronRect(textRect.right() + RowSpacing, pill.center().y() - chevron.height() / 2, chevron.width(),
                              chevron.height());
     Painting::paintSymbol(p, DrawnSymbol::chevronDown, chevronRect, Palette::secondaryText(this));
 
@@ -240,7 +240,7 @@ void CompactLanguageSwitcher::paintEvent(QPaintEvent*)
         QColor focus = Palette::blue();
         focus.setAlphaF(0.6);
         p.setPen(QPen(focus, 2));
-        p.drawRoundedRect(pill.adjusted(-1, -1, 1, 1), kCornerRadius + 1, kCornerRadius + 1);
+        p.drawRoundedRect(pill.adjusted(-1, -1, 1, 1), CornerRadius + 1, CornerRadius + 1);
     }
 }
 

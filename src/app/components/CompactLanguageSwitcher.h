@@ -16,17 +16,17 @@ namespace muralis {
 class CompactLanguageSwitcher final : public QToolButton {
     Q_OBJECT
 public:
-    static constexpr qreal kFontSize = 12;
-    static constexpr qreal kChevronSize = 8;
-    static constexpr qreal kCheckmarkSize = 10;
-    static constexpr int kRowSpacing = 6;
-    static constexpr int kMenuRowSpacing = 8;
-    static constexpr int kHorizontalPadding = 10;
-    static constexpr int kVerticalPadding = 6;
-    static constexpr qreal kCornerRadius = 8;
-    static constexpr qreal kHoverScale = 1.05;
-    static constexpr qreal kHoverResponse = 0.15;
-    static constexpr qreal kHoverDamping = 0.7;
+    static constexpr qreal FontSize = 12;
+    static constexpr qreal ChevronSize = 8;
+    static constexpr qreal CheckmarkSize = 10;
+    static constexpr int RowSpacing = 6;
+    static constexpr int MenuRowSpacing = 8;
+    static constexpr int HorizontalPadding = 10;
+    static constexpr int VerticalPadding = 6;
+    static constexpr qreal CornerRadius = 8;
+    static constexpr qreal HoverScale = 1.05;
+    static constexpr qreal HoverResponse = 0.15;
+    static constexpr qreal HoverDamping = 0.7;
 
     explicit CompactLanguageSwitcher(LocalizationManager& localization, QWidget* parent = nullptr);
 

@@ -33,15 +33,15 @@ QPalette whiteText(QPalette palette)
 } // namespace
 
 DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent)
-    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, true, parent)
+    : NoticeOverlay(notices, StackingOrder, SpringResponse, SpringDamping, true, parent)
 {
-    m_frame = new NoticeCardFrame({kCornerRadius, kMaterialFill, QColor(0, 0, 0, int(kShadowOpacity * 255)),
+    m_frame = new NoticeCardFrame({CornerRadius, kMaterialFill, QColor(0, 0, 0, int(kShadowOpacity * 255)),
                                    kShadowRadius, QPointF(0, kShadowOffsetY)},
                                   this);
     m_frame->setPalette(whiteText(m_frame->palette()));
     m_layout = new QVBoxLayout(m_frame);
-    m_layout->setSpacing(kSpacing);
-    m_layout->setContentsMargins(m_frame->shadowMargins() + QMargins(kPadding, kPadding, kPadding, kPadding));
+    m_layout->setSpacing(Spacing);
+    m_layout->setContentsMargins(m_frame->shadowMargins() + QMargins(Padding, Padding, Padding, Padding));
 
     m_message = new QLabel(m_frame);
     m_message->setTextFormat(Qt::PlainText);
@@ -75,10 +75,10 @@ void DesktopCenterNotification::updateCard()
             m_progressBox = new QWidget(m_frame);
             auto* box = new QVBoxLayout(m_progressBox);
             box->setContentsMargins(0, 0, 0, 0);
-            box->setSpacing(kRingSpacing);
+            box->setSpacing(RingSpacing);
             m_ring = new CircularProgressView(*notice->progress, notice->downloadStats,
-                                              notices().downloadTaskPosition(), CircularProgressView::kDefaultLineWidth,
-                                              CircularProgressView::kDefaultSize, m_progressBox);
+                                              notices().downloadTaskPosition(), CircularProgressView::DefaultLineWidth,
+                                              CircularProgressView::DefaultSize, m_progressBox);
             box->addWidget(m_ring, 0, Qt::AlignHCenter);
             m_percent = new QLabel(m_progressBox);
             m_percent->setTextFormat(Qt::PlainText);
@@ -101,7 +101,7 @@ void DesktopCenterNotification::updateCard()
         if (!m_spinner) {
             m_spinner = new ActivitySpinner(m_frame);
             m_spinner->setColor(Qt::white);
-            m_spinner->setScale(kSpinnerScale);
+            m_spinner->setScale(SpinnerScale);
             m_layout->insertWidget(0, m_spinner, 0, Qt::AlignHCenter);
         }
     }
@@ -137,7 +137,7 @@ QRect DesktopCenterNotification::cardGeometry() const
 
 void DesktopCenterNotification::paintBackdrop(QPainter& painter)
 {
-    painter.fillRect(rect(), QColor(0, 0, 0, int(kDimOpacity * 255)));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(DimOpacity * 255)));
 }
 
 void DesktopCenterNotification::paintTransition(QPainter& painter, qreal amount, const QPixmap& snapshot,
@@ -145,8 +145,8 @@ void DesktopCenterNotification::paintTransition(QPainter& painter, qreal amount,
 {
     // Fades in while growing from 0.8 of its size about its centre.
     const qreal opacity = std::clamp(amount, 0.0, 1.0);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(kDimOpacity * opacity * 255)));
-    const qreal scale = kInitialScale + (1.0 - kInitialScale) * amount;
+    painter.fillRect(rect(), QColor(0, 0, 0, int(DimOpacity * opacity * 255)));
+    const qreal scale = InitialScale + (1.0 - InitialScale) * amount;
     painter.setOpacity(opacity);
     painter.translate(QRectF(geometry).center());
     painter.scale(scale, scale);

@@ -19,16 +19,16 @@ class ActivitySpinner;
 class DesktopCenterNotification final : public NoticeOverlay {
     Q_OBJECT
 public:
-    static constexpr int kStackingOrder = 2000;
-    static constexpr int kPadding = 40;
-    static constexpr int kSpacing = 24;
-    static constexpr int kRingSpacing = 16;
-    static constexpr qreal kCornerRadius = 24;
-    static constexpr qreal kDimOpacity = 0.7;
-    static constexpr qreal kSpinnerScale = 1.5;
-    static constexpr qreal kInitialScale = 0.8;
-    static constexpr qreal kSpringResponse = 0.6;
-    static constexpr qreal kSpringDamping = 0.8;
+    static constexpr int StackingOrder = 2000;
+    static constexpr int Padding = 40;
+    static constexpr int Spacing = 24;
+    static constexpr int RingSpacing = 16;
+    static constexpr qreal CornerRadius = 24;
+    static constexpr qreal DimOpacity = 0.7;
+    static constexpr qreal SpinnerScale = 1.5;
+    static constexpr qreal InitialScale = 0.8;
+    static constexpr qreal SpringResponse = 0.6;
+    static constexpr qreal SpringDamping = 0.8;
 
     // Shows the notice centre's state.
     DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent);

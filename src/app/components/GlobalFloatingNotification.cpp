@@ -73,15 +73,15 @@ QColor materialFill(const QWidget* widget)
 } // namespace
 
 GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager& notices, QWidget* parent)
-    : NoticeOverlay(notices, kStackingOrder, kSpringResponse, kSpringDamping, false, parent)
+    : NoticeOverlay(notices, StackingOrder, SpringResponse, SpringDamping, false, parent)
 {
-    m_frame = new NoticeCardFrame({kCornerRadius, materialFill(this), QColor(0, 0, 0, int(kShadowOpacity * 255)),
+    m_frame = new NoticeCardFrame({CornerRadius, materialFill(this), QColor(0, 0, 0, int(kShadowOpacity * 255)),
                                    kShadowRadius, QPointF(0, kShadowOffsetY)},
                                   this);
     auto* row = new QHBoxLayout(m_frame);
-    row->setSpacing(kSpacing);
+    row->setSpacing(Spacing);
     row->setContentsMargins(m_frame->shadowMargins()
-                            + QMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding));
+                            + QMargins(HorizontalPadding, VerticalPadding, HorizontalPadding, VerticalPadding));
 
     m_indicatorHolder = new QWidget(m_frame);
     auto* holderLayout = new QHBoxLayout(m_indicatorHolder);
@@ -89,7 +89,7 @@ GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager
     row->addWidget(m_indicatorHolder, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
-    column->setSpacing(kTextSpacing);
+    column->setSpacing(TextSpacing);
     m_message = makeLabel(m_frame, kMessageFontSize, QFont::Medium);
     m_message->setWordWrap(true);
     column->addWidget(m_message, 0, Qt::AlignLeft);
@@ -97,7 +97,7 @@ GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager
     m_timesRow = new QWidget(m_frame);
     auto* times = new QHBoxLayout(m_timesRow);
     times->setContentsMargins(0, 0, 0, 0);
-    times->setSpacing(kSpacing);
+    times->setSpacing(Spacing);
     m_elapsed = makeLabel(m_timesRow, kTimesFontSize);
     m_remaining = makeLabel(m_timesRow, kTimesFontSize);
     times->addWidget(m_elapsed, 0, Qt::AlignVCenter);
@@ -147,7 +147,7 @@ void GlobalFloatingNotification::updateCard()
     const auto spinner = [this](const QColor& tint) -> QWidget* {
         if (!m_spinner) {
             m_spinner = new ActivitySpinner(m_indicatorHolder);
-            m_spinner->setScale(kSpinnerScale);
+            m_spinner->setScale(SpinnerScale);
         }
         m_spinner->setColor(tint);
         return m_spinner;
@@ -161,7 +161,7 @@ void GlobalFloatingNotification::updateCard()
             if (!m_ring)
                 m_ring = new CircularProgressView(
                     *notice->progress, notice->downloadStats, notices().downloadTaskPosition(),
-                    CircularProgressView::kDefaultLineWidth, CircularProgressView::kDefaultSize, m_indicatorHolder);
+                    CircularProgressView::DefaultLineWidth, CircularProgressView::DefaultSize, m_indicatorHolder);
             m_ring->setProgress(*notice->progress);
             m_ring->setDownloadStats(notice->downloadStats);
             m_ring->setQueueInfo(notices().downloadTaskPosition());
@@ -215,9 +215,9 @@ void GlobalFloatingNotification::fitMessage() const
 {
     const QMargins margins = m_frame->layout()->contentsMargins();
     const int indicatorWidth = m_indicatorHolder->sizeHint().width();
-    const int available = width() - kEdgeDistance - kMinimumLeadingSpace
+    const int available = width() - EdgeDistance - kMinimumLeadingSpace
         - (margins.left() - m_frame->shadowMargins().left()) - (margins.right() - m_frame->shadowMargins().right())
-        - indicatorWidth - kSpacing;
+        - indicatorWidth - Spacing;
     const int natural = m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2;
     m_message->setFixedWidth(std::min(natural, std::max(available, kMinimumMessageWidth)));
 }
@@ -239,8 +239,8 @@ QRect GlobalFloatingNotification::cardGeometry() const
     const int cardWidth = size.width() - shadow.left() - shadow.right();
     const int cardHeight = size.height() - shadow.top() - shadow.bottom();
     // At the bottom trailing corner: the right one, the left one in a right-to-left window.
-    const int cardLeft = isRightToLeft() ? kEdgeDistance : width() - kEdgeDistance - cardWidth;
-    const QPoint cardTopLeft(cardLeft, height() - kEdgeDistance - cardHeight);
+    const int cardLeft = isRightToLeft() ? EdgeDistance : width() - EdgeDistance - cardWidth;
+    const QPoint cardTopLeft(cardLeft, height() - EdgeDistance - cardHeight);
     return {cardTopLeft - QPoint(shadow.left(), shadow.top()), size};
 }
 

@@ -19,16 +19,16 @@ class ActivitySpinner;
 class GlobalFloatingNotification final : public NoticeOverlay {
     Q_OBJECT
 public:
-    static constexpr int kStackingOrder = 1000;
-    static constexpr int kEdgeDistance = 24;
-    static constexpr int kSpacing = 12;
-    static constexpr int kHorizontalPadding = 16;
-    static constexpr int kVerticalPadding = 12;
-    static constexpr int kTextSpacing = 4;
-    static constexpr qreal kCornerRadius = 18;
-    static constexpr qreal kSpinnerScale = 0.8;
-    static constexpr qreal kSpringResponse = 0.5;
-    static constexpr qreal kSpringDamping = 0.8;
+    static constexpr int StackingOrder = 1000;
+    static constexpr int EdgeDistance = 24;
+    static constexpr int Spacing = 12;
+    static constexpr int HorizontalPadding = 16;
+    static constexpr int VerticalPadding = 12;
+    static constexpr int TextSpacing = 4;
+    static constexpr qreal CornerRadius = 18;
+    static constexpr qreal SpinnerScale = 0.8;
+    static constexpr qreal SpringResponse = 0.5;
+    static constexpr qreal SpringDamping = 0.8;
 
     // Shows the notice centre's state.
     GlobalFloatingNotification(GlobalNotificationManager& notices, QWidget* parent);

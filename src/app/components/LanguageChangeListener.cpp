@@ -92,7 +92,7 @@ void LanguageChangeListener::rebuild()
         fading->show();
         fading->raise();
         auto* fade = new QPropertyAnimation(effect, "opacity", fading);
-        fade->setDuration(kFadeDurationMs);
+        fade->setDuration(FadeDurationMs);
         fade->setEasingCurve(QEasingCurve::InOutQuad);
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);

@@ -23,7 +23,7 @@ class LanguageChangeListener final : public QWidget {
     Q_OBJECT
 public:
     using Factory = std::function<QWidget*()>;
-    static constexpr int kFadeDurationMs = 300;
+    static constexpr int FadeDurationMs = 300;
 
     LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent = nullptr);
 

@@ -14,7 +14,7 @@
 
 namespace muralis {
 
-const QString LocalWallpaperPreviewView::missingVideoLine = QStringLiteral("视频文件不存在: ");
+const QString LocalWallpaperPreviewView::MissingVideoLine = QStringLiteral("视频文件不存在: ");
 
 LocalWallpaperPreviewView::LocalWallpaperPreviewView(const LibraryServices& services,
                                                      const LocalWallpaperItem& wallpaper, QWidget* parent)
@@ -51,7 +51,7 @@ void LocalWallpaperPreviewView::loadMedia()
 void LocalWallpaperPreviewView::setupVideoPlayer()
 {
     if (!QFileInfo(m_wallpaper.imagePath).isFile()) {
-        qInfo().noquote() << missingVideoLine + m_wallpaper.imagePath;
+        qInfo().noquote() << MissingVideoLine + m_wallpaper.imagePath;
         setLoading(false);
         return;
     }

@@ -105,7 +105,7 @@ DynamicWallpaperVolumeSetting::DynamicWallpaperVolumeSetting(SettingsManager& se
     line->addWidget(new SymbolView(QStringLiteral("speaker.fill"), kEndSize, Palette::secondaryLabel(), this));
     m_slider = new VolumeSlider(this);
     m_slider->setObjectName(QStringLiteral("volumeSlider"));
-    m_slider->setRange(0, int(SettingsManager::kMaximumVolume));
+    m_slider->setRange(0, int(SettingsManager::MaximumVolume));
     m_slider->setSingleStep(1);
     m_slider->setPageStep(10);
     m_slider->setAccessibleName(label);
@@ -127,7 +127,7 @@ int DynamicWallpaperVolumeSetting::shownVolume(double stored)
 {
     if (std::isnan(stored))
         return 0;
-    return int(std::trunc(std::clamp(stored, 0.0, SettingsManager::kMaximumVolume)));
+    return int(std::trunc(std::clamp(stored, 0.0, SettingsManager::MaximumVolume)));
 }
 
 void DynamicWallpaperVolumeSetting::refresh()

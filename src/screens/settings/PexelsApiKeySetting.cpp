@@ -223,14 +223,14 @@ void PexelsApiKeySetting::clearKey()
 
 void PexelsApiKeySetting::openApiPage()
 {
-    const QUrl url(apiPageUrl, QUrl::StrictMode);
+    const QUrl url(ApiPageUrl, QUrl::StrictMode);
     if (url.isValid())
         m_opener.open(url);
 }
 
 void PexelsApiKeySetting::openApiDocumentation()
 {
-    const QUrl url(documentationUrl, QUrl::StrictMode);
+    const QUrl url(DocumentationUrl, QUrl::StrictMode);
     if (url.isValid())
         m_opener.open(url);
 }

@@ -26,8 +26,8 @@ class PexelsApiKeySetting final : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds SaveDelay{500};
-    static inline const QString apiPageUrl = QStringLiteral("https://www.pexels.com/api/");
-    static inline const QString documentationUrl = QStringLiteral("https://www.pexels.com/api/documentation/");
+    static inline const QString ApiPageUrl = QStringLiteral("https://www.pexels.com/api/");
+    static inline const QString DocumentationUrl = QStringLiteral("https://www.pexels.com/api/documentation/");
 
     // `hasDefaultKey`: whether the program was given a default key for the catalogue.
     PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener, bool hasDefaultKey,

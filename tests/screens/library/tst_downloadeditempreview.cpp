@@ -182,7 +182,7 @@ void TestDownloadedItemPreview::pathsWithUrlCharactersWork()
 
     sheet.deleteFile();
     QVERIFY(r.closed());
-    r.d.rig.scheduler.advance(DataManager::kVideoDeleteDelay);
+    r.d.rig.scheduler.advance(DataManager::VideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(path); }));
     QVERIFY(r.d.library().downloadedItems().isEmpty());
     if (!video)
@@ -206,7 +206,7 @@ void TestDownloadedItemPreview::deletingAMissingFileRemovesRecordAndThumbnail()
     QVERIFY(r.closed());
     r.d.settle();
     QVERIFY(r.d.library().downloadedItems().isEmpty());
-    r.d.rig.scheduler.advance(DataManager::kPhotoDeleteDelay);
+    r.d.rig.scheduler.advance(DataManager::PhotoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(*r.record().thumbnailPath); }));
 }
 

@@ -185,8 +185,8 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     QCOMPARE(again.property(qPrintable(property)), after);
     // The key is in the keyring and in no preference.
     if (row == u"PexelsApiKeySetting") {
-        QCOMPARE(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey), QStringLiteral("mykey0123456789"));
-        QVERIFY(!rig.defaults.contains(SettingsManager::pexelsApiKeyKey));
+        QCOMPARE(rig.credentials.values.value(SettingsManager::PexelsApiKeyKey), QStringLiteral("mykey0123456789"));
+        QVERIFY(!rig.defaults.contains(SettingsManager::PexelsApiKeyKey));
     }
 }
 
@@ -243,7 +243,7 @@ void TestSettingsRows::keySavesHalfASecondAfterTheLastKeystroke()
     QCOMPARE(rig.saves, 0);
     rig.scheduler.advance(1ms);
     QCOMPARE(rig.saves, 1);
-    QCOMPARE(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey), key);
+    QCOMPARE(rig.credentials.values.value(SettingsManager::PexelsApiKeyKey), key);
     rig.scheduler.advance(5s);
     QCOMPARE(rig.saves, 1);
 }
@@ -259,7 +259,7 @@ void TestSettingsRows::keySaveHappensAfterThePageClosed()
     QCOMPARE(rig.saves, 0);
     rig.scheduler.advance(500ms);
     QCOMPARE(rig.saves, 1);
-    QCOMPARE(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey), QStringLiteral("closing"));
+    QCOMPARE(rig.credentials.values.value(SettingsManager::PexelsApiKeyKey), QStringLiteral("closing"));
 }
 
 void TestSettingsRows::clearingTheKeySavesAtOnce()
@@ -276,7 +276,7 @@ void TestSettingsRows::clearingTheKeySavesAtOnce()
     QCOMPARE(rig.saves, 1);
     QCOMPARE(row->keyField()->text(), QString());
     QVERIFY(!row->clearButton()->isVisible());
-    QVERIFY(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey).isEmpty());
+    QVERIFY(rig.credentials.values.value(SettingsManager::PexelsApiKeyKey).isEmpty());
     // The change itself schedules the usual save, half a second later.
     rig.scheduler.advance(500ms);
     QCOMPARE(rig.saves, 2);
@@ -293,7 +293,7 @@ void TestSettingsRows::blankKeyIsNoKey()
     QVERIFY(!row->hasCustomKey());
     QCOMPARE(row->statusLabel()->text(), QStringLiteral("Using the default API key"));
     QVERIFY(row->clearButton()->isVisible()); // blanks can still be cleared
-    QVERIFY(rig.credentials.values.value(SettingsManager::pexelsApiKeyKey).isEmpty());
+    QVERIFY(rig.credentials.values.value(SettingsManager::PexelsApiKeyKey).isEmpty());
 }
 
 void TestSettingsRows::keyStatusTellsWhichKeyIsUsed_data()
@@ -390,7 +390,7 @@ void TestSettingsRows::volumeShowsTheNearestValidValue()
     QFETCH(int, shown);
     QFETCH(double, played);
     SettingsPageRig rig;
-    rig.defaults.setValue(SettingsManager::dynamicWallpaperVolumeKey, stored);
+    rig.defaults.setValue(SettingsManager::DynamicWallpaperVolumeKey, stored);
     rig.settings().loadSettings();
     QCOMPARE(rig.settings().dynamicWallpaperVolume(), played);
     rig.showPage();
@@ -660,7 +660,7 @@ void TestSettingsRows::desktopIconSwitchFollowsTheDesktop()
 {
     SettingsPageRig rig;
     // The manager believes the icons hidden; the desktop shows them.
-    rig.defaults.setValue(QString::fromLatin1(DesktopIconManager::hideDesktopIconsKey), true);
+    rig.defaults.setValue(QString::fromLatin1(DesktopIconManager::HideDesktopIconsKey), true);
     rig.app().desktopIcons().loadSettings();
     rig.settings().setHideDesktopIcons(true);
     rig.icons.visible = true;

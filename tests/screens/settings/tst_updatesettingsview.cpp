@@ -25,8 +25,8 @@ struct SheetRig : ServicesRig {
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
         return sheet;
     }
-    QString storedFrequency() { return defaults.value(SettingsManager::updateCheckFrequencyKey).toString(); }
-    QVariant storedAutoCheck() { return defaults.value(SettingsManager::autoCheckUpdateKey); }
+    QString storedFrequency() { return defaults.value(SettingsManager::UpdateCheckFrequencyKey).toString(); }
+    QVariant storedAutoCheck() { return defaults.value(SettingsManager::AutoCheckUpdateKey); }
     void clickSegment(SegmentedPicker* picker, int index)
     {
         QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
