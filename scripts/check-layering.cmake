@@ -1,7 +1,13 @@
-# Fails when a source file includes a header from a higher layer. The layers, from
-# the bottom: platform, core, catalog, engine, app (with app/components), screens
-# (its folders are one layer and may include each other). A file may include
-# headers of its own layer and of the layers below it; src/main.cpp sits above all.
+# Fails when a source file includes a header of a layer it may not include. The
+# layers and what each may include:
+#   platform  platform
+#   core      platform, core
+#   catalog   platform, core, catalog
+#   engine    platform, core, catalog, engine
+#   kit       platform, core, kit (the widget kit knows nothing of the catalogue or engine)
+#   app       platform, core, catalog, engine, kit, app
+#   screens   all of the above and screens (its folders may include each other)
+# src/main.cpp sits above all.
 #
 #   cmake [-DSOURCE_DIR=<src folder>] -P scripts/check-layering.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -9,13 +15,22 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SOURCE_DIR)
   get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 endif()
-set(layers platform core catalog engine app screens)
+set(layers platform core catalog engine kit app screens)
+set(may_include_platform platform)
+set(may_include_core platform core)
+set(may_include_catalog platform core catalog)
+set(may_include_engine platform core catalog engine)
+set(may_include_kit platform core kit)
+set(may_include_app platform core catalog engine kit app)
+set(may_include_screens platform core catalog engine kit app screens)
 
-# The layer's rank of a path relative to SOURCE_DIR, or -1 outside every layer.
-function(layer_rank path out)
+# The layer of a path relative to SOURCE_DIR, or "" outside every layer.
+function(layer_of path out)
   string(REGEX MATCH "^[^/]+" top "${path}")
-  list(FIND layers "${top}" rank)
-  set(${out} ${rank} PARENT_SCOPE)
+  if(NOT top IN_LIST layers)
+    set(top "")
+  endif()
+  set(${out} "${top}" PARENT_SCOPE)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h.in")
@@ -29,8 +44,8 @@ foreach(source IN LISTS sources)
   if(NOT source MATCHES "/")
     continue() # src/main.cpp and the like: the top, may include anything
   endif()
-  layer_rank("${source}" own)
-  if(own LESS 0)
+  layer_of("${source}" own)
+  if(own STREQUAL "")
     list(APPEND climbs "  ${source} is in no layer")
     continue()
   endif()
@@ -44,11 +59,9 @@ foreach(source IN LISTS sources)
       get_filename_component(absolute "${SOURCE_DIR}/${folder}/${header}" ABSOLUTE)
       file(RELATIVE_PATH target "${SOURCE_DIR}" "${absolute}")
     endif()
-    layer_rank("${target}" theirs)
-    if(theirs GREATER own)
-      list(GET layers ${own} ownName)
-      list(GET layers ${theirs} theirName)
-      list(APPEND climbs "  ${source} (${ownName}) includes \"${header}\" (${theirName})")
+    layer_of("${target}" theirs)
+    if(NOT theirs STREQUAL "" AND NOT theirs IN_LIST may_include_${own})
+      list(APPEND climbs "  ${source} (${own}) includes \"${header}\" (${theirs})")
     endif()
     math(EXPR checked "${checked} + 1")
   endforeach()
@@ -58,6 +71,7 @@ if(climbs)
   list(LENGTH climbs count)
   list(JOIN climbs "\n" text)
   message(FATAL_ERROR "layering: ${count} file(s) or include(s) break the layers "
-                      "(platform < core < catalog < engine < app < screens):\n${text}\n")
+                      "(platform < core < catalog < engine < app < screens; "
+                      "platform < core < kit < app, kit apart from catalog and engine):\n${text}\n")
 endif()
-message(STATUS "layering: ${checked} includes checked, none climbs a layer")
+message(STATUS "layering: ${checked} includes checked, none reaches a layer it may not include")

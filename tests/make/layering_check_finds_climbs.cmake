@@ -1,5 +1,6 @@
 # The layering check (scripts/check-layering.cmake) run over a small tree: it must
-# name exactly the includes that climb a layer and the file outside every layer,
+# name exactly the includes that climb a layer or cross between the kit and the
+# catalogue or engine, and the file outside every layer,
 # and pass the tree once they are gone.
 #
 #   cmake -DCHECK=<check script> -DWORK=<scratch folder> -P layering_check_finds_climbs.cmake
@@ -19,6 +20,11 @@ source(core/Settings.cpp "#include \"core/Settings.h\"" "  #  include \"platform
 source(screens/library/Favorites.cpp "#include \"screens/browse/Preview.h\"" "#include \"app/PageContext.h\"")
 source(core/Bad.h "#include \"app/AppServices.h\"")
 source(app/components/Card.cpp "#include <screens/browse/Grid.h>")
+source(kit/Palette.cpp "#include \"kit/Palette.h\"" "#include \"core/Settings.h\"" "#include \"platform/Scheduler.h\"")
+source(kit/Menu.cpp "#include \"engine/Player.h\"")
+source(catalog/Card.cpp "#include \"kit/Palette.h\"")
+source(engine/Button.cpp "#include \"../kit/Palette.h\"")
+source(app/Window.cpp "#include \"kit/Palette.h\"" "#include \"engine/Player.h\"")
 source(engine/Player.cpp "#include \"../app/MainWindow.h\"" "#include \"./Pipeline.h\"")
 source(platform/fake/FakeThing.h "#include \"core/SettingsManager.h\"")
 source(util/Helper.h "#include <QString>")
@@ -27,6 +33,9 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${tree} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 set(expected
     "app/components/Card.cpp (app) includes \"screens/browse/Grid.h\" (screens)"
+    "kit/Menu.cpp (kit) includes \"engine/Player.h\" (engine)"
+    "catalog/Card.cpp (catalog) includes \"kit/Palette.h\" (kit)"
+    "engine/Button.cpp (engine) includes \"../kit/Palette.h\" (kit)"
     "core/Bad.h (core) includes \"app/AppServices.h\" (app)"
     "engine/Player.cpp (engine) includes \"../app/MainWindow.h\" (app)"
     "platform/fake/FakeThing.h (platform) includes \"core/SettingsManager.h\" (core)"
@@ -48,7 +57,8 @@ endif()
 
 # Without the faults the tree passes.
 file(REMOVE "${tree}/core/Bad.h" "${tree}/app/components/Card.cpp" "${tree}/engine/Player.cpp"
-     "${tree}/platform/fake/FakeThing.h")
+     "${tree}/platform/fake/FakeThing.h" "${tree}/kit/Menu.cpp" "${tree}/catalog/Card.cpp"
+     "${tree}/engine/Button.cpp")
 file(REMOVE_RECURSE "${tree}/util")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${tree} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
