@@ -10,9 +10,9 @@
 // the server's processor time counts too; offscreen it is not there.
 
 #include "app/AppServices.h"
-#include "app/components/VideoPlayer.h"
-#include "app/components/VideoPlayerView.h"
 #include "catalog/CacheManager.h"
+#include "kit/VideoPlayer.h"
+#include "kit/VideoPlayerView.h"
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/BrowseServices.h"

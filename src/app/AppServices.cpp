@@ -1,7 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/WallpaperChangeTimer.h"
-#include "app/components/DisplaySelectionPopover.h"
+#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"

@@ -3,12 +3,12 @@
 #include "app/AppServices.h"
 #include "app/DetailView.h"
 #include "app/GradientAnimationBackground.h"
+#include "app/LanguageChangeListener.h"
 #include "app/PageContext.h"
 #include "app/RoundedPanel.h"
 #include "app/SidebarView.h"
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
-#include "app/components/LanguageChangeListener.h"
 #include "platform/ProcessSetup.h"
 
 #include <QBackingStore>

@@ -2,7 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/LaunchScreenView.h"
-#include "app/components/Motion.h"
+#include "kit/Motion.h"
 
 #include <QGraphicsOpacityEffect>
 

@@ -1,6 +1,6 @@
 #include "app/DonationWindow.h"
 
-#include "app/components/LanguageChangeListener.h"
+#include "app/LanguageChangeListener.h"
 #include "core/LocalizationManager.h"
 
 #include <QCloseEvent>

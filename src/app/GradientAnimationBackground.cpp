@@ -1,7 +1,7 @@
 #include "app/GradientAnimationBackground.h"
 
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
 
 #include <QHideEvent>
 #include <QPaintEvent>

@@ -1,10 +1,10 @@
 #include "app/LaunchScreenView.h"
 
-#include "app/components/ActivitySpinner.h"
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
 #include "core/LocalizationManager.h"
+#include "kit/ActivitySpinner.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 
 #include <QFile>
 #include <QGraphicsOpacityEffect>

@@ -1,10 +1,10 @@
 #include "app/LogoHeaderView.h"
 
-#include "app/components/Labels.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
 #include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 
 #include <QFile>
 #include <QHBoxLayout>

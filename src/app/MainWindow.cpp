@@ -1,15 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "app/AppServices.h"
+#include "app/CompactLanguageSwitcher.h"
 #include "app/ContentView.h"
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/WindowPlacement.h"
-#include "app/components/CircularProgressView.h"
-#include "app/components/CompactLanguageSwitcher.h"
-#include "app/components/DesktopCenterNotification.h"
-#include "app/components/GlobalFloatingNotification.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "kit/CircularProgressView.h"
+#include "kit/DesktopCenterNotification.h"
+#include "kit/GlobalFloatingNotification.h"
 
 #include <QVBoxLayout>
 

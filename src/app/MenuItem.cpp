@@ -1,7 +1,7 @@
 #include "app/MenuItem.h"
 
-#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
+#include "kit/Palette.h"
 
 #include <array>
 

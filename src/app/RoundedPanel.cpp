@@ -1,7 +1,7 @@
 #include "app/RoundedPanel.h"
 
 #include "app/GradientAnimationBackground.h"
-#include "app/components/Painting.h"
+#include "kit/Painting.h"
 
 #include <QPaintEvent>
 #include <QPainter>

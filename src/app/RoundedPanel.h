@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/components/Palette.h"
+#include "kit/Palette.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "app/LogoHeaderView.h"
 #include "app/MenuItemRow.h"
-#include "app/components/ScrollViewStyling.h"
+#include "kit/ScrollViewStyling.h"
 
 #include <QPainter>
 #include <QScrollArea>

@@ -1,11 +1,11 @@
 #include "support/TestMain.h"
 
-#include "app/components/CompactLanguageSwitcher.h"
-#include "app/components/LanguageChangeListener.h"
-#include "app/components/Motion.h"
+#include "app/CompactLanguageSwitcher.h"
+#include "app/LanguageChangeListener.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
+#include "kit/Motion.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 

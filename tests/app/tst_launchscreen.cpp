@@ -6,8 +6,8 @@
 #include "app/LaunchScreenView.h"
 #include "app/PageRegistry.h"
 #include "app/RoundedPanel.h"
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/ServicesRig.h"
 

@@ -1,9 +1,9 @@
 #include "support/TestMain.h"
 
 #include "app/MenuItem.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
 #include "core/LocalizationManager.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 
 using namespace muralis;
 

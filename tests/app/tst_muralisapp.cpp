@@ -4,10 +4,10 @@
 #include "app/MainWindow.h"
 #include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
-#include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
+#include "kit/Motion.h"
 #include "support/LogCapture.h"
 #include "support/ServicesRig.h"
 

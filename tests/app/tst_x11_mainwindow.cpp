@@ -7,8 +7,8 @@
 #include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
 #include "app/SidebarView.h"
-#include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
+#include "kit/Motion.h"
 #include "support/ServicesRig.h"
 
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "screens/browse/CardActionBar.h"
 
-#include "app/components/ActionButton.h"
-#include "app/components/WallpaperActionButton.h"
+#include "app/display/WallpaperActionButton.h"
+#include "kit/ActionButton.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/components/VideoPlayer.h"
 #include "catalog/WallpaperItem.h"
+#include "kit/VideoPlayer.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>

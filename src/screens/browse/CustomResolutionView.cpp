@@ -1,9 +1,9 @@
 #include "screens/browse/CustomResolutionView.h"
 
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
-#include "app/components/SheetButton.h"
 #include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/SheetButton.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

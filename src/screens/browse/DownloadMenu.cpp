@@ -1,8 +1,8 @@
 #include "screens/browse/DownloadMenu.h"
 
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
 #include "screens/browse/DownloadMenuRow.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "screens/browse/DownloadMenuRow.h"
 
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
 #include "core/LocalizationManager.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "screens/browse/DownloadProgressPanel.h"
 
-#include "app/components/CircularProgressView.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
+#include "kit/CircularProgressView.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
 #include "platform/Scheduler.h"
 
 #include <QHBoxLayout>

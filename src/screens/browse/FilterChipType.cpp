@@ -1,6 +1,6 @@
 #include "screens/browse/FilterChipType.h"
 
-#include "app/components/Palette.h"
+#include "kit/Palette.h"
 
 namespace muralis {
 

@@ -1,9 +1,9 @@
 #include "screens/browse/PreviewActionBar.h"
 
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
 #include "screens/browse/DownloadMenuRow.h"
 #include "screens/browse/PreviewActionButton.h"
 

@@ -1,8 +1,8 @@
 #include "screens/browse/PreviewActionButton.h"
 
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 
 #include <QPainter>
 

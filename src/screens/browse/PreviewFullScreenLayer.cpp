@@ -1,8 +1,8 @@
 #include "screens/browse/PreviewFullScreenLayer.h"
 
-#include "app/components/CloseButton.h"
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
+#include "kit/CloseButton.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>

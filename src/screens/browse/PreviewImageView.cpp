@@ -1,7 +1,7 @@
 #include "screens/browse/PreviewImageView.h"
 
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

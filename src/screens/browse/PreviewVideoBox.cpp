@@ -1,7 +1,7 @@
 #include "screens/browse/PreviewVideoBox.h"
 
-#include "app/components/Painting.h"
-#include "app/components/VideoPlayerView.h"
+#include "kit/Painting.h"
+#include "kit/VideoPlayerView.h"
 #include "screens/browse/VideoResolutionOverlay.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "screens/browse/VideoBadge.h"
 
-#include "app/components/SymbolIcon.h"
+#include "kit/SymbolIcon.h"
 
 #include <QPainter>
 

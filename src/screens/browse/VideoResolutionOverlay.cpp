@@ -1,13 +1,13 @@
 #include "screens/browse/VideoResolutionOverlay.h"
 
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
 #include "catalog/DownloadAddress.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 
 #include <QPainter>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/components/SelectableChip.h"
+#include "kit/SelectableChip.h"
 #include "screens/browse/FilterChipType.h"
 
 class QVariantAnimation;

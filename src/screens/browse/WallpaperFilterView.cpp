@@ -1,12 +1,12 @@
 #include "screens/browse/WallpaperFilterView.h"
 
-#include "app/components/FlowLayout.h"
-#include "app/components/FlowLayoutView.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
-#include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
+#include "kit/FlowLayout.h"
+#include "kit/FlowLayoutView.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
+#include "kit/SymbolView.h"
 #include "screens/browse/WallpaperFilterChip.h"
 
 #include <QAbstractButton>

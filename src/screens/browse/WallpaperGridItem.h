@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/components/VideoPlayer.h"
 #include "catalog/WallpaperItem.h"
 #include "catalog/WallpaperOrientation.h"
 #include "engine/WallpaperManager.h"
+#include "kit/VideoPlayer.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/BrowseServices.h"
 

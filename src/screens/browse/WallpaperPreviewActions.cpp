@@ -3,7 +3,7 @@
 // custom size and the full-screen view; and the sheet's rules as plain functions.
 #include "screens/browse/WallpaperPreviewView.h"
 
-#include "app/components/DisplaySelectionPopover.h"
+#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/components/VideoPlayer.h"
 #include "catalog/WallpaperItem.h"
 #include "core/DownloadStats.h"
 #include "engine/DisplayTarget.h"
+#include "kit/VideoPlayer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/DownloadMenu.h"

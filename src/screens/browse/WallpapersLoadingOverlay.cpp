@@ -1,11 +1,11 @@
 #include "screens/browse/WallpapersLoadingOverlay.h"
 
-#include "app/components/ActivitySpinner.h"
-#include "app/components/Labels.h"
-#include "app/components/Motion.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
+#include "kit/ActivitySpinner.h"
+#include "kit/Labels.h"
+#include "kit/Motion.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>

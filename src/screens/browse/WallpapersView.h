@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/components/EmptyStateView.h"
-#include "app/components/ErrorView.h"
 #include "catalog/WallpaperCategory.h"
 #include "catalog/WallpaperOrientation.h"
 #include "catalog/WallpaperType.h"
 #include "screens/browse/BrowseServices.h"
+#include "screens/browse/EmptyStateView.h"
+#include "screens/browse/ErrorView.h"
 
 #include <QPointer>
 #include <QWidget>

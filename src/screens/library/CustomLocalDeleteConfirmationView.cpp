@@ -1,11 +1,11 @@
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 
-#include "app/components/AppButton.h"
-#include "app/components/Palette.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "kit/Palette.h"
 #include "platform/NotificationCenter.h"
+#include "screens/library/AppButton.h"
 #include "screens/library/LibraryServices.h"
 
 #include <QDebug>

@@ -1,11 +1,11 @@
 #include "screens/library/DeleteConfirmationOverlay.h"
 
-#include "app/components/LanguageChangeListener.h"
+#include "app/LanguageChangeListener.h"
 
-#include "app/components/Labels.h"
-#include "app/components/Motion.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
+#include "kit/Labels.h"
+#include "kit/Motion.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "screens/library/DeleteDialogButton.h"
 
-#include "app/components/Motion.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
+#include "kit/Motion.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/components/HoverButton.h"
+#include "kit/HoverButton.h"
 
 class QPainter;
 

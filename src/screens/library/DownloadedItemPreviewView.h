@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/components/VideoPlayer.h"
 #include "catalog/DownloadedItem.h"
+#include "kit/VideoPlayer.h"
 #include "screens/library/DownloadedFileStatus.h"
 #include "screens/library/LibraryPreviewSheet.h"
 

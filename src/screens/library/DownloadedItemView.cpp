@@ -1,11 +1,11 @@
 #include "screens/library/DownloadedItemView.h"
 
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
 #include "catalog/ShownTitle.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 #include "platform/Scheduler.h"
 #include "screens/library/DownloadedThumbnails.h"
 #include "screens/library/LibraryActions.h"

@@ -2,10 +2,10 @@
 
 #include "app/AppServices.h"
 #include "app/PageContext.h"
-#include "app/components/SymbolView.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "kit/SymbolView.h"
 #include "platform/NotificationCenter.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"

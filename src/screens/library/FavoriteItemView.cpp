@@ -1,10 +1,10 @@
 #include "screens/library/FavoriteItemView.h"
 
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
 #include "catalog/CacheManager.h"
 #include "catalog/ShownTitle.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryThumbnails.h"

@@ -3,10 +3,10 @@
 #include "app/AppServices.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/PageContext.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/library/FavoriteItemView.h"
 

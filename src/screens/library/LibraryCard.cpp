@@ -1,10 +1,10 @@
 #include "screens/library/LibraryCard.h"
 
-#include "app/components/ActivitySpinner.h"
-#include "app/components/Motion.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
+#include "kit/ActivitySpinner.h"
+#include "kit/Motion.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 #include "screens/library/LibraryText.h"
 
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "screens/library/LibraryCircleButton.h"
 
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolIcon.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 
 #include <QPainter>
 

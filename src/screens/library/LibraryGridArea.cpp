@@ -1,6 +1,6 @@
 #include "screens/library/LibraryGridArea.h"
 
-#include "app/components/ScrollViewStyling.h"
+#include "kit/ScrollViewStyling.h"
 #include "screens/library/LibraryGridView.h"
 
 #include <QRect>

@@ -2,13 +2,13 @@
 
 #include "app/AppServices.h"
 #include "app/PageContext.h"
-#include "app/components/Labels.h"
-#include "app/components/LoadingView.h"
-#include "app/components/Palette.h"
-#include "app/components/ScrollViewStyling.h"
-#include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/ScrollViewStyling.h"
+#include "kit/SymbolView.h"
 #include "screens/library/LibraryGridArea.h"
+#include "screens/library/LoadingView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/components/FilterChip.h"
 #include "platform/Scheduler.h"
+#include "screens/library/FilterChip.h"
 #include "screens/library/LibraryGridView.h"
 #include "screens/library/LibraryServices.h"
 

@@ -1,9 +1,9 @@
 #include "screens/library/LibraryPreviewSheet.h"
 
-#include "app/components/ActivitySpinner.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
+#include "kit/ActivitySpinner.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
 #include "screens/library/PreviewCloseButton.h"
 
 #include <QGuiApplication>

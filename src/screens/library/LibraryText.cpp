@@ -1,6 +1,6 @@
 #include "screens/library/LibraryText.h"
 
-#include "app/components/ClampedLabel.h"
+#include "kit/ClampedLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

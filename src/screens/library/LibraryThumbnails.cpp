@@ -1,6 +1,6 @@
 #include "screens/library/LibraryThumbnails.h"
 
-#include "app/components/Painting.h"
+#include "kit/Painting.h"
 
 #include "platform/MediaProbe.h"
 

@@ -1,7 +1,7 @@
 #include "screens/library/LocalWallpaperPreviewView.h"
 
-#include "app/components/BorderedButton.h"
 #include "core/LocalizationManager.h"
+#include "kit/BorderedButton.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryServices.h"

@@ -1,7 +1,7 @@
 #include "screens/library/PreviewVideoView.h"
 
-#include "app/components/VideoPlayer.h"
-#include "app/components/VideoPlayerView.h"
+#include "kit/VideoPlayer.h"
+#include "kit/VideoPlayerView.h"
 #include "platform/Scheduler.h"
 
 #include <QUrl>

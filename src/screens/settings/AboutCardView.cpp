@@ -1,8 +1,8 @@
 #include "screens/settings/AboutCardView.h"
 
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolView.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/components/RoundedBox.h"
+#include "screens/settings/RoundedBox.h"
 
 namespace muralis {
 

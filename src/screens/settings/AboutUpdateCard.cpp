@@ -1,13 +1,13 @@
 #include "screens/settings/AboutUpdateCard.h"
 
-#include "app/components/BorderedButton.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
-#include "app/components/RoundedBox.h"
-#include "app/components/ScrollViewStyling.h"
-#include "app/components/SymbolView.h"
 #include "catalog/UpdateManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/BorderedButton.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/ScrollViewStyling.h"
+#include "kit/SymbolView.h"
+#include "screens/settings/RoundedBox.h"
 
 #include <QBoxLayout>
 #include <QEvent>

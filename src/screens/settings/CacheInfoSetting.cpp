@@ -1,11 +1,11 @@
 #include "screens/settings/CacheInfoSetting.h"
 
 #include "app/PageContext.h"
-#include "app/components/BorderedButton.h"
-#include "app/components/ClampedLabel.h"
-#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/BorderedButton.h"
+#include "kit/ClampedLabel.h"
+#include "kit/Palette.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>

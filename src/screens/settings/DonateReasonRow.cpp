@@ -1,8 +1,8 @@
 #include "screens/settings/DonateReasonRow.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolView.h"
+#include "kit/ClampedLabel.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
 
 #include <QVBoxLayout>
 

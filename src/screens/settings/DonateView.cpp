@@ -2,18 +2,18 @@
 
 #include "app/AppServices.h"
 #include "app/PageContext.h"
-#include "app/components/Labels.h"
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
-#include "app/components/RoundedBox.h"
-#include "app/components/ScrollViewStyling.h"
-#include "app/components/SymbolView.h"
 #include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
+#include "kit/ScrollViewStyling.h"
+#include "kit/SymbolView.h"
 #include "platform/Scheduler.h"
 #include "screens/settings/DonateReasonRow.h"
 #include "screens/settings/PaymentCardView.h"
 #include "screens/settings/QRCodeImageView.h"
+#include "screens/settings/RoundedBox.h"
 
 #include <QEnterEvent>
 #include <QLabel>

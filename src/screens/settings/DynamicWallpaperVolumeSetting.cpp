@@ -1,11 +1,11 @@
 #include "screens/settings/DynamicWallpaperVolumeSetting.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/ClampedLabel.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>

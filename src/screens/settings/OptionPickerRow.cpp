@@ -1,7 +1,7 @@
 #include "screens/settings/OptionPickerRow.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/MenuPicker.h"
+#include "kit/ClampedLabel.h"
+#include "screens/settings/MenuPicker.h"
 #include "screens/settings/SettingsRowFrame.h"
 
 #include <QBoxLayout>

@@ -1,11 +1,11 @@
 #include "screens/settings/QRCodeImageView.h"
 
-#include "app/components/AppImages.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
 #include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
 #include "platform/Scheduler.h"
+#include "screens/settings/AppImages.h"
 
 #include <QDebug>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "screens/settings/SettingsItemRow.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/Labels.h"
-#include "app/components/Motion.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolView.h"
+#include "kit/ClampedLabel.h"
+#include "kit/Labels.h"
+#include "kit/Motion.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

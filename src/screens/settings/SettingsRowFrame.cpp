@@ -1,8 +1,8 @@
 #include "screens/settings/SettingsRowFrame.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/Palette.h"
 #include "core/SettingsManager.h"
+#include "kit/ClampedLabel.h"
+#include "kit/Palette.h"
 
 #include <QBoxLayout>
 

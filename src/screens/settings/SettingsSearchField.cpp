@@ -1,9 +1,9 @@
 #include "screens/settings/SettingsSearchField.h"
 
-#include "app/components/Motion.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolView.h"
+#include "kit/Motion.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/settings/SettingsSection.h"
 
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
 #include "screens/settings/SettingsItemRow.h"
 
 #include <QHBoxLayout>

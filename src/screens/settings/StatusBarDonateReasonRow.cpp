@@ -1,9 +1,9 @@
 #include "screens/settings/StatusBarDonateReasonRow.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
-#include "app/components/SymbolView.h"
+#include "kit/ClampedLabel.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "screens/settings/StatusBarDonateView.h"
 
-#include "app/components/AppImageView.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
-#include "app/components/ScrollViewStyling.h"
-#include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/ScrollViewStyling.h"
+#include "kit/SymbolView.h"
+#include "screens/settings/AppImageView.h"
 #include "screens/settings/StatusBarDonateReasonRow.h"
 
 #include <QHBoxLayout>

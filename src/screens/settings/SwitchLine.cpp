@@ -1,8 +1,8 @@
 #include "screens/settings/SwitchLine.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/SwitchToggle.h"
+#include "kit/ClampedLabel.h"
 #include "screens/settings/SettingsRowFrame.h"
+#include "screens/settings/SwitchToggle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "screens/settings/UpdateSettingsView.h"
 
-#include "app/components/BorderedButton.h"
-#include "app/components/Labels.h"
-#include "app/components/Palette.h"
-#include "app/components/SegmentedPicker.h"
-#include "app/components/SwitchToggle.h"
-#include "app/components/SymbolView.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "core/SettingsOptions.h"
+#include "kit/BorderedButton.h"
+#include "kit/Labels.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
+#include "screens/settings/SegmentedPicker.h"
+#include "screens/settings/SwitchToggle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

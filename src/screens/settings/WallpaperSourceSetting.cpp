@@ -1,13 +1,13 @@
 #include "screens/settings/WallpaperSourceSetting.h"
 
-#include "app/components/ClampedLabel.h"
-#include "app/components/Labels.h"
-#include "app/components/Painting.h"
-#include "app/components/Palette.h"
-#include "app/components/SwitchToggle.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/ClampedLabel.h"
+#include "kit/Labels.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
 #include "screens/settings/SettingsRowFrame.h"
+#include "screens/settings/SwitchToggle.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -4,7 +4,6 @@
 // served by the local server, items made from the catalogue fixtures, and helpers
 // to open a sheet, wait for its media and read its notices.
 
-#include "app/components/Motion.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsPhoto.h"
@@ -12,6 +11,7 @@
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/NotificationNames.h"
+#include "kit/Motion.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "support/CatalogueFixtures.h"
 #include "support/NoticeChecks.h"

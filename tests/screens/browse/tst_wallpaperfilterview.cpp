@@ -1,6 +1,6 @@
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
 #include "core/LocalizationManager.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
 #include "screens/browse/FilterChipType.h"
 #include "screens/browse/WallpaperFilterChip.h"
 #include "screens/browse/WallpaperFilterView.h"

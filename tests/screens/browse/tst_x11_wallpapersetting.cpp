@@ -1,4 +1,4 @@
-#include "app/components/WallpaperActionButton.h"
+#include "app/display/WallpaperActionButton.h"
 #include "platform/X11RootBackground.h"
 #include "screens/browse/WallpapersPageRig.h"
 #include "support/TestMain.h"

@@ -1,7 +1,7 @@
 #include "DownloadsRig.h"
 
-#include "app/components/Motion.h"
-#include "app/components/VideoPlayerView.h"
+#include "kit/Motion.h"
+#include "kit/VideoPlayerView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
 #include "screens/library/DownloadedItemView.h"
 #include "support/TestMain.h"

@@ -1,6 +1,6 @@
 #include "DownloadsRig.h"
 
-#include "app/components/Motion.h"
+#include "kit/Motion.h"
 #include "screens/library/DownloadedItemView.h"
 #include "screens/library/DownloadedThumbnails.h"
 #include "screens/library/LibraryActions.h"

@@ -1,14 +1,14 @@
 #include "DownloadsRig.h"
 
 #include "app/PageRegistry.h"
-#include "app/components/FilterChip.h"
-#include "app/components/Motion.h"
-#include "app/components/SymbolView.h"
+#include "kit/Motion.h"
+#include "kit/SymbolView.h"
 #include "screens/ScreenPages.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
 #include "screens/library/DownloadedItemView.h"
 #include "screens/library/DownloadsView.h"
+#include "screens/library/FilterChip.h"
 #include "screens/library/LibraryCircleButton.h"
 #include "support/TestMain.h"
 

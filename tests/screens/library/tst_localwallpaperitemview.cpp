@@ -1,5 +1,5 @@
-#include "app/components/Motion.h"
-#include "app/components/Palette.h"
+#include "kit/Motion.h"
+#include "kit/Palette.h"
 #include "screens/library/LibraryCircleButton.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "support/MediaFixtures.h"

@@ -1,5 +1,5 @@
-#include "app/components/BorderedButton.h"
-#include "app/components/Motion.h"
+#include "kit/BorderedButton.h"
+#include "kit/Motion.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
 #include "screens/library/PreviewVideoView.h"
 #include "support/MediaFixtures.h"

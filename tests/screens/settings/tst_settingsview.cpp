@@ -2,11 +2,11 @@
 // that narrows them, the cache size measured off the main thread, the card
 // frame, and screenshots in English and German.
 
+#include "app/CompactLanguageSwitcher.h"
 #include "app/ContentView.h"
 #include "app/PageRegistry.h"
-#include "app/components/CompactLanguageSwitcher.h"
-#include "app/components/Motion.h"
 #include "core/LocalizationManager.h"
+#include "kit/Motion.h"
 #include "screens/ScreenPages.h"
 #include "screens/settings/SettingsItemRow.h"
 #include "screens/settings/SettingsPageRig.h"

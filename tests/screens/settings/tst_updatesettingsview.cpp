@@ -1,9 +1,9 @@
-#include "app/components/BorderedButton.h"
-#include "app/components/Motion.h"
-#include "app/components/SegmentedPicker.h"
-#include "app/components/SwitchToggle.h"
 #include "core/SettingsManager.h"
+#include "kit/BorderedButton.h"
+#include "kit/Motion.h"
+#include "screens/settings/SegmentedPicker.h"
 #include "screens/settings/SettingsScreensKit.h"
+#include "screens/settings/SwitchToggle.h"
 #include "screens/settings/UpdateSettingsView.h"
 #include "support/ServicesRig.h"
 

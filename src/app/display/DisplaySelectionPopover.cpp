@@ -1,0 +1,127 @@
+#include "app/display/DisplaySelectionPopover.h"
+
+#include "app/display/DisplaySelectionView.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
+#include "engine/DisplayManager.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WallpaperResultNotice.h"
+#include "platform/NotificationCenter.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QScreen>
+
+namespace muralis {
+
+DisplaySelectionPopover::DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers,
+                                                 GlobalNotificationManager& notices, NotificationCenter& center,
+                                                 QObject* parent)
+    : QObject(parent)
+    , m_displays(displays)
+    , m_wallpapers(wallpapers)
+    , m_notices(notices)
+    , m_center(center)
+{}
+
+DisplaySelectionPopover::~DisplaySelectionPopover()
+{
+    delete m_window.data();
+}
+
+void DisplaySelectionPopover::show()
+{
+    if (!m_currentWallpaper)
+        return;
+    if (m_window && m_shownWallpaper && m_shownWallpaper->id != m_currentWallpaper->id) {
+        // The window now asks about another item: the earlier caller is done.
+        reportFinished(m_shownWallpaper);
+    }
+    if (!m_window) {
+        m_window = new DisplaySelectionView(
+            m_displays, [this](const DisplayTarget& target) { confirm(target); }, [this] { cancel(); });
+        m_window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                 | Qt::WindowSystemMenuHint);
+        m_window->setWindowTitle(L(QStringLiteral("select_display")));
+        connect(m_window, &DisplaySelectionView::closing, this, &DisplaySelectionPopover::cancel);
+        m_window->appear();
+        m_window->adjustSize();
+        QScreen* screen
+            = QApplication::activeWindow() ? QApplication::activeWindow()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame(QPoint(), m_window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            m_window->move(frame.topLeft());
+        }
+    } else {
+        m_window->appear();
+    }
+    m_shownWallpaper = m_currentWallpaper;
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    setPresented(true);
+}
+
+void DisplaySelectionPopover::close()
+{
+    if (DisplaySelectionView* window = m_window.data()) {
+        m_window = nullptr;
+        window->disconnect(this);
+        window->hide();
+        window->deleteLater();
+    }
+    m_shownWallpaper.reset();
+    m_currentWallpaper.reset();
+    setPresented(false);
+}
+
+void DisplaySelectionPopover::confirm(const DisplayTarget& target)
+{
+    const std::optional<WallpaperItem> item = m_shownWallpaper ? m_shownWallpaper : m_currentWallpaper;
+    // The set outlives the window, which closes at once.
+    close();
+    if (item)
+        setWallpaper(*item, target);
+}
+
+void DisplaySelectionPopover::cancel()
+{
+    const std::optional<WallpaperItem> item = m_shownWallpaper;
+    const bool wasOpen = m_window != nullptr;
+    close();
+    if (wasOpen)
+        reportFinished(item);
+}
+
+void DisplaySelectionPopover::setWallpaper(const WallpaperItem& item, const DisplayTarget& target)
+{
+    // The engine answers once, on the main thread; the window may be closed by then.
+    QPointer<DisplaySelectionPopover> self(this);
+    m_wallpapers.setItem(item, target, [self, item](const WallpaperManager::Result& result) {
+        if (!self)
+            return;
+        reportWallpaperResult(self->m_notices, result);
+        self->reportFinished(item);
+    });
+}
+
+void DisplaySelectionPopover::reportFinished(const std::optional<WallpaperItem>& item)
+{
+    emit finished();
+    QVariantMap info;
+    if (item)
+        info.insert(UserInfoKeys::wallpaper, QVariant::fromValue(*item));
+    m_center.post(NotificationNames::wallpaperSetCompleted, {}, info);
+}
+
+void DisplaySelectionPopover::setPresented(bool presented)
+{
+    if (presented == m_isPresented)
+        return;
+    m_isPresented = presented;
+    emit isPresentedChanged();
+}
+
+} // namespace muralis

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "kit/HoverButton.h"
+
+#include <QColor>
+
+namespace muralis {
+
+// A round "xmark" button that closes something: the display-choice window's
+// header button, the preview sheet's close button and the full-screen close
+// button share it, each with its own look.
+class CloseButton final : public HoverButton {
+    Q_OBJECT
+public:
+    struct Look {
+        int size = 24; // the circle's diameter
+        qreal symbolSize = 12;
+        QColor symbolColor = Qt::black;
+        QColor fill = Qt::transparent; // the circle; clear for none
+        bool fillOnlyWhileHovered = false;
+        QColor rim = Qt::transparent; // the circle's outline; clear for none
+        qreal rimWidth = 1;
+        QColor rimEnd; // with a rim, when valid: the outline fades to this (top-leading to bottom-trailing)
+        QColor shadow = Qt::transparent; // clear for none
+        qreal shadowRadius = 0;
+        qreal shadowOffsetY = 0;
+        qreal hoverScale = 1.0;
+        qreal hoverRotation = 0; // degrees
+        int hoverMs = 200;
+        QEasingCurve hoverCurve = QEasingCurve::InOutQuad;
+    };
+
+    CloseButton(const Look& look, std::function<void()> action, QWidget* parent = nullptr);
+
+    const Look& look() const { return m_look; }
+    using HoverButton::setHovered;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    int margin() const;
+
+    Look m_look;
+};
+
+} // namespace muralis

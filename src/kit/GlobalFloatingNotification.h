@@ -1,0 +1,67 @@
+#pragma once
+
+#include "kit/NoticeOverlay.h"
+
+#include <QPointer>
+
+class QLabel;
+
+namespace muralis {
+
+class CircularProgressView;
+class NoticeCardFrame;
+class ActivitySpinner;
+
+// The small card in the bottom-right corner that shows whichever notice matters
+// most: a spinner, a progress ring or a warning sign, the message, and for downloads
+// the elapsed and remaining time and the number of downloads. Lets every click
+// through to what lies under it.
+class GlobalFloatingNotification final : public NoticeOverlay {
+    Q_OBJECT
+public:
+    static constexpr int StackingOrder = 1000;
+    static constexpr int EdgeDistance = 24;
+    static constexpr int Spacing = 12;
+    static constexpr int HorizontalPadding = 16;
+    static constexpr int VerticalPadding = 12;
+    static constexpr int TextSpacing = 4;
+    static constexpr qreal CornerRadius = 18;
+    static constexpr qreal SpinnerScale = 0.8;
+    static constexpr qreal SpringResponse = 0.5;
+    static constexpr qreal SpringDamping = 0.8;
+
+    // Shows the notice centre's state.
+    GlobalFloatingNotification(GlobalNotificationManager& notices, QWidget* parent);
+
+    // What the card shows now, for checks: the indicator ("spinner", "ring", "warning"
+    // or empty), the spinner's tint, the ring, and the texts of the text column.
+    QString indicatorKind() const;
+    QColor spinnerTint() const;
+    CircularProgressView* progressRing() const { return m_ring; }
+    QStringList texts() const;
+
+protected:
+    bool wantsCard() const override;
+    void updateCard() override;
+    QRect cardGeometry() const override;
+    void paintTransition(QPainter& painter, qreal amount, const QPixmap& snapshot, const QRect& geometry) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showIndicator(QWidget* indicator);
+    void fitMessage() const;
+
+    NoticeCardFrame* m_frame = nullptr;
+    QWidget* m_indicatorHolder = nullptr;
+    QPointer<ActivitySpinner> m_spinner;
+    QPointer<CircularProgressView> m_ring;
+    QPointer<QWidget> m_warning;
+    QLabel* m_message = nullptr;
+    QWidget* m_timesRow = nullptr;
+    QLabel* m_elapsed = nullptr;
+    QLabel* m_remaining = nullptr;
+    QLabel* m_percent = nullptr;
+    QLabel* m_totalTasks = nullptr;
+};
+
+} // namespace muralis

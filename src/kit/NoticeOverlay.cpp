@@ -1,0 +1,217 @@
+#include "kit/NoticeOverlay.h"
+
+#include "core/GlobalNotificationManager.h"
+#include "kit/Motion.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace muralis {
+
+NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
+                             qreal springDamping, bool blocksClicks, QWidget* parent)
+    : QWidget(parent)
+    , m_notices(notices)
+    , m_stackingOrder(stackingOrder)
+    , m_blocksClicks(blocksClicks)
+    , m_transition(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_transition->setDuration(Motion::springDurationMs(springResponse));
+    m_transition->setEasingCurve(Motion::spring(springDamping));
+    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_amount = value.toDouble();
+        update();
+    });
+    connect(m_transition, &QVariantAnimation::finished, this, &NoticeOverlay::transitionEnded);
+    connect(&m_notices, &GlobalNotificationManager::activeNotificationsChanged, this, &NoticeOverlay::refresh);
+    m_mapWasEmpty = m_notices.activeNotifications().isEmpty();
+    attachToParent();
+    applyVisibility();
+}
+
+bool NoticeOverlay::isTransitionRunning() const
+{
+    return m_transition->state() == QAbstractAnimation::Running;
+}
+
+void NoticeOverlay::finishTransition()
+{
+    if (isTransitionRunning())
+        m_transition->setCurrentTime(m_transition->duration());
+}
+
+void NoticeOverlay::setCard(QWidget* card)
+{
+    m_card = card;
+    m_card->hide();
+}
+
+void NoticeOverlay::refresh()
+{
+    const bool mapEmpty = m_notices.activeNotifications().isEmpty();
+    // Only the change between an empty and a busy notice centre is animated.
+    const bool animate = mapEmpty != m_mapWasEmpty;
+    m_mapWasEmpty = mapEmpty;
+    const bool wanted = wantsCard();
+
+    if (wanted == m_cardShown) {
+        if (wanted) {
+            updateCard();
+            placeCard();
+            if (isTransitionRunning())
+                m_snapshot = snapshotCard();
+        }
+        return;
+    }
+    if (wanted) {
+        updateCard();
+        placeCard();
+    }
+    if (animate || isTransitionRunning()) {
+        // A card on its way out is pictured as it was last shown.
+        if (wanted || !isTransitionRunning())
+            m_snapshot = snapshotCard();
+        m_cardShown = wanted;
+        startTransition(wanted);
+    } else {
+        m_cardShown = wanted;
+        applyVisibility();
+    }
+}
+
+void NoticeOverlay::startTransition(bool insertion)
+{
+    if (!Motion::isEnabled()) {
+        // No motion: the card is at its end at once.
+        m_transition->stop();
+        transitionEnded();
+        return;
+    }
+    const qreal from = isTransitionRunning() ? m_amount : (insertion ? 0.0 : 1.0);
+    m_transition->stop();
+    m_amount = from;
+    m_transition->setStartValue(from);
+    m_transition->setEndValue(insertion ? 1.0 : 0.0);
+    m_transition->start();
+    applyVisibility();
+    update();
+}
+
+void NoticeOverlay::transitionEnded()
+{
+    m_amount = m_cardShown ? 1.0 : 0.0;
+    m_snapshot = {};
+    applyVisibility();
+    update();
+}
+
+void NoticeOverlay::applyVisibility()
+{
+    const bool running = isTransitionRunning();
+    if (m_card)
+        m_card->setVisible(m_cardShown && !running);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !(m_blocksClicks && m_cardShown));
+}
+
+void NoticeOverlay::placeCard()
+{
+    if (m_card)
+        m_card->setGeometry(cardGeometry());
+}
+
+QPixmap NoticeOverlay::snapshotCard()
+{
+    if (!m_card)
+        return {};
+    placeCard();
+    return m_card->grab();
+}
+
+void NoticeOverlay::attachToParent()
+{
+    if (m_watchedParent == parentWidget())
+        return;
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parentWidget();
+    if (!m_watchedParent)
+        return;
+    m_watchedParent->installEventFilter(this);
+    followParent();
+    scheduleRestack();
+}
+
+bool NoticeOverlay::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        attachToParent();
+    return QWidget::event(event);
+}
+
+void NoticeOverlay::followParent()
+{
+    if (QWidget* parent = parentWidget())
+        setGeometry(parent->rect());
+    if (m_cardShown)
+        placeCard();
+}
+
+void NoticeOverlay::scheduleRestack()
+{
+    // Once now, and once more when the new sibling has been set up.
+    restack(parentWidget());
+    if (m_restackPending)
+        return;
+    m_restackPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_restackPending = false;
+            restack(parentWidget());
+        },
+        Qt::QueuedConnection);
+}
+
+void NoticeOverlay::restack(QWidget* parent)
+{
+    if (!parent)
+        return;
+    QList<NoticeOverlay*> overlays;
+    for (QObject* child : parent->children())
+        if (auto* overlay = qobject_cast<NoticeOverlay*>(child))
+            overlays << overlay;
+    std::stable_sort(overlays.begin(), overlays.end(), [](const NoticeOverlay* a, const NoticeOverlay* b) {
+        return a->stackingOrder() < b->stackingOrder();
+    });
+    for (NoticeOverlay* overlay : overlays)
+        overlay->raise();
+}
+
+bool NoticeOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            followParent();
+        else if (event->type() == QEvent::ChildAdded)
+            scheduleRestack();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoticeOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (isTransitionRunning()) {
+        const QRect geometry = m_card ? m_card->geometry() : QRect();
+        paintTransition(p, m_amount, m_snapshot, geometry);
+    } else if (m_cardShown) {
+        paintBackdrop(p);
+    }
+}
+
+} // namespace muralis

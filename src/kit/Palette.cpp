@@ -1,0 +1,127 @@
+#include "kit/Palette.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace muralis {
+
+namespace Palette {
+
+QColor blue()
+{
+    return QColor(0x00, 0x7A, 0xFF);
+}
+QColor green()
+{
+    return QColor(0x34, 0xC7, 0x59);
+}
+QColor orange()
+{
+    return QColor(0xFF, 0x95, 0x00);
+}
+QColor pink()
+{
+    return QColor(0xFF, 0x2D, 0x55);
+}
+QColor gray()
+{
+    return QColor(0x8E, 0x8E, 0x93);
+}
+QColor indigo()
+{
+    return QColor(0x58, 0x56, 0xD6);
+}
+QColor red()
+{
+    return QColor(0xFF, 0x3B, 0x30);
+}
+QColor purple()
+{
+    return QColor(0xAF, 0x52, 0xDE);
+}
+QColor cyan()
+{
+    return QColor(0x32, 0xAD, 0xE6);
+}
+
+QColor accent()
+{
+    return blue();
+}
+QColor primaryLabel()
+{
+    return QColor(0, 0, 0, 217);
+}
+QColor secondaryLabel()
+{
+    return QColor(60, 60, 67, 153);
+}
+
+namespace {
+// Secondary text against the primary text colour.
+constexpr double kSecondaryTextOpacity = 0.5;
+} // namespace
+
+QColor primaryText(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+QColor secondaryText(const QWidget* widget)
+{
+    return withOpacity(primaryText(widget), kSecondaryTextOpacity);
+}
+
+QColor withOpacity(const QColor& color, double opacity)
+{
+    QColor result = color;
+    result.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return result;
+}
+
+QColor mix(const QColor& from, const QColor& to, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    // Interpolate premultiplied, so that a fade to a clear colour does not pass through grey.
+    const double fa = from.alphaF();
+    const double ta = to.alphaF();
+    const double a = fa + (ta - fa) * t;
+    if (a <= 0.0)
+        return QColor(0, 0, 0, 0);
+    auto channel = [&](double f, double c) { return ((f * fa) + ((c * ta) - (f * fa)) * t) / a; };
+    QColor result;
+    result.setRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
+                   float(channel(from.blueF(), to.blueF())), float(a));
+    return result;
+}
+
+QFont font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(qRound(pixelSize));
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace Palette
+
+QColor materialColor(Material material)
+{
+    switch (material) {
+    case Material::UltraThin:
+        return QColor(255, 255, 255, 90);
+    case Material::Thin:
+        return QColor(255, 255, 255, 130);
+    case Material::Regular:
+        return QColor(255, 255, 255, 165);
+    case Material::Thick:
+        return QColor(255, 255, 255, 200);
+    case Material::UnderWindowBackground:
+        return QColor(240, 240, 244, 235);
+    }
+    return QColor(255, 255, 255, 165);
+}
+
+} // namespace muralis

@@ -1,0 +1,105 @@
+#include "screens/browse/ErrorView.h"
+
+#include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "kit/SymbolView.h"
+
+#include <QAbstractButton>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace muralis {
+
+namespace {
+
+constexpr qreal SymbolSize = 56;
+constexpr qreal MessageSize = 18;
+constexpr int MessageMaxWidth = 560;
+constexpr qreal ButtonTextSize = 16;
+constexpr int ButtonPaddingX = 24;
+constexpr int ButtonPaddingY = 12;
+constexpr qreal ButtonRadius = 16;
+constexpr qreal ButtonShadowRadius = 8;
+constexpr qreal ButtonShadowOffsetY = 4;
+
+// Frosted button with an orange wash and an orange glow.
+class RetryButton final : public QAbstractButton {
+public:
+    explicit RetryButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFont(Palette::font(ButtonTextSize, QFont::DemiBold));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const int m = margin();
+        return {metrics.horizontalAdvance(text()) + 2 * ButtonPaddingX + 2 * m,
+                metrics.height() + 2 * ButtonPaddingY + 2 * m};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int m = margin();
+        const QRectF r = QRectF(rect()).adjusted(m, m, -m, -m);
+        const QColor orange = Palette::orange();
+        Painting::paintShadow(painter, r, ButtonRadius, Palette::withOpacity(orange, 0.3), ButtonShadowRadius,
+                              {0, ButtonShadowOffsetY});
+        const QPainterPath shape = Painting::roundedRect(r, ButtonRadius);
+        painter.fillPath(shape, materialColor(Material::Thick));
+        QLinearGradient wash(r.topLeft(), r.bottomRight());
+        wash.setColorAt(0, Palette::withOpacity(orange, 0.4));
+        wash.setColorAt(1, Palette::withOpacity(orange, 0.2));
+        painter.fillPath(shape, wash);
+        if (isDown())
+            painter.fillPath(shape, QColor(0, 0, 0, 25));
+        // White on a light wash needs a dark orange shadow to stay readable.
+        painter.setPen(Palette::withOpacity(orange.darker(170), 0.6));
+        painter.drawText(r.translated(0, 1), Qt::AlignCenter, text());
+        painter.setPen(Qt::white);
+        painter.drawText(r, Qt::AlignCenter, text());
+    }
+
+private:
+    static int margin() { return qCeil(Painting::shadowMargin(ButtonShadowRadius, {0, ButtonShadowOffsetY})); }
+};
+
+} // namespace
+
+ErrorView::ErrorView(const QString& message, std::function<void()> retry, QWidget* parent) : StatusCard(parent)
+{
+    contentLayout()->addWidget(
+        new SymbolView(QStringLiteral("exclamationmark.triangle"), SymbolSize, Palette::orange(), card()), 0,
+        Qt::AlignHCenter);
+    auto* text = makePlainLabel(message, Palette::font(MessageSize, QFont::Medium), Palette::primaryLabel(), card());
+    text->setAlignment(Qt::AlignCenter);
+    // Lines as given, wrapped only when one is wider than the card allows.
+    const QFontMetrics metrics(text->font());
+    int natural = 0;
+    for (const QString& line : message.split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
+    const int width = std::min(natural, MessageMaxWidth);
+    text->setWordWrap(natural > MessageMaxWidth);
+    text->setFixedWidth(width);
+    text->setMinimumHeight(text->wordWrap() ? text->heightForWidth(width) : text->sizeHint().height());
+    contentLayout()->addWidget(text, 0, Qt::AlignHCenter);
+
+    auto* button = new RetryButton(card());
+    button->setText(L(QStringLiteral("retry")));
+    connect(button, &QAbstractButton::clicked, this, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    m_retryButton = button;
+    contentLayout()->addWidget(button, 0, Qt::AlignHCenter);
+}
+
+} // namespace muralis

@@ -1,0 +1,255 @@
+#include "screens/browse/PaginationView.h"
+
+#include "core/LocalizationManager.h"
+#include "kit/Labels.h"
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+#include "screens/browse/PageButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+
+const QString kFirstPage = QStringLiteral("firstPage");
+const QString kPreviousPage = QStringLiteral("previousPage");
+const QString kNextPage = QStringLiteral("nextPage");
+const QString kLastPage = QStringLiteral("lastPage");
+
+int shadowMargin()
+{
+    return int(std::ceil(Painting::shadowMargin(PaginationView::ShadowRadius, {0, PaginationView::ShadowOffsetY})));
+}
+
+} // namespace
+
+qint64 PaginationView::totalPages(qint64 totalResults, qint64 perPage)
+{
+    if (totalResults <= 0 || perPage < 1)
+        return 0;
+    // Rounded up without forming totalResults + perPage, which could overflow.
+    return totalResults / perPage + (totalResults % perPage != 0 ? 1 : 0);
+}
+
+QList<qint64> PaginationView::visiblePages(qint64 currentPage, qint64 totalPages)
+{
+    QList<qint64> pages;
+    if (totalPages < MaxVisiblePages + 1) {
+        for (qint64 page = 1; page <= std::max<qint64>(1, totalPages); ++page)
+            pages.append(page);
+        return pages;
+    }
+    const qint64 start = std::max<qint64>(1, std::min<qint64>(totalPages - 6, currentPage - 3));
+    const qint64 end = std::min<qint64>(start + 6, totalPages);
+    for (qint64 page = start; page <= end; ++page)
+        pages.append(page);
+    return pages;
+}
+
+std::optional<qint64> PaginationView::parsePageNumber(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+QString PaginationView::pageInfoText(qint64 currentPage, qint64 lastPage, qint64 totalResults)
+{
+    QString text = L(QStringLiteral("page_info"), totalResults); // its one-form follows the number of results
+    text.replace(QStringLiteral("{current}"), QString::number(currentPage));
+    text.replace(QStringLiteral("{total}"), QString::number(lastPage));
+    text.replace(QStringLiteral("{results}"), QString::number(totalResults));
+    return text;
+}
+
+PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 perPage, PageChange onPageChange,
+                               const QString& jumpToPage, QWidget* parent)
+    : QWidget(parent)
+    , m_currentPage(currentPage)
+    , m_totalResults(totalResults)
+    , m_perPage(perPage)
+    , m_onPageChange(std::move(onPageChange))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* row = new QHBoxLayout(this);
+    const int m = shadowMargin();
+    row->setContentsMargins(m + PaddingX, m + PaddingY, m + PaddingX, m + PaddingY);
+    // Page buttons carry their own margins around the label; the row's spacing
+    // lessens by the same amount.
+    row->setSpacing(0);
+
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setSpacing(Spacing - 2 * PageButton::MarginX);
+    m_buttonRow->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(m_buttonRow);
+    row->addSpacing(Spacing - PageButton::MarginX);
+
+    auto* jump = new QHBoxLayout;
+    jump->setSpacing(JumpSpacing);
+    jump->setContentsMargins(0, 0, 0, 0);
+    const QFont fieldFont = Palette::font(12, QFont::Medium);
+    jump->addWidget(makePlainLabel(L(QStringLiteral("jump_to")), fieldFont, Palette::secondaryLabel(), this));
+
+    m_jumpField = new QLineEdit(this);
+    m_jumpField->setObjectName(QStringLiteral("jumpField"));
+    m_jumpField->setFont(fieldFont);
+    m_jumpField->setAlignment(Qt::AlignCenter);
+    m_jumpField->setPlaceholderText(L(QStringLiteral("page_number")));
+    m_jumpField->setFixedWidth(JumpFieldWidth + 12);
+    m_jumpField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px;"
+                                              " padding: 4px 6px; color: %3; }")
+                                   .arg(materialColor(Material::Regular).name(QColor::HexArgb),
+                                        Palette::withOpacity(Palette::accent(), 0.3).name(QColor::HexArgb),
+                                        Palette::primaryLabel().name(QColor::HexArgb)));
+    m_jumpField->setText(jumpToPage);
+    connect(m_jumpField, &QLineEdit::returnPressed, this, &PaginationView::jumpToEnteredPage);
+    jump->addWidget(m_jumpField);
+
+    jump->addWidget(makePlainLabel(L(QStringLiteral("page")), fieldFont, Palette::secondaryLabel(), this));
+
+    m_jumpButton = new QPushButton(L(QStringLiteral("jump_to_page")), this);
+    m_jumpButton->setObjectName(QStringLiteral("jumpButton"));
+    m_jumpButton->setFont(Palette::font(11, QFont::Medium));
+    m_jumpButton->setCursor(Qt::PointingHandCursor);
+    m_jumpButton->setFlat(true);
+    m_jumpButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                               " border-radius: 6px; padding: 4px 10px; }"
+                                               "QPushButton:pressed { background: %2; }")
+                                    .arg(Palette::blue().name(), Palette::blue().darker(115).name()));
+    connect(m_jumpButton, &QPushButton::clicked, this, &PaginationView::jumpToEnteredPage);
+    jump->addWidget(m_jumpButton);
+    row->addLayout(jump);
+
+    // The row's spacing on both sides of the flexible space.
+    row->addSpacing(Spacing);
+    row->addStretch(1);
+    row->addSpacing(Spacing);
+    m_pageInfo = makePlainLabel(QString(), Palette::font(11, QFont::Medium), Palette::secondaryLabel(), this);
+    m_pageInfo->setObjectName(QStringLiteral("pageInfo"));
+    row->addWidget(m_pageInfo);
+
+    // When the bar appears, the field shows the current page.
+    m_jumpField->setText(QString::number(m_currentPage));
+    rebuildButtons();
+}
+
+void PaginationView::setValues(qint64 currentPage, qint64 totalResults, qint64 perPage)
+{
+    const bool pageChanged = currentPage != m_currentPage;
+    m_currentPage = currentPage;
+    m_totalResults = totalResults;
+    m_perPage = perPage;
+    if (pageChanged)
+        m_jumpField->setText(QString::number(currentPage));
+    rebuildButtons();
+}
+
+QString PaginationView::jumpToPage() const
+{
+    return m_jumpField->text();
+}
+
+PageButton* PaginationView::navigationButton(const QString& name) const
+{
+    for (PageButton* button : m_navigationButtons) {
+        if (button->objectName() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+void PaginationView::requestPage(qint64 page)
+{
+    if (m_onPageChange)
+        m_onPageChange(page);
+}
+
+void PaginationView::jumpToEnteredPage()
+{
+    const QString text = m_jumpField->text();
+    if (text.isEmpty())
+        return;
+    const std::optional<qint64> value = parsePageNumber(text);
+    if (!value || *value < 1 || *value > lastPage())
+        return;
+    requestPage(*value);
+}
+
+void PaginationView::rebuildButtons()
+{
+    // A click may lead here through the caller: the clicked button goes later.
+    for (PageButton* button : m_pageButtons + m_navigationButtons) {
+        button->hide();
+        m_buttonRow->removeWidget(button);
+        button->deleteLater();
+    }
+    m_pageButtons.clear();
+    m_navigationButtons.clear();
+
+    const qint64 c = m_currentPage;
+    const qint64 last = lastPage();
+    auto navigation = [this](const QString& name, const QString& key, qint64 page) {
+        auto* button = new PageButton(
+            L(key), false, [this, page] { requestPage(page); }, this);
+        button->setObjectName(name);
+        m_navigationButtons.append(button);
+        m_buttonRow->addWidget(button);
+    };
+    if (c > 1) {
+        navigation(kFirstPage, QStringLiteral("first_page"), 1);
+        navigation(kPreviousPage, QStringLiteral("previous_page"), c - 1);
+    }
+    for (const qint64 page : visiblePages()) {
+        const bool active = page == c;
+        auto* button = new PageButton(
+            QString::number(page), active,
+            [this, page, active] {
+                if (!active)
+                    requestPage(page);
+            },
+            this);
+        button->setObjectName(QStringLiteral("page_%1").arg(page));
+        m_pageButtons.append(button);
+        m_buttonRow->addWidget(button);
+    }
+    if (c < last) {
+        navigation(kNextPage, QStringLiteral("next_page"), c + 1);
+        navigation(kLastPage, QStringLiteral("last_page"), last);
+    }
+    m_pageInfo->setText(pageInfoText(c, last, m_totalResults));
+}
+
+QRectF PaginationView::barRect() const
+{
+    const qreal m = Painting::shadowMargin(ShadowRadius, {0, ShadowOffsetY});
+    return QRectF(rect()).adjusted(m, m, -m, -m);
+}
+
+void PaginationView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar = barRect();
+    Painting::paintShadow(painter, bar, CornerRadius, QColor(0, 0, 0, int(255 * 0.1)), ShadowRadius,
+                          {0, ShadowOffsetY});
+    painter.fillPath(Painting::roundedRect(bar, CornerRadius), materialColor(Material::Thick));
+    Painting::paintCardRim(painter, bar, CornerRadius);
+}
+
+} // namespace muralis

@@ -1,0 +1,96 @@
+#include "screens/settings/MenuPicker.h"
+
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace muralis {
+
+namespace {
+constexpr qreal kPaddingX = 10;
+constexpr qreal kChevronSize = 11;
+constexpr qreal kChevronGap = 6;
+} // namespace
+
+MenuPicker::MenuPicker(int width, QWidget* parent) : QComboBox(parent), m_width(width)
+{
+    setFont(Palette::font(TextSize));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    view()->setFont(Palette::font(TextSize));
+    // Options added or removed ask the layout for a new width.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+qreal MenuPicker::textWidth(int width)
+{
+    const qreal box = width - 1.0; // the outline is drawn half a pixel in on each side
+    return box - 2 * kPaddingX - Painting::symbolSize(Painting::DrawnSymbol::chevronDown, kChevronSize).width()
+        - kChevronGap;
+}
+
+QSize MenuPicker::sizeHint() const
+{
+    // The button's chrome (padding, chevron, outline) around the longest option.
+    const qreal chrome = m_width - textWidth(m_width);
+    qreal longest = 0;
+    for (int i = 0; i < count(); ++i)
+        longest = std::max(longest, qreal(fontMetrics().horizontalAdvance(itemText(i))));
+    const int width = int(std::ceil(longest + chrome));
+    return {std::clamp(width, m_width, MaximumWidth), Height};
+}
+
+void MenuPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = Painting::roundedRect(box, CornerRadius);
+    painter.fillPath(shape, QColor(255, 255, 255, m_hovered ? 235 : 205));
+    painter.setPen(QPen(hasFocus() ? Palette::withOpacity(Palette::accent(), 0.6)
+                                   : Palette::withOpacity(Palette::secondaryLabel(), 0.35),
+                        1));
+    painter.drawPath(shape);
+
+    const QSizeF chevron = Painting::symbolSize(Painting::DrawnSymbol::chevronDown, kChevronSize);
+    const QRectF chevronRect(box.right() - kPaddingX - chevron.width(), box.center().y() - chevron.height() / 2.0,
+                             chevron.width(), chevron.height());
+    Painting::paintSymbol(painter, Painting::DrawnSymbol::chevronDown, chevronRect, Palette::secondaryLabel());
+
+    const QRectF textRect(box.left() + kPaddingX, box.top(), textWidth(width()), box.height());
+    painter.setPen(Palette::primaryLabel());
+    painter.setFont(font());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
+}
+
+void MenuPicker::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
+
+void MenuPicker::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QComboBox::enterEvent(event);
+}
+
+void MenuPicker::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QComboBox::leaveEvent(event);
+}
+
+} // namespace muralis

@@ -1,0 +1,142 @@
+#include "screens/settings/SegmentedPicker.h"
+
+#include "kit/Painting.h"
+#include "kit/Palette.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <utility>
+
+namespace muralis {
+
+SegmentedPicker::SegmentedPicker(const QStringList& titles, int currentIndex, QWidget* parent)
+    : QWidget(parent)
+    , m_titles(titles)
+    , m_current(titles.isEmpty() ? -1 : std::clamp(currentIndex, 0, int(titles.size()) - 1))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(Palette::font(TextSize));
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SegmentedPicker::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_titles.size() || index == m_current)
+        return;
+    m_current = index;
+    update();
+}
+
+QSize SegmentedPicker::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString& title : m_titles)
+        widest = std::max(widest, fm.horizontalAdvance(title));
+    return {int(m_titles.size()) * (widest + 2 * SegmentPaddingX) + 2 * Inset, Height};
+}
+
+QSize SegmentedPicker::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+QRect SegmentedPicker::segmentRect(int index) const
+{
+    if (index < 0 || index >= m_titles.size())
+        return {};
+    // Equal segments across the whole width.
+    const qreal inner = width() - 2 * Inset;
+    const qreal each = inner / m_titles.size();
+    const int left = Inset + qRound(each * index);
+    const int right = Inset + qRound(each * (index + 1));
+    return QRect(left, Inset, right - left, height() - 2 * Inset);
+}
+
+int SegmentedPicker::segmentAt(const QPoint& point) const
+{
+    for (int i = 0; i < m_titles.size(); ++i)
+        if (segmentRect(i).contains(point))
+            return i;
+    return -1;
+}
+
+void SegmentedPicker::choose(int index)
+{
+    if (index < 0 || index >= m_titles.size() || index == m_current)
+        return;
+    m_current = index;
+    update();
+    emit currentIndexChanged(index);
+}
+
+void SegmentedPicker::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = segmentAt(event->position().toPoint());
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int released = segmentAt(event->position().toPoint());
+        const int pressed = std::exchange(m_pressed, -1);
+        update();
+        if (released >= 0 && released == pressed)
+            choose(released);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SegmentedPicker::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left)
+        choose(m_current - 1);
+    else if (event->key() == Qt::Key_Right)
+        choose(m_current + 1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void SegmentedPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF trough = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.fillPath(Painting::roundedRect(trough, CornerRadius), Palette::withOpacity(Palette::gray(), 0.16));
+
+    // Thin separators between segments that are not beside the chosen one.
+    painter.setPen(QPen(Palette::withOpacity(Palette::gray(), 0.35), 1));
+    for (int i = 1; i < m_titles.size(); ++i) {
+        if (i == m_current || i - 1 == m_current)
+            continue;
+        const qreal x = segmentRect(i).left() + 0.5;
+        painter.drawLine(QPointF(x, height() * 0.28), QPointF(x, height() * 0.72));
+    }
+
+    if (m_current >= 0) {
+        const QRectF chosen = QRectF(segmentRect(m_current));
+        Painting::paintShadow(painter, chosen, CornerRadius - Inset, QColor(0, 0, 0, 40), 3, {0, 1});
+        painter.fillPath(Painting::roundedRect(chosen, CornerRadius - Inset), Qt::white);
+    }
+    painter.setFont(font());
+    for (int i = 0; i < m_titles.size(); ++i) {
+        QColor color = Palette::primaryLabel();
+        if (i == m_pressed && i != m_current)
+            color = Palette::secondaryLabel();
+        if (!isEnabled())
+            color = Palette::secondaryLabel();
+        painter.setPen(color);
+        painter.drawText(segmentRect(i), Qt::AlignCenter, m_titles.at(i));
+    }
+}
+
+} // namespace muralis
