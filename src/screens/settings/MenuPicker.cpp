@@ -4,6 +4,7 @@
 #include "kit/Palette.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -37,14 +38,20 @@ qreal MenuPicker::textWidth(int width)
         - kChevronGap;
 }
 
+QString MenuPicker::shownText(const QFont& font, const QString& text, qreal room)
+{
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, room);
+}
+
 QSize MenuPicker::sizeHint() const
 {
     // The button's chrome (padding, chevron, outline) around the longest option.
     const qreal chrome = m_width - textWidth(m_width);
     qreal longest = 0;
     for (int i = 0; i < count(); ++i)
-        longest = std::max(longest, qreal(fontMetrics().horizontalAdvance(itemText(i))));
-    const int width = int(std::ceil(longest + chrome));
+        longest = std::max(longest, QFontMetricsF(font()).horizontalAdvance(itemText(i)));
+    // A pixel to spare: a text laid out to fractions of a pixel may round up.
+    const int width = int(std::ceil(longest + chrome)) + 1;
     return {std::clamp(width, m_width, MaximumWidth), Height};
 }
 
@@ -70,8 +77,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
     const QRectF textRect(box.left() + kPaddingX, box.top(), textWidth(width()), box.height());
     painter.setPen(Palette::primaryLabel());
     painter.setFont(font());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shownText(font(), currentText(), textRect.width()));
 }
 
 void MenuPicker::wheelEvent(QWheelEvent* event)

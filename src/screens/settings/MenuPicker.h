@@ -21,6 +21,9 @@ public:
     // The width left for the chosen option's text on a picker `width` wide; a
     // longer text (past MaximumWidth) is cut short with an ellipsis.
     static qreal textWidth(int width);
+    // `text` as the picker paints it in `room` (shortened with an ellipsis when it
+    // does not fit), measured to the fraction of a pixel as the painter lays it out.
+    static QString shownText(const QFont& font, const QString& text, qreal room);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

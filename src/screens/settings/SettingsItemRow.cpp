@@ -57,16 +57,28 @@ protected:
 };
 
 // The column of the row's control: as wide as it may be (280 after its leading
-// padding), down to 200 when the card is narrow.
+// padding), down to 200 when the card is narrow, but never narrower than its
+// control needs (a long choice in a picker), so the row's title gives way instead.
 class ControlColumn final : public QWidget {
 public:
     explicit ControlColumn(QWidget* parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        setMinimumWidth(SettingsItemRow::ControlMinWidth + SettingsItemRow::ControlPaddingLeading);
-        setMaximumWidth(SettingsItemRow::ControlMaxWidth + SettingsItemRow::ControlPaddingLeading);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     }
-    QSize sizeHint() const override { return {maximumWidth(), QWidget::sizeHint().height()}; }
+    QSize sizeHint() const override
+    {
+        return {std::max(SettingsItemRow::ControlMaxWidth + SettingsItemRow::ControlPaddingLeading, contentWidth()),
+                QWidget::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {std::max(SettingsItemRow::ControlMinWidth + SettingsItemRow::ControlPaddingLeading, contentWidth()),
+                QWidget::minimumSizeHint().height()};
+    }
+
+private:
+    int contentWidth() const { return layout() ? layout()->minimumSize().width() : 0; }
 };
 
 } // namespace

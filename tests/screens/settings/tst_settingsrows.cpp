@@ -703,16 +703,23 @@ void TestSettingsRows::menusListTheirOptionsInOrder()
 void TestSettingsRows::everyChoiceFitsItsPickerInEveryLanguage_data()
 {
     QTest::addColumn<SupportedLanguage>("language");
-    for (SupportedLanguage language : LocalizationManager::allCases())
-        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+    QTest::addColumn<QSize>("page");
+    // A wide page, and the page of a main window at its first size, where the
+    // control column is at its narrowest.
+    for (SupportedLanguage language : LocalizationManager::allCases()) {
+        const QString name = LocalizationManager::rawValue(language);
+        QTest::newRow(qPrintable(name + QStringLiteral(", wide page"))) << language << QSize(1100, 820);
+        QTest::newRow(qPrintable(name + QStringLiteral(", first window size"))) << language << QSize(920, 740);
+    }
 }
 
 void TestSettingsRows::everyChoiceFitsItsPickerInEveryLanguage()
 {
     QFETCH(SupportedLanguage, language);
+    QFETCH(QSize, page);
     SettingsPageRig rig;
     rig.app().localization().setLanguage(language);
-    rig.showPage();
+    rig.showPage(page);
     QStringList cut;
     const QList<MenuPicker*> pickers = rig.page->findChildren<MenuPicker*>();
     QVERIFY(pickers.size() >= 5);
@@ -722,7 +729,7 @@ void TestSettingsRows::everyChoiceFitsItsPickerInEveryLanguage()
         const int width = picker->isVisibleTo(rig.page) ? picker->width() : picker->sizeHint().width();
         const qreal room = MenuPicker::textWidth(width);
         for (int i = 0; i < picker->count(); ++i)
-            if (picker->fontMetrics().horizontalAdvance(picker->itemText(i)) > room)
+            if (MenuPicker::shownText(picker->font(), picker->itemText(i), room) != picker->itemText(i))
                 cut << picker->itemText(i);
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
