@@ -20,10 +20,10 @@ using namespace muralis::test;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int photoCount = args.size() > 1 ? qBound(0, args.at(1).toInt(), 80) : 40;
-    const int videoCount = args.size() > 2 ? qBound(0, args.at(2).toInt(), 80) : 8;
-    const bool webPageForPhotos = args.contains(QStringLiteral("--web-page-for-photos"));
+    QStringList counts = app.arguments().mid(1);
+    const bool webPageForPhotos = counts.removeAll(QStringLiteral("--web-page-for-photos")) > 0;
+    const int photoCount = counts.size() > 0 ? qBound(0, counts.at(0).toInt(), 80) : 40;
+    const int videoCount = counts.size() > 1 ? qBound(0, counts.at(1).toInt(), 80) : 8;
 
     TestHttpServer server;
     CatalogueFixtures::serveStandInCatalogue(server, photoCount, videoCount);
