@@ -8,6 +8,8 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 
 namespace muralis {
 
@@ -33,6 +35,23 @@ public:
     }
 };
 
+// Paints item texts left to right whatever the application's direction: the "Look
+// in" box draws its path with a painter that takes the application's direction, which
+// would put a path's leading "/" at its right end.
+class LeftToRightTextStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole role) const override
+    {
+        const Qt::LayoutDirection before = painter->layoutDirection();
+        painter->setLayoutDirection(Qt::LeftToRight);
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+        painter->setLayoutDirection(before);
+    }
+};
+
 // The dialog reads in the interface's direction; the paths and file names typed
 // or shown in it read left to right, as paths do.
 void prepare(QFileDialog& dialog)
@@ -45,6 +64,11 @@ void prepare(QFileDialog& dialog)
     for (const char* name : {"lookInCombo", "fileNameEdit"})
         if (QWidget* field = dialog.findChild<QWidget*>(QLatin1String(name)))
             field->setLayoutDirection(Qt::LeftToRight);
+    if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
+        auto* style = new LeftToRightTextStyle(QApplication::style()->name());
+        style->setParent(&dialog);
+        lookIn->setStyle(style);
+    }
     dialog.setProxyModel(new IsolatedDetailsModel(&dialog));
 }
 

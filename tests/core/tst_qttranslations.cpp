@@ -10,8 +10,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -128,6 +130,18 @@ void TestQtTranslations::rightToLeftFilePanelKeepsPathsAndDatesInOrder()
     QVERIFY(lookIn && fileName);
     QCOMPARE(lookIn->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(fileName->layoutDirection(), Qt::LeftToRight);
+    // The box paints its path with a painter in the application's direction: the
+    // path comes out as it does in a left-to-right painter, its "/" first.
+    const auto paintedPath = [&](Qt::LayoutDirection direction) {
+        QImage image(300, 30, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(direction);
+        lookIn->style()->drawItemText(&painter, image.rect(), Qt::AlignLeft | Qt::AlignVCenter, lookIn->palette(), true,
+                                      QStringLiteral("/home/sunset/"));
+        return image;
+    };
+    QCOMPARE(paintedPath(Qt::RightToLeft), paintedPath(Qt::LeftToRight));
 
     // The list's date and size read as they do left to right.
     auto* view = panel->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
