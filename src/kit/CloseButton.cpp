@@ -23,9 +23,10 @@ int CloseButton::margin() const
 {
     // Room for the hover growth and the shadow.
     const qreal growth = m_look.size * (m_look.hoverScale - 1.0) / 2.0;
-    const qreal shadow
-        = m_look.shadow.alpha() > 0 ? Painting::shadowMargin(m_look.shadowRadius, {0, m_look.shadowOffsetY}) : 0;
-    return int(std::ceil(std::max(growth, shadow)));
+    qreal room = growth;
+    for (const Shadow& shadow : m_look.shadows)
+        room = std::max(room, Painting::shadowMargin(shadow.radius, {0, shadow.offsetY}));
+    return int(std::ceil(room));
 }
 
 QSize CloseButton::sizeHint() const
@@ -56,8 +57,8 @@ void CloseButton::paintEvent(QPaintEvent*)
     const qreal r = m_look.size / 2.0;
     const QRectF circle(-r, -r, 2 * r, 2 * r);
 
-    if (m_look.shadow.alpha() > 0)
-        Painting::paintShadow(painter, circle, r, m_look.shadow, m_look.shadowRadius, {0, m_look.shadowOffsetY});
+    for (const Shadow& shadow : m_look.shadows)
+        Painting::paintShadow(painter, circle, r, shadow.color, shadow.radius, {0, shadow.offsetY});
     if (m_look.fill.alpha() > 0) {
         const double opacity = m_look.fillOnlyWhileHovered ? h : 1.0;
         if (opacity > 0) {
@@ -75,6 +76,8 @@ void CloseButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
     }
+    if (isDown())
+        painter.setOpacity(m_look.pressedSymbolOpacity);
     SymbolIcon::paint(painter, circle, QStringLiteral("xmark"), m_look.symbolSize, m_look.symbolColor);
 }
 

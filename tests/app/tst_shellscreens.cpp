@@ -13,7 +13,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
-#include "screens/library/AppButton.h"
+#include "screens/library/DeleteDialogButton.h"
 #include "screens/library/FilterChip.h"
 #include "screens/library/LoadingView.h"
 #include "support/ServicesRig.h"
@@ -127,13 +127,11 @@ void TestShellScreens::statusCardsAndControls()
     controls->addWidget(new FilterChip(QStringLiteral("All"), true, ChipType::download, [] {}));
     controls->addWidget(new FilterChip(QStringLiteral("Videos"), false, ChipType::download, [] {}));
     controls->addWidget(new FilterChip(QStringLiteral("Pictures"), false, ChipType::local, [] {}));
-    auto* cancel = new AppButton(QStringLiteral("Cancel"), QColor(0, 0, 0, 0),
-                                 Palette::withOpacity(Palette::secondaryLabel(), 0.2), 120, 44);
+    auto* cancel = new DeleteDialogButton(DeleteDialogButton::plainCancelLook(), QStringLiteral("Cancel"));
     cancel->setFollowsPointer(false);
     cancel->setHovered(true);
     controls->addWidget(cancel);
-    controls->addWidget(
-        new AppButton(QStringLiteral("Delete"), Palette::red(), Palette::withOpacity(Palette::red(), 0.8), 120, 44));
+    controls->addWidget(new DeleteDialogButton(DeleteDialogButton::deleteLook(), QStringLiteral("Delete")));
     controls->addStretch(1);
     column->addLayout(controls);
     page.show();

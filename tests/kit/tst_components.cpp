@@ -8,7 +8,7 @@
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
 #include "screens/browse/PhotographerCredit.h"
-#include "screens/library/AppButton.h"
+#include "screens/library/DeleteDialogButton.h"
 #include "screens/library/FilterChip.h"
 #include "screens/library/LoadingView.h"
 
@@ -26,8 +26,8 @@ private slots:
     void initTestCase();
     void borderedButtonKeepsItsContentInsideInBothDirections_data();
     void borderedButtonKeepsItsContentInsideInBothDirections();
-    void buttonTextIsWhiteOnlyOnThePlatformRed_data();
-    void buttonTextIsWhiteOnlyOnThePlatformRed();
+    void deleteDialogButtonTextIsWhiteOnlyOnTheRed_data();
+    void deleteDialogButtonTextIsWhiteOnlyOnTheRed();
     void chipCallsItsActionOncePerTap_data();
     void chipCallsItsActionOncePerTap();
     void emptyStateShowsTheLoadingTexts();
@@ -47,23 +47,26 @@ void TestComponents::initTestCase()
     LocalizationManager::shared().setLanguage(SupportedLanguage::english);
 }
 
-void TestComponents::buttonTextIsWhiteOnlyOnThePlatformRed_data()
+void TestComponents::deleteDialogButtonTextIsWhiteOnlyOnTheRed_data()
 {
-    QTest::addColumn<QColor>("base");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("white");
-    QTest::newRow("platform red") << Palette::red() << true;
-    QTest::newRow("red with an opacity") << Palette::withOpacity(Palette::red(), 0.8) << false;
-    QTest::newRow("clear") << QColor(0, 0, 0, 0) << false;
-    QTest::newRow("accent") << Palette::accent() << false;
+    QTest::newRow("delete") << 0 << true;
+    QTest::newRow("plain cancel") << 1 << false;
+    QTest::newRow("frosted cancel") << 2 << false;
 }
 
-void TestComponents::buttonTextIsWhiteOnlyOnThePlatformRed()
+void TestComponents::deleteDialogButtonTextIsWhiteOnlyOnTheRed()
 {
-    QFETCH(QColor, base);
+    QFETCH(int, kind);
     QFETCH(bool, white);
-    AppButton button(QStringLiteral("Delete"), base, Palette::withOpacity(base, 0.8), 120, 44);
+    const DeleteDialogButton::Look look = kind == 0 ? DeleteDialogButton::deleteLook()
+        : kind == 1                                 ? DeleteDialogButton::plainCancelLook()
+                                                    : DeleteDialogButton::frostedCancelLook();
+    DeleteDialogButton button(look, QStringLiteral("Delete"));
     QCOMPARE(button.size(), QSize(120, 44));
-    QCOMPARE(button.textColor() == QColor(Qt::white), white);
+    QCOMPARE(button.look().text == QColor(Qt::white), white);
+    QCOMPARE(button.look().fill == Palette::red(), white);
 }
 
 void TestComponents::chipCallsItsActionOncePerTap_data()

@@ -11,6 +11,7 @@
 #include "engine/WallpaperResultNotice.h"
 #include "kit/ActionButton.h"
 #include "kit/ActivitySpinner.h"
+#include "kit/CardFrame.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -18,7 +19,6 @@
 #include "kit/VideoPlayerView.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/CardActionBar.h"
-#include "screens/browse/CardFrame.h"
 #include "screens/browse/CardHoverPreview.h"
 #include "screens/browse/PhotographerCredit.h"
 #include "screens/browse/VideoBadge.h"
@@ -437,7 +437,7 @@ void WallpaperGridItem::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = cardRect();
-    CardFrame::paint(painter, card, m_hover, {CornerRadius, HoverScale});
+    CardFrame({.cornerRadius = CornerRadius, .hoverScale = HoverScale}).paint(painter, card, m_hover);
 
     if (m_thumbnail.isNull())
         paintPlaceholder(painter, card);

@@ -98,9 +98,7 @@ void WallpaperPreviewView::buildParts()
     look.rim = Palette::withOpacity(Qt::white, 0.5);
     look.rimEnd = Palette::withOpacity(Qt::white, 0.1);
     look.rimWidth = 2;
-    look.shadow = QColor(0, 0, 0, int(255 * 0.4));
-    look.shadowRadius = 12;
-    look.shadowOffsetY = 6;
+    look.shadows = {{QColor(0, 0, 0, int(255 * 0.4)), 12, 6}};
     look.hoverScale = CloseHoverScale;
     look.hoverRotation = CloseHoverRotation;
     look.hoverMs = Motion::springDurationMs(kCloseSpringResponse);

@@ -22,8 +22,8 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices
                      L(QStringLiteral("delete"))};
     };
     const Texts now = texts();
-    build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::Kind::cancel, now.cancel),
-          new DeleteDialogButton(DeleteDialogButton::Kind::remove, now.remove));
+    build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::frostedCancelLook(), now.cancel),
+          new DeleteDialogButton(DeleteDialogButton::deleteLook(), now.remove));
     followLanguage(services.center, texts);
 }
 

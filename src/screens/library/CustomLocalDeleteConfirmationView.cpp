@@ -3,9 +3,8 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
-#include "kit/Palette.h"
 #include "platform/NotificationCenter.h"
-#include "screens/library/AppButton.h"
+#include "screens/library/DeleteDialogButton.h"
 #include "screens/library/LibraryServices.h"
 
 #include <QDebug>
@@ -29,11 +28,8 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const Libra
                      L(QStringLiteral("delete"))};
     };
     const Texts now = texts();
-    auto* cancel = new AppButton(now.cancel, Qt::transparent, Palette::withOpacity(Palette::secondaryLabel(), 0.2),
-                                 ButtonWidth, ButtonHeight);
-    auto* remove = new AppButton(now.remove, Palette::red(), Palette::withOpacity(Palette::red(), 0.8), ButtonWidth,
-                                 ButtonHeight);
-    build(now.title, now.message, cancel, remove);
+    build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::plainCancelLook(), now.cancel),
+          new DeleteDialogButton(DeleteDialogButton::deleteLook(), now.remove));
     followLanguage(services.center, texts);
 }
 

@@ -5,7 +5,6 @@
 
 namespace muralis {
 
-class AppButton;
 class GlobalNotificationManager;
 class NotificationCenter;
 struct LibraryServices;
@@ -16,9 +15,6 @@ struct LibraryServices;
 class CustomLocalDeleteConfirmationView final : public DeleteConfirmationOverlay {
     Q_OBJECT
 public:
-    static constexpr int ButtonWidth = 120;
-    static constexpr int ButtonHeight = 44;
-
     CustomLocalDeleteConfirmationView(const LibraryServices& services, const LocalWallpaperItem& item, QWidget* parent);
 
     const LocalWallpaperItem& item() const { return m_item; }

@@ -8,63 +8,60 @@
 
 namespace muralis {
 
-namespace {
-
-// Grows about the centre within the button's own box, so the full size fits at 1.05.
-void scaleForHover(QPainter& painter, const QRectF& rect, double hover)
+DeleteDialogButton::Look DeleteDialogButton::plainCancelLook()
 {
-    const qreal scale = (1.0 + (DeleteDialogButton::HoverScale - 1.0) * hover) / DeleteDialogButton::HoverScale;
-    painter.translate(rect.center());
-    painter.scale(scale, scale);
-    painter.translate(-rect.center());
+    return {Qt::transparent, Palette::withOpacity(Palette::secondaryLabel(), 0.2), Qt::transparent, Qt::transparent,
+            Palette::primaryLabel()};
 }
 
-} // namespace
-
-void CancelButtonStyle::makeBody(QPainter& painter, const QRectF& rect, const QString& label, double hover)
+DeleteDialogButton::Look DeleteDialogButton::frostedCancelLook()
 {
-    painter.save();
-    scaleForHover(painter, rect, hover);
-    const QPainterPath shape = Painting::roundedRect(rect, DeleteDialogButton::CornerRadius);
-    painter.fillPath(shape, Palette::withOpacity(materialColor(Material::UltraThin), 1.0 - 0.2 * hover));
-    painter.setPen(QPen(Palette::withOpacity(Palette::secondaryLabel(), 0.3 + 0.2 * hover), 1.0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(
-        Painting::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), DeleteDialogButton::CornerRadius - 0.5));
-    painter.setPen(Palette::primaryLabel());
-    painter.setFont(Palette::font(DeleteDialogButton::TextSize, QFont::Medium));
-    painter.drawText(rect, Qt::AlignCenter, label);
-    painter.restore();
+    const QColor frost = materialColor(Material::UltraThin);
+    return {frost, Palette::withOpacity(frost, 0.8), Palette::withOpacity(Palette::secondaryLabel(), 0.3),
+            Palette::withOpacity(Palette::secondaryLabel(), 0.5), Palette::primaryLabel()};
 }
 
-void DeleteButtonStyle::makeBody(QPainter& painter, const QRectF& rect, const QString& label, double hover)
+DeleteDialogButton::Look DeleteDialogButton::deleteLook()
 {
-    painter.save();
-    scaleForHover(painter, rect, hover);
-    painter.fillPath(Painting::roundedRect(rect, DeleteDialogButton::CornerRadius),
-                     Palette::withOpacity(Palette::red(), 1.0 - 0.2 * hover));
-    painter.setPen(Qt::white);
-    painter.setFont(Palette::font(DeleteDialogButton::TextSize, QFont::Medium));
-    painter.drawText(rect, Qt::AlignCenter, label);
-    painter.restore();
+    return {Palette::red(), Palette::withOpacity(Palette::red(), 0.8), Qt::transparent, Qt::transparent,
+            QColor(Qt::white)};
 }
 
-DeleteDialogButton::DeleteDialogButton(Kind kind, const QString& label, QWidget* parent)
+DeleteDialogButton::DeleteDialogButton(const Look& look, const QString& label, QWidget* parent)
     : HoverButton(label, Palette::font(TextSize, QFont::Medium), {HoverMs, Motion::easeInOut()}, {}, parent)
-    , m_kind(kind)
+    , m_look(look)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(Width, Height);
+}
+
+void DeleteDialogButton::pointerHoverChanged(bool inside)
+{
+    if (m_followsPointer)
+        setHovered(inside);
 }
 
 void DeleteDialogButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_kind == Kind::cancel)
-        CancelButtonStyle::makeBody(painter, QRectF(rect()), text(), hover());
-    else
-        DeleteButtonStyle::makeBody(painter, QRectF(rect()), text(), hover());
+    const double h = hover();
+    const QRectF box(rect());
+    // Grows about the centre within the button's own box, so the full size fits at the hover scale.
+    const qreal scale = (1.0 + (HoverScale - 1.0) * h) / HoverScale;
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.translate(-box.center());
+    painter.fillPath(Painting::roundedRect(box, CornerRadius), Palette::mix(m_look.fill, m_look.hoveredFill, h));
+    const QColor rim = Palette::mix(m_look.rim, m_look.hoveredRim, h);
+    if (rim.alpha() > 0) {
+        painter.setPen(QPen(rim, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Painting::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius - 0.5));
+    }
+    painter.setPen(m_look.text);
+    painter.setFont(font());
+    painter.drawText(box, Qt::AlignCenter, text());
 }
 
 } // namespace muralis

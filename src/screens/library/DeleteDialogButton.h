@@ -2,25 +2,16 @@
 
 #include "kit/HoverButton.h"
 
-class QPainter;
+#include <QColor>
 
 namespace muralis {
 
-// The Cancel look of the downloads delete dialog: a frosted rounded button with a
-// grey rim that grows a little and fades under the pointer.
-namespace CancelButtonStyle {
-void makeBody(QPainter& painter, const QRectF& rect, const QString& label, double hover);
-}
-// Its Delete look: a red rounded button with white text.
-namespace DeleteButtonStyle {
-void makeBody(QPainter& painter, const QRectF& rect, const QString& label, double hover);
-}
-
-// A 120 by 44 button of the downloads delete dialog, drawn in one of the two looks.
+// Use for the Cancel and Delete buttons of a delete confirmation: a 120 by 44
+// rounded button in one of its looks that grows a little and shifts its colours
+// under the pointer.
 class DeleteDialogButton final : public HoverButton {
     Q_OBJECT
 public:
-    enum class Kind { cancel, remove };
     static constexpr int Width = 120;
     static constexpr int Height = 44;
     static constexpr qreal CornerRadius = 12;
@@ -28,15 +19,36 @@ public:
     static constexpr qreal TextSize = 15;
     static constexpr int HoverMs = 200;
 
-    DeleteDialogButton(Kind kind, const QString& label, QWidget* parent = nullptr);
-    Kind kind() const { return m_kind; }
+    // The body's colours at rest and hovered (clear: none), and the text's.
+    struct Look {
+        QColor fill;
+        QColor hoveredFill;
+        QColor rim = Qt::transparent;
+        QColor hoveredRim = Qt::transparent;
+        QColor text;
+    };
+    // Cancel on nothing: clear, a grey wash under the pointer.
+    static Look plainCancelLook();
+    // Cancel on a frosted body with a grey rim that fade a little under the pointer.
+    static Look frostedCancelLook();
+    // Delete: white on the platform red, which fades a little under the pointer.
+    static Look deleteLook();
+
+    DeleteDialogButton(const Look& look, const QString& label, QWidget* parent = nullptr);
+
+    const Look& look() const { return m_look; }
     QSize sizeHint() const override { return QSize(Width, Height); }
+    // By default the hover follows the pointer; a caller that keeps it turns that off.
+    void setFollowsPointer(bool follows) { m_followsPointer = follows; }
+    using HoverButton::setHovered;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void pointerHoverChanged(bool inside) override;
 
 private:
-    Kind m_kind;
+    Look m_look;
+    bool m_followsPointer = true;
 };
 
 } // namespace muralis

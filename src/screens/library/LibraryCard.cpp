@@ -1,6 +1,7 @@
 #include "screens/library/LibraryCard.h"
 
 #include "kit/ActivitySpinner.h"
+#include "kit/CardFrame.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -138,19 +139,30 @@ QRectF LibraryCard::cardRect() const
     return QRectF(QPointF(Margin, Margin), m_cardSize);
 }
 
+CardFrame LibraryCard::frame() const
+{
+    CardFrame::Style style;
+    style.cornerRadius = CornerRadius;
+    style.hoverScale = m_look.hoverScale;
+    style.restingShadow = black(m_look.restingShadowOpacity);
+    style.hoveredShadow = black(m_look.hoveredShadowOpacity);
+    style.restingShadowRadius = m_look.restingShadowRadius;
+    style.hoveredShadowRadius = m_look.hoveredShadowRadius;
+    style.restingShadowOffsetY = m_look.restingShadowOffsetY;
+    style.hoveredShadowOffsetY = m_look.hoveredShadowOffsetY;
+    style.surface = false; // the face covers the card
+    return CardFrame(style);
+}
+
 QRectF LibraryCard::shownCardRect() const
 {
-    const QRectF card = cardRect();
-    const qreal scale = 1.0 + (m_look.hoverScale - 1.0) * m_hover;
-    const QSizeF size = card.size() * scale;
-    return QRectF(card.center() - QPointF(size.width() / 2.0, size.height() / 2.0), size);
+    return frame().shownRect(cardRect(), m_hover);
 }
 
 QPointF LibraryCard::shownPoint(const QPointF& resting) const
 {
     const QPointF centre = cardRect().center();
-    const qreal scale = 1.0 + (m_look.hoverScale - 1.0) * m_hover;
-    return centre + (resting - centre) * scale;
+    return centre + (resting - centre) * frame().scaleAt(m_hover);
 }
 
 QRect LibraryCard::shownChildRect(const QPointF& restingTopLeft, const QSize& size) const
@@ -302,19 +314,8 @@ void LibraryCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF shown = shownCardRect();
-    const auto between = [this](qreal resting, qreal hovered) { return resting + (hovered - resting) * m_hover; };
-    const QColor shadow(0, 0, 0,
-                        int(std::round(255 * between(m_look.restingShadowOpacity, m_look.hoveredShadowOpacity))));
-    Painting::paintShadow(painter, shown, CornerRadius, shadow,
-                          between(m_look.restingShadowRadius, m_look.hoveredShadowRadius),
-                          QPointF(0, between(m_look.restingShadowOffsetY, m_look.hoveredShadowOffsetY)));
-
     const QRectF card = cardRect();
-    const qreal scale = 1.0 + (m_look.hoverScale - 1.0) * m_hover;
-    painter.translate(card.center());
-    painter.scale(scale, scale);
-    painter.translate(-card.center());
+    frame().paint(painter, card, m_hover);
     painter.setClipPath(Painting::roundedRect(card, CornerRadius));
     paintFace(painter, card);
     const bool panelShown = m_hover > 0.01 && (m_isHovered || m_look.panelFadesOut);

@@ -15,6 +15,7 @@ class QVariantAnimation;
 namespace muralis {
 
 class ActivitySpinner;
+class CardFrame;
 
 // What the library cards share: a 16:9 card with rounded corners that grows and
 // casts a deeper shadow while the pointer is over it, a delete button in its top
@@ -177,6 +178,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The card's frame: its growth and shadow as its look says, under its own face.
+    CardFrame frame() const;
     void followPointer(const QPointF& position);
     void layoutChildren();
     qreal panelTextWidth(const QRectF& panel, const InfoPanel& info) const;

@@ -2,9 +2,9 @@
 
 #include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
+#include "kit/CloseButton.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
-#include "screens/library/PreviewCloseButton.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,6 +24,7 @@ namespace {
 constexpr double kMediaDimming = 0.1;
 constexpr qreal kLoadingTextSize = 13;
 constexpr int kLoadingSpacing = 8;
+constexpr qreal kCloseSymbolSize = 18;
 constexpr int kTitleRoom = 160; // kept clear of the title for the close button
 
 // A material strip behind the header and the bottom bar.
@@ -97,7 +98,20 @@ QWidget* LibraryPreviewSheet::makeBar()
 void LibraryPreviewSheet::finishFrame(QWidget* bottomBar)
 {
     m_column->addWidget(bottomBar);
-    m_closeButton = new PreviewCloseButton([this] { close(); }, this);
+    CloseButton::Look look;
+    look.size = CloseDiameter;
+    look.symbolSize = kCloseSymbolSize;
+    // Without a blur behind it the frosted circle stays light: a white cross would
+    // vanish on it, so the cross takes the text colour.
+    look.symbolColor = Palette::withOpacity(Palette::primaryLabel(), 0.8);
+    look.fill = materialColor(Material::Thick);
+    look.rim = QColor(255, 255, 255, int(255 * 0.5));
+    look.rimEnd = QColor(255, 255, 255, int(255 * 0.1));
+    look.rimWidth = 2;
+    look.shadows = {{QColor(0, 0, 0, int(255 * 0.2)), 24, 12}, {QColor(0, 0, 0, int(255 * 0.4)), 12, 6}};
+    look.pressedSymbolOpacity = 0.7;
+    m_closeButton = new CloseButton(
+        look, [this] { close(); }, this);
     m_closeButton->raise();
 }
 
@@ -130,10 +144,10 @@ void LibraryPreviewSheet::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_closeButton->resize(m_closeButton->sizeHint());
     // In the trailing top corner: the left one in a right-to-left window.
-    const int closeLeft = isRightToLeft()
-        ? CloseInset - PreviewCloseButton::ShadowRoom
-        : width() - CloseInset - PreviewCloseButton::ShadowRoom - PreviewCloseButton::Diameter;
-    m_closeButton->move(closeLeft, CloseInset - PreviewCloseButton::ShadowRoom);
+    // The button keeps room around its circle for the shadow.
+    const int room = (m_closeButton->width() - CloseDiameter) / 2;
+    const int closeLeft = isRightToLeft() ? CloseInset - room : width() - CloseInset - room - CloseDiameter;
+    m_closeButton->move(closeLeft, CloseInset - room);
     m_closeButton->raise();
     placeMediaChildren();
     if (!m_appeared) {

@@ -24,6 +24,7 @@ public:
     static constexpr int Width = 900;
     static constexpr int Height = 700;
     static constexpr int CloseInset = 16;
+    static constexpr int CloseDiameter = 44;
     static constexpr qreal HeadlineSize = 13;
     static constexpr qreal SpinnerScale = 1.2;
 
