@@ -33,6 +33,8 @@ DeleteDialogButton::DeleteDialogButton(const Look& look, const QString& label, Q
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(Width, Height);
+    // A confirmation is answered from the keyboard too: Tab reaches both buttons.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void DeleteDialogButton::pointerHoverChanged(bool inside)
