@@ -63,7 +63,12 @@ QtScheduler::QtScheduler() : m_inbox(std::make_unique<MainThreadInbox>())
         m_inbox->moveToThread(app->thread());
 }
 
-QtScheduler::~QtScheduler() = default;
+QtScheduler::~QtScheduler()
+{
+    // The last worker let go of the lock after its last touch of this scheduler:
+    // taking it once orders that touch before the scheduler's end.
+    std::lock_guard lock(m_backgroundMutex);
+}
 
 qint64 QtScheduler::monotonicMs() const
 {
@@ -128,10 +133,10 @@ void QtScheduler::runNextBackgroundTask()
     }
     task();
     task = {}; // what it holds goes on this thread, before the work counts as done
-    {
-        std::lock_guard lock(m_backgroundMutex);
-        --m_backgroundRunning;
-    }
+    // Told under the lock: once a waiter sees the work done, this thread no longer
+    // touches the scheduler, which may then end.
+    std::lock_guard lock(m_backgroundMutex);
+    --m_backgroundRunning;
     m_backgroundIdle.notify_all();
 }
 
