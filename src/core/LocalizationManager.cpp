@@ -249,8 +249,8 @@ namespace {
 // A paragraph reads in the direction of its first strong letter, so an Arabic text
 // that begins with a Latin name ("Muralis، ...") would be laid out left to right,
 // its name at the left and its closing "!" at the right. In a right-to-left
-// interface every text of ours starts with a right-to-left mark instead: it reads
-// right to left wherever it is shown, and values set into it stay isolated.
+// interface such a text starts with a right-to-left mark instead: it reads right to
+// left wherever it is shown, and values set into it stay isolated.
 QString inInterfaceDirection(QString text, SupportedLanguage language)
 {
     if (text.isEmpty() || text.isRightToLeft() || LocalizationManager::layoutDirection(language) != Qt::RightToLeft)

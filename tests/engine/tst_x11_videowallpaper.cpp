@@ -89,6 +89,15 @@ struct MissingElement {
     GstPluginFeature* feature;
 };
 
+// The display list of `screens`, numbered from 1 and named S0, S1, ...
+QList<Displays::Screen> numberedScreens(const QList<QRect>& screens)
+{
+    QList<Displays::Screen> list;
+    for (qsizetype i = 0; i < screens.size(); ++i)
+        list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
+    return list;
+}
+
 // Screens side by side over the root window, as wide as the given parts of its width.
 QList<QRect> sideBySide(const QList<int>& parts)
 {
@@ -299,11 +308,8 @@ private slots:
         QFETCH(int, conversions);
         QFETCH(int, afterTheFirstCloses);
         const QList<QRect> screens = sideBySide(widths);
-        QList<Displays::Screen> list;
-        for (qsizetype i = 0; i < screens.size(); ++i)
-            list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
         FakeDisplays displays;
-        displays.setScreens(list);
+        displays.setScreens(numberedScreens(screens));
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         QCOMPARE(stack.manager.wallpaperWindows().size(), screens.size());
@@ -389,11 +395,8 @@ private slots:
     void playbackKeepsToTheClockWhenABranchCannotBeMade()
     {
         const QList<QRect> screens = sideBySide({1, 1, 1});
-        QList<Displays::Screen> list;
-        for (qsizetype i = 0; i < screens.size(); ++i)
-            list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
         FakeDisplays displays;
-        displays.setScreens(list);
+        displays.setScreens(numberedScreens(screens));
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         WallpaperPipeline* pipeline = stack.player(0)->pipeline();
@@ -428,11 +431,8 @@ private slots:
     {
         QFETCH(int, screenCount);
         const QList<QRect> screens = sideBySide(QList<int>(screenCount, 1));
-        QList<Displays::Screen> list;
-        for (qsizetype i = 0; i < screens.size(); ++i)
-            list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
         FakeDisplays displays;
-        displays.setScreens(list);
+        displays.setScreens(numberedScreens(screens));
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         stack.manager.setFrameStep(4);
