@@ -99,11 +99,25 @@ JsonUserDefaults::~JsonUserDefaults()
     flush();
 }
 
+void JsonUserDefaults::setAside()
+{
+    const QString aside = m_path + QStringLiteral(".corrupt-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (QFile::rename(m_path, aside))
+        qWarning().noquote() << "[UserDefaults] Unreadable preferences kept aside as" << aside;
+    else
+        qWarning().noquote() << "[UserDefaults] Cannot move the unreadable preferences" << m_path << "aside";
+}
+
 void JsonUserDefaults::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const QFileInfo entry(m_path);
+    if (!entry.exists())
         return;
+    // A folder (or a link to one) in the file's place would fail every save.
+    if (entry.isDir())
+        return setAside();
+    QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "[UserDefaults] Cannot read" << m_path << file.errorString();
         return;
@@ -111,13 +125,8 @@ void JsonUserDefaults::load()
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        const QString aside = m_path + QStringLiteral(".corrupt-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-        QFile::rename(m_path, aside);
-        qWarning().noquote() << "[UserDefaults] Unreadable preferences kept aside as" << aside;
-        return;
-    }
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return setAside();
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const QVariant v = decode(it.value());

@@ -19,7 +19,8 @@ namespace muralis {
 // the changes of one turn of the event loop are written together, in one atomic
 // write of the whole file on a writer thread, one write after the other in order.
 // Setting a value the store already holds writes nothing. A file that cannot be
-// read is kept aside as <name>.corrupt-<time>. Any thread.
+// read as preferences, or a folder in its place, is kept aside as
+// <name>.corrupt-<time>. Any thread.
 class JsonUserDefaults final : public UserDefaults {
 public:
     explicit JsonUserDefaults(QString path);
@@ -41,6 +42,8 @@ public:
 
 private:
     void load();
+    // Moves what stands at the file's path aside, so that saves can write it anew.
+    void setAside();
     // Asks for a write at the next turn of the event loop (the lock is held).
     void scheduleSave();
     // Hands the values as they are now to the writer, when a write is due.

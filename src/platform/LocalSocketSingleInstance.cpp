@@ -1,11 +1,22 @@
 #include "platform/LocalSocketSingleInstance.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace muralis {
 
@@ -28,9 +39,13 @@ LocalSocketSingleInstance::LocalSocketSingleInstance(const QString& name, const 
 
 LocalSocketSingleInstance::~LocalSocketSingleInstance()
 {
-    // Closing removes the socket file: the next start finds the name free.
+    // Closing removes the socket file; the lock goes with its file's closing: the
+    // next start finds the name free. The lock file itself stays, so that two
+    // starts always lock the same file.
     if (m_server)
         m_server->close();
+    if (m_runningLock >= 0)
+        ::close(m_runningLock);
 }
 
 bool LocalSocketSingleInstance::runningCopyAnswers() const
@@ -40,9 +55,58 @@ bool LocalSocketSingleInstance::runningCopyAnswers() const
     return socket.waitForConnected(kConnectTimeoutMs);
 }
 
+std::optional<bool> LocalSocketSingleInstance::takeRunningLock()
+{
+    const QString path = m_path + QStringLiteral(".running");
+    const int file
+        = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (file < 0) {
+        qWarning().noquote() << kLogPrefix << "Cannot open" << path << std::strerror(errno);
+        return std::nullopt;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+        m_runningLock = file;
+        return true;
+    }
+    const int error = errno;
+    ::close(file);
+    if (error == EWOULDBLOCK)
+        return false;
+    qWarning().noquote() << kLogPrefix << "Cannot lock" << path << std::strerror(error);
+    return std::nullopt;
+}
+
+void LocalSocketSingleInstance::moveObstacleAside() const
+{
+    const QFileInfo entry(m_path);
+    if (!entry.isDir() || entry.isSymLink())
+        return;
+    const QString aside = m_path + QStringLiteral(".in-the-way-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (QDir().rename(m_path, aside))
+        qWarning().noquote() << kLogPrefix << "A folder stood where the socket goes; moved aside as" << aside;
+    else
+        qWarning().noquote() << kLogPrefix << "A folder stands where the socket goes and cannot be moved:" << m_path;
+}
+
+bool LocalSocketSingleInstance::listen()
+{
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_path)) {
+        qWarning().noquote() << kLogPrefix << "Cannot listen on" << m_path << server->errorString()
+                             << "- a second start will not reach this copy";
+        delete server;
+        return false;
+    }
+    m_server = server;
+    connect(server, &QLocalServer::newConnection, this, &LocalSocketSingleInstance::onConnection);
+    return true;
+}
+
 bool LocalSocketSingleInstance::claim()
 {
-    if (m_server)
+    if (m_server || m_runningLock >= 0)
         return true;
     // Two starts at once: the second waits until the first listens, then finds it.
     QLockFile lock(m_path + QStringLiteral(".lock"));
@@ -50,18 +114,17 @@ bool LocalSocketSingleInstance::claim()
         qWarning().noquote() << kLogPrefix << "The claim lock" << lock.error() << "is not free; going on";
     if (runningCopyAnswers())
         return false;
-    // Nobody listens: what is left is the socket of a copy that ended without closing it.
+    // The lock alone tells, whatever became of the running copy's socket.
+    const std::optional<bool> taken = takeRunningLock();
+    if (taken == false)
+        return false;
+    if (!taken)
+        qWarning().noquote() << kLogPrefix << "Going on without the lock: only the socket finds a running copy";
+    // Nobody listens: what is left is the socket of a copy that ended without
+    // closing it, or something else that has no business there.
     QLocalServer::removeServer(m_path);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_path)) {
-        qWarning().noquote() << kLogPrefix << "Cannot listen on" << m_path << server->errorString()
-                             << "- a second start will not find this copy";
-        delete server;
-        return true;
-    }
-    m_server = server;
-    connect(server, &QLocalServer::newConnection, this, &LocalSocketSingleInstance::onConnection);
+    moveObstacleAside();
+    listen();
     return true;
 }
 

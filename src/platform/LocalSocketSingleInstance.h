@@ -5,15 +5,21 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QLocalServer;
 
 namespace muralis {
 
-// The running copy listens on a local socket in the user's runtime folder (private
-// to the user); a start that can connect to it finds the name held. A socket file
-// that nobody listens on any more, left by a copy that crashed, is removed when the
-// name is claimed. Claims are taken one at a time under a lock file beside the
-// socket, which a crashed claimant does not leave locked either.
+// The running copy holds a lock on the file "<name>.running" in the user's runtime
+// folder (private to the user) for as long as it runs; the system lets go of it
+// when the copy ends, crashed or not. A start that finds that lock held finds the
+// name held. The running copy also listens on the local socket "<name>" beside it,
+// where another start asks it to show itself. A socket file that nobody listens on
+// any more, left by a copy that crashed, is removed when the name is claimed; a
+// folder standing in the socket's place is moved aside as
+// "<name>.in-the-way-<time>". Claims are taken one at a time under a lock file
+// beside the socket, which a crashed claimant does not leave locked either.
 class LocalSocketSingleInstance final : public SingleInstance {
     Q_OBJECT
 public:
@@ -28,9 +34,14 @@ public:
 
 private:
     bool runningCopyAnswers() const;
+    // Takes the lock of the running copy; nothing when the file cannot be used.
+    std::optional<bool> takeRunningLock();
+    void moveObstacleAside() const;
+    bool listen();
     void onConnection();
 
     QString m_path;
+    int m_runningLock = -1; // the open, locked "<name>.running" while this copy holds the name
     QPointer<QLocalServer> m_server;
 };
 

@@ -23,6 +23,7 @@ class TestProgramExit : public QObject {
 private slots:
     void terminationSignalEndsTheProgramCleanly();
     void endingWhileAWallpaperWaitsForItsDownload();
+    void secondStartHandsOverToTheRunningCopy_data();
     void secondStartHandsOverToTheRunningCopy();
     void copyThatCrashedDoesNotBlockTheNextStart();
 };
@@ -156,10 +157,20 @@ void TestProgramExit::endingWhileAWallpaperWaitsForItsDownload()
     program.terminateCleanly();
 }
 
+void TestProgramExit::secondStartHandsOverToTheRunningCopy_data()
+{
+    QTest::addColumn<bool>("folderAtTheSocket");
+    QTest::newRow("plain") << false;
+    QTest::newRow("a folder where the socket goes") << true;
+}
+
 void TestProgramExit::secondStartHandsOverToTheRunningCopy()
 {
+    QFETCH(bool, folderAtTheSocket);
     Desktop desktop;
     desktop.server.setHolding(true);
+    if (folderAtTheSocket)
+        QVERIFY(QDir().mkpath(QDir(desktop.folder("XDG_RUNTIME_DIR")).filePath(QStringLiteral("muralis.socket"))));
     Copy first(desktop);
     QVERIFY(first.started());
 

@@ -19,6 +19,7 @@ class TestPlatformBasics : public QObject {
     Q_OBJECT
 private slots:
     void userDefaultsKeepTypesAcrossReload();
+    void unreadablePreferencesAreKeptAside_data();
     void unreadablePreferencesAreKeptAside();
     void unchangedPreferencesAreNotRewritten();
     void failedPreferencesWriteIsRetried();
@@ -69,18 +70,46 @@ void TestPlatformBasics::userDefaultsKeepTypesAcrossReload()
     QVERIFY(!JsonUserDefaults(path).contains(QStringLiteral("text")));
 }
 
+void TestPlatformBasics::unreadablePreferencesAreKeptAside_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("not JSON") << "text";
+    QTest::newRow("JSON, not an object") << "list";
+    QTest::newRow("a folder in the file's place") << "folder";
+}
+
+// What cannot be the preferences is kept aside whole, and the next change is saved
+// in a new file.
 void TestPlatformBasics::unreadablePreferencesAreKeptAside()
 {
+    QFETCH(QString, entry);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
-    QFile file(path);
+    QString kept = path;
+    if (entry == "folder") {
+        QVERIFY(QDir().mkpath(path));
+        kept = path + QStringLiteral("/notes.txt");
+    }
+    QFile file(kept);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{ not json");
+    file.write(entry == "list" ? "[1, 2]" : "{ not json");
     file.close();
+
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Unreadable preferences kept aside as ")));
     JsonUserDefaults defaults(path);
     QVERIFY(defaults.keys().isEmpty());
     const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")});
     QCOMPARE(aside.size(), 1);
+    QVERIFY(QFile::exists(dir.filePath(aside.first()) + kept.mid(path.size())));
+
+    int failures = 0;
+    defaults.setSaveFailedHandler([&failures](const FileProblem&) { ++failures; });
+    defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
+    defaults.flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(failures, 0);
+    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("text")).toString(), QStringLiteral("fr"));
 }
 
 namespace {

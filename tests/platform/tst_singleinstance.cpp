@@ -21,6 +21,8 @@ private slots:
     void nameIsFreeOnceTheCopyEnds();
     void socketLeftByACrashedCopyDoesNotBlock();
     void differentNamesDoNotMeet();
+    void oneCopyWhateverStandsAtTheSocket_data();
+    void oneCopyWhateverStandsAtTheSocket();
 };
 
 namespace {
@@ -99,6 +101,44 @@ void TestSingleInstance::differentNamesDoNotMeet()
     LocalSocketSingleInstance other(QStringLiteral("other.socket"), runtime.path());
     QVERIFY(one.claim());
     QVERIFY(other.claim());
+}
+
+void TestSingleInstance::oneCopyWhateverStandsAtTheSocket_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("reachable"); // whether a second start still reaches the first
+    QTest::newRow("folder where the socket goes: moved aside") << "folder" << true;
+    QTest::newRow("socket removed while the copy runs") << "removed" << false;
+}
+
+// The copy is claimed by its lock, not by its socket: whatever happens to the
+// socket, a second start never runs beside the first.
+void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, reachable);
+    QTemporaryDir runtime;
+    LocalSocketSingleInstance first(QStringLiteral("muralis.socket"), runtime.path());
+    const QString socket = first.socketPath();
+    if (obstacle == "folder") {
+        QVERIFY(QDir().mkpath(socket));
+        QFile note(socket + "/note.txt");
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("kept");
+    }
+    QVERIFY(first.claim());
+    if (obstacle == "removed")
+        QVERIFY(QFile::remove(socket));
+
+    LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
+    QVERIFY(!second.claim());
+    QCOMPARE(second.activateRunningCopy(), reachable);
+    if (obstacle == "folder") {
+        // What stood there is kept, under another name.
+        const QStringList aside = QDir(runtime.path()).entryList({"muralis.socket.in-the-way-*"});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QFile::exists(runtime.filePath(aside.first()) + "/note.txt"));
+    }
 }
 
 MURALIS_TEST_MAIN(TestSingleInstance)
