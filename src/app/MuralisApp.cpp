@@ -93,8 +93,9 @@ void MuralisApp::startBackgroundServices()
 {
     // Services are made and touch screens on the main thread only, so this runs there.
     m_services.videoWallpapers().observeScreenConfiguration();
-    // The self-test writes its own opening line and its outcome to the log.
-    PexelsAPITest::scheduleRun(m_services.scheduler(), this, m_services.config());
+    // The self-test writes its own opening line and its outcome to the log; it
+    // spends the requests on the key the catalogue uses.
+    PexelsAPITest::scheduleRun(m_services.scheduler(), this, m_services.config(), m_services.catalogue());
 }
 
 } // namespace muralis

@@ -358,8 +358,20 @@ void PexelsAPIService::handleReachability(QNetworkInformation::Reachability reac
 void PexelsAPIService::setApiKeyPending(bool pending)
 {
     m_apiKeyPending = pending;
-    if (!pending && m_searchWaitingForKey)
+    if (pending)
+        return;
+    for (auto& [context, use] : std::exchange(m_keyWaiters, {}))
+        if (context)
+            use(apiKey());
+    if (m_searchWaitingForKey)
         std::exchange(m_searchWaitingForKey, nullptr)();
+}
+
+void PexelsAPIService::whenApiKeyKnown(QObject* context, std::function<void(const QString& key)> use)
+{
+    if (!m_apiKeyPending)
+        return use(apiKey());
+    m_keyWaiters.emplace_back(QPointer<QObject>(context), std::move(use));
 }
 
 void PexelsAPIService::setLoading(bool loading)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -82,6 +83,9 @@ public:
     // when this is set back to false.
     void setApiKeyPending(bool pending);
     bool isWaitingForApiKey() const { return bool(m_searchWaitingForKey); }
+    // Calls `use` with the key in use (apiKey()) once it is known: at once, or when
+    // the user's key has been read. Nothing happens when `context` is gone by then.
+    void whenApiKeyKnown(QObject* context, std::function<void(const QString& key)> use);
 
     const QList<WallpaperItem>& wallpapers() const { return m_wallpapers; }
     bool isLoading() const { return m_isLoading; }
@@ -155,6 +159,7 @@ private:
 
     bool m_apiKeyPending = false;
     std::function<void()> m_searchWaitingForKey;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(const QString&)>>> m_keyWaiters;
 
     quint64 m_generation = 0; // the newest search; older answers are dropped
     QPointer<QNetworkReply> m_runningReply;

@@ -1,5 +1,6 @@
 #include "catalog/PexelsAPITest.h"
 
+#include "catalog/PexelsAPIService.h"
 #include "catalog/UrlPolicy.h"
 #include "catalog/Utf8Text.h"
 #include "platform/AppConfig.h"
@@ -47,28 +48,32 @@ struct PexelsAPITest::Lines {
     QString errorStatus;
 };
 
-PexelsAPITest::PexelsAPITest(QString defaultApiKey, QString baseURL, QString videosBaseURL, QObject* parent)
+PexelsAPITest::PexelsAPITest(QString apiKey, QString baseURL, QString videosBaseURL, QObject* parent)
     : QObject(parent)
-    , m_defaultApiKey(std::move(defaultApiKey).trimmed())
+    , m_apiKey(std::move(apiKey).trimmed())
     , m_baseURL(std::move(baseURL))
     , m_videosBaseURL(std::move(videosBaseURL))
     , m_network(new QNetworkAccessManager(this))
 {}
 
-PexelsAPITest* PexelsAPITest::fromConfig(const AppConfig& config, QObject* parent)
+TaskHandle PexelsAPITest::scheduleRun(Scheduler& scheduler, QObject* context, const AppConfig& config,
+                                      PexelsAPIService& catalogue)
 {
-    return new PexelsAPITest(config.defaultApiKey, config.photoBase, config.videoBase, parent);
-}
-
-TaskHandle PexelsAPITest::scheduleRun(Scheduler& scheduler, QObject* context, const AppConfig& config)
-{
-    return scheduler.runLater(StartDelay, context, [config] { fromConfig(config)->run(); });
+    QPointer<PexelsAPIService> service(&catalogue);
+    return scheduler.runLater(StartDelay, context,
+                              [context, service, photos = config.photoBase, videos = config.videoBase] {
+                                  if (!service)
+                                      return;
+                                  service->whenApiKeyKnown(context, [photos, videos](const QString& key) {
+                                      (new PexelsAPITest(key, photos, videos))->run();
+                                  });
+                              });
 }
 
 void PexelsAPITest::run()
 {
-    if (m_defaultApiKey.isEmpty()) {
-        log(QStringLiteral("No default API key is configured; the self-test is skipped"));
+    if (m_apiKey.isEmpty()) {
+        log(QStringLiteral("No API key is set; the self-test is skipped"));
         emit finished();
         deleteLater();
         return;
@@ -107,7 +112,7 @@ void PexelsAPITest::startRequest(const QString& base, const Lines& lines)
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(int(RequestTimeout.count()));
-    request.setRawHeader("Authorization", m_defaultApiKey.toUtf8());
+    request.setRawHeader("Authorization", m_apiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     log(lines.start + address);

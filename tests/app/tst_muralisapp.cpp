@@ -96,6 +96,8 @@ void TestMuralisApp::everyAppearanceSavesAndSchedulesTheSelfTest()
 {
     AppRig f(true);
     MuralisApp& app = *f.app;
+    const QString userKey = QStringLiteral("own0key0of0the0user00000000000000000000000000000000042");
+    f.rig.app().settings().setPexelsApiKey(userKey);
     QTest::ignoreMessage(QtInfoMsg, "[ContentView] Initializing with menu item: wallpapers");
     app.createMainWindow();
     QCOMPARE(f.saves, 1);
@@ -108,6 +110,11 @@ void TestMuralisApp::everyAppearanceSavesAndSchedulesTheSelfTest()
     QCOMPARE(f.selfTests(), 0);
     f.scheduler.advance(1ms);
     QCOMPARE(f.selfTests(), 1);
+    // Its two requests go out with the key the catalogue uses: the user's own.
+    QVERIFY(f.rig.server.waitForRequests(2));
+    for (const test::HttpRequest& request : f.rig.server.requests())
+        if (request.path.endsWith(QLatin1String("/search")))
+            QCOMPARE(request.header("Authorization"), userKey.toUtf8());
 
     // The content comes on screen again: the steps run again, the store stays.
     const QString store = app.modelContainer()->storePath();

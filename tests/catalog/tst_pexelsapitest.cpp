@@ -1,7 +1,10 @@
 #include "support/TestMain.h"
 
+#include "catalog/PexelsAPIService.h"
 #include "catalog/PexelsAPITest.h"
+#include "core/GlobalNotificationManager.h"
 #include "platform/AppConfig.h"
+#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestHttpServer.h"
 
@@ -62,7 +65,8 @@ private slots:
     void errorStatusLogsTheWholeBody();
     void unreachableServerLogsTransportErrors();
     void noDefaultKeySkipsWithOneLine();
-    void runStartsAfterTheStartDelay();
+    void runStartsAfterTheStartDelayWithTheKeyInUse_data();
+    void runStartsAfterTheStartDelayWithTheKeyInUse();
 };
 
 void TestPexelsAPITest::sendsOneSmallSearchOfEachKind()
@@ -161,29 +165,57 @@ void TestPexelsAPITest::noDefaultKeySkipsWithOneLine()
     QCOMPARE(server.requestCount(), 0);
 }
 
-void TestPexelsAPITest::runStartsAfterTheStartDelay()
+void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse_data()
 {
-    // The scheduled run uses the configuration it is handed, after the delay, and
-    // not at all once its context is gone.
+    QTest::addColumn<QString>("userKey");
+    QTest::addColumn<bool>("keyReadLate"); // the user's key still comes from the keyring when the run is due
+    QTest::addColumn<QString>("sent");
+    const QString own = QStringLiteral("own0key0of0the0user00000000000000000000000000000000042");
+    QTest::newRow("no key of the user's: the built-in one") << QString() << false << kKey;
+    QTest::newRow("the user's own key") << own << false << own;
+    QTest::newRow("the user's key, read after the delay") << own << true << own;
+}
+
+// The scheduled run uses the addresses it is handed and the key the catalogue uses
+// when it runs, after the delay, and not at all once its context is gone.
+void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse()
+{
+    QFETCH(QString, userKey);
+    QFETCH(bool, keyReadLate);
+    QFETCH(QString, sent);
     TestHttpServer server;
     AppConfig config;
-    config.defaultApiKey = kKey;
     config.photoBase = server.url(QStringLiteral("/v1")).toString();
     config.videoBase = server.url(QStringLiteral("/videos")).toString();
     FakeScheduler scheduler;
+    NotificationCenter center;
+    GlobalNotificationManager notices(scheduler, center);
+    QString user = keyReadLate ? QString() : userKey;
+    PexelsAPIService catalogue(
+        {kKey, config.photoBase, config.videoBase, {}}, [&user] { return user; }, notices, scheduler, false);
+    catalogue.setApiKeyPending(keyReadLate);
     auto context = std::make_unique<QObject>();
     takeLines();
-    PexelsAPITest::scheduleRun(scheduler, context.get(), config);
-    config.photoBase.clear(); // the run keeps the configuration as it was handed
+    PexelsAPITest::scheduleRun(scheduler, context.get(), config, catalogue);
+    config.photoBase.clear(); // the run keeps the addresses as they were handed
     scheduler.advance(PexelsAPITest::StartDelay - 1ms);
     QVERIFY(takeLines().isEmpty());
     scheduler.advance(1ms);
+    if (keyReadLate) {
+        QTest::qWait(30);
+        QCOMPARE(server.requestCount(), 0);
+        user = userKey;
+        catalogue.setApiKeyPending(false);
+    }
     QVERIFY(server.waitForRequests(2));
     QStringList lines;
     QTRY_COMPARE((lines += takeLines()).filter(QStringLiteral("API响应码: ")).size(), 2);
     QCOMPARE(lines.first(), QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接..."));
+    for (const HttpRequest& request : server.requests())
+        QCOMPARE(request.header("Authorization"), sent.toUtf8());
+    QVERIFY(!lines.join('\n').contains(sent)); // never logged
 
-    PexelsAPITest::scheduleRun(scheduler, context.get(), config);
+    PexelsAPITest::scheduleRun(scheduler, context.get(), config, catalogue);
     context.reset();
     scheduler.advance(PexelsAPITest::StartDelay);
     QTest::qWait(30);
