@@ -38,6 +38,7 @@
 #include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
 #include "platform/SystemTray.h"
+#include "platform/Trash.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
@@ -68,6 +69,7 @@ AppPlatform AppPlatform::production()
                        .loginItems = LoginItems::shared(),
                        .powerSource = PowerSource::shared(),
                        .cloudFiles = CloudFiles::shared(),
+                       .trash = Trash::shared(),
                        .mediaProbe = MediaProbe::shared(),
                        .tray = SystemTray::shared(),
                        .notifier = SystemNotifier::shared(),
@@ -262,6 +264,10 @@ PowerSource& AppServices::powerSource() const
 CloudFiles& AppServices::cloudFiles() const
 {
     return d->platform.cloudFiles;
+}
+Trash& AppServices::trash() const
+{
+    return d->platform.trash;
 }
 MediaProbe& AppServices::mediaProbe() const
 {

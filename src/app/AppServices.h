@@ -35,6 +35,7 @@ class Scheduler;
 class SettingsManager;
 class SystemNotifier;
 class SystemTray;
+class Trash;
 class UpdateManager;
 class UrlOpener;
 class UserDefaults;
@@ -64,6 +65,7 @@ struct AppPlatform {
     LoginItems& loginItems;
     PowerSource& powerSource;
     CloudFiles& cloudFiles;
+    Trash& trash;
     MediaProbe& mediaProbe;
     SystemTray& tray;
     SystemNotifier& notifier;
@@ -115,6 +117,7 @@ public:
     LoginItems& loginItems() const;
     PowerSource& powerSource() const;
     CloudFiles& cloudFiles() const;
+    Trash& trash() const;
     MediaProbe& mediaProbe() const;
     SystemTray& tray() const;
     SystemNotifier& notifier() const;

@@ -68,8 +68,9 @@ void LocalWallpapersModel::uploadFiles(const QList<QUrl>& urls)
     const QString folder = m_folder ? m_folder() : QString();
     ++m_importsRunning;
     updateLoading();
+    MediaProbe* probe = &m_probe;
     m_scheduler.runInBackground(
-        this, [urls, folder] { return LocalWallpaperImport::importFiles(urls, folder); },
+        this, [urls, folder, probe] { return LocalWallpaperImport::importFiles(urls, folder, *probe); },
         [this](LocalWallpaperImport::Report report) {
             --m_importsRunning;
             emit importFinished(report);

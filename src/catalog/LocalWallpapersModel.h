@@ -38,7 +38,7 @@ public:
 
     // Scans the folder as it is set now; returns at once.
     void loadLocalWallpapers();
-    // Copies the files into the folder on a worker, then scans once.
+    // Checks and copies the files into the folder on a worker, then scans once.
     void uploadFiles(const QList<QUrl>& urls);
     // Drops the records of the file at `path` (it was deleted); the others keep their ids.
     void removeWallpaper(const QString& path);

@@ -3,6 +3,7 @@
 #include "catalog/LocalWallpaperKinds.h"
 #include "catalog/LocalWallpaperScan.h"
 #include "catalog/LocalWallpapersModel.h"
+#include "core/LocalizationManager.h"
 #include "platform/GStreamerMediaProbe.h"
 #include "platform/Scheduler.h"
 #include "platform/fake/FakeMediaProbe.h"
@@ -96,7 +97,12 @@ private slots:
     void filtersByType();
     void importsFiles_data();
     void importsFiles();
+    void importsOnlyMedia_data();
+    void importsOnlyMedia();
     void importCopiesEachFileOnce();
+    void sameNamesInOneImportAreAllKept();
+    void numbersNamesAsFileManagersDo_data();
+    void numbersNamesAsFileManagersDo();
     void newestScanWins();
     void uploadIsOneImportThenOneScan();
 
@@ -307,106 +313,215 @@ void TestLocalWallpaperFolder::filtersByType()
 
 void TestLocalWallpaperFolder::importsFiles_data()
 {
-    QTest::addColumn<QString>("source");      // what is imported
-    QTest::addColumn<QString>("destination"); // what the folder holds at that name before
-    QTest::addColumn<QString>("outcome");     // "copied", "unchanged" or "failed"
-    QTest::addColumn<QByteArray>("after");    // the folder's file afterwards ("<missing>": none)
-    QTest::newRow("new file") << "file"
-                              << "none"
-                              << "copied" << QByteArray("new");
-    QTest::newRow("clash: the new file replaces the old") << "file"
-                                                          << "file"
-                                                          << "copied" << QByteArray("new");
-    QTest::newRow("the file onto itself") << "self"
-                                          << "file"
-                                          << "unchanged" << QByteArray("old");
-    QTest::newRow("failed copy keeps the old file") << "unreadable"
-                                                    << "file"
-                                                    << "failed" << QByteArray("old");
-    QTest::newRow("failed copy leaves nothing new") << "unreadable"
-                                                    << "none"
-                                                    << "failed" << QByteArray("<missing>");
-    QTest::newRow("remote address refused") << "remote"
-                                            << "none"
-                                            << "failed" << QByteArray("<missing>");
-    QTest::newRow("folder refused") << "folder"
-                                    << "none"
-                                    << "failed" << QByteArray("<missing>");
-    QTest::newRow("missing file refused") << "missing"
-                                          << "none"
-                                          << "failed" << QByteArray("<missing>");
-    QTest::newRow("kind the folder does not list refused") << "gif"
-                                                           << "none"
-                                                           << "failed" << QByteArray("<missing>");
-    QTest::newRow("folder in the way stays") << "file"
-                                             << "folder"
-                                             << "failed" << QByteArray("<missing>");
-    QTest::newRow("link in the way: replaced, its target kept") << "file"
-                                                                << "link"
-                                                                << "copied" << QByteArray("new");
+    // What the folder holds before, one "name=what" each: "other" (another picture),
+    // "same" (the imported bytes), "folder" or "link" (to a file elsewhere).
+    QTest::addColumn<QString>("source"); // what is imported, as "a.png" unless its kind says otherwise
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("outcome");   // "copied", "renamed", "unchanged" or "failed"
+    QTest::addColumn<QString>("holder");    // the folder's file that holds the imported bytes afterwards
+    QTest::addColumn<QStringList>("after"); // the folder's entries afterwards
+    const QString a = QStringLiteral("a.png");
+    const QString a2 = QStringLiteral("a (2).png");
+    const QString a3 = QStringLiteral("a (3).png");
+    QTest::newRow("new file") << "picture" << QStringList{} << "copied" << a << QStringList{a};
+    QTest::newRow("another file of that name: both kept, the new one numbered")
+        << "picture" << QStringList{"a.png=other"} << "renamed" << a2 << QStringList{a2, a};
+    QTest::newRow("(2) taken by another file too: (3)")
+        << "picture" << QStringList{"a.png=other", "a (2).png=other"} << "renamed" << a3 << QStringList{a2, a3, a};
+    QTest::newRow("the same bytes again: nothing new")
+        << "picture" << QStringList{"a.png=same"} << "unchanged" << a << QStringList{a};
+    QTest::newRow("the same bytes under (2): nothing new")
+        << "picture" << QStringList{"a.png=other", "a (2).png=same"} << "unchanged" << a2 << QStringList{a2, a};
+    QTest::newRow("the file onto itself") << "self" << QStringList{"a.png=other"} << "unchanged" << a << QStringList{a};
+    QTest::newRow("folder in the way stays: the copy is numbered")
+        << "picture" << QStringList{"a.png=folder"} << "renamed" << a2 << QStringList{a2, a};
+    QTest::newRow("link in the way stays, its target kept")
+        << "picture" << QStringList{"a.png=link"} << "renamed" << a2 << QStringList{a2, a};
+    QTest::newRow("random bytes named like a video refused")
+        << "noise.mp4" << QStringList{} << "failed" << QString() << QStringList{};
+    QTest::newRow("text named like a picture refused")
+        << "text.png" << QStringList{"a.png=other"} << "failed" << QString() << QStringList{a};
+    QTest::newRow("unreadable file refused") << "unreadable" << QStringList{} << "failed" << QString() << QStringList{};
+    QTest::newRow("remote address refused") << "remote" << QStringList{} << "failed" << QString() << QStringList{};
+    QTest::newRow("folder refused") << "folder" << QStringList{} << "failed" << QString() << QStringList{};
+    QTest::newRow("missing file refused") << "missing" << QStringList{} << "failed" << QString() << QStringList{};
+    QTest::newRow("kind the folder does not list refused")
+        << "anim.gif" << QStringList{} << "failed" << QString() << QStringList{};
 }
 
 void TestLocalWallpaperFolder::importsFiles()
 {
     QFETCH(QString, source);
-    QFETCH(QString, destination);
+    QFETCH(QStringList, before);
     QFETCH(QString, outcome);
-    QFETCH(QByteArray, after);
+    QFETCH(QString, holder);
+    QFETCH(QStringList, after);
     QTemporaryDir sources;
     QTemporaryDir folder;
-    const QString name = source == "gif" ? QStringLiteral("a.gif") : QStringLiteral("a.png");
-    const QString target = folder.filePath(name);
+    const QString name = source.contains('.') ? source : QStringLiteral("a.png");
+    const QString imported = sources.filePath(name);
     const QString linkTarget = m_outside.filePath("target.png");
     QVERIFY(MediaFixtures::file(linkTarget, "target"));
+    QVERIFY(MediaFixtures::picture(imported, QSize(8, 6), Qt::blue, "PNG"));
 
-    if (destination == "file")
-        QVERIFY(MediaFixtures::file(target, "old"));
-    else if (destination == "folder")
-        QVERIFY(QDir().mkpath(target));
-    else if (destination == "link")
-        QVERIFY(QFile::link(linkTarget, target));
+    QHash<QString, QByteArray> kept; // what the folder's own files hold before
+    for (const QString& entry : before) {
+        const QString path = folder.filePath(entry.section('=', 0, 0));
+        const QString what = entry.section('=', 1);
+        if (what == "other")
+            QVERIFY(
+                MediaFixtures::picture(path, QSize(8, 6), QColor(0x20 + int(kept.size()) * 0x40, 0x80, 0x20), "PNG"));
+        else if (what == "same")
+            QVERIFY(QFile::copy(imported, path));
+        else if (what == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (what == "link")
+            QVERIFY(QFile::link(linkTarget, path));
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+            kept.insert(path, contents(path));
+    }
 
-    QUrl url = QUrl::fromLocalFile(sources.filePath(name));
-    if (source == "file" || source == "gif")
-        QVERIFY(MediaFixtures::file(sources.filePath(name), "new"));
-    else if (source == "self")
-        url = QUrl::fromLocalFile(target);
-    else if (source == "unreadable") // opens, then fails on the first read
-        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), sources.filePath(name)));
-    else if (source == "remote")
+    QUrl url = QUrl::fromLocalFile(imported);
+    if (source == "self")
+        url = QUrl::fromLocalFile(folder.filePath(name));
+    else if (source == "noise.mp4" || source == "text.png")
+        QVERIFY(MediaFixtures::file(imported, source == "text.png" ? "some text" : QByteArray(4096, '\x5a')));
+    else if (source == "unreadable") { // opens, then fails on the first read
+        QVERIFY(QFile::remove(imported));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), imported));
+    } else if (source == "remote")
         url = QUrl(QStringLiteral("https://example.com/a.png"));
-    else if (source == "folder")
-        QVERIFY(QDir().mkpath(sources.filePath(name)));
+    else if (source == "folder") {
+        QVERIFY(QFile::remove(imported));
+        QVERIFY(QDir().mkpath(imported));
+    } else if (source == "missing")
+        QVERIFY(QFile::remove(imported));
+    const QByteArray bytes = url.isLocalFile() ? contents(url.toLocalFile()) : QByteArray();
 
     if (outcome == "failed")
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: a\\.(png|gif), error: .+"));
-    const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles({url}, folder.path());
-    QCOMPARE(report.copied.size(), outcome == "copied" ? 1 : 0);
-    QCOMPARE(report.unchanged.size(), outcome == "unchanged" ? 1 : 0);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \\w+\\.(png|gif|mp4), error: .+"));
+    FakeMediaProbe probe;
+    const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles({url}, folder.path(), probe);
+    const QString held = holder.isEmpty() ? QString() : folder.filePath(holder);
+    QCOMPARE(report.copied, outcome == "copied" || outcome == "renamed" ? QStringList{held} : QStringList{});
+    QCOMPARE(report.renamed, outcome == "renamed" ? QStringList{held} : QStringList{});
+    QCOMPARE(report.unchanged, outcome == "unchanged" ? QStringList{held} : QStringList{});
     QCOMPARE(report.failed.size(), outcome == "failed" ? 1 : 0);
-    if (destination == "folder")
-        QVERIFY(QFileInfo(target).isDir());
-    else
-        QCOMPARE(contents(target), after);
+    if (!held.isEmpty())
+        QCOMPARE(contents(held), bytes);
+    // Nothing of the folder is replaced or lost, and nothing half-written is left behind.
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        QCOMPARE(contents(it.key()), it.value());
     QCOMPARE(contents(linkTarget), QByteArray("target"));
-    // Nothing half-written is left behind.
-    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(left, QFileInfo::exists(target) || QFileInfo(target).isSymLink() ? QStringList{name} : QStringList{});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             after);
+}
+
+void TestLocalWallpaperFolder::importsOnlyMedia_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("mp4 clip") << "clip.mp4" << true;
+    QTest::newRow("clip named .mov") << "clip.mov" << true;
+    QTest::newRow("jpeg") << "photo.jpg" << true;
+    QTest::newRow("png named .jpg") << "png.jpg" << true;
+    QTest::newRow("HEIF picture") << "photo.heic" << true;
+    QTest::newRow("empty video") << "empty.mp4" << false;
+    QTest::newRow("picture named .mp4") << "picture.mp4" << false;
+    QTest::newRow("cut-off header named .png") << "cut.png" << false;
+}
+
+// The check of a download decides what an import takes: a file is what its name
+// says, or it is refused and nothing is copied.
+void TestLocalWallpaperFolder::importsOnlyMedia()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, copied);
+    QTemporaryDir sources;
+    QTemporaryDir folder;
+    const QString path = sources.filePath(name);
+    if (name.startsWith("clip"))
+        QVERIFY(QFile::copy(scanned("clip.MP4"), path));
+    else if (name == "photo.jpg")
+        QVERIFY(QFile::copy(scanned("photo.jpeg"), path));
+    else if (name == "png.jpg" || name == "picture.mp4")
+        QVERIFY(QFile::copy(scanned("b.PNG"), path));
+    else if (name == "photo.heic") // the start of a HEIF file: Qt reads none, the page lists them
+        QVERIFY(MediaFixtures::file(path,
+                                    QByteArray("\0\0\0\x18"
+                                               "ftypheic\0\0\0\0mif1heic",
+                                               24)));
+    else if (name == "empty.mp4")
+        QVERIFY(MediaFixtures::file(path, QByteArray()));
+    else if (name == "cut.png")
+        QVERIFY(MediaFixtures::file(path, contents(scanned("b.PNG")).left(12)));
+    if (!copied)
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: .+, error: .+"));
+    GStreamerMediaProbe probe;
+    const LocalWallpaperImport::Report report
+        = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(path)}, folder.path(), probe);
+    QCOMPARE(report.copied.size(), copied ? 1 : 0);
+    QCOMPARE(QFile::exists(folder.filePath(name)), copied);
+    if (!copied)
+        QCOMPARE(report.failed, QStringList{isolatedValue(name) + ": " + isolatedValue(L("import_not_media"))});
 }
 
 void TestLocalWallpaperFolder::importCopiesEachFileOnce()
 {
     QTemporaryDir sources;
     QTemporaryDir folder;
-    QVERIFY(MediaFixtures::file(sources.filePath("a.jpg"), "a"));
-    QVERIFY(MediaFixtures::file(sources.filePath("b.mp4"), "b"));
+    QVERIFY(MediaFixtures::picture(sources.filePath("a.jpg"), QSize(4, 4), Qt::red, "JPEG"));
+    QVERIFY(QFile::copy(scanned("clip.MP4"), sources.filePath("b.mp4")));
     QVERIFY(QFile::link(sources.filePath("a.jpg"), sources.filePath("same.jpg")));
     const QUrl a = QUrl::fromLocalFile(sources.filePath("a.jpg"));
+    FakeMediaProbe probe;
     const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles(
         {a, QUrl::fromLocalFile(sources.filePath("b.mp4")), a, QUrl::fromLocalFile(sources.filePath("same.jpg"))},
-        folder.path());
+        folder.path(), probe);
     QCOMPARE(report.copied, (QStringList{folder.filePath("a.jpg"), folder.filePath("b.mp4")}));
     QVERIFY(report.failed.isEmpty());
+}
+
+// Two different files of one name in one import: the second is numbered; the
+// same import again adds nothing.
+void TestLocalWallpaperFolder::sameNamesInOneImportAreAllKept()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QTemporaryDir folder;
+    QVERIFY(MediaFixtures::picture(first.filePath("IMG_0001.jpg"), QSize(8, 6), Qt::red, "JPEG"));
+    QVERIFY(MediaFixtures::picture(second.filePath("IMG_0001.jpg"), QSize(8, 6), Qt::green, "JPEG"));
+    const QList<QUrl> urls{QUrl::fromLocalFile(first.filePath("IMG_0001.jpg")),
+                           QUrl::fromLocalFile(second.filePath("IMG_0001.jpg"))};
+    FakeMediaProbe probe;
+    LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles(urls, folder.path(), probe);
+    QCOMPARE(report.copied, (QStringList{folder.filePath("IMG_0001.jpg"), folder.filePath("IMG_0001 (2).jpg")}));
+    QCOMPARE(report.renamed, QStringList{folder.filePath("IMG_0001 (2).jpg")});
+    QCOMPARE(contents(folder.filePath("IMG_0001 (2).jpg")), contents(second.filePath("IMG_0001.jpg")));
+
+    report = LocalWallpaperImport::importFiles(urls, folder.path(), probe);
+    QVERIFY(report.copied.isEmpty());
+    QCOMPARE(report.unchanged, (QStringList{folder.filePath("IMG_0001.jpg"), folder.filePath("IMG_0001 (2).jpg")}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestLocalWallpaperFolder::numbersNamesAsFileManagersDo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first: the name itself") << "IMG_0001.jpg" << 1 << "IMG_0001.jpg";
+    QTest::newRow("second") << "IMG_0001.jpg" << 2 << "IMG_0001 (2).jpg";
+    QTest::newRow("tenth") << "IMG_0001.jpg" << 10 << "IMG_0001 (10).jpg";
+    QTest::newRow("dots in the name: the last suffix") << "holiday.2024.mp4" << 3 << "holiday.2024 (3).mp4";
+    QTest::newRow("hidden file") << ".a.png" << 2 << ".a (2).png";
+}
+
+void TestLocalWallpaperFolder::numbersNamesAsFileManagersDo()
+{
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QTEST(LocalWallpaperImport::numberedName(name, number), "expected");
 }
 
 void TestLocalWallpaperFolder::newestScanWins()
@@ -463,15 +578,20 @@ void TestLocalWallpaperFolder::uploadIsOneImportThenOneScan()
     }
     HeldScheduler scheduler;
     FakeMediaProbe probe;
+    QVERIFY(MediaFixtures::file(sources.filePath("d.mp4"), "film"));
+    probe.setVideo(sources.filePath("d.mp4"), QSize(64, 36), 1000);
+    urls << QUrl::fromLocalFile(sources.filePath("d.mp4"));
     LocalWallpapersModel model(scheduler, probe, [&folder] { return folder.path(); });
     QSignalSpy imports(&model, &LocalWallpapersModel::importFinished);
     model.uploadFiles(urls);
     QVERIFY(model.isLoading());
     QCOMPARE(model.scanGeneration(), quint64(0));
+    QVERIFY(probe.probed().isEmpty()); // the media check is part of the work on the worker
     scheduler.runAll();
     QCOMPARE(imports.size(), 1);
+    QCOMPARE(probe.probed().first(), sources.filePath("d.mp4"));
     QCOMPARE(model.scanGeneration(), quint64(1));
-    QCOMPARE(names(model.localWallpapers()), (QStringList{"a", "b", "c"}));
+    QCOMPARE(names(model.localWallpapers()), (QStringList{"a", "b", "c", "d"}));
     QVERIFY(!model.isLoading());
 
     // A scan that lands while an import still copies does not end the loading.

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "platform/AppConfig.h"
+#include "platform/FreedesktopTrash.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -30,6 +32,7 @@ private slots:
     void placesNeverLeaveTheFolder();
     void makersValuesComeFromTheEnvironment();
     void versionComesFromTheProject();
+    void trashKeepsWhatItTakes();
 };
 
 namespace {
@@ -308,6 +311,32 @@ void TestPlatformBasics::versionComesFromTheProject()
     QCOMPARE(currentAppVersion(config), QStringLiteral("2.4.1"));
     config.version.clear();
     QCOMPARE(currentAppVersion(config), QStringLiteral("1.0"));
+}
+
+// The desktop's Trash as file managers use it: on the home folder's drive, a file
+// goes to the home Trash with its record of where it came from.
+void TestPlatformBasics::trashKeepsWhatItTakes()
+{
+    QTemporaryDir pictures(QDir::home().filePath(QStringLiteral("Pictures-XXXXXX")));
+    const QString path = pictures.filePath(QStringLiteral("IMG_0001.jpg"));
+    overwrite(path, "first");
+    FreedesktopTrash trash;
+    QCOMPARE(trash.moveToTrash(path), std::nullopt);
+    QVERIFY(!QFile::exists(path));
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+    QCOMPARE(contents(home + QStringLiteral("/files/IMG_0001.jpg")), QByteArray("first"));
+    const QByteArray info = contents(home + QStringLiteral("/info/IMG_0001.jpg.trashinfo"));
+    QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(path, "/")), info.constData());
+
+    // Another file of that name: both stay in the Trash.
+    overwrite(path, "second");
+    QCOMPARE(trash.moveToTrash(path), std::nullopt);
+    QCOMPARE(QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size(), 2);
+    QCOMPARE(contents(home + QStringLiteral("/files/IMG_0001.jpg")), QByteArray("first"));
+
+    // Nothing there: a reason, and nothing else happens.
+    QVERIFY(trash.moveToTrash(path).has_value());
+    QCOMPARE(QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size(), 2);
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)

@@ -19,6 +19,7 @@
 #include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeSystemNotifier.h"
 #include "platform/fake/FakeSystemTray.h"
+#include "platform/fake/FakeTrash.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWindowList.h"
@@ -53,6 +54,7 @@ struct FakePlatform {
     FakePowerSource power;
     FakeClipboard clipboard;
     FakeCloudFiles cloudFiles;
+    FakeTrash trash;
     FakeMediaProbe mediaProbe;
     FakeSystemTray tray{true};
     FakeSystemNotifier notifier;
@@ -81,6 +83,7 @@ struct FakePlatform {
                            .loginItems = loginItems,
                            .powerSource = power,
                            .cloudFiles = cloudFiles,
+                           .trash = trash,
                            .mediaProbe = mediaProbe,
                            .tray = real.tray ? *real.tray : tray,
                            .notifier = notifier,

@@ -4,28 +4,59 @@
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Trash.h"
 #include "screens/library/DeleteDialogButton.h"
-#include "screens/library/LibraryServices.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace muralis {
 
-CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const LibraryServices& services,
-                                                                     const LocalWallpaperItem& item, QWidget* parent)
-    : DeleteConfirmationOverlay(services.scheduler, parent)
-    , m_center(services.center)
-    , m_notices(services.notices)
-    , m_item(item)
+namespace {
+
+// Why the entry of `item` cannot be deleted at all; nothing when it can.
+std::optional<QString> problemWith(const LocalWallpaperItem& item)
 {
-    const bool isVideo = item.isVideo;
-    auto texts = [isVideo] {
-        QString message = L(QStringLiteral("confirm_delete_wallpaper_message"));
-        message.replace(QStringLiteral("{type}"), L(isVideo ? QStringLiteral("video") : QStringLiteral("image")));
-        return Texts{L(QStringLiteral("confirm_delete")), message, L(QStringLiteral("cancel")),
-                     L(QStringLiteral("delete"))};
+    const QFileInfo file(item.imagePath);
+    if (item.imagePath.isEmpty() || (!file.exists() && !file.isSymLink()))
+        return L(QStringLiteral("file_not_exist"));
+    if (!file.isSymLink() && !file.isFile()) // a folder, a device, a pipe: never deleted
+        return L(QStringLiteral("not_a_regular_file"));
+    return std::nullopt;
+}
+
+void reportFailure(const LocalWallpaperItem& item, const QString& failure, GlobalNotificationManager& notices)
+{
+    qInfo().noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
+    notices.showError(labelledValue(L(QStringLiteral("file_error")), item.name) + QStringLiteral(" (")
+                      + isolatedValue(failure) + QStringLiteral(")"));
+}
+
+QString withFileName(QString text, const LocalWallpaperItem& item)
+{
+    return text.replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(item.imagePath).fileName()));
+}
+
+} // namespace
+
+CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const LibraryServices& services,
+                                                                     const LocalWallpaperItem& item, QWidget* parent,
+                                                                     Mode mode)
+    : DeleteConfirmationOverlay(services.scheduler, parent)
+    , m_services(services)
+    , m_item(item)
+    , m_mode(mode)
+{
+    auto texts = [item, mode] {
+        if (mode == Mode::forGood)
+            return Texts{L(QStringLiteral("confirm_delete_for_good")),
+                         withFileName(L(QStringLiteral("no_trash_delete_for_good_message")), item),
+                         L(QStringLiteral("cancel")), L(QStringLiteral("delete"))};
+        return Texts{L(QStringLiteral("confirm_delete")),
+                     withFileName(L(QStringLiteral("confirm_trash_wallpaper_message")), item),
+                     L(QStringLiteral("cancel")), L(QStringLiteral("delete"))};
     };
     const Texts now = texts();
     build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::plainCancelLook(), now.cancel),
@@ -35,31 +66,50 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const Libra
 
 std::function<void()> CustomLocalDeleteConfirmationView::deletion() const
 {
-    NotificationCenter* center = &m_center;
-    GlobalNotificationManager* notices = &m_notices;
+    const LibraryServices services = m_services;
     const LocalWallpaperItem item = m_item;
-    return [item, center, notices] { deleteWallpaperFile(item, *center, *notices); };
+    if (m_mode == Mode::forGood)
+        return [item, services] { deleteWallpaperFile(item, services.center, services.notices); };
+    // The page this dialog covers now (a language change may have moved it).
+    const QPointer<QWidget> page = parentWidget();
+    return [item, services, page] { moveWallpaperToTrash(item, services, page); };
+}
+
+bool CustomLocalDeleteConfirmationView::moveWallpaperToTrash(const LocalWallpaperItem& item,
+                                                             const LibraryServices& services, QWidget* page)
+{
+    if (const std::optional<QString> problem = problemWith(item)) {
+        reportFailure(item, *problem, services.notices);
+        return false;
+    }
+    if (const std::optional<QString> refusal = services.trash.moveToTrash(item.imagePath)) {
+        qInfo().noquote() << QStringLiteral("Cannot move wallpaper to the Trash: ") + item.name + QStringLiteral(", ")
+                + *refusal;
+        if (!page) {
+            reportFailure(item, *refusal, services.notices);
+            return false;
+        }
+        auto* again = new CustomLocalDeleteConfirmationView(services, item, page, Mode::forGood);
+        again->show();
+        return false;
+    }
+    qInfo().noquote() << QStringLiteral("Moved wallpaper to the Trash: ") + item.name;
+    services.center.post(NotificationNames::localWallpaperDeleted, QVariant::fromValue(item));
+    return true;
 }
 
 bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaperItem& item, NotificationCenter& center,
                                                             GlobalNotificationManager& notices)
 {
-    const QFileInfo file(item.imagePath);
-    QString failure;
-    if (item.imagePath.isEmpty() || (!file.exists() && !file.isSymLink()))
-        failure = L(QStringLiteral("file_not_exist"));
-    else if (!file.isSymLink() && !file.isFile()) // a folder, a device, a pipe: never deleted
-        failure = L(QStringLiteral("not_a_regular_file"));
-    if (failure.isEmpty()) {
+    std::optional<QString> failure = problemWith(item);
+    if (!failure) {
         // A link is removed itself; what it points to stays.
         QFile entry(item.imagePath);
         if (!entry.remove())
             failure = entry.errorString();
     }
-    if (!failure.isEmpty()) {
-        qInfo().noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
-        notices.showError(labelledValue(L(QStringLiteral("file_error")), item.name) + QStringLiteral(" (")
-                          + isolatedValue(failure) + QStringLiteral(")"));
+    if (failure) {
+        reportFailure(item, *failure, notices);
         return false;
     }
     qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + item.name;

@@ -2,24 +2,37 @@
 
 #include "catalog/LocalWallpaperItem.h"
 #include "screens/library/DeleteConfirmationOverlay.h"
+#include "screens/library/LibraryServices.h"
 
 namespace muralis {
 
-class GlobalNotificationManager;
-class NotificationCenter;
-struct LibraryServices;
-
-// Confirms deleting one file of the local folder. On Delete it removes the file
-// (a regular file only, never a folder) and posts "localWallpaperDeleted" with
-// the record, on which the page drops the record from its list.
+// Confirms deleting one file of the local folder, named in the dialog. On Delete
+// the file (a regular file or a link, never a folder) goes to the desktop's Trash
+// and "localWallpaperDeleted" is posted with the record, on which the page drops
+// the record from its list. Where the Trash cannot take the file, the file stays
+// and a second confirmation over the same page says that the file will be deleted
+// for good; only its Delete removes the file.
 class CustomLocalDeleteConfirmationView final : public DeleteConfirmationOverlay {
     Q_OBJECT
 public:
-    CustomLocalDeleteConfirmationView(const LibraryServices& services, const LocalWallpaperItem& item, QWidget* parent);
+    enum class Mode {
+        toTrash, // the first question: the file goes to the Trash
+        forGood, // the Trash refused it: the file is deleted for good
+    };
+
+    CustomLocalDeleteConfirmationView(const LibraryServices& services, const LocalWallpaperItem& item, QWidget* parent,
+                                      Mode mode = Mode::toTrash);
 
     const LocalWallpaperItem& item() const { return m_item; }
+    Mode mode() const { return m_mode; }
 
-    // Removes the file of `item` and tells the program; on failure logs
+    // Moves the file of `item` to the Trash and tells the program. When the Trash
+    // refuses it, the file stays and the question whether to delete it for good is
+    // asked over `page` (an error notice says it was kept when `page` is gone).
+    // Other failures are logged as "Failed to delete wallpaper: <reason>" and shown
+    // in an error notice. Returns whether the file went to the Trash.
+    static bool moveWallpaperToTrash(const LocalWallpaperItem& item, const LibraryServices& services, QWidget* page);
+    // Removes the file of `item` for good and tells the program; on failure logs
     // "Failed to delete wallpaper: <reason>", shows an error notice and posts nothing.
     static bool deleteWallpaperFile(const LocalWallpaperItem& item, NotificationCenter& center,
                                     GlobalNotificationManager& notices);
@@ -28,9 +41,9 @@ protected:
     std::function<void()> deletion() const override;
 
 private:
-    NotificationCenter& m_center;
-    GlobalNotificationManager& m_notices;
+    LibraryServices m_services;
     LocalWallpaperItem m_item;
+    Mode m_mode;
 };
 
 } // namespace muralis

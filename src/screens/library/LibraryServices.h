@@ -10,6 +10,7 @@ class GlobalNotificationManager;
 class MediaProbe;
 class NotificationCenter;
 class Scheduler;
+class Trash;
 class WallpaperManager;
 
 // The services the library cards and their actions work with, taken from the
@@ -23,6 +24,7 @@ struct LibraryServices {
     Scheduler& scheduler;
     MediaProbe& mediaProbe;
     CloudFiles& cloudFiles;
+    Trash& trash;
 
     // The services of `app`.
     static LibraryServices from(AppServices& app);

@@ -17,6 +17,7 @@
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,11 +57,17 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
         if (!report.failed.isEmpty())
             m_services.notices().showError(
                 labelledValue(L(QStringLiteral("file_error")), report.failed.join(QStringLiteral("; "))));
-        // A file copied over one of the same name and size keeps its record, and
-        // so its card: that card reads the new file.
-        for (const QString& path : report.copied)
-            if (LocalWallpaperItemView* card = m_cards->card(path))
-                card->reload();
+        // A file that did not keep its own name, or that the folder already held, is told.
+        QStringList told;
+        const auto tell = [&told](const QString& key, const QString& path) {
+            told << L(key).replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(path).fileName()));
+        };
+        for (const QString& path : report.renamed)
+            tell(QStringLiteral("import_added_as"), path);
+        for (const QString& path : report.unchanged)
+            tell(QStringLiteral("import_already_in_folder"), path);
+        if (!told.isEmpty())
+            m_services.notices().showSuccess(told.join(QStringLiteral("; ")));
     });
     updateContent();
 }

@@ -45,11 +45,23 @@ struct DialogRig {
         return item;
     }
 
-    CustomLocalDeleteConfirmationView* local(const LocalWallpaperItem& item)
+    CustomLocalDeleteConfirmationView* local(const LocalWallpaperItem& item,
+                                             CustomLocalDeleteConfirmationView::Mode mode
+                                             = CustomLocalDeleteConfirmationView::Mode::toTrash)
     {
-        auto* dialog = new CustomLocalDeleteConfirmationView(LibraryServices::from(rig.app()), item, page);
+        auto* dialog = new CustomLocalDeleteConfirmationView(LibraryServices::from(rig.app()), item, page, mode);
         dialog->show();
         return dialog;
+    }
+
+    // The local dialogs shown over the page now, oldest first.
+    QList<CustomLocalDeleteConfirmationView*> shownDialogs() const
+    {
+        QList<CustomLocalDeleteConfirmationView*> shown;
+        for (auto* dialog : page->findChildren<CustomLocalDeleteConfirmationView*>(Qt::FindDirectChildrenOnly))
+            if (dialog->isPresented())
+                shown << dialog;
+        return shown;
     }
 };
 
@@ -61,7 +73,8 @@ class TestDeleteConfirmation : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Motion::setEnabled(false); }
-    void localDialogSpeaksTheCurrentLanguage();
+    void localDialogsNameTheFileAndWhereItGoes_data();
+    void localDialogsNameTheFileAndWhereItGoes();
     void downloadsDialogSpeaksTheInterfaceLanguage_data();
     void downloadsDialogSpeaksTheInterfaceLanguage();
     void closesAndDeletesByAnswer_data();
@@ -69,6 +82,8 @@ private slots:
     void deletesAfterTheDialogIsGone();
     void deletesOnlyRegularFiles_data();
     void deletesOnlyRegularFiles();
+    void refusedTrashAsksBeforeDeletingForGood_data();
+    void refusedTrashAsksBeforeDeletingForGood();
     void downloadsDialogHandsTheItemToTheStore();
     void appearsAnewEachTime();
     void staysOpenAcrossALanguageSwitch_data();
@@ -76,17 +91,45 @@ private slots:
     void screenshots();
 };
 
-void TestDeleteConfirmation::localDialogSpeaksTheCurrentLanguage()
+void TestDeleteConfirmation::localDialogsNameTheFileAndWhereItGoes_data()
 {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<bool>("forGood");      // the second question, after the Trash refused the file
+    QTest::addColumn<QString>("trashWord"); // how the message names the Trash, or that nothing comes back
+    QTest::newRow("English, to the Trash") << Language::english << false << "Trash";
+    QTest::newRow("French, to the Trash") << Language::french << false << "corbeille";
+    QTest::newRow("Arabic, to the Trash") << Language::arabic << false << "سلة المهملات";
+    QTest::newRow("English, for good") << Language::english << true << "deleted for good";
+    QTest::newRow("French, for good") << Language::french << true << "supprimé définitivement";
+    QTest::newRow("Arabic, for good") << Language::arabic << true << "نهائيًا";
+}
+
+// The local dialogs name the file and say whether it goes to the Trash or is
+// deleted for good, in the interface language.
+void TestDeleteConfirmation::localDialogsNameTheFileAndWhereItGoes()
+{
+    QFETCH(Language, language);
+    QFETCH(bool, forGood);
+    QFETCH(QString, trashWord);
     DialogRig r;
     LocalizationManager& l = r.rig.app().localization();
-    l.setLanguage(Language::german);
-    auto* dialog = r.local(r.file("a.png"));
-    QCOMPARE(dialog->cancelButton()->text(), l.localizedString("cancel", Language::german));
-    QCOMPARE(dialog->deleteButton()->text(), l.localizedString("delete", Language::german));
-    QVERIFY(dialog->cancelButton()->text() != l.localizedString("cancel", Language::english));
-    QCOMPARE(dialog->titleLabel()->text(), l.localizedString("confirm_delete"));
-    QCOMPARE(dialog->messageLabel()->text(), l.localizedString("confirm_delete_wallpaper_message"));
+    l.setLanguage(language);
+    using Mode = CustomLocalDeleteConfirmationView::Mode;
+    auto* dialog = r.local(r.file("IMG_0001.png"), forGood ? Mode::forGood : Mode::toTrash);
+    const QString message = dialog->messageLabel()->text();
+    QVERIFY2(message.contains(isolatedValue("IMG_0001.png")), qPrintable(message));
+    QVERIFY2(message.contains(trashWord), qPrintable(message));
+    QCOMPARE(message,
+             l.localizedString(forGood ? "no_trash_delete_for_good_message" : "confirm_trash_wallpaper_message")
+                 .replace("{name}", isolatedValue("IMG_0001.png")));
+    QCOMPARE(dialog->titleLabel()->text(), l.localizedString(forGood ? "confirm_delete_for_good" : "confirm_delete"));
+    QCOMPARE(dialog->cancelButton()->text(), l.localizedString("cancel"));
+    QCOMPARE(dialog->deleteButton()->text(), l.localizedString("delete"));
+    if (language != Language::english)
+        QVERIFY(dialog->cancelButton()->text() != l.localizedString("cancel", Language::english));
+    const QString name = QStringLiteral("delete_local_%1_%2.png")
+                             .arg(LocalizationManager::rawValue(language), forGood ? "for_good" : "trash");
+    QVERIFY(r.rig.host->grab().save(outputFolder() + "/" + name));
 }
 
 void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage_data()
@@ -149,6 +192,7 @@ void TestDeleteConfirmation::closesAndDeletesByAnswer()
     QVERIFY(QFile::exists(item.imagePath));
     r.rig.scheduler.advance(1ms);
     QCOMPARE(!QFile::exists(item.imagePath), deleted);
+    QCOMPARE(r.rig.trash.trashed, deleted ? QStringList{item.imagePath} : QStringList{});
     QCOMPARE(r.deleted, deleted ? QList<LocalWallpaperItem>{item} : QList<LocalWallpaperItem>{});
     QCOMPARE(dismissals.size(), dismissed ? 1 : 0); // once only
 }
@@ -158,28 +202,33 @@ void TestDeleteConfirmation::deletesAfterTheDialogIsGone()
     DialogRig r;
     const LocalWallpaperItem item = r.file("a.png");
     QPointer<CustomLocalDeleteConfirmationView> dialog = r.local(item);
-    QTest::ignoreMessage(QtInfoMsg, "Successfully deleted wallpaper: a");
+    QTest::ignoreMessage(QtInfoMsg, "Moved wallpaper to the Trash: a");
     dialog->confirmDelete();
     delete r.page; // the page went away meanwhile, and the dialog with it
     QVERIFY(!dialog);
     r.rig.scheduler.advance(100ms);
-    QVERIFY(!QFile::exists(item.imagePath));
+    QCOMPARE(r.rig.trash.trashed, QStringList{item.imagePath});
     QCOMPARE(r.deleted.size(), 1);
 }
 
 void TestDeleteConfirmation::deletesOnlyRegularFiles_data()
 {
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("forGood"); // deleted for good, else moved to the Trash
     QTest::addColumn<bool>("removed");
-    QTest::newRow("file") << "file" << true;
-    QTest::newRow("link: the link goes, its target stays") << "link" << true;
-    QTest::newRow("file already gone") << "missing" << false;
-    QTest::newRow("folder of that name") << "folder" << false;
+    for (const bool forGood : {false, true}) {
+        const char* way = forGood ? "for good" : "to the Trash";
+        QTest::addRow("file, %s", way) << "file" << forGood << true;
+        QTest::addRow("link, %s: the link goes, its target stays", way) << "link" << forGood << true;
+        QTest::addRow("file already gone, %s", way) << "missing" << forGood << false;
+        QTest::addRow("folder of that name, %s", way) << "folder" << forGood << false;
+    }
 }
 
 void TestDeleteConfirmation::deletesOnlyRegularFiles()
 {
     QFETCH(QString, entry);
+    QFETCH(bool, forGood);
     QFETCH(bool, removed);
     DialogRig r;
     const LocalWallpaperItem item{"0", "a", r.folder.filePath("a.png"), false, 1, 1};
@@ -194,11 +243,13 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
         QVERIFY(QDir().mkpath(item.imagePath + "/inside"));
         QVERIFY(MediaFixtures::file(item.imagePath + "/inside/keep.png", "keep"));
     }
-    QTest::ignoreMessage(
-        QtInfoMsg,
-        QRegularExpression(removed ? "^Successfully deleted wallpaper: a$" : "^Failed to delete wallpaper: .+"));
-    const bool done = CustomLocalDeleteConfirmationView::deleteWallpaperFile(item, r.rig.center, r.rig.app().notices());
+    const QString success = forGood ? "^Successfully deleted wallpaper: a$" : "^Moved wallpaper to the Trash: a$";
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(removed ? success : "^Failed to delete wallpaper: .+"));
+    const bool done = forGood
+        ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(item, r.rig.center, r.rig.app().notices())
+        : CustomLocalDeleteConfirmationView::moveWallpaperToTrash(item, LibraryServices::from(r.rig.app()), r.page);
     QCOMPARE(done, removed);
+    QCOMPARE(r.rig.trash.trashed, removed && !forGood ? QStringList{item.imagePath} : QStringList{});
     QCOMPARE(r.deleted.size(), removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(item.imagePath) || QFileInfo(item.imagePath).isSymLink(), entry == "folder");
     QVERIFY(QFile::exists(target));
@@ -207,6 +258,67 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     // A failure is told, not only logged.
     r.rig.scheduler.runPending();
     QCOMPARE(errorNotices(r.rig.app().notices()).size(), removed ? 0 : 1);
+}
+
+void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood_data()
+{
+    QTest::addColumn<QString>("answer"); // to the second question
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("cancel: the file stays") << "cancel" << false;
+    QTest::newRow("backdrop: the file stays") << "backdrop" << false;
+    QTest::newRow("delete: gone for good") << "delete" << true;
+    QTest::newRow("page gone meanwhile: the file stays, and that is told") << "page gone" << false;
+}
+
+// Where the Trash cannot take the file, nothing is deleted until a second
+// question, which says the file will be gone for good, is answered with Delete.
+void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, deleted);
+    DialogRig r;
+    r.rig.trash.refuses = true;
+    const LocalWallpaperItem item = r.file("a.png");
+    auto* first = r.local(item);
+    QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
+    QTest::ignoreMessage(QtInfoMsg, "Cannot move wallpaper to the Trash: a, No trash on this drive");
+    if (answer == "page gone") {
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
+        delete r.page;
+        r.page = nullptr;
+    }
+    r.rig.scheduler.advance(100ms);
+    QCOMPARE(r.rig.trash.requests, QStringList{item.imagePath});
+    QVERIFY(QFile::exists(item.imagePath));
+    QVERIFY(r.deleted.isEmpty());
+    if (answer == "page gone") {
+        r.rig.scheduler.runPending();
+        QCOMPARE(errorNotices(r.rig.app().notices()).size(), 1);
+        QVERIFY(QFile::exists(item.imagePath));
+        return;
+    }
+    const QList<CustomLocalDeleteConfirmationView*> shown = r.shownDialogs();
+    QCOMPARE(shown.size(), 1);
+    CustomLocalDeleteConfirmationView* second = shown.first();
+    QCOMPARE(second->mode(), CustomLocalDeleteConfirmationView::Mode::forGood);
+    QVERIFY(second->isVisible());
+    QVERIFY(second->messageLabel()->text().contains(isolatedValue("a.png")));
+
+    if (answer == "cancel")
+        QTest::mouseClick(second->cancelButton(), Qt::LeftButton);
+    else if (answer == "backdrop")
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
+    else {
+        QTest::ignoreMessage(QtInfoMsg, "Successfully deleted wallpaper: a");
+        QTest::mouseClick(second->deleteButton(), Qt::LeftButton);
+    }
+    r.rig.scheduler.advance(100ms);
+    QCOMPARE(!QFile::exists(item.imagePath), deleted);
+    QCOMPARE(r.deleted, deleted ? QList<LocalWallpaperItem>{item} : QList<LocalWallpaperItem>{});
+    QVERIFY(r.shownDialogs().isEmpty());
+    QCOMPARE(r.rig.trash.requests.size(), 1); // asked once, never again
+    r.rig.scheduler.runPending();
+    QVERIFY(errorNotices(r.rig.app().notices()).isEmpty());
 }
 
 void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
@@ -305,7 +417,7 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
     if (!downloads) {
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         r.rig.scheduler.advance(100ms);
-        QVERIFY(!QFile::exists(item.imagePath));
+        QCOMPARE(r.rig.trash.trashed, QStringList{item.imagePath});
         QCOMPARE(r.deleted.size(), 1);
     }
 }

@@ -1,4 +1,5 @@
 #include "catalog/LocalWallpapersModel.h"
+#include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "kit/BorderedButton.h"
@@ -112,7 +113,7 @@ private slots:
     void deletesByPathAfterARescan();
     void setsPictureAndVideoThroughTheEngine();
     void setButtonIgnoresPressesWhileSetting();
-    void importOverAFileOfTheSameSizeShowsTheNewPicture();
+    void importTellsWhatItDid();
     void showsCloudMessagesInTheAlert();
     void opensPreviewForTheTappedFile();
     void screenshots();
@@ -282,6 +283,7 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
     QTemporaryDir sources;
     QVERIFY(MediaFixtures::picture(sources.filePath("new.png"), QSize(40, 30)));
     QVERIFY(MediaFixtures::file(sources.filePath("film.mp4"), "film"));
+    r.rig.mediaProbe.setVideo(sources.filePath("film.mp4"), QSize(1280, 720), 3000);
     r.rig.mediaProbe.setVideo(r.path("film.mp4"), QSize(1280, 720), 3000);
     LocalWallpapersView& page = r.show();
     r.settle();
@@ -420,6 +422,7 @@ void TestLocalWallpapersView::deletesAfterConfirmation()
     r.rig.scheduler.advance(100ms);
     QVERIFY(!page.wallpaperToDelete().has_value());
     QCOMPARE(!QFile::exists(r.path("b.png")), deleted);
+    QCOMPARE(r.rig.trash.trashed, deleted ? QStringList{r.path("b.png")} : QStringList{});
     QCOMPARE(r.shownNames(), deleted ? (QStringList{"a", "c"}) : (QStringList{"a", "b", "c"}));
     // No rescan: the other cards keep their records, ids included.
     QCOMPARE(page.model().scanGeneration(), quint64(1));
@@ -497,32 +500,45 @@ void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
     QCOMPARE(engineRequests(), 2);
 }
 
-// A file imported over one of the same name and size leaves the list as it was:
-// the card stays, and shows the new picture.
-void TestLocalWallpapersView::importOverAFileOfTheSameSizeShowsTheNewPicture()
+// A file imported beside a different one of the same name keeps both, and the
+// page says under which name the new one was added; the same file again adds
+// nothing and says so; a file that is no media is refused with a notice.
+void TestLocalWallpapersView::importTellsWhatItDid()
 {
-    const QColor before(0xc0, 0x30, 0x30);
-    const QColor after(0x30, 0x40, 0xc0);
     PageRig r;
-    r.picture("a.png", QSize(64, 48), before);
+    r.picture("IMG_0001.png", QSize(64, 48), QColor(0xc0, 0x30, 0x30));
     QTemporaryDir sources;
-    QVERIFY(MediaFixtures::picture(sources.filePath("a.png"), QSize(64, 48), after));
+    QVERIFY(MediaFixtures::picture(sources.filePath("IMG_0001.png"), QSize(64, 48), QColor(0x30, 0x40, 0xc0)));
+    QVERIFY(MediaFixtures::file(sources.filePath("noise.mp4"), QByteArray(2048, '\x33')));
+    QFile original(r.path("IMG_0001.png"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
     LocalWallpapersView& page = r.show();
     r.settle();
-    r.settle();
-    LocalWallpaperItemView* card = page.card(r.path("a.png"));
-    QVERIFY(card->hasThumbnail());
-    const auto middle = [card] {
-        const QImage image = card->thumbnailImage();
-        return image.pixelColor(image.width() / 2, image.height() / 2);
+    const auto importNow = [&](const QString& name) {
+        page.uploadFiles({QUrl::fromLocalFile(sources.filePath(name))});
+        QVERIFY(r.rig.pumpUntil([&] { return !page.model().isLoading(); }));
+        r.settle();
     };
-    QVERIFY(middle().red() > middle().blue());
+    const QString added = "Added as " + isolatedValue("IMG_0001 (2).png");
+    importNow("IMG_0001.png");
+    QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
+    QVERIFY(original.seek(0));
+    QCOMPARE(original.readAll(), before);
+    QCOMPARE(successNotices(r.rig.app().notices()), QStringList{added});
 
-    page.uploadFiles({QUrl::fromLocalFile(sources.filePath("a.png"))});
-    QVERIFY(r.rig.pumpUntil([&] { return !page.model().isLoading() && !card->isThumbnailLoading(); }));
-    r.settle();
-    QCOMPARE(page.card(r.path("a.png")), card);
-    QVERIFY2(middle().blue() > middle().red(), qPrintable(middle().name()));
+    importNow("IMG_0001.png");
+    QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
+    QCOMPARE(successNotices(r.rig.app().notices()).last(),
+             "Already in the folder as " + isolatedValue("IMG_0001 (2).png"));
+
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: noise\\.mp4, error: .+"));
+    importNow("noise.mp4");
+    QVERIFY(!QFile::exists(r.path("noise.mp4")));
+    QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
+    const QStringList errors = errorNotices(r.rig.app().notices());
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains("Not a picture or video that can be shown"), qPrintable(errors.first()));
 }
 
 void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
