@@ -7,6 +7,7 @@
 #include "platform/GStreamerMediaProbe.h"
 #include "platform/Scheduler.h"
 #include "platform/fake/FakeMediaProbe.h"
+#include "support/FullDisk.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMain.h"
 
@@ -101,6 +102,7 @@ private slots:
     void importsOnlyMedia();
     void importCopiesEachFileOnce();
     void sameNamesInOneImportAreAllKept();
+    void failedCopyLeavesTheFolderAsItWas();
     void numbersNamesAsFileManagersDo_data();
     void numbersNamesAsFileManagersDo();
     void newestScanWins();
@@ -503,6 +505,33 @@ void TestLocalWallpaperFolder::sameNamesInOneImportAreAllKept()
     QVERIFY(report.copied.isEmpty());
     QCOMPARE(report.unchanged, (QStringList{folder.filePath("IMG_0001.jpg"), folder.filePath("IMG_0001 (2).jpg")}));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A copy that cannot be written whole (the disk is full) keeps nothing of itself
+// and leaves the file of that name as it was.
+void TestLocalWallpaperFolder::failedCopyLeavesTheFolderAsItWas()
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        QSKIP("no small file system can be mounted here");
+    QVERIFY(MediaFixtures::picture(disk.filePath("a.png"), QSize(8, 6), Qt::red, "PNG"));
+    const QByteArray before = contents(disk.filePath("a.png"));
+    QTemporaryDir sources;
+    QImage noise(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, uint((x * 2654435761u) ^ (y * 40503u) ^ (x * y * 97u)));
+    QVERIFY(noise.save(sources.filePath("a.png")));
+    QVERIFY(QFileInfo(sources.filePath("a.png")).size() > 256 * 1024);
+
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: a\\.png, error: .+"));
+    FakeMediaProbe probe;
+    const LocalWallpaperImport::Report report
+        = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(sources.filePath("a.png"))}, disk.path(), probe);
+    QVERIFY(report.copied.isEmpty());
+    QCOMPARE(report.failed.size(), 1);
+    QCOMPARE(contents(disk.filePath("a.png")), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.png"});
 }
 
 void TestLocalWallpaperFolder::numbersNamesAsFileManagersDo_data()
