@@ -1,9 +1,10 @@
 #include "platform/ProcessSetup.h"
 
 #include "platform/AppConfig.h"
+#include "platform/AppIdentity.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -58,6 +59,9 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationVersion(AppConfig::shared().version);
+    // The desktop entry's name: the Wayland app id, and the window property that
+    // ties X11 windows to the entry. The X11 class stays the application name.
+    QGuiApplication::setDesktopFileName(AppIdentity::id());
 }
 
 void releaseFreedMemory()
