@@ -52,10 +52,12 @@ install: configure-release
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
 
+# Leaves one package here, so `apt install ./muralis_*.deb` installs this one.
 package: configure-release
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	rm -rf $(RELEASE_BUILD)/package
 	cpack --config $(RELEASE_BUILD)/CPackConfig.cmake -G DEB -B $(RELEASE_BUILD)/package
+	rm -f muralis_*.deb
 	cp $(RELEASE_BUILD)/package/muralis_*.deb .
 
 clean:
