@@ -59,8 +59,9 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationVersion(AppConfig::shared().version);
-    // The desktop entry's name: the Wayland app id, and the window property that
-    // ties X11 windows to the entry. The X11 class stays the application name.
+    // The desktop entry's name, which Wayland compositors get as the app id. X11
+    // desktops match windows to the entry by their class, the application name,
+    // which the entry names as StartupWMClass.
     QGuiApplication::setDesktopFileName(AppIdentity::id());
 }
 

@@ -88,7 +88,7 @@ QString XdgAutostartLoginItems::entryText() const
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
         .arg(name, quoteExecArgument(m_executable), quoteExecArgument(LaunchedAtLoginArgument),
-             AppIdentity::iconFor(m_executable).replace(u'\n', u' '));
+             AppIdentity::iconFor(m_executable).replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', u' '));
 }
 
 QString XdgAutostartLoginItems::programOf(const QString& entryText)
