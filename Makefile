@@ -2,6 +2,8 @@
 # `make run` (and `make bench`) build an optimised program with debug information in
 # build-release/; `make test` builds a debug build in build/ (build-sanitize/ with
 # SANITIZE=1, build-tsan/ with SANITIZE=thread), where assertions and sanitizers catch more.
+# `make install` (PREFIX, default /usr/local; DESTDIR for staging) and `make package`
+# (muralis_<version>_<arch>.deb here) use the optimised build too.
 SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
 BUILD ?= build-sanitize
@@ -17,9 +19,12 @@ endif
 TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 die_after_fork=0
 RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+# What the install and the package hold.
+INSTALLED_TARGETS := muralis muralis-probe muralis_desktop_files
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build configure-release run test bench clean
+.PHONY: deps configure build configure-release run test bench install package clean
 
 deps:
 	./scripts/install-deps
@@ -42,6 +47,18 @@ test: build
 
 bench: configure-release
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_idle bench_hover_preview bench_local_scan
+
+install: configure-release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
+
+# Leaves one package here, so `apt install ./muralis_*.deb` installs this one.
+package: configure-release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	rm -rf $(RELEASE_BUILD)/package
+	cpack --config $(RELEASE_BUILD)/CPackConfig.cmake -G DEB -B $(RELEASE_BUILD)/package
+	rm -f muralis_*.deb
+	cp $(RELEASE_BUILD)/package/muralis_*.deb .
 
 clean:
 	rm -rf build build-sanitize build-tsan $(RELEASE_BUILD)

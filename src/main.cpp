@@ -1,3 +1,4 @@
+#include "app/AppIcon.h"
 #include "app/AppServices.h"
 #include "platform/LocalSocketSingleInstance.h"
 #include "platform/ProcessSetup.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     muralis::LocalSocketSingleInstance instance(QStringLiteral("muralis.socket"));
     if (!muralis::Program::claimRunningCopy(instance, QApplication::arguments()))
         return 0;
+    // Every window's icon: the theme's, or the bundled picture when not installed.
+    QApplication::setWindowIcon(muralis::appIcon());
     muralis::quitOnTerminationSignals();
     // Every service is built here, once, and ends with this scope, before the
     // application object; creating the settings store loads the settings.

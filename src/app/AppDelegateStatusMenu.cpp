@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "app/AppIcon.h"
 #include "app/AppServices.h"
 #include "app/DonationWindow.h"
 #include "app/PageRegistry.h"
@@ -14,51 +15,16 @@
 #include <QAction>
 #include <QCursor>
 #include <QDebug>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
 namespace muralis {
 
 namespace {
 constexpr auto kLogPrefix = "[AppDelegate]";
-
-// The status item's picture: the application icon, else the plain icon, else the
-// wallpaper symbol, each as PNG or SVG.
-const QStringList kStatusIconNames
-    = {QStringLiteral("AppIcon"), QStringLiteral("icon"), QStringLiteral("photo.on.rectangle.angled")};
-constexpr int kIconPixelSizes[] = {16, 18, 22, 24, 32, 36, 48, 64};
-
-QIcon statusIcon()
-{
-    for (const QString& name : kStatusIconNames) {
-        const QString png = QStringLiteral(":/icons/%1.png").arg(name);
-        if (QFile::exists(png))
-            return QIcon(png);
-        const QString svg = QStringLiteral(":/icons/%1.svg").arg(name);
-        if (!QFile::exists(svg))
-            continue;
-        QSvgRenderer renderer(svg);
-        if (!renderer.isValid())
-            continue;
-        QIcon icon;
-        for (int size : kIconPixelSizes) {
-            QPixmap pixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            renderer.render(&painter, QRectF(0, 0, size, size));
-            painter.end();
-            icon.addPixmap(pixmap);
-        }
-        return icon;
-    }
-    return {};
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -67,7 +33,7 @@ QIcon statusIcon()
 void AppDelegate::setupStatusBar()
 {
     m_statusItem = new QSystemTrayIcon(this);
-    m_statusItem->setIcon(statusIcon());
+    m_statusItem->setIcon(appIcon());
     m_statusItem->setToolTip(L(QStringLiteral("app_name")));
     connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A right click opens the context menu by itself; a left click opens it here.

@@ -6,6 +6,7 @@
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/CredentialStore.h"
+#include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/UserDefaults.h"
@@ -342,6 +343,14 @@ void SettingsManager::loadSettings()
     }
     setShowDockIcon(readBoolean(ShowDockIconKey, true));
     setLaunchAtLogin(readBoolean(LaunchAtLoginKey, true));
+    // An entry that starts a program no longer there starts nothing: the switch says
+    // so, and the next save removes the entry, the next flip writes a good one.
+    if (m_launchAtLogin && m_loginItems.isBroken()) {
+        qInfo().noquote() << kLogPrefix
+                          << "The login item starts a program that no longer exists; launch at login is off";
+        setLaunchAtLogin(false);
+        m_defaults.setValue(LaunchAtLoginKey, false);
+    }
     loadApiKey();
     setAutoCheckUpdate(readBoolean(AutoCheckUpdateKey, true));
     readOption(m_defaults, UpdateCheckFrequencyKey, m_updateCheckFrequency, this,

@@ -1,5 +1,7 @@
 #include "platform/DBusSystemNotifier.h"
 
+#include "platform/AppIdentity.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,7 +13,6 @@ namespace muralis {
 
 namespace {
 constexpr auto kLogPrefix = "[SystemNotifier]";
-constexpr auto kIconName = "muralis";
 } // namespace
 
 SystemNotifier& SystemNotifier::shared()
@@ -32,9 +33,13 @@ void DBusSystemNotifier::post(const QString& title, const QString& body)
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(ServiceName), QLatin1String(ObjectPath),
                                                        QLatin1String(InterfaceName), QStringLiteral("Notify"));
     // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
-    // a replaces_id of 0 makes every message a fresh one.
-    call << QCoreApplication::applicationName() << quint32(0) << QString::fromLatin1(kIconName) << title << body
-         << QStringList() << QVariantMap() << qint32(DefaultExpireTimeout);
+    // a replaces_id of 0 makes every message a fresh one. The icon is the theme's, or
+    // the built one's file when the program is not installed; the desktop entry
+    // tells the server which application speaks.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), AppIdentity::id()}};
+    call << QCoreApplication::applicationName() << quint32(0)
+         << AppIdentity::iconFor(QCoreApplication::applicationFilePath()) << title << body << QStringList() << hints
+         << qint32(DefaultExpireTimeout);
 
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [body](QDBusPendingCallWatcher* self) {

@@ -1,9 +1,10 @@
 #include "platform/ProcessSetup.h"
 
 #include "platform/AppConfig.h"
+#include "platform/AppIdentity.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -58,6 +59,10 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationVersion(AppConfig::shared().version);
+    // The desktop entry's name, which Wayland compositors get as the app id. X11
+    // desktops match windows to the entry by their class, the application name,
+    // which the entry names as StartupWMClass.
+    QGuiApplication::setDesktopFileName(AppIdentity::id());
 }
 
 void releaseFreedMemory()

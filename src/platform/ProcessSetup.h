@@ -6,7 +6,7 @@ namespace muralis {
 // when there is no display, the GStreamer media backend unless the user chose one,
 // and no OpenGL under X11 unless the user asks for it (see the .cpp).
 void prepareProcessEnvironment();
-// Organisation and application name, version.
+// Organisation and application name, version, and the desktop entry's id.
 void setApplicationIdentity();
 // Hands memory the program has freed back to the system, so a program that let go
 // of its pictures also looks smaller (the allocator keeps freed memory otherwise).

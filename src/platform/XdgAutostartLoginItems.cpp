@@ -1,5 +1,6 @@
 #include "platform/XdgAutostartLoginItems.h"
 
+#include "platform/AppIdentity.h"
 #include "platform/Places.h"
 
 #include <QCoreApplication>
@@ -13,13 +14,12 @@ namespace muralis {
 
 namespace {
 constexpr auto kDisplayName = "Muralis Dynamic Wallpaper";
-constexpr auto kApplicationName = "muralis";
 
 // The application's own program, also when a helper (the probe, a test) runs the
 // settings: never register anything else to start at login.
 QString applicationExecutable()
 {
-    const QString name = QString::fromLatin1(kApplicationName);
+    const QString name = AppIdentity::programName();
     const QFileInfo running(QCoreApplication::applicationFilePath());
     if (running.fileName() == name)
         return running.absoluteFilePath();
@@ -84,14 +84,74 @@ QString XdgAutostartLoginItems::entryText() const
                           "Type=Application\n"
                           "Name=%1\n"
                           "Exec=%2 %3\n"
+                          "Icon=%4\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(name, quoteExecArgument(m_executable), quoteExecArgument(LaunchedAtLoginArgument));
+        .arg(name, quoteExecArgument(m_executable), quoteExecArgument(LaunchedAtLoginArgument),
+             AppIdentity::iconFor(m_executable).replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', u' '));
+}
+
+QString XdgAutostartLoginItems::programOf(const QString& entryText)
+{
+    QString exec;
+    bool inMainGroup = false;
+    for (const QString& line : entryText.split(u'\n')) {
+        if (line.startsWith(u'[')) {
+            inMainGroup = line.trimmed() == u"[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inMainGroup && equals > 0 && line.left(equals).trimmed() == u"Exec") {
+            exec = line.mid(equals + 1).trimmed();
+            break;
+        }
+    }
+    // The string value's escapes first, then the quoting of the argument.
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (c != u'\\' || i + 1 == exec.size()) {
+            value += c;
+            continue;
+        }
+        const QChar next = exec.at(++i);
+        value += next == u's' ? QChar(u' ')
+            : next == u'n'    ? QChar(u'\n')
+            : next == u't'    ? QChar(u'\t')
+            : next == u'r'    ? QChar(u'\r')
+                              : next;
+    }
+    QString program;
+    qsizetype i = 0;
+    if (value.startsWith(u'"')) {
+        for (i = 1; i < value.size() && value.at(i) != u'"'; ++i) {
+            if (value.at(i) == u'\\' && i + 1 < value.size())
+                ++i;
+            program += value.at(i);
+        }
+    } else {
+        program = value.section(u' ', 0, 0);
+    }
+    program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    if (!program.isEmpty() && !program.contains(u'/'))
+        return QStandardPaths::findExecutable(program);
+    return program;
 }
 
 bool XdgAutostartLoginItems::isEnabled() const
 {
-    return QFile::exists(entryPath());
+    return QFile::exists(entryPath()) && !isBroken();
+}
+
+bool XdgAutostartLoginItems::isBroken() const
+{
+    QFile entry(entryPath());
+    if (!entry.exists())
+        return false;
+    if (!entry.open(QIODevice::ReadOnly))
+        return false; // there, but unreadable: what it starts is unknown
+    const QFileInfo program(programOf(QString::fromUtf8(entry.readAll())));
+    return program.filePath().isEmpty() || !program.isFile() || !program.isExecutable();
 }
 
 std::optional<QString> XdgAutostartLoginItems::setEnabled(bool enabled)
@@ -107,7 +167,7 @@ std::optional<QString> XdgAutostartLoginItems::setEnabled(bool enabled)
     }
 
     if (m_executable.isEmpty())
-        return QStringLiteral("The program %1 was not found").arg(QString::fromLatin1(kApplicationName));
+        return QStringLiteral("The program %1 was not found").arg(AppIdentity::programName());
     const QByteArray text = entryText().toUtf8();
     {
         QFile existing(path);

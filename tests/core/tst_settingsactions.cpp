@@ -5,6 +5,7 @@
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
+#include "platform/AppIdentity.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/XdgAutostartLoginItems.h"
@@ -74,6 +75,19 @@ void writeFile(const QString& path, qint64 size)
     file.write(QByteArray(size, 'x'));
 }
 
+// An executable file standing for a program.
+void writeProgram(const QString& path)
+{
+    writeFile(path, 16);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 QStringList listing(const QString& folder)
 {
     QStringList names;
@@ -104,6 +118,10 @@ private slots:
     void autostartEntryFollowsTheSetting();
     void execArgumentsAreQuoted_data();
     void execArgumentsAreQuoted();
+    void autostartEntryNamesTheProgramAndItsIcon_data();
+    void autostartEntryNamesTheProgramAndItsIcon();
+    void entryOfAVanishedProgramTurnsTheSwitchOff_data();
+    void entryOfAVanishedProgramTurnsTheSwitchOff();
     void cacheSizeCountsOnlyOurFiles();
     void clearingKeepsTheUsersPictureFolderAndLink();
     void clearingTakesOnlyOurNames_data();
@@ -372,6 +390,7 @@ void TestSettingsActions::autostartEntryFollowsTheSetting()
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("autostart"));
     const QString executable = root.filePath(QStringLiteral("my apps/muralis"));
+    writeProgram(executable);
     XdgAutostartLoginItems items(folder, executable, QStringLiteral("Muralis Dynamic Wallpaper"));
     const QString entry = folder + QStringLiteral("/muralis.desktop");
     QCOMPARE(items.entryPath(), entry);
@@ -394,6 +413,7 @@ void TestSettingsActions::autostartEntryFollowsTheSetting()
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Moved program: the entry is brought up to date.
+    writeProgram(root.filePath(QStringLiteral("muralis")));
     XdgAutostartLoginItems moved(folder, root.filePath(QStringLiteral("muralis")), QStringLiteral("Muralis"));
     QCOMPARE(moved.setEnabled(true), std::nullopt);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -443,6 +463,111 @@ void TestSettingsActions::execArgumentsAreQuoted()
     QFETCH(QString, argument);
     QFETCH(QString, expected);
     QCOMPARE(XdgAutostartLoginItems::quoteExecArgument(argument), expected);
+}
+
+// Where the program lies decides what the entry starts and which icon it shows.
+void TestSettingsActions::autostartEntryNamesTheProgramAndItsIcon_data()
+{
+    QTest::addColumn<QString>("program");   // below the temporary folder
+    QTest::addColumn<QStringList>("files"); // what else is there
+    QTest::addColumn<QString>("icon");      // "<id>", or a file below the temporary folder
+    const QString id = AppIdentity::id();
+    const QString entry = QStringLiteral("share/applications/%1.desktop").arg(id);
+    const QString builtIcon = QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(id);
+    QTest::newRow("installed") << "usr/bin/muralis" << QStringList{"usr/" + entry} << id;
+    QTest::newRow("installed under a prefix with a space")
+        << "opt/my apps/bin/muralis" << QStringList{"opt/my apps/" + entry} << id;
+    QTest::newRow("build folder with its built icon")
+        << "src/build/muralis" << QStringList{"src/build/" + builtIcon} << "src/build/" + builtIcon;
+    QTest::newRow("build folder without icons") << "src/build/muralis" << QStringList{} << id;
+    // A copy in a folder named bin, with no desktop entry beside it, is not installed.
+    QTest::newRow("bin folder without an entry")
+        << "home/bin/muralis" << QStringList{"home/bin/" + builtIcon} << "home/bin/" + builtIcon;
+}
+
+void TestSettingsActions::autostartEntryNamesTheProgramAndItsIcon()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, files);
+    QFETCH(QString, icon);
+    QTemporaryDir root;
+    writeProgram(root.filePath(program));
+    for (const QString& file : files)
+        writeFile(root.filePath(file), 1);
+    const QString expectedIcon = icon == AppIdentity::id() ? icon : root.filePath(icon);
+
+    XdgAutostartLoginItems items(root.filePath(QStringLiteral("autostart")), root.filePath(program),
+                                 QStringLiteral("Muralis"));
+    QCOMPARE(items.setEnabled(true), std::nullopt);
+    const QStringList lines = readText(items.entryPath()).split(u'\n');
+    QVERIFY(lines.contains(QStringLiteral("Exec=\"%1\" \"-launched-at-login\"").arg(root.filePath(program))));
+    QVERIFY2(lines.contains(QStringLiteral("Icon=") + expectedIcon), qPrintable(lines.join(u'\n')));
+    QCOMPARE(XdgAutostartLoginItems::programOf(lines.join(u'\n')), root.filePath(program));
+    QVERIFY(items.isEnabled());
+    QVERIFY(!items.isBroken());
+}
+
+// An entry whose program is gone (a build folder removed) starts nothing: the switch
+// is off after the next start, that start's save removes the entry, and the next
+// flip writes one for the running program.
+void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff_data()
+{
+    QTest::addColumn<QString>("exec"); // the entry's Exec line; %1 is the temporary folder
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("program there") << "Exec=\"%1/old build/muralis\" \"-launched-at-login\"" << false;
+    QTest::newRow("program removed") << "Exec=\"%1/gone/muralis\" \"-launched-at-login\"" << true;
+    QTest::newRow("unquoted, removed") << "Exec=%1/gone/muralis -launched-at-login" << true;
+    QTest::newRow("a folder where the program was") << "Exec=\"%1/old build\"" << true;
+    QTest::newRow("bare name on the PATH") << "Exec=sh -launched-at-login" << false;
+    QTest::newRow("bare name nowhere") << "Exec=muralis-not-installed-anywhere" << true;
+    QTest::newRow("no Exec line") << "Name=Muralis" << true;
+}
+
+void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
+{
+    QFETCH(QString, exec);
+    QFETCH(bool, broken);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("autostart"));
+    writeProgram(root.filePath(QStringLiteral("old build/muralis")));
+    const QString running = root.filePath(QStringLiteral("new build/muralis"));
+    writeProgram(running);
+    XdgAutostartLoginItems items(folder, running, QStringLiteral("Muralis"));
+    QDir().mkpath(folder);
+    QFile file(items.entryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Muralis\n%1\n")
+                   .arg(QString(exec).replace(QStringLiteral("%1"), root.path()))
+                   .toUtf8());
+    file.close();
+    QCOMPARE(items.isBroken(), broken);
+    QCOMPARE(items.isEnabled(), !broken);
+
+    // The next start: the stored setting is on.
+    FakeScheduler clock;
+    NotificationCenter center;
+    GlobalNotificationManager notices{clock, center};
+    FakeUserDefaults defaults;
+    defaults.setValue(SettingsManager::LaunchAtLoginKey, true);
+    FakeCredentialStore keys;
+    FakeFilePanels panels;
+    if (broken)
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no longer exists")));
+    SettingsManager settings(defaults, keys, center, notices, root.filePath(QStringLiteral("data")), items, panels);
+    QCOMPARE(settings.launchAtLogin(), !broken);
+    settings.saveSettings();
+    QCOMPARE(settings.launchAtLogin(), !broken);
+    QCOMPARE(defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(!broken));
+    // A sound entry now starts the running program; a broken one is gone.
+    QCOMPARE(QFile::exists(items.entryPath()), !broken);
+    clock.runPending();
+    QVERIFY(test::errorNotices(notices).isEmpty());
+
+    // The next flip writes a good entry.
+    if (broken)
+        QVERIFY(settings.changeLaunchAtLogin(true));
+    QVERIFY(items.isEnabled());
+    QCOMPARE(XdgAutostartLoginItems::programOf(readText(items.entryPath())), running);
 }
 
 void TestSettingsActions::cacheSizeCountsOnlyOurFiles()

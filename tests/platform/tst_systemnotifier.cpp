@@ -1,6 +1,7 @@
 // System notifications go to the freedesktop notification service: checked
 // against a stand-in service on a private bus of our own.
 
+#include "platform/AppIdentity.h"
 #include "platform/DBusSystemNotifier.h"
 #include "support/LogCapture.h"
 #include "support/PrivateSessionBus.h"
@@ -18,6 +19,8 @@ public:
     struct Call {
         QString appName;
         uint replacesId = 0;
+        QString icon;
+        QVariantMap hints;
         QString summary;
         QString body;
         int timeout = 0;
@@ -28,10 +31,8 @@ public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
     {
-        Q_UNUSED(icon)
         Q_UNUSED(actions)
-        Q_UNUSED(hints)
-        calls.append({appName, replacesId, summary, body, timeout});
+        calls.append({appName, replacesId, icon, hints, summary, body, timeout});
         return uint(calls.size());
     }
 };
@@ -68,6 +69,11 @@ private slots:
         QCOMPARE(server.calls[0].summary, QStringLiteral("Muralis Dynamic Wallpaper"));
         QCOMPARE(server.calls[0].body, QStringLiteral("manual_mode_tip"));
         QCOMPARE(server.calls[0].replacesId, 0u);
+        // The application's icon (the test program is no installed one, and no
+        // build icon lies beside it: the id), and its desktop entry.
+        QCOMPARE(server.calls[0].icon, AppIdentity::iconFor(QCoreApplication::applicationFilePath()));
+        QCOMPARE(server.calls[0].icon, AppIdentity::id());
+        QCOMPARE(server.calls[0].hints.value(QStringLiteral("desktop-entry")).toString(), AppIdentity::id());
         QCOMPARE(server.calls[0].timeout, -1);
         QCOMPARE(server.calls[1].body, QStringLiteral("<b>not markup</b>"));
 

@@ -126,6 +126,7 @@ private slots:
     void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
     void launchSwitchGoesBackWhenTheLoginItemFails();
+    void launchSwitchIsOffForAnEntryOfAVanishedProgram();
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
@@ -634,6 +635,25 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
                           rig.loginItems, rig.filePanels);
     QVERIFY(!again.launchAtLogin());
+}
+
+// The login entry starts a program that is gone (its build folder removed): the page
+// shows the switch off, and a flip writes a good entry.
+void TestSettingsRows::launchSwitchIsOffForAnEntryOfAVanishedProgram()
+{
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no longer exists")));
+    SettingsPageRig rig([&rig](AppConfig&) {
+        rig.loginItems.enabled = true;
+        rig.loginItems.broken = true;
+    });
+    rig.showPage();
+    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    SwitchToggle* toggle = row->findChild<SwitchToggle*>();
+    QVERIFY(!toggle->isChecked());
+    clickSwitch(row);
+    QVERIFY(toggle->isChecked());
+    QVERIFY(rig.loginItems.isEnabled());
+    QVERIFY(!rig.loginItems.isBroken());
 }
 
 void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()
