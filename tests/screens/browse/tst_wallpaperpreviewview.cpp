@@ -250,6 +250,7 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
     QVERIFY(sheet.isDownloading());
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::downloadProgress);
     QVERIFY(sheet.progressPanel()->isVisible());
+    QCOMPARE(sheet.progressPanel()->caption(), L(QStringLiteral("loading_photo")));
     QVERIFY(rig.pumpUntil([&] { return rig.server.heldCount() > 0; }));
     rig.server.setHolding(false);
     rig.server.releaseAll();
