@@ -191,6 +191,15 @@ void WallpaperPreviewView::resizeEvent(QResizeEvent* event)
     layoutParts();
 }
 
+bool WallpaperPreviewView::event(QEvent* event)
+{
+    // A button of the bar changed its text ("Favorite" to "In favorites"): the bar
+    // takes its new width, centred again, before its buttons can overlap.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutParts();
+    return QWidget::event(event);
+}
+
 void WallpaperPreviewView::layoutParts()
 {
     const QRect area = rect();

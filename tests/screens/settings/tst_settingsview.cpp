@@ -332,6 +332,13 @@ void TestSettingsView::screenshots()
         QTest::qWait(20);
         QVERIFY(rig.host->grab().save(outputFolder() + "/settings_de_search.png"));
     }
+    {
+        // French, at the main window's first size, where its long titles are tightest.
+        SettingsPageRig rig;
+        rig.app().localization().setLanguage(SupportedLanguage::french);
+        rig.showPage(QSize(920, 740));
+        saveScrolledShots(rig, QStringLiteral("settings_fr"));
+    }
 }
 
 MURALIS_TEST_MAIN(TestSettingsView)
