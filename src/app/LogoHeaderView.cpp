@@ -8,8 +8,13 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace muralis {
 
@@ -69,6 +74,10 @@ LogoHeaderView::LogoHeaderView(QWidget* parent) : QWidget(parent)
                                  Palette::primaryLabel(), this);
     title->setWordWrap(true);
     title->setObjectName(QStringLiteral("headerTitle"));
+    // The card keeps the sidebar's width: the title gives way, its size fitted to
+    // the width left (fitTitle), never widening the card past the panel.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title = title;
     auto* subtitle = makePlainLabel(L(QStringLiteral("app_subtitle")), Palette::font(SubtitleSize),
                                     Palette::secondaryLabel(), this);
     subtitle->setWordWrap(true);
@@ -76,6 +85,34 @@ LogoHeaderView::LogoHeaderView(QWidget* parent) : QWidget(parent)
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
+}
+
+int LogoHeaderView::fittedTitleSize(const QString& title, int width)
+{
+    const QStringList words = title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (int size = qRound(TitleSize); size > qRound(SmallestTitleSize); --size) {
+        const QFontMetricsF metrics(Palette::font(size, QFont::DemiBold));
+        const bool fits = std::all_of(words.cbegin(), words.cend(),
+                                      [&](const QString& word) { return metrics.horizontalAdvance(word) <= width; });
+        if (fits)
+            return size;
+    }
+    return qRound(SmallestTitleSize);
+}
+
+void LogoHeaderView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTitle();
+}
+
+void LogoHeaderView::fitTitle()
+{
+    if (!m_title || m_title->width() <= 0)
+        return;
+    const int size = fittedTitleSize(m_title->text(), m_title->width());
+    if (m_title->font().pixelSize() != size)
+        m_title->setFont(Palette::font(size, QFont::DemiBold));
 }
 
 QString LogoHeaderView::iconResource()

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace muralis {
 
 // The sidebar's header card: the application's icon, title and subtitle on a
@@ -28,11 +30,22 @@ public:
     // The application's own icon image, when one is bundled (":/images/icon.png").
     static QString iconResource();
 
+    static constexpr qreal SmallestTitleSize = 13;
+
+    // The largest title size, at most `TitleSize`, at which each word of `title` fits
+    // `width` (a long word such as "Hintergrundbilder" cannot wrap); the smallest
+    // size when none does.
+    static int fittedTitleSize(const QString& title, int width);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRectF cardRect() const;
+    void fitTitle();
+
+    QLabel* m_title = nullptr;
 };
 
 } // namespace muralis

@@ -4,6 +4,8 @@
 #include "catalog/LibraryFile.h"
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/Displays.h"
 #include "platform/NotificationCenter.h"
@@ -82,9 +84,35 @@ DataManager::DataManager(QString documentsPath, Scheduler& scheduler, Notificati
         m_network = new QNetworkAccessManager(this);
     createDirectories();
     loadSavedData();
+    // A running download's notice speaks the language chosen while it runs.
+    m_languageToken = m_center.addObserver(NotificationNames::languageChanged, this,
+                                           [this](const Notification&) { retellRunningDownloads(); });
 }
 
-DataManager::~DataManager() = default;
+DataManager::~DataManager()
+{
+    m_center.removeObserver(m_languageToken);
+}
+
+QString DataManager::downloadingText(const QString& downloadId)
+{
+    return L(downloadId.startsWith(QLatin1String("video_")) ? QStringLiteral("loading_video")
+                                                            : QStringLiteral("loading_photo"));
+}
+
+void DataManager::retellRunningDownloads()
+{
+    for (auto it = m_isDownloading.cbegin(); it != m_isDownloading.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const QString key = QStringLiteral("download_") + it.key();
+        const std::optional<NotificationItem> shown = m_notices.notification(key);
+        if (!shown || shown->type != NotificationType::downloading)
+            continue;
+        m_notices.showDownloading(key, downloadingText(it.key()), shown->progress.value_or(0.0),
+                                  shown->downloadStats);
+    }
+}
 
 std::optional<QSize> DataManager::mainScreenPixels() const
 {

@@ -120,6 +120,9 @@ signals:
     void loaded();
 
 private:
+    // "Loading photo" or "Loading video", by the download's id, in the interface language.
+    static QString downloadingText(const QString& downloadId);
+    void retellRunningDownloads();
     struct TaskRecord {
         WallpaperItem wallpaper;
         QString downloadId;
@@ -190,6 +193,7 @@ private:
     QString m_downloadsFolderPath;
     QString m_thumbnailsFolderPath;
     Scheduler& m_scheduler;
+    quint64 m_languageToken = 0;
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     Displays& m_displays;

@@ -80,7 +80,7 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     m_downloadProgress.insert(downloadId, 0.0);
     emit isDownloadingChanged();
     emit downloadProgressChanged();
-    m_notices.showDownloading(QStringLiteral("download_") + downloadId, L(QStringLiteral("loading_video")), 0.0);
+    m_notices.showDownloading(QStringLiteral("download_") + downloadId, downloadingText(downloadId), 0.0);
 
     startDownload(DownloadAddress::addressFor(item, resolution, mainScreenPixels()), item, resolution, downloadId);
 }

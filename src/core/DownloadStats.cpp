@@ -1,12 +1,16 @@
 #include "core/DownloadStats.h"
 
+#include "core/LocalizationManager.h"
+#include "core/QtTranslations.h"
+
+#include <QLocale>
+
 #include <cmath>
 
 namespace muralis {
 
 namespace {
-constexpr double kKilobyte = 1024.0;
-constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr int kSpeedDecimals = 1;
 // Spans of more seconds than this cannot be counted in 64 bits; they read as unknown.
 constexpr double kLargestCountableSeconds = 9.0e18;
 
@@ -25,12 +29,17 @@ QString minutesAndSeconds(qint64 seconds)
 
 QString DownloadStats::formattedSpeed() const
 {
-    const double s = downloadSpeed;
-    if (s < kKilobyte)
-        return QString::number(s, 'f', 0) + QStringLiteral(" B/s");
-    if (s < kMegabyte)
-        return QString::number(s / kKilobyte, 'f', 1) + QStringLiteral(" KB/s");
-    return QString::number(s / kMegabyte, 'f', 1) + QStringLiteral(" MB/s");
+    return formattedSpeed(LocalizationManager::shared().currentLanguage());
+}
+
+QString DownloadStats::formattedSpeed(SupportedLanguage language) const
+{
+    // Units step by 1024 and carry the language's own names and digits ("849,2 ko/s").
+    const double s = std::isfinite(downloadSpeed) ? std::max(0.0, downloadSpeed) : 0.0;
+    const QString size = QtTranslations::qtLocale(language).formattedDataSize(
+        qint64(std::llround(std::min(s, 9.0e18))), kSpeedDecimals, QLocale::DataSizeTraditionalFormat);
+    QString rate = LocalizationManager::shared().localizedString(QStringLiteral("data_rate"), language);
+    return rate.replace(QStringLiteral("{size}"), size);
 }
 
 QString DownloadStats::formattedElapsedTime(const QDateTime& now) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LocalizationManager.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -14,8 +16,10 @@ struct DownloadStats {
     double downloadSpeed = 0.0; // bytes per second
     QDateTime startTime;
 
-    // "512 B/s", "1.5 KB/s", "2.0 MB/s": units step by 1024.
+    // "512 bytes/s", "1.5 kB/s", "2.0 MB/s" in English: units step by 1024, in the
+    // interface language's (or the given language's) unit names and digits.
     QString formattedSpeed() const;
+    QString formattedSpeed(LocalizationManager::SupportedLanguage language) const;
     // Whole seconds since startTime as "mm:ss"; minutes do not wrap into hours.
     QString formattedElapsedTime(const QDateTime& now) const;
     QString formattedElapsedTime() const { return formattedElapsedTime(QDateTime::currentDateTime()); }

@@ -15,6 +15,9 @@ namespace muralis {
 namespace {
 constexpr qreal kTrackOpacity = 0.3;
 constexpr qreal kTextSpacing = 1.0;
+// Room kept between the texts in the middle and the inside of the ring.
+constexpr qreal kInnerPadding = 2.0;
+constexpr int kSmallestSpeedPixelSize = 7;
 
 struct CentreLine {
     QString text;
@@ -107,6 +110,59 @@ QStringList CircularProgressView::centreTexts() const
     return {percentText(m_progress)};
 }
 
+qreal CircularProgressView::innerTextWidth() const
+{
+    return std::max<qreal>(0.0, m_size - 2 * m_lineWidth - 2 * kInnerPadding);
+}
+
+CircularProgressView::FittedText CircularProgressView::fitText(const QString& text, const QFont& font, qreal width,
+                                                               int smallestPixelSize)
+{
+    const auto widest = [](const QStringList& lines, const QFont& f) {
+        const QFontMetricsF metrics(f);
+        qreal most = 0;
+        for (const QString& line : lines)
+            most = std::max(most, metrics.horizontalAdvance(line));
+        return most;
+    };
+    if (widest({text}, font) <= width)
+        return {{text}, font};
+    // The number over its unit; a value isolated for right-to-left reading keeps its
+    // isolating marks on each line.
+    QStringList lines{text};
+    const int space = text.lastIndexOf(u' ');
+    if (space > 0) {
+        const QChar first = text.front();
+        const QChar last = text.back();
+        const bool isolated = first == QChar(0x2068) && last == QChar(0x2069);
+        QString head = text.left(space);
+        QString tail = text.mid(space + 1);
+        if (isolated) {
+            head += last;
+            tail.prepend(first);
+        }
+        lines = {head, tail};
+    }
+    QFont shrunk = font;
+    int size = font.pixelSize();
+    while (widest(lines, shrunk) > width && size - 1 >= smallestPixelSize) {
+        --size;
+        shrunk.setPixelSize(size);
+    }
+    const QFontMetricsF metrics(shrunk);
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return {lines, shrunk};
+}
+
+CircularProgressView::FittedText CircularProgressView::fittedSpeed() const
+{
+    if (!m_stats || m_queueInfo)
+        return {};
+    return fitText(centreTexts().at(0), Palette::font(SpeedPixelSize, QFont::DemiBold), innerTextWidth(),
+                   kSmallestSpeedPixelSize);
+}
+
 void CircularProgressView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -139,7 +195,9 @@ void CircularProgressView::paintEvent(QPaintEvent*)
         lines = {{texts.at(0), Palette::font(11, QFont::Bold), false},
                  {texts.at(1), Palette::font(9, QFont::Medium), true}};
     } else if (m_stats) {
-        lines = {{texts.at(0), Palette::font(10, QFont::DemiBold), false}};
+        const FittedText fitted = fittedSpeed();
+        for (const QString& line : fitted.lines)
+            lines.append({line, fitted.font, false});
     } else {
         lines = {{texts.at(0), Palette::font(12, QFont::DemiBold), false}};
     }

@@ -3,6 +3,8 @@
 #include "core/DownloadStats.h"
 #include "core/NotificationItem.h"
 
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -20,6 +22,7 @@ public:
     static constexpr qreal DefaultLineWidth = 4.0;
     static constexpr qreal DefaultSize = 60.0;
     static constexpr int GlideDurationMs = 300;
+    static constexpr int SpeedPixelSize = 10;
 
     explicit CircularProgressView(double progress = 0.0, std::optional<DownloadStats> downloadStats = std::nullopt,
                                   std::optional<DownloadTaskPosition> queueInfo = std::nullopt,
@@ -39,6 +42,20 @@ public:
 
     // "45%": the whole percent of a fraction, truncated toward zero.
     static QString percentText(double progress);
+
+    // A text set to fit a width: on one line in `font` when it fits, else split at
+    // its last space (the number over its unit) and shrunk pixel by pixel down to
+    // `smallestPixelSize`, and elided only when even that does not fit. `font` is
+    // sized in pixels.
+    struct FittedText {
+        QStringList lines;
+        QFont font;
+    };
+    static FittedText fitText(const QString& text, const QFont& font, qreal width, int smallestPixelSize);
+    // The width a centred line of text may take inside the ring.
+    qreal innerTextWidth() const;
+    // The speed as painted: fitted inside the ring. Empty without statistics.
+    FittedText fittedSpeed() const;
 
     QSize sizeHint() const override;
 

@@ -95,6 +95,7 @@ class TestNoticeViews : public QObject {
 private slots:
     void ringCentreTexts_data();
     void ringCentreTexts();
+    void ringSpeedFitsInsideInEveryLanguage();
     void ringGrowsThenGlidesWhileTextJumps();
     void emptyCentreDrawsNoCard();
     void searchingShowsBlueSpinnerAndMessageOnly();
@@ -121,7 +122,7 @@ void TestNoticeViews::ringCentreTexts_data()
     QTest::addColumn<bool>("withQueue");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("queue wins over statistics") << 0.5 << true << true << QStringList{"2/3", "50%"};
-    QTest::newRow("statistics show the speed only") << 0.5 << true << false << QStringList{"2.0 KB/s"};
+    QTest::newRow("statistics show the speed only") << 0.5 << true << false << QStringList{"2.0 kB/s"};
     QTest::newRow("percentage truncates") << 0.999 << false << false << QStringList{"99%"};
     QTest::newRow("complete") << 1.0 << false << false << QStringList{"100%"};
     QTest::newRow("nothing yet") << 0.0 << false << false << QStringList{"0%"};
@@ -142,6 +143,30 @@ void TestNoticeViews::ringCentreTexts()
     CircularProgressView ring(progress, stats, queue);
     QCOMPARE(ring.centreTexts(), expected);
     QCOMPARE(ring.size(), QSize(60, 60));
+}
+
+void TestNoticeViews::ringSpeedFitsInsideInEveryLanguage()
+{
+    LocalizationManager& localization = LocalizationManager::shared();
+    const SupportedLanguage before = localization.currentLanguage();
+    for (SupportedLanguage language : LocalizationManager::allCases()) {
+        localization.setLanguage(language);
+        for (double speed : {869580.0, 1023.9 * 1048576.0, 1000.0}) {
+            CircularProgressView ring(0.4, DownloadStats{1, 10, speed, QDateTime::currentDateTime()});
+            const CircularProgressView::FittedText fitted = ring.fittedSpeed();
+            const QFontMetricsF metrics(fitted.font);
+            const QString where = LocalizationManager::rawValue(language) + u' ' + ring.centreTexts().join(u'|');
+            QVERIFY2(!fitted.lines.isEmpty(), qPrintable(where));
+            qreal height = 0;
+            for (const QString& line : fitted.lines) {
+                QVERIFY2(metrics.horizontalAdvance(line) <= ring.innerTextWidth(), qPrintable(where + u' ' + QString::number(metrics.horizontalAdvance(line))));
+                QVERIFY2(!line.contains(QChar(0x2026)), qPrintable(where + QStringLiteral(" is elided")));
+                height += metrics.height();
+            }
+            QVERIFY2(height <= ring.innerTextWidth(), qPrintable(where));
+        }
+    }
+    localization.setLanguage(before);
 }
 
 void TestNoticeViews::ringGrowsThenGlidesWhileTextJumps()
@@ -225,7 +250,7 @@ void TestNoticeViews::downloadDetails_data()
     QTest::addColumn<QStringList>("ring");
     QTest::newRow("one, no statistics") << 1 << false << QStringList{"Downloading...", "45%"} << QStringList{"45%"};
     QTest::newRow("one, statistics") << 1 << true << QStringList{"Downloading...", "Elapsed: 00:12", "Remaining: 00:40"}
-                                     << QStringList{"5.0 KB/s"};
+                                     << QStringList{"5.0 kB/s"};
     QTest::newRow("two") << 2 << false << QStringList{"Downloading...", "45%", "2 tasks total"}
                          << QStringList{"1/2", "45%"};
 }
@@ -287,7 +312,8 @@ void TestNoticeViews::rightToLeftCardSitsAtTheLeftWithSpeedsInOrder()
     QCOMPARE(cardOnScreen().bottom(), f.window.height() - GlobalFloatingNotification::EdgeDistance - 1);
 
     const QString speed = f.floating->progressRing()->centreTexts().constFirst();
-    QCOMPARE(test::shownLeftToRight(speed), QStringLiteral("800 B/s"));
+    // Read from the right: the number first, then "bytes per second", in Arabic digits.
+    QCOMPARE(test::shownLeftToRight(speed), QStringLiteral("\u062B/\u062A\u064A\u0627\u0628 \u0668\u0660\u0660"));
 }
 
 void TestNoticeViews::settingWallpaperShowsBothCards()

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "app/ContentView.h"
+#include "app/LogoHeaderView.h"
 #include "app/MenuItem.h"
 #include "app/MenuItemRow.h"
 #include "app/PageRegistry.h"
@@ -27,6 +28,8 @@ private slots:
     void cleanupTestCase();
     void sidebarSpeaksTheLanguage_data();
     void sidebarSpeaksTheLanguage();
+    void cardsKeepInsideThePanel_data();
+    void cardsKeepInsideThePanel();
 
 private:
     PageRegistry m_noPages;
@@ -55,6 +58,44 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage_data()
     QTest::newRow("th") << SupportedLanguage::thai << int(QFontDatabase::Thai) << QList<int>{QChar::Script_Thai};
     QTest::newRow("ja") << SupportedLanguage::japanese << int(QFontDatabase::Japanese)
                         << QList<int>{QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana};
+}
+
+void TestSidebarLanguages::cardsKeepInsideThePanel_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+// The header's title and every row keep the panel's margins in every language: a
+// word too long to wrap ("Hintergrundbilder") makes the title smaller instead.
+void TestSidebarLanguages::cardsKeepInsideThePanel()
+{
+    QFETCH(SupportedLanguage, language);
+    LocalizationManager::shared().setLanguage(language);
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
+    view.resize(1280, 854);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QWidget* panel = view.sidebarPanel();
+    auto* header = panel->findChild<LogoHeaderView*>();
+    QVERIFY(header);
+    const QRect inside = panel->rect();
+    const QRect headerBox(header->mapTo(panel, QPoint(0, 0)), header->size());
+    QVERIFY2(inside.contains(headerBox), qPrintable(QStringLiteral("header %1 wide").arg(headerBox.width())));
+    // Same margins on both sides of the header card.
+    QCOMPARE(headerBox.left() - inside.left(), inside.right() - headerBox.right());
+    auto* title = header->findChild<QLabel*>(QStringLiteral("headerTitle"));
+    const QFontMetricsF metrics(title->font());
+    for (const QString& word : title->text().split(u' ', Qt::SkipEmptyParts))
+        QVERIFY2(metrics.horizontalAdvance(word) <= title->width(), qPrintable(word));
+    for (MenuItem item : MenuItems::allCases()) {
+        QWidget* row = view.sidebar()->row(item);
+        const QRect box(row->mapTo(panel, QPoint(0, 0)), row->size());
+        QVERIFY2(box.right() <= headerBox.right() && box.left() >= headerBox.left(),
+                 qPrintable(MenuItems::title(item)));
+    }
 }
 
 void TestSidebarLanguages::sidebarSpeaksTheLanguage()

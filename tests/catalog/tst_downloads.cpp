@@ -86,7 +86,9 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
 
     f.store.downloadWallpaper(f.item, QStringLiteral("large2x"));
     QVERIFY(f.store.isDownloading(QStringLiteral("photo_1_large2x")));
-    QVERIFY(f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
+    const auto downloading = f.rig.notices.notification(QStringLiteral("download_photo_1_large2x"));
+    QVERIFY(downloading);
+    QCOMPARE(downloading->message, textOf(f.rig, "loading_photo"));
     QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
     f.rig.settle();
 

@@ -45,6 +45,8 @@ private slots:
     void averageAndPositionCountDownloads();
     void downloadStatsTexts_data();
     void downloadStatsTexts();
+    void speedInTheLanguage_data();
+    void speedInTheLanguage();
     void elapsedTimeTexts_data();
     void elapsedTimeTexts();
 };
@@ -239,25 +241,25 @@ void TestGlobalNotificationManager::downloadStatsTexts_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("speedText");
     QTest::addColumn<QString>("remainingText");
-    QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1023 B/s"
+    QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1,023 bytes/s"
                                                   << "00:00";
-    QTest::newRow("rounds up to 1024 yet stays in bytes") << 1023.6 << qint64(0) << qint64(100) << "1024 B/s"
+    QTest::newRow("rounds up to a kilobyte") << 1023.6 << qint64(0) << qint64(100) << "1.0 kB/s"
                                                           << "00:00";
-    QTest::newRow("exactly a kilobyte") << 1024.0 << qint64(0) << qint64(0) << "1.0 KB/s"
+    QTest::newRow("exactly a kilobyte") << 1024.0 << qint64(0) << qint64(0) << "1.0 kB/s"
                                         << "--:--";
-    QTest::newRow("just below a megabyte") << 1048575.0 << qint64(0) << qint64(0) << "1024.0 KB/s"
+    QTest::newRow("just below a megabyte") << 1048575.0 << qint64(0) << qint64(0) << "1,024.0 kB/s"
                                            << "--:--";
     QTest::newRow("exactly a megabyte") << 1048576.0 << qint64(0) << qint64(0) << "1.0 MB/s"
                                         << "--:--";
-    QTest::newRow("no speed yet") << 0.0 << qint64(0) << qint64(100) << "0 B/s"
+    QTest::newRow("no speed yet") << 0.0 << qint64(0) << qint64(100) << "0 bytes/s"
                                   << "--:--";
-    QTest::newRow("all received") << 10000.0 << qint64(100) << qint64(100) << "9.8 KB/s"
+    QTest::newRow("all received") << 10000.0 << qint64(100) << qint64(100) << "9.8 kB/s"
                                   << "--:--";
-    QTest::newRow("100 seconds left") << 10000.0 << qint64(0) << qint64(1000000) << "9.8 KB/s"
+    QTest::newRow("100 seconds left") << 10000.0 << qint64(0) << qint64(1000000) << "9.8 kB/s"
                                       << "01:40";
-    QTest::newRow("minutes do not wrap") << 1.0 << qint64(0) << qint64(3725) << "1 B/s"
+    QTest::newRow("minutes do not wrap") << 1.0 << qint64(0) << qint64(3725) << "1 bytes/s"
                                          << "62:05";
-    QTest::newRow("too long to count") << 1e-300 << qint64(0) << qint64(1000) << "0 B/s"
+    QTest::newRow("too long to count") << 1e-300 << qint64(0) << qint64(1000) << "0 bytes/s"
                                        << "--:--";
 }
 
@@ -269,6 +271,28 @@ void TestGlobalNotificationManager::downloadStatsTexts()
     const DownloadStats stats{downloaded, total, speed, QDateTime::currentDateTime()};
     QTEST(stats.formattedSpeed(), "speedText");
     QTEST(stats.formattedRemainingTime(), "remainingText");
+}
+
+void TestGlobalNotificationManager::speedInTheLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << SupportedLanguage::english << 869580.0 << "849.2 kB/s";
+    QTest::newRow("French names its units and its comma") << SupportedLanguage::french << 869580.0 << "849,2 ko/s";
+    QTest::newRow("Russian names the second too") << SupportedLanguage::russian << 869580.0 << "849,2 кБ/с";
+    QTest::newRow("German megabytes") << SupportedLanguage::german << 2.5 * 1048576 << "2,5 MB/s";
+    QTest::newRow("Arabic digits") << SupportedLanguage::arabic << 869580.0
+                                   << QStringLiteral("٨٤٩٫٢ كيلوبايت/ث");
+    QTest::newRow("French bytes") << SupportedLanguage::french << 512.0 << "512 octets/s";
+}
+
+void TestGlobalNotificationManager::speedInTheLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(double, speed);
+    const DownloadStats stats{0, 0, speed, QDateTime::currentDateTime()};
+    QTEST(stats.formattedSpeed(language), "expected");
 }
 
 void TestGlobalNotificationManager::elapsedTimeTexts_data()

@@ -318,7 +318,9 @@ const QStringList kCountTexts{QStringLiteral("total_items_count"), QStringLitera
 const QString kOneFormSuffix = QStringLiteral("_one");
 
 // Texts any language may keep as in English: payment brands and "OK".
-const QStringList kSameEverywhere{QStringLiteral("alipay"), QStringLiteral("wechat_pay"), QStringLiteral("ok")};
+// "{size}/s": the symbol of the second is shared by many languages.
+const QStringList kSameEverywhere{QStringLiteral("alipay"), QStringLiteral("wechat_pay"), QStringLiteral("ok"),
+                                  QStringLiteral("data_rate")};
 // Words a language shares with English by nature ("Video" in German, "Volume" in French).
 const QHash<QString, QStringList> kSameInLanguage{
     {"de", {"downloads", "sidebar_downloads", "type_video", "update_check", "version_number", "video"}},

@@ -12,7 +12,7 @@
 
 namespace muralis {
 
-DownloadProgressPanel::DownloadProgressPanel(Scheduler& scheduler, QWidget* parent)
+DownloadProgressPanel::DownloadProgressPanel(Scheduler& scheduler, bool isVideo, QWidget* parent)
     : QWidget(parent)
     , m_scheduler(scheduler)
 {
@@ -27,7 +27,7 @@ DownloadProgressPanel::DownloadProgressPanel(Scheduler& scheduler, QWidget* pare
     column->setSpacing(Spacing);
     m_ring = new CircularProgressView(0.0, std::nullopt, std::nullopt, RingLineWidth, RingSize, this);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
-    m_caption = makePlainLabel(L(QStringLiteral("loading_video")), Palette::font(CaptionSize, QFont::Medium), Qt::white,
+    m_caption = makePlainLabel(L(isVideo ? QStringLiteral("loading_video") : QStringLiteral("loading_photo")), Palette::font(CaptionSize, QFont::Medium), Qt::white,
                                this);
     column->addWidget(m_caption, 0, Qt::AlignHCenter);
 

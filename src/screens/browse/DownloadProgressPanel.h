@@ -26,7 +26,8 @@ public:
     static constexpr int TimeSpacing = 20;
     static constexpr qreal TimeOpacity = 0.8;
 
-    DownloadProgressPanel(Scheduler& scheduler, QWidget* parent = nullptr);
+    // `isVideo`: whether the file being fetched is a video or a photo, for the caption.
+    DownloadProgressPanel(Scheduler& scheduler, bool isVideo, QWidget* parent = nullptr);
 
     void setProgress(double progress, const std::optional<DownloadStats>& stats);
 

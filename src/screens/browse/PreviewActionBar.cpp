@@ -159,6 +159,8 @@ void PreviewActionBar::updateFavoriteButton()
     else
         m_favorite->setLook({QStringLiteral("heart"), L(QStringLiteral("favorite")),
                              Palette::withOpacity(Palette::gray(), kNotFavoriteOpacity)});
+    // The bar is placed by hand in its sheet: tell the sheet its width changed.
+    updateGeometry();
 }
 
 void PreviewActionBar::refreshMenu()

@@ -109,7 +109,7 @@ void WallpaperPreviewView::buildParts()
     m_spinner = new ActivitySpinner(this);
     m_spinner->setColor(Qt::white);
     m_spinner->setScale(SpinnerScale);
-    m_progress = new DownloadProgressPanel(scheduler, this);
+    m_progress = new DownloadProgressPanel(scheduler, m_wallpaper.isVideo, this);
 
     if (m_wallpaper.isVideo) {
         m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library, m_services.displays, scheduler, this);
@@ -189,6 +189,15 @@ void WallpaperPreviewView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutParts();
+}
+
+bool WallpaperPreviewView::event(QEvent* event)
+{
+    // A button of the bar changed its text ("Favorite" to "In favorites"): the bar
+    // takes its new width, centred again, before its buttons can overlap.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutParts();
+    return QWidget::event(event);
 }
 
 void WallpaperPreviewView::layoutParts()

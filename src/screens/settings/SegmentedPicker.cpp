@@ -3,6 +3,7 @@
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,16 +47,61 @@ QSize SegmentedPicker::minimumSizeHint() const
     return sizeHint();
 }
 
+QList<qreal> SegmentedPicker::segmentEdges() const
+{
+    const qreal inner = width() - 2 * Inset;
+    const int count = int(m_titles.size());
+    QList<qreal> needs;
+    qreal total = 0;
+    qreal widest = 0;
+    const QFontMetricsF metrics(font());
+    for (const QString& title : m_titles) {
+        const qreal need = metrics.horizontalAdvance(title) + 2 * SegmentPaddingX;
+        needs.append(need);
+        total += need;
+        widest = std::max(widest, need);
+    }
+    QList<qreal> widths;
+    if (widest * count <= inner) {
+        // Equal segments across the whole width, as long as the widest title fits.
+        widths.fill(inner / count, count);
+    } else if (total <= inner) {
+        // Each segment its title's width, and an equal share of what is left over.
+        const qreal extra = (inner - total) / count;
+        for (qreal need : std::as_const(needs))
+            widths.append(need + extra);
+    } else {
+        // Too little room for every title: shared out by need, each title elided.
+        for (qreal need : std::as_const(needs))
+            widths.append(inner * need / total);
+    }
+    QList<qreal> edges;
+    qreal right = Inset;
+    for (qreal w : std::as_const(widths)) {
+        right += w;
+        edges.append(right);
+    }
+    return edges;
+}
+
 QRect SegmentedPicker::segmentRect(int index) const
 {
     if (index < 0 || index >= m_titles.size())
         return {};
-    // Equal segments across the whole width.
-    const qreal inner = width() - 2 * Inset;
-    const qreal each = inner / m_titles.size();
-    const int left = Inset + qRound(each * index);
-    const int right = Inset + qRound(each * (index + 1));
+    const QList<qreal> edges = segmentEdges();
+    const int left = index == 0 ? Inset : qRound(edges.at(index - 1));
+    const int right = qRound(edges.at(index));
     return QRect(left, Inset, right - left, height() - 2 * Inset);
+}
+
+QString SegmentedPicker::shownTitle(int index) const
+{
+    if (index < 0 || index >= m_titles.size())
+        return {};
+    const QFontMetricsF metrics(font());
+    // The padding shrinks before the title is cut.
+    const qreal room = std::max<qreal>(0, segmentRect(index).width() - 2 * MinimumPaddingX);
+    return metrics.elidedText(m_titles.at(index), Qt::ElideRight, room);
 }
 
 int SegmentedPicker::segmentAt(const QPoint& point) const
@@ -135,7 +181,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
         if (!isEnabled())
             color = Palette::secondaryLabel();
         painter.setPen(color);
-        painter.drawText(segmentRect(i), Qt::AlignCenter, m_titles.at(i));
+        painter.drawText(segmentRect(i), Qt::AlignCenter, shownTitle(i));
     }
 }
 

@@ -14,6 +14,7 @@ public:
     static constexpr qreal TextSize = 13;
     static constexpr int Height = 26;
     static constexpr int SegmentPaddingX = 14;
+    static constexpr int MinimumPaddingX = 4;
     static constexpr qreal CornerRadius = 7;
     static constexpr int Inset = 2;
 
@@ -26,6 +27,9 @@ public:
     // The segment under `point`, -1 for none.
     int segmentAt(const QPoint& point) const;
     QRect segmentRect(int index) const;
+    // The title as painted in its segment: whole, or elided with an ellipsis when even
+    // the widths shared out by need leave it too little room.
+    QString shownTitle(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,6 +46,8 @@ protected:
 
 private:
     void choose(int index);
+    // The right edge of each segment, from the left, over the inner width.
+    QList<qreal> segmentEdges() const;
 
     QStringList m_titles;
     int m_current;

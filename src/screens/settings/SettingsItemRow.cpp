@@ -156,12 +156,38 @@ QStringList SettingsItemRow::shownSubtitleLines() const
     return m_subtitleView->shownLines();
 }
 
+QString SettingsItemRow::foldedForSearch(const QString& text)
+{
+    // Decomposed, "é" is "e" and a combining accent: the accents of the Latin, Greek
+    // and Cyrillic letters are dropped. Marks of other scripts (the vowel signs of
+    // Hindi or Thai) are letters there and stay.
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0300 && u <= 0x036F)
+            continue;
+        // Letters with a stroke have no decomposition.
+        switch (u) {
+        case u'ł': folded += u'l'; continue;
+        case u'Ł': folded += u'l'; continue;
+        case u'đ': case u'Đ': folded += u'd'; continue;
+        case u'ø': case u'Ø': folded += u'o'; continue;
+        case u'ı': folded += u'i'; continue;
+        default: break;
+        }
+        folded += c;
+    }
+    return folded.toCaseFolded();
+}
+
 bool SettingsItemRow::matches(const QString& text) const
 {
-    const QString needle = text.trimmed();
+    const QString needle = foldedForSearch(text.trimmed());
     if (needle.isEmpty())
         return true;
-    return m_title.contains(needle, Qt::CaseInsensitive) || m_subtitle.contains(needle, Qt::CaseInsensitive);
+    return foldedForSearch(m_title).contains(needle) || foldedForSearch(m_subtitle).contains(needle);
 }
 
 void SettingsItemRow::setHovered(bool hovered)

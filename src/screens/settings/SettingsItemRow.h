@@ -50,8 +50,11 @@ public:
     // The description as drawn: at most two lines, the second cut with an ellipsis.
     QStringList shownSubtitleLines() const;
 
-    // Whether the title or the description contains `text`, in any case; an empty text matches.
+    // Whether the title or the description contains `text`, in any case and with or
+    // without accents ("cle" finds "Clé"); an empty text matches.
     bool matches(const QString& text) const;
+    // `text` as searches compare it: case folded, accents and other marks dropped.
+    static QString foldedForSearch(const QString& text);
 
     bool isHovered() const { return m_hovered; }
     void setHovered(bool hovered);

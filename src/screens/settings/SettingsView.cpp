@@ -4,6 +4,7 @@
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/Labels.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/ScrollViewStyling.h"
@@ -24,6 +25,7 @@
 #include "screens/settings/WallpaperSourceSetting.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -89,6 +91,14 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     searchBox->addWidget(m_search);
     column->addLayout(searchBox);
     connect(m_search, &SettingsSearchField::textChanged, this, &SettingsView::applySearch);
+
+    m_noMatch = makePlainLabel(QString(), Palette::font(NoMatchTextSize), Palette::secondaryText(this), m_column);
+    m_noMatch->setObjectName(QStringLiteral("settingsNoMatch"));
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setWordWrap(true);
+    m_noMatch->setContentsMargins(SearchPaddingX, NoMatchPaddingTop, SearchPaddingX, 0);
+    m_noMatch->hide();
+    column->addWidget(m_noMatch);
 
     buildSections();
     for (SettingsSection* section : std::as_const(m_sections)) {
@@ -188,9 +198,20 @@ void SettingsView::setSearchText(const QString& text)
 void SettingsView::applySearch()
 {
     const QString text = searchText();
+    int shown = 0;
     for (SettingsSection* section : std::as_const(m_sections))
-        section->applySearch(text);
+        shown += section->applySearch(text);
+    const bool nothing = shown == 0 && !text.trimmed().isEmpty();
+    if (nothing)
+        m_noMatch->setText(L(QStringLiteral("settings_no_match")).replace(QStringLiteral("{query}"),
+                                                                         isolatedValue(text.trimmed())));
+    m_noMatch->setVisible(nothing);
     m_column->update();
+}
+
+QString SettingsView::noMatchText() const
+{
+    return m_noMatch->isHidden() ? QString() : m_noMatch->text();
 }
 
 void SettingsView::showEvent(QShowEvent* event)

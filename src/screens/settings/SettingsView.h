@@ -10,6 +10,8 @@
 
 class QScrollArea;
 
+class QLabel;
+
 namespace muralis {
 
 class CacheInfoSetting;
@@ -36,6 +38,8 @@ public:
     // beneath the menu. The search field starts right below it.
     static constexpr int ClearTop = 48;
     static constexpr int BottomSpace = 40;
+    static constexpr qreal NoMatchTextSize = 15;
+    static constexpr int NoMatchPaddingTop = 40;
     static constexpr qreal CornerRadius = 20;
     static constexpr std::chrono::milliseconds ScrollStylingDelay{100};
 
@@ -64,6 +68,8 @@ public:
     }
     // The cards shown now, in page order, by title.
     QStringList visibleCardTitles() const;
+    // The text shown in place of the cards when a search matches none; empty when hidden.
+    QString noMatchText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +87,7 @@ private:
     QWidget* m_column = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     SettingsSearchField* m_search = nullptr;
+    QLabel* m_noMatch = nullptr;
     QList<SettingsSection*> m_sections;
     QPointer<SettingsItemRow> m_cacheCard;
 };

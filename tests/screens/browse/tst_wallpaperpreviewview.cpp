@@ -86,6 +86,8 @@ private slots:
     void setsOnOneDisplay();
     void handsTwoDisplaysToTheChoiceWindow();
     void favouriteFollowsTheLibrary();
+    void barButtonsNeverOverlapInAnyLanguage_data();
+    void barButtonsNeverOverlapInAnyLanguage();
     void fullScreenCloseButtonHidesItself();
     void customSizeDownloadsTheCoveringSize();
     void closingStopsEverything();
@@ -250,6 +252,7 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
     QVERIFY(sheet.isDownloading());
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::downloadProgress);
     QVERIFY(sheet.progressPanel()->isVisible());
+    QCOMPARE(sheet.progressPanel()->caption(), L(QStringLiteral("loading_photo")));
     QVERIFY(rig.pumpUntil([&] { return rig.server.heldCount() > 0; }));
     rig.server.setHolding(false);
     rig.server.releaseAll();
@@ -419,6 +422,48 @@ void TestWallpaperPreviewView::favouriteFollowsTheLibrary()
     // Changed elsewhere (the grid card): the sheet follows.
     rig.app().library().toggleFavorite(item);
     QVERIFY(rig.pumpUntil([&] { return favorite->look().symbol == QLatin1String("heart"); }));
+}
+
+void TestWallpaperPreviewView::barButtonsNeverOverlapInAnyLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+// "Favori" becomes "Dans les favoris" in French: the bar widens about its centre
+// instead of the longer button growing over its neighbour.
+void TestWallpaperPreviewView::barButtonsNeverOverlapInAnyLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    PreviewRig rig;
+    rig.app().localization().setLanguage(language);
+    const auto english = qScopeGuard([&] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    const WallpaperItem item = rig.photo(44);
+    WallpaperPreviewView& sheet = rig.open(item);
+    PreviewActionBar* bar = sheet.actionBar();
+    const auto checkBar = [&] {
+        const QList<QWidget*> buttons{bar->downloadButton(), bar->setWallpaperButton(), bar->favoriteButton()};
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QRect box = buttons.at(i)->geometry().marginsRemoved(
+                QMargins(PreviewActionButton::Margin, 0, PreviewActionButton::Margin, 0));
+            QVERIFY2(bar->rect().contains(buttons.at(i)->geometry()), qPrintable(buttons.at(i)->objectName()));
+            QVERIFY2(sheet.rect().contains(QRect(bar->mapTo(&sheet, box.topLeft()), box.size())),
+                     qPrintable(buttons.at(i)->objectName()));
+            if (i > 0) {
+                const QRect before = buttons.at(i - 1)->geometry().marginsRemoved(
+                    QMargins(PreviewActionButton::Margin, 0, PreviewActionButton::Margin, 0));
+                QVERIFY2(!before.intersects(box), qPrintable(buttons.at(i)->objectName()));
+            }
+        }
+        QVERIFY(qAbs(bar->geometry().center().x() - sheet.rect().center().x()) <= 1);
+    };
+    checkBar();
+    bar->favoriteButton()->click();
+    QVERIFY(rig.pumpUntil([&] { return rig.app().library().isFavorite(item); }));
+    QCOMPARE(bar->favoriteButton()->text(), L(QStringLiteral("favorited")));
+    QVERIFY(rig.pumpUntil([&] { return bar->rect().contains(bar->favoriteButton()->geometry()); }));
+    checkBar();
 }
 
 void TestWallpaperPreviewView::fullScreenCloseButtonHidesItself()

@@ -60,6 +60,8 @@ private slots:
     void sixSectionsOfSixteenCards();
     void searchNarrowsTheCards_data();
     void searchNarrowsTheCards();
+    void searchIgnoresAccentsAndSaysWhenNothingMatches_data();
+    void searchIgnoresAccentsAndSaysWhenNothingMatches();
     void cacheSizeArrivesWhenMeasured();
     void cardKeepsItsControlBetween200And280();
     void longDescriptionEndsAfterTwoLines();
@@ -106,6 +108,44 @@ void TestSettingsView::searchNarrowsTheCards_data()
     QTest::newRow("no match hides every section") << en << "zebra" << QStringList{} << 0;
     QTest::newRow("German texts") << SupportedLanguage::german << "symbol"
                                   << QStringList{"Dock-Symbol", "Desktop-Symbole ausblenden"} << 1;
+}
+
+void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("card");
+    QTest::newRow("French key without its accent") << SupportedLanguage::french << "cle" << "Clé API Pexels";
+    QTest::newRow("French key typed in capitals") << SupportedLanguage::french << "CLÉ" << "Clé API Pexels";
+    QTest::newRow("German without umlaut") << SupportedLanguage::german << "schlussel" << "Pexels-API-Schlüssel";
+    QTest::newRow("Polish without the stroke") << SupportedLanguage::polish << "wlasnego" << "Klucz API Pexels";
+    QTest::newRow("Vietnamese without tones") << SupportedLanguage::vietnamese << "khoa api" << "Khóa API Pexels";
+    QTest::newRow("nothing matches") << SupportedLanguage::french << "zèbre" << "";
+}
+
+void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, text);
+    QFETCH(QString, card);
+    SettingsPageRig rig;
+    rig.app().localization().setLanguage(language);
+    SettingsView& page = rig.showPage();
+    QVERIFY(page.noMatchText().isEmpty());
+    QLineEdit* field = page.searchField()->field();
+    field->setFocus();
+    // Typed as an input method hands over accented letters.
+    field->insert(text);
+    if (card.isEmpty()) {
+        QVERIFY(page.visibleCardTitles().isEmpty());
+        QVERIFY2(page.noMatchText().contains(text), qPrintable(page.noMatchText()));
+        QVERIFY(page.findChild<QLabel*>(QStringLiteral("settingsNoMatch"))->isVisibleTo(&page));
+    } else {
+        QVERIFY2(page.visibleCardTitles().contains(card), qPrintable(page.visibleCardTitles().join(u'|')));
+        QVERIFY(page.noMatchText().isEmpty());
+    }
+    field->clear();
+    QVERIFY(page.noMatchText().isEmpty());
 }
 
 void TestSettingsView::searchNarrowsTheCards()
@@ -291,6 +331,13 @@ void TestSettingsView::screenshots()
         QTest::keyClicks(page.searchField()->field(), QStringLiteral("Symbol"));
         QTest::qWait(20);
         QVERIFY(rig.host->grab().save(outputFolder() + "/settings_de_search.png"));
+    }
+    {
+        // French, at the main window's first size, where its long titles are tightest.
+        SettingsPageRig rig;
+        rig.app().localization().setLanguage(SupportedLanguage::french);
+        rig.showPage(QSize(920, 740));
+        saveScrolledShots(rig, QStringLiteral("settings_fr"));
     }
 }
 

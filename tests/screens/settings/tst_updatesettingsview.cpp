@@ -93,6 +93,7 @@ void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage()
     QFETCH(SupportedLanguage, language);
     SheetRig rig;
     rig.app().localization().setLanguage(language);
+    rig.app().settings().setAutoCheckUpdate(true);
     UpdateSettingsView* sheet = rig.open();
     QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
     for (QLabel* label : sheet->findChildren<QLabel*>()) {
@@ -100,6 +101,16 @@ void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage()
             continue;
         QVERIFY2(label->heightForWidth(label->width()) < 2 * QFontMetrics(label->font()).height(),
                  qPrintable(label->text()));
+    }
+    // Each choice of the frequency reads whole in its segment ("Toutes les semaines").
+    SegmentedPicker* picker = sheet->frequencyPicker();
+    QVERIFY(picker->isVisible());
+    const QFontMetricsF metrics(picker->font());
+    for (int i = 0; i < picker->titles().size(); ++i) {
+        QCOMPARE(picker->shownTitle(i), picker->titles().at(i));
+        QVERIFY2(metrics.horizontalAdvance(picker->titles().at(i)) <= picker->segmentRect(i).width(),
+                 qPrintable(picker->titles().at(i)));
+        QVERIFY(picker->rect().contains(picker->segmentRect(i)));
     }
 }
 
