@@ -1,7 +1,9 @@
 #include "platform/QtFilePanels.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,6 +54,28 @@ public:
     }
 };
 
+// Qt's style draws a right-to-left push button's icon and text from one
+// left-to-right layout, so the text runs past the button's left edge ("إلغاء" shows
+// as "الغ"). Without the icon the text is centred and shown whole; the icons are
+// taken off each time the dialog shows, as the dialog sets them anew.
+class TextOnlyButtonsInRightToLeft final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::LanguageChange
+            || event->type() == QEvent::LayoutDirectionChange) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            if (dialog->isRightToLeft())
+                for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+                    for (QAbstractButton* button : box->buttons())
+                        button->setIcon(QIcon());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The dialog reads in the interface's direction; the paths and file names typed
 // or shown in it read left to right, as paths do.
 void prepare(QFileDialog& dialog)
@@ -59,6 +83,7 @@ void prepare(QFileDialog& dialog)
     // Qt's own dialog, so it speaks the interface language and direction.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setLayoutDirection(QGuiApplication::layoutDirection());
+    dialog.installEventFilter(new TextOnlyButtonsInRightToLeft(&dialog));
     if (QGuiApplication::layoutDirection() != Qt::RightToLeft)
         return;
     for (const char* name : {"lookInCombo", "fileNameEdit"})

@@ -7,8 +7,10 @@
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -59,6 +61,8 @@ private slots:
     void qtTextsSpeakTheInterfaceLanguage();
     void openFilePanelFollowsALiveSwitch();
     void rightToLeftFilePanelKeepsPathsAndDatesInOrder();
+    void panelButtonsShowTheirWholeText_data();
+    void panelButtonsShowTheirWholeText();
 };
 
 void TestQtTranslations::qtTextsSpeakTheInterfaceLanguage_data()
@@ -160,4 +164,43 @@ void TestQtTranslations::rightToLeftFilePanelKeepsPathsAndDatesInOrder()
 }
 
 MURALIS_TEST_MAIN(TestQtTranslations)
+void TestQtTranslations::panelButtonsShowTheirWholeText_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::newRow("Arabic, right to left") << SupportedLanguage::arabic;
+    QTest::newRow("German") << SupportedLanguage::german;
+}
+
+// The text of each of the dialog's buttons ("Open", "Cancel") is painted inside the
+// button, clear of both its edges.
+void TestQtTranslations::panelButtonsShowTheirWholeText()
+{
+    QFETCH(SupportedLanguage, language);
+    LanguageRig rig;
+    rig.switchTo(language);
+    QFileDialog* panel = openFilePanel();
+    QVERIFY(panel);
+    auto* box = panel->findChild<QDialogButtonBox*>();
+    QVERIFY(box);
+    for (QAbstractButton* button : box->buttons()) {
+        const QImage image = button->grab().toImage();
+        // The text's pixels (grey when the button is disabled), inside the frame.
+        const int frame = 2;
+        int left = image.width();
+        int right = -1;
+        for (int y = frame; y < image.height() - frame; ++y)
+            for (int x = frame; x < image.width() - frame; ++x)
+                if (qGray(image.pixel(x, y)) < 215) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const int margin = frame + 2;
+        QVERIFY2(right >= 0, qPrintable(button->text()));
+        QVERIFY2(left >= margin && right < image.width() - margin,
+                 qPrintable(QStringLiteral("%1: text from %2 to %3 in %4").arg(button->text()).arg(left).arg(right).arg(
+                     image.width())));
+    }
+    panel->close();
+}
+
 #include "tst_qttranslations.moc"
