@@ -176,7 +176,7 @@ void DataManager::publishDownloadProgress(const TaskRecord& record, const Downlo
     m_downloadProgress.insert(record.downloadId, progress);
     emit downloadProgressChanged();
     m_notices.updateDownloadProgress(record.downloadId, progress, stats);
-    if (m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id))
+    if (awaitedBySetRequest(record))
         m_notices.updateSettingWallpaper(progress, L(QStringLiteral("downloading_will_set_as_wallpaper")));
 }
 
@@ -227,7 +227,7 @@ void DataManager::reportResourceUnavailable(const TaskRecord& record)
 {
     const QString message = L(QStringLiteral("download_resource_unavailable"));
     clearDownloadState(record.downloadId);
-    m_notices.showError(message);
+    showDownloadError(record, message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
@@ -240,9 +240,20 @@ void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
+bool DataManager::awaitedBySetRequest(const TaskRecord& record) const
+{
+    return m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id) == record.resolution;
+}
+
+void DataManager::showDownloadError(const TaskRecord& record, const QString& message)
+{
+    if (!awaitedBySetRequest(record))
+        m_notices.showError(message);
+}
+
 void DataManager::reportDownloadError(const TaskRecord& record, const QString& message)
 {
-    m_notices.showError(message);
+    showDownloadError(record, message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
@@ -373,7 +384,9 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
 
     const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
                                     [&record](const DownloadedItem& d) { return d.originalId == record.wallpaper.id; });
+    std::optional<DownloadedItem> replaced;
     if (found != m_downloadedItems.end()) {
+        replaced = *found;
         // One record per item: the new download takes the old record's place, identity and date.
         item.id = found->id;
         item.downloadDate = found->downloadDate;
@@ -392,16 +405,52 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
     stats.totalBytes = placed.fileSize;
     stats.downloadSpeed = 0.0;
     stats.startTime = record.startTime;
-    // Success is announced once the record is on disk too.
-    saveDownloadedItems([this, record, stats] {
-        m_isDownloading.insert(record.downloadId, false);
-        m_downloadProgress.remove(record.downloadId);
-        emit isDownloadingChanged();
-        emit downloadProgressChanged();
-        m_notices.updateDownloadProgress(record.downloadId, 1.0, stats);
-        m_notices.hideDownloading(record.downloadId);
-        postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt);
-    });
+    // Success is announced once the record is on disk too; the file of the record it
+    // replaced goes only then, unless another record names it.
+    saveDownloadedItems(
+        [this, record, stats, item, replaced](const std::optional<FileProblem>& problem) {
+            if (problem) {
+                dropUnsavedDownload(record, item, *problem);
+                return;
+            }
+            if (replaced)
+                discardUnlistedFiles({replaced->filePath});
+            m_isDownloading.insert(record.downloadId, false);
+            m_downloadProgress.remove(record.downloadId);
+            emit isDownloadingChanged();
+            emit downloadProgressChanged();
+            m_notices.updateDownloadProgress(record.downloadId, 1.0, stats);
+            m_notices.hideDownloading(record.downloadId);
+            postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt);
+        },
+        true);
+}
+
+// The file is in place but the list that would name it could not be written: the
+// download fails with the reason, and a file no record names is not left behind.
+void DataManager::dropUnsavedDownload(const TaskRecord& record, const DownloadedItem& item, const FileProblem& problem)
+{
+    qWarning().noquote() << kLogPrefix << "The record of" << item.fileName
+                         << "could not be saved; the download is dropped";
+    // A newer save may not have put the list back yet: this record leaves it here.
+    const auto listed
+        = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(), [&item](const DownloadedItem& d) {
+              return d.id == item.id && d.filePath == item.filePath && d.resolution == item.resolution;
+          });
+    if (listed != m_downloadedItems.end()) {
+        const auto onDisk = std::find_if(m_downloadsOnDisk.begin(), m_downloadsOnDisk.end(),
+                                         [&item](const DownloadedItem& d) { return d.id == item.id; });
+        if (onDisk != m_downloadsOnDisk.end())
+            *listed = *onDisk;
+        else
+            m_downloadedItems.erase(listed);
+        emit downloadedItemsChanged();
+    }
+    discardUnlistedFiles({item.filePath, item.thumbnailPath.value_or(QString())});
+    clearDownloadState(record.downloadId);
+    const QString message = L(QStringLiteral("download_record_not_saved"))
+                                .replace(QStringLiteral("{error}"), isolatedValue(fileProblemText(problem)));
+    reportDownloadError(record, message);
 }
 
 void DataManager::reportNotMedia(const TaskRecord& record)

@@ -1,9 +1,11 @@
 #include "LibraryTestKit.h"
 
 #include "support/CatalogueFixtures.h"
+#include "support/FullDisk.h"
 #include "support/TestHttpServer.h"
 #include "support/TestMain.h"
 
+#include <QDirIterator>
 #include <QImageReader>
 
 using namespace muralis;
@@ -29,6 +31,8 @@ private slots:
     void runningOrPresentDownloadIsNotStartedAgain();
     void progressCarriesSpeedAndFeedsAWaitingSetRequest();
     void deletionSparesAFileDownloadedAgainMeanwhile();
+    void recordThatCannotBeSavedLeavesNoFile_data();
+    void recordThatCannotBeSavedLeavesNoFile();
     void downloadAgainReplacesThePresentFileOnlyWhenWhole();
 };
 
@@ -70,6 +74,17 @@ struct PhotoFixture {
     DataManager& store = rig.open();
     const WallpaperItem item = photoItem(1, server.url());
 };
+
+// Every file under the downloads folder, by its path there.
+QStringList downloadedFiles(const LibraryRig& rig)
+{
+    QStringList files;
+    QDirIterator it(rig.downloads(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(rig.downloads()).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
 
 QStringList requestLines(const TestHttpServer& server)
 {
@@ -181,9 +196,17 @@ void TestDownloads::secondResolutionReplacesTheRecord()
     QCOMPARE(second.fileName, QStringLiteral("photo_1_original.jpg"));
     QVERIFY(f.store.isDownloaded(f.item, QStringLiteral("original")));
     QVERIFY(!f.store.isDownloaded(f.item, QStringLiteral("large2x")));
-    QVERIFY(QFile::exists(first.filePath)); // the earlier file stays, no longer listed
-    QVERIFY(QFile::exists(second.filePath));
     QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
+    // The earlier file went with its record: every file in the folder has a record.
+    QVERIFY(QFile::exists(second.filePath));
+    QCOMPARE(downloadedFiles(f.rig), QStringList({"Thumbnails/thumb_photo_1.jpg", second.fileName}));
+
+    // Deleting the record leaves nothing behind.
+    f.store.deleteDownloadedItem(second);
+    f.rig.settle(DataManager::PhotoDeleteDelay);
+    f.rig.settle();
+    QVERIFY(f.store.downloadedItems().isEmpty());
+    QCOMPARE(downloadedFiles(f.rig), QStringList());
 }
 
 void TestDownloads::videoTakesAVideoFileAtEveryKey_data()
@@ -531,9 +554,11 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     LibraryRig rig;
     DataManager& store = rig.open();
     QStringList asked;
-    store.setPendingWallpaperQuery([&asked](const QString& id) {
+    store.setPendingWallpaperQuery([&asked](const QString& id) -> std::optional<QString> {
         asked << id;
-        return id == u"photo_1";
+        if (id == u"photo_1")
+            return QStringLiteral("large2x");
+        return std::nullopt;
     });
     rig.notices.showSettingWallpaper(QStringLiteral("setting"));
     rig.scheduler.runPending();
@@ -599,6 +624,72 @@ void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
     QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
     QVERIFY(QFile::exists(*first.thumbnailPath));
     QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
+}
+
+// The file fits on the disk but the list naming it cannot be written: the download
+// fails once with the reason, and neither the file nor its thumbnail is left behind.
+// A set request waiting for the download tells the reason to its own caller.
+void TestDownloads::recordThatCannotBeSavedLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<bool>("awaited");
+    QTest::newRow("full disk") << true << false;
+    QTest::newRow("full disk, a set request waits") << true << true;
+    QTest::newRow("a folder where the list goes") << false << false;
+}
+
+void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, awaited);
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    // The list lies on a disk of its own, the media on another one with room.
+    std::optional<FullDisk> listDisk;
+    std::optional<FullDisk> mediaDisk;
+    if (fullDisk) {
+        if (!listDisk.emplace(rig.documents()).mounted())
+            QSKIP("This system does not let the test mount a small file system");
+        QVERIFY(QDir().mkpath(rig.downloads()));
+        QVERIFY(mediaDisk.emplace(rig.downloads(), QStringLiteral("4m")).mounted());
+    }
+    const WallpaperItem kept = photoItem(9, server.url());
+    DataManager& store = rig.open();
+    if (awaited)
+        store.setPendingWallpaperQuery([](const QString& id) -> std::optional<QString> {
+            return id == u"photo_1" ? std::optional<QString>(QStringLiteral("large2x")) : std::nullopt;
+        });
+    store.downloadWallpaper(kept, QStringLiteral("large"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
+    rig.settle();
+    const QList<DownloadedItem> before = store.downloadedItems();
+    QCOMPARE(before.size(), 1);
+    if (fullDisk)
+        listDisk->fill();
+    else
+        QVERIFY(QFile::remove(rig.downloadsFile()) && QDir().mkpath(rig.downloadsFile()));
+
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
+    rig.settle();
+
+    const QVariantMap done = rig.completions.last();
+    QCOMPARE(done.value("success").toBool(), false);
+    const QString error = done.value("error").toString();
+    const QString prefix = QStringLiteral("The download could not be added to the library: ");
+    QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
+    if (fullDisk)
+        QCOMPARE(error, prefix + QStringLiteral("There is no space left on the disk"));
+    // Said once: by the library, or by the waiting request's caller.
+    QCOMPARE(rig.errorNotices(), awaited ? QStringList() : QStringList{error});
+    QCOMPARE(store.downloadedItems().size(), 1);
+    QCOMPARE(store.downloadedItems().first().toJson(), before.first().toJson());
+    QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(!QFile::exists(rig.downloads() + QStringLiteral("/photo_1_large2x.jpg")));
+    QVERIFY(!QFile::exists(rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg")));
+    QVERIFY(QFile::exists(before.first().filePath));
+    QVERIFY(partialFiles(rig.downloads()).isEmpty());
 }
 
 // "Download again" runs although the file is present; a failed transfer leaves the
