@@ -203,6 +203,8 @@ private:
     void postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
                                bool success, const std::optional<QString>& error);
     QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const;
+    // The text of a refusal that has one of its own (not allowed, too many requests, the server failed).
+    static std::optional<QString> refusalMessage(int status);
 
     // When this store started, on the file system's clock: files written since are this run's.
     QDateTime m_startedAt;

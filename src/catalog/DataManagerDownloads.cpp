@@ -33,6 +33,12 @@ const QString kSaveFailed = QStringLiteral("保存文件失败: ");
 constexpr double kProgressStep = 0.001;
 // Without a known size, progress is published every this many bytes.
 constexpr qint64 kUnsizedStepBytes = 256 * 1024;
+// Answers that have a text of their own.
+constexpr int kStatusUnauthorized = 401;
+constexpr int kStatusForbidden = 403;
+constexpr int kStatusTooManyRequests = 429;
+constexpr int kFirstServerErrorStatus = 500;
+constexpr int kLastServerErrorStatus = 599;
 } // namespace
 
 void DataManager::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
@@ -204,9 +210,28 @@ void DataManager::handleTransferEnded(const QString& downloadId, const DownloadT
     reportDownloadError(record, message);
 }
 
+std::optional<QString> DataManager::refusalMessage(int status)
+{
+    const auto withStatus = [status](const char* key) {
+        return L(QLatin1String(key))
+            .replace(QStringLiteral("{status}"), isolatedValue(QStringLiteral("HTTP ") + QString::number(status)));
+    };
+    if (status == kStatusUnauthorized || status == kStatusForbidden)
+        return withStatus("download_not_allowed");
+    if (status == kStatusTooManyRequests)
+        return withStatus("download_too_many_requests");
+    if (status >= kFirstServerErrorStatus && status <= kLastServerErrorStatus)
+        return withStatus("download_server_failed");
+    return std::nullopt;
+}
+
 QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const
 {
     switch (outcome.failure) {
+    case DownloadTransfer::Failure::TooManyRedirects:
+        return L(QStringLiteral("download_too_many_redirects"));
+    case DownloadTransfer::Failure::RedirectRefused:
+        return L(QStringLiteral("download_redirect_refused"));
     case DownloadTransfer::Failure::NotFound:
         return L(QStringLiteral("download_resource_not_found"));
     case DownloadTransfer::Failure::NoConnection:
@@ -216,6 +241,8 @@ QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outco
     case DownloadTransfer::Failure::Cancelled:
         return L(QStringLiteral("download_cancelled"));
     case DownloadTransfer::Failure::TransferStatus:
+        if (const std::optional<QString> refusal = refusalMessage(outcome.httpStatus))
+            return *refusal;
         return labelledValue(L(QStringLiteral("download_failed")),
                              QStringLiteral("HTTP ") + QString::number(outcome.httpStatus));
     default:
@@ -233,8 +260,10 @@ void DataManager::reportResourceUnavailable(const TaskRecord& record)
 
 void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode)
 {
-    const QString message = L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
-        + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')');
+    const QString message
+        = refusalMessage(statusCode)
+              .value_or(L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
+                        + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')'));
     clearDownloadState(record.downloadId);
     m_notices.showError(message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);

@@ -36,6 +36,29 @@ int statusOf(const QNetworkReply* reply)
     return status.isValid() ? status.toInt() : 0;
 }
 
+// More hops than any real address takes: a loop.
+constexpr int kMaxRedirects = 10;
+
+bool isRedirectStatus(int status)
+{
+    return status >= 300 && status <= 399 && status != 304;
+}
+
+// A failure of the redirects themselves, told apart from every other transport error.
+DownloadTransfer::Failure redirectFailure(const QNetworkReply* reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::TooManyRedirectsError:
+        return DownloadTransfer::Failure::TooManyRedirects;
+    case QNetworkReply::InsecureRedirectError:
+        return DownloadTransfer::Failure::RedirectRefused;
+    default:
+        // A redirect Qt would not follow (to a local file) ends as the redirect's own status.
+        return isRedirectStatus(statusOf(reply)) ? DownloadTransfer::Failure::RedirectRefused
+                                                 : DownloadTransfer::Failure::None;
+    }
+}
+
 QNetworkRequest requestFor(const QUrl& url)
 {
     QNetworkRequest request(url);
@@ -129,14 +152,23 @@ DownloadTransfer::~DownloadTransfer()
 
 void DownloadTransfer::watchRedirects(QNetworkReply* reply)
 {
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+    // The addresses of this chain of redirects: one seen again is a loop.
+    auto visited = std::make_shared<QList<QUrl>>(QList<QUrl>{reply->url()});
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, visited](const QUrl& target) {
+        if (visited->contains(target) || visited->size() > kMaxRedirects) {
+            qWarning().noquote() << kLogPrefix << "Too many redirects, the last to"
+                                 << target.toString(QUrl::RemoveQuery);
+            m_abortReason = Failure::TooManyRedirects;
+            reply->abort();
+            return;
+        }
+        visited->append(target);
         if (UrlPolicy::isFetchable(target)) {
             emit reply->redirectAllowed();
             return;
         }
         qWarning().noquote() << kLogPrefix << "Refusing a redirect to" << target.toString(QUrl::RemoveQuery);
-        m_abortReason = Failure::Other;
-        m_abortDetail = QStringLiteral("redirected to an address that is not allowed");
+        m_abortReason = Failure::RedirectRefused;
         reply->abort();
     });
 }
@@ -166,12 +198,22 @@ void DownloadTransfer::onCheckFinished()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
+    if (m_abortReason == Failure::RedirectRefused || m_abortReason == Failure::TooManyRedirects
+        || m_abortReason == Failure::TooLarge) {
+        qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << reply->errorString();
+        fail(m_abortReason, {}, m_abortStatus);
+        return;
+    }
+    if (const Failure redirect = redirectFailure(reply); redirect != Failure::None) {
+        qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << reply->errorString();
+        fail(redirect);
+        return;
+    }
     // The status decides first: Qt reports 4xx and 5xx as reply errors too.
     const int status = statusOf(reply);
     if (status == 0) {
-        const QString detail = m_abortReason == Failure::Timeout ? QStringLiteral("The request timed out.")
-            : m_abortReason == Failure::Other                    ? m_abortDetail
-                                                                 : reply->errorString();
+        const QString detail
+            = m_abortReason == Failure::Timeout ? QStringLiteral("The request timed out.") : reply->errorString();
         qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << detail;
         fail(Failure::CheckUnreachable, detail);
         return;
@@ -222,7 +264,9 @@ void DownloadTransfer::onReadyRead()
     const int status = statusOf(m_reply);
     if (status != 0 && (status < 200 || status > 299)) {
         // An error page is never stored as the wallpaper.
-        m_abortReason = status == 404 || status == 410 ? Failure::NotFound : Failure::TransferStatus;
+        m_abortReason = status == 404 || status == 410 ? Failure::NotFound
+            : isRedirectStatus(status)                 ? Failure::RedirectRefused
+                                                       : Failure::TransferStatus;
         m_abortStatus = status;
         m_reply->readAll(); // read and dropped; the transfer ends as a failure
         return;
@@ -303,6 +347,10 @@ void DownloadTransfer::onTransferFinished()
         onReadyRead(); // whatever is still buffered
     if (m_abortReason != Failure::None) {
         fail(m_abortReason, m_abortDetail, m_abortStatus);
+        return;
+    }
+    if (const Failure redirect = redirectFailure(reply); redirect != Failure::None) {
+        fail(redirect, reply->errorString(), statusOf(reply));
         return;
     }
     const int status = statusOf(reply);

@@ -42,7 +42,10 @@ public:
         NoConnection,
         Timeout,
         Cancelled,
-        Other, // `detail` says what
+        TooManyRedirects, // the address redirects in a loop, or too often
+        RedirectRefused,  // a redirect to an address that may not be fetched
+        TooLarge,         // the answer is larger than the transfer's limit (announced or received)
+        Other,            // `detail` says what
     };
 
     struct Outcome {

@@ -23,6 +23,8 @@ private slots:
     void originalVideoIsChosenForTheMainScreen();
     void failuresEndOnceAndLeaveTheLibraryAlone_data();
     void failuresEndOnceAndLeaveTheLibraryAlone();
+    void refusalsAndRedirectsSayWhatHappened_data();
+    void refusalsAndRedirectsSayWhatHappened();
     void onlyTheMediaAskedForIsKept_data();
     void onlyTheMediaAskedForIsKept();
     void unplaceableFileIsReportedInTheInterfaceLanguage();
@@ -292,8 +294,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
                                        << QStringLiteral("Resource not found or has been deleted (HTTP 404)") << true;
     QTest::newRow("HEAD never answered") << "headTimeout"
                                          << "download_resource_unavailable" << true;
-    QTest::newRow("transfer answered 500") << "get500"
-                                           << "download_failed" << false;
+    QTest::newRow("transfer answered a status without a text of its own") << "get418"
+                                                                          << "download_failed" << false;
     QTest::newRow("transfer answered 404") << "get404"
                                            << "download_resource_not_found" << true;
     QTest::newRow("connection dropped half way") << "dropped"
@@ -316,8 +318,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
             response.status = 404;
         else if (failure == u"headTimeout" && head)
             response.delayMs = 60'000;
-        else if (failure == u"get500" && !head)
-            response = HttpResponse::text("server trouble", 500);
+        else if (failure == u"get418" && !head)
+            response = HttpResponse::text("teapot", 418);
         else if (failure == u"get404" && !head)
             response = HttpResponse::text("gone", 404);
         else if (failure == u"dropped" && !head)
@@ -358,8 +360,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     else
         QVERIFY2(error.startsWith(message) && error.size() > message.size(), qPrintable(error));
     QVERIFY(rig.errorNotices().contains(error));
-    if (failure == u"get500")
-        QCOMPARE(error, message + QStringLiteral("HTTP 500"));
+    if (failure == u"get418")
+        QCOMPARE(error, message + QStringLiteral("HTTP 418"));
 
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
@@ -369,6 +371,74 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     QVERIFY(partialFiles(rig.downloads()).isEmpty());
     QVERIFY(!QFile::exists(rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg")));
     QVERIFY(!QFile::exists(rig.downloadsFile()));
+}
+
+// Each refusal of the server and each redirect that cannot be followed has a text of
+// its own, whether the check or the transfer met it.
+void TestDownloads::refusalsAndRedirectsSayWhatHappened_data()
+{
+    QTest::addColumn<QString>("answer");  // what the photo's address answers
+    QTest::addColumn<bool>("onTheCheck"); // the check meets it, else only the transfer
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("status"); // fills {status}, when the text has one
+    QTest::newRow("401 on the check") << "401" << true << "download_not_allowed"
+                                      << "HTTP 401";
+    QTest::newRow("403 on the transfer") << "403" << false << "download_not_allowed"
+                                         << "HTTP 403";
+    QTest::newRow("429 on the check") << "429" << true << "download_too_many_requests"
+                                      << "HTTP 429";
+    QTest::newRow("429 on the transfer") << "429" << false << "download_too_many_requests"
+                                         << "HTTP 429";
+    QTest::newRow("500 on the check") << "500" << true << "download_server_failed"
+                                      << "HTTP 500";
+    QTest::newRow("503 on the transfer") << "503" << false << "download_server_failed"
+                                         << "HTTP 503";
+    QTest::newRow("redirect loop") << "loop" << true << "download_too_many_redirects"
+                                   << "";
+    QTest::newRow("redirect to a local file") << "file" << true << "download_redirect_refused"
+                                              << "";
+    QTest::newRow("redirect to another host over http") << "elsewhere" << true << "download_redirect_refused"
+                                                        << "";
+    QTest::newRow("redirect to a local file on the transfer") << "file" << false << "download_redirect_refused"
+                                                              << "";
+}
+
+void TestDownloads::refusalsAndRedirectsSayWhatHappened()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, onTheCheck);
+    QFETCH(QString, key);
+    QFETCH(QString, status);
+    TestHttpServer server;
+    const QUrl here = server.url(QStringLiteral("/photos/1/large2x.jpg"));
+    server.route("GET", QStringLiteral("/photos/*"), [=](const HttpRequest& request) {
+        if (!onTheCheck && request.method == "HEAD")
+            return HttpResponse::bytes(kPhotoBody, "image/jpeg");
+        bool isStatus = false;
+        const int code = answer.toInt(&isStatus);
+        if (isStatus)
+            return HttpResponse::text("refused", code);
+        const QByteArray target = answer == u"loop" ? here.toEncoded()
+            : answer == u"file"                     ? QByteArray("file:///etc/passwd")
+                                                    : QByteArray("http://images.example.invalid/a.jpg");
+        return HttpResponse::text("moved", 302).withHeader("Location", target);
+    });
+    LibraryRig rig;
+    DataManager& store = rig.open();
+
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 20000));
+    rig.settle();
+
+    QString expected = textOf(rig, key.toLatin1().constData());
+    QCOMPARE(expected.contains(QStringLiteral("{status}")), !status.isEmpty());
+    expected.replace(QStringLiteral("{status}"), isolatedValue(status));
+    QCOMPARE(rig.completions.size(), 1);
+    QCOMPARE(rig.completions.first().value("success").toBool(), false);
+    QCOMPARE(rig.completions.first().value("error").toString(), expected);
+    QCOMPARE(rig.errorNotices(), QStringList{expected});
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A 200 answer is kept only when it is what was asked for: a photo must read as a
