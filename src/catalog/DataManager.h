@@ -202,7 +202,7 @@ private:
     void clearDownloadState(const QString& downloadId);
     void postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
                                bool success, const std::optional<QString>& error);
-    QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const;
+    QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const;
     // The text of a refusal that has one of its own (not allowed, too many requests, the server failed).
     static std::optional<QString> refusalMessage(int status);
 

@@ -2,6 +2,7 @@
 // placing the finished file with its thumbnail and record.
 #include "catalog/DataManager.h"
 
+#include "catalog/AnswerLimits.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadedMedia.h"
 #include "catalog/UrlPolicy.h"
@@ -110,7 +111,8 @@ void DataManager::startDownload(const QString& address, const WallpaperItem& ite
     record.wallpaper = item;
     record.downloadId = downloadId;
     record.resolution = resolution;
-    record.transfer = new DownloadTransfer(*m_network, m_scheduler, url, m_downloadsFolderPath, this);
+    const qint64 maxBytes = item.isVideo ? AnswerLimits::videoBytes(m_downloadsFolderPath) : AnswerLimits::PhotoBytes;
+    record.transfer = new DownloadTransfer(*m_network, m_scheduler, url, m_downloadsFolderPath, maxBytes, this);
     m_downloadTaskInfo.insert(downloadId, record);
     connect(record.transfer, &DownloadTransfer::transferStarted, this,
             [this, downloadId] { handleTransferStarted(downloadId); });
@@ -205,7 +207,7 @@ void DataManager::handleTransferEnded(const QString& downloadId, const DownloadT
         break;
     }
     clearDownloadState(downloadId);
-    const QString message = downloadErrorMessage(outcome);
+    const QString message = downloadErrorMessage(outcome, record.wallpaper.isVideo);
     qInfo().noquote() << "下载失败:" << message;
     reportDownloadError(record, message);
 }
@@ -225,9 +227,16 @@ std::optional<QString> DataManager::refusalMessage(int status)
     return std::nullopt;
 }
 
-QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const
+QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const
 {
     switch (outcome.failure) {
+    case DownloadTransfer::Failure::TooLarge: {
+        const QString size = isolatedValue(AnswerLimits::sizeText(outcome.maxBytes));
+        const QString why
+            = L(isVideo ? QStringLiteral("download_video_too_large") : QStringLiteral("download_photo_too_large"))
+                  .replace(QStringLiteral("{size}"), size);
+        return labelledValue(L(QStringLiteral("download_failed")), why);
+    }
     case DownloadTransfer::Failure::TooManyRedirects:
         return L(QStringLiteral("download_too_many_redirects"));
     case DownloadTransfer::Failure::RedirectRefused:

@@ -132,12 +132,13 @@ QString DownloadTransfer::partialFilePattern()
 }
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
-                                   QObject* parent)
+                                   qint64 maxBytes, QObject* parent)
     : QObject(parent)
     , m_network(network)
     , m_scheduler(scheduler)
     , m_url(std::move(url))
     , m_folder(std::move(folder))
+    , m_maxBytes(maxBytes)
     , m_serial(s_nextSerial++)
 {}
 
@@ -171,6 +172,12 @@ void DownloadTransfer::watchRedirects(QNetworkReply* reply)
         m_abortReason = Failure::RedirectRefused;
         reply->abort();
     });
+}
+
+bool DownloadTransfer::announcesTooMuch(const QNetworkReply* reply) const
+{
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    return announced.isValid() && announced.toLongLong() > m_maxBytes;
 }
 
 void DownloadTransfer::start(Check check)
@@ -224,6 +231,11 @@ void DownloadTransfer::onCheckFinished()
         fail(Failure::CheckStatus, {}, status);
         return;
     }
+    if (announcesTooMuch(reply)) {
+        qInfo().noquote() << kLogPrefix << "❌ The answer announces more than" << m_maxBytes << "bytes";
+        fail(Failure::TooLarge);
+        return;
+    }
     qInfo().noquote() << kLogPrefix << "✅ URL验证成功，开始下载";
     m_abortReason = Failure::None;
     startTransfer();
@@ -244,6 +256,14 @@ void DownloadTransfer::startTransfer()
     request.setTransferTimeout(0); // our own idle timer watches the transfer
     m_reply = m_network.get(request);
     watchRedirects(m_reply);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const int status = m_reply ? statusOf(m_reply) : 0;
+        if (m_reply && m_abortReason == Failure::None && status >= 200 && status <= 299 && announcesTooMuch(m_reply)) {
+            qInfo().noquote() << kLogPrefix << "The answer announces more than" << m_maxBytes << "bytes";
+            m_abortReason = Failure::TooLarge;
+            m_reply->abort();
+        }
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onTransferFinished);
     qInfo().noquote() << kLogPrefix << "启动下载任务:" << m_serial;
@@ -274,6 +294,12 @@ void DownloadTransfer::onReadyRead()
     if (const QString error = writeError(); !error.isEmpty()) {
         m_abortReason = Failure::Other;
         m_abortDetail = error;
+        m_reply->abort();
+        return;
+    }
+    if (m_received + m_reply->bytesAvailable() > m_maxBytes) {
+        qInfo().noquote() << kLogPrefix << "The answer brings more than" << m_maxBytes << "bytes";
+        m_abortReason = Failure::TooLarge;
         m_reply->abort();
         return;
     }
@@ -414,6 +440,7 @@ void DownloadTransfer::fail(Failure failure, const QString& detail, int status)
     outcome.failure = failure;
     outcome.detail = detail;
     outcome.httpStatus = status;
+    outcome.maxBytes = m_maxBytes;
     if (!m_file) {
         finish(outcome);
         return;

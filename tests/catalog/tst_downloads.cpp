@@ -1,5 +1,6 @@
 #include "LibraryTestKit.h"
 
+#include "catalog/AnswerLimits.h"
 #include "support/CatalogueFixtures.h"
 #include "support/FullDisk.h"
 #include "support/TestHttpServer.h"
@@ -25,6 +26,8 @@ private slots:
     void failuresEndOnceAndLeaveTheLibraryAlone();
     void refusalsAndRedirectsSayWhatHappened_data();
     void refusalsAndRedirectsSayWhatHappened();
+    void oversizedAnswersAreRefused_data();
+    void oversizedAnswersAreRefused();
     void onlyTheMediaAskedForIsKept_data();
     void onlyTheMediaAskedForIsKept();
     void unplaceableFileIsReportedInTheInterfaceLanguage();
@@ -437,6 +440,72 @@ void TestDownloads::refusalsAndRedirectsSayWhatHappened()
     QCOMPARE(rig.completions.first().value("success").toBool(), false);
     QCOMPARE(rig.completions.first().value("error").toString(), expected);
     QCOMPARE(rig.errorNotices(), QStringList{expected});
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A photo may be 100 MiB, a video what the disk has free less a margin: an answer that
+// announces more ends before its body is read, one that brings more while it arrives.
+void TestDownloads::oversizedAnswersAreRefused_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("requests"); // the server sees the check and the transfer, or the check alone
+    QTest::newRow("photo announcing 1 GiB on the check") << false << "check" << 1;
+    QTest::newRow("photo announcing 100 MiB and a byte on the transfer") << false << "transfer" << 2;
+    QTest::newRow("video announcing more than the disk holds") << true << "check" << 1;
+    QTest::newRow("video bringing more than the disk has free, unannounced") << true << "arrival" << 2;
+}
+
+void TestDownloads::oversizedAnswersAreRefused()
+{
+    QFETCH(bool, video);
+    QFETCH(QString, way);
+    QFETCH(int, requests);
+    LibraryRig rig;
+    // A disk of its own, with room for a few MiB more than the margin a video leaves.
+    std::optional<FullDisk> disk;
+    if (way == u"arrival") {
+        QVERIFY(QDir().mkpath(rig.downloads()));
+        const qint64 size = AnswerLimits::VideoFreeSpaceMarginBytes + 4 * AnswerLimits::MiB;
+        if (!disk.emplace(rig.downloads(), QString::number(size)).mounted())
+            QSKIP("This system does not let the test mount a small file system");
+    }
+    const qint64 announced
+        = !video ? (way == u"check" ? 1024 * AnswerLimits::MiB : AnswerLimits::PhotoBytes + 1) : qint64(1) << 50;
+    TestHttpServer server;
+    server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"), [=](const HttpRequest& r) {
+        const bool head = r.method == "HEAD";
+        if (way == u"arrival") {
+            HttpResponse response = HttpResponse::bytes(
+                CatalogueFixtures::mp4Bytes(QByteArray(6 * AnswerLimits::MiB, '\0')), "video/mp4");
+            response.chunked = !head; // no length, on the check either
+            response.omitContentLength = head;
+            return response;
+        }
+        HttpResponse response = HttpResponse::bytes(video ? kClipBody : kPhotoBody, "image/jpeg");
+        if (head == (way == u"check")) {
+            response.withHeader("Content-Length", QByteArray::number(announced));
+            response.dropAfterBytes = 0;
+        }
+        return response;
+    });
+    DataManager& store = rig.open();
+    const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
+
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 20000));
+    rig.settle();
+
+    QCOMPARE(server.requestCount(), requests);
+    const QString error = rig.completions.first().value("error").toString();
+    const QString reason = textOf(rig, video ? "download_video_too_large" : "download_photo_too_large");
+    const QString prefix = textOf(rig, "download_failed") + QStringLiteral(": ") + reason.left(reason.indexOf(u'{'));
+    QVERIFY2(error.startsWith(prefix), qPrintable(error));
+    if (!video)
+        QCOMPARE(error, prefix + isolatedValue(QStringLiteral("100.0 MB")));
+    QCOMPARE(rig.errorNotices(), QStringList{error});
+    QCOMPARE(rig.completions.first().value("success").toBool(), false);
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
