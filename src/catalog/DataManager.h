@@ -134,7 +134,8 @@ private:
         DownloadTransfer* transfer = nullptr;
     };
     struct PlacedFile {
-        bool notMedia = false; // the file was not what was asked for, and is gone
+        bool notMedia = false;   // the file was not what was asked for, and is gone
+        bool incomplete = false; // ... or it was, but cut short or damaged, and is gone
         std::optional<QString> error;
         QString filePath;
         qint64 fileSize = 0;
@@ -195,7 +196,7 @@ private:
     // Shown unless a wallpaper request waits for this download: that one tells its caller.
     void showDownloadError(const TaskRecord& record, const QString& message);
     bool awaitedBySetRequest(const TaskRecord& record) const;
-    void reportNotMedia(const TaskRecord& record);
+    void reportNotMedia(const TaskRecord& record, bool incomplete);
     void reportResourceUnavailable(const TaskRecord& record);
     void reportResourceMissing(const TaskRecord& record, int statusCode);
     void reportDownloadError(const TaskRecord& record, const QString& message);

@@ -335,21 +335,24 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
     m_scheduler.runInBackground(
         this,
         [temporaryPath, finalPath, thumbnailPath, probe, isVideo] {
-            const bool expected
-                = isVideo ? DownloadedMedia::isVideo(temporaryPath, *probe) : DownloadedMedia::isImage(temporaryPath);
-            if (!expected) {
-                qInfo().noquote() << kLogPrefix << "The download is not" << (isVideo ? "a video" : "a picture")
+            const DownloadedMedia::Verdict verdict = isVideo ? DownloadedMedia::checkVideo(temporaryPath, *probe)
+                                                             : DownloadedMedia::checkImage(temporaryPath);
+            if (verdict != DownloadedMedia::Verdict::whole) {
+                const bool incomplete = verdict == DownloadedMedia::Verdict::incomplete;
+                qInfo().noquote() << kLogPrefix << "The download is" << (incomplete ? "an incomplete" : "not a")
+                                  << (isVideo ? "video" : "picture")
                                   << "and is dropped:" << QFileInfo(finalPath).fileName();
                 QFile::remove(temporaryPath);
                 PlacedFile refused;
-                refused.notMedia = true;
+                refused.notMedia = !incomplete;
+                refused.incomplete = incomplete;
                 return refused;
             }
             return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath);
         },
         [this, record, fileName](PlacedFile placed) {
-            if (placed.notMedia)
-                reportNotMedia(record);
+            if (placed.notMedia || placed.incomplete)
+                reportNotMedia(record, placed.incomplete);
             else if (placed.error)
                 reportSaveFailure(record, *placed.error);
             else
@@ -491,11 +494,12 @@ void DataManager::dropUnsavedDownload(const TaskRecord& record, const Downloaded
     reportDownloadError(record, message);
 }
 
-void DataManager::reportNotMedia(const TaskRecord& record)
+void DataManager::reportNotMedia(const TaskRecord& record, bool incomplete)
 {
     clearDownloadState(record.downloadId);
-    const QString message
-        = labelledValue(L(QStringLiteral("download_failed")), L(QStringLiteral("download_not_media")));
+    const QString message = labelledValue(
+        L(QStringLiteral("download_failed")),
+        L(incomplete ? QStringLiteral("download_incomplete_media") : QStringLiteral("download_not_media")));
     qInfo().noquote() << "下载失败:" << message;
     reportDownloadError(record, message);
 }

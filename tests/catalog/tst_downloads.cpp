@@ -2,10 +2,12 @@
 
 #include "catalog/AnswerLimits.h"
 #include "support/CatalogueFixtures.h"
+#include "support/FfmpegClip.h"
 #include "support/FullDisk.h"
 #include "support/TestHttpServer.h"
 #include "support/TestMain.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QImageReader>
 
@@ -28,6 +30,8 @@ private slots:
     void refusalsAndRedirectsSayWhatHappened();
     void oversizedAnswersAreRefused_data();
     void oversizedAnswersAreRefused();
+    void cutMediaIsRefused_data();
+    void cutMediaIsRefused();
     void onlyTheMediaAskedForIsKept_data();
     void onlyTheMediaAskedForIsKept();
     void unplaceableFileIsReportedInTheInterfaceLanguage();
@@ -43,7 +47,7 @@ private slots:
 
 namespace {
 const QByteArray kPhotoBody = CatalogueFixtures::jpeg(QSize(640, 480));
-const QByteArray kClipBody = CatalogueFixtures::mp4Bytes("the rest of the clip");
+const QByteArray kClipBody = fakeClip();
 const QByteArray kWebPage
     = "<!DOCTYPE html><html><head><title>Sign in</title></head><body>Please sign in</body></html>";
 
@@ -510,6 +514,73 @@ void TestDownloads::oversizedAnswersAreRefused()
     QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// Media cut short on the server, its length announced to match, decoded by the real
+// media stack: a photo must decode whole, a video a frame near its stated end.
+void TestDownloads::cutMediaIsRefused_data()
+{
+    QTest::addColumn<QString>("media"); // jpeg, png, or an MP4 with its index first or last
+    QTest::addColumn<double>("kept");   // the part of the file served
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("whole JPEG") << "jpeg" << 1.0 << true;
+    QTest::newRow("JPEG cut to a third") << "jpeg" << 1.0 / 3 << false;
+    QTest::newRow("PNG cut to a third") << "png" << 1.0 / 3 << false;
+    QTest::newRow("whole MP4") << "indexFirst" << 1.0 << true;
+    QTest::newRow("MP4 cut in half, index first") << "indexFirst" << 0.5 << false;
+    QTest::newRow("MP4 cut to nine tenths, index first") << "indexFirst" << 0.9 << false;
+    QTest::newRow("MP4 cut in half, index last") << "indexLast" << 0.5 << false;
+}
+
+void TestDownloads::cutMediaIsRefused()
+{
+    QFETCH(QString, media);
+    QFETCH(double, kept);
+    QFETCH(bool, whole);
+    const bool video = media.startsWith(u"index");
+    QByteArray body;
+    if (video) {
+        QTemporaryDir folder;
+        const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
+        QStringList arguments{"-f",      "lavfi",    "-i",     "testsrc=size=320x180:rate=25", "-t", "3", "-c:v",
+                              "libx264", "-pix_fmt", "yuv420p"};
+        if (media == u"indexFirst")
+            arguments << "-movflags"
+                      << "+faststart";
+        if (!makeClip(clip, arguments))
+            QSKIP("ffmpeg could not make a clip");
+        body = LibraryRig::readBytes(clip);
+    } else {
+        QImage picture(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256)); // no long runs: every byte counts
+        QBuffer buffer(&body);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, media == u"png" ? "PNG" : "JPEG"));
+    }
+    body.truncate(qsizetype(double(body.size()) * kept));
+    TestHttpServer server;
+    server.route("GET", QStringLiteral("/*"), HttpResponse::bytes(body, video ? "video/mp4" : "image/jpeg"));
+    LibraryRig rig;
+    DataManager& store = rig.open(&MediaProbe::shared());
+    const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
+
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 30000));
+    rig.settle();
+
+    QCOMPARE(rig.completions.first().value("success").toBool(), whole);
+    QCOMPARE(store.downloadedItems().size(), whole ? 1 : 0);
+    const QString file = rig.downloads() + u'/' + DataManager::fileNameFor(item, QStringLiteral("large2x"));
+    QCOMPARE(QFile::exists(file), whole);
+    if (whole)
+        return;
+    const QString message
+        = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, "download_incomplete_media");
+    QCOMPARE(rig.completions.first().value("error").toString(), message);
+    QCOMPARE(rig.errorNotices(), QStringList{message});
+    QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(QDir(rig.thumbnails()).isEmpty());
+}
+
 // A 200 answer is kept only when it is what was asked for: a photo must read as a
 // picture, a video be a non-empty file in a video container. Anything else is a
 // failed download that leaves no file and no record, and "download again" keeps
@@ -519,18 +590,27 @@ void TestDownloads::onlyTheMediaAskedForIsKept_data()
     QTest::addColumn<bool>("video");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
-    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("refusal"); // the text key of the reason, none when kept
     const QByteArray png = CatalogueFixtures::png(QSize(64, 48));
     const QByteArray webm = QByteArray("\x1a\x45\xdf\xa3\x9f\x42\x86\x81\x01", 9) + "webm";
-    QTest::newRow("photo: a web page") << false << kWebPage << QByteArray("text/html") << false;
-    QTest::newRow("photo: a web page labelled as a JPEG") << false << kWebPage << QByteArray("image/jpeg") << false;
-    QTest::newRow("photo: empty") << false << QByteArray() << QByteArray("image/jpeg") << false;
-    QTest::newRow("photo: a PNG is a picture too") << false << png << QByteArray("image/png") << true;
-    QTest::newRow("video: empty") << true << QByteArray() << QByteArray("video/mp4") << false;
-    QTest::newRow("video: a web page labelled as an MP4") << true << kWebPage << QByteArray("video/mp4") << false;
-    QTest::newRow("video: a picture") << true << kPhotoBody << QByteArray("video/mp4") << false;
-    QTest::newRow("video: an MP4") << true << kClipBody << QByteArray("video/mp4") << true;
-    QTest::newRow("video: a WebM") << true << webm << QByteArray("video/webm") << true;
+    const QString notMedia = QStringLiteral("download_not_media");
+    const QString incomplete = QStringLiteral("download_incomplete_media");
+    QTest::newRow("photo: a web page") << false << kWebPage << QByteArray("text/html") << notMedia;
+    QTest::newRow("photo: a web page labelled as a JPEG") << false << kWebPage << QByteArray("image/jpeg") << notMedia;
+    QTest::newRow("photo: empty") << false << QByteArray() << QByteArray("image/jpeg") << notMedia;
+    QTest::newRow("photo: a PNG is a picture too") << false << png << QByteArray("image/png") << QString();
+    QTest::newRow("photo: a JPEG without its last bytes")
+        << false << kPhotoBody.chopped(2) << QByteArray("image/jpeg") << incomplete;
+    QTest::newRow("photo: a PNG cut short") << false << png.chopped(20) << QByteArray("image/png") << incomplete;
+    QTest::newRow("video: empty") << true << QByteArray() << QByteArray("video/mp4") << notMedia;
+    QTest::newRow("video: a web page labelled as an MP4") << true << kWebPage << QByteArray("video/mp4") << notMedia;
+    QTest::newRow("video: a picture") << true << kPhotoBody << QByteArray("video/mp4") << notMedia;
+    QTest::newRow("video: an MP4") << true << kClipBody << QByteArray("video/mp4") << QString();
+    QTest::newRow("video: a WebM") << true << webm << QByteArray("video/webm") << QString();
+    QTest::newRow("video: an MP4 the media stack cannot read")
+        << true << CatalogueFixtures::mp4Bytes("cut") << QByteArray("video/mp4") << incomplete;
+    QTest::newRow("video: an MP4 without a frame near its end")
+        << true << CatalogueFixtures::mp4Bytes("no end") << QByteArray("video/mp4") << incomplete;
 }
 
 void TestDownloads::onlyTheMediaAskedForIsKept()
@@ -538,11 +618,16 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
     QFETCH(bool, video);
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
-    QFETCH(bool, kept);
+    QFETCH(QString, refusal);
+    const bool kept = refusal.isEmpty();
     TestHttpServer server;
     server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
                  HttpResponse::bytes(body, contentType));
     LibraryRig rig;
+    if (video && kept)
+        rig.probe.setVideoContent(body, QSize(1280, 720), 8000, QImage(16, 9, QImage::Format_RGB32));
+    else if (body.endsWith("no end"))
+        rig.probe.setVideoContent(body, QSize(1280, 720), 8000, QImage()); // a duration, but no frame there
     DataManager& store = rig.open();
     const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
     const QString downloadId = DataManager::downloadIdFor(item, QStringLiteral("large2x"));
@@ -562,7 +647,8 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
         QCOMPARE(store.downloadedItems().size(), 1);
         return;
     }
-    const QString message = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, "download_not_media");
+    const QString message
+        = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, refusal.toLatin1().constData());
     QCOMPARE(done.value("error").toString(), message);
     QCOMPARE(rig.errorNotices(), QStringList{message});
     QVERIFY(!QFile::exists(file));
