@@ -274,7 +274,7 @@ void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode
               .value_or(L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
                         + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')'));
     clearDownloadState(record.downloadId);
-    m_notices.showError(message);
+    showDownloadError(record, message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
