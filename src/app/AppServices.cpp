@@ -214,7 +214,11 @@ void AppServices::Parts::connect()
     // Screens without a name of their own are named in the interface language.
     QObject::connect(&*localization, &LocalizationManager::currentLanguageChanged, &*displays,
                      &DisplayManager::refreshDisplays);
-    library->setPendingWallpaperQuery([this](const QString& itemId) { return wallpapers->hasPendingSetting(itemId); });
+    library->setPendingWallpaperQuery([this](const QString& itemId) -> std::optional<QString> {
+        if (const auto waiting = wallpapers->pendingSetting(itemId))
+            return waiting->resolution;
+        return std::nullopt;
+    });
     // A new cleanup frequency sweeps the media cache with its age at once.
     QObject::connect(&*settings, &SettingsManager::cacheCleanupFrequencyChanged, &*cache,
                      [this] { cache->sweepExpiredFiles(); });

@@ -1,5 +1,6 @@
 #include "catalog/CacheManager.h"
 
+#include "catalog/AnswerLimits.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
@@ -253,8 +254,8 @@ void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailComplet
     QNetworkRequest request(url);
     request.setTransferTimeout(0); // the scheduler keeps the time-out
     QPointer<CacheManager> self(this);
-    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(ThumbnailRequestTimeoutMs), this,
-                   [self, item](const HttpResult& result) {
+    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(ThumbnailRequestTimeoutMs),
+                   AnswerLimits::PhotoBytes, this, [self, item](const HttpResult& result) {
                        if (!self)
                            return;
                        if (!result.ok()) {

@@ -2,6 +2,8 @@
 // that fill the cache (the library's transfer, its body written on workers).
 #include "catalog/CacheManager.h"
 
+#include "catalog/AnswerLimits.h"
+
 #include "catalog/UrlPolicy.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
@@ -136,7 +138,9 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
 
     PreviewTransfer transfer{key, address, target, downloadId, startTime, {}};
     transfer.waiting.append({request, std::move(deliver)});
-    transfer.transfer = new DownloadTransfer(m_network, m_scheduler, address, QFileInfo(target).absolutePath(), this);
+    const QString folder = QFileInfo(target).absolutePath();
+    transfer.transfer
+        = new DownloadTransfer(m_network, m_scheduler, address, folder, AnswerLimits::videoBytes(folder), this);
     connect(transfer.transfer, &DownloadTransfer::progress, this, [this, transferId](qint64 written, qint64 expected) {
         previewProgressArrived(transferId, written, expected);
     });

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QSet>
 
 #include <algorithm>
 
@@ -74,6 +75,7 @@ DataManager::DataManager(QString documentsPath, Scheduler& scheduler, Notificati
     , m_probe(probe)
     , m_network(network)
 {
+    m_startedAt = QDateTime::currentDateTimeUtc();
     qRegisterMetaType<DownloadTransfer::Outcome>();
     const QDir documents(QDir::cleanPath(documentsPath));
     m_downloadsFolderPath = documents.filePath(kDownloadsFolderName);
@@ -138,13 +140,16 @@ void DataManager::loadSavedData()
 {
     const QString downloadsPath = m_downloadsFile->path();
     const QDateTime now = m_scheduler.now();
+    const QString downloadsFolder = m_downloadsFolderPath;
+    const QString thumbnailsFolder = m_thumbnailsFolderPath;
+    const QDateTime startedAt = m_startedAt;
     struct Downloads {
         QList<DownloadedItem> items;
         LibraryFile::ReadResult file;
     };
     m_scheduler.runInBackground(
         this,
-        [downloadsPath, now] {
+        [downloadsPath, now, downloadsFolder, thumbnailsFolder, startedAt] {
             Downloads read;
             read.file = LibraryFile::read(
                 downloadsPath,
@@ -159,6 +164,9 @@ void DataManager::loadSavedData()
                     return true;
                 },
                 now);
+            // Only a list read whole tells which files are the library's.
+            if (read.file.skipped == 0 && !read.file.unreadable && read.file.writable)
+                removeUnlistedFiles(read.items, downloadsFolder, thumbnailsFolder, startedAt);
             return read;
         },
         [this](Downloads read) {
@@ -245,7 +253,7 @@ void DataManager::setDownloadedItems(QList<DownloadedItem> items)
 // A save that fails leaves the file as it was: the list goes back to what the file
 // holds and a notice says why. Only the newest save decides, as the older ones'
 // content is already gone from the list.
-void DataManager::saveDownloadedItems(std::function<void()> then)
+void DataManager::saveDownloadedItems(std::function<void(const std::optional<FileProblem>&)> then, bool quiet)
 {
     const QList<DownloadedItem> items = m_downloadedItems;
     const int serial = ++m_downloadsSaveSerial;
@@ -256,17 +264,18 @@ void DataManager::saveDownloadedItems(std::function<void()> then)
                 array.append(item.toJson());
             return LibraryFile::encodeArray(array);
         },
-        [this, items, serial, then = std::move(then)](const std::optional<FileProblem>& problem) {
+        [this, items, serial, quiet, then = std::move(then)](const std::optional<FileProblem>& problem) {
             if (!problem) {
                 m_downloadsOnDisk = items;
                 m_downloadsUnreadable = false;
             } else if (serial == m_downloadsSaveSerial) {
                 qWarning().noquote() << kLogPrefix << "The downloads list could not be saved; showing what is on disk";
-                m_notices.showError(changeNotSavedText(*problem));
+                if (!quiet)
+                    m_notices.showError(changeNotSavedText(*problem));
                 setDownloadedItems(m_downloadsOnDisk);
             }
             if (then)
-                then();
+                then(problem);
         });
 }
 
@@ -389,7 +398,7 @@ void DataManager::deleteFilesInBackground(const DeletionPlan& plan, int attempt)
                 return;
             case FileDeletion::done:
                 qInfo().noquote() << "保存更新后的下载列表";
-                saveDownloadedItems([] { qInfo().noquote() << "删除操作完成"; });
+                saveDownloadedItems([](const std::optional<FileProblem>&) { qInfo().noquote() << "删除操作完成"; });
                 return;
             }
         });
@@ -485,6 +494,64 @@ void DataManager::restoreItemAfterFailedDelete(const DownloadedItem& item)
     std::stable_sort(m_downloadedItems.begin(), m_downloadedItems.end(),
                      [](const DownloadedItem& a, const DownloadedItem& b) { return a.downloadDate > b.downloadDate; });
     emit downloadedItemsChanged();
+}
+
+void DataManager::removeUnlistedFiles(const QList<DownloadedItem>& items, const QString& downloadsFolder,
+                                      const QString& thumbnailsFolder, const QDateTime& startedAt)
+{
+    QSet<QString> named;
+    for (const DownloadedItem& item : items) {
+        named.insert(QDir::cleanPath(item.filePath));
+        if (item.thumbnailPath)
+            named.insert(QDir::cleanPath(*item.thumbnailPath));
+    }
+    const auto sweep = [&](const QString& folder, bool (*ownName)(const QString&)) {
+        // A folder reached through a link is not the library's own.
+        if (folder.isEmpty() || QFileInfo(folder).isSymLink())
+            return;
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        for (const QFileInfo& entry : entries) {
+            if (!entry.isFile() || entry.isSymLink() || !ownName(entry.fileName()))
+                continue;
+            if (named.contains(QDir::cleanPath(entry.absoluteFilePath())) || entry.lastModified() > startedAt)
+                continue;
+            if (QFile::remove(entry.absoluteFilePath()))
+                qInfo().noquote() << kLogPrefix << "Removed a file no record names:" << entry.fileName();
+            else
+                qWarning().noquote() << kLogPrefix << "Could not remove a file no record names:" << entry.fileName();
+        }
+    };
+    sweep(downloadsFolder, &DownloadAddress::isDownloadFileName);
+    sweep(thumbnailsFolder, &DownloadAddress::isThumbnailFileName);
+}
+
+bool DataManager::isNamedByRecord(const QString& path) const
+{
+    const auto names = [&path](const DownloadedItem& d) { return d.filePath == path || d.thumbnailPath == path; };
+    return std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(), names)
+        || std::any_of(m_downloadsOnDisk.begin(), m_downloadsOnDisk.end(), names);
+}
+
+void DataManager::discardUnlistedFiles(const QStringList& paths)
+{
+    QStringList unlisted;
+    for (const QString& path : paths)
+        if (!path.isEmpty() && !isNamedByRecord(path))
+            unlisted << path;
+    if (unlisted.isEmpty())
+        return;
+    const QStringList folders{m_downloadsFolderPath, m_thumbnailsFolderPath};
+    m_scheduler.runInBackground([unlisted, folders] {
+        for (const QString& path : unlisted) {
+            const QFileInfo file(path);
+            if (!file.isFile() || !isInsideFolders(path, folders))
+                continue;
+            if (QFile::remove(path))
+                qInfo().noquote() << kLogPrefix << "Removed" << file.fileName() << "- no record names it any more";
+            else
+                qWarning().noquote() << kLogPrefix << "Could not remove" << file.fileName();
+        }
+    });
 }
 
 QString DataManager::downloadIdFor(const WallpaperItem& item, const QString& resolution)

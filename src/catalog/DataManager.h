@@ -5,6 +5,7 @@
 #include "catalog/FavoriteItem.h"
 #include "catalog/WallpaperItem.h"
 #include "core/DownloadStats.h"
+#include "platform/FileProblem.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -99,9 +100,11 @@ public:
     // "<item id>_<resolution>.mp4" for a video, ".jpg" otherwise.
     static QString fileNameFor(const WallpaperItem& item, const QString& resolution);
 
-    // Answers whether the wallpaper engine waits to set the item with this id; while it
-    // does, the item's download progress also feeds the setting-wallpaper notice.
-    using PendingWallpaperQuery = std::function<bool(const QString& itemId)>;
+    // Answers the resolution key of the download the wallpaper engine waits for to set
+    // the item with this id, if it waits. While it does, that download's progress also
+    // feeds the setting-wallpaper notice, and its failure is told by the waiting request
+    // (to whoever asked for it) instead of a notice of its own.
+    using PendingWallpaperQuery = std::function<std::optional<QString>(const QString& itemId)>;
     void setPendingWallpaperQuery(PendingWallpaperQuery query) { m_pendingWallpaper = std::move(query); }
     // Pixels of the main screen, for the choice of a video rendition; absent without a screen.
     std::optional<QSize> mainScreenPixels() const;
@@ -134,7 +137,8 @@ private:
         DownloadTransfer* transfer = nullptr;
     };
     struct PlacedFile {
-        bool notMedia = false; // the file was not what was asked for, and is gone
+        bool notMedia = false;   // the file was not what was asked for, and is gone
+        bool incomplete = false; // ... or it was, but cut short or damaged, and is gone
         std::optional<QString> error;
         QString filePath;
         qint64 fileSize = 0;
@@ -147,9 +151,19 @@ private:
     void loadFavorites();
     void whenDownloadsLoaded(std::function<void()> work);
     void whenFavoritesLoaded(std::function<void()> work);
-    void saveDownloadedItems(std::function<void()> then = {});
+    // A failed save shows a notice unless `quiet` (the caller tells why itself).
+    void saveDownloadedItems(std::function<void(const std::optional<FileProblem>&)> then = {}, bool quiet = false);
     void saveFavoriteItems();
     void setDownloadedItems(QList<DownloadedItem> items);
+    // Removes, on a worker, the files of the library's own folders whose names this
+    // program gives (downloads and thumbnails) that no record names, when they were
+    // written before `startedAt`; the person's own files are never touched.
+    static void removeUnlistedFiles(const QList<DownloadedItem>& items, const QString& downloadsFolder,
+                                    const QString& thumbnailsFolder, const QDateTime& startedAt);
+    // Removes these files on a worker, those that no record names any more and that
+    // lie in the library's folders.
+    void discardUnlistedFiles(const QStringList& paths);
+    bool isNamedByRecord(const QString& path) const;
 
     // Deletion.
     void removeItemThenDeleteFiles(const DownloadedItem& item);
@@ -181,15 +195,23 @@ private:
                                           const std::optional<QString>& thumbnailPath);
     void storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName);
     void reportSaveFailure(const TaskRecord& record, const QString& error);
-    void reportNotMedia(const TaskRecord& record);
+    void dropUnsavedDownload(const TaskRecord& record, const DownloadedItem& item, const FileProblem& problem);
+    // Shown unless a wallpaper request waits for this download: that one tells its caller.
+    void showDownloadError(const TaskRecord& record, const QString& message);
+    bool awaitedBySetRequest(const TaskRecord& record) const;
+    void reportNotMedia(const TaskRecord& record, bool incomplete);
     void reportResourceUnavailable(const TaskRecord& record);
     void reportResourceMissing(const TaskRecord& record, int statusCode);
     void reportDownloadError(const TaskRecord& record, const QString& message);
     void clearDownloadState(const QString& downloadId);
     void postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
                                bool success, const std::optional<QString>& error);
-    QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const;
+    QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const;
+    // The text of a refusal that has one of its own (not allowed, too many requests, the server failed).
+    static std::optional<QString> refusalMessage(int status);
 
+    // When this store started, on the file system's clock: files written since are this run's.
+    QDateTime m_startedAt;
     QString m_downloadsFolderPath;
     QString m_thumbnailsFolderPath;
     Scheduler& m_scheduler;

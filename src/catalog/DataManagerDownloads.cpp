@@ -2,6 +2,7 @@
 // placing the finished file with its thumbnail and record.
 #include "catalog/DataManager.h"
 
+#include "catalog/AnswerLimits.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadedMedia.h"
 #include "catalog/UrlPolicy.h"
@@ -33,6 +34,12 @@ const QString kSaveFailed = QStringLiteral("保存文件失败: ");
 constexpr double kProgressStep = 0.001;
 // Without a known size, progress is published every this many bytes.
 constexpr qint64 kUnsizedStepBytes = 256 * 1024;
+// Answers that have a text of their own.
+constexpr int kStatusUnauthorized = 401;
+constexpr int kStatusForbidden = 403;
+constexpr int kStatusTooManyRequests = 429;
+constexpr int kFirstServerErrorStatus = 500;
+constexpr int kLastServerErrorStatus = 599;
 } // namespace
 
 void DataManager::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
@@ -104,7 +111,8 @@ void DataManager::startDownload(const QString& address, const WallpaperItem& ite
     record.wallpaper = item;
     record.downloadId = downloadId;
     record.resolution = resolution;
-    record.transfer = new DownloadTransfer(*m_network, m_scheduler, url, m_downloadsFolderPath, this);
+    const qint64 maxBytes = item.isVideo ? AnswerLimits::videoBytes(m_downloadsFolderPath) : AnswerLimits::PhotoBytes;
+    record.transfer = new DownloadTransfer(*m_network, m_scheduler, url, m_downloadsFolderPath, maxBytes, this);
     m_downloadTaskInfo.insert(downloadId, record);
     connect(record.transfer, &DownloadTransfer::transferStarted, this,
             [this, downloadId] { handleTransferStarted(downloadId); });
@@ -176,7 +184,7 @@ void DataManager::publishDownloadProgress(const TaskRecord& record, const Downlo
     m_downloadProgress.insert(record.downloadId, progress);
     emit downloadProgressChanged();
     m_notices.updateDownloadProgress(record.downloadId, progress, stats);
-    if (m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id))
+    if (awaitedBySetRequest(record))
         m_notices.updateSettingWallpaper(progress, L(QStringLiteral("downloading_will_set_as_wallpaper")));
 }
 
@@ -199,14 +207,40 @@ void DataManager::handleTransferEnded(const QString& downloadId, const DownloadT
         break;
     }
     clearDownloadState(downloadId);
-    const QString message = downloadErrorMessage(outcome);
+    const QString message = downloadErrorMessage(outcome, record.wallpaper.isVideo);
     qInfo().noquote() << "下载失败:" << message;
     reportDownloadError(record, message);
 }
 
-QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outcome) const
+std::optional<QString> DataManager::refusalMessage(int status)
+{
+    const auto withStatus = [status](const char* key) {
+        return L(QLatin1String(key))
+            .replace(QStringLiteral("{status}"), isolatedValue(QStringLiteral("HTTP ") + QString::number(status)));
+    };
+    if (status == kStatusUnauthorized || status == kStatusForbidden)
+        return withStatus("download_not_allowed");
+    if (status == kStatusTooManyRequests)
+        return withStatus("download_too_many_requests");
+    if (status >= kFirstServerErrorStatus && status <= kLastServerErrorStatus)
+        return withStatus("download_server_failed");
+    return std::nullopt;
+}
+
+QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const
 {
     switch (outcome.failure) {
+    case DownloadTransfer::Failure::TooLarge: {
+        const QString size = isolatedValue(AnswerLimits::sizeText(outcome.maxBytes));
+        const QString why
+            = L(isVideo ? QStringLiteral("download_video_too_large") : QStringLiteral("download_photo_too_large"))
+                  .replace(QStringLiteral("{size}"), size);
+        return labelledValue(L(QStringLiteral("download_failed")), why);
+    }
+    case DownloadTransfer::Failure::TooManyRedirects:
+        return L(QStringLiteral("download_too_many_redirects"));
+    case DownloadTransfer::Failure::RedirectRefused:
+        return L(QStringLiteral("download_redirect_refused"));
     case DownloadTransfer::Failure::NotFound:
         return L(QStringLiteral("download_resource_not_found"));
     case DownloadTransfer::Failure::NoConnection:
@@ -216,6 +250,8 @@ QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outco
     case DownloadTransfer::Failure::Cancelled:
         return L(QStringLiteral("download_cancelled"));
     case DownloadTransfer::Failure::TransferStatus:
+        if (const std::optional<QString> refusal = refusalMessage(outcome.httpStatus))
+            return *refusal;
         return labelledValue(L(QStringLiteral("download_failed")),
                              QStringLiteral("HTTP ") + QString::number(outcome.httpStatus));
     default:
@@ -227,22 +263,35 @@ void DataManager::reportResourceUnavailable(const TaskRecord& record)
 {
     const QString message = L(QStringLiteral("download_resource_unavailable"));
     clearDownloadState(record.downloadId);
-    m_notices.showError(message);
+    showDownloadError(record, message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
 void DataManager::reportResourceMissing(const TaskRecord& record, int statusCode)
 {
-    const QString message = L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
-        + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')');
+    const QString message
+        = refusalMessage(statusCode)
+              .value_or(L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
+                        + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')'));
     clearDownloadState(record.downloadId);
-    m_notices.showError(message);
+    showDownloadError(record, message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+}
+
+bool DataManager::awaitedBySetRequest(const TaskRecord& record) const
+{
+    return m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id) == record.resolution;
+}
+
+void DataManager::showDownloadError(const TaskRecord& record, const QString& message)
+{
+    if (!awaitedBySetRequest(record))
+        m_notices.showError(message);
 }
 
 void DataManager::reportDownloadError(const TaskRecord& record, const QString& message)
 {
-    m_notices.showError(message);
+    showDownloadError(record, message);
     postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
 }
 
@@ -286,21 +335,24 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
     m_scheduler.runInBackground(
         this,
         [temporaryPath, finalPath, thumbnailPath, probe, isVideo] {
-            const bool expected
-                = isVideo ? DownloadedMedia::isVideo(temporaryPath, *probe) : DownloadedMedia::isImage(temporaryPath);
-            if (!expected) {
-                qInfo().noquote() << kLogPrefix << "The download is not" << (isVideo ? "a video" : "a picture")
+            const DownloadedMedia::Verdict verdict = isVideo ? DownloadedMedia::checkVideo(temporaryPath, *probe)
+                                                             : DownloadedMedia::checkImage(temporaryPath);
+            if (verdict != DownloadedMedia::Verdict::whole) {
+                const bool incomplete = verdict == DownloadedMedia::Verdict::incomplete;
+                qInfo().noquote() << kLogPrefix << "The download is" << (incomplete ? "an incomplete" : "not a")
+                                  << (isVideo ? "video" : "picture")
                                   << "and is dropped:" << QFileInfo(finalPath).fileName();
                 QFile::remove(temporaryPath);
                 PlacedFile refused;
-                refused.notMedia = true;
+                refused.notMedia = !incomplete;
+                refused.incomplete = incomplete;
                 return refused;
             }
             return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath);
         },
         [this, record, fileName](PlacedFile placed) {
-            if (placed.notMedia)
-                reportNotMedia(record);
+            if (placed.notMedia || placed.incomplete)
+                reportNotMedia(record, placed.incomplete);
             else if (placed.error)
                 reportSaveFailure(record, *placed.error);
             else
@@ -373,7 +425,9 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
 
     const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
                                     [&record](const DownloadedItem& d) { return d.originalId == record.wallpaper.id; });
+    std::optional<DownloadedItem> replaced;
     if (found != m_downloadedItems.end()) {
+        replaced = *found;
         // One record per item: the new download takes the old record's place, identity and date.
         item.id = found->id;
         item.downloadDate = found->downloadDate;
@@ -392,23 +446,60 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
     stats.totalBytes = placed.fileSize;
     stats.downloadSpeed = 0.0;
     stats.startTime = record.startTime;
-    // Success is announced once the record is on disk too.
-    saveDownloadedItems([this, record, stats] {
-        m_isDownloading.insert(record.downloadId, false);
-        m_downloadProgress.remove(record.downloadId);
-        emit isDownloadingChanged();
-        emit downloadProgressChanged();
-        m_notices.updateDownloadProgress(record.downloadId, 1.0, stats);
-        m_notices.hideDownloading(record.downloadId);
-        postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt);
-    });
+    // Success is announced once the record is on disk too; the file of the record it
+    // replaced goes only then, unless another record names it.
+    saveDownloadedItems(
+        [this, record, stats, item, replaced](const std::optional<FileProblem>& problem) {
+            if (problem) {
+                dropUnsavedDownload(record, item, *problem);
+                return;
+            }
+            if (replaced)
+                discardUnlistedFiles({replaced->filePath});
+            m_isDownloading.insert(record.downloadId, false);
+            m_downloadProgress.remove(record.downloadId);
+            emit isDownloadingChanged();
+            emit downloadProgressChanged();
+            m_notices.updateDownloadProgress(record.downloadId, 1.0, stats);
+            m_notices.hideDownloading(record.downloadId);
+            postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt);
+        },
+        true);
 }
 
-void DataManager::reportNotMedia(const TaskRecord& record)
+// The file is in place but the list that would name it could not be written: the
+// download fails with the reason, and a file no record names is not left behind.
+void DataManager::dropUnsavedDownload(const TaskRecord& record, const DownloadedItem& item, const FileProblem& problem)
+{
+    qWarning().noquote() << kLogPrefix << "The record of" << item.fileName
+                         << "could not be saved; the download is dropped";
+    // A newer save may not have put the list back yet: this record leaves it here.
+    const auto listed
+        = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(), [&item](const DownloadedItem& d) {
+              return d.id == item.id && d.filePath == item.filePath && d.resolution == item.resolution;
+          });
+    if (listed != m_downloadedItems.end()) {
+        const auto onDisk = std::find_if(m_downloadsOnDisk.begin(), m_downloadsOnDisk.end(),
+                                         [&item](const DownloadedItem& d) { return d.id == item.id; });
+        if (onDisk != m_downloadsOnDisk.end())
+            *listed = *onDisk;
+        else
+            m_downloadedItems.erase(listed);
+        emit downloadedItemsChanged();
+    }
+    discardUnlistedFiles({item.filePath, item.thumbnailPath.value_or(QString())});
+    clearDownloadState(record.downloadId);
+    const QString message = L(QStringLiteral("download_record_not_saved"))
+                                .replace(QStringLiteral("{error}"), isolatedValue(fileProblemText(problem)));
+    reportDownloadError(record, message);
+}
+
+void DataManager::reportNotMedia(const TaskRecord& record, bool incomplete)
 {
     clearDownloadState(record.downloadId);
-    const QString message
-        = labelledValue(L(QStringLiteral("download_failed")), L(QStringLiteral("download_not_media")));
+    const QString message = labelledValue(
+        L(QStringLiteral("download_failed")),
+        L(incomplete ? QStringLiteral("download_incomplete_media") : QStringLiteral("download_not_media")));
     qInfo().noquote() << "下载失败:" << message;
     reportDownloadError(record, message);
 }

@@ -18,6 +18,10 @@ const QStringList& resolutionKeys();
 bool isResolutionKey(const QString& key);
 // Catalogue ids are "photo_" or "video_" and the catalogue number.
 bool isCatalogueId(const QString& id);
+// Names this program gives its files: a download, "<item id>_<resolution key>" with
+// ".jpg" for a photo and ".mp4" for a video, and a photo's thumbnail, "thumb_<item id>.jpg".
+bool isDownloadFileName(const QString& name);
+bool isThumbnailFileName(const QString& name);
 
 // The address fetched for `item` at `resolution`. A photo takes its catalogue
 // sizes; a video always takes one of its video renditions (never its still picture):

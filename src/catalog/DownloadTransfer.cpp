@@ -36,6 +36,29 @@ int statusOf(const QNetworkReply* reply)
     return status.isValid() ? status.toInt() : 0;
 }
 
+// More hops than any real address takes: a loop.
+constexpr int kMaxRedirects = 10;
+
+bool isRedirectStatus(int status)
+{
+    return status >= 300 && status <= 399 && status != 304;
+}
+
+// A failure of the redirects themselves, told apart from every other transport error.
+DownloadTransfer::Failure redirectFailure(const QNetworkReply* reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::TooManyRedirectsError:
+        return DownloadTransfer::Failure::TooManyRedirects;
+    case QNetworkReply::InsecureRedirectError:
+        return DownloadTransfer::Failure::RedirectRefused;
+    default:
+        // A redirect Qt would not follow (to a local file) ends as the redirect's own status.
+        return isRedirectStatus(statusOf(reply)) ? DownloadTransfer::Failure::RedirectRefused
+                                                 : DownloadTransfer::Failure::None;
+    }
+}
+
 QNetworkRequest requestFor(const QUrl& url)
 {
     QNetworkRequest request(url);
@@ -109,12 +132,13 @@ QString DownloadTransfer::partialFilePattern()
 }
 
 DownloadTransfer::DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
-                                   QObject* parent)
+                                   qint64 maxBytes, QObject* parent)
     : QObject(parent)
     , m_network(network)
     , m_scheduler(scheduler)
     , m_url(std::move(url))
     , m_folder(std::move(folder))
+    , m_maxBytes(maxBytes)
     , m_serial(s_nextSerial++)
 {}
 
@@ -129,16 +153,31 @@ DownloadTransfer::~DownloadTransfer()
 
 void DownloadTransfer::watchRedirects(QNetworkReply* reply)
 {
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+    // The addresses of this chain of redirects: one seen again is a loop.
+    auto visited = std::make_shared<QList<QUrl>>(QList<QUrl>{reply->url()});
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, visited](const QUrl& target) {
+        if (visited->contains(target) || visited->size() > kMaxRedirects) {
+            qWarning().noquote() << kLogPrefix << "Too many redirects, the last to"
+                                 << target.toString(QUrl::RemoveQuery);
+            m_abortReason = Failure::TooManyRedirects;
+            reply->abort();
+            return;
+        }
+        visited->append(target);
         if (UrlPolicy::isFetchable(target)) {
             emit reply->redirectAllowed();
             return;
         }
         qWarning().noquote() << kLogPrefix << "Refusing a redirect to" << target.toString(QUrl::RemoveQuery);
-        m_abortReason = Failure::Other;
-        m_abortDetail = QStringLiteral("redirected to an address that is not allowed");
+        m_abortReason = Failure::RedirectRefused;
         reply->abort();
     });
+}
+
+bool DownloadTransfer::announcesTooMuch(const QNetworkReply* reply) const
+{
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    return announced.isValid() && announced.toLongLong() > m_maxBytes;
 }
 
 void DownloadTransfer::start(Check check)
@@ -166,12 +205,22 @@ void DownloadTransfer::onCheckFinished()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
+    if (m_abortReason == Failure::RedirectRefused || m_abortReason == Failure::TooManyRedirects
+        || m_abortReason == Failure::TooLarge) {
+        qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << reply->errorString();
+        fail(m_abortReason, {}, m_abortStatus);
+        return;
+    }
+    if (const Failure redirect = redirectFailure(reply); redirect != Failure::None) {
+        qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << reply->errorString();
+        fail(redirect);
+        return;
+    }
     // The status decides first: Qt reports 4xx and 5xx as reply errors too.
     const int status = statusOf(reply);
     if (status == 0) {
-        const QString detail = m_abortReason == Failure::Timeout ? QStringLiteral("The request timed out.")
-            : m_abortReason == Failure::Other                    ? m_abortDetail
-                                                                 : reply->errorString();
+        const QString detail
+            = m_abortReason == Failure::Timeout ? QStringLiteral("The request timed out.") : reply->errorString();
         qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << detail;
         fail(Failure::CheckUnreachable, detail);
         return;
@@ -180,6 +229,11 @@ void DownloadTransfer::onCheckFinished()
     if (status > 399) {
         qInfo().noquote() << kLogPrefix << "❌ 服务器返回错误:" << status;
         fail(Failure::CheckStatus, {}, status);
+        return;
+    }
+    if (announcesTooMuch(reply)) {
+        qInfo().noquote() << kLogPrefix << "❌ The answer announces more than" << m_maxBytes << "bytes";
+        fail(Failure::TooLarge);
         return;
     }
     qInfo().noquote() << kLogPrefix << "✅ URL验证成功，开始下载";
@@ -202,6 +256,14 @@ void DownloadTransfer::startTransfer()
     request.setTransferTimeout(0); // our own idle timer watches the transfer
     m_reply = m_network.get(request);
     watchRedirects(m_reply);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const int status = m_reply ? statusOf(m_reply) : 0;
+        if (m_reply && m_abortReason == Failure::None && status >= 200 && status <= 299 && announcesTooMuch(m_reply)) {
+            qInfo().noquote() << kLogPrefix << "The answer announces more than" << m_maxBytes << "bytes";
+            m_abortReason = Failure::TooLarge;
+            m_reply->abort();
+        }
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onTransferFinished);
     qInfo().noquote() << kLogPrefix << "启动下载任务:" << m_serial;
@@ -222,7 +284,9 @@ void DownloadTransfer::onReadyRead()
     const int status = statusOf(m_reply);
     if (status != 0 && (status < 200 || status > 299)) {
         // An error page is never stored as the wallpaper.
-        m_abortReason = status == 404 || status == 410 ? Failure::NotFound : Failure::TransferStatus;
+        m_abortReason = status == 404 || status == 410 ? Failure::NotFound
+            : isRedirectStatus(status)                 ? Failure::RedirectRefused
+                                                       : Failure::TransferStatus;
         m_abortStatus = status;
         m_reply->readAll(); // read and dropped; the transfer ends as a failure
         return;
@@ -230,6 +294,12 @@ void DownloadTransfer::onReadyRead()
     if (const QString error = writeError(); !error.isEmpty()) {
         m_abortReason = Failure::Other;
         m_abortDetail = error;
+        m_reply->abort();
+        return;
+    }
+    if (m_received + m_reply->bytesAvailable() > m_maxBytes) {
+        qInfo().noquote() << kLogPrefix << "The answer brings more than" << m_maxBytes << "bytes";
+        m_abortReason = Failure::TooLarge;
         m_reply->abort();
         return;
     }
@@ -305,6 +375,10 @@ void DownloadTransfer::onTransferFinished()
         fail(m_abortReason, m_abortDetail, m_abortStatus);
         return;
     }
+    if (const Failure redirect = redirectFailure(reply); redirect != Failure::None) {
+        fail(redirect, reply->errorString(), statusOf(reply));
+        return;
+    }
     const int status = statusOf(reply);
     if (status != 0 && (status < 200 || status > 299)) {
         fail(status == 404 || status == 410 ? Failure::NotFound : Failure::TransferStatus, {}, status);
@@ -366,6 +440,7 @@ void DownloadTransfer::fail(Failure failure, const QString& detail, int status)
     outcome.failure = failure;
     outcome.detail = detail;
     outcome.httpStatus = status;
+    outcome.maxBytes = m_maxBytes;
     if (!m_file) {
         finish(outcome);
         return;

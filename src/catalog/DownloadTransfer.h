@@ -42,17 +42,23 @@ public:
         NoConnection,
         Timeout,
         Cancelled,
-        Other, // `detail` says what
+        TooManyRedirects, // the address redirects in a loop, or too often
+        RedirectRefused,  // a redirect to an address that may not be fetched
+        TooLarge,         // the answer is larger than the transfer's limit (announced or received)
+        Other,            // `detail` says what
     };
 
     struct Outcome {
         Failure failure = Failure::None;
         int httpStatus = 0;
-        QString detail;   // a description of a transport or file error
-        QString filePath; // the temporary file on success
+        QString detail;      // a description of a transport or file error
+        QString filePath;    // the temporary file on success
+        qint64 maxBytes = 0; // the transfer's limit, for `TooLarge`
     };
 
-    DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder,
+    // `maxBytes` is the largest answer kept: one that announces more, or brings more,
+    // ends as `TooLarge` before it is read whole.
+    DownloadTransfer(QNetworkAccessManager& network, Scheduler& scheduler, QUrl url, QString folder, qint64 maxBytes,
                      QObject* parent = nullptr);
     ~DownloadTransfer() override;
 
@@ -78,6 +84,8 @@ private:
     void fail(Failure failure, const QString& detail = {}, int status = 0);
     void finish(Outcome outcome);
     void watchRedirects(QNetworkReply* reply);
+    // Whether the reply announces more than the limit.
+    bool announcesTooMuch(const QNetworkReply* reply) const;
     // The partial file's error so far, read on the main thread.
     QString writeError() const;
     // Runs `last` on the partial file after every write queued so far, then `then`
@@ -89,6 +97,7 @@ private:
     Scheduler& m_scheduler;
     QUrl m_url;
     QString m_folder;
+    qint64 m_maxBytes = 0;
     quint64 m_serial = 0; // names this transfer in log lines
     QPointer<QNetworkReply> m_reply;
     std::shared_ptr<PartialFile> m_file;

@@ -2,8 +2,12 @@
 
 #include "platform/MediaProbe.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace muralis::DownloadedMedia {
 
@@ -11,14 +15,108 @@ namespace {
 // Enough for every signature below (an MPEG transport stream's second sync byte).
 constexpr qint64 kHeadBytes = 192;
 constexpr int kTransportPacket = 188;
+constexpr uchar kStartOfScan = 0xDA;
+constexpr uchar kEndOfImage = 0xD9;
+// A picture is decoded at most this large for the check.
+constexpr QSize kCheckedPictureSize{256, 256};
+// The frame taken near a video's end, and how far before the end it lies at most.
+constexpr QSize kCheckedFrameSize{64, 64};
+constexpr qint64 kEndMarginMs = 1000;
 } // namespace
 
-bool isImage(const QString& path)
+bool jpegReachesItsEnd(const QByteArray& data)
+{
+    const auto byte = [&data](qsizetype i) { return uchar(data.at(i)); };
+    const auto isRestart = [](uchar marker) { return marker >= 0xD0 && marker <= 0xD7; };
+    const qsizetype size = data.size();
+    if (size < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    qsizetype i = 2;
+    while (i + 1 < size) {
+        if (byte(i) != 0xFF)
+            return false;
+        const uchar marker = byte(i + 1);
+        if (marker == 0xFF) { // a fill byte before the marker
+            ++i;
+            continue;
+        }
+        i += 2;
+        if (marker == kEndOfImage)
+            return true;
+        if (marker == 0x01 || isRestart(marker)) // markers without a length
+            continue;
+        if (i + 1 >= size)
+            return false;
+        const qsizetype length = (qsizetype(byte(i)) << 8) | byte(i + 1);
+        if (length < 2)
+            return false;
+        i += length;
+        if (marker != kStartOfScan)
+            continue;
+        // The coded data of a scan runs to the next marker: 0xFF followed by neither
+        // a stuffed zero nor a restart marker.
+        while (i + 1 < size && !(byte(i) == 0xFF && byte(i + 1) != 0x00 && !isRestart(byte(i + 1))))
+            ++i;
+    }
+    return false;
+}
+
+Verdict checkImage(const QString& path)
 {
     // The format is told by the content: the transfer's file has no telling suffix.
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty())
+        return Verdict::notMedia;
+    const QByteArray format = reader.format();
+    // Decoded small: every byte is read, little memory is taken.
+    reader.setScaledSize(size.scaled(kCheckedPictureSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    if (reader.read().isNull())
+        return Verdict::incomplete;
+    if (format == "jpeg") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Verdict::incomplete;
+        const uchar* mapped = file.map(0, file.size());
+        const QByteArray data
+            = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()) : file.readAll();
+        if (!jpegReachesItsEnd(data))
+            return Verdict::incomplete;
+    }
+    return Verdict::whole;
+}
+
+Verdict checkVideo(const QString& path, MediaProbe& probe)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return Verdict::notMedia;
+    const bool container = startsAsVideoContainer(file.read(kHeadBytes));
+    file.close();
+    const Verdict failed = container ? Verdict::incomplete : Verdict::notMedia;
+    const MediaInfo info = probe.probe(path);
+    if (!info.hasVideo())
+        return failed;
+    // A file cut short still states its whole duration; its last part is missing.
+    const qint64 duration = info.durationMs.value_or(0);
+    const qint64 position = duration > 0 ? duration - std::clamp<qint64>(duration / 10, 1, kEndMarginMs) : 0;
+    QString error;
+    if (probe.frameAt(path, position, kCheckedFrameSize, &error, MediaProbe::Seek::exact).isNull()) {
+        qInfo().noquote() << "[DataManager] No frame near the end of the video:" << error;
+        return failed;
+    }
+    return Verdict::whole;
+}
+
+bool isImage(const QString& path)
+{
+    return checkImage(path) == Verdict::whole;
+}
+
+bool isVideo(const QString& path, MediaProbe& probe)
+{
+    return checkVideo(path, probe) == Verdict::whole;
 }
 
 bool startsAsVideoContainer(const QByteArray& head)
@@ -39,17 +137,6 @@ bool startsAsVideoContainer(const QByteArray& head)
     if (at(0, "FLV") || at(0, "OggS"))
         return true;
     return at(0, QByteArray("\x30\x26\xb2\x75\x8e\x66\xcf\x11", 8)); // ASF (WMV)
-}
-
-bool isVideo(const QString& path, MediaProbe& probe)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return false;
-    if (startsAsVideoContainer(file.read(kHeadBytes)))
-        return true;
-    file.close();
-    return probe.probe(path).hasVideo();
 }
 
 } // namespace muralis::DownloadedMedia

@@ -7,18 +7,33 @@ namespace muralis {
 
 class MediaProbe;
 
-// Whether a finished download is the kind of media that was asked for, so that a
-// web page or an empty answer served in place of a photo or a video is never kept
-// as a wallpaper. Reads the file, and may probe it: call on a worker thread.
+// Whether a finished download is the kind of media that was asked for, and whole, so
+// that a web page, an empty answer or a file cut short served in place of a photo or
+// a video is never kept as a wallpaper. Reads the file and decodes it: call on a
+// worker thread.
 namespace DownloadedMedia {
 
-// A picture Qt can read: its header names a known image format and a size.
+enum class Verdict {
+    whole,      // the media asked for, readable to its end
+    notMedia,   // not a picture (not a video) at all
+    incomplete, // starts as one, but cannot be read to its end
+};
+
+// A picture Qt can read whole: its header names a known format and a size, it
+// decodes without error, and a JPEG runs to its end-of-image marker (Qt decodes a
+// JPEG cut short without complaint, filling the rest with grey).
+Verdict checkImage(const QString& path);
+// A non-empty file that holds a video stream whose frame near the stated end decodes
+// (the first frame when no duration is stated). A file that starts as a known video
+// container (MP4/MOV, WebM/Matroska, AVI, MPEG, FLV, Ogg, ASF) but fails is incomplete.
+Verdict checkVideo(const QString& path, MediaProbe& probe);
+
 bool isImage(const QString& path);
-// A non-empty file that holds a video stream, or at least starts as a known video
-// container (MP4/MOV, WebM/Matroska, AVI, MPEG, FLV, Ogg, ASF).
 bool isVideo(const QString& path, MediaProbe& probe);
 // Whether `head`, the first bytes of a file, start a known video container.
 bool startsAsVideoContainer(const QByteArray& head);
+// Whether JPEG data runs from its start-of-image to its end-of-image marker.
+bool jpegReachesItsEnd(const QByteArray& data);
 
 } // namespace DownloadedMedia
 

@@ -10,11 +10,44 @@
 
 namespace muralis::HttpFetch {
 
+namespace {
+constexpr auto kTooLargeProperty = "muralisTooLarge";
+} // namespace
+
+void limitSize(QNetworkReply* reply, qint64 maxBytes)
+{
+    const auto refuseWhenLarger = [reply, maxBytes](qint64 bytes) {
+        if (bytes > maxBytes && reply->isRunning()) {
+            reply->setProperty(kTooLargeProperty, true);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseWhenLarger] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseWhenLarger(length.toLongLong());
+    });
+    // Every arrival, not Qt's progress signal, which is rationed in time: what is
+    // held unread is the whole answer so far.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, refuseWhenLarger] { refuseWhenLarger(reply->bytesAvailable()); });
+}
+
+bool wasTooLarge(const QNetworkReply* reply)
+{
+    return reply->property(kTooLargeProperty).toBool();
+}
+
 HttpResult classify(QNetworkReply* reply, bool timedOut)
 {
     HttpResult result;
     result.error = reply->error();
     result.errorText = reply->errorString();
+    if (wasTooLarge(reply)) {
+        result.outcome = HttpResult::Outcome::tooLarge;
+        result.errorText = QStringLiteral("the answer is too large");
+        return result;
+    }
     if (timedOut) {
         result.outcome = HttpResult::Outcome::timedOut;
         return result;
@@ -40,9 +73,10 @@ HttpResult classify(QNetworkReply* reply, bool timedOut)
 }
 
 void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkRequest& request,
-         std::chrono::milliseconds timeout, QObject* context, Done done)
+         std::chrono::milliseconds timeout, qint64 maxBytes, QObject* context, Done done)
 {
     QNetworkReply* reply = network.get(request);
+    limitSize(reply, maxBytes);
     auto timedOut = std::make_shared<bool>(false);
     QPointer<QNetworkReply> guard(reply);
     const TaskHandle timer = scheduler.runLater(timeout, reply, [guard, timedOut]() {

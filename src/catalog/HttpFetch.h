@@ -18,7 +18,7 @@ class Scheduler;
 // The outcome of one GET: a body only with a 2xx status; a non-2xx answer, a
 // time-out and a transport failure stay apart.
 struct HttpResult {
-    enum class Outcome { ok, httpStatus, timedOut, transportError };
+    enum class Outcome { ok, httpStatus, timedOut, transportError, tooLarge };
     Outcome outcome = Outcome::transportError;
     int status = 0;  // the HTTP status when one came, else 0
     QByteArray body; // only for `ok`
@@ -34,9 +34,16 @@ using Done = std::function<void(const HttpResult&)>;
 
 // Sends a GET on `network` (which lives on the main thread) and calls `done` once
 // on the main thread, unless `context` was destroyed first. The time-out runs on
-// the scheduler's clock and covers the whole request.
+// the scheduler's clock and covers the whole request; an answer larger than
+// `maxBytes` is cut off (`tooLarge`).
 void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkRequest& request,
-         std::chrono::milliseconds timeout, QObject* context, Done done);
+         std::chrono::milliseconds timeout, qint64 maxBytes, QObject* context, Done done);
+
+// Aborts `reply` as soon as its answer is known to be larger than `maxBytes`: by the
+// length it announces, or by what has arrived. Its result then tells so.
+void limitSize(QNetworkReply* reply, qint64 maxBytes);
+// Whether limitSize() cut the reply off.
+bool wasTooLarge(const QNetworkReply* reply);
 
 // Reads the outcome of a finished reply; a time-out is the caller's to say.
 HttpResult classify(QNetworkReply* reply, bool timedOut);

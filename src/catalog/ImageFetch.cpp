@@ -21,7 +21,6 @@ namespace {
 constexpr auto kLog = "[ImageFetch]";
 
 struct Transfer {
-    bool tooLarge = false;
     bool timedOut = false;
 };
 
@@ -61,19 +60,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
             guard->abort();
         }
     });
-    const auto refuseWhenLarger = [guard, transfer, maxBytes](qint64 bytes) {
-        if (bytes > maxBytes && guard && guard->isRunning()) {
-            transfer->tooLarge = true;
-            guard->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseWhenLarger] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            refuseWhenLarger(length.toLongLong());
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [refuseWhenLarger](qint64 received, qint64) { refuseWhenLarger(received); });
+    HttpFetch::limitSize(reply, maxBytes);
 
     // Once its caller is gone nobody waits for the answer: the transfer stops.
     QObject::connect(context, &QObject::destroyed, reply, [guard] {
@@ -89,12 +76,12 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
                          if (!contextGuard)
                              return;
                          const QString where = url.toDisplayString(QUrl::RemoveQuery);
-                         if (transfer->tooLarge) {
+                         const HttpResult result = HttpFetch::classify(reply, transfer->timedOut);
+                         if (result.outcome == HttpResult::Outcome::tooLarge) {
                              qInfo().noquote() << kLog << "Refused, larger than" << maxBytes << "bytes:" << where;
                              done(QImage());
                              return;
                          }
-                         const HttpResult result = HttpFetch::classify(reply, transfer->timedOut);
                          if (!result.ok() || result.body.size() > maxBytes) {
                              qInfo().noquote() << kLog << "Failed:" << where << result.errorText;
                              done(QImage());

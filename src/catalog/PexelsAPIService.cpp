@@ -1,5 +1,7 @@
 #include "catalog/PexelsAPIService.h"
 
+#include "catalog/AnswerLimits.h"
+#include "catalog/HttpFetch.h"
 #include "catalog/PexelsPhotosResponse.h"
 #include "catalog/PexelsVideosResponse.h"
 #include "catalog/UrlPolicy.h"
@@ -206,6 +208,7 @@ void PexelsAPIService::startRequest(quint64 generation, const QUrl& url, const Q
     // A redirect would carry the key elsewhere; the catalogue's search never redirects.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
+    HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
     m_runningReply = reply;
     m_runningTimeout = m_scheduler.runLater(RequestTimeout, reply, [reply] {
         reply->setProperty("timedOut", true);
@@ -233,6 +236,15 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
     m_runningTimeout.cancel();
     m_runningReply = nullptr;
 
+    if (HttpFetch::wasTooLarge(reply)) {
+        qInfo().noquote() << kLogPrefix << "The answer is larger than" << AnswerLimits::CatalogueAnswerBytes
+                          << "bytes; it was not read";
+        const QString message = L(QStringLiteral("catalogue_answer_too_large"))
+                                    .replace(QStringLiteral("{size}"),
+                                             isolatedValue(AnswerLimits::sizeText(AnswerLimits::CatalogueAnswerBytes)));
+        finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, 0, message});
+        return;
+    }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     if (status == kStatusTooManyRequests) {

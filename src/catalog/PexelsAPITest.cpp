@@ -1,5 +1,7 @@
 #include "catalog/PexelsAPITest.h"
 
+#include "catalog/AnswerLimits.h"
+#include "catalog/HttpFetch.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/UrlPolicy.h"
 #include "catalog/Utf8Text.h"
@@ -118,6 +120,7 @@ void PexelsAPITest::startRequest(const QString& base, const Lines& lines)
     log(lines.start + address);
     ++m_pending;
     QNetworkReply* reply = m_network->get(request);
+    HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, lines] {
         reply->deleteLater();
         handleAnswer(reply, lines);
@@ -127,6 +130,11 @@ void PexelsAPITest::startRequest(const QString& base, const Lines& lines)
 
 void PexelsAPITest::handleAnswer(QNetworkReply* reply, const Lines& lines)
 {
+    if (HttpFetch::wasTooLarge(reply)) {
+        log(lines.transportError
+            + QStringLiteral("the answer is larger than %1 bytes").arg(AnswerLimits::CatalogueAnswerBytes));
+        return;
+    }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
         log(lines.transportError + reply->errorString());

@@ -1,5 +1,6 @@
 #include "catalog/UpdateManager.h"
 
+#include "catalog/AnswerLimits.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
@@ -262,9 +263,17 @@ void UpdateManager::checkForUpdates()
     const QString folder = m_cacheDirectory;
     Scheduler& scheduler = m_scheduler;
     HttpFetch::get(
-        m_network, m_scheduler, request, std::chrono::milliseconds(RequestTimeoutMs), this,
-        [this, generation, folder, &scheduler](const HttpResult& result) {
+        m_network, m_scheduler, request, std::chrono::milliseconds(RequestTimeoutMs), AnswerLimits::UpdateAnswerBytes,
+        this, [this, generation, folder, &scheduler](const HttpResult& result) {
             switch (result.outcome) {
+            case HttpResult::Outcome::tooLarge:
+                finishWithFailure(
+                    generation,
+                    {std::nullopt,
+                     L(QStringLiteral("update_answer_too_large"))
+                         .replace(QStringLiteral("{size}"),
+                                  isolatedValue(AnswerLimits::sizeText(AnswerLimits::UpdateAnswerBytes)))});
+                return;
             case HttpResult::Outcome::timedOut:
                 finishWithFailure(generation, {UpdateError::timeout, describe(UpdateError::timeout)});
                 return;

@@ -13,6 +13,7 @@
 #include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/CatalogueFixtures.h"
 #include "support/NoticeChecks.h"
 #include "support/PumpUntil.h"
 
@@ -78,6 +79,14 @@ inline WallpaperItem videoItem(qint64 number, const QUrl& base)
     return item;
 }
 
+// The video the download tests serve: the first bytes of an MP4 and some more, which
+// the rig's probe takes for a whole 12 s clip.
+inline const QByteArray& fakeClip()
+{
+    static const QByteArray clip = CatalogueFixtures::mp4Bytes("the rest of the clip");
+    return clip;
+}
+
 class LibraryRig {
 public:
     // The store's own clock: the virtual one (work runs on the main thread when the
@@ -87,6 +96,9 @@ public:
     explicit LibraryRig(Clock clock = Clock::virtualTime) : m_clock(clock)
     {
         QDir().mkpath(documents());
+        QImage frame(16, 9, QImage::Format_RGB32);
+        frame.fill(Qt::darkCyan);
+        probe.setVideoContent(fakeClip(), QSize(1920, 1080), 12'000, frame);
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Main"), {0, 0, 1920, 1080})});
         center.addObserver(NotificationNames::wallpaperDownloadCompleted, nullptr,
                            [this](const Notification& n) { completions.append(n.userInfo); });
@@ -100,10 +112,11 @@ public:
     QString downloadsFile() const { return documents() + QStringLiteral("/downloaded_items.json"); }
     QString favoritesFile() const { return documents() + QStringLiteral("/favorite_items.json"); }
 
-    // Makes the store and waits until both files are read.
-    DataManager& open()
+    // Makes the store (with `mediaProbe`, else the rig's fake one) and waits until both files are read.
+    DataManager& open(MediaProbe* mediaProbe = nullptr)
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, displays, probe);
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, displays,
+                                              mediaProbe ? *mediaProbe : probe);
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
     }
@@ -156,7 +169,7 @@ public:
     NotificationCenter center;
     FakeUserDefaults defaults;
     FakeDisplays displays; // one 1920 x 1080 screen
-    FakeMediaProbe probe;  // knows no video: a downloaded video passes by its container's first bytes
+    FakeMediaProbe probe;  // knows fakeClip() as a whole video, and no other
     LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler, center};

@@ -1,9 +1,14 @@
 #include "LibraryTestKit.h"
 
+#include "catalog/AnswerLimits.h"
 #include "support/CatalogueFixtures.h"
+#include "support/FfmpegClip.h"
+#include "support/FullDisk.h"
 #include "support/TestHttpServer.h"
 #include "support/TestMain.h"
 
+#include <QBuffer>
+#include <QDirIterator>
 #include <QImageReader>
 
 using namespace muralis;
@@ -21,6 +26,12 @@ private slots:
     void originalVideoIsChosenForTheMainScreen();
     void failuresEndOnceAndLeaveTheLibraryAlone_data();
     void failuresEndOnceAndLeaveTheLibraryAlone();
+    void refusalsAndRedirectsSayWhatHappened_data();
+    void refusalsAndRedirectsSayWhatHappened();
+    void oversizedAnswersAreRefused_data();
+    void oversizedAnswersAreRefused();
+    void cutMediaIsRefused_data();
+    void cutMediaIsRefused();
     void onlyTheMediaAskedForIsKept_data();
     void onlyTheMediaAskedForIsKept();
     void unplaceableFileIsReportedInTheInterfaceLanguage();
@@ -29,12 +40,14 @@ private slots:
     void runningOrPresentDownloadIsNotStartedAgain();
     void progressCarriesSpeedAndFeedsAWaitingSetRequest();
     void deletionSparesAFileDownloadedAgainMeanwhile();
+    void recordThatCannotBeSavedLeavesNoFile_data();
+    void recordThatCannotBeSavedLeavesNoFile();
     void downloadAgainReplacesThePresentFileOnlyWhenWhole();
 };
 
 namespace {
 const QByteArray kPhotoBody = CatalogueFixtures::jpeg(QSize(640, 480));
-const QByteArray kClipBody = CatalogueFixtures::mp4Bytes("the rest of the clip");
+const QByteArray kClipBody = fakeClip();
 const QByteArray kWebPage
     = "<!DOCTYPE html><html><head><title>Sign in</title></head><body>Please sign in</body></html>";
 
@@ -70,6 +83,17 @@ struct PhotoFixture {
     DataManager& store = rig.open();
     const WallpaperItem item = photoItem(1, server.url());
 };
+
+// Every file under the downloads folder, by its path there.
+QStringList downloadedFiles(const LibraryRig& rig)
+{
+    QStringList files;
+    QDirIterator it(rig.downloads(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(rig.downloads()).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
 
 QStringList requestLines(const TestHttpServer& server)
 {
@@ -183,9 +207,17 @@ void TestDownloads::secondResolutionReplacesTheRecord()
     QCOMPARE(second.fileName, QStringLiteral("photo_1_original.jpg"));
     QVERIFY(f.store.isDownloaded(f.item, QStringLiteral("original")));
     QVERIFY(!f.store.isDownloaded(f.item, QStringLiteral("large2x")));
-    QVERIFY(QFile::exists(first.filePath)); // the earlier file stays, no longer listed
-    QVERIFY(QFile::exists(second.filePath));
     QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
+    // The earlier file went with its record: every file in the folder has a record.
+    QVERIFY(QFile::exists(second.filePath));
+    QCOMPARE(downloadedFiles(f.rig), QStringList({"Thumbnails/thumb_photo_1.jpg", second.fileName}));
+
+    // Deleting the record leaves nothing behind.
+    f.store.deleteDownloadedItem(second);
+    f.rig.settle(DataManager::PhotoDeleteDelay);
+    f.rig.settle();
+    QVERIFY(f.store.downloadedItems().isEmpty());
+    QCOMPARE(downloadedFiles(f.rig), QStringList());
 }
 
 void TestDownloads::videoTakesAVideoFileAtEveryKey_data()
@@ -271,8 +303,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
                                        << QStringLiteral("Resource not found or has been deleted (HTTP 404)") << true;
     QTest::newRow("HEAD never answered") << "headTimeout"
                                          << "download_resource_unavailable" << true;
-    QTest::newRow("transfer answered 500") << "get500"
-                                           << "download_failed" << false;
+    QTest::newRow("transfer answered a status without a text of its own") << "get418"
+                                                                          << "download_failed" << false;
     QTest::newRow("transfer answered 404") << "get404"
                                            << "download_resource_not_found" << true;
     QTest::newRow("connection dropped half way") << "dropped"
@@ -295,8 +327,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
             response.status = 404;
         else if (failure == u"headTimeout" && head)
             response.delayMs = 60'000;
-        else if (failure == u"get500" && !head)
-            response = HttpResponse::text("server trouble", 500);
+        else if (failure == u"get418" && !head)
+            response = HttpResponse::text("teapot", 418);
         else if (failure == u"get404" && !head)
             response = HttpResponse::text("gone", 404);
         else if (failure == u"dropped" && !head)
@@ -337,8 +369,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     else
         QVERIFY2(error.startsWith(message) && error.size() > message.size(), qPrintable(error));
     QVERIFY(rig.errorNotices().contains(error));
-    if (failure == u"get500")
-        QCOMPARE(error, message + QStringLiteral("HTTP 500"));
+    if (failure == u"get418")
+        QCOMPARE(error, message + QStringLiteral("HTTP 418"));
 
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
@@ -350,6 +382,207 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     QVERIFY(!QFile::exists(rig.downloadsFile()));
 }
 
+// Each refusal of the server and each redirect that cannot be followed has a text of
+// its own, whether the check or the transfer met it.
+void TestDownloads::refusalsAndRedirectsSayWhatHappened_data()
+{
+    QTest::addColumn<QString>("answer");  // what the photo's address answers
+    QTest::addColumn<bool>("onTheCheck"); // the check meets it, else only the transfer
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("status"); // fills {status}, when the text has one
+    QTest::newRow("401 on the check") << "401" << true << "download_not_allowed"
+                                      << "HTTP 401";
+    QTest::newRow("403 on the transfer") << "403" << false << "download_not_allowed"
+                                         << "HTTP 403";
+    QTest::newRow("429 on the check") << "429" << true << "download_too_many_requests"
+                                      << "HTTP 429";
+    QTest::newRow("429 on the transfer") << "429" << false << "download_too_many_requests"
+                                         << "HTTP 429";
+    QTest::newRow("500 on the check") << "500" << true << "download_server_failed"
+                                      << "HTTP 500";
+    QTest::newRow("503 on the transfer") << "503" << false << "download_server_failed"
+                                         << "HTTP 503";
+    QTest::newRow("redirect loop") << "loop" << true << "download_too_many_redirects"
+                                   << "";
+    QTest::newRow("redirect to a local file") << "file" << true << "download_redirect_refused"
+                                              << "";
+    QTest::newRow("redirect to another host over http") << "elsewhere" << true << "download_redirect_refused"
+                                                        << "";
+    QTest::newRow("redirect to a local file on the transfer") << "file" << false << "download_redirect_refused"
+                                                              << "";
+}
+
+void TestDownloads::refusalsAndRedirectsSayWhatHappened()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, onTheCheck);
+    QFETCH(QString, key);
+    QFETCH(QString, status);
+    TestHttpServer server;
+    const QUrl here = server.url(QStringLiteral("/photos/1/large2x.jpg"));
+    server.route("GET", QStringLiteral("/photos/*"), [=](const HttpRequest& request) {
+        if (!onTheCheck && request.method == "HEAD")
+            return HttpResponse::bytes(kPhotoBody, "image/jpeg");
+        bool isStatus = false;
+        const int code = answer.toInt(&isStatus);
+        if (isStatus)
+            return HttpResponse::text("refused", code);
+        const QByteArray target = answer == u"loop" ? here.toEncoded()
+            : answer == u"file"                     ? QByteArray("file:///etc/passwd")
+                                                    : QByteArray("http://images.example.invalid/a.jpg");
+        return HttpResponse::text("moved", 302).withHeader("Location", target);
+    });
+    LibraryRig rig;
+    DataManager& store = rig.open();
+
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 20000));
+    rig.settle();
+
+    QString expected = textOf(rig, key.toLatin1().constData());
+    QCOMPARE(expected.contains(QStringLiteral("{status}")), !status.isEmpty());
+    expected.replace(QStringLiteral("{status}"), isolatedValue(status));
+    QCOMPARE(rig.completions.size(), 1);
+    QCOMPARE(rig.completions.first().value("success").toBool(), false);
+    QCOMPARE(rig.completions.first().value("error").toString(), expected);
+    QCOMPARE(rig.errorNotices(), QStringList{expected});
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A photo may be 100 MiB, a video what the disk has free less a margin: an answer that
+// announces more ends before its body is read, one that brings more while it arrives.
+void TestDownloads::oversizedAnswersAreRefused_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("requests"); // the server sees the check and the transfer, or the check alone
+    QTest::newRow("photo announcing 1 GiB on the check") << false << "check" << 1;
+    QTest::newRow("photo announcing 100 MiB and a byte on the transfer") << false << "transfer" << 2;
+    QTest::newRow("video announcing more than the disk holds") << true << "check" << 1;
+    QTest::newRow("video bringing more than the disk has free, unannounced") << true << "arrival" << 2;
+}
+
+void TestDownloads::oversizedAnswersAreRefused()
+{
+    QFETCH(bool, video);
+    QFETCH(QString, way);
+    QFETCH(int, requests);
+    LibraryRig rig;
+    // A disk of its own, with room for a few MiB more than the margin a video leaves.
+    std::optional<FullDisk> disk;
+    if (way == u"arrival") {
+        QVERIFY(QDir().mkpath(rig.downloads()));
+        const qint64 size = AnswerLimits::VideoFreeSpaceMarginBytes + 4 * AnswerLimits::MiB;
+        if (!disk.emplace(rig.downloads(), QString::number(size)).mounted())
+            QSKIP("This system does not let the test mount a small file system");
+    }
+    const qint64 announced
+        = !video ? (way == u"check" ? 1024 * AnswerLimits::MiB : AnswerLimits::PhotoBytes + 1) : qint64(1) << 50;
+    TestHttpServer server;
+    server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"), [=](const HttpRequest& r) {
+        const bool head = r.method == "HEAD";
+        if (way == u"arrival") {
+            HttpResponse response = HttpResponse::bytes(
+                CatalogueFixtures::mp4Bytes(QByteArray(6 * AnswerLimits::MiB, '\0')), "video/mp4");
+            response.chunked = !head; // no length, on the check either
+            response.omitContentLength = head;
+            return response;
+        }
+        HttpResponse response = HttpResponse::bytes(video ? kClipBody : kPhotoBody, "image/jpeg");
+        if (head == (way == u"check")) {
+            response.withHeader("Content-Length", QByteArray::number(announced));
+            response.dropAfterBytes = 0;
+        }
+        return response;
+    });
+    DataManager& store = rig.open();
+    const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
+
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 20000));
+    rig.settle();
+
+    QCOMPARE(server.requestCount(), requests);
+    const QString error = rig.completions.first().value("error").toString();
+    const QString reason = textOf(rig, video ? "download_video_too_large" : "download_photo_too_large");
+    const QString prefix = textOf(rig, "download_failed") + QStringLiteral(": ") + reason.left(reason.indexOf(u'{'));
+    QVERIFY2(error.startsWith(prefix), qPrintable(error));
+    if (!video)
+        QCOMPARE(error, prefix + isolatedValue(QStringLiteral("100.0 MB")));
+    QCOMPARE(rig.errorNotices(), QStringList{error});
+    QCOMPARE(rig.completions.first().value("success").toBool(), false);
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Media cut short on the server, its length announced to match, decoded by the real
+// media stack: a photo must decode whole, a video a frame near its stated end.
+void TestDownloads::cutMediaIsRefused_data()
+{
+    QTest::addColumn<QString>("media"); // jpeg, png, or an MP4 with its index first or last
+    QTest::addColumn<double>("kept");   // the part of the file served
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("whole JPEG") << "jpeg" << 1.0 << true;
+    QTest::newRow("JPEG cut to a third") << "jpeg" << 1.0 / 3 << false;
+    QTest::newRow("PNG cut to a third") << "png" << 1.0 / 3 << false;
+    QTest::newRow("whole MP4") << "indexFirst" << 1.0 << true;
+    QTest::newRow("MP4 cut in half, index first") << "indexFirst" << 0.5 << false;
+    QTest::newRow("MP4 cut to nine tenths, index first") << "indexFirst" << 0.9 << false;
+    QTest::newRow("MP4 cut in half, index last") << "indexLast" << 0.5 << false;
+}
+
+void TestDownloads::cutMediaIsRefused()
+{
+    QFETCH(QString, media);
+    QFETCH(double, kept);
+    QFETCH(bool, whole);
+    const bool video = media.startsWith(u"index");
+    QByteArray body;
+    if (video) {
+        QTemporaryDir folder;
+        const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
+        QStringList arguments{"-f",      "lavfi",    "-i",     "testsrc=size=320x180:rate=25", "-t", "3", "-c:v",
+                              "libx264", "-pix_fmt", "yuv420p"};
+        if (media == u"indexFirst")
+            arguments << "-movflags"
+                      << "+faststart";
+        if (!makeClip(clip, arguments))
+            QSKIP("ffmpeg could not make a clip");
+        body = LibraryRig::readBytes(clip);
+    } else {
+        QImage picture(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256)); // no long runs: every byte counts
+        QBuffer buffer(&body);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, media == u"png" ? "PNG" : "JPEG"));
+    }
+    body.truncate(qsizetype(double(body.size()) * kept));
+    TestHttpServer server;
+    server.route("GET", QStringLiteral("/*"), HttpResponse::bytes(body, video ? "video/mp4" : "image/jpeg"));
+    LibraryRig rig;
+    DataManager& store = rig.open(&MediaProbe::shared());
+    const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
+
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 30000));
+    rig.settle();
+
+    QCOMPARE(rig.completions.first().value("success").toBool(), whole);
+    QCOMPARE(store.downloadedItems().size(), whole ? 1 : 0);
+    const QString file = rig.downloads() + u'/' + DataManager::fileNameFor(item, QStringLiteral("large2x"));
+    QCOMPARE(QFile::exists(file), whole);
+    if (whole)
+        return;
+    const QString message
+        = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, "download_incomplete_media");
+    QCOMPARE(rig.completions.first().value("error").toString(), message);
+    QCOMPARE(rig.errorNotices(), QStringList{message});
+    QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(QDir(rig.thumbnails()).isEmpty());
+}
+
 // A 200 answer is kept only when it is what was asked for: a photo must read as a
 // picture, a video be a non-empty file in a video container. Anything else is a
 // failed download that leaves no file and no record, and "download again" keeps
@@ -359,18 +592,27 @@ void TestDownloads::onlyTheMediaAskedForIsKept_data()
     QTest::addColumn<bool>("video");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
-    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("refusal"); // the text key of the reason, none when kept
     const QByteArray png = CatalogueFixtures::png(QSize(64, 48));
     const QByteArray webm = QByteArray("\x1a\x45\xdf\xa3\x9f\x42\x86\x81\x01", 9) + "webm";
-    QTest::newRow("photo: a web page") << false << kWebPage << QByteArray("text/html") << false;
-    QTest::newRow("photo: a web page labelled as a JPEG") << false << kWebPage << QByteArray("image/jpeg") << false;
-    QTest::newRow("photo: empty") << false << QByteArray() << QByteArray("image/jpeg") << false;
-    QTest::newRow("photo: a PNG is a picture too") << false << png << QByteArray("image/png") << true;
-    QTest::newRow("video: empty") << true << QByteArray() << QByteArray("video/mp4") << false;
-    QTest::newRow("video: a web page labelled as an MP4") << true << kWebPage << QByteArray("video/mp4") << false;
-    QTest::newRow("video: a picture") << true << kPhotoBody << QByteArray("video/mp4") << false;
-    QTest::newRow("video: an MP4") << true << kClipBody << QByteArray("video/mp4") << true;
-    QTest::newRow("video: a WebM") << true << webm << QByteArray("video/webm") << true;
+    const QString notMedia = QStringLiteral("download_not_media");
+    const QString incomplete = QStringLiteral("download_incomplete_media");
+    QTest::newRow("photo: a web page") << false << kWebPage << QByteArray("text/html") << notMedia;
+    QTest::newRow("photo: a web page labelled as a JPEG") << false << kWebPage << QByteArray("image/jpeg") << notMedia;
+    QTest::newRow("photo: empty") << false << QByteArray() << QByteArray("image/jpeg") << notMedia;
+    QTest::newRow("photo: a PNG is a picture too") << false << png << QByteArray("image/png") << QString();
+    QTest::newRow("photo: a JPEG without its last bytes")
+        << false << kPhotoBody.chopped(2) << QByteArray("image/jpeg") << incomplete;
+    QTest::newRow("photo: a PNG cut short") << false << png.chopped(20) << QByteArray("image/png") << incomplete;
+    QTest::newRow("video: empty") << true << QByteArray() << QByteArray("video/mp4") << notMedia;
+    QTest::newRow("video: a web page labelled as an MP4") << true << kWebPage << QByteArray("video/mp4") << notMedia;
+    QTest::newRow("video: a picture") << true << kPhotoBody << QByteArray("video/mp4") << notMedia;
+    QTest::newRow("video: an MP4") << true << kClipBody << QByteArray("video/mp4") << QString();
+    QTest::newRow("video: a WebM") << true << webm << QByteArray("video/webm") << QString();
+    QTest::newRow("video: an MP4 the media stack cannot read")
+        << true << CatalogueFixtures::mp4Bytes("cut") << QByteArray("video/mp4") << incomplete;
+    QTest::newRow("video: an MP4 without a frame near its end")
+        << true << CatalogueFixtures::mp4Bytes("no end") << QByteArray("video/mp4") << incomplete;
 }
 
 void TestDownloads::onlyTheMediaAskedForIsKept()
@@ -378,11 +620,16 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
     QFETCH(bool, video);
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
-    QFETCH(bool, kept);
+    QFETCH(QString, refusal);
+    const bool kept = refusal.isEmpty();
     TestHttpServer server;
     server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
                  HttpResponse::bytes(body, contentType));
     LibraryRig rig;
+    if (video && kept)
+        rig.probe.setVideoContent(body, QSize(1280, 720), 8000, QImage(16, 9, QImage::Format_RGB32));
+    else if (body.endsWith("no end"))
+        rig.probe.setVideoContent(body, QSize(1280, 720), 8000, QImage()); // a duration, but no frame there
     DataManager& store = rig.open();
     const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
     const QString downloadId = DataManager::downloadIdFor(item, QStringLiteral("large2x"));
@@ -402,7 +649,8 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
         QCOMPARE(store.downloadedItems().size(), 1);
         return;
     }
-    const QString message = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, "download_not_media");
+    const QString message
+        = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, refusal.toLatin1().constData());
     QCOMPARE(done.value("error").toString(), message);
     QCOMPARE(rig.errorNotices(), QStringList{message});
     QVERIFY(!QFile::exists(file));
@@ -533,9 +781,11 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     LibraryRig rig;
     DataManager& store = rig.open();
     QStringList asked;
-    store.setPendingWallpaperQuery([&asked](const QString& id) {
+    store.setPendingWallpaperQuery([&asked](const QString& id) -> std::optional<QString> {
         asked << id;
-        return id == u"photo_1";
+        if (id == u"photo_1")
+            return QStringLiteral("large2x");
+        return std::nullopt;
     });
     rig.notices.showSettingWallpaper(QStringLiteral("setting"));
     rig.scheduler.runPending();
@@ -601,6 +851,72 @@ void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
     QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
     QVERIFY(QFile::exists(*first.thumbnailPath));
     QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
+}
+
+// The file fits on the disk but the list naming it cannot be written: the download
+// fails once with the reason, and neither the file nor its thumbnail is left behind.
+// A set request waiting for the download tells the reason to its own caller.
+void TestDownloads::recordThatCannotBeSavedLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<bool>("awaited");
+    QTest::newRow("full disk") << true << false;
+    QTest::newRow("full disk, a set request waits") << true << true;
+    QTest::newRow("a folder where the list goes") << false << false;
+}
+
+void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, awaited);
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    // The list lies on a disk of its own, the media on another one with room.
+    std::optional<FullDisk> listDisk;
+    std::optional<FullDisk> mediaDisk;
+    if (fullDisk) {
+        if (!listDisk.emplace(rig.documents()).mounted())
+            QSKIP("This system does not let the test mount a small file system");
+        QVERIFY(QDir().mkpath(rig.downloads()));
+        QVERIFY(mediaDisk.emplace(rig.downloads(), QStringLiteral("4m")).mounted());
+    }
+    const WallpaperItem kept = photoItem(9, server.url());
+    DataManager& store = rig.open();
+    if (awaited)
+        store.setPendingWallpaperQuery([](const QString& id) -> std::optional<QString> {
+            return id == u"photo_1" ? std::optional<QString>(QStringLiteral("large2x")) : std::nullopt;
+        });
+    store.downloadWallpaper(kept, QStringLiteral("large"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
+    rig.settle();
+    const QList<DownloadedItem> before = store.downloadedItems();
+    QCOMPARE(before.size(), 1);
+    if (fullDisk)
+        listDisk->fill();
+    else
+        QVERIFY(QFile::remove(rig.downloadsFile()) && QDir().mkpath(rig.downloadsFile()));
+
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
+    rig.settle();
+
+    const QVariantMap done = rig.completions.last();
+    QCOMPARE(done.value("success").toBool(), false);
+    const QString error = done.value("error").toString();
+    const QString prefix = QStringLiteral("The download could not be added to the library: ");
+    QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
+    if (fullDisk)
+        QCOMPARE(error, prefix + QStringLiteral("There is no space left on the disk"));
+    // Said once: by the library, or by the waiting request's caller.
+    QCOMPARE(rig.errorNotices(), awaited ? QStringList() : QStringList{error});
+    QCOMPARE(store.downloadedItems().size(), 1);
+    QCOMPARE(store.downloadedItems().first().toJson(), before.first().toJson());
+    QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(!QFile::exists(rig.downloads() + QStringLiteral("/photo_1_large2x.jpg")));
+    QVERIFY(!QFile::exists(rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg")));
+    QVERIFY(QFile::exists(before.first().filePath));
+    QVERIFY(partialFiles(rig.downloads()).isEmpty());
 }
 
 // "Download again" runs although the file is present; a failed transfer leaves the

@@ -24,6 +24,8 @@ private slots:
     void deletionRemovesOnlyFilesInsideTheLibraryFolders();
     void deletingAnItemNoLongerListedStillRemovesItsFiles();
     void partialDownloadsOlderThanADayGoAtStart();
+    void unlistedProgramFilesGoAtStart_data();
+    void unlistedProgramFilesGoAtStart();
     void worksOnRealWorkerThreads();
 };
 
@@ -357,9 +359,9 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     LibraryRig rig;
     const DownloadedItem video
         = downloadedRecord(rig, videoItem(3, QUrl(QStringLiteral("https://x.invalid"))), QStringLiteral("original"));
-    LibraryRig::writeBytes(video.filePath, "video");
     LibraryRig::writeBytes(rig.downloadsFile(), "[]");
     DataManager& store = rig.open();
+    LibraryRig::writeBytes(video.filePath, "video");
 
     store.deleteDownloadedItem(video);
     rig.settle(DataManager::PhotoDeleteDelay);
@@ -388,17 +390,70 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     };
     const QString stale = leftover(now.addDays(-2));
     const QString recent = leftover(now.addSecs(-3600)); // perhaps another run's transfer
-    const QString wallpaper = rig.downloads() + QStringLiteral("/photo_1_large.jpg");
-    LibraryRig::writeBytes(wallpaper, "jpeg");
-    QFile wallpaperFile(wallpaper);
-    QVERIFY(wallpaperFile.open(QIODevice::ReadWrite));
-    QVERIFY(wallpaperFile.setFileTime(now.addDays(-30), QFileDevice::FileModificationTime));
-    wallpaperFile.close();
 
     rig.open();
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(recent));
-    QVERIFY(QFileInfo::exists(wallpaper));
+}
+
+// At start, the files this program wrote into the library's folders that no record
+// names are removed; what a person put there, links and folders stay. Only a list
+// read whole tells which files are unlisted.
+void TestLibraryStore::unlistedProgramFilesGoAtStart_data()
+{
+    QTest::addColumn<QByteArray>("listTail"); // appended to the list's one good record
+    QTest::addColumn<bool>("swept");
+    QTest::newRow("list read whole") << QByteArray("]") << true;
+    QTest::newRow("a damaged record") << QByteArray(", {\"id\": 1}]") << false;
+    QTest::newRow("unreadable list") << QByteArray(", {") << false;
+}
+
+void TestLibraryStore::unlistedProgramFilesGoAtStart()
+{
+    QFETCH(QByteArray, listTail);
+    QFETCH(bool, swept);
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    const DownloadedItem listed = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large"));
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-3);
+    const auto file = [&](const QString& path, const QDateTime& modified) {
+        LibraryRig::writeBytes(path, "bytes");
+        QFile written(path);
+        [&] { QVERIFY(written.open(QIODevice::ReadWrite)); }();
+        [&] { QVERIFY(written.setFileTime(modified, QFileDevice::FileModificationTime)); }();
+        return path;
+    };
+    file(listed.filePath, earlier);
+    file(*listed.thumbnailPath, earlier);
+    const QStringList unlisted{
+        file(rig.downloads() + QStringLiteral("/photo_1_original.jpg"), earlier), // an earlier size of the item
+        file(rig.downloads() + QStringLiteral("/video_2_large2x.mp4"), earlier),
+        file(rig.thumbnails() + QStringLiteral("/thumb_photo_3.jpg"), earlier),
+    };
+    const QStringList others{
+        file(rig.downloads() + QStringLiteral("/holiday.jpg"), earlier),
+        file(rig.downloads() + QStringLiteral("/photo_4_large.png"), earlier),
+        file(rig.downloads() + QStringLiteral("/video_5_large.jpg"), earlier),
+        file(rig.downloads() + QStringLiteral("/photo_6_huge.jpg"), earlier),
+        file(rig.thumbnails() + QStringLiteral("/thumb_photo_7.png"), earlier),
+        file(rig.documents() + QStringLiteral("/photo_8_large.jpg"), earlier), // not in the library's folders
+        // Written by this run (a download that finished before the list was read).
+        file(rig.downloads() + QStringLiteral("/photo_9_large.jpg"), QDateTime::currentDateTimeUtc().addSecs(60)),
+    };
+    const QString linked = rig.downloads() + QStringLiteral("/photo_10_large.jpg");
+    QVERIFY(QFile::link(others.first(), linked));
+    QVERIFY(QDir().mkpath(rig.downloads() + QStringLiteral("/photo_11_large.jpg")));
+    LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({listed.toJson()}).trimmed().chopped(1) + listTail);
+
+    rig.open();
+    for (const QString& path : unlisted)
+        QVERIFY2(QFileInfo::exists(path) != swept, qPrintable(path));
+    for (const QString& path : others)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(QFileInfo(linked).isSymLink());
+    QVERIFY(QFileInfo(rig.downloads() + QStringLiteral("/photo_11_large.jpg")).isDir());
+    QVERIFY(QFileInfo::exists(listed.filePath));
+    QVERIFY(QFileInfo::exists(*listed.thumbnailPath));
 }
 
 // The store on the real scheduler: its files are read, written and deleted on

@@ -321,6 +321,14 @@ void TestPexelsAPIService::failuresKeepThePreviousPage_data()
     QTest::newRow("missing field") << HttpResponse::json(CatalogueFixtures::photosPage({broken})) << "PexelsAPI"
                                    << qint64(0) << "The wallpaper service's answer could not be read";
     QTest::newRow("no content") << HttpResponse::text("", 204) << "PexelsAPI" << qint64(0) << "No data received";
+    // Past 8 MiB an answer is cut off, whether it announces its length or not.
+    const QByteArray huge = "{\"photos\": [], \"padding\": \"" + QByteArray(9 * 1024 * 1024, 'x') + "\"}";
+    HttpResponse unannounced = HttpResponse::json(huge);
+    unannounced.chunked = true;
+    QTest::newRow("answer larger than 8 MiB") << HttpResponse::json(huge) << "PexelsAPI" << qint64(0)
+                                              << "The wallpaper service's answer is larger than 8.0 MB";
+    QTest::newRow("answer larger than 8 MiB, unannounced")
+        << unannounced << "PexelsAPI" << qint64(0) << "The wallpaper service's answer is larger than 8.0 MB";
     QTest::newRow("closed connection") << cut << "QtNetwork" << qint64(QNetworkReply::RemoteHostClosedError)
                                        << "Network connection failed, please try again";
 }

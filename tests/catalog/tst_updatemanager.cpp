@@ -315,6 +315,9 @@ void TestUpdateManager::failuresMapToTheirErrors_data()
     QTest::newRow("no service configured") << "noService" << int(UpdateError::networkError) << 0;
     QTest::newRow("plain http elsewhere") << "plainHttp" << int(UpdateError::invalidURL) << 0;
     QTest::newRow("not an address") << "garbage" << int(UpdateError::invalidURL) << 0;
+    // -1: no error of the list; the description names the limit.
+    QTest::newRow("answer larger than 8 MiB") << "huge" << -1 << 1;
+    QTest::newRow("answer larger than 8 MiB, unannounced") << "hugeChunked" << -1 << 1;
 }
 
 void TestUpdateManager::failuresMapToTheirErrors()
@@ -350,6 +353,11 @@ void TestUpdateManager::failuresMapToTheirErrors()
         HttpResponse response = HttpResponse::json(answer("2.0"));
         response.dropAfterBytes = 10;
         server.route("GET", kCheckPath, response);
+    } else if (kind.startsWith(u"huge")) {
+        const QByteArray body = answer("2.0").chopped(2) + ", \"padding\": \"" + QByteArray(9 << 20, 'x') + "\"}";
+        HttpResponse response = HttpResponse::json(body);
+        response.chunked = kind == u"hugeChunked";
+        server.route("GET", kCheckPath, response);
     } else if (kind == u"noService") {
         url.clear();
     } else if (kind == u"plainHttp") {
@@ -371,8 +379,13 @@ void TestUpdateManager::failuresMapToTheirErrors()
     QVERIFY(pumpUntil(f.scheduler, [&] { return finished.count() > 0; }));
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(f.manager.lastFailure().has_value());
-    QVERIFY(f.manager.lastFailure()->error.has_value());
-    QCOMPARE(int(*f.manager.lastFailure()->error), expected);
+    if (expected < 0) {
+        QVERIFY(!f.manager.lastFailure()->error.has_value());
+        QCOMPARE(f.manager.lastFailure()->description, QStringLiteral("The update information is larger than 8.0 MB"));
+    } else {
+        QVERIFY(f.manager.lastFailure()->error.has_value());
+        QCOMPARE(int(*f.manager.lastFailure()->error), expected);
+    }
     QVERIFY(!f.manager.isCheckingUpdate());
     QVERIFY(!f.manager.hasNewVersion());
     QVERIFY(!f.manager.updateInfo().has_value());

@@ -239,13 +239,21 @@ void CatalogueFixtures::serveMedia(TestHttpServer& server)
     server.route("GET", QStringLiteral("/media/videos/*"), [image](const HttpRequest& request) {
         if (!request.path.endsWith(QLatin1String(".mp4")))
             return image(request);
-        static QTemporaryDir folder;
-        static const QString clip = makeMp4(folder.path());
-        QFile file(clip);
-        if (clip.isEmpty() || !file.open(QIODevice::ReadOnly))
+        const QByteArray clip = servedClip();
+        if (clip.isEmpty())
             return HttpResponse::notFound();
-        return HttpResponse::bytes(file.readAll(), "video/mp4");
+        return HttpResponse::bytes(clip, "video/mp4");
     });
+}
+
+QByteArray CatalogueFixtures::servedClip()
+{
+    static const QByteArray clip = [] {
+        QTemporaryDir folder;
+        QFile file(makeMp4(folder.path()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return clip;
 }
 
 void CatalogueFixtures::serveStandInCatalogue(TestHttpServer& server, int photoCount, int videoCount)

@@ -52,6 +52,8 @@ public:
     // (32x24 when absent), "/media/videos/*.jpeg" to stills and "/media/videos/*.mp4"
     // to one small generated clip (404 when ffmpeg is missing).
     static void serveMedia(TestHttpServer& server);
+    // The clip serveMedia() serves (made once; empty when ffmpeg is missing): 1 s, 320 x 180.
+    static QByteArray servedClip();
 
     // The stand-in catalogue for trying the program by hand and for the benches:
     // `photos` photos (every third one portrait) and `videos` videos, each all on the

@@ -2,15 +2,19 @@
 
 #include "platform/MediaProbe.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
 
+#include <optional>
+
 namespace muralis {
 
 // Answers from what the test sets per path: a video's size and duration, a frame,
-// or an error. A path that was not set answers as a file that holds no video.
-// Records what it was asked, from any thread.
+// or an error; or per content, for files whose path the test cannot know (a
+// download's temporary file). A file that was not set answers as one that holds no
+// video. Records what it was asked, from any thread.
 class FakeMediaProbe final : public MediaProbe {
 public:
     struct FrameRequest {
@@ -26,6 +30,8 @@ public:
         m_probed.append(path);
         if (m_infos.contains(path))
             return m_infos.value(path);
+        if (const auto known = byContent(path))
+            return known->info;
         MediaInfo info;
         info.outcome = MediaInfo::Outcome::noVideo;
         info.error = QStringLiteral("no video stream");
@@ -36,7 +42,9 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_frameRequests.append({path, positionMs, maxSize, seek});
-        const QImage frame = m_frames.value(path);
+        QImage frame = m_frames.value(path);
+        if (const auto known = frame.isNull() && !m_infos.contains(path) ? byContent(path) : std::nullopt)
+            frame = known->frame;
         if (frame.isNull()) {
             if (error)
                 *error = QStringLiteral("no picture in the file");
@@ -60,6 +68,18 @@ public:
         if (!frame.isNull())
             m_frames.insert(path, frame);
     }
+    // Every file holding exactly `bytes` is a video of `size` lasting `durationMs`, whose
+    // frames are `frame` (none: it has no frame to show, as a file cut short).
+    void setVideoContent(const QByteArray& bytes, QSize size, qint64 durationMs, const QImage& frame)
+    {
+        MediaInfo info;
+        info.outcome = MediaInfo::Outcome::video;
+        info.videoSize = size;
+        info.durationMs = durationMs;
+        info.hasDecoder = true;
+        QMutexLocker lock(&m_mutex);
+        m_contents.append({bytes, info, frame});
+    }
     void setInfo(const QString& path, const MediaInfo& info)
     {
         QMutexLocker lock(&m_mutex);
@@ -78,7 +98,28 @@ public:
     }
 
 private:
+    struct Content {
+        QByteArray bytes;
+        MediaInfo info;
+        QImage frame;
+    };
+    // Called with the lock held.
+    std::optional<Content> byContent(const QString& path) const
+    {
+        if (m_contents.isEmpty())
+            return std::nullopt;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        for (const Content& content : m_contents)
+            if (content.bytes == bytes)
+                return content;
+        return std::nullopt;
+    }
+
     mutable QMutex m_mutex;
+    QList<Content> m_contents;
     QHash<QString, MediaInfo> m_infos;
     QHash<QString, QImage> m_frames;
     QStringList m_probed;

@@ -30,6 +30,9 @@ struct PreviewRig : ServicesRig {
     PreviewRig()
     {
         CatalogueFixtures::serveMedia(server);
+        // A downloaded clip is checked to its end.
+        mediaProbe.setVideoContent(CatalogueFixtures::servedClip(), QSize(320, 180), 1000,
+                                   QImage(32, 18, QImage::Format_RGB32));
         [&] { QVERIFY(pumpUntil([&] { return app().library().isLoaded(); })); }();
     }
     ~PreviewRig()

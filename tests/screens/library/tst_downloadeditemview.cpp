@@ -398,6 +398,7 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
     QFETCH(bool, serverFails);
     std::unique_ptr<CardRig> r(cardFor("video without a stream"));
     const QByteArray fresh = CatalogueFixtures::mp4Bytes("a whole new video");
+    r->d.rig.mediaProbe.setVideoContent(fresh, QSize(1920, 1080), 8000, frameOf(Qt::darkGreen));
     r->d.catalogue.route("GET", "/videos/1/hd.mp4", [serverFails, fresh](const HttpRequest& request) {
         if (serverFails && request.method == "GET")
             return HttpResponse::text("server trouble", 500);

@@ -253,8 +253,9 @@ void TestDownloadsView::cardOfAVideoDownloadedAgainIsReadAgain()
     PageRig r({"photo_1", "video_2"});
     const QString path = r.d.stocked.at(1).filePath;
     r.d.rig.mediaProbe.setInfo(path, noVideoInside());
-    r.d.catalogue.route("GET", "/videos/2/hd.mp4",
-                        HttpResponse::bytes(CatalogueFixtures::mp4Bytes("new video"), "video/mp4"));
+    const QByteArray fresh = CatalogueFixtures::mp4Bytes("new video");
+    r.d.rig.mediaProbe.setVideoContent(fresh, QSize(1920, 1080), 12000, QImage(64, 36, QImage::Format_RGB32));
+    r.d.catalogue.route("GET", "/videos/2/hd.mp4", HttpResponse::bytes(fresh, "video/mp4"));
     DownloadsView& page = r.show();
     QVERIFY(r.picturesLoaded());
     DownloadedItemView* video = r.card("video_2");

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace muralis {
+
+// How large an answer of each kind may be. Each limit is checked against the length
+// an answer announces and again while it arrives, so an answer past it is never
+// read whole: far above anything real, well below what would hurt.
+namespace AnswerLimits {
+
+constexpr qint64 MiB = 1024 * 1024;
+// A page of catalogue results or the self-test's answer.
+constexpr qint64 CatalogueAnswerBytes = 8 * MiB;
+// The update check's answer.
+constexpr qint64 UpdateAnswerBytes = 8 * MiB;
+// A photo, its download or a thumbnail.
+constexpr qint64 PhotoBytes = 100 * MiB;
+// What a video leaves free on the disk it goes to.
+constexpr qint64 VideoFreeSpaceMarginBytes = 256 * MiB;
+
+// The largest video that may be written into `folder`: its disk's free space less
+// the margin (0 when the disk has less).
+qint64 videoBytes(const QString& folder);
+
+// A limit as a person reads it ("100.0 MB").
+QString sizeText(qint64 bytes);
+
+} // namespace AnswerLimits
+
+} // namespace muralis
