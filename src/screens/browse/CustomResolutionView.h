@@ -3,6 +3,7 @@
 #include "catalog/WallpaperItem.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <functional>
 #include <optional>
@@ -15,7 +16,8 @@ class SheetButton;
 
 // The small sheet over the preview that asks for a width and a height in pixels,
 // prefilled with the item's own size each time it opens. The download button is
-// enabled while both fields hold whole numbers of at least 1; it hands the size on
+// enabled while both fields hold whole numbers of at least 1 and, for a photo of a
+// known size, no larger than the photo (nothing is blown up); it hands the size on
 // and closes the sheet. The texts typed are kept by the preview between openings
 // (textsChanged).
 class CustomResolutionView final : public QDialog {
@@ -37,8 +39,12 @@ public:
     // A whole base-10 number: an optional "+" or "-", then digits only, no blanks,
     // within the 64-bit range.
     static std::optional<qint64> parseWholeNumber(const QString& text);
-    // Whether both texts are whole numbers of at least 1.
-    static bool isAcceptableSize(const QString& width, const QString& height);
+    // Whether both texts are whole numbers of at least 1 and, with a `limit`, no
+    // larger than it.
+    static bool isAcceptableSize(const QString& width, const QString& height,
+                                 std::optional<QSize> limit = std::nullopt);
+    // The largest size the sheet accepts for its item: a photo's own size when known.
+    std::optional<QSize> sizeLimit() const;
 
     // The sheet's appearance: the fields take the item's size.
     void prefillSize();

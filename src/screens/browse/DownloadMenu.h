@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace muralis {
 
@@ -31,7 +32,9 @@ public:
     DownloadMenu(const Resolutions& resolutions, QWidget* parent = nullptr);
 
     // Marks the rows whose resolution `isDownloaded` says is held.
-    void refresh(const std::function<bool(const QString& key)>& isDownloaded);
+    void refresh(const std::function<bool(const CatalogueRenditions::Resolution& resolution)>& isDownloaded);
+    // The resolution a row offers (none for the custom row or a row not in the menu).
+    std::optional<CatalogueRenditions::Resolution> resolution(const DownloadMenuRow* row) const;
 
     QList<DownloadMenuRow*> rows() const { return m_rows; }
     DownloadMenuRow* row(const QString& key) const;
@@ -57,6 +60,7 @@ private:
     void handleMenuRowHover(DownloadMenuRow* row, bool hovering);
 
     QList<DownloadMenuRow*> m_rows;
+    Resolutions m_resolutions; // one for each of m_rows
     DownloadMenuRow* m_custom = nullptr;
     QHash<QString, bool> m_hoverStates;
 };

@@ -218,7 +218,7 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
         return QList<DownloadedItem>{record};
     });
     const QByteArray photo = CatalogueFixtures::jpeg(QSize(640, 360));
-    r.d.catalogue.route("GET", "/photos/1/large2x.jpg", HttpResponse::bytes(photo, "image/jpeg"));
+    r.d.catalogue.route("GET", "/photos/1/original.jpg", HttpResponse::bytes(photo, "image/jpeg"));
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
     QCOMPARE(sheet.errorMessage(), "File Corrupted or Empty");
@@ -227,7 +227,8 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
     QVERIFY(r.d.app().notices().notification("download_photo_1"));
     QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.library().isDownloading("photo_1_large2x"); }));
     r.d.settle();
-    QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/large2x.jpg");
+    QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/original.jpg");
+    QCOMPARE(r.d.catalogue.requests().last().queryValue("w"), "2880");
     QVERIFY(!r.d.app().notices().notification("download_photo_1"));
     QFile file(r.record().filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
