@@ -1,4 +1,5 @@
 #include "app/display/WallpaperActionButton.h"
+#include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/Motion.h"
 #include "platform/fake/FakeDesktopBackground.h"
@@ -170,8 +171,8 @@ void TestWallpapersView::textChangesSearchHalfASecondLater()
     QVERIFY(rig.firstSearchDone());
     log.queries.clear();
 
-    // Three keystrokes 200 ms apart: three searches, each 500 ms after its own
-    // keystroke, each with the text typed by then.
+    // Three keystrokes 200 ms apart: one search, 500 ms after the last keystroke,
+    // with the whole word.
     QLineEdit* field = page.filterView()->searchField();
     QTest::keyClicks(field, "s");
     rig.scheduler.advance(200ms);
@@ -179,19 +180,20 @@ void TestWallpapersView::textChangesSearchHalfASecondLater()
     rig.scheduler.advance(200ms);
     QTest::keyClicks(field, "a");
     QCOMPARE(page.searchText(), QStringLiteral("sea"));
+    rig.scheduler.advance(499ms);
     QVERIFY(log.queries.isEmpty());
-    rig.scheduler.advance(100ms);
+    rig.scheduler.advance(1ms);
     QCOMPARE(log.queries, QStringList{"sea"});
-    rig.scheduler.advance(400ms);
-    QCOMPARE(log.queries, (QStringList{"sea", "sea", "sea"}));
+    rig.scheduler.advance(2s);
+    QCOMPARE(log.queries, QStringList{"sea"});
 
-    // Return searches at once; the text change still searches later.
+    // A word typed quickly, then Return: one search, at once.
     log.queries.clear();
-    QTest::keyClick(field, Qt::Key_S);
+    QTest::keyClicks(field, " montagne");
     QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(log.queries, QStringList{"seas"});
-    rig.scheduler.advance(500ms);
-    QCOMPARE(log.queries, (QStringList{"seas", "seas"}));
+    QCOMPARE(log.queries, QStringList{"sea montagne"});
+    rig.scheduler.advance(2s);
+    QCOMPARE(log.queries, QStringList{"sea montagne"});
 
     // Erasing the text searches the default; blanks are sent as they are.
     log.queries.clear();
@@ -283,8 +285,10 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     rig.servePhotos(3, 1, 3);
     rig.server.setHolding(true);
     WallpapersView& page = rig.show();
-    // Nothing searched yet: the empty state.
+    // Nothing searched yet: the empty state waits for the first answer.
     QVERIFY(page.emptyStateView());
+    QCOMPARE(page.emptyStateView()->title(), L("loading_wallpapers"));
+    QCOMPARE(page.emptyStateView()->message(), L("loading_please_wait"));
     rig.scheduler.advance(100ms);
     QVERIFY(rig.server.waitForRequests(1));
     // While the search runs: the loading card, no empty state, no pagination.
@@ -319,9 +323,18 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QCOMPARE(rig.lastSearch().queryValue("page"), QStringLiteral("1"));
     QVERIFY(rig.searchDone());
     QVERIFY(!page.errorView());
-    // Nothing found: the empty state and no pagination.
+    // Nothing found: the empty state says so, and no pagination.
     QVERIFY(page.emptyStateView());
+    QCOMPARE(page.emptyStateView()->title(), QStringLiteral("No results for “nature photography”"));
+    QCOMPARE(page.emptyStateView()->message(), QStringLiteral("Try other words, or another category or type."));
     QVERIFY(!page.isPaginationShown());
+    // Another word that finds nothing: the card names it.
+    QTest::keyClicks(page.filterView()->searchField(), "zzqx");
+    QTest::keyClick(page.filterView()->searchField(), Qt::Key_Return);
+    QVERIFY(rig.searchDone());
+    QVERIFY(page.emptyStateView());
+    QCOMPARE(page.emptyStateView()->title(), QStringLiteral("No results for “zzqx”"));
+    QVERIFY(!page.loadingOverlay()->isLoading());
 
     // Results with a total of 0 show no pagination either.
     rig.servePhotos(2, 1, 0);
