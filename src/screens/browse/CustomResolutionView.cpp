@@ -6,6 +6,7 @@
 #include "kit/SheetButton.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -59,6 +60,16 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignHCenter);
     fields->addWidget(caption);
+    if (const std::optional<QSize> limit = sizeLimit()) {
+        // The largest size that can be asked for: the photo's own.
+        const QString size = QString::number(limit->width()) + QChar(0x00D7) + QString::number(limit->height());
+        m_limitCaption = makePlainLabel(
+            L(QStringLiteral("custom_size_at_most")).replace(QStringLiteral("{size}"), isolatedValue(size)),
+            Palette::font(CaptionSize), Palette::secondaryLabel(), this);
+        m_limitCaption->setObjectName(QStringLiteral("sizeLimit"));
+        m_limitCaption->setAlignment(Qt::AlignHCenter);
+        fields->addWidget(m_limitCaption);
+    }
     column->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace muralis {
@@ -17,8 +18,8 @@ class SheetButton;
 // The small sheet over the preview that asks for a width and a height in pixels,
 // prefilled with the item's own size each time it opens. The download button is
 // enabled while both fields hold whole numbers of at least 1 and, for a photo of a
-// known size, no larger than the photo (nothing is blown up); it hands the size on
-// and closes the sheet. The texts typed are kept by the preview between openings
+// known size, no larger than the photo (nothing is blown up), which a line under the
+// fields names; it hands the size on and closes the sheet. The texts typed are kept by the preview between openings
 // (textsChanged).
 class CustomResolutionView final : public QDialog {
     Q_OBJECT
@@ -55,6 +56,8 @@ public:
     QLineEdit* heightField() const { return m_height; }
     SheetButton* downloadButton() const { return m_download; }
     SheetButton* cancelButton() const { return m_cancel; }
+    // The line that names the largest size accepted; none without a limit.
+    QLabel* limitCaption() const { return m_limitCaption; }
 
 signals:
     void textsChanged(const QString& width, const QString& height);
@@ -72,6 +75,7 @@ private:
     QLineEdit* m_height = nullptr;
     SheetButton* m_download = nullptr;
     SheetButton* m_cancel = nullptr;
+    QLabel* m_limitCaption = nullptr;
 };
 
 } // namespace muralis

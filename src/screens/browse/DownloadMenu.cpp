@@ -25,7 +25,7 @@ int DownloadMenu::shadowMargin()
     return int(std::ceil(Painting::shadowMargin(ShadowRadius, {0, ShadowOffsetY})));
 }
 
-DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QWidget(parent)
+DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("downloadMenu"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -46,6 +46,9 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QW
         column->addWidget(row);
         m_rows.append(row);
     }
+    // A video comes in the renditions it has: it offers no size of the user's own.
+    if (!offersCustomSize)
+        return;
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);

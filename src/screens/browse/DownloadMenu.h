@@ -14,7 +14,7 @@ namespace muralis {
 class DownloadMenuRow;
 
 // The preview's download menu: one row per download resolution (checked when that
-// resolution is in the library), a divider, and the custom-size row. Rows light up
+// resolution is in the library), and for a photo a divider and the custom-size row. Rows light up
 // under the pointer, keyed by resolution ("custom" for the last row); a click on a
 // resolution that is not downloaded chooses it.
 class DownloadMenu final : public QWidget {
@@ -29,7 +29,7 @@ public:
 
     using Resolutions = QList<CatalogueRenditions::Resolution>;
 
-    DownloadMenu(const Resolutions& resolutions, QWidget* parent = nullptr);
+    DownloadMenu(const Resolutions& resolutions, bool offersCustomSize, QWidget* parent = nullptr);
 
     // Marks the rows whose resolution `isDownloaded` says is held.
     void refresh(const std::function<bool(const CatalogueRenditions::Resolution& resolution)>& isDownloaded);
@@ -38,6 +38,7 @@ public:
 
     QList<DownloadMenuRow*> rows() const { return m_rows; }
     DownloadMenuRow* row(const QString& key) const;
+    // None for a menu without a custom size.
     DownloadMenuRow* customRow() const { return m_custom; }
     // The hover state of each row by key; entries are kept once made.
     const QHash<QString, bool>& menuItemHoverStates() const { return m_hoverStates; }

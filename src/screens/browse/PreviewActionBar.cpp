@@ -62,7 +62,7 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& 
     row->addWidget(m_set);
     row->addWidget(m_favorite);
 
-    m_menu = new DownloadMenu(resolutions, menuHost ? menuHost : this);
+    m_menu = new DownloadMenu(resolutions, !wallpaper.isVideo, menuHost ? menuHost : this);
     m_menu->hide();
     connect(m_menu, &DownloadMenu::hoverChanged, this, &PreviewActionBar::handleDownloadMenuHover);
     connect(m_menu, &DownloadMenu::resolutionChosen, this, &PreviewActionBar::selectDownloadResolution);

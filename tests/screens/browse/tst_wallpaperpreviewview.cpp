@@ -32,6 +32,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -480,7 +481,9 @@ void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
     QVERIFY(custom->cancelButton()->isEnabled());
     custom->widthField()->setText("0");
     QVERIFY(!custom->downloadButton()->isEnabled());
-    // Nothing larger than the photo: it would only be blown up.
+    // Nothing larger than the photo: it would only be blown up, and the sheet says so.
+    QVERIFY(custom->limitCaption());
+    QCOMPARE(custom->limitCaption()->text(), QStringLiteral("At most 3840×2160"));
     custom->widthField()->setText("3841");
     QVERIFY(!custom->downloadButton()->isEnabled());
     custom->widthField()->setText("3840");
@@ -579,6 +582,8 @@ void TestWallpaperPreviewView::videoMenuListsItsRenditions()
     for (const DownloadMenuRow* row : menu->rows())
         labels << row->text();
     QCOMPARE(labels, (QStringList{"3840×2160", "1920×1080", "960×540"}));
+    // Its renditions are what it has: no size of one's own is offered.
+    QVERIFY(!menu->customRow());
 
     // The full HD row fetches that rendition, and its row alone is checked.
     const std::optional<CatalogueRenditions::Resolution> fullHd = menu->resolution(menu->rows().at(1));
