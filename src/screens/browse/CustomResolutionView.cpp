@@ -61,8 +61,11 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     caption->setAlignment(Qt::AlignHCenter);
     fields->addWidget(caption);
     if (const std::optional<QSize> limit = sizeLimit()) {
-        // The largest size that can be asked for: the photo's own.
-        const QString size = QString::number(limit->width()) + QChar(0x00D7) + QString::number(limit->height());
+        // The largest size that can be asked for: the photo's own, width first in
+        // every language (the marks keep a right-to-left sentence from turning it round).
+        const QChar leftToRightMark(0x200E);
+        const QString size = QString::number(limit->width()) + leftToRightMark + QChar(0x00D7) + leftToRightMark
+            + QString::number(limit->height());
         m_limitCaption = makePlainLabel(
             L(QStringLiteral("custom_size_at_most")).replace(QStringLiteral("{size}"), isolatedValue(size)),
             Palette::font(CaptionSize), Palette::secondaryLabel(), this);

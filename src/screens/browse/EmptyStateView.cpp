@@ -49,7 +49,7 @@ void EmptyStateView::showWaiting()
 {
     setFittedText(m_title, L(QStringLiteral("loading_wallpapers")));
     setFittedText(m_message, L(QStringLiteral("loading_please_wait")));
-    updateGeometry();
+    refitCard();
 }
 
 void EmptyStateView::showNoResults(const QString& query)
@@ -58,6 +58,15 @@ void EmptyStateView::showNoResults(const QString& query)
     setFittedText(m_title,
                   L(QStringLiteral("no_results_for")).replace(QStringLiteral("{query}"), isolatedValue(query)));
     setFittedText(m_message, L(QStringLiteral("no_results_hint")));
+    refitCard();
+}
+
+void EmptyStateView::refitCard()
+{
+    // The card's size follows its texts at once: whoever places the card next asks
+    // for its size before any layout event has run.
+    contentLayout()->invalidate();
+    card()->updateGeometry();
     updateGeometry();
 }
 

@@ -21,6 +21,8 @@ public:
     QString message() const;
 
 private:
+    void refitCard();
+
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
 };

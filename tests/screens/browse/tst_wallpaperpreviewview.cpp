@@ -483,7 +483,7 @@ void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
     QVERIFY(!custom->downloadButton()->isEnabled());
     // Nothing larger than the photo: it would only be blown up, and the sheet says so.
     QVERIFY(custom->limitCaption());
-    QCOMPARE(custom->limitCaption()->text(), QStringLiteral("At most 3840×2160"));
+    QCOMPARE(custom->limitCaption()->text(), QStringLiteral("At most 3840\u200E×\u200E2160"));
     custom->widthField()->setText("3841");
     QVERIFY(!custom->downloadButton()->isEnabled());
     custom->widthField()->setText("3840");

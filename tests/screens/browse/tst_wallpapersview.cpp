@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -36,6 +37,8 @@ private slots:
     void fastTypingNeverLeavesOlderResults();
     void paginationMovesBetweenPages();
     void showsLoadingErrorAndEmptyStates();
+    void emptyStateHoldsItsWholeText_data();
+    void emptyStateHoldsItsWholeText();
     void errorCardOutlivesItsOwnRetryClick();
     void scrollRuleCollapsesTheFilter_data();
     void scrollRuleCollapsesTheFilter();
@@ -327,6 +330,12 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QVERIFY(page.emptyStateView());
     QCOMPARE(page.emptyStateView()->title(), QStringLiteral("No results for “nature photography”"));
     QCOMPARE(page.emptyStateView()->message(), QStringLiteral("Try other words, or another category or type."));
+    // The card grew with its longer text: all of it is inside.
+    const QLabel* title = page.emptyStateView()->findChild<QLabel*>();
+    QVERIFY(title);
+    QVERIFY2(page.emptyStateView()->width()
+                 >= title->fontMetrics().horizontalAdvance(page.emptyStateView()->title()) + 2 * StatusCard::Padding,
+             qPrintable(QString::number(page.emptyStateView()->width())));
     QVERIFY(!page.isPaginationShown());
     // Another word that finds nothing: the card names it.
     QTest::keyClicks(page.filterView()->searchField(), "zzqx");
@@ -343,6 +352,43 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds().size() == 2; }));
     QVERIFY(!page.emptyStateView());
     QVERIFY(!page.isPaginationShown());
+}
+
+void TestWallpapersView::emptyStateHoldsItsWholeText_data()
+{
+    QTest::addColumn<LocalizationManager::SupportedLanguage>("language");
+    QTest::newRow("English") << LocalizationManager::SupportedLanguage::english;
+    QTest::newRow("French") << LocalizationManager::SupportedLanguage::french;
+    QTest::newRow("Arabic, right to left") << LocalizationManager::SupportedLanguage::arabic;
+}
+
+void TestWallpapersView::emptyStateHoldsItsWholeText()
+{
+    QFETCH(LocalizationManager::SupportedLanguage, language);
+    PageRig rig;
+    LocalizationManager& localization = LocalizationManager::shared();
+    localization.setLanguage(language);
+    qApp->setLayoutDirection(LocalizationManager::layoutDirection(language));
+    const auto restore = qScopeGuard([&] {
+        localization.setLanguage(LocalizationManager::SupportedLanguage::english);
+        qApp->setLayoutDirection(Qt::LeftToRight);
+    });
+    rig.servePhotos(0, 1, 0);
+    WallpapersView& page = rig.show();
+    QVERIFY(rig.firstSearchDone());
+    EmptyStateView* empty = page.emptyStateView();
+    QVERIFY(empty);
+    QVERIFY(empty->title().contains(QStringLiteral("nature photography")));
+    QTest::qWait(20);
+    // Each text lies whole inside the card, and the card inside the page's room.
+    for (const QLabel* label : empty->findChildren<QLabel*>()) {
+        const QRect inCard(label->mapTo(empty, QPoint(0, 0)), label->size());
+        QVERIFY2(empty->rect().contains(inCard), qPrintable(label->text()));
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()) || label->wordWrap(),
+                 qPrintable(label->text()));
+    }
+    QVERIFY(rig.host->grab().save(
+        outputFolder() + QStringLiteral("/wallpapers_empty_%1.png").arg(LocalizationManager::rawValue(language))));
 }
 
 // The retry click starts a search, which clears the error and so ends the card:
