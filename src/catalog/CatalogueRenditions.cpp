@@ -52,7 +52,7 @@ QList<Resolution> downloadResolutions(const WallpaperItem& item, const std::opti
     if (!item.isVideo) {
         rows.append({L(QStringLiteral("original_size")), QStringLiteral("original"), item.originalUrl});
         for (const QString& key : DownloadAddress::resolutionKeys()) {
-            const std::optional<QSize> size = DownloadAddress::photoSize(item, key);
+            const std::optional<QSize> size = DownloadAddress::keySize(item, key);
             // Nothing larger than the original is offered: it would only be blown up.
             if (size && size->width() <= item.width && size->height() <= item.height)
                 rows.append(

@@ -5,6 +5,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <climits>
+
 namespace muralis::DownloadAddress {
 
 namespace {
@@ -135,11 +138,21 @@ std::optional<PexelsVideoFile> videoFileFor(const WallpaperItem& item, const QSt
     return videoAtSmallerKey(files, resolution);
 }
 
-std::optional<QSize> photoSize(const WallpaperItem& item, const QString& resolution)
+std::optional<QSize> keySize(const WallpaperItem& item, const QString& resolution)
 {
     std::optional<QSize> size = standardSize(resolution);
     if (size && item.height > item.width)
         size = size->transposed();
+    return size;
+}
+
+std::optional<QSize> photoSize(const WallpaperItem& item, const QString& resolution)
+{
+    std::optional<QSize> size = keySize(item, resolution);
+    // Never more than the photo has: the largest size of the key's shape inside it.
+    const QSize photo(int(std::min<qint64>(item.width, INT_MAX)), int(std::min<qint64>(item.height, INT_MAX)));
+    if (size && !photo.isEmpty() && (size->width() > photo.width() || size->height() > photo.height()))
+        size = size->scaled(photo, Qt::KeepAspectRatio);
     return size;
 }
 

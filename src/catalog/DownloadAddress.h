@@ -26,9 +26,12 @@ bool isCatalogueId(const QString& id);
 QString addressFor(const WallpaperItem& item, const QString& resolution, const std::optional<QSize>& screenPixels);
 
 // The size a photo at a standard key arrives in: the key's size ("large" 1920 x 1080
-// ... "small" 640 x 360), turned upright for an upright photo. None at "original"
-// (the photo's own size) and for anything else.
+// ... "small" 640 x 360), turned upright for an upright photo, and scaled down to fit
+// inside a smaller photo (nothing is blown up). None at "original" (the photo's own
+// size) and for anything else.
 std::optional<QSize> photoSize(const WallpaperItem& item, const QString& resolution);
+// The key's own size, upright for an upright photo, whatever the photo's size.
+std::optional<QSize> keySize(const WallpaperItem& item, const QString& resolution);
 // The photo's address asking the image service for exactly `size` pixels (`w`, `h`
 // and `fit=crop`, in place of those the address has, and without a `dpr` that
 // would multiply them).

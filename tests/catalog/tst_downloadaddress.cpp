@@ -35,6 +35,8 @@ void TestDownloadAddress::photoAsksForTheSizeOfTheKey_data()
     QTest::newRow("small") << plain << landscape << "small" << plain + "?w=640&h=360&fit=crop";
     QTest::newRow("an upright photo: the size upright")
         << plain << QSize(4000, 6000) << "medium" << plain + "?w=720&h=1280&fit=crop";
+    QTest::newRow("a key larger than the photo: the largest of its shape inside it")
+        << plain << QSize(2000, 1333) << "large2x" << plain + "?w=2000&h=1125&fit=crop";
     QTest::newRow("the address's own size and scale give way, the rest stays")
         << plain + "?auto=compress&cs=tinysrgb&dpr=2&h=650&w=940&fit=max" << landscape << "medium"
         << plain + "?auto=compress&cs=tinysrgb&w=1280&h=720&fit=crop";

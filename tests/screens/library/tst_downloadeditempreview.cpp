@@ -228,7 +228,9 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
     QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.library().isDownloading("photo_1_large2x"); }));
     r.d.settle();
     QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/original.jpg");
-    QCOMPARE(r.d.catalogue.requests().last().queryValue("w"), "2880");
+    // "large2x" of a 1920×1080 photo: as large as the photo, no larger.
+    QCOMPARE(r.d.catalogue.requests().last().queryValue("w"), "1920");
+    QCOMPARE(r.d.catalogue.requests().last().queryValue("h"), "1080");
     QVERIFY(!r.d.app().notices().notification("download_photo_1"));
     QFile file(r.record().filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
