@@ -3,6 +3,7 @@
 #include "catalog/AnswerLimits.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/HttpFetch.h"
+#include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -96,6 +97,7 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(ThumbnailFolderName)))
     , m_videoCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(VideoFolderName)))
     , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(DataFolderName)))
+    , m_updateCacheDirectory(QDir(documentsFolder).filePath(QLatin1String(UpdateManager::CacheFolderName)))
     , m_scheduler(scheduler)
     , m_center(center)
     , m_notices(notices)

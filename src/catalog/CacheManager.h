@@ -147,6 +147,26 @@ public:
     // program goes to the tray); the files stay. Main thread.
     void releaseMemory();
 
+    // The cache that "Clear cache" empties: what the program keeps only to show things
+    // faster, that is the thumbnails, preview videos and data under "WallpaperCache"
+    // and the update answers under "UpdateCache". Never the downloads, the favourites
+    // or any file of the user's.
+    QStringList clearableFolders() const;
+    // The bytes of the regular files inside `folders`, their subfolders included
+    // (links are neither counted nor followed). Reads the disk: call it on a worker.
+    static qint64 folderBytes(const QStringList& folders);
+    // Deletes the regular files inside `folders` and their subfolders (the folders
+    // stay; links and anything else are left); `keepPartial` keeps the partial files
+    // of downloads. Returns the bytes freed. Reads the disk: call it on a worker.
+    static qint64 clearFolders(const QStringList& folders, bool keepPartial);
+    // The size of the cache, measured off the main thread; `done` gets it on the main
+    // thread unless `context` went first.
+    void measureCache(QObject* context, std::function<void(qint64 bytes)> done);
+    // Empties the cache: lets go of what memory holds, then deletes the files off the
+    // main thread (the partial files of preview downloads still running stay); `done`
+    // gets the bytes freed on the main thread unless `context` went first.
+    void clearCache(QObject* context, std::function<void(qint64 freedBytes)> done);
+
     // Deletes the direct entries of the folders whose creation (else modification)
     // time lies more than `maxAgeSeconds` before `now`; returns how many went.
     static int cleanupExpiredFiles(const QStringList& folders, const QDateTime& now,
@@ -194,6 +214,7 @@ private:
     QString m_thumbnailCacheDirectory;
     QString m_videoCacheDirectory;
     QString m_dataCacheDirectory;
+    QString m_updateCacheDirectory;
     Scheduler& m_scheduler;
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;

@@ -1,5 +1,6 @@
 #include "catalog/CatalogueRenditions.h"
 
+#include "catalog/DownloadAddress.h"
 #include "core/LocalizationManager.h"
 
 #include <algorithm>
@@ -45,10 +46,35 @@ QList<Resolution> standardResolutions()
     return rows;
 }
 
-QList<Resolution> downloadResolutions()
+QList<Resolution> downloadResolutions(const WallpaperItem& item, const std::optional<QSize>& screenPixels)
 {
-    return QList<Resolution>{{L(QStringLiteral("original_size")), QStringLiteral("original"), {}}}
-    + standardResolutions();
+    QList<Resolution> rows;
+    if (!item.isVideo) {
+        rows.append({L(QStringLiteral("original_size")), QStringLiteral("original"), item.originalUrl});
+        for (const QString& key : DownloadAddress::resolutionKeys()) {
+            const std::optional<QSize> size = DownloadAddress::keySize(item, key);
+            // Nothing larger than the original is offered: it would only be blown up.
+            if (size && size->width() <= item.width && size->height() <= item.height)
+                rows.append(
+                    {sizeLabel(size->width(), size->height()), key, DownloadAddress::photoAddressAt(item, *size)});
+        }
+        return rows;
+    }
+    if (!item.videoFiles || item.videoFiles->isEmpty())
+        return standardResolutions();
+    QList<std::pair<Resolution, qint64>> sized;
+    QStringList links;
+    for (const QString& key : DownloadAddress::resolutionKeys()) {
+        const std::optional<PexelsVideoFile> file = DownloadAddress::videoFileFor(item, key, screenPixels);
+        if (!file || !file->width || !file->height || links.contains(file->link))
+            continue;
+        links.append(file->link);
+        sized.append({{sizeLabel(*file->width, *file->height), key, file->link}, file->area()});
+    }
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [row, area] : sized)
+        rows.append(row);
+    return rows;
 }
 
 QList<Resolution> videoResolutions(const WallpaperItem& item)

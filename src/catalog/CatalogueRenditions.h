@@ -3,7 +3,10 @@
 #include "catalog/WallpaperItem.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace muralis {
 
@@ -13,13 +16,18 @@ namespace CatalogueRenditions {
 struct Resolution {
     QString label; // "1920×1080"
     QString key;   // a resolution key, or a video rendition's quality ("" without one)
-    QString link;  // a rendition's address; empty for the standard sizes
+    QString link;  // the address the row fetches; empty for the standard sizes
     bool operator==(const Resolution&) const = default;
 };
 
-// The sizes a download may ask for: "original" (labelled "original_size"), then the
-// five standard sizes, largest first.
-QList<Resolution> downloadResolutions();
+// What the download menu offers for `item`, each row named by the size it arrives
+// in and carrying the address it fetches. A photo: its original, then the standard
+// sizes that fit inside it (turned upright for an upright photo), largest first. A
+// video: the renditions that the six keys fetch (DownloadAddress::videoFileFor,
+// with the main screen's `screenPixels`), each once under the first key that
+// fetches it, named by its width and height, largest first; the standard sizes for
+// a video without renditions.
+QList<Resolution> downloadResolutions(const WallpaperItem& item, const std::optional<QSize>& screenPixels);
 // The five standard sizes below "original", largest first: "5760×3240" ("large3x")
 // down to "640×360" ("small").
 QList<Resolution> standardResolutions();

@@ -89,7 +89,10 @@ public:
 
     // Starts a download of `item` at `resolution` (one of the six keys). Returns at
     // once; the outcome arrives as state changes, notices and "WallpaperDownloadCompleted".
-    void downloadWallpaper(const WallpaperItem& item, const QString& resolution);
+    // A photo with a `pixelSize` (a size chosen by the user) is fetched at exactly that
+    // size and kept under `resolution`.
+    void downloadWallpaper(const WallpaperItem& item, const QString& resolution,
+                           std::optional<QSize> pixelSize = std::nullopt);
     // "Download again": the same as downloadWallpaper(), but also when the item's
     // file is present. The present file stays in place until the new one is whole,
     // so a failed download leaves the record and its file as they were.
@@ -183,7 +186,8 @@ private:
 
     // Downloads.
     enum class PresentFile { keep, replace };
-    void beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present);
+    void beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present,
+                       std::optional<QSize> pixelSize = std::nullopt);
     void startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
                        const QString& downloadId);
     void handleTransferStarted(const QString& downloadId);

@@ -42,9 +42,10 @@ constexpr int kFirstServerErrorStatus = 500;
 constexpr int kLastServerErrorStatus = 599;
 } // namespace
 
-void DataManager::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
+void DataManager::downloadWallpaper(const WallpaperItem& item, const QString& resolution,
+                                    std::optional<QSize> pixelSize)
 {
-    beginDownload(item, resolution, PresentFile::keep);
+    beginDownload(item, resolution, PresentFile::keep, pixelSize);
 }
 
 void DataManager::redownloadWallpaper(const WallpaperItem& item, const QString& resolution)
@@ -52,7 +53,8 @@ void DataManager::redownloadWallpaper(const WallpaperItem& item, const QString& 
     beginDownload(item, resolution, PresentFile::replace);
 }
 
-void DataManager::beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present)
+void DataManager::beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present,
+                                std::optional<QSize> pixelSize)
 {
     const QString downloadId = downloadIdFor(item, resolution);
     if (!DownloadAddress::isCatalogueId(item.id) || !DownloadAddress::isResolutionKey(resolution)) {
@@ -89,7 +91,10 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     emit downloadProgressChanged();
     m_notices.showDownloading(QStringLiteral("download_") + downloadId, downloadingText(downloadId), 0.0);
 
-    startDownload(DownloadAddress::addressFor(item, resolution, mainScreenPixels()), item, resolution, downloadId);
+    const QString address = pixelSize && !item.isVideo
+        ? DownloadAddress::photoAddressAt(item, *pixelSize)
+        : DownloadAddress::addressFor(item, resolution, mainScreenPixels());
+    startDownload(address, item, resolution, downloadId);
 }
 
 void DataManager::startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,

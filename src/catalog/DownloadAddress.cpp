@@ -2,6 +2,11 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <climits>
 
 namespace muralis::DownloadAddress {
 
@@ -29,11 +34,8 @@ QString describe(const PexelsVideoFile& file)
 
 // A video at one of the smaller keys: the largest rendition (in preference order)
 // whose short side fits; when none fits, the smallest one.
-QString videoAtSmallerKey(const WallpaperItem& item, const QString& key)
+PexelsVideoFile videoAtSmallerKey(const QList<PexelsVideoFile>& files, const QString& key)
 {
-    const QList<PexelsVideoFile> files = item.videoFiles.value_or(QList<PexelsVideoFile>());
-    if (files.isEmpty())
-        return item.originalUrl;
     const QList<PexelsVideoFile> ordered = sortVideoFilesByPreference(files);
     const qint64 limit = shortSideLimit(key);
     const PexelsVideoFile* best = nullptr;
@@ -48,7 +50,23 @@ QString videoAtSmallerKey(const WallpaperItem& item, const QString& key)
             if (file.area() > 0 && (best->area() == 0 || file.area() < best->area()))
                 best = &file;
     }
-    return best->link;
+    return *best;
+}
+
+// The standard keys' sizes, long side first.
+std::optional<QSize> standardSize(const QString& key)
+{
+    if (key == u"large3x")
+        return QSize(5760, 3240);
+    if (key == u"large2x")
+        return QSize(2880, 1620);
+    if (key == u"large")
+        return QSize(1920, 1080);
+    if (key == u"medium")
+        return QSize(1280, 720);
+    if (key == u"small")
+        return QSize(640, 360);
+    return std::nullopt;
 }
 } // namespace
 
@@ -89,13 +107,14 @@ bool isThumbnailFileName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& screenPixels)
+namespace {
+const PexelsVideoFile* bestVideoFile(const WallpaperItem& item, const QList<PexelsVideoFile>& files,
+                                     const QList<PexelsVideoFile>& ordered, const std::optional<QSize>& screenPixels)
 {
     qInfo().noquote() << kLogPrefix << "获取视频最佳URL，壁纸ID:" << item.id;
-    const QList<PexelsVideoFile> files = item.videoFiles.value_or(QList<PexelsVideoFile>());
     if (files.isEmpty()) {
         qInfo().noquote() << kLogPrefix << "⚠️ 没有视频文件，使用原始URL:" << item.originalUrl;
-        return item.originalUrl;
+        return nullptr;
     }
     qInfo().noquote() << kLogPrefix << "可用视频文件数量:" << files.size();
     for (int i = 0; i < files.size(); ++i)
@@ -103,7 +122,7 @@ QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& scre
     if (!screenPixels) {
         qInfo().noquote() << kLogPrefix
                           << "⚠️ 无法获取主屏幕，使用第一个视频:" << files.first().link;
-        return files.first().link;
+        return &files.first();
     }
     const qint64 target = qint64(screenPixels->width()) * qint64(screenPixels->height());
     qInfo().noquote() << kLogPrefix
@@ -111,31 +130,73 @@ QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& scre
                              .arg(screenPixels->width())
                              .arg(screenPixels->height())
                              .arg(target);
-    const QList<PexelsVideoFile> ordered = sortVideoFilesByPreference(files);
     for (const PexelsVideoFile& file : ordered) {
         if (file.area() >= target) {
             qInfo().noquote() << kLogPrefix << "✅ 选择视频:" << describe(file);
-            return file.link;
+            return &file;
         }
     }
     qInfo().noquote() << kLogPrefix << "✅ 使用最高质量视频:" << ordered.first().link;
-    return ordered.first().link;
+    return &ordered.first();
+}
+} // namespace
+
+std::optional<PexelsVideoFile> videoFileFor(const WallpaperItem& item, const QString& resolution,
+                                            const std::optional<QSize>& screenPixels)
+{
+    const QList<PexelsVideoFile> files = item.videoFiles.value_or(QList<PexelsVideoFile>());
+    const QList<PexelsVideoFile> ordered = sortVideoFilesByPreference(files);
+    if (resolution == u"original") {
+        const PexelsVideoFile* best = bestVideoFile(item, files, ordered, screenPixels);
+        return best ? std::optional<PexelsVideoFile>(*best) : std::nullopt;
+    }
+    if (files.isEmpty() || !isResolutionKey(resolution))
+        return std::nullopt;
+    if (resolution == u"large3x")
+        return ordered.first();
+    return videoAtSmallerKey(files, resolution);
+}
+
+std::optional<QSize> keySize(const WallpaperItem& item, const QString& resolution)
+{
+    std::optional<QSize> size = standardSize(resolution);
+    if (size && item.height > item.width)
+        size = size->transposed();
+    return size;
+}
+
+std::optional<QSize> photoSize(const WallpaperItem& item, const QString& resolution)
+{
+    std::optional<QSize> size = keySize(item, resolution);
+    // Never more than the photo has: the largest size of the key's shape inside it.
+    const QSize photo(int(std::min<qint64>(item.width, INT_MAX)), int(std::min<qint64>(item.height, INT_MAX)));
+    if (size && !photo.isEmpty() && (size->width() > photo.width() || size->height() > photo.height()))
+        size = size->scaled(photo, Qt::KeepAspectRatio);
+    return size;
+}
+
+QString photoAddressAt(const WallpaperItem& item, QSize size)
+{
+    QUrl url(item.originalUrl);
+    QUrlQuery query(url);
+    for (const char* name : {"w", "h", "fit", "dpr"})
+        query.removeAllQueryItems(QString::fromLatin1(name));
+    query.addQueryItem(QStringLiteral("w"), QString::number(size.width()));
+    query.addQueryItem(QStringLiteral("h"), QString::number(size.height()));
+    query.addQueryItem(QStringLiteral("fit"), QStringLiteral("crop"));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString addressFor(const WallpaperItem& item, const QString& resolution, const std::optional<QSize>& screenPixels)
 {
     if (item.isVideo) {
-        if (resolution == u"original")
-            return bestVideoURL(item, screenPixels);
-        if (resolution == u"large2x" || resolution == u"large" || resolution == u"medium" || resolution == u"small")
-            return videoAtSmallerKey(item, resolution);
-        return item.originalUrl;
+        const std::optional<PexelsVideoFile> file = videoFileFor(item, resolution, screenPixels);
+        return file ? file->link : item.originalUrl;
     }
-    if (resolution == u"large2x" || resolution == u"large")
-        return item.previewUrl;
-    if (resolution == u"medium" || resolution == u"small")
-        return item.thumbnailUrl;
-    return item.originalUrl; // "original", "large3x" and anything else
+    if (const std::optional<QSize> size = photoSize(item, resolution))
+        return photoAddressAt(item, *size);
+    return item.originalUrl; // "original" and anything else
 }
 
 } // namespace muralis::DownloadAddress

@@ -23,15 +23,30 @@ bool isCatalogueId(const QString& id);
 bool isDownloadFileName(const QString& name);
 bool isThumbnailFileName(const QString& name);
 
-// The address fetched for `item` at `resolution`. A photo takes its catalogue
-// sizes; a video always takes one of its video renditions (never its still picture):
-// at "original" the smallest rendition that covers the main screen (`screenPixels`,
-// absent when there is no screen), at "large3x" the preferred rendition, and at the
-// smaller keys the largest rendition whose short side fits the key's size.
+// The address fetched for `item` at `resolution`. A photo at "original" is its
+// original file; at the other keys the catalogue's image service makes it the key's
+// size (photoSize) from the original. A video always takes one of its video
+// renditions (never its still picture): videoFileFor.
 QString addressFor(const WallpaperItem& item, const QString& resolution, const std::optional<QSize>& screenPixels);
 
-// The rendition of a video at "original" (with the log lines of the choice).
-QString bestVideoURL(const WallpaperItem& item, const std::optional<QSize>& screenPixels);
+// The size a photo at a standard key arrives in: the key's size ("large" 1920 x 1080
+// ... "small" 640 x 360), turned upright for an upright photo, and scaled down to fit
+// inside a smaller photo (nothing is blown up). None at "original" (the photo's own
+// size) and for anything else.
+std::optional<QSize> photoSize(const WallpaperItem& item, const QString& resolution);
+// The key's own size, upright for an upright photo, whatever the photo's size.
+std::optional<QSize> keySize(const WallpaperItem& item, const QString& resolution);
+// The photo's address asking the image service for exactly `size` pixels (`w`, `h`
+// and `fit=crop`, in place of those the address has, and without a `dpr` that
+// would multiply them).
+QString photoAddressAt(const WallpaperItem& item, QSize size);
+
+// The rendition a video takes at `resolution`: at "original" the smallest one that
+// covers the main screen (`screenPixels`, absent when there is no screen), at
+// "large3x" the preferred one, and at the smaller keys the largest one whose short
+// side fits the key's size (else the smallest). None for an item without renditions.
+std::optional<PexelsVideoFile> videoFileFor(const WallpaperItem& item, const QString& resolution,
+                                            const std::optional<QSize>& screenPixels);
 
 } // namespace DownloadAddress
 

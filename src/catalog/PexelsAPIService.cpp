@@ -102,13 +102,15 @@ std::optional<QUrl> PexelsAPIService::searchUrl(const QString& base, const QStri
     if (base.isEmpty() || !UrlPolicy::isFetchable(url) || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     // Every value fully percent-encoded, so "+", "&" and "=" in the user's text stay text.
-    const QList<std::pair<QString, QString>> items{
+    QList<std::pair<QString, QString>> items{
         {QStringLiteral("query"), searchText},
         {QStringLiteral("page"), QString::number(page)},
         {QStringLiteral("per_page"), QString::number(perPage)},
         {QStringLiteral("size"), kRequestSize},
-        {QStringLiteral("orientation"), orientation.catalogueValue()},
     };
+    // All orientations: the catalogue is not asked for one.
+    if (const QString shape = orientation.catalogueValue(); !shape.isEmpty())
+        items.append({QStringLiteral("orientation"), shape});
     QStringList parts;
     for (const auto& [key, value] : items)
         parts.append(key + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)));

@@ -47,7 +47,15 @@ QString WallpaperOrientation::labelKey() const
 
 QString WallpaperOrientation::catalogueValue() const
 {
-    return m_case == vertical ? QStringLiteral("portrait") : QStringLiteral("landscape");
+    switch (m_case) {
+    case horizontal:
+        return QStringLiteral("landscape");
+    case vertical:
+        return QStringLiteral("portrait");
+    case allOrientations:
+        break;
+    }
+    return {};
 }
 
 } // namespace muralis

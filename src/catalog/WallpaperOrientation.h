@@ -23,7 +23,8 @@ public:
     QString rawValue() const;
     // The string-table key the filter bar shows.
     QString labelKey() const;
-    // The "orientation" value sent to the catalogue: "landscape" or "portrait".
+    // The "orientation" value sent to the catalogue: "landscape" or "portrait"; empty
+    // for all orientations, which the catalogue is not told of.
     QString catalogueValue() const;
 
     friend bool operator==(WallpaperOrientation a, WallpaperOrientation b) { return a.m_case == b.m_case; }

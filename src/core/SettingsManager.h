@@ -151,24 +151,6 @@ public:
     // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
-    // The size of the cache and its clearing, off the main thread, for the settings
-    // page: `done` runs on the main thread later, and not at all once `context` is
-    // gone. The folder is the download folder at the time of the call. Clearing a
-    // folder that may not be emptied is refused at once, with a notice, and returns
-    // false.
-    void calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString sizeText)> done);
-    bool clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done);
-    // The bytes of the files this program could have put into `folder`, and their
-    // removal: its downloads directly inside the folder and its thumbnails in the
-    // folder's "Thumbnails" subfolder, by their names, as regular files only. The
-    // user's own files, folders and links (and whatever a link leads to) are never
-    // counted nor removed. Any thread.
-    static qint64 cacheBytes(const QString& folder);
-    static void clearCacheFolder(const QString& folder);
-    // False for a folder that clearing must never empty: the file system root, the
-    // home folder, the user's standard folders, and the program's data folder or any
-    // folder around it.
-    bool mayClearCacheFolder(const QString& folder) const;
     // "512 B", "1.5 KB", "2.0 GB": steps of 1024, one decimal from KB on.
     static QString formatByteCount(qint64 bytes);
 
@@ -215,8 +197,6 @@ private:
     LoginItems& m_loginItems;
     FilePanels& m_filePanels;
     bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
-    // Tells the user and returns true when `folder` may not be emptied.
-    bool refuseClearing(const QString& folder);
 
     WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;
     WallpaperChangeMode m_wallpaperChangeMode = WallpaperChangeMode::random;

@@ -6,90 +6,22 @@
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Places.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-// The folder, login-item and cache operations of the settings.
+// The folder and login-item operations of the settings.
 
 namespace muralis {
 
 namespace {
 const QString kLogPrefix = QStringLiteral("[SettingsManager]");
-const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
 const QString kEnableLoginItemFailed = QStringLiteral("启用开机自启动失败: ");
 const QString kDisableLoginItemFailed = QStringLiteral("禁用开机自启动失败: ");
 constexpr qint64 kUnitStep = 1024;
-// The folders of the library and the caches inside the program's data folder.
-const QStringList kLibraryFolderNames{QStringLiteral("WallpaperDownloads"), QStringLiteral("WallpaperCache"),
-                                      QStringLiteral("UpdateCache")};
-
-// The names this program gives what it may have put into the download folder:
-// its downloads ("photo_<digits>_<resolution key>.jpg", "video_<digits>_<resolution
-// key>.mp4") and, in "Thumbnails", its thumbnails ("thumb_<item id>.jpg"). Whole
-// names only: a line break after them does not match either.
-const QString kDownloadNamePattern
-    = QStringLiteral("photo_[0-9]+_(original|large3x|large2x|large|medium|small)\\.jpg"
-                     "|video_[0-9]+_(original|large3x|large2x|large|medium|small)\\.mp4");
-const QString kThumbnailNamePattern = QStringLiteral("thumb_(photo|video)_[0-9]+\\.jpg");
-
-// A plain folder, not a link to one.
-bool isRealFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
-}
-
-// The regular files directly inside `folder` whose names match `name`; links,
-// folders and anything else are left out. A path that is not set gives nothing (an
-// empty QDir would be the working folder).
-QFileInfoList filesNamed(const QString& folder, const QString& pattern)
-{
-    QFileInfoList found;
-    if (folder.isEmpty())
-        return found;
-    // Made here: the cache is measured and cleared on worker threads.
-    const QRegularExpression name(QRegularExpression::anchoredPattern(pattern));
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries)
-        if (entry.isFile() && !entry.isSymLink() && name.match(entry.fileName()).hasMatch())
-            found << entry;
-    return found;
-}
-
-// The files of the cache: the program's downloads in the download folder and its
-// thumbnails in the download folder's own "Thumbnails" folder (never reached
-// through a link).
-QFileInfoList cacheFiles(const QString& folder)
-{
-    QFileInfoList files = filesNamed(folder, kDownloadNamePattern);
-    if (!folder.isEmpty()) {
-        const QString thumbnails = QDir(folder).filePath(kThumbnailsFolderName);
-        if (isRealFolder(thumbnails))
-            files << filesNamed(thumbnails, kThumbnailNamePattern);
-    }
-    return files;
-}
-
-// The path with links resolved where it exists.
-QString resolved(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
-}
-
-bool holds(const QString& folder, const QString& path)
-{
-    if (folder == path)
-        return true;
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.startsWith(prefix);
-}
 } // namespace
 
 void SettingsManager::ensureDirectoriesExist()
@@ -165,69 +97,6 @@ void SettingsManager::chooseLocalWallpaperPath()
     // Posted in a later turn of the main thread, after this call returned.
     QMetaObject::invokeMethod(
         this, [this] { m_center.post(NotificationNames::localWallpaperPathChanged); }, Qt::QueuedConnection);
-}
-
-qint64 SettingsManager::cacheBytes(const QString& folder)
-{
-    qint64 total = 0;
-    for (const QFileInfo& file : cacheFiles(folder))
-        total += file.size();
-    return total;
-}
-
-void SettingsManager::calculateCacheSize(Scheduler& scheduler, QObject* context, std::function<void(QString)> done)
-{
-    const QString folder = downloadFolder();
-    scheduler.runInBackground(
-        context, [folder] { return formatByteCount(cacheBytes(folder)); },
-        [done = std::move(done)](QString text) { done(std::move(text)); });
-}
-
-bool SettingsManager::mayClearCacheFolder(const QString& folder) const
-{
-    const QString target = resolved(folder);
-    QStringList personal{QDir::rootPath(), Places::homeFolder()};
-    personal << Places::standardUserFolders();
-    for (const QString& place : personal)
-        if (target == resolved(place))
-            return false;
-    // Nor the folder of the program's own files, nor any folder around it, nor the
-    // library's own folders or anything inside them: their files are still listed.
-    if (!m_documentsFolder.isEmpty()) {
-        const QString own = resolved(m_documentsFolder);
-        if (holds(target, own))
-            return false;
-        for (const QString& library : kLibraryFolderNames)
-            if (holds(resolved(QDir(m_documentsFolder).filePath(library)), target))
-                return false;
-    }
-    return true;
-}
-
-bool SettingsManager::refuseClearing(const QString& folder)
-{
-    if (mayClearCacheFolder(folder))
-        return false;
-    qInfo().noquote() << kLogPrefix << "Refusing to clear the cache in" << folder;
-    m_notices.showError(L(QStringLiteral("cache_clear_refused")));
-    return true;
-}
-
-void SettingsManager::clearCacheFolder(const QString& folder)
-{
-    for (const QFileInfo& file : cacheFiles(folder))
-        QFile::remove(file.absoluteFilePath());
-}
-
-bool SettingsManager::clearCache(Scheduler& scheduler, QObject* context, std::function<void()> done)
-{
-    const QString folder = downloadFolder();
-    if (folder.isEmpty() || refuseClearing(folder))
-        return false;
-    qInfo().noquote() << kLogPrefix << "Clearing the cache in" << folder;
-    scheduler.runInBackground(
-        context, [folder] { clearCacheFolder(folder); }, std::move(done));
-    return true;
 }
 
 QString SettingsManager::formatByteCount(qint64 bytes)

@@ -101,11 +101,38 @@ void RandomWallpaperChange::changeWallpaper(Completion done)
         if (chosen.contains(source))
             sources.append(source);
     }
-    const WallpaperSource source = sources.at(m_randomIndex(int(sources.size())));
+    const int count = int(sources.size());
+    int turn = 0;
+    if (isSequential()) {
+        turn = m_sourceTurn % count;
+        m_sourceTurn = (turn + 1) % count;
+    } else {
+        turn = m_randomIndex(count);
+    }
+    const WallpaperSource source = sources.at(turn);
     if (source == WallpaperSource::local)
         setRandomLocalWallpaper(std::move(done));
     else
         changeToRandomOnlineWallpaper(std::move(done));
+}
+
+bool RandomWallpaperChange::isSequential() const
+{
+    return m_settings.wallpaperChangeMode() == WallpaperChangeMode::sequential;
+}
+
+int RandomWallpaperChange::nextIndex(const QStringList& keys, const QString& last, bool sorted)
+{
+    const int count = int(keys.size());
+    if (!isSequential())
+        return m_randomIndex(count);
+    if (const qsizetype found = keys.indexOf(last); found >= 0)
+        return int((found + 1) % count);
+    if (!sorted || last.isEmpty())
+        return 0;
+    // The one that was last is gone: the next is the first that sorts after it.
+    const qsizetype place = LocalWallpaperScan::sortedNames(keys + QStringList{last}).indexOf(last);
+    return int(place % count);
 }
 
 void RandomWallpaperChange::searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished)
@@ -160,8 +187,12 @@ void RandomWallpaperChange::setRandomOnlineWallpaper(Completion done)
         finish(std::move(done), Outcome::failed);
         return;
     }
-    const WallpaperItem item = items.at(m_randomIndex(int(items.size())));
-    qInfo().noquote() << kLogPrefix << "Random online wallpaper:" << item.id;
+    QStringList ids;
+    for (const WallpaperItem& each : items)
+        ids.append(each.id);
+    const WallpaperItem item = items.at(nextIndex(ids, m_lastOnlineId, false));
+    m_lastOnlineId = item.id;
+    qInfo().noquote() << kLogPrefix << "Online wallpaper:" << item.id;
     // The engine answers on the main thread in a later turn.
     QPointer<RandomWallpaperChange> self(this);
     m_wallpapers.setWallpaper(item, DisplayTarget::all(),
@@ -194,8 +225,12 @@ void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::List
         finish(std::move(done), Outcome::failed);
         return;
     }
-    const QString chosen = listing.entries.at(m_randomIndex(int(listing.entries.size()))).path;
-    qInfo().noquote() << kLogPrefix << "Random local wallpaper:" << QFileInfo(chosen).fileName();
+    QStringList paths;
+    for (const LocalWallpaperScan::Entry& entry : listing.entries)
+        paths.append(entry.path);
+    const QString chosen = paths.at(nextIndex(paths, m_lastLocalPath, true));
+    m_lastLocalPath = chosen;
+    qInfo().noquote() << kLogPrefix << "Local wallpaper:" << QFileInfo(chosen).fileName();
     QPointer<RandomWallpaperChange> self(this);
     m_wallpapers.setLocalFileAsWallpaper(chosen,
                                          [self, done = std::move(done)](bool success, std::optional<QString> message) {

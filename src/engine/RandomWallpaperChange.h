@@ -18,13 +18,15 @@ class SystemNotifier;
 class WallpaperManager;
 
 // The wallpaper change that the status menu's "change wallpaper" item and the
-// automatic change at the chosen frequency both ask for: one of the chosen
-// sources is drawn at random, then a random item of the catalogue's current
-// results (searched for first when there are none yet) or a random file of the
-// local wallpaper folder is set on every display. Says why nothing changes with
-// a system notification (no source chosen, manual mode, results still loading),
-// and how a change ended with an in-app notice, and to the caller that asked for
-// the outcome. Keeps no state between requests.
+// automatic change at the chosen frequency both ask for, in the order chosen in
+// the settings. Random: one of the chosen sources is drawn, then a random item of
+// the catalogue's current results (searched for first when there are none yet) or
+// a random file of the local wallpaper folder is set on every display. Sequential:
+// the chosen sources take turns (online first), and each gives the item after the
+// one it gave last (results in the catalogue's order, files in name order), round
+// again after the last. Says why nothing changes with a system notification (no
+// source chosen, manual mode, results still loading), and how a change ended with
+// an in-app notice, and to the caller that asked for the outcome.
 class RandomWallpaperChange final : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +84,11 @@ private:
     // Hands `outcome` to `done` (when given) in a later turn.
     void finish(Completion done, Outcome outcome);
     void noteCatalogueAnswer();
+    bool isSequential() const;
+    // The index below `count` the next change takes: a draw, or in sequential order
+    // the one after `last` among `keys` (the first one when `last` is not among them;
+    // `sorted` keys place a missing `last` in their order instead).
+    int nextIndex(const QStringList& keys, const QString& last, bool sorted);
 
     SettingsManager& m_settings;
     PexelsAPIService& m_catalogue;
@@ -91,6 +98,11 @@ private:
     Scheduler& m_scheduler;
     RandomIndex m_randomIndex;
     bool m_catalogueAnswered = false; // a search came back with results
+    // The sequential order's place: the source whose turn is next, and what each
+    // source gave last.
+    int m_sourceTurn = 0;
+    QString m_lastOnlineId;
+    QString m_lastLocalPath;
 };
 
 } // namespace muralis

@@ -282,7 +282,7 @@ void TestCatalogRecords::categoriesAndFilters()
     QVERIFY(!WallpaperType::fromRawValue(QStringLiteral("photo")));
 
     QCOMPARE(WallpaperOrientation::allCases().first(), WallpaperOrientation::allOrientations);
-    QCOMPARE(WallpaperOrientation(WallpaperOrientation::allOrientations).catalogueValue(), QStringLiteral("landscape"));
+    QCOMPARE(WallpaperOrientation(WallpaperOrientation::allOrientations).catalogueValue(), QString());
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::horizontal).catalogueValue(), QStringLiteral("landscape"));
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::vertical).catalogueValue(), QStringLiteral("portrait"));
     QCOMPARE(WallpaperOrientation(WallpaperOrientation::vertical).labelKey(), QStringLiteral("orientation_portrait"));

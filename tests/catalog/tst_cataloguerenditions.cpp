@@ -31,7 +31,8 @@ PexelsVideoFile file(std::optional<qint64> width, std::optional<qint64> height, 
 class TestCatalogueRenditions : public QObject {
     Q_OBJECT
 private slots:
-    void offersSixDownloadSizes();
+    void menuOffersWhatTheItemHas_data();
+    void menuOffersWhatTheItemHas();
     void customSizeTakesTheSmallestSizeThatCovers_data();
     void customSizeTakesTheSmallestSizeThatCovers();
     void listsRenditionsLargestFirst_data();
@@ -42,17 +43,69 @@ private slots:
     void hoverPreviewTakesTheSmallRendition();
 };
 
-void TestCatalogueRenditions::offersSixDownloadSizes()
+void TestCatalogueRenditions::menuOffersWhatTheItemHas_data()
 {
-    QStringList keys, labels;
-    for (const CatalogueRenditions::Resolution& row : CatalogueRenditions::downloadResolutions()) {
-        keys << row.key;
-        labels << row.label;
-        QVERIFY(row.link.isEmpty());
+    using Files = QList<PexelsVideoFile>;
+    QTest::addColumn<bool>("isVideo");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("labels"); // "" for the original's label
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("links");
+    const QString o = QStringLiteral("https://img.example.invalid/p.jpeg");
+    auto at = [o](int w, int h) { return o + QStringLiteral("?w=%1&h=%2&fit=crop").arg(w).arg(h); };
+    QTest::newRow("a large photo: every size")
+        << false << QSize(6000, 4000) << Files{}
+        << QStringList{"", "5760×3240", "2880×1620", "1920×1080", "1280×720", "640×360"}
+        << QStringList{"original", "large3x", "large2x", "large", "medium", "small"}
+        << QStringList{o, at(5760, 3240), at(2880, 1620), at(1920, 1080), at(1280, 720), at(640, 360)};
+    QTest::newRow("nothing larger than the original")
+        << false << QSize(1920, 1280) << Files{} << QStringList{"", "1920×1080", "1280×720", "640×360"}
+        << QStringList{"original", "large", "medium", "small"}
+        << QStringList{o, at(1920, 1080), at(1280, 720), at(640, 360)};
+    QTest::newRow("an upright photo: the sizes upright")
+        << false << QSize(2560, 3840) << Files{} << QStringList{"", "1620×2880", "1080×1920", "720×1280", "360×640"}
+        << QStringList{"original", "large2x", "large", "medium", "small"}
+        << QStringList{o, at(1620, 2880), at(1080, 1920), at(720, 1280), at(360, 640)};
+    QTest::newRow("a photo of no known size: the original")
+        << false << QSize(0, 0) << Files{} << QStringList{""} << QStringList{"original"} << QStringList{o};
+    QTest::newRow("a video: each rendition once, by its own size")
+        << true << QSize(1920, 1080)
+        << Files{file(1920, 1080, "hd", "fullhd"), file(960, 540, "sd", "sd"), file(3840, 2160, "uhd", "uhd")}
+        << QStringList{"3840×2160", "1920×1080", "960×540"} << QStringList{"original", "large2x", "large"}
+        << QStringList{"uhd", "fullhd", "sd"};
+    QTest::newRow("a video with one rendition: one row")
+        << true << QSize(1280, 720) << Files{file(1280, 720, "hd", "only")} << QStringList{"1280×720"}
+        << QStringList{"original"} << QStringList{"only"};
+}
+
+void TestCatalogueRenditions::menuOffersWhatTheItemHas()
+{
+    using Files = QList<PexelsVideoFile>;
+    QFETCH(bool, isVideo);
+    QFETCH(QSize, size);
+    QFETCH(Files, files);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, links);
+    WallpaperItem item;
+    item.id = isVideo ? QStringLiteral("video_1") : QStringLiteral("photo_1");
+    item.isVideo = isVideo;
+    item.width = size.width();
+    item.height = size.height();
+    item.originalUrl = QStringLiteral("https://img.example.invalid/p.jpeg");
+    if (isVideo)
+        item.videoFiles = files;
+    QStringList gotLabels, gotKeys, gotLinks;
+    for (const CatalogueRenditions::Resolution& row :
+         CatalogueRenditions::downloadResolutions(item, QSize(1920, 1080))) {
+        gotLabels << (row.label == L("original_size") ? QString() : row.label);
+        gotKeys << row.key;
+        gotLinks << row.link;
     }
-    QCOMPARE(keys, QStringList({"original", "large3x", "large2x", "large", "medium", "small"}));
-    QCOMPARE(labels.mid(1), QStringList({"5760×3240", "2880×1620", "1920×1080", "1280×720", "640×360"}));
-    QCOMPARE(labels.first(), L("original_size"));
+    QCOMPARE(gotLabels, labels);
+    QCOMPARE(gotKeys, keys);
+    QCOMPARE(gotLinks, links);
 }
 
 void TestCatalogueRenditions::customSizeTakesTheSmallestSizeThatCovers_data()

@@ -9,39 +9,82 @@ using namespace muralis::test;
 class TestDownloadAddress : public QObject {
     Q_OBJECT
 private slots:
-    void photoTakesTheCatalogueSizeOfTheKey_data();
-    void photoTakesTheCatalogueSizeOfTheKey();
+    void photoAsksForTheSizeOfTheKey_data();
+    void photoAsksForTheSizeOfTheKey();
+    void videoKeysTakeRenditions_data();
+    void videoKeysTakeRenditions();
     void videoAtOriginalCoversTheMainScreen_data();
     void videoAtOriginalCoversTheMainScreen();
     void idsAndKeysThatBecomeFileNames_data();
     void idsAndKeysThatBecomeFileNames();
 };
 
-void TestDownloadAddress::photoTakesTheCatalogueSizeOfTheKey_data()
+void TestDownloadAddress::photoAsksForTheSizeOfTheKey_data()
 {
+    QTest::addColumn<QString>("original"); // the photo's original address
+    QTest::addColumn<QSize>("size");       // the photo's own size
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("original") << "original"
-                              << "original.jpg";
-    QTest::newRow("large3x") << "large3x"
-                             << "original.jpg";
-    QTest::newRow("large2x") << "large2x"
-                             << "large2x.jpg";
-    QTest::newRow("large") << "large"
-                           << "large2x.jpg";
-    QTest::newRow("medium") << "medium"
-                            << "medium.jpg";
-    QTest::newRow("small") << "small"
-                           << "medium.jpg";
+    QTest::addColumn<QString>("expected");
+    const QString plain = QStringLiteral("https://images.example.invalid/photos/1/original.jpg");
+    const QSize landscape(6000, 4000);
+    QTest::newRow("original: the file as it is") << plain << landscape << "original" << plain;
+    QTest::newRow("large3x") << plain << landscape << "large3x" << plain + "?w=5760&h=3240&fit=crop";
+    QTest::newRow("large2x") << plain << landscape << "large2x" << plain + "?w=2880&h=1620&fit=crop";
+    QTest::newRow("large") << plain << landscape << "large" << plain + "?w=1920&h=1080&fit=crop";
+    QTest::newRow("medium") << plain << landscape << "medium" << plain + "?w=1280&h=720&fit=crop";
+    QTest::newRow("small") << plain << landscape << "small" << plain + "?w=640&h=360&fit=crop";
+    QTest::newRow("an upright photo: the size upright")
+        << plain << QSize(4000, 6000) << "medium" << plain + "?w=720&h=1280&fit=crop";
+    QTest::newRow("a key larger than the photo: the largest of its shape inside it")
+        << plain << QSize(2000, 1333) << "large2x" << plain + "?w=2000&h=1125&fit=crop";
+    QTest::newRow("the address's own size and scale give way, the rest stays")
+        << plain + "?auto=compress&cs=tinysrgb&dpr=2&h=650&w=940&fit=max" << landscape << "medium"
+        << plain + "?auto=compress&cs=tinysrgb&w=1280&h=720&fit=crop";
 }
 
-void TestDownloadAddress::photoTakesTheCatalogueSizeOfTheKey()
+void TestDownloadAddress::photoAsksForTheSizeOfTheKey()
+{
+    QFETCH(QString, original);
+    QFETCH(QSize, size);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    WallpaperItem photo = photoItem(1, QUrl(QStringLiteral("https://images.example.invalid")));
+    photo.originalUrl = original;
+    photo.width = size.width();
+    photo.height = size.height();
+    QCOMPARE(DownloadAddress::addressFor(photo, key, QSize(1920, 1080)), expected);
+}
+
+void TestDownloadAddress::videoKeysTakeRenditions_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    // 4K, full HD and a 960 x 540 rendition, on a full HD screen.
+    QTest::newRow("original: the first covering the screen in preference order") << "original"
+                                                                                 << "uhd";
+    QTest::newRow("large3x: the preferred one") << "large3x"
+                                                << "uhd";
+    QTest::newRow("large2x: short side up to 1080") << "large2x"
+                                                    << "fullhd";
+    QTest::newRow("large: short side up to 720") << "large"
+                                                 << "sd";
+    QTest::newRow("medium: short side up to 540") << "medium"
+                                                  << "sd";
+    QTest::newRow("small: none fits, the smallest") << "small"
+                                                    << "sd";
+}
+
+void TestDownloadAddress::videoKeysTakeRenditions()
 {
     QFETCH(QString, key);
-    QFETCH(QString, file);
-    const WallpaperItem photo = photoItem(1, QUrl(QStringLiteral("https://images.example.invalid")));
-    QCOMPARE(DownloadAddress::addressFor(photo, key, QSize(1920, 1080)),
-             QStringLiteral("https://images.example.invalid/photos/1/") + file);
+    QFETCH(QString, expected);
+    WallpaperItem video = videoItem(1, QUrl(QStringLiteral("https://v.example.invalid")));
+    video.videoFiles = QList{videoFile(1, "fullhd", "hd", 1920, 1080), videoFile(2, "sd", "sd", 960, 540),
+                             videoFile(3, "uhd", "uhd", 3840, 2160)};
+    QCOMPARE(DownloadAddress::addressFor(video, key, QSize(1920, 1080)), expected);
+    const std::optional<PexelsVideoFile> file = DownloadAddress::videoFileFor(video, key, QSize(1920, 1080));
+    QVERIFY(file);
+    QCOMPARE(file->link, expected);
 }
 
 void TestDownloadAddress::videoAtOriginalCoversTheMainScreen_data()

@@ -116,7 +116,12 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
     QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
     f.rig.settle();
 
-    QCOMPARE(requestLines(f.server), QStringList({"HEAD /photos/1/large2x.jpg", "GET /photos/1/large2x.jpg"}));
+    // The image service cuts the original to the key's size, here no larger than the
+    // 1920×1080 photo.
+    QCOMPARE(requestLines(f.server), QStringList({"HEAD /photos/1/original.jpg", "GET /photos/1/original.jpg"}));
+    QCOMPARE(f.server.requests().last().queryValue("w"), QStringLiteral("1920"));
+    QCOMPARE(f.server.requests().last().queryValue("h"), QStringLiteral("1080"));
+    QCOMPARE(f.server.requests().last().queryValue("fit"), QStringLiteral("crop"));
     QCOMPARE(f.rig.completions.size(), 1);
     const QVariantMap done = f.rig.completions.first();
     QCOMPARE(done.value("success").toBool(), true);
@@ -734,7 +739,7 @@ void TestDownloads::badAddressesAndNamesEndWithoutATransfer()
     WallpaperItem item = f.item;
     item.id = itemId;
     if (!hasError)
-        item.previewUrl = address;
+        item.originalUrl = address;
 
     f.store.downloadWallpaper(item, resolution);
     f.rig.settle();

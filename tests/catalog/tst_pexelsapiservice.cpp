@@ -110,10 +110,10 @@ void TestPexelsAPIService::requestShapes_data()
     QTest::addColumn<QString>("expectedPath");
     QTest::addColumn<QByteArray>("expectedQuery");
 
-    QTest::newRow("all types: photo search, all orientations as landscape")
+    QTest::newRow("all types: photo search, all orientations leave the orientation out")
         << "nature photography" << WallpaperCategory(WallpaperCategory::all)
         << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::allTypes)
-        << "/v1/search" << QByteArray("query=nature%20photography&page=3&per_page=15&size=large&orientation=landscape");
+        << "/v1/search" << QByteArray("query=nature%20photography&page=3&per_page=15&size=large");
     QTest::newRow("image, horizontal") << "sky" << WallpaperCategory(WallpaperCategory::all)
                                        << WallpaperOrientation(WallpaperOrientation::horizontal)
                                        << WallpaperType(WallpaperType::image) << "/v1/search"
@@ -126,18 +126,15 @@ void TestPexelsAPIService::requestShapes_data()
         << "sea & sky+1=2" << WallpaperCategory(WallpaperCategory::ocean)
         << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::allTypes)
         << "/v1/search"
-        << QByteArray("query=sea%20%26%20sky%2B1%3D2%20ocean%20sea%20water&page=3&per_page=15&size=large&orientation="
-                      "landscape");
+        << QByteArray("query=sea%20%26%20sky%2B1%3D2%20ocean%20sea%20water&page=3&per_page=15&size=large");
     QTest::newRow("empty query with a category keeps the leading blank")
         << "" << WallpaperCategory(WallpaperCategory::ocean)
         << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::video)
-        << "/videos/search"
-        << QByteArray("query=%20ocean%20sea%20water&page=3&per_page=15&size=large&orientation=landscape");
+        << "/videos/search" << QByteArray("query=%20ocean%20sea%20water&page=3&per_page=15&size=large");
     QTest::newRow("non-ASCII text as UTF-8")
         << "海 café#" << WallpaperCategory(WallpaperCategory::all)
         << WallpaperOrientation(WallpaperOrientation::allOrientations) << WallpaperType(WallpaperType::image)
-        << "/v1/search"
-        << QByteArray("query=%E6%B5%B7%20caf%C3%A9%23&page=3&per_page=15&size=large&orientation=landscape");
+        << "/v1/search" << QByteArray("query=%E6%B5%B7%20caf%C3%A9%23&page=3&per_page=15&size=large");
 }
 
 void TestPexelsAPIService::requestShapes()

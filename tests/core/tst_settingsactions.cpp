@@ -52,19 +52,6 @@ struct Fixture {
         clock.runPending();
         return test::errorNotices(notices);
     }
-    // The page's two cache actions, run to their end.
-    QString cacheSize()
-    {
-        QString size;
-        settings->calculateCacheSize(clock, settings.get(), [&size](const QString& text) { size = text; });
-        clock.runPending();
-        return size;
-    }
-    void clearCache()
-    {
-        settings->clearCache(clock, settings.get(), [] {});
-        clock.runPending();
-    }
 };
 
 void writeFile(const QString& path, qint64 size)
@@ -86,16 +73,6 @@ QString readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QStringList listing(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(folder).relativeFilePath(it.next());
-    names.sort();
-    return names;
 }
 } // namespace
 
@@ -122,15 +99,6 @@ private slots:
     void autostartEntryNamesTheProgramAndItsIcon();
     void entryOfAVanishedProgramTurnsTheSwitchOff_data();
     void entryOfAVanishedProgramTurnsTheSwitchOff();
-    void cacheSizeCountsOnlyOurFiles();
-    void clearingKeepsTheUsersPictureFolderAndLink();
-    void clearingTakesOnlyOurNames_data();
-    void clearingTakesOnlyOurNames();
-    void missingCacheFolderIsNothing();
-    void clearingRefusesPersonalFolders_data();
-    void clearingRefusesPersonalFolders();
-    void rootAndOwnFoldersAreNeverCleared();
-    void sizingAndClearingOffTheMainThread();
 };
 
 void TestSettingsActions::byteCounts_data()
@@ -181,9 +149,7 @@ void TestSettingsActions::byteCountsIgnoreTheLocale()
         qInfo() << "No German C locale here; checking Qt's default locale only";
     }
 
-    Fixture f;
-    writeFile(QDir(f.downloads()).filePath(QStringLiteral("photo_1_large.jpg")), 1536);
-    const QString size = f.cacheSize();
+    const QString size = SettingsManager::formatByteCount(1536);
     const QString formatted = SettingsManager::formatByteCount(1'572'864);
 
     std::setlocale(LC_ALL, saved.c_str());
@@ -568,250 +534,6 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
         QVERIFY(settings.changeLaunchAtLogin(true));
     QVERIFY(items.isEnabled());
     QCOMPARE(XdgAutostartLoginItems::programOf(readText(items.entryPath())), running);
-}
-
-void TestSettingsActions::cacheSizeCountsOnlyOurFiles()
-{
-    Fixture f;
-    const QDir dir(f.downloads());
-    writeFile(dir.filePath(QStringLiteral("photo_1_large2x.jpg")), 1000);
-    writeFile(dir.filePath(QStringLiteral("video_2_original.mp4")), 2000);
-    writeFile(dir.filePath(QStringLiteral("Thumbnails/thumb_photo_1.jpg")), 300);
-    // Not ours: none of these counts.
-    writeFile(dir.filePath(QStringLiteral("holiday.jpg")), 100'000);
-    writeFile(dir.filePath(QStringLiteral(".hidden")), 100'000);
-    writeFile(dir.filePath(QStringLiteral("album/photo_3_large.jpg")), 100'000);
-    writeFile(dir.filePath(QStringLiteral("Thumbnails/deeper/thumb_photo_4.jpg")), 100'000);
-    writeFile(dir.filePath(QStringLiteral("Thumbnails/mine.jpg")), 100'000);
-    const QString outside = f.root.filePath(QStringLiteral("outside/photo_5_large.jpg"));
-    writeFile(outside, 100'000);
-    QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("photo_5_large.jpg"))));
-    QCOMPARE(f.cacheSize(), SettingsManager::formatByteCount(1000 + 2000 + 300));
-}
-
-// The download folder is a setting: it may be a folder of the user's own. Clearing
-// takes the program's downloads and thumbnails and leaves everything else.
-void TestSettingsActions::clearingKeepsTheUsersPictureFolderAndLink()
-{
-    Fixture f;
-    const QString folder = f.root.filePath(QStringLiteral("My wallpapers"));
-    f.settings->setDownloadPath(QUrl::fromLocalFile(folder));
-    const QDir dir(folder);
-    writeFile(dir.filePath(QStringLiteral("photo_123_large2x.jpg")), 10);
-    writeFile(dir.filePath(QStringLiteral("video_456_original.mp4")), 10);
-    writeFile(dir.filePath(QStringLiteral("Thumbnails/thumb_photo_123.jpg")), 10);
-    writeFile(dir.filePath(QStringLiteral("beach.jpg")), 10);
-    writeFile(dir.filePath(QStringLiteral("trip/day one.jpg")), 10);
-    const QString outside = f.root.filePath(QStringLiteral("outside/keep.jpg"));
-    writeFile(outside, 10);
-    QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("link"))));
-
-    f.clearCache();
-    QCOMPARE(listing(folder), (QStringList{"Thumbnails", "beach.jpg", "link", "trip", "trip/day one.jpg"}));
-    QVERIFY(QFile::exists(outside));
-    QCOMPARE(f.cacheSize(), QStringLiteral("0 B"));
-    QVERIFY(f.errorNotices().isEmpty());
-}
-
-void TestSettingsActions::clearingTakesOnlyOurNames_data()
-{
-    // An entry of the download folder (a path inside it) and whether clearing takes it.
-    // "file" is a file, "folder" a folder with a file inside, "link" a link to a file
-    // outside, "folder link" a link to a folder outside holding that name.
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("photo download") << "photo_123_large2x.jpg"
-                                    << "file" << true;
-    QTest::newRow("video download") << "video_456_original.mp4"
-                                    << "file" << true;
-    for (const char* key : {"original", "large3x", "large2x", "large", "medium", "small"})
-        QTest::addRow("photo at %s", key) << QStringLiteral("photo_7_%1.jpg").arg(QLatin1String(key)) << "file" << true;
-    QTest::newRow("photo thumbnail") << "Thumbnails/thumb_photo_123.jpg"
-                                     << "file" << true;
-    QTest::newRow("video thumbnail") << "Thumbnails/thumb_video_456.jpg"
-                                     << "file" << true;
-    QTest::newRow("user's picture") << "beach.jpg"
-                                    << "file" << false;
-    QTest::newRow("user's file in Thumbnails") << "Thumbnails/beach.jpg"
-                                               << "file" << false;
-    QTest::newRow("unknown resolution") << "photo_1_huge.jpg"
-                                        << "file" << false;
-    QTest::newRow("photo as mp4") << "photo_1_large.mp4"
-                                  << "file" << false;
-    QTest::newRow("video as jpg") << "video_1_large.jpg"
-                                  << "file" << false;
-    QTest::newRow("upper-case extension") << "photo_1_large.JPG"
-                                          << "file" << false;
-    QTest::newRow("no number") << "photo_x_large.jpg"
-                               << "file" << false;
-    QTest::newRow("other prefix") << "image_1_large.jpg"
-                                  << "file" << false;
-    QTest::newRow("line break after the name") << "photo_1_large.jpg\n"
-                                               << "file" << false;
-    QTest::newRow("hidden copy") << ".photo_1_large.jpg"
-                                 << "file" << false;
-    QTest::newRow("thumbnail outside Thumbnails") << "thumb_photo_1.jpg"
-                                                  << "file" << false;
-    QTest::newRow("download inside Thumbnails") << "Thumbnails/photo_1_large.jpg"
-                                                << "file" << false;
-    QTest::newRow("lower-case thumbnails folder") << "thumbnails/thumb_photo_1.jpg"
-                                                  << "file" << false;
-    QTest::newRow("in a subfolder") << "album/photo_1_large.jpg"
-                                    << "file" << false;
-    QTest::newRow("folder with a download's name") << "photo_1_large.jpg"
-                                                   << "folder" << false;
-    QTest::newRow("link with a download's name") << "photo_1_large.jpg"
-                                                 << "link" << false;
-    QTest::newRow("link with a thumbnail's name") << "Thumbnails/thumb_photo_1.jpg"
-                                                  << "link" << false;
-    QTest::newRow("Thumbnails is a link") << "Thumbnails/thumb_photo_1.jpg"
-                                          << "folder link" << false;
-}
-
-void TestSettingsActions::clearingTakesOnlyOurNames()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, kind);
-    QFETCH(bool, taken);
-    Fixture f;
-    const QDir dir(f.downloads());
-    const QString entry = dir.filePath(path);
-    const QString outside = f.root.filePath(QStringLiteral("outside/") + QFileInfo(path).fileName());
-    if (kind == u"file") {
-        writeFile(entry, 10);
-    } else if (kind == u"folder") {
-        writeFile(QDir(entry).filePath(QStringLiteral("inside.jpg")), 10);
-    } else if (kind == u"link") {
-        writeFile(outside, 10);
-        QDir().mkpath(QFileInfo(entry).absolutePath());
-        QVERIFY(QFile::link(outside, entry));
-    } else {
-        const QString linked = QFileInfo(path).path();
-        writeFile(outside, 10);
-        QVERIFY(QFile::link(QFileInfo(outside).absolutePath(), dir.filePath(linked)));
-    }
-    const QString size = f.cacheSize();
-    QCOMPARE(size, SettingsManager::formatByteCount(taken ? 10 : 0));
-
-    f.clearCache();
-    QCOMPARE(QFileInfo::exists(entry) || QFileInfo(entry).isSymLink(), !taken);
-    if (kind.contains(u"link"))
-        QVERIFY(QFile::exists(outside));
-    if (kind == u"folder")
-        QVERIFY(QFile::exists(QDir(entry).filePath(QStringLiteral("inside.jpg"))));
-}
-
-void TestSettingsActions::missingCacheFolderIsNothing()
-{
-    Fixture f;
-    const QString missing = f.root.filePath(QStringLiteral("gone"));
-    f.settings->setDownloadPath(QUrl::fromLocalFile(missing));
-    QCOMPARE(f.cacheSize(), QStringLiteral("0 B"));
-    f.clearCache();
-    QVERIFY(!QFileInfo::exists(missing));
-    QVERIFY(f.errorNotices().isEmpty());
-}
-
-void TestSettingsActions::clearingRefusesPersonalFolders_data()
-{
-    QTest::addColumn<QString>("folder");
-    const auto location = [](QStandardPaths::StandardLocation l) { return QStandardPaths::writableLocation(l); };
-    QTest::newRow("home") << QDir::homePath();
-    QTest::newRow("Documents") << location(QStandardPaths::DocumentsLocation);
-    QTest::newRow("Pictures") << location(QStandardPaths::PicturesLocation);
-    QTest::newRow("Desktop") << location(QStandardPaths::DesktopLocation);
-    QTest::newRow("Downloads") << location(QStandardPaths::DownloadLocation);
-    QTest::newRow("Videos") << location(QStandardPaths::MoviesLocation);
-    QTest::newRow("program data folder") << Places::dataFolder();
-    QTest::newRow("folder around the program data") << QFileInfo(Places::dataFolder()).absolutePath();
-    QTest::newRow("library downloads") << QDir(Places::dataFolder()).filePath(QStringLiteral("WallpaperDownloads"));
-    QTest::newRow("library thumbnails")
-        << QDir(Places::dataFolder()).filePath(QStringLiteral("WallpaperDownloads/Thumbnails"));
-    QTest::newRow("preview cache") << QDir(Places::dataFolder()).filePath(QStringLiteral("WallpaperCache"));
-    QTest::newRow("update cache") << QDir(Places::dataFolder()).filePath(QStringLiteral("UpdateCache"));
-}
-
-void TestSettingsActions::clearingRefusesPersonalFolders()
-{
-    QFETCH(QString, folder);
-    // The test's home is a temporary folder: nothing of the user's is at stake.
-    QVERIFY(folder.startsWith(QDir::homePath()));
-    Fixture f(Places::dataFolder()); // the data folder the program is handed
-    // Even names of our own are not taken from such a folder.
-    const QString keep = QDir(folder).filePath(QStringLiteral("photo_1_large.jpg"));
-    writeFile(keep, 5);
-    writeFile(QDir(folder).filePath(QStringLiteral("Thumbnails/thumb_photo_1.jpg")), 5);
-    f.settings->setDownloadPath(QUrl::fromLocalFile(folder));
-    // Reached through a link, it is the same folder.
-    const QString link = f.root.filePath(QStringLiteral("link to it"));
-    QVERIFY(QFile::link(folder, link));
-
-    for (const QString& path : {folder, link}) {
-        f.settings->setDownloadPath(QUrl::fromLocalFile(path));
-        f.clearCache();
-        QVERIFY(QFile::exists(keep));
-        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("Thumbnails/thumb_photo_1.jpg"))));
-    }
-    QCOMPARE(f.errorNotices(), QStringList(2, LocalizationManager::shared().localizedString("cache_clear_refused")));
-    QVERIFY(f.errorNotices().first() != QStringLiteral("cache_clear_refused"));
-}
-
-void TestSettingsActions::rootAndOwnFoldersAreNeverCleared()
-{
-    Fixture f;
-    QVERIFY(!f.settings->mayClearCacheFolder(QStringLiteral("/")));
-    QVERIFY(!f.settings->mayClearCacheFolder(QStringLiteral("/.")));
-    QVERIFY(!f.settings->mayClearCacheFolder(f.documents));
-    QVERIFY(!f.settings->mayClearCacheFolder(f.root.filePath(QStringLiteral("data"))));
-    QVERIFY(!f.settings->mayClearCacheFolder(QDir::homePath() + QStringLiteral("/")));
-    QVERIFY(!f.settings->mayClearCacheFolder(f.documents + QStringLiteral("/WallpaperDownloads/")));
-    QVERIFY(f.settings->mayClearCacheFolder(f.downloads()));
-    QVERIFY(f.settings->mayClearCacheFolder(f.root.filePath(QStringLiteral("data/elsewhere"))));
-}
-
-// The page's forms: the work runs as background work of the scheduler, the answer
-// comes later on the main thread, and never to a context that is gone.
-void TestSettingsActions::sizingAndClearingOffTheMainThread()
-{
-    Fixture f;
-    const QDir dir(f.downloads());
-    writeFile(dir.filePath(QStringLiteral("photo_1_large.jpg")), 2048);
-    QStringList sizes;
-    auto context = std::make_unique<QObject>();
-    f.settings->calculateCacheSize(f.clock, context.get(), [&sizes](const QString& text) { sizes << text; });
-    QVERIFY(sizes.isEmpty());
-    f.clock.runPending();
-    QCOMPARE(sizes, QStringList{QStringLiteral("2.0 KB")});
-
-    bool cleared = false;
-    QVERIFY(f.settings->clearCache(f.clock, context.get(), [&cleared] { cleared = true; }));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("photo_1_large.jpg"))));
-    f.clock.runPending();
-    QVERIFY(cleared);
-    QCOMPARE(listing(f.downloads()), QStringList{});
-
-    // A page that went away gets no answer; the clearing still happens.
-    writeFile(dir.filePath(QStringLiteral("video_2_small.mp4")), 10);
-    cleared = false;
-    QVERIFY(f.settings->clearCache(f.clock, context.get(), [&cleared] { cleared = true; }));
-    f.settings->calculateCacheSize(f.clock, context.get(), [&sizes](const QString& text) { sizes << text; });
-    context.reset();
-    f.clock.runPending();
-    QVERIFY(!cleared);
-    QCOMPARE(sizes.size(), 1);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("video_2_small.mp4"))));
-
-    // A refused folder is refused at once, with the notice, and nothing runs.
-    f.settings->setDownloadPath(QUrl::fromLocalFile(QDir::homePath()));
-    const QString keep = QDir::home().filePath(QStringLiteral("photo_9_small.jpg"));
-    writeFile(keep, 5);
-    QObject page;
-    QVERIFY(!f.settings->clearCache(f.clock, &page, [&cleared] { cleared = true; }));
-    f.clock.runPending();
-    QVERIFY(!cleared);
-    QVERIFY(QFile::exists(keep));
-    QCOMPARE(f.errorNotices(), QStringList{LocalizationManager::shared().localizedString("cache_clear_refused")});
 }
 
 MURALIS_TEST_MAIN(TestSettingsActions)

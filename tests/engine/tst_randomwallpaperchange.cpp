@@ -10,6 +10,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -134,6 +135,79 @@ private slots:
         const auto local = program.filesSet().size();
         QCOMPARE(online + local, 400);
         QVERIFY2(online > 140 && local > 140, qPrintable(QString::number(online)));
+    }
+
+    void sequentialOrderGoesRoundEachSource_data()
+    {
+        QTest::addColumn<QList<WallpaperSource>>("sources");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<QStringList>("expected"); // file names and result places ("#0" the first) set, in order
+        using S = WallpaperSource;
+        QTest::newRow("online: the results in order, round again")
+            << QList<S>{S::online} << QStringList{} << 4 << QStringList{"#0", "#1", "#2", "#0"};
+        QTest::newRow("local: the files in name order, round again")
+            << QList<S>{S::local} << QStringList{"b.png", "a10.jpg", "a2.jpg"} << 4
+            << QStringList{"a2.jpg", "a10.jpg", "b.png", "a2.jpg"};
+        QTest::newRow("both: the sources take turns, online first")
+            << QList<S>{S::local, S::online} << QStringList{"x.jpg", "y.jpg"} << 5
+            << QStringList{"#0", "x.jpg", "#1", "y.jpg", "#2"};
+    }
+    void sequentialOrderGoesRoundEachSource()
+    {
+        QFETCH(QList<WallpaperSource>, sources);
+        QFETCH(QStringList, files);
+        QFETCH(int, changes);
+        QFETCH(QStringList, expected);
+        QTemporaryDir folder;
+        for (const QString& name : files)
+            touch(folder.filePath(name));
+        Program program;
+        program.settings().setWallpaperSources(WallpaperSourceSet(sources.begin(), sources.end()));
+        program.settings().setWallpaperChangeMode(WallpaperChangeMode::sequential);
+        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
+        program.loadResults({5, 6, 7});
+        program.draws = {2, 1, 2, 1, 2, 1}; // a random order would follow these
+        // The catalogue's order of its results (it shuffles each page).
+        QStringList shown;
+        for (const WallpaperItem& item : program.app().catalogue().wallpapers())
+            shown << item.id;
+        QCOMPARE(shown.size(), 3);
+        QStringList set;
+        for (int i = 0; i < changes; ++i) {
+            const qsizetype items = program.itemsSet().size();
+            const qsizetype localFiles = program.filesSet().size();
+            // Each change runs to its end before the next one.
+            bool ended = false;
+            program.change().changeWallpaper([&ended](RandomWallpaperChange::Outcome) { ended = true; });
+            program.rig.pumpUntil([&ended] { return ended; });
+            if (program.itemsSet().size() > items)
+                set << QStringLiteral("#%1").arg(shown.indexOf(program.itemsSet().constLast()));
+            if (program.filesSet().size() > localFiles)
+                set << QFileInfo(program.filesSet().constLast()).fileName();
+        }
+        QCOMPARE(set, expected);
+        QCOMPARE(program.errors(), QStringList());
+    }
+
+    void sequentialOrderGoesOnAfterARemovedFile()
+    {
+        QTemporaryDir folder;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            touch(folder.filePath(name));
+        Program program;
+        program.settings().setWallpaperSources({WallpaperSource::local});
+        program.settings().setWallpaperChangeMode(WallpaperChangeMode::sequential);
+        program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
+        for (int i = 0; i < 2; ++i) {
+            program.change().changeWallpaper();
+            program.scheduler.runPending();
+        }
+        QVERIFY(QFile::remove(folder.filePath("b.jpg")));
+        program.change().changeWallpaper();
+        program.scheduler.runPending();
+        QCOMPARE(program.filesSet(),
+                 (QStringList{folder.filePath("a.jpg"), folder.filePath("b.jpg"), folder.filePath("c.jpg")}));
     }
 
     void onlineChangeWaitsForTheSearch()

@@ -15,7 +15,7 @@
 namespace muralis::test {
 
 namespace {
-constexpr int kMaxServedSide = 4096;
+constexpr int kMaxServedSide = 6000;
 constexpr QSize kDefaultServedSize(32, 24);
 constexpr int kFfmpegTimeoutMs = 60'000;
 
@@ -51,7 +51,10 @@ QJsonObject CatalogueFixtures::photo(qint64 id, const QUrl& mediaBase, QSize siz
 {
     const QString address = QStringLiteral("%1/media/photos/%2/pexels-photo-%2.jpeg").arg(base(mediaBase)).arg(id);
     QJsonObject src;
-    src.insert(QStringLiteral("original"), sized(address, size));
+    // The original file, as the catalogue names it: no size asked, the whole photo
+    // served (its size rides along in a parameter the image service ignores).
+    src.insert(QStringLiteral("original"),
+               QStringLiteral("%1?full=%2x%3").arg(address).arg(size.width()).arg(size.height()));
     src.insert(QStringLiteral("large2x"), sized(address, size.scaled(1880, 1300, Qt::KeepAspectRatio)));
     src.insert(QStringLiteral("large"), sized(address, size.scaled(940, 650, Qt::KeepAspectRatio)));
     src.insert(QStringLiteral("medium"), sized(address, size.scaled(350, 350, Qt::KeepAspectRatio)));
@@ -230,6 +233,9 @@ void CatalogueFixtures::serveMedia(TestHttpServer& server)
 {
     auto image = [](const HttpRequest& request) {
         QSize size(request.queryValue(QStringLiteral("w")).toInt(), request.queryValue(QStringLiteral("h")).toInt());
+        const QStringList full = request.queryValue(QStringLiteral("full")).split(u'x');
+        if (size.isEmpty() && full.size() == 2)
+            size = QSize(full.at(0).toInt(), full.at(1).toInt());
         if (size.isEmpty())
             size = kDefaultServedSize;
         size = size.boundedTo(QSize(kMaxServedSide, kMaxServedSide));
@@ -260,8 +266,9 @@ void CatalogueFixtures::serveStandInCatalogue(TestHttpServer& server, int photoC
 {
     serveMedia(server);
     QList<QJsonObject> photos;
+    // Full-size originals, as a camera makes them, larger than most sizes offered.
     for (int i = 1; i <= photoCount; ++i)
-        photos << photo(i, server.url(), i % 3 == 0 ? QSize(1080, 1920) : QSize(1920, 1080));
+        photos << photo(i, server.url(), i % 3 == 0 ? QSize(2560, 3840) : QSize(3840, 2560));
     QList<QJsonObject> videos;
     for (int i = 1; i <= videoCount; ++i)
         videos << video(1000 + i, server.url());

@@ -24,7 +24,8 @@ class TestHttpServer;
 class CatalogueFixtures {
 public:
     // A photo as the photo search returns it. Its image addresses lie under
-    // `mediaBase` + "/media/photos/<id>/..." and carry the size as "w" and "h".
+    // `mediaBase` + "/media/photos/<id>/..." and carry the size as "w" and "h"; the
+    // original carries none (the whole photo, `size`, is served for it).
     static QJsonObject photo(qint64 id, const QUrl& mediaBase, QSize size = QSize(1920, 1080),
                              const QString& photographer = QStringLiteral("Ana Souza"));
     // A video as the video search returns it, with three renditions (hd 1920x1080,
@@ -48,15 +49,15 @@ public:
     // its path; empty when ffmpeg is missing or fails.
     static QString makeMp4(const QString& folder, QSize size = QSize(320, 180), double seconds = 1.0);
 
-    // Routes "/media/photos/*" to JPEG images of the size asked in "w" and "h"
-    // (32x24 when absent), "/media/videos/*.jpeg" to stills and "/media/videos/*.mp4"
+    // Routes "/media/photos/*" to JPEG images of the size asked in "w" and "h" (an
+    // original's whole size without them, else 32x24), "/media/videos/*.jpeg" to stills and "/media/videos/*.mp4"
     // to one small generated clip (404 when ffmpeg is missing).
     static void serveMedia(TestHttpServer& server);
     // The clip serveMedia() serves (made once; empty when ffmpeg is missing): 1 s, 320 x 180.
     static QByteArray servedClip();
 
     // The stand-in catalogue for trying the program by hand and for the benches:
-    // `photos` photos (every third one portrait) and `videos` videos, each all on the
+    // `photos` photos of 3840 x 2560 (every third one upright) and `videos` videos, each all on the
     // first page of its search, with their pictures and clips (serveMedia).
     static void serveStandInCatalogue(TestHttpServer& server, int photos, int videos);
 };

@@ -6,6 +6,7 @@
 #include "kit/SheetButton.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -59,6 +60,19 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignHCenter);
     fields->addWidget(caption);
+    if (const std::optional<QSize> limit = sizeLimit()) {
+        // The largest size that can be asked for: the photo's own, width first in
+        // every language (the marks keep a right-to-left sentence from turning it round).
+        const QChar leftToRightMark(0x200E);
+        const QString size = QString::number(limit->width()) + leftToRightMark + QChar(0x00D7) + leftToRightMark
+            + QString::number(limit->height());
+        m_limitCaption = makePlainLabel(
+            L(QStringLiteral("custom_size_at_most")).replace(QStringLiteral("{size}"), isolatedValue(size)),
+            Palette::font(CaptionSize), Palette::secondaryLabel(), this);
+        m_limitCaption->setObjectName(QStringLiteral("sizeLimit"));
+        m_limitCaption->setAlignment(Qt::AlignHCenter);
+        fields->addWidget(m_limitCaption);
+    }
     column->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
@@ -102,11 +116,20 @@ std::optional<qint64> CustomResolutionView::parseWholeNumber(const QString& text
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-bool CustomResolutionView::isAcceptableSize(const QString& width, const QString& height)
+bool CustomResolutionView::isAcceptableSize(const QString& width, const QString& height, std::optional<QSize> limit)
 {
     const std::optional<qint64> w = parseWholeNumber(width);
     const std::optional<qint64> h = parseWholeNumber(height);
-    return w && h && *w >= 1 && *h >= 1;
+    if (!w || !h || *w < 1 || *h < 1)
+        return false;
+    return !limit || (*w <= limit->width() && *h <= limit->height());
+}
+
+std::optional<QSize> CustomResolutionView::sizeLimit() const
+{
+    if (m_wallpaper.isVideo || m_wallpaper.width < 1 || m_wallpaper.height < 1)
+        return std::nullopt;
+    return QSize(int(m_wallpaper.width), int(m_wallpaper.height));
 }
 
 void CustomResolutionView::showEvent(QShowEvent* event)
@@ -123,12 +146,12 @@ void CustomResolutionView::prefillSize()
 
 void CustomResolutionView::updateDownloadButton()
 {
-    m_download->setEnabled(isAcceptableSize(m_width->text(), m_height->text()));
+    m_download->setEnabled(isAcceptableSize(m_width->text(), m_height->text(), sizeLimit()));
 }
 
 void CustomResolutionView::confirmDownload()
 {
-    if (!isAcceptableSize(m_width->text(), m_height->text()))
+    if (!isAcceptableSize(m_width->text(), m_height->text(), sizeLimit()))
         return;
     const qint64 width = *parseWholeNumber(m_width->text());
     const qint64 height = *parseWholeNumber(m_height->text());

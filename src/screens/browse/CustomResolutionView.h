@@ -3,10 +3,12 @@
 #include "catalog/WallpaperItem.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace muralis {
@@ -15,8 +17,9 @@ class SheetButton;
 
 // The small sheet over the preview that asks for a width and a height in pixels,
 // prefilled with the item's own size each time it opens. The download button is
-// enabled while both fields hold whole numbers of at least 1; it hands the size on
-// and closes the sheet. The texts typed are kept by the preview between openings
+// enabled while both fields hold whole numbers of at least 1 and, for a photo of a
+// known size, no larger than the photo (nothing is blown up), which a line under the
+// fields names; it hands the size on and closes the sheet. The texts typed are kept by the preview between openings
 // (textsChanged).
 class CustomResolutionView final : public QDialog {
     Q_OBJECT
@@ -37,8 +40,12 @@ public:
     // A whole base-10 number: an optional "+" or "-", then digits only, no blanks,
     // within the 64-bit range.
     static std::optional<qint64> parseWholeNumber(const QString& text);
-    // Whether both texts are whole numbers of at least 1.
-    static bool isAcceptableSize(const QString& width, const QString& height);
+    // Whether both texts are whole numbers of at least 1 and, with a `limit`, no
+    // larger than it.
+    static bool isAcceptableSize(const QString& width, const QString& height,
+                                 std::optional<QSize> limit = std::nullopt);
+    // The largest size the sheet accepts for its item: a photo's own size when known.
+    std::optional<QSize> sizeLimit() const;
 
     // The sheet's appearance: the fields take the item's size.
     void prefillSize();
@@ -49,6 +56,8 @@ public:
     QLineEdit* heightField() const { return m_height; }
     SheetButton* downloadButton() const { return m_download; }
     SheetButton* cancelButton() const { return m_cancel; }
+    // The line that names the largest size accepted; none without a limit.
+    QLabel* limitCaption() const { return m_limitCaption; }
 
 signals:
     void textsChanged(const QString& width, const QString& height);
@@ -66,6 +75,7 @@ private:
     QLineEdit* m_height = nullptr;
     SheetButton* m_download = nullptr;
     SheetButton* m_cancel = nullptr;
+    QLabel* m_limitCaption = nullptr;
 };
 
 } // namespace muralis

@@ -25,7 +25,7 @@ int DownloadMenu::shadowMargin()
     return int(std::ceil(Painting::shadowMargin(ShadowRadius, {0, ShadowOffsetY})));
 }
 
-DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QWidget(parent)
+DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("downloadMenu"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -33,6 +33,7 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(0);
+    m_resolutions = resolutions;
     for (const CatalogueRenditions::Resolution& resolution : resolutions) {
         auto* row = new DownloadMenuRow(resolution.label, resolution.key, this);
         connect(row, &DownloadMenuRow::hoverChanged, this,
@@ -45,6 +46,9 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, QWidget* parent) : QW
         column->addWidget(row);
         m_rows.append(row);
     }
+    // A video comes in the renditions it has: it offers no size of the user's own.
+    if (!offersCustomSize)
+        return;
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
@@ -68,10 +72,17 @@ DownloadMenuRow* DownloadMenu::row(const QString& key) const
     return key == QLatin1String(CustomKey) ? m_custom : nullptr;
 }
 
-void DownloadMenu::refresh(const std::function<bool(const QString&)>& isDownloaded)
+std::optional<CatalogueRenditions::Resolution> DownloadMenu::resolution(const DownloadMenuRow* row) const
 {
-    for (DownloadMenuRow* row : m_rows) {
-        row->setDownloaded(isDownloaded(row->key()));
+    const qsizetype index = m_rows.indexOf(row);
+    return index >= 0 ? std::optional(m_resolutions.at(index)) : std::nullopt;
+}
+
+void DownloadMenu::refresh(const std::function<bool(const CatalogueRenditions::Resolution&)>& isDownloaded)
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        DownloadMenuRow* row = m_rows.at(i);
+        row->setDownloaded(isDownloaded(m_resolutions.at(i)));
         row->setHighlighted(m_hoverStates.value(row->key()) && !row->isDownloaded());
     }
 }

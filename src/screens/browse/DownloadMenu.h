@@ -7,13 +7,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace muralis {
 
 class DownloadMenuRow;
 
 // The preview's download menu: one row per download resolution (checked when that
-// resolution is in the library), a divider, and the custom-size row. Rows light up
+// resolution is in the library), and for a photo a divider and the custom-size row. Rows light up
 // under the pointer, keyed by resolution ("custom" for the last row); a click on a
 // resolution that is not downloaded chooses it.
 class DownloadMenu final : public QWidget {
@@ -28,13 +29,16 @@ public:
 
     using Resolutions = QList<CatalogueRenditions::Resolution>;
 
-    DownloadMenu(const Resolutions& resolutions, QWidget* parent = nullptr);
+    DownloadMenu(const Resolutions& resolutions, bool offersCustomSize, QWidget* parent = nullptr);
 
     // Marks the rows whose resolution `isDownloaded` says is held.
-    void refresh(const std::function<bool(const QString& key)>& isDownloaded);
+    void refresh(const std::function<bool(const CatalogueRenditions::Resolution& resolution)>& isDownloaded);
+    // The resolution a row offers (none for the custom row or a row not in the menu).
+    std::optional<CatalogueRenditions::Resolution> resolution(const DownloadMenuRow* row) const;
 
     QList<DownloadMenuRow*> rows() const { return m_rows; }
     DownloadMenuRow* row(const QString& key) const;
+    // None for a menu without a custom size.
     DownloadMenuRow* customRow() const { return m_custom; }
     // The hover state of each row by key; entries are kept once made.
     const QHash<QString, bool>& menuItemHoverStates() const { return m_hoverStates; }
@@ -57,6 +61,7 @@ private:
     void handleMenuRowHover(DownloadMenuRow* row, bool hovering);
 
     QList<DownloadMenuRow*> m_rows;
+    Resolutions m_resolutions; // one for each of m_rows
     DownloadMenuRow* m_custom = nullptr;
     QHash<QString, bool> m_hoverStates;
 };

@@ -185,8 +185,17 @@ void PaginationView::jumpToEnteredPage()
     const QString text = m_jumpField->text();
     if (text.isEmpty())
         return;
+    static const QRegularExpression positive(QStringLiteral("^[+]?[0-9]+$"));
     const std::optional<qint64> value = parsePageNumber(text);
-    if (!value || *value < 1 || *value > lastPage())
+    // A page past the last one (however long its number) goes to the last page, and
+    // the field says which one that is.
+    const bool pastTheLast = positive.match(text).hasMatch() && (!value || *value > lastPage());
+    if (pastTheLast) {
+        m_jumpField->setText(QString::number(lastPage()));
+        requestPage(lastPage());
+        return;
+    }
+    if (!value || *value < 1)
         return;
     requestPage(*value);
 }

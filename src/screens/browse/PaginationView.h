@@ -60,7 +60,8 @@ public:
     // "page_info" with its placeholders filled.
     static QString pageInfoText(qint64 currentPage, qint64 lastPage, qint64 totalResults);
 
-    // Requests the typed page when it is a number from 1 to the last page; else nothing.
+    // Requests the typed page when it is a number from 1 to the last page, and the
+    // last page (shown in the field) for a number past it; else nothing.
     void jumpToEnteredPage();
 
     QString jumpToPage() const;

@@ -1,5 +1,7 @@
 #include "screens/browse/PreviewActionBar.h"
 
+#include "catalog/DownloadAddress.h"
+
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/Motion.h"
@@ -8,6 +10,7 @@
 #include "screens/browse/PreviewActionButton.h"
 
 #include <QHBoxLayout>
+#include <QSet>
 
 namespace muralis {
 
@@ -59,7 +62,7 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& 
     row->addWidget(m_set);
     row->addWidget(m_favorite);
 
-    m_menu = new DownloadMenu(resolutions, menuHost ? menuHost : this);
+    m_menu = new DownloadMenu(resolutions, !wallpaper.isVideo, menuHost ? menuHost : this);
     m_menu->hide();
     connect(m_menu, &DownloadMenu::hoverChanged, this, &PreviewActionBar::handleDownloadMenuHover);
     connect(m_menu, &DownloadMenu::resolutionChosen, this, &PreviewActionBar::selectDownloadResolution);
@@ -167,8 +170,18 @@ void PreviewActionBar::refreshMenu()
 {
     if (!m_menu)
         return;
-    m_menu->refresh([this](const QString& key) {
-        return m_library.isDownloaded(m_wallpaper, key) && m_library.localFilePath(m_wallpaper, key).has_value();
+    // A row is held when a download of the item, at whatever key, fetched its
+    // address: two keys of a video may name the same rendition.
+    QSet<QString> heldAddresses;
+    const std::optional<QSize> screen = m_library.mainScreenPixels();
+    for (const DownloadedItem& record : m_library.downloadedItems()) {
+        if (record.originalId == m_wallpaper.id && m_library.localFilePath(m_wallpaper, record.resolution))
+            heldAddresses.insert(DownloadAddress::addressFor(m_wallpaper, record.resolution, screen));
+    }
+    m_menu->refresh([this, &heldAddresses](const CatalogueRenditions::Resolution& row) {
+        if (row.link.isEmpty()) // a standard size of a video without renditions
+            return m_library.isDownloaded(m_wallpaper, row.key) && m_library.localFilePath(m_wallpaper, row.key);
+        return heldAddresses.contains(row.link);
     });
 }
 

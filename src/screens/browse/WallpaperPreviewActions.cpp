@@ -48,6 +48,11 @@ bool WallpaperPreviewView::acceptsProgress(const QString& itemId, const QString&
 
 void WallpaperPreviewView::startDownload(const QString& key)
 {
+    startDownloadAt(key, std::nullopt);
+}
+
+void WallpaperPreviewView::startDownloadAt(const QString& key, std::optional<QSize> pixelSize)
+{
     if (m_closed)
         return;
     DataManager& library = m_services.library;
@@ -55,7 +60,7 @@ void WallpaperPreviewView::startDownload(const QString& key)
     if (library.isDownloaded(m_wallpaper, key) && library.localFilePath(m_wallpaper, key))
         return;
     const QString downloadId = DataManager::downloadIdFor(m_wallpaper, key);
-    library.downloadWallpaper(m_wallpaper, key);
+    library.downloadWallpaper(m_wallpaper, key, pixelSize);
     // The progress shows only for a download that runs (this one, or the same one
     // started elsewhere); one refused at once has said so in a notice.
     if (!library.isDownloading(downloadId))
@@ -90,7 +95,10 @@ void WallpaperPreviewView::openCustomResolution()
 void WallpaperPreviewView::downloadCustomResolution(qint64 width, qint64 height)
 {
     log(QStringLiteral("下载自定义分辨率壁纸: ") + QString::number(width) + u'x' + QString::number(height));
-    startDownload(CatalogueRenditions::resolutionCovering(width, height));
+    // A photo arrives at the size typed, kept under the smallest standard size that
+    // holds it; a video takes the rendition of that size's key.
+    const QString key = CatalogueRenditions::resolutionCovering(width, height);
+    startDownloadAt(key, m_wallpaper.isVideo ? std::nullopt : std::optional<QSize>(QSize(int(width), int(height))));
 }
 
 // --- Favourite and full screen ----------------------------------------------

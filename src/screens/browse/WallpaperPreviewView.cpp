@@ -143,8 +143,9 @@ void WallpaperPreviewView::buildParts()
     m_credit->setAlignment(Qt::AlignLeft);
     creditLayout->addWidget(m_credit);
 
-    m_actionBar = new PreviewActionBar(m_wallpaper, m_services.library, scheduler,
-                                       CatalogueRenditions::downloadResolutions(), this, this);
+    m_actionBar = new PreviewActionBar(
+        m_wallpaper, m_services.library, scheduler,
+        CatalogueRenditions::downloadResolutions(m_wallpaper, m_services.library.mainScreenPixels()), this, this);
     connect(m_actionBar, &PreviewActionBar::downloadRequested, this, &WallpaperPreviewView::startDownload);
     connect(m_actionBar, &PreviewActionBar::customResolutionRequested, this,
             &WallpaperPreviewView::openCustomResolution);

@@ -97,6 +97,8 @@ public:
     void handleAppear();
     // Downloads the item at `key`; the progress shows only when a download really runs.
     void startDownload(const QString& key);
+    // A photo at exactly `pixelSize`, kept under `key`.
+    void startDownloadAt(const QString& key, std::optional<QSize> pixelSize);
     void setWallpaperTapped();
     void toggleFavorite();
     void openCustomResolution();

@@ -132,8 +132,9 @@ void WallpapersView::buildLayout()
             return;
         m_searchText = text;
         qInfo().noquote() << QStringLiteral("📱 searchText 改变: %1").arg(text);
-        // Every keystroke searches on its own, half a second later, with what is typed then.
-        runLater(TextSearchDelay, [this] { performSearch(); });
+        // One search once the typing pauses: each keystroke puts off the one before.
+        m_textSearch.cancel();
+        m_textSearch = runLater(TextSearchDelay, [this] { performSearch(); });
     });
 
     m_resultsArea = new QWidget(this);
@@ -191,6 +192,10 @@ void WallpapersView::connectCatalogue()
         updateStatusOverlay();
     });
     connect(catalogue, &PexelsAPIService::errorMessageChanged, this, [this] { updateStatusOverlay(); });
+    connect(catalogue, &PexelsAPIService::searchFinished, this, [this] {
+        m_searchEnded = true;
+        updateStatusOverlay();
+    });
     connect(catalogue, &PexelsAPIService::currentPageChanged, this, [this] { updatePagination(); });
     connect(catalogue, &PexelsAPIService::totalResultsChanged, this, [this] { updatePagination(); });
 }
@@ -210,8 +215,11 @@ void WallpapersView::loadPage(qint64 page)
 
 void WallpapersView::search(qint64 page)
 {
-    m_services.catalogue.searchWallpapers(searchQuery(m_searchText), m_selectedCategory, m_selectedOrientation,
-                                          m_selectedType, page, PerPage);
+    // A search sent now makes the one waiting for the typing to pause needless.
+    m_textSearch.cancel();
+    m_searchedQuery = searchQuery(m_searchText);
+    m_services.catalogue.searchWallpapers(m_searchedQuery, m_selectedCategory, m_selectedOrientation, m_selectedType,
+                                          page, PerPage);
 }
 
 void WallpapersView::handleScrollOffset(qreal offset)
@@ -311,6 +319,13 @@ void WallpapersView::updateStatusOverlay()
         } else if (!empty && m_emptyView) {
             dismiss(m_emptyView);
         }
+        // Until a search has come back the page waits; after that, nothing was found.
+        if (m_emptyView) {
+            if (m_searchEnded)
+                m_emptyView->showNoResults(m_searchedQuery);
+            else
+                m_emptyView->showWaiting();
+        }
     }
     positionOverlays();
 }
@@ -355,9 +370,9 @@ void WallpapersView::showEvent(QShowEvent* event)
     runLater(ScrollStylingDelay, [] { styleKeyWindowScrollViews(); });
 }
 
-void WallpapersView::runLater(std::chrono::milliseconds delay, std::function<void()> task)
+TaskHandle WallpapersView::runLater(std::chrono::milliseconds delay, std::function<void()> task)
 {
-    m_services.scheduler.runLater(delay, this, std::move(task));
+    return m_services.scheduler.runLater(delay, this, std::move(task));
 }
 
 void WallpapersView::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "catalog/WallpaperCategory.h"
 #include "catalog/WallpaperOrientation.h"
 #include "catalog/WallpaperType.h"
+#include "platform/Scheduler.h"
 #include "screens/browse/BrowseServices.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
@@ -28,9 +29,11 @@ class WallpapersLoadingOverlay;
 // once there are results, the page navigator. It holds the search text and the
 // three filters and drives the catalogue client with them; everything it draws
 // (results, loading, page, total, error) comes from what the client publishes.
-// Searches run when the page appears, when a filter or the text changes, on the
-// panel's search action and for a page of the navigator; the client publishes only
-// the newest one, so older results never replace newer ones.
+// Searches run when the page appears, when a filter changes, on the panel's search
+// action (Enter) and for a page of the navigator; typing searches once, half a
+// second after the last keystroke. The client publishes only the newest search, so
+// older results never replace newer ones. A search that found nothing says so,
+// with the words it searched for.
 class WallpapersView final : public QWidget {
     Q_OBJECT
 public:
@@ -110,7 +113,7 @@ private:
     void reportScrollOffset();
     void handleScrollValue(int value);
     void setShouldCollapseFilter(bool collapse);
-    void runLater(std::chrono::milliseconds delay, std::function<void()> task);
+    TaskHandle runLater(std::chrono::milliseconds delay, std::function<void()> task);
 
     BrowseServices m_services;
     PageContext& m_context;
@@ -120,6 +123,9 @@ private:
     WallpaperOrientation m_selectedOrientation = WallpaperOrientation::allOrientations;
     WallpaperType m_selectedType = WallpaperType::allTypes;
     QString m_searchText;
+    TaskHandle m_textSearch;    // the search waiting for the typing to pause
+    QString m_searchedQuery;    // the words of the last search sent
+    bool m_searchEnded = false; // a search has come back since the page was made
     bool m_shouldCollapseFilter = false;
     qreal m_lastScrollOffset = 0;
     qreal m_availableWidth = 0;

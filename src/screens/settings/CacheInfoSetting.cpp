@@ -1,6 +1,8 @@
 #include "screens/settings/CacheInfoSetting.h"
 
 #include "app/PageContext.h"
+#include "catalog/CacheManager.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "kit/BorderedButton.h"
@@ -19,11 +21,11 @@ namespace {
 constexpr int kSpacing = 8;
 } // namespace
 
-CacheInfoSetting::CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context,
+CacheInfoSetting::CacheInfoSetting(CacheManager& cache, GlobalNotificationManager& notices, PageContext& context,
                                    QWidget* parent)
     : QWidget(parent)
-    , m_settings(settings)
-    , m_scheduler(scheduler)
+    , m_cache(cache)
+    , m_notices(notices)
     , m_context(context)
 {
     setObjectName(QStringLiteral("CacheInfoSetting"));
@@ -51,7 +53,7 @@ void CacheInfoSetting::showAlert()
     alert->setTextFormat(Qt::PlainText);
     alert->setWindowTitle(L(QStringLiteral("confirm_clear_cache")));
     alert->setText(L(QStringLiteral("confirm_clear_cache")));
-    alert->setInformativeText(L(QStringLiteral("clear_cache_confirm")));
+    alert->setInformativeText(L(QStringLiteral("clear_cache_what_goes")));
     QPushButton* cancel = alert->addButton(L(QStringLiteral("cancel")), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     QPushButton* clear = alert->addButton(L(QStringLiteral("clear")), QMessageBox::DestructiveRole);
@@ -70,15 +72,16 @@ void CacheInfoSetting::confirmClearCache()
 {
     if (m_clearing)
         return;
-    const bool started = m_settings.clearCache(m_scheduler, this, [this] {
+    m_clearing = true;
+    m_cache.clearCache(this, [this](qint64 freedBytes) {
         m_clearing = false;
         m_clearButton->setBusy(false);
         m_clearButton->setEnabled(true);
+        m_notices.showSuccess(
+            L(QStringLiteral("cache_cleared_freed"))
+                .replace(QStringLiteral("{size}"), isolatedValue(SettingsManager::formatByteCount(freedBytes))));
         emit cacheCleared();
     });
-    if (!started)
-        return;
-    m_clearing = true;
     m_clearButton->setEnabled(false);
     m_clearButton->setBusy(true);
 }

@@ -7,19 +7,21 @@
 
 namespace muralis {
 
-class PageContext;
-class Scheduler;
 class BorderedButton;
-class SettingsManager;
+class CacheManager;
+class GlobalNotificationManager;
+class PageContext;
 
-// Clears the cache (the files of the download folder and its thumbnails) after
-// the user confirms it in an alert. The clearing runs off the main thread; the
-// button waits while it runs, and cacheCleared() follows. A folder that may not
-// be emptied is refused with a notice.
+// Clears the cache (the thumbnails, preview videos and update answers the program
+// keeps to show things faster; never the downloads, the favourites or the user's
+// own files) after the user confirms it in an alert that says so. The clearing
+// runs off the main thread; the button waits while it runs, then a notice tells
+// how much was freed and cacheCleared() follows.
 class CacheInfoSetting final : public QWidget {
     Q_OBJECT
 public:
-    CacheInfoSetting(SettingsManager& settings, Scheduler& scheduler, PageContext& context, QWidget* parent = nullptr);
+    CacheInfoSetting(CacheManager& cache, GlobalNotificationManager& notices, PageContext& context,
+                     QWidget* parent = nullptr);
 
     BorderedButton* clearButton() const { return m_clearButton; }
     // The confirmation alert while it is shown.
@@ -34,8 +36,8 @@ signals:
     void cacheCleared();
 
 private:
-    SettingsManager& m_settings;
-    Scheduler& m_scheduler;
+    CacheManager& m_cache;
+    GlobalNotificationManager& m_notices;
     PageContext& m_context;
     BorderedButton* m_clearButton = nullptr;
     QPointer<QMessageBox> m_alert;

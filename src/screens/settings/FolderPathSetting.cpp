@@ -77,9 +77,10 @@ private:
 } // namespace
 
 FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, Scheduler& scheduler,
-                                     Clipboard& clipboard, QWidget* parent)
+                                     Clipboard& clipboard, const QString& downloadsFolder, QWidget* parent)
     : QWidget(parent)
     , m_folder(folder)
+    , m_downloadsFolder(downloadsFolder)
     , m_settings(settings)
     , m_scheduler(scheduler)
     , m_clipboard(clipboard)
@@ -100,23 +101,23 @@ FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, S
     m_copyButton->setObjectName(QStringLiteral("copyPath"));
     m_copyButton->setToolTip(L(download ? QStringLiteral("copy_path") : QStringLiteral("copy")));
     line->addWidget(m_copyButton);
-    m_changeButton
-        = new BorderedButton(L(download ? QStringLiteral("change") : QStringLiteral("edit")),
-                             BorderedButton::Prominence::prominent, BorderedButton::ControlSize::small, this);
-    m_changeButton->setObjectName(QStringLiteral("changePath"));
-    connect(m_changeButton, &QAbstractButton::clicked, this, &FolderPathSetting::changePath);
-    line->addWidget(m_changeButton);
+    if (!download) {
+        m_changeButton = new BorderedButton(L(QStringLiteral("edit")), BorderedButton::Prominence::prominent,
+                                            BorderedButton::ControlSize::small, this);
+        m_changeButton->setObjectName(QStringLiteral("changePath"));
+        connect(m_changeButton, &QAbstractButton::clicked, this, &FolderPathSetting::changePath);
+        line->addWidget(m_changeButton);
+        connect(&settings, &SettingsManager::localWallpaperPathChanged, this, &FolderPathSetting::refresh);
+    }
     stack->addLayout(line);
 
     updateCopyButton();
     refresh();
-    connect(&settings, download ? &SettingsManager::downloadPathChanged : &SettingsManager::localWallpaperPathChanged,
-            this, &FolderPathSetting::refresh);
 }
 
 QString FolderPathSetting::path() const
 {
-    return m_folder == Folder::download ? m_settings.downloadFolder() : m_settings.localWallpaperFolder();
+    return m_folder == Folder::download ? m_downloadsFolder : m_settings.localWallpaperFolder();
 }
 
 QString FolderPathSetting::shownPath() const
@@ -144,9 +145,7 @@ void FolderPathSetting::copyPath()
 void FolderPathSetting::changePath()
 {
     // The panel is modal: this returns once the user chose or cancelled.
-    if (m_folder == Folder::download)
-        m_settings.chooseDownloadPath();
-    else
+    if (m_folder == Folder::localWallpaper)
         m_settings.chooseLocalWallpaperPath();
 }
 

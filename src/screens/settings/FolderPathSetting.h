@@ -13,10 +13,11 @@ class BorderedButton;
 class SettingsManager;
 class SymbolButton;
 
-// One folder of the settings (the download folder or the local wallpaper folder):
-// its path on one line, shortened in the middle when long; a button that copies
-// the whole path and turns into a green check mark for 1.5 s; and a button that
-// opens the folder panel to choose another folder.
+// One folder of the settings: its path on one line, shortened in the middle when
+// long, and a button that copies the whole path and turns into a green check mark
+// for 1.5 s. The local wallpaper folder also has a button that opens the folder
+// panel to choose another one. The download folder is the library's own folder,
+// where downloads really go (`downloadsFolder`); it is shown, not chosen.
 class FolderPathSetting final : public QWidget {
     Q_OBJECT
 public:
@@ -25,12 +26,13 @@ public:
     static constexpr std::chrono::milliseconds CopiedFeedback{1500};
 
     FolderPathSetting(Folder folder, SettingsManager& settings, Scheduler& scheduler, Clipboard& clipboard,
-                      QWidget* parent = nullptr);
+                      const QString& downloadsFolder = {}, QWidget* parent = nullptr);
 
     QString path() const;
     QString shownPath() const;
     bool showsCopiedFeedback() const { return m_pendingFeedback > 0; }
     SymbolButton* copyButton() const { return m_copyButton; }
+    // None for the download folder.
     BorderedButton* changeButton() const { return m_changeButton; }
 
     void copyPath();
@@ -41,6 +43,7 @@ private:
     void updateCopyButton();
 
     Folder m_folder;
+    QString m_downloadsFolder;
     SettingsManager& m_settings;
     Scheduler& m_scheduler;
     Clipboard& m_clipboard;

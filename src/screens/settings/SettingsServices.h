@@ -3,8 +3,11 @@
 namespace muralis {
 
 class AppServices;
+class CacheManager;
 class Clipboard;
+class DataManager;
 class DesktopIconManager;
+class GlobalNotificationManager;
 class NotificationCenter;
 class PexelsAPIService;
 class Scheduler;
@@ -21,6 +24,9 @@ struct SettingsServices {
     PexelsAPIService& catalogue;
     DesktopIconManager& desktopIcons;
     NotificationCenter& center;
+    CacheManager& cache;
+    DataManager& library;
+    GlobalNotificationManager& notices;
 
     // The services of `app`.
     static SettingsServices from(AppServices& app);

@@ -1,6 +1,8 @@
 #include "screens/settings/SettingsView.h"
 
 #include "app/PageContext.h"
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -134,12 +136,13 @@ void SettingsView::buildSections()
 
     section(QStringLiteral("📁 "), QStringLiteral("path_settings"),
             {item(QStringLiteral("download_path"),
-                  new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler, app.clipboard)),
+                  new FolderPathSetting(FolderPathSetting::Folder::download, settings, app.scheduler, app.clipboard,
+                                        app.library.downloadsFolderPath())),
              item(QStringLiteral("local_wallpaper_path"),
                   new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler,
                                         app.clipboard))});
 
-    auto* cacheRow = new CacheInfoSetting(settings, app.scheduler, m_context);
+    auto* cacheRow = new CacheInfoSetting(app.cache, app.notices, m_context);
     connect(cacheRow, &CacheInfoSetting::cacheCleared, this, &SettingsView::refreshCacheSize);
     section(QStringLiteral("🧹 "), QStringLiteral("cache_management"),
             {item(QStringLiteral("cache_info"), cacheRow),
@@ -226,9 +229,9 @@ void SettingsView::showEvent(QShowEvent* event)
 void SettingsView::refreshCacheSize()
 {
     m_measuring = true;
-    m_services.settings.calculateCacheSize(m_services.scheduler, this, [this](const QString& size) {
+    m_services.cache.measureCache(this, [this](qint64 bytes) {
         m_measuring = false;
-        m_cacheSize = size;
+        m_cacheSize = SettingsManager::formatByteCount(bytes);
         updateCacheSubtitle();
     });
 }

@@ -127,38 +127,43 @@ void TestPaginationView::jumpAcceptsOnlyPagesInRange_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qint64>>("requested");
+    QTest::addColumn<QString>("shown"); // the field afterwards; empty: as typed
     // The bar is on page 3 of 10.
-    QTest::newRow("empty") << "" << QList<qint64>{};
-    QTest::newRow("letters") << "abc" << QList<qint64>{};
-    QTest::newRow("leading space") << " 4" << QList<qint64>{};
-    QTest::newRow("trailing space") << "4 " << QList<qint64>{};
-    QTest::newRow("fraction") << "4.5" << QList<qint64>{};
-    QTest::newRow("zero") << "0" << QList<qint64>{};
-    QTest::newRow("negative") << "-2" << QList<qint64>{};
-    QTest::newRow("beyond the last page") << "11" << QList<qint64>{};
-    QTest::newRow("beyond 64 bits") << "99999999999999999999" << QList<qint64>{};
-    QTest::newRow("non-ASCII digits") << QString::fromUtf8("٤") << QList<qint64>{};
-    QTest::newRow("plus sign") << "+4" << QList<qint64>{4};
-    QTest::newRow("leading zeros") << "007" << QList<qint64>{7};
-    QTest::newRow("last page") << "10" << QList<qint64>{10};
-    QTest::newRow("current page again") << "3" << QList<qint64>{3};
+    QTest::newRow("empty") << "" << QList<qint64>{} << "";
+    QTest::newRow("letters") << "abc" << QList<qint64>{} << "";
+    QTest::newRow("leading space") << " 4" << QList<qint64>{} << "";
+    QTest::newRow("trailing space") << "4 " << QList<qint64>{} << "";
+    QTest::newRow("fraction") << "4.5" << QList<qint64>{} << "";
+    QTest::newRow("zero") << "0" << QList<qint64>{} << "";
+    QTest::newRow("negative") << "-2" << QList<qint64>{} << "";
+    QTest::newRow("beyond the last page: the last") << "11" << QList<qint64>{10} << "10";
+    QTest::newRow("far beyond, with a plus") << "+500" << QList<qint64>{10} << "10";
+    QTest::newRow("beyond 64 bits: the last") << "99999999999999999999" << QList<qint64>{10} << "10";
+    QTest::newRow("non-ASCII digits") << QString::fromUtf8("٤") << QList<qint64>{} << "";
+    QTest::newRow("plus sign") << "+4" << QList<qint64>{4} << "";
+    QTest::newRow("leading zeros") << "007" << QList<qint64>{7} << "";
+    QTest::newRow("last page") << "10" << QList<qint64>{10} << "";
+    QTest::newRow("current page again") << "3" << QList<qint64>{3} << "";
 }
 
 void TestPaginationView::jumpAcceptsOnlyPagesInRange()
 {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, requested);
+    QFETCH(QString, shown);
     QList<qint64> seen;
     PaginationView bar(3, 150, 15, [&](qint64 page) { seen.append(page); });
     bar.jumpField()->setText(text);
     bar.jumpButton()->click();
     QCOMPARE(seen, requested);
+    QCOMPARE(bar.jumpToPage(), shown.isEmpty() ? text : shown); // a rejected entry stays as typed
     // Return in the field does the same.
     seen.clear();
+    bar.jumpField()->setText(text);
     bar.jumpField()->setFocus();
     QTest::keyClick(bar.jumpField(), Qt::Key_Return);
     QCOMPARE(seen, requested);
-    QCOMPARE(bar.jumpToPage(), text); // a rejected entry stays as typed
+    QCOMPARE(bar.jumpToPage(), shown.isEmpty() ? text : shown);
 }
 
 void TestPaginationView::jumpFieldFollowsTheCurrentPage()

@@ -114,18 +114,25 @@ void TestPreviewRules::acceptsOnlySizesOfAtLeastOne_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("acceptedWithin3840x2160"); // the size of the photo it is cut from
     QTest::newRow("the item's size") << "3840"
-                                     << "2160" << true;
+                                     << "2160" << true << true;
+    QTest::newRow("wider than the photo") << "3841"
+                                          << "2160" << true << false;
+    QTest::newRow("taller than the photo") << "1000"
+                                           << "2161" << true << false;
+    QTest::newRow("upright inside a landscape photo") << "1080"
+                                                      << "1920" << true << true;
     QTest::newRow("one by one") << "1"
-                                << "1" << true;
+                                << "1" << true << true;
     QTest::newRow("zero width") << "0"
-                                << "1080" << false;
+                                << "1080" << false << false;
     QTest::newRow("negative height") << "1920"
-                                     << "-5" << false;
+                                     << "-5" << false << false;
     QTest::newRow("empty width") << ""
-                                 << "1080" << false;
+                                 << "1080" << false << false;
     QTest::newRow("letters") << "abc"
-                             << "1080" << false;
+                             << "1080" << false << false;
 }
 
 void TestPreviewRules::acceptsOnlySizesOfAtLeastOne()
@@ -133,7 +140,9 @@ void TestPreviewRules::acceptsOnlySizesOfAtLeastOne()
     QFETCH(QString, width);
     QFETCH(QString, height);
     QFETCH(bool, accepted);
+    QFETCH(bool, acceptedWithin3840x2160);
     QCOMPARE(CustomResolutionView::isAcceptableSize(width, height), accepted);
+    QCOMPARE(CustomResolutionView::isAcceptableSize(width, height, QSize(3840, 2160)), acceptedWithin3840x2160);
 }
 
 void TestPreviewRules::fitsTheSheetOnTheScreen_data()

@@ -31,6 +31,8 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -90,6 +92,9 @@ private slots:
     void barButtonsNeverOverlapInAnyLanguage();
     void fullScreenCloseButtonHidesItself();
     void customSizeDownloadsTheCoveringSize();
+    void chosenSizeArrivesAsThatSize_data();
+    void chosenSizeArrivesAsThatSize();
+    void videoMenuListsItsRenditions();
     void closingStopsEverything();
     void closingStopsTheVideoTransfer();
     void resolutionMarksAreNotWorkedOutPerFrame();
@@ -103,10 +108,10 @@ private slots:
 void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("fetched"); // the size asked of the server, "w=...&h=..."
+    QTest::addColumn<QString>("fetched"); // the size asked of the server, "w=...&h=...", or the whole original
     QTest::newRow("landscape: the preview size") << QSize(1920, 1080) << "w=1880&h=105";
     QTest::newRow("square: the preview size") << QSize(1600, 1600) << "w=1300&h=1300";
-    QTest::newRow("portrait: the original") << QSize(1200, 1800) << "w=1200&h=1800";
+    QTest::newRow("portrait: the original") << QSize(1200, 1800) << "full=1200x1800";
 }
 
 void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail()
@@ -330,9 +335,10 @@ void TestWallpaperPreviewView::menuOpensAndClosesOnTime()
     rig.scheduler.advance(300ms);
     QVERIFY(!open());
 
-    // The rows: six sizes and the custom row; the custom row opens the size sheet.
+    // The rows: the original and the three sizes inside a 1920×1080 photo, and the
+    // custom row; the custom row opens the size sheet.
     bar->handleDownloadButtonHover(true);
-    QCOMPARE(bar->downloadMenu()->rows().size(), 6);
+    QCOMPARE(bar->downloadMenu()->rows().size(), 4);
     bar->downloadMenu()->customRow()->click();
     QVERIFY(!open());
     QVERIFY(sheet.showCustomResolution());
@@ -520,6 +526,13 @@ void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
     QVERIFY(custom->cancelButton()->isEnabled());
     custom->widthField()->setText("0");
     QVERIFY(!custom->downloadButton()->isEnabled());
+    // Nothing larger than the photo: it would only be blown up, and the sheet says so.
+    QVERIFY(custom->limitCaption());
+    QCOMPARE(custom->limitCaption()->text(), QStringLiteral("At most 3840\u200E×\u200E2160"));
+    custom->widthField()->setText("3841");
+    QVERIFY(!custom->downloadButton()->isEnabled());
+    custom->widthField()->setText("3840");
+    QVERIFY(custom->downloadButton()->isEnabled());
     // Cancelled: the texts stay with the sheet, the next opening takes the item's size again.
     custom->widthField()->setText("1000");
     custom->cancelButton()->click();
@@ -545,6 +558,100 @@ void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
         return !sheet.isDownloading();
     }));
     QVERIFY(rig.app().library().isDownloaded(item, "large"));
+}
+
+void TestWallpaperPreviewView::chosenSizeArrivesAsThatSize_data()
+{
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<QString>("row"); // a row of the menu, or "custom"
+    QTest::addColumn<QSize>("custom");
+    QTest::addColumn<QString>("key"); // what the library keeps it under
+    QTest::addColumn<QSize>("received");
+    const QSize large(3840, 2560);
+    QTest::newRow("1280×720") << large << "medium" << QSize() << "medium" << QSize(1280, 720);
+    QTest::newRow("1920×1080") << large << "large" << QSize() << "large" << QSize(1920, 1080);
+    QTest::newRow("640×360") << large << "small" << QSize() << "small" << QSize(640, 360);
+    QTest::newRow("upright photo: 720×1280")
+        << QSize(2560, 3840) << "medium" << QSize() << "medium" << QSize(720, 1280);
+    QTest::newRow("the original: the whole photo") << large << "original" << QSize() << "original" << large;
+    QTest::newRow("a custom size: exactly that")
+        << large << "custom" << QSize(1500, 900) << "large" << QSize(1500, 900);
+}
+
+void TestWallpaperPreviewView::chosenSizeArrivesAsThatSize()
+{
+    QFETCH(QSize, photo);
+    QFETCH(QString, row);
+    QFETCH(QSize, custom);
+    QFETCH(QString, key);
+    QFETCH(QSize, received);
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(47, photo);
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    // Nothing larger than the photo is offered.
+    QVERIFY(!bar->downloadMenu()->row("large3x"));
+    if (row == u"custom") {
+        sheet.openCustomResolution();
+        CustomResolutionView* sizes = sheet.customResolutionSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(sizes));
+        sizes->widthField()->setText(QString::number(custom.width()));
+        sizes->heightField()->setText(QString::number(custom.height()));
+        sizes->downloadButton()->click();
+    } else {
+        bar->handleDownloadButtonHover(true);
+        QVERIFY(bar->downloadMenu()->row(row));
+        bar->downloadMenu()->row(row)->click();
+    }
+    QVERIFY(sheet.isDownloading());
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(50ms);
+        return !sheet.isDownloading();
+    }));
+    const std::optional<QString> file = rig.app().library().localFilePath(item, key);
+    QVERIFY(file);
+    QCOMPARE(QImageReader(*file).size(), received);
+}
+
+void TestWallpaperPreviewView::videoMenuListsItsRenditions()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.video(48); // 1920×1080, 960×540 and 3840×2160 renditions
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    bar->handleDownloadButtonHover(true);
+    DownloadMenu* menu = bar->downloadMenu();
+    QStringList labels;
+    for (const DownloadMenuRow* row : menu->rows())
+        labels << row->text();
+    QCOMPARE(labels, (QStringList{"3840×2160", "1920×1080", "960×540"}));
+    // Its renditions are what it has: no size of one's own is offered.
+    QVERIFY(!menu->customRow());
+
+    // The full HD row fetches that rendition, and its row alone is checked.
+    const std::optional<CatalogueRenditions::Resolution> fullHd = menu->resolution(menu->rows().at(1));
+    QVERIFY(fullHd);
+    QVERIFY(fullHd->link.endsWith(QStringLiteral("/481.mp4")));
+    menu->rows().at(1)->click();
+    QVERIFY(sheet.isDownloading());
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(50ms);
+        return !sheet.isDownloading();
+    }));
+    int fetched = 0;
+    for (const HttpRequest& request : rig.server.requests())
+        fetched += request.method == "GET" && request.path.endsWith(QLatin1String("/481.mp4"));
+    QCOMPARE(fetched, 1);
+    bar->handleDownloadButtonHover(true);
+    QVERIFY(menu->rows().at(1)->isDownloaded());
+    QVERIFY(!menu->rows().at(0)->isDownloaded());
+    QVERIFY(!menu->rows().at(2)->isDownloaded());
+
+    // A download at another key that fetched the 4K file checks the 4K row.
+    QVERIFY(rig.download(item, "large3x"));
+    QVERIFY(menu->rows().at(0)->isDownloaded());
 }
 
 void TestWallpaperPreviewView::closingStopsEverything()

@@ -1,4 +1,5 @@
 #include "app/display/WallpaperActionButton.h"
+#include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/Motion.h"
 #include "platform/fake/FakeDesktopBackground.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -35,6 +37,8 @@ private slots:
     void fastTypingNeverLeavesOlderResults();
     void paginationMovesBetweenPages();
     void showsLoadingErrorAndEmptyStates();
+    void emptyStateHoldsItsWholeText_data();
+    void emptyStateHoldsItsWholeText();
     void errorCardOutlivesItsOwnRetryClick();
     void scrollRuleCollapsesTheFilter_data();
     void scrollRuleCollapsesTheFilter();
@@ -170,8 +174,8 @@ void TestWallpapersView::textChangesSearchHalfASecondLater()
     QVERIFY(rig.firstSearchDone());
     log.queries.clear();
 
-    // Three keystrokes 200 ms apart: three searches, each 500 ms after its own
-    // keystroke, each with the text typed by then.
+    // Three keystrokes 200 ms apart: one search, 500 ms after the last keystroke,
+    // with the whole word.
     QLineEdit* field = page.filterView()->searchField();
     QTest::keyClicks(field, "s");
     rig.scheduler.advance(200ms);
@@ -179,19 +183,20 @@ void TestWallpapersView::textChangesSearchHalfASecondLater()
     rig.scheduler.advance(200ms);
     QTest::keyClicks(field, "a");
     QCOMPARE(page.searchText(), QStringLiteral("sea"));
+    rig.scheduler.advance(499ms);
     QVERIFY(log.queries.isEmpty());
-    rig.scheduler.advance(100ms);
+    rig.scheduler.advance(1ms);
     QCOMPARE(log.queries, QStringList{"sea"});
-    rig.scheduler.advance(400ms);
-    QCOMPARE(log.queries, (QStringList{"sea", "sea", "sea"}));
+    rig.scheduler.advance(2s);
+    QCOMPARE(log.queries, QStringList{"sea"});
 
-    // Return searches at once; the text change still searches later.
+    // A word typed quickly, then Return: one search, at once.
     log.queries.clear();
-    QTest::keyClick(field, Qt::Key_S);
+    QTest::keyClicks(field, " montagne");
     QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(log.queries, QStringList{"seas"});
-    rig.scheduler.advance(500ms);
-    QCOMPARE(log.queries, (QStringList{"seas", "seas"}));
+    QCOMPARE(log.queries, QStringList{"sea montagne"});
+    rig.scheduler.advance(2s);
+    QCOMPARE(log.queries, QStringList{"sea montagne"});
 
     // Erasing the text searches the default; blanks are sent as they are.
     log.queries.clear();
@@ -283,8 +288,10 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     rig.servePhotos(3, 1, 3);
     rig.server.setHolding(true);
     WallpapersView& page = rig.show();
-    // Nothing searched yet: the empty state.
+    // Nothing searched yet: the empty state waits for the first answer.
     QVERIFY(page.emptyStateView());
+    QCOMPARE(page.emptyStateView()->title(), L("loading_wallpapers"));
+    QCOMPARE(page.emptyStateView()->message(), L("loading_please_wait"));
     rig.scheduler.advance(100ms);
     QVERIFY(rig.server.waitForRequests(1));
     // While the search runs: the loading card, no empty state, no pagination.
@@ -319,9 +326,24 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QCOMPARE(rig.lastSearch().queryValue("page"), QStringLiteral("1"));
     QVERIFY(rig.searchDone());
     QVERIFY(!page.errorView());
-    // Nothing found: the empty state and no pagination.
+    // Nothing found: the empty state says so, and no pagination.
     QVERIFY(page.emptyStateView());
+    QCOMPARE(page.emptyStateView()->title(), QStringLiteral("No results for “nature photography”"));
+    QCOMPARE(page.emptyStateView()->message(), QStringLiteral("Try other words, or another category or type."));
+    // The card grew with its longer text: all of it is inside.
+    const QLabel* title = page.emptyStateView()->findChild<QLabel*>();
+    QVERIFY(title);
+    QVERIFY2(page.emptyStateView()->width()
+                 >= title->fontMetrics().horizontalAdvance(page.emptyStateView()->title()) + 2 * StatusCard::Padding,
+             qPrintable(QString::number(page.emptyStateView()->width())));
     QVERIFY(!page.isPaginationShown());
+    // Another word that finds nothing: the card names it.
+    QTest::keyClicks(page.filterView()->searchField(), "zzqx");
+    QTest::keyClick(page.filterView()->searchField(), Qt::Key_Return);
+    QVERIFY(rig.searchDone());
+    QVERIFY(page.emptyStateView());
+    QCOMPARE(page.emptyStateView()->title(), QStringLiteral("No results for “zzqx”"));
+    QVERIFY(!page.loadingOverlay()->isLoading());
 
     // Results with a total of 0 show no pagination either.
     rig.servePhotos(2, 1, 0);
@@ -330,6 +352,43 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds().size() == 2; }));
     QVERIFY(!page.emptyStateView());
     QVERIFY(!page.isPaginationShown());
+}
+
+void TestWallpapersView::emptyStateHoldsItsWholeText_data()
+{
+    QTest::addColumn<LocalizationManager::SupportedLanguage>("language");
+    QTest::newRow("English") << LocalizationManager::SupportedLanguage::english;
+    QTest::newRow("French") << LocalizationManager::SupportedLanguage::french;
+    QTest::newRow("Arabic, right to left") << LocalizationManager::SupportedLanguage::arabic;
+}
+
+void TestWallpapersView::emptyStateHoldsItsWholeText()
+{
+    QFETCH(LocalizationManager::SupportedLanguage, language);
+    PageRig rig;
+    LocalizationManager& localization = LocalizationManager::shared();
+    localization.setLanguage(language);
+    qApp->setLayoutDirection(LocalizationManager::layoutDirection(language));
+    const auto restore = qScopeGuard([&] {
+        localization.setLanguage(LocalizationManager::SupportedLanguage::english);
+        qApp->setLayoutDirection(Qt::LeftToRight);
+    });
+    rig.servePhotos(0, 1, 0);
+    WallpapersView& page = rig.show();
+    QVERIFY(rig.firstSearchDone());
+    EmptyStateView* empty = page.emptyStateView();
+    QVERIFY(empty);
+    QVERIFY(empty->title().contains(QStringLiteral("nature photography")));
+    QTest::qWait(20);
+    // Each text lies whole inside the card, and the card inside the page's room.
+    for (const QLabel* label : empty->findChildren<QLabel*>()) {
+        const QRect inCard(label->mapTo(empty, QPoint(0, 0)), label->size());
+        QVERIFY2(empty->rect().contains(inCard), qPrintable(label->text()));
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()) || label->wordWrap(),
+                 qPrintable(label->text()));
+    }
+    QVERIFY(rig.host->grab().save(
+        outputFolder() + QStringLiteral("/wallpapers_empty_%1.png").arg(LocalizationManager::rawValue(language))));
 }
 
 // The retry click starts a search, which clears the error and so ends the card:

@@ -218,7 +218,7 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
         return QList<DownloadedItem>{record};
     });
     const QByteArray photo = CatalogueFixtures::jpeg(QSize(640, 360));
-    r.d.catalogue.route("GET", "/photos/1/large2x.jpg", HttpResponse::bytes(photo, "image/jpeg"));
+    r.d.catalogue.route("GET", "/photos/1/original.jpg", HttpResponse::bytes(photo, "image/jpeg"));
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
     QCOMPARE(sheet.errorMessage(), "File Corrupted or Empty");
@@ -227,7 +227,10 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
     QVERIFY(r.d.app().notices().notification("download_photo_1"));
     QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.library().isDownloading("photo_1_large2x"); }));
     r.d.settle();
-    QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/large2x.jpg");
+    QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/original.jpg");
+    // "large2x" of a 1920×1080 photo: as large as the photo, no larger.
+    QCOMPARE(r.d.catalogue.requests().last().queryValue("w"), "1920");
+    QCOMPARE(r.d.catalogue.requests().last().queryValue("h"), "1080");
     QVERIFY(!r.d.app().notices().notification("download_photo_1"));
     QFile file(r.record().filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));

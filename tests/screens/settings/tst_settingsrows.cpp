@@ -2,6 +2,8 @@
 // store, saves once for each real change and never for showing, and shows
 // changes made elsewhere in place.
 
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
 #include "catalog/UpdateManager.h"
 #include "engine/DesktopIconManager.h"
 #include "kit/BorderedButton.h"
@@ -65,7 +67,7 @@ bool changeRow(SettingsPageRig& rig, const QString& name, bool again)
         QTest::mouseClick(rig.row<WallpaperSourceSetting>(name)->sourceSwitch(WallpaperSource::online), Qt::LeftButton);
         return true;
     }
-    if (name == u"DownloadPathSetting" || name == u"LocalWallpaperPathSetting") {
+    if (name == u"LocalWallpaperPathSetting") {
         // The same answer both times: a new folder, then the folder already set.
         rig.filePanels.answers.append(rig.dir.filePath(QStringLiteral("chosen")));
         QTest::mouseClick(rig.row<FolderPathSetting>(name)->changeButton(), Qt::LeftButton);
@@ -120,9 +122,10 @@ private slots:
     void volumeFillRunsFromZeroToTheKnob_data();
     void volumeFillRunsFromZeroToTheKnob();
     void folderChoiceCancelledAndConfirmed();
+    void downloadRowShowsTheFolderDownloadsGoTo();
     void copyShowsFeedbackForOneAndAHalfSeconds();
     void pathReadsLeftToRightInARightToLeftWindow();
-    void clearCacheCancelledConfirmedAndRefused();
+    void clearCacheCancelledThenConfirmed();
     void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
     void launchSwitchGoesBackWhenTheLoginItemFails();
@@ -142,7 +145,6 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
              {"WallpaperChangeFrequencySetting", "wallpaperChangeFrequency"},
              {"WallpaperChangeModeSetting", "wallpaperChangeMode"},
              {"WallpaperSourceSetting", "wallpaperSources"},
-             {"DownloadPathSetting", "downloadPath"},
              {"LocalWallpaperPathSetting", "localWallpaperPath"},
              {"CacheCleanupFrequencySetting", "cacheCleanupFrequency"},
              {"EnergySavingModeSetting", "energySavingMode"},
@@ -216,7 +218,8 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
     QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "55");
     QVERIFY(!rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting")->findChild<SwitchToggle*>()->isChecked());
-    QCOMPARE(rig.row<FolderPathSetting>("DownloadPathSetting")->path(), rig.dir.filePath("elsewhere"));
+    // The download row shows where downloads really go, whatever the stored folder says.
+    QCOMPARE(rig.row<FolderPathSetting>("DownloadPathSetting")->path(), rig.app().library().downloadsFolderPath());
     QCOMPARE(rig.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField()->text(), QStringLiteral("fromelsewhere"));
     // The page was updated in place: the field being typed in keeps the focus and its text.
     QVERIFY(search->hasFocus());
@@ -485,18 +488,33 @@ void TestSettingsRows::folderChoiceCancelledAndConfirmed()
     QTRY_COMPARE(announced, 1);
 }
 
+void TestSettingsRows::downloadRowShowsTheFolderDownloadsGoTo()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    auto* row = rig.row<FolderPathSetting>("DownloadPathSetting");
+    const QString downloads = rig.app().library().downloadsFolderPath();
+    QVERIFY(downloads.endsWith(QStringLiteral("/WallpaperDownloads")));
+    QCOMPARE(row->path(), downloads);
+    // It is shown and copied, not chosen: no button claims to change it.
+    QVERIFY(!row->changeButton());
+    QVERIFY(!row->findChild<BorderedButton*>());
+    QTest::mouseClick(row->copyButton(), Qt::LeftButton);
+    QCOMPARE(rig.clipboard.written, QStringList{downloads});
+}
+
 void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
 {
     SettingsPageRig rig;
     const QString longPath = rig.dir.filePath(QStringLiteral("a folder with a rather long name/") + QString(120, u'x'));
-    rig.settings().setDownloadPath(QUrl::fromLocalFile(longPath));
+    rig.settings().setLocalWallpaperPath(QUrl::fromLocalFile(longPath));
     rig.showPage();
-    auto* row = rig.row<FolderPathSetting>("DownloadPathSetting");
+    auto* row = rig.row<FolderPathSetting>("LocalWallpaperPathSetting");
     // A long path stays on one line, shortened in its middle; the copy is whole.
     QVERIFY(row->shownPath().contains(QStringLiteral("…")));
     QVERIFY(row->shownPath().startsWith(rig.dir.path().left(4)));
-    QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("Copy Path"));
-    QCOMPARE(row->changeButton()->text(), QStringLiteral("Change"));
+    QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("Copy"));
+    QCOMPARE(row->changeButton()->text(), QStringLiteral("Edit"));
 
     QTest::mouseClick(row->copyButton(), Qt::LeftButton);
     QCOMPARE(rig.clipboard.written, QStringList{longPath});
@@ -517,9 +535,10 @@ void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
 void TestSettingsRows::pathReadsLeftToRightInARightToLeftWindow()
 {
     SettingsPageRig rig;
-    rig.settings().setDownloadPath(QUrl::fromLocalFile(rig.dir.filePath(QStringLiteral("walls/"))));
+    rig.settings().setLocalWallpaperPath(QUrl::fromLocalFile(rig.dir.filePath(QStringLiteral("walls/"))));
     rig.showPage();
-    auto* path = rig.row<FolderPathSetting>("DownloadPathSetting")->findChild<QWidget*>(QStringLiteral("folderPath"));
+    auto* path
+        = rig.row<FolderPathSetting>("LocalWallpaperPathSetting")->findChild<QWidget*>(QStringLiteral("folderPath"));
     QVERIFY(path);
     const QImage leftToRight = path->grab().toImage();
     // Text is laid out in the application's direction, as when the program runs in Arabic.
@@ -529,14 +548,20 @@ void TestSettingsRows::pathReadsLeftToRightInARightToLeftWindow()
     QCOMPARE(path->grab().toImage(), leftToRight);
 }
 
-void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
+void TestSettingsRows::clearCacheCancelledThenConfirmed()
 {
     SettingsPageRig rig;
-    const QDir downloads(rig.settings().downloadFolder());
-    QFile file(downloads.filePath(QStringLiteral("photo_1_original.jpg")));
+    CacheManager& cache = rig.app().cache();
+    QFile file(QDir(cache.thumbnailCacheDirectory()).filePath(QStringLiteral("thumb_photo_1.jpg")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(3 * 1024, 'x'));
     file.close();
+    // A download is not the cache.
+    const QString download = QDir(rig.app().library().downloadsFolderPath()).filePath("photo_1_original.jpg");
+    QVERIFY(QDir().mkpath(QFileInfo(download).absolutePath()));
+    QFile downloaded(download);
+    QVERIFY(downloaded.open(QIODevice::WriteOnly));
+    downloaded.close();
     SettingsView& page = rig.showPage();
     QCOMPARE(page.cacheSize(), QStringLiteral("3.0 KB"));
     auto* row = rig.row<CacheInfoSetting>("CacheInfoSetting");
@@ -547,15 +572,16 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
     QCOMPARE(rig.context.sheets.size(), 1);
     QMessageBox* alert = row->alert();
     QCOMPARE(alert->text(), QStringLiteral("Clear the Cache?"));
+    // It says what goes and what stays.
     QCOMPARE(alert->informativeText(),
-             QStringLiteral("The downloaded wallpapers and their thumbnails will be deleted from "
-                            "the download folder. This cannot be undone."));
+             QStringLiteral("Thumbnails, preview videos and update files that the app keeps to show things faster "
+                            "will be deleted. Your downloads, favorites and your own files are not touched."));
     alert->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     QTRY_VERIFY(!row->isShowingAlert());
     rig.scheduler.runPending();
     QVERIFY(file.exists());
 
-    // Confirmed: cleared off the main thread, then the size is measured again.
+    // Confirmed: cleared off the main thread, told, then the size is measured again.
     QTest::mouseClick(row->clearButton(), Qt::LeftButton);
     QCOMPARE(row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->text(), QStringLiteral("Clear"));
     row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->click();
@@ -564,23 +590,14 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
     QVERIFY(file.exists());
     rig.scheduler.runPending();
     QVERIFY(!file.exists());
+    QVERIFY(QFile::exists(download));
     QVERIFY(!row->isClearing());
+    QVERIFY(row->clearButton()->isEnabled());
+    QCOMPARE(successNotices(rig.app().notices()), QStringList{QStringLiteral("Cache cleared: 3.0 KB freed")});
     rig.scheduler.runPending();
     QCOMPARE(page.cacheSize(), QStringLiteral("0 B"));
     QVERIFY(page.card("CacheInfoSetting")->subtitle().endsWith(QStringLiteral(": 0 B")));
-
-    // A personal folder is refused with a notice, and nothing is removed.
-    rig.settings().setDownloadPath(QUrl::fromLocalFile(QDir::homePath()));
-    const QString keep = QDir::home().filePath(QStringLiteral("photo_9_small.jpg"));
-    QFile kept(keep);
-    QVERIFY(kept.open(QIODevice::WriteOnly));
-    kept.close();
-    QTest::mouseClick(row->clearButton(), Qt::LeftButton);
-    row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->click();
-    QVERIFY(!row->isClearing());
-    rig.scheduler.runPending();
-    QVERIFY(QFile::exists(keep));
-    QCOMPARE(errorNotices(rig.app().notices()).size(), 1);
+    QVERIFY(errorNotices(rig.app().notices()).isEmpty());
     QCOMPARE(rig.saves, 0);
 }
 

@@ -5,6 +5,8 @@
 #include "app/CompactLanguageSwitcher.h"
 #include "app/ContentView.h"
 #include "app/PageRegistry.h"
+#include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
@@ -177,9 +179,11 @@ void TestSettingsView::searchNarrowsTheCards()
 void TestSettingsView::cacheSizeArrivesWhenMeasured()
 {
     SettingsPageRig rig;
-    const QDir downloads(rig.settings().downloadFolder());
-    writeFile(downloads.filePath("photo_1_large2x.jpg"), 1536);
-    writeFile(downloads.filePath("Thumbnails/thumb_photo_1.jpg"), 512);
+    const CacheManager& cache = rig.app().cache();
+    writeFile(QDir(cache.thumbnailCacheDirectory()).filePath("thumb_photo_1.jpg"), 1536);
+    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_1_small.mp4"), 512);
+    // The downloads are not the cache.
+    writeFile(QDir(rig.app().library().downloadsFolderPath()).filePath("photo_1_large2x.jpg"), 100'000);
 
     rig.page = new SettingsView(SettingsServices::from(rig.app()), rig.context);
     rig.show(rig.page.data());
@@ -192,7 +196,7 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: ") + size);
 
     // A change of a setting leaves it as it is; showing the page again measures again.
-    writeFile(downloads.filePath("video_2_medium.mp4"), 4096);
+    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_2_medium.mp4"), 4096);
     rig.settings().setEnergySavingMode(EnergySavingMode::aggressive);
     rig.scheduler.runPending();
     QCOMPARE(rig.page->cacheSize(), size);
@@ -202,7 +206,7 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     QCOMPARE(rig.page->cacheSize(), SettingsManager::formatByteCount(2048 + 4096));
 
     // An empty cache shows the size of nothing.
-    QVERIFY(QDir(rig.settings().downloadFolder()).removeRecursively());
+    QVERIFY(QDir(cache.cacheDirectory()).removeRecursively());
     rig.page->refreshCacheSize();
     rig.scheduler.runPending();
     QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: 0 B"));

@@ -8,6 +8,8 @@
 //
 // With --web-page-for-photos, a photo asked for wider than 1000 pixels (the sizes
 // the library downloads) is answered with a sign-in web page labelled as a JPEG.
+// Every request is logged on standard error ("GET /v1/search?query=..."), so the
+// searches a session sends can be counted.
 
 #include "support/CatalogueFixtures.h"
 #include "support/TestHttpServer.h"
@@ -40,6 +42,10 @@ int main(int argc, char* argv[])
                  HttpResponse::json(R"({"version": "9.9.9", "download_url": "https://example.invalid/muralis",)"
                                     R"( "release_notes": "Faster thumbnails.\nVideos loop without a gap.",)"
                                     R"( "release_date": "2026-12-01", "file_size": "42 MB"})"));
+
+    QObject::connect(&server, &TestHttpServer::requestReceived, &app, [](const HttpRequest& request) {
+        QTextStream(stderr) << request.method << ' ' << request.target << '\n';
+    });
 
     QTextStream out(stdout);
     out << "export MURALIS_DEFAULT_API_KEY=fixture0key0for0trying0by0hand0000000000000000000000001\n"
