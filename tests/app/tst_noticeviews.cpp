@@ -5,6 +5,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "kit/BorderedButton.h"
 #include "kit/CircularProgressView.h"
 #include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
@@ -15,10 +16,12 @@
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QVariantAnimation>
 
 using namespace muralis;
@@ -104,6 +107,7 @@ private slots:
     void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder_data();
     void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder();
     void settingWallpaperShowsBothCards();
+    void waitingForADownloadOffersCancel();
     void errorTakesOverAndCentreCardReturnsAfterIt();
     void successShowsFullRing();
     void cardSlidesInOnlyWhenTheCentreTurnsBusy();
@@ -308,6 +312,28 @@ void TestNoticeViews::settingWallpaperShowsBothCards()
     QVERIFY(f.centre->geometry() == f.window.rect());
 }
 
+// While the setting waits for a download the centre card offers Cancel, which asks
+// whoever waits to end it; a setting that cannot be ended offers nothing.
+void TestNoticeViews::waitingForADownloadOffersCancel()
+{
+    Fixture f;
+    QSignalSpy asked(&f.notices, &GlobalNotificationManager::settingWallpaperCancelRequested);
+    f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), true);
+    f.notices.updateSettingWallpaper(0.2);
+    f.settle();
+    QAbstractButton* cancel = f.centre->cancelButton();
+    QVERIFY(cancel->isVisible());
+    QCOMPARE(cancel->text(), f.t("cancel"));
+    QVERIFY(f.centre->rect().contains(cancel->mapTo(f.centre, cancel->rect().bottomRight())));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCOMPARE(asked.size(), 1);
+
+    f.notices.showSettingWallpaper(f.t("download_complete_setting_wallpaper"));
+    f.settle();
+    QVERIFY(f.centre->isCardShown());
+    QVERIFY(!cancel->isVisible());
+}
+
 void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
 {
     Fixture f;
@@ -448,6 +474,7 @@ void TestNoticeViews::screenshots_data()
     QTest::addColumn<QString>("language");
     QTest::newRow("English") << QStringLiteral("en");
     QTest::newRow("Simplified Chinese") << QStringLiteral("zh-Hans");
+    QTest::newRow("Korean") << QStringLiteral("ko");
 }
 
 void TestNoticeViews::screenshots()
@@ -474,7 +501,7 @@ void TestNoticeViews::screenshots()
     f.notices.hideDownloading(QStringLiteral("photo_1_original"));
     f.notices.hideDownloading(QStringLiteral("video_2_large"));
 
-    f.notices.showSettingWallpaper(f.t("setting_wallpaper_please_wait"));
+    f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), true);
     f.notices.updateSettingWallpaper(0.3);
     save(QStringLiteral("setting-wallpaper"));
     f.notices.hideSettingWallpaper();
