@@ -4,6 +4,7 @@
 
 #include "app/AppServices.h"
 #include "app/DonationWindow.h"
+#include "app/MainWindow.h"
 #include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
@@ -123,7 +124,7 @@ void AppDelegate::setupStatusBarMenu()
     m_statusBarMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcuts(MainWindow::quitShortcuts());
 
     if (m_statusItem)
         m_statusItem->setContextMenu(m_statusBarMenu);
