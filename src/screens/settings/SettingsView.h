@@ -64,6 +64,10 @@ public:
     }
     // The cards shown now, in page order, by title.
     QStringList visibleCardTitles() const;
+    // Brings the card of that row into view and focuses its text field (the row's
+    // first one), clearing a search that hides it. Other pages ask for it with the
+    // "revealSettingsRow" notification.
+    void revealRow(const QString& rowName);
 
 protected:
     void showEvent(QShowEvent* event) override;

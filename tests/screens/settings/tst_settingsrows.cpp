@@ -28,6 +28,7 @@
 #include "support/TestMain.h"
 
 #include <QLabel>
+#include <cerrno>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -123,10 +124,10 @@ private slots:
     void copyShowsFeedbackForOneAndAHalfSeconds();
     void pathReadsLeftToRightInARightToLeftWindow();
     void clearCacheCancelledConfirmedAndRefused();
-    void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
     void launchSwitchGoesBackWhenTheLoginItemFails();
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
+    void failedSaveShowsTheStoredValue();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
     void everyChoiceFitsItsPickerInEveryLanguage_data();
@@ -148,9 +149,7 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
              {"VideoFrameRateSetting", "videoWallpaperFrameRate"},
              {"DynamicWallpaperVolumeSetting", "dynamicWallpaperVolume"},
              {"PexelsApiKeySetting", "pexelsApiKey"},
-             {"DockIconSetting", "showDockIcon"},
              {"HideDesktopIconsSetting", "hideDesktopIcons"},
-             {"ImprovedMenuBarSyncSetting", "improvedMenuBarSync"},
              {"LaunchAtLoginSetting", "launchAtLogin"},
              {"UpdateCheckSetting", "autoCheckUpdate"},
          })
@@ -203,7 +202,6 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     s.setVideoWallpaperFrameRate(VideoFrameRate::eighth);
     s.setWallpaperSources({WallpaperSource::local});
     s.setDynamicWallpaperVolume(55);
-    s.setImprovedMenuBarSync(false);
     s.setDownloadPath(QUrl::fromLocalFile(rig.dir.filePath("elsewhere")));
     s.setPexelsApiKey(QStringLiteral("fromelsewhere"));
 
@@ -214,7 +212,6 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
     QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "55");
-    QVERIFY(!rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting")->findChild<SwitchToggle*>()->isChecked());
     QCOMPARE(rig.row<FolderPathSetting>("DownloadPathSetting")->path(), rig.dir.filePath("elsewhere"));
     QCOMPARE(rig.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField()->text(), QStringLiteral("fromelsewhere"));
     // The page was updated in place: the field being typed in keeps the focus and its text.
@@ -583,24 +580,6 @@ void TestSettingsRows::clearCacheCancelledConfirmedAndRefused()
     QCOMPARE(rig.saves, 0);
 }
 
-void TestSettingsRows::menuBarSwitchSavesThenAnnounces()
-{
-    SettingsPageRig rig;
-    QList<QVariant> enabled;
-    int savesAtPost = -1;
-    rig.center.addObserver(NotificationNames::improvedMenuBarSyncChanged, nullptr, [&](const Notification& n) {
-        enabled.append(n.userInfo.value(UserInfoKeys::enabled));
-        savesAtPost = rig.saves;
-    });
-    rig.showPage();
-    clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
-    QCOMPARE(enabled, QList<QVariant>{false});
-    QCOMPARE(savesAtPost, 1); // saved first
-    clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
-    QCOMPARE(enabled, (QList<QVariant>{false, true}));
-    QCOMPARE(rig.saves, 2);
-}
-
 void TestSettingsRows::launchSwitchMakesAndRemovesTheLoginItem()
 {
     SettingsPageRig rig;
@@ -634,6 +613,25 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
                           rig.loginItems, rig.filePanels);
     QVERIFY(!again.launchAtLogin());
+}
+
+// A save that never reached the disk leaves the switch showing what the disk holds,
+// as the next start will.
+void TestSettingsRows::failedSaveShowsTheStoredValue()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    SwitchToggle* toggle = rig.row<UpdateCheckSetting>("UpdateCheckSetting")->switchLine()->findChild<SwitchToggle*>();
+    const bool stored = toggle->isChecked();
+    const QMap<QString, QVariant> onDisk = rig.defaults.snapshot();
+    clickSwitch(rig.row<UpdateCheckSetting>("UpdateCheckSetting")->switchLine());
+    QCOMPARE(toggle->isChecked(), !stored);
+
+    rig.defaults.failSave(FileProblem::fromErrno(ENOSPC), onDisk);
+    rig.scheduler.runPending();
+    QCOMPARE(toggle->isChecked(), stored);
+    QCOMPARE(rig.settings().autoCheckUpdate(), stored);
+    QCOMPARE(errorNotices(rig.app().notices()).size(), 1);
 }
 
 void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()
