@@ -115,6 +115,9 @@ void AppDelegate::setupStatusBarMenu()
                                          &AppDelegate::toggleDesktopIcons);
     m_desktopIconsAction->setCheckable(true);
     m_desktopIconsAction->setChecked(m_services.desktopIcons().isDesktopIconsHidden());
+    // The tick follows the switch, also when the desktop turns a change down later.
+    connect(&m_services.desktopIcons(), &DesktopIconManager::isDesktopIconsHiddenChanged, m_desktopIconsAction,
+            [this] { updateDesktopIconsMenuItemState(); });
 
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
