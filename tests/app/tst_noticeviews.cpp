@@ -108,6 +108,8 @@ private slots:
     void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder();
     void settingWallpaperShowsBothCards();
     void waitingForADownloadOffersCancel();
+    void firstCardMakesRoomForEachPart_data();
+    void firstCardMakesRoomForEachPart();
     void errorTakesOverAndCentreCardReturnsAfterIt();
     void successShowsFullRing();
     void cardSlidesInOnlyWhenTheCentreTurnsBusy();
@@ -332,6 +334,52 @@ void TestNoticeViews::waitingForADownloadOffersCancel()
     f.settle();
     QVERIFY(f.centre->isCardShown());
     QVERIFY(!cancel->isVisible());
+}
+
+// The very first card, built while nothing of it was ever shown, has room for each
+// of its parts: none is squeezed below its own height or drawn over another.
+void TestNoticeViews::firstCardMakesRoomForEachPart_data()
+{
+    QTest::addColumn<bool>("cancellable");
+    QTest::newRow("setting") << false;
+    QTest::newRow("waiting for a download") << true;
+}
+
+void TestNoticeViews::firstCardMakesRoomForEachPart()
+{
+    QFETCH(bool, cancellable);
+    Fixture f;
+    f.localization.setLanguage(*LocalizationManager::fromCode(QStringLiteral("ko")));
+    // As the main window does: the layers are made apart and then put into the window.
+    delete f.floating;
+    delete f.centre;
+    f.floating = new GlobalFloatingNotification(f.notices, nullptr);
+    f.centre = new DesktopCenterNotification(f.notices, nullptr);
+    for (QWidget* layer : {static_cast<QWidget*>(f.floating), static_cast<QWidget*>(f.centre)}) {
+        layer->setParent(&f.window);
+        layer->show();
+    }
+    // The download's own notice comes first, so the centre card comes at once, unanimated.
+    f.notices.showDownloading(QStringLiteral("download_photo_2_large2x"), f.t("loading_video"), 0.0);
+    f.settle();
+    f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), cancellable);
+    f.settle();
+    for (const NoticeOverlay* layer : {static_cast<NoticeOverlay*>(f.centre), static_cast<NoticeOverlay*>(f.floating)}) {
+        const NoticeCardFrame* frame = layer->findChild<NoticeCardFrame*>();
+        QVERIFY(frame && frame->isVisible());
+        QList<QRect> taken;
+        for (QWidget* part : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!part->isVisible())
+                continue;
+            const QString name = QString::fromLatin1(part->metaObject()->className());
+            QVERIFY2(part->height() >= part->minimumSizeHint().height(), qPrintable(name));
+            QVERIFY2(frame->cardRect().contains(part->geometry()), qPrintable(name));
+            for (const QRect& other : std::as_const(taken))
+                QVERIFY2(!other.intersects(part->geometry()), qPrintable(name));
+            taken << part->geometry();
+        }
+        QVERIFY(taken.size() >= 2);
+    }
 }
 
 void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
