@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QThread>
 
 namespace muralis {
 
