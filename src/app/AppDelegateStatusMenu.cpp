@@ -5,6 +5,7 @@
 #include "app/AppIcon.h"
 #include "app/AppServices.h"
 #include "app/DonationWindow.h"
+#include "app/MainWindow.h"
 #include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
@@ -80,6 +81,9 @@ void AppDelegate::setupStatusBarMenu()
                                          &AppDelegate::toggleDesktopIcons);
     m_desktopIconsAction->setCheckable(true);
     m_desktopIconsAction->setChecked(m_services.desktopIcons().isDesktopIconsHidden());
+    // The tick follows the switch, also when the desktop turns a change down later.
+    connect(&m_services.desktopIcons(), &DesktopIconManager::isDesktopIconsHiddenChanged, m_desktopIconsAction,
+            [this] { updateDesktopIconsMenuItemState(); });
 
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
@@ -89,7 +93,7 @@ void AppDelegate::setupStatusBarMenu()
     m_statusBarMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcuts(MainWindow::quitShortcuts());
 
     if (m_statusItem)
         m_statusItem->setContextMenu(m_statusBarMenu);

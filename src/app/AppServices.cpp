@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/AppDelegate.h"
 #include "app/WallpaperChangeTimer.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
@@ -189,7 +190,14 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , wallpapers(*displays, *videoWallpapers, p.desktopBackground, WallpaperManager::libraryFor(*library), *notices,
                  p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
-                   [this](const QString& textKey) { notices->showError(L(textKey)); })
+                   [this, &notifier = p.notifier](const QString& textKey) {
+                       // The tray's switch works with the window closed: the desktop's own
+                       // notifications reach the user then.
+                       if (AppDelegate::hasVisibleMainWindow())
+                           notices->showError(L(textKey));
+                       else
+                           notifier.post(L(QStringLiteral("app_name")), L(textKey));
+                   })
     , randomWallpaperChange(
           *settings, *catalogue, *wallpapers, *notices, p.notifier, p.scheduler,
           p.randomIndex ? p.randomIndex : RandomWallpaperChange::RandomIndex(&RandomWallpaperChange::systemRandomIndex))

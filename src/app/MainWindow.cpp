@@ -11,6 +11,8 @@
 #include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
 
+#include <QAction>
+#include <QDebug>
 #include <QVBoxLayout>
 
 namespace muralis {
@@ -34,6 +36,17 @@ MainWindow::MainWindow(AppServices& services, const PageRegistry& pages, bool sh
     layout->addWidget(m_content);
     connect(m_content, &ContentViewWithLaunchScreen::contentShown, this, &MainWindow::addLayers);
     addLayers();
+
+    // The desktop's quit shortcut (Ctrl+Q), as the tray menu shows it, works in the window too.
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("quitShortcut"));
+    quit->setShortcuts(quitShortcuts());
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, [this] {
+        qInfo().noquote() << "[MainWindow] Quit from the keyboard";
+        m_services.terminate();
+    });
+    addAction(quit);
 
     // The title follows the interface language, so the window is always found by it.
     m_languageToken
@@ -59,6 +72,14 @@ void MainWindow::addLayers()
 void MainWindow::showPage(MenuItem item)
 {
     m_content->showPage(item);
+}
+
+QList<QKeySequence> MainWindow::quitShortcuts()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (keys.isEmpty())
+        keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    return keys;
 }
 
 void MainWindow::centerOnScreen()

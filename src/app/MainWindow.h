@@ -4,6 +4,8 @@
 #include "app/WindowPageContext.h"
 #include "platform/NotificationCenter.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 
 namespace muralis {
@@ -36,6 +38,8 @@ public:
     void showPage(MenuItem item);
     // Centres the window in the usable area of its screen.
     void centerOnScreen();
+    // The desktop's keys for quitting (Ctrl+Q where the platform names none).
+    static QList<QKeySequence> quitShortcuts();
 
 private:
     void addLayers();

@@ -98,6 +98,12 @@ public:
     // so a failed download leaves the record and its file as they were.
     void redownloadWallpaper(const WallpaperItem& item, const QString& resolution);
 
+    // Ends a running download: nothing of it stays on disk, its notice goes, and
+    // "WallpaperDownloadCompleted" tells its end as a failure ("download_cancelled")
+    // without an error notice. A download whose file is already being put in place
+    // runs to its end.
+    void cancelDownload(const QString& downloadId);
+
     // The item id, "_" and the resolution key.
     static QString downloadIdFor(const WallpaperItem& item, const QString& resolution);
     // "<item id>_<resolution>.mp4" for a video, ".jpg" otherwise.

@@ -129,6 +129,20 @@ void DataManager::startDownload(const QString& address, const WallpaperItem& ite
     record.transfer->start();
 }
 
+void DataManager::cancelDownload(const QString& downloadId)
+{
+    auto found = m_downloadTaskInfo.find(downloadId);
+    if (found == m_downloadTaskInfo.end())
+        return;
+    const TaskRecord record = *found;
+    m_downloadTaskInfo.erase(found);
+    qInfo().noquote() << kLogPrefix << "Download cancelled:" << downloadId;
+    // Deleting the transfer aborts it; its partial file goes once its last write has run.
+    delete record.transfer;
+    clearDownloadState(downloadId);
+    postDownloadCompleted(record.wallpaper, downloadId, record.resolution, false, L(QStringLiteral("download_cancelled")));
+}
+
 void DataManager::handleTransferStarted(const QString& downloadId)
 {
     auto found = m_downloadTaskInfo.find(downloadId);

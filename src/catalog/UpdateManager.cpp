@@ -342,17 +342,24 @@ void UpdateManager::finishWithFailure(quint64 generation, const CheckFailure& fa
     emit checkFinished(false);
 }
 
-UpdateManager::PageOpening UpdateManager::openDownloadPage()
+void UpdateManager::openDownloadPage(QObject* context, std::function<void(PageOpening)> done)
 {
+    const auto tell = [&done](PageOpening opening) {
+        if (done)
+            done(opening);
+    };
     if (!m_updateInfo)
-        return PageOpening::noPage;
+        return tell(PageOpening::noPage);
     const QUrl url(m_updateInfo->downloadUrl.trimmed(), QUrl::StrictMode);
     if (!UrlPolicy::isOpenableInBrowser(url))
-        return PageOpening::noPage;
-    if (m_opener.open(url))
-        return PageOpening::opened;
-    log(QStringLiteral("Could not open the download page ") + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
-    return PageOpening::failed;
+        return tell(PageOpening::noPage);
+    const QString shown = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    m_opener.openAndConfirm(url, context, [shown, done = std::move(done)](bool opened) {
+        if (!opened)
+            log(QStringLiteral("Could not open the download page ") + shown);
+        if (done)
+            done(opened ? PageOpening::opened : PageOpening::failed);
+    });
 }
 
 QString UpdateManager::lastCheckDateText() const

@@ -88,13 +88,16 @@ public:
     void checkForUpdates();
     // Starts a check only when one is due; true when it did.
     bool checkForUpdatesIfDue();
-    // Opens the answer's download page in the browser (http and https only).
+    // Whether an update service is configured; without one no check can be made.
+    bool isServiceConfigured() const { return !m_updateCheckURL.isEmpty(); }
+    // Opens the answer's download page in the browser (http and https only) and
+    // tells `done` how that went, unless `context` is gone by then.
     enum class PageOpening {
         opened,
         noPage, // no answer, or its address is not a web page: nothing was tried
         failed, // the desktop could not open it (no browser)
     };
-    PageOpening openDownloadPage();
+    void openDownloadPage(QObject* context, std::function<void(PageOpening)> done);
     // The text of "never_checked", or the last check's date and time in the interface language.
     QString lastCheckDateText() const;
     // Whether cards show the photographer credit.

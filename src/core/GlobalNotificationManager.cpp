@@ -118,10 +118,13 @@ void GlobalNotificationManager::showExpiring(const QString& prefix, Notification
     });
 }
 
-void GlobalNotificationManager::showSettingWallpaper(const QString& message)
+void GlobalNotificationManager::showSettingWallpaper(const QString& message, bool cancellable)
 {
-    m_scheduler.runOnMain(
-        this, [this, message] { setNotification(kSettingWallpaperKey, NotificationType::settingWallpaper, message); });
+    m_scheduler.runOnMain(this, [this, message, cancellable] {
+        NotificationItem item = NotificationItem::make(NotificationType::settingWallpaper, message, m_scheduler.now());
+        item.cancellable = cancellable;
+        store(kSettingWallpaperKey, item);
+    });
 }
 
 void GlobalNotificationManager::updateSettingWallpaper(double progress, const std::optional<QString>& message)
@@ -141,6 +144,15 @@ void GlobalNotificationManager::updateSettingWallpaper(double progress, const st
 void GlobalNotificationManager::hideSettingWallpaper()
 {
     m_scheduler.runOnMain(this, [this] { removeNotification(kSettingWallpaperKey); });
+}
+
+void GlobalNotificationManager::requestSettingWallpaperCancel()
+{
+    const int i = indexOf(kSettingWallpaperKey);
+    if (i < 0 || !m_entries.at(i).item.cancellable)
+        return;
+    qInfo().noquote() << "[GlobalNotificationManager] Setting the wallpaper cancelled by the user";
+    emit settingWallpaperCancelRequested();
 }
 
 std::optional<NotificationItem> GlobalNotificationManager::primaryNotification() const

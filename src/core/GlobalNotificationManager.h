@@ -60,10 +60,13 @@ public:
     void hideDownloading(const QString& id);
     void showSuccess(const QString& message);
     void showError(const QString& message);
-    void showSettingWallpaper(const QString& message);
+    // `cancellable`: the card offers "Cancel", which asks for settingWallpaperCancelRequested().
+    void showSettingWallpaper(const QString& message, bool cancellable = false);
     // Changes the setting-wallpaper notice in place when there is one.
     void updateSettingWallpaper(double progress, const std::optional<QString>& message = std::nullopt);
     void hideSettingWallpaper();
+    // The user asked to end what a cancellable setting-wallpaper notice waits for (main thread).
+    void requestSettingWallpaperCancel();
 
     // The notice to show: the first error, else setting wallpaper, else download,
     // else searching.
@@ -74,6 +77,8 @@ public:
 
 signals:
     void activeNotificationsChanged();
+    // Whoever put up the cancellable setting-wallpaper notice ends its work and the notice.
+    void settingWallpaperCancelRequested();
 
 private:
     void setNotification(const QString& key, NotificationType type, const QString& message);

@@ -21,6 +21,8 @@ struct NotificationItem {
     std::optional<double> progress; // 0.0 to 1.0; absent while indeterminate
     QDateTime startTime;
     std::optional<DownloadStats> downloadStats;
+    // The user may end what the notice waits for (its card offers "Cancel").
+    bool cancellable = false;
 
     static NotificationItem make(NotificationType type, const QString& message, const QDateTime& startTime)
     {

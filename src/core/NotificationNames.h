@@ -30,6 +30,9 @@ inline constexpr QLatin1String wallpaperDownloadCompleted("WallpaperDownloadComp
 inline constexpr QLatin1String appEnteredForegroundMode("appEnteredForegroundMode");
 inline constexpr QLatin1String appEnteredBackgroundMode("appEnteredBackgroundMode");
 inline constexpr QLatin1String wallpaperSetCompleted("WallpaperSetCompleted");
+// Another page asks the settings page to bring a row into view and to its field;
+// user info "row" (the row's object name, QString).
+inline constexpr QLatin1String revealSettingsRow("revealSettingsRow");
 } // namespace NotificationNames
 
 // Keys of the user info maps above.
@@ -44,6 +47,7 @@ inline constexpr QLatin1String success("success");
 inline constexpr QLatin1String downloadId("downloadId");
 inline constexpr QLatin1String resolution("resolution");
 inline constexpr QLatin1String error("error");
+inline constexpr QLatin1String row("row");
 } // namespace UserInfoKeys
 
 } // namespace muralis

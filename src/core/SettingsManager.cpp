@@ -281,13 +281,28 @@ bool SettingsManager::readBoolean(const QString& key, bool fallback)
             logReset(key, QStringLiteral("a Boolean was expected, the stored value is ") + typeName(stored));
         return toBoolean(stored);
     }
-    m_defaults.setValue(key, fallback);
+    if (!m_restoring)
+        m_defaults.setValue(key, fallback);
     return fallback;
 }
 
 void SettingsManager::loadSettings()
 {
     watchSaves();
+    readStoredValues();
+    // An entry that starts a program no longer there starts nothing: the switch says
+    // so, and the next save removes the entry, the next flip writes a good one.
+    if (m_launchAtLogin && m_loginItems.isBroken()) {
+        qInfo().noquote() << kLogPrefix
+                          << "The login item starts a program that no longer exists; launch at login is off";
+        setLaunchAtLogin(false);
+        m_defaults.setValue(LaunchAtLoginKey, false);
+    }
+    loadApiKey();
+}
+
+void SettingsManager::readStoredValues()
+{
     readOption(m_defaults, WallpaperChangeFrequencyKey, m_wallpaperChangeFrequency, this,
                &SettingsManager::wallpaperChangeFrequencyChanged);
     readOption(m_defaults, WallpaperChangeModeKey, m_wallpaperChangeMode, this,
@@ -339,19 +354,11 @@ void SettingsManager::loadSettings()
         setDynamicWallpaperVolume(toNumber(volume));
     } else {
         setDynamicWallpaperVolume(0.0);
-        m_defaults.setValue(DynamicWallpaperVolumeKey, 0.0);
+        if (!m_restoring)
+            m_defaults.setValue(DynamicWallpaperVolumeKey, 0.0);
     }
     setShowDockIcon(readBoolean(ShowDockIconKey, true));
     setLaunchAtLogin(readBoolean(LaunchAtLoginKey, true));
-    // An entry that starts a program no longer there starts nothing: the switch says
-    // so, and the next save removes the entry, the next flip writes a good one.
-    if (m_launchAtLogin && m_loginItems.isBroken()) {
-        qInfo().noquote() << kLogPrefix
-                          << "The login item starts a program that no longer exists; launch at login is off";
-        setLaunchAtLogin(false);
-        m_defaults.setValue(LaunchAtLoginKey, false);
-    }
-    loadApiKey();
     setAutoCheckUpdate(readBoolean(AutoCheckUpdateKey, true));
     readOption(m_defaults, UpdateCheckFrequencyKey, m_updateCheckFrequency, this,
                &SettingsManager::updateCheckFrequencyChanged);
@@ -365,8 +372,13 @@ void SettingsManager::watchSaves()
     // The store keeps its old file when a write fails; the person is told why.
     QPointer<SettingsManager> self(this);
     m_defaults.setSaveFailedHandler([self](const FileProblem& problem) {
-        if (self)
-            self->m_notices.showError(changeNotSavedText(problem));
+        if (!self)
+            return;
+        self->m_notices.showError(changeNotSavedText(problem));
+        // The store holds the file's values again: every control shows what is on disk.
+        self->m_restoring = true;
+        self->readStoredValues();
+        self->m_restoring = false;
     });
 }
 

@@ -180,6 +180,10 @@ signals:
 private:
     bool readBoolean(const QString& key, bool fallback);
     void watchSaves();
+    // Takes every setting but the API key from the preferences. While restoring, a
+    // missing switch or volume takes its default without writing it; other missing
+    // settings keep their value.
+    void readStoredValues();
     // The login item could not follow `launchAtLogin`: the setting takes the login
     // item's state, in memory and stored, and an error notice tells the user when
     // that turns the setting around (once per failed change, not at every save).
@@ -219,6 +223,7 @@ private:
     // The keyring read of the API key is under way; a save waits for it, so that an
     // early save never overwrites the stored key with an empty one.
     bool m_apiKeyLoading = false;
+    bool m_restoring = false; // going back to the stored values after a failed save
     bool m_apiKeyEditedWhileLoading = false;
     bool m_storeApiKeyWhenLoaded = false;
     int m_apiKeyWritesInFlight = 0;

@@ -117,10 +117,12 @@ void DesktopIconManager::onWritten(const DesktopIcons::Result& result, int retry
         emit applyFinished(Outcome::Unsupported);
         return;
     case DesktopIcons::Status::Failed:
-        // The flag keeps its new value: the user's choice is remembered even when
-        // the desktop refused it this time.
+        // The desktop kept what it had: the user hears it, and the switch shows
+        // the desktop's state again instead of a change that did not happen.
         qInfo().noquote() << prefix << "Failed to set desktop icons visibility with" << result.setting << "-"
                           << result.detail;
+        reportFailure();
+        adoptDesktopState();
         emit applyFinished(Outcome::WriteFailed);
         return;
     case DesktopIcons::Status::Done:
@@ -174,6 +176,11 @@ void DesktopIconManager::verifyDesktopIconsState(int retry)
                                   << QStringLiteral("Giving up after %1 retries: the desktop keeps hidden = %2")
                                          .arg(MaxRetries)
                                          .arg(yesNo(actualHidden));
+                reportFailure();
+                if (actualHidden != m_hidden) {
+                    assignWithoutApplying(actualHidden);
+                    saveSettings();
+                }
                 emit applyFinished(Outcome::GaveUp);
                 return;
             }
@@ -186,6 +193,27 @@ void DesktopIconManager::retryDesktopIconsSetting(int retry)
     qInfo().noquote() << prefix
                       << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(MaxRetries);
     applyDesktopIconsVisibility(retry);
+}
+
+void DesktopIconManager::reportFailure()
+{
+    if (m_showError)
+        m_showError(QString::fromLatin1(FailedNoticeKey));
+}
+
+void DesktopIconManager::adoptDesktopState()
+{
+    inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
+                 [this](const DesktopIcons::Result& result) {
+                     logRead(result);
+                     if (!result.done())
+                         return;
+                     const bool hidden = !result.visible;
+                     if (hidden != m_hidden) {
+                         assignWithoutApplying(hidden);
+                         saveSettings();
+                     }
+                 });
 }
 
 void DesktopIconManager::handleUnsupported(const DesktopIcons::Result& result)

@@ -15,7 +15,9 @@ class UserDefaults;
 // The desktop-icon switch. Its flag says whether the desktop's icons are to be
 // hidden; each change writes the desktop environment's own setting, reads it back
 // a little later and writes it again when the desktop did not take it, a bounded
-// number of times. The flag is remembered under "hideDesktopIcons".
+// number of times. When the desktop refuses the change or never takes it, an error
+// notice says so and the flag goes back to the desktop's state. The flag is
+// remembered under "hideDesktopIcons".
 class DesktopIconManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isDesktopIconsHidden READ isDesktopIconsHidden WRITE setDesktopIconsHidden NOTIFY
@@ -39,6 +41,8 @@ public:
     static constexpr auto HideDesktopIconsKey = "hideDesktopIcons";
     // Text key of the notice shown when this desktop has no icon setting.
     static constexpr auto UnsupportedNoticeKey = "desktop_icons_unsupported";
+    // Text key of the notice shown when the desktop did not take a change.
+    static constexpr auto FailedNoticeKey = "desktop_icons_change_failed";
     // The desktop setting applies live; this short pause stands where a restart was.
     static constexpr std::chrono::milliseconds ApplyDelay{500};
     static constexpr std::chrono::milliseconds VerifyDelay{2000};
@@ -76,6 +80,9 @@ private:
     void verifyDesktopIconsState(int retry);
     void retryDesktopIconsSetting(int retry);
     void handleUnsupported(const DesktopIcons::Result& result);
+    void reportFailure();
+    // Reads the desktop's state and makes the flag (and what is remembered) match it.
+    void adoptDesktopState();
     // Runs `work` off the main thread and hands its result to `done` on the main thread.
     void inBackground(std::function<DesktopIcons::Result(DesktopIcons&)> work,
                       std::function<void(const DesktopIcons::Result&)> done);

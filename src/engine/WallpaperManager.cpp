@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QThread>
 
 namespace muralis {
 
@@ -71,6 +70,8 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
 {
     center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
                        [this](const Notification& n) { handleDownloadCompleted(n); });
+    connect(&m_notices, &GlobalNotificationManager::settingWallpaperCancelRequested, this,
+            &WallpaperManager::cancelWaitingRequests);
 }
 
 WallpaperManager::~WallpaperManager()
@@ -162,23 +163,21 @@ void WallpaperManager::finish(const RequestPtr& request, Result result)
     m_liveRequests.removeAll(request);
     const bool set = result.outcome == Result::Outcome::set;
 
+    // The setting notice goes at once; the caller shows the outcome, and a success
+    // notice never holds the window.
     switch (request->finishKind) {
     case Finish::plain:
         break;
     case Finish::downloadedItem:
         m_notices.hideSettingWallpaper();
-        if (set) {
-            showTemporaryNotice(L(QStringLiteral("wallpaper_set_success")));
+        if (set)
             result.message.reset();
-        }
         break;
     case Finish::justDownloaded:
         m_notices.hideSettingWallpaper();
-        if (set) {
-            showTemporaryNotice(L(QStringLiteral("wallpaper_set_success")));
+        if (set)
             result.message = L(request->video ? QStringLiteral("video_wallpaper_set_success")
                                               : QStringLiteral("wallpaper_set_success"));
-        }
         break;
     }
     deliver(std::exchange(request->completion, {}), std::move(result));
@@ -191,23 +190,26 @@ void WallpaperManager::deliver(ResultHandler handler, Result result)
     m_scheduler.runOnMain(nullptr, [handler = std::move(handler), result = std::move(result)] { handler(result); });
 }
 
-void WallpaperManager::showSettingNotice(const RequestPtr& request, const QString& message)
+void WallpaperManager::showSettingNotice(const RequestPtr& request, const QString& message, bool cancellable)
 {
     request->showsNotice = true;
-    // A new request's notice outlives the removal still pending for an earlier success.
-    m_noticeRemoval.cancel();
-    m_notices.showSettingWallpaper(message);
+    m_notices.showSettingWallpaper(message, cancellable);
 }
 
-void WallpaperManager::showTemporaryNotice(const QString& message)
+void WallpaperManager::cancelWaitingRequests()
 {
-    if (QThread::currentThread() != thread()) {
-        m_scheduler.runOnMain(this, [this, message] { showTemporaryNotice(message); });
-        return;
+    const QList<RequestPtr> waiting = m_pendingRequests.values();
+    QStringList downloads;
+    for (auto it = m_pendingRequests.cbegin(); it != m_pendingRequests.cend(); ++it)
+        downloads.append(it.key() + QLatin1Char('_') + it.value()->resolution);
+    for (const RequestPtr& request : waiting) {
+        log(QStringLiteral("Request %1 cancelled by the user").arg(request->generation));
+        cancel(request);
     }
-    m_noticeRemoval.cancel();
-    m_notices.showSettingWallpaper(message);
-    m_noticeRemoval = m_scheduler.runLater(TemporaryNoticeDuration, this, [this] { m_notices.hideSettingWallpaper(); });
+    // The requests are gone first, so the end of their downloads finds nobody waiting.
+    if (m_library.cancelDownload)
+        for (const QString& downloadId : std::as_const(downloads))
+            m_library.cancelDownload(downloadId);
 }
 
 // ---- Online items ----

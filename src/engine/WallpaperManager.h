@@ -70,6 +70,9 @@ public:
         std::function<QList<DownloadRecord>()> downloadedItems;
         // Starts a download; its end is announced with "WallpaperDownloadCompleted".
         std::function<void(const WallpaperItem&, const QString& resolution)> downloadWallpaper;
+        // Ends a running download and drops what it had received; without it a
+        // cancelled request leaves the download running.
+        std::function<void(const QString& downloadId)> cancelDownload;
         // Whether the records have been read since start; until then none are known.
         // Without these the library counts as read.
         std::function<bool()> isLoaded;
@@ -87,7 +90,6 @@ public:
 
     static constexpr Scheduler::Duration VideoStopDelay{800};
     static constexpr Scheduler::Duration VideoSetupTimeout{10000};
-    static constexpr Scheduler::Duration TemporaryNoticeDuration{5000};
     static constexpr Scheduler::Duration FileLookupRetryDelay{500};
     static constexpr int FileLookupRetries = 3;
     static constexpr qint64 LargeScreenWidth = 1920;
@@ -129,8 +131,10 @@ public:
     void setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
     // The item's file on disk: its library record's, else one in the default folder.
     std::optional<QString> findLocalWallpaperFile(const WallpaperItem& item, const QString& resolution) const;
-    // Shows `text` as the setting notice and removes that notice 5 s later. Any thread.
-    void showTemporaryNotice(const QString& text);
+    // The user's "Cancel" on the setting notice: every request that waits for a
+    // download ends as cancelled, and so does the download it waits for, whose
+    // partial file goes.
+    void cancelWaitingRequests();
 
     // Whether a request waits for a download of the item with this id, and which.
     bool hasPendingSetting(const QString& itemId) const { return m_pendingRequests.contains(itemId); }
@@ -170,7 +174,8 @@ private:
     // Ends an older request that a newer one replaces; its setting notice goes
     // unless another live request shows it too.
     void cancel(const RequestPtr& request);
-    void showSettingNotice(const RequestPtr& request, const QString& text);
+    // `cancellable`: the request waits for a download, which the user may end.
+    void showSettingNotice(const RequestPtr& request, const QString& text, bool cancellable = false);
 
     void runImage(const RequestPtr& request, const QString& filePath);
     void applyImageInBackground(const RequestPtr& request, const QString& filePath);
@@ -199,7 +204,6 @@ private:
     QList<RequestPtr> m_liveRequests;             // every request that has not finished
     quint64 m_nextGeneration = 1;
     std::shared_ptr<QMutex> m_applyLock; // one image application at a time
-    TaskHandle m_noticeRemoval;          // the pending end of the success notice
 };
 
 } // namespace muralis

@@ -81,12 +81,12 @@ void WallpaperManager::downloadThenSet(const WallpaperItem& item, const RequestP
     if (m_library.isDownloading(downloadId)) {
         // That download's end carries this request out too.
         log(QStringLiteral("Wallpaper is downloading"));
-        showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")));
+        showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")), true);
         park(item, request, resolution);
         return;
     }
     log(QStringLiteral("Show download notification"));
-    showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")));
+    showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")), true);
     park(item, request, resolution);
     log(QStringLiteral("Call DataManager to download wallpaper"));
     m_library.downloadWallpaper(item, resolution);

@@ -20,6 +20,7 @@ WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
     };
     library.downloadWallpaper
         = [&data](const WallpaperItem& item, const QString& key) { data.downloadWallpaper(item, key); };
+    library.cancelDownload = [&data](const QString& downloadId) { data.cancelDownload(downloadId); };
     library.isLoaded = [&data] { return data.isLoaded(); };
     library.whenLoaded = [&data](QObject* context, std::function<void()> work) {
         if (data.isLoaded()) {

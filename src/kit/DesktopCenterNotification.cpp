@@ -1,7 +1,9 @@
 #include "kit/DesktopCenterNotification.h"
 
 #include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
+#include "kit/BorderedButton.h"
 #include "kit/CircularProgressView.h"
 #include "kit/NoticeCardFrame.h"
 #include "kit/Palette.h"
@@ -49,6 +51,13 @@ DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& 
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setWordWrap(true);
     m_layout->addWidget(m_message, 0, Qt::AlignHCenter);
+
+    m_cancel = new BorderedButton(L(QStringLiteral("cancel")), BorderedButton::Prominence::standard,
+                                  BorderedButton::ControlSize::large, m_frame);
+    m_cancel->setObjectName(QStringLiteral("cancelSettingWallpaper"));
+    m_cancel->hide();
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { this->notices().requestSettingWallpaperCancel(); });
+    m_layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
 
     setCard(m_frame);
     refresh();
@@ -106,6 +115,8 @@ void DesktopCenterNotification::updateCard()
         }
     }
     m_message->setText(notice->message);
+    m_cancel->setText(L(QStringLiteral("cancel")));
+    m_cancel->setVisible(notice->cancellable);
 }
 
 void DesktopCenterNotification::fitMessage() const

@@ -9,13 +9,15 @@ class QVBoxLayout;
 
 namespace muralis {
 
+class BorderedButton;
 class CircularProgressView;
 class NoticeCardFrame;
 class ActivitySpinner;
 
 // While a wallpaper is being set, dims the whole of its parent and shows a large
 // card in the middle with a spinner or a progress ring and the message. The dimmed
-// layer takes the clicks meant for what lies under it.
+// layer takes the clicks meant for what lies under it. While the setting waits for
+// a download the card offers "Cancel", which asks the notice centre to end it.
 class DesktopCenterNotification final : public NoticeOverlay {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     CircularProgressView* progressRing() const { return m_ring; }
     bool showsSpinner() const;
     QStringList texts() const;
+    // The card's Cancel button; shown only while the notice may be cancelled.
+    BorderedButton* cancelButton() const { return m_cancel; }
 
 protected:
     bool wantsCard() const override;
@@ -55,6 +59,7 @@ private:
     QPointer<CircularProgressView> m_ring;
     QPointer<QLabel> m_percent;
     QLabel* m_message = nullptr;
+    BorderedButton* m_cancel = nullptr;
 };
 
 } // namespace muralis

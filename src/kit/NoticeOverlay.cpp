@@ -105,6 +105,8 @@ void NoticeOverlay::transitionEnded()
 {
     m_amount = m_cardShown ? 1.0 : 0.0;
     m_snapshot = {};
+    if (m_cardShown)
+        placeCard();
     applyVisibility();
     update();
 }
@@ -119,8 +121,16 @@ void NoticeOverlay::applyVisibility()
 
 void NoticeOverlay::placeCard()
 {
-    if (m_card)
-        m_card->setGeometry(cardGeometry());
+    if (!m_card)
+        return;
+    // A widget made inside a card that was never shown counts as hidden until the
+    // card shows, and its layout would leave no room for it: what is not hidden on
+    // purpose is marked shown before the card is measured.
+    const QList<QWidget*> parts = m_card->findChildren<QWidget*>();
+    for (QWidget* part : parts)
+        if (part->isHidden() && !part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            part->setVisible(true);
+    m_card->setGeometry(cardGeometry());
 }
 
 QPixmap NoticeOverlay::snapshotCard()

@@ -133,6 +133,7 @@ void JsonUserDefaults::load()
         if (v.isValid())
             m_values.insert(it.key(), v);
     }
+    m_onDisk = m_values;
 }
 
 void JsonUserDefaults::scheduleSave()
@@ -194,9 +195,11 @@ void JsonUserDefaults::write(const QMap<QString, QVariant>& values)
     QJsonObject root;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         root.insert(it.key(), encode(it.value()));
-    const auto finished = [this](bool ok) {
+    const auto finished = [this, &values](bool ok) {
         QMutexLocker lock(&m_mutex);
         m_unsaved = !ok;
+        if (ok)
+            m_onDisk = values;
         ++m_writes;
     };
     const std::optional<FileProblem> problem
@@ -206,10 +209,24 @@ void JsonUserDefaults::write(const QMap<QString, QVariant>& values)
     qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << problem->systemText()
                          << "- the file stays as it was";
     finished(false);
-    QMutexLocker lock(&m_mutex);
-    if (SaveFailed handler = m_saveFailed)
-        QMetaObject::invokeMethod(
-            m_turn.get(), [handler, problem = *problem] { handler(problem); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_turn.get(), [this, problem = *problem] { writeFailed(problem); }, Qt::QueuedConnection);
+}
+
+void JsonUserDefaults::writeFailed(const FileProblem& problem)
+{
+    SaveFailed handler;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_pendingWrites.empty() && !m_saveScheduled && m_unsaved) {
+            // Nothing newer is on its way: what the program shows is what the file holds.
+            m_values = m_onDisk;
+            m_unsaved = false;
+        }
+        handler = m_saveFailed;
+    }
+    if (handler)
+        handler(problem);
 }
 
 bool JsonUserDefaults::contains(const QString& key) const

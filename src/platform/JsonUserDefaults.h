@@ -54,10 +54,14 @@ private:
     // On the writer: takes the oldest content handed over and writes it.
     void writeNext();
     void removeLocked(const QString& key);
+    // On the store's thread, after a failed write: the values go back to the file's
+    // unless newer changes wait to be written; then the handler is told.
+    void writeFailed(const FileProblem& problem);
 
     QString m_path;
     mutable QMutex m_mutex;
     QMap<QString, QVariant> m_values;
+    QMap<QString, QVariant> m_onDisk; // what the file holds: read at the start, or last written
     bool m_unsaved = false;       // the last write failed
     bool m_saveScheduled = false; // changes wait for the next turn
     int m_writes = 0;

@@ -27,7 +27,8 @@ public:
     virtual QStringList keys() const = 0;
 
     // Told on the thread that made the store, once per write that failed; the file
-    // then keeps what it held before, and the values stay changed in memory.
+    // then keeps what it held before, and so do the values in memory, unless newer
+    // changes are already on their way to the file.
     using SaveFailed = std::function<void(const FileProblem& problem)>;
     virtual void setSaveFailedHandler(SaveFailed handler) = 0;
 

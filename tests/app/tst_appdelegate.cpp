@@ -217,6 +217,17 @@ private slots:
         QVERIFY(!program.policy.requests.contains(Mode::accessory));
     }
 
+    // The standard quit keys end the program from the main window, as from the tray menu.
+    void quitShortcutInTheWindowQuits()
+    {
+        FakeProgram program;
+        MainWindow* window = program.addPagedMainWindow(true);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, MainWindow::quitShortcuts().constFirst());
+        QCOMPARE(program.terminations.size(), 1);
+    }
+
     void closingAnotherWindowIsIgnored()
     {
         FakeProgram program;

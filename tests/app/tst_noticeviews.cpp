@@ -5,6 +5,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "kit/BorderedButton.h"
 #include "kit/CircularProgressView.h"
 #include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
@@ -15,10 +16,12 @@
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QVariantAnimation>
 
 using namespace muralis;
@@ -105,6 +108,9 @@ private slots:
     void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder_data();
     void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder();
     void settingWallpaperShowsBothCards();
+    void waitingForADownloadOffersCancel();
+    void firstCardMakesRoomForEachPart_data();
+    void firstCardMakesRoomForEachPart();
     void errorTakesOverAndCentreCardReturnsAfterIt();
     void successShowsFullRing();
     void cardSlidesInOnlyWhenTheCentreTurnsBusy();
@@ -334,6 +340,74 @@ void TestNoticeViews::settingWallpaperShowsBothCards()
     QVERIFY(f.centre->geometry() == f.window.rect());
 }
 
+// While the setting waits for a download the centre card offers Cancel, which asks
+// whoever waits to end it; a setting that cannot be ended offers nothing.
+void TestNoticeViews::waitingForADownloadOffersCancel()
+{
+    Fixture f;
+    QSignalSpy asked(&f.notices, &GlobalNotificationManager::settingWallpaperCancelRequested);
+    f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), true);
+    f.notices.updateSettingWallpaper(0.2);
+    f.settle();
+    QAbstractButton* cancel = f.centre->cancelButton();
+    QVERIFY(cancel->isVisible());
+    QCOMPARE(cancel->text(), f.t("cancel"));
+    QVERIFY(f.centre->rect().contains(cancel->mapTo(f.centre, cancel->rect().bottomRight())));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCOMPARE(asked.size(), 1);
+
+    f.notices.showSettingWallpaper(f.t("download_complete_setting_wallpaper"));
+    f.settle();
+    QVERIFY(f.centre->isCardShown());
+    QVERIFY(!cancel->isVisible());
+}
+
+// The very first card, built while nothing of it was ever shown, has room for each
+// of its parts: none is squeezed below its own height or drawn over another.
+void TestNoticeViews::firstCardMakesRoomForEachPart_data()
+{
+    QTest::addColumn<bool>("cancellable");
+    QTest::newRow("setting") << false;
+    QTest::newRow("waiting for a download") << true;
+}
+
+void TestNoticeViews::firstCardMakesRoomForEachPart()
+{
+    QFETCH(bool, cancellable);
+    Fixture f;
+    f.localization.setLanguage(*LocalizationManager::fromCode(QStringLiteral("ko")));
+    // As the main window does: the layers are made apart and then put into the window.
+    delete f.floating;
+    delete f.centre;
+    f.floating = new GlobalFloatingNotification(f.notices, nullptr);
+    f.centre = new DesktopCenterNotification(f.notices, nullptr);
+    for (QWidget* layer : {static_cast<QWidget*>(f.floating), static_cast<QWidget*>(f.centre)}) {
+        layer->setParent(&f.window);
+        layer->show();
+    }
+    // The download's own notice comes first, so the centre card comes at once, unanimated.
+    f.notices.showDownloading(QStringLiteral("download_photo_2_large2x"), f.t("loading_video"), 0.0);
+    f.settle();
+    f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), cancellable);
+    f.settle();
+    for (const NoticeOverlay* layer : {static_cast<NoticeOverlay*>(f.centre), static_cast<NoticeOverlay*>(f.floating)}) {
+        const NoticeCardFrame* frame = layer->findChild<NoticeCardFrame*>();
+        QVERIFY(frame && frame->isVisible());
+        QList<QRect> taken;
+        for (QWidget* part : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!part->isVisible())
+                continue;
+            const QString name = QString::fromLatin1(part->metaObject()->className());
+            QVERIFY2(part->height() >= part->minimumSizeHint().height(), qPrintable(name));
+            QVERIFY2(frame->cardRect().contains(part->geometry()), qPrintable(name));
+            for (const QRect& other : std::as_const(taken))
+                QVERIFY2(!other.intersects(part->geometry()), qPrintable(name));
+            taken << part->geometry();
+        }
+        QVERIFY(taken.size() >= 2);
+    }
+}
+
 void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
 {
     Fixture f;
@@ -474,6 +548,7 @@ void TestNoticeViews::screenshots_data()
     QTest::addColumn<QString>("language");
     QTest::newRow("English") << QStringLiteral("en");
     QTest::newRow("Simplified Chinese") << QStringLiteral("zh-Hans");
+    QTest::newRow("Korean") << QStringLiteral("ko");
 }
 
 void TestNoticeViews::screenshots()
@@ -500,7 +575,7 @@ void TestNoticeViews::screenshots()
     f.notices.hideDownloading(QStringLiteral("photo_1_original"));
     f.notices.hideDownloading(QStringLiteral("video_2_large"));
 
-    f.notices.showSettingWallpaper(f.t("setting_wallpaper_please_wait"));
+    f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), true);
     f.notices.updateSettingWallpaper(0.3);
     save(QStringLiteral("setting-wallpaper"));
     f.notices.hideSettingWallpaper();

@@ -1,6 +1,7 @@
 // The status menu: its items in both states, every action's effect and rebuilds.
 
 #include "app/AppDelegateTestKit.h"
+#include "support/NoticeChecks.h"
 #include "support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -165,12 +166,42 @@ private slots:
         QVERIFY(!item->isChecked());
         QVERIFY(!program.app().desktopIcons().isDesktopIconsHidden());
 
-        // Changed elsewhere: shown at the next build.
+        // Changed elsewhere: the tick follows at once, and after a rebuild.
         program.app().desktopIcons().setDesktopIconsHidden(true);
-        QVERIFY(!menuAction(delegate->statusBarMenu(), "toggleDesktopIcons")->isChecked());
+        QVERIFY(item->isChecked());
         program.center.post(NotificationNames::languageChanged);
         program.scheduler.runPending();
         QVERIFY(menuAction(delegate->statusBarMenu(), "toggleDesktopIcons")->isChecked());
+    }
+
+    // The desktop refuses the change: the user is told where they look (the window's
+    // notices while it is shown, the desktop's notifications otherwise), and the tick
+    // shows the desktop's state again.
+    void refusedDesktopIconsChangeIsToldAndUnticked_data()
+    {
+        QTest::addColumn<bool>("windowShown");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("window shown") << true;
+    }
+    void refusedDesktopIconsChangeIsToldAndUnticked()
+    {
+        QFETCH(bool, windowShown);
+        FakeProgram program;
+        if (windowShown)
+            program.addMainWindow(true);
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        program.rig.icons.refusedWrites = 1;
+        QAction* item = menuAction(delegate->statusBarMenu(), "toggleDesktopIcons");
+        item->trigger();
+        QVERIFY(item->isChecked());
+        program.scheduler.advance(1s);
+        QVERIFY(!item->isChecked());
+        QVERIFY(!program.app().desktopIcons().isDesktopIconsHidden());
+        const QString text = t("desktop_icons_change_failed");
+        QCOMPARE(program.notifier.bodies(), windowShown ? QStringList{} : QStringList{text});
+        QCOMPARE(errorNotices(program.app().notices()), windowShown ? QStringList{text} : QStringList{});
     }
 
     void languageChangeRetitlesMenuAndTooltip()

@@ -39,6 +39,7 @@ private slots:
     void badAddressesAndNamesEndWithoutATransfer();
     void runningOrPresentDownloadIsNotStartedAgain();
     void progressCarriesSpeedAndFeedsAWaitingSetRequest();
+    void cancelledDownloadLeavesNothingBehind();
     void deletionSparesAFileDownloadedAgainMeanwhile();
     void recordThatCannotBeSavedLeavesNoFile_data();
     void recordThatCannotBeSavedLeavesNoFile();
@@ -773,6 +774,42 @@ void TestDownloads::runningOrPresentDownloadIsNotStartedAgain()
     f.rig.settle();
     QCOMPARE(f.store.downloadedItems().size(), 1);
     QVERIFY(QFile::exists(f.store.downloadedItems().first().filePath));
+}
+
+// A download stalled halfway is cancelled: it ends at once as a failure that says
+// so, with no error notice (the user asked for it), no record and no partial file.
+void TestDownloads::cancelledDownloadLeavesNothingBehind()
+{
+    TestHttpServer server;
+    HttpResponse stalled = HttpResponse::bytes(QByteArray(40'000, 'p'), "image/jpeg");
+    stalled.pieceSize = 10'000;
+    stalled.pieceDelayMs = 30'000; // the first piece, then nothing for a long time
+    server.route("GET", QStringLiteral("/photos/*"), stalled);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); })); // the first piece came
+    rig.settle();
+    store.cancelDownload(QStringLiteral("photo_1_large2x"));
+    QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QCOMPARE(rig.completions.size(), 1);
+    QCOMPARE(rig.completions.first().value("success").toBool(), false);
+    QCOMPARE(rig.completions.first().value("error").toString(), L("download_cancelled"));
+    rig.settle();
+    QVERIFY(rig.pumpUntil([&] {
+        return QDir(rig.downloads()).entryList({DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden)
+            .isEmpty();
+    }));
+    QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
+    QVERIFY(rig.errorNotices().isEmpty());
+    QVERIFY(store.downloadedItems().isEmpty());
+    QCOMPARE(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(rig.completions.size(), 1); // the aborted transfer tells nothing more
+
+    // Cancelling what does not run changes nothing.
+    store.cancelDownload(QStringLiteral("photo_1_large2x"));
+    QCOMPARE(rig.completions.size(), 1);
 }
 
 void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()

@@ -505,12 +505,17 @@ void TestUpdateManager::opensOnlyWebDownloadPages()
     server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
     Fixture f(checkUrl(server));
 
-    f.manager.openDownloadPage(); // no answer yet
+    QList<UpdateManager::PageOpening> told;
+    const auto record = [&told](UpdateManager::PageOpening opening) { told.append(opening); };
+    f.manager.openDownloadPage(nullptr, record); // no answer yet
     QVERIFY(f.opener.opened.isEmpty());
 
     QVERIFY(f.check());
-    f.manager.openDownloadPage();
+    f.manager.openDownloadPage(nullptr, record);
     QCOMPARE(f.opener.opened.size(), opened ? 1 : 0);
+    QCOMPARE(told, (QList<UpdateManager::PageOpening>{UpdateManager::PageOpening::noPage,
+                                                        opened ? UpdateManager::PageOpening::opened
+                                                               : UpdateManager::PageOpening::noPage}));
     if (opened)
         QCOMPARE(f.opener.opened.first(), QUrl(downloadUrl));
 }

@@ -40,6 +40,8 @@ private slots:
     void showDownloadingActsAtOnce();
     void downloadUpdateRenewsTheEntryAndAlwaysPosts();
     void settingWallpaperUpdateEditsInPlaceOnlyWhenShown();
+    void cancelIsAskedOnlyOfACancellableSettingNotice_data();
+    void cancelIsAskedOnlyOfACancellableSettingNotice();
     void successAndErrorNoticesExpireOnTheirOwn();
     void primaryNotificationFollowsPriority();
     void averageAndPositionCountDownloads();
@@ -142,6 +144,34 @@ void TestGlobalNotificationManager::settingWallpaperUpdateEditsInPlaceOnlyWhenSh
     f.notices.showSettingWallpaper(QStringLiteral("Setting again"));
     f.clock.runPending();
     QVERIFY(!f.notices.notification(QStringLiteral("setting_wallpaper"))->progress);
+}
+
+void TestGlobalNotificationManager::cancelIsAskedOnlyOfACancellableSettingNotice_data()
+{
+    QTest::addColumn<QString>("shown"); // "none", "plain", "cancellable", "cancellable, then plain"
+    QTest::addColumn<int>("requests");
+    QTest::newRow("no notice") << "none" << 0;
+    QTest::newRow("a set in progress") << "plain" << 0;
+    QTest::newRow("waiting for a download") << "cancellable" << 1;
+    QTest::newRow("the download came") << "cancellable, then plain" << 0;
+}
+
+void TestGlobalNotificationManager::cancelIsAskedOnlyOfACancellableSettingNotice()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, requests);
+    Fixture f;
+    QSignalSpy asked(&f.notices, &GlobalNotificationManager::settingWallpaperCancelRequested);
+    if (shown.startsWith(u"cancellable"))
+        f.notices.showSettingWallpaper(QStringLiteral("Downloading"), true);
+    if (shown.endsWith(u"plain"))
+        f.notices.showSettingWallpaper(QStringLiteral("Setting"));
+    f.clock.runPending();
+    // Progress keeps the notice as it was shown.
+    f.notices.updateSettingWallpaper(0.5);
+    f.clock.runPending();
+    f.notices.requestSettingWallpaperCancel();
+    QCOMPARE(asked.size(), requests);
 }
 
 void TestGlobalNotificationManager::successAndErrorNoticesExpireOnTheirOwn()

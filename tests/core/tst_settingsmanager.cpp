@@ -101,6 +101,7 @@ private slots:
     void keyringFailureKeepsTheKeyOutOfFilesAndTellsOnce();
     void keyringIsAskedOnlyOnceAKeyWasSaved();
     void failedSaveIsToldWithItsReason();
+    void failedSaveGoesBackToTheStoredValues();
 };
 
 void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
@@ -408,6 +409,36 @@ void TestSettingsManager::failedSaveIsToldWithItsReason()
     defaults.failSave(FileProblem::fromErrno(ENOSPC));
     QCOMPARE(f.errorNotices(),
              QStringList{QStringLiteral("The change could not be saved: There is no space left on the disk")});
+}
+
+// After a failed save the settings are the stored ones again, and say so, so every
+// control shows what the next start will read.
+void TestSettingsManager::failedSaveGoesBackToTheStoredValues()
+{
+    Fixture f;
+    FakeUserDefaults defaults;
+    FakeCredentialStore keys;
+    auto settings = f.make(defaults, keys);
+    settings->saveSettings(); // every setting is in the file
+    const QMap<QString, QVariant> onDisk = defaults.snapshot();
+    const bool hidden = settings->hideDesktopIcons();
+    const WallpaperChangeFrequency frequency = settings->wallpaperChangeFrequency();
+    const int writesBefore = defaults.writeCount;
+    QSignalSpy hiddenChanged(settings.get(), &SettingsManager::hideDesktopIconsChanged);
+    QSignalSpy frequencyChanged(settings.get(), &SettingsManager::wallpaperChangeFrequencyChanged);
+    settings->setHideDesktopIcons(!hidden);
+    settings->setWallpaperChangeFrequency(WallpaperChangeFrequency::every6Hours);
+    settings->saveSettings();
+    const int writesOfTheSave = defaults.writeCount - writesBefore;
+
+    defaults.failSave(FileProblem::fromErrno(ENOSPC), onDisk);
+    QCOMPARE(settings->hideDesktopIcons(), hidden);
+    QCOMPARE(settings->wallpaperChangeFrequency(), frequency);
+    QCOMPARE(hiddenChanged.size(), 2);
+    QCOMPARE(frequencyChanged.size(), 2);
+    // Going back writes nothing of its own.
+    QCOMPARE(defaults.writeCount - writesBefore, writesOfTheSave);
+    QCOMPARE(f.errorNotices().size(), 1);
 }
 
 void TestSettingsManager::plainApiKeyCopyMovesIntoTheKeyring()

@@ -63,7 +63,7 @@ private slots:
     void assigningTheSameValueDoesNothing();
     void mismatchIsWrittenAgainOneSecondLater();
     void desktopThatNeverComplies_stopsAfterTheRetryLimit();
-    void refusedWritesEndTheAttemptAndKeepTheFlag();
+    void refusedWritesAreToldAndTheFlagFollowsTheDesktop();
     void unreadableSettingAfterTheWriteEndsBeforeTheCheck();
     void unsupportedDesktopShowsNoticeAndKeepsTheFlagFalse();
     void quickChangesRunSideBySideAndCheckTheFinalFlag();
@@ -181,38 +181,49 @@ void TestDesktopIconManager::desktopThatNeverComplies_stopsAfterTheRetryLimit()
     QCOMPARE(f.icons.writes.size(), 1 + DesktopIconManager::MaxRetries);
     QCOMPARE(f.finished(), QList<Outcome>{Outcome::GaveUp});
     QCOMPARE(f.scheduler.pendingCount(), 0);
-    // The user's choice stands; the desktop was not made to agree.
-    QVERIFY(f.manager->isDesktopIconsHidden());
-    QCOMPARE(f.stored(), QVariant(true));
+    // The desktop was not made to agree: the user hears it, and the switch shows
+    // what the desktop does.
+    QCOMPARE(f.notices, QStringList{DesktopIconManager::FailedNoticeKey});
+    QVERIFY(!f.manager->isDesktopIconsHidden());
+    QCOMPARE(f.stored(), QVariant(false));
 
     // A later change gets its own full set of retries.
-    f.icons.reportedVisible = false;
-    f.manager->setDesktopIconsHidden(false);
+    f.manager->setDesktopIconsHidden(true);
     f.scheduler.advance(60s);
     QCOMPARE(f.icons.writes.size(), 2 * (1 + DesktopIconManager::MaxRetries));
     QCOMPARE(f.finished(), (QList<Outcome>{Outcome::GaveUp, Outcome::GaveUp}));
 }
 
-void TestDesktopIconManager::refusedWritesEndTheAttemptAndKeepTheFlag()
+// A write the desktop refuses is told, and the flag goes back to the desktop's state.
+void TestDesktopIconManager::refusedWritesAreToldAndTheFlagFollowsTheDesktop()
 {
     Fixture f;
     f.icons.refusedWrites = 2;
+    QSignalSpy changed(f.manager.get(), &DesktopIconManager::isDesktopIconsHiddenChanged);
     f.manager->setDesktopIconsHidden(true);
     f.scheduler.advance(10s);
     QCOMPARE(f.icons.writes, QList<bool>{false});
-    QCOMPARE(f.icons.readCount, 0); // no re-read, no check
     QCOMPARE(f.finished(), QList<Outcome>{Outcome::WriteFailed});
+    QCOMPARE(f.notices, QStringList{DesktopIconManager::FailedNoticeKey});
+    QVERIFY(f.icons.visible);
+    QVERIFY(!f.manager->isDesktopIconsHidden());
+    QCOMPARE(f.stored(), QVariant(false));
+    QCOMPARE(changed.size(), 2); // on, then back off
+
+    f.manager->setDesktopIconsHidden(true);
+    f.scheduler.advance(10s);
+    QCOMPARE(f.icons.writes, (QList<bool>{false, false}));
+    QCOMPARE(f.finished(), (QList<Outcome>{Outcome::WriteFailed, Outcome::WriteFailed}));
+    QVERIFY(!f.manager->isDesktopIconsHidden());
+    QCOMPARE(f.notices.size(), 2);
+
+    // Once the desktop takes it, the change stands.
+    f.manager->setDesktopIconsHidden(true);
+    f.scheduler.advance(10s);
+    QCOMPARE(f.finished().last(), Outcome::Verified);
     QVERIFY(f.manager->isDesktopIconsHidden());
     QCOMPARE(f.stored(), QVariant(true));
-    QVERIFY(f.icons.visible);
-
-    f.manager->setDesktopIconsHidden(false);
-    f.scheduler.advance(10s);
-    QCOMPARE(f.icons.writes, (QList<bool>{false, true}));
-    QCOMPARE(f.icons.readCount, 0);
-    QCOMPARE(f.finished(), (QList<Outcome>{Outcome::WriteFailed, Outcome::WriteFailed}));
-    QCOMPARE(f.stored(), QVariant(false));
-    QVERIFY(f.notices.isEmpty());
+    QCOMPARE(f.notices.size(), 2);
 }
 
 void TestDesktopIconManager::unreadableSettingAfterTheWriteEndsBeforeTheCheck()

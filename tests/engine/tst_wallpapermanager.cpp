@@ -65,7 +65,8 @@ WallpaperItem video(qint64 number, QList<QSize> files)
 struct FakeLibrary {
     QList<WallpaperManager::DownloadRecord> records;
     QSet<QString> downloading;
-    QStringList started; // download ids, in order
+    QStringList started;   // download ids, in order
+    QStringList cancelled; // download ids, in order
 
     WallpaperManager::Library port()
     {
@@ -80,6 +81,10 @@ struct FakeLibrary {
             const QString id = item.id + QLatin1Char('_') + key;
             started.append(id);
             downloading.insert(id);
+        };
+        library.cancelDownload = [this](const QString& id) {
+            cancelled.append(id);
+            downloading.remove(id);
         };
         return library;
     }
@@ -235,7 +240,8 @@ private slots:
     }
 
     // An item already downloaded: the please-wait notice, every screen, then the
-    // success notice for 5 s and the caller's (true, nothing).
+    // caller's (true, nothing). The setting notice, which holds the window, goes at
+    // once: the caller shows the success, in a notice that holds nothing.
     void downloadedPhotoOnEveryScreen()
     {
         Fixture f;
@@ -248,13 +254,9 @@ private slots:
         QCOMPARE(f.results[0].message, std::nullopt);
         QCOMPARE(f.background.image(kLeft), path);
         QCOMPARE(f.background.image(kRight), path);
-        QCOMPARE(f.settingNotice(), f.t("wallpaper_set_success"));
-        f.scheduler.advance(4999ms);
-        QVERIFY(f.settingNotice());
-        f.scheduler.advance(1ms);
         QCOMPARE(f.settingNotice(), std::nullopt);
-        QCOMPARE(f.noticeHistory,
-                 QStringList({f.t("setting_wallpaper_please_wait"), "<none>", f.t("wallpaper_set_success"), "<none>"}));
+        f.scheduler.advance(10s);
+        QCOMPARE(f.noticeHistory, QStringList({f.t("setting_wallpaper_please_wait"), "<none>"}));
     }
 
     void oneDisplayOnly()
@@ -415,7 +417,7 @@ private slots:
         QVERIFY(!f.manager->hasPendingSetting("photo_1"));
         QCOMPARE(f.noticeHistory,
                  QStringList({f.t("downloading_will_set_as_wallpaper"), f.t("download_complete_setting_wallpaper"),
-                              "<none>", f.t("wallpaper_set_success")}));
+                              "<none>"}));
     }
 
     void downloadThenSetVideo()
@@ -432,7 +434,7 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].message, f.t("video_wallpaper_set_success"));
-        QCOMPARE(f.settingNotice(), f.t("wallpaper_set_success"));
+        QCOMPARE(f.settingNotice(), std::nullopt);
     }
 
     void failedDownload_data()
@@ -574,8 +576,8 @@ private slots:
                                                  << "<none>";
         QTest::newRow("picture file on every screen replaces it") << "picture file, all"
                                                                   << "<none>";
-        QTest::newRow("downloaded item replaces it, with its own notice") << "downloaded item"
-                                                                          << "wallpaper_set_success";
+        QTest::newRow("downloaded item replaces it and ends with it") << "downloaded item"
+                                                                      << "<none>";
         QTest::newRow("picture file for the other screen leaves it waiting") << "picture file, other screen"
                                                                              << "downloading_will_set_as_wallpaper";
     }
@@ -740,7 +742,7 @@ private slots:
         QTest::newRow("record without its file: the item's road finds the default folder's")
             << "file gone"
             << "Wallpapers/photo_1.jpg"
-            << QStringList{"setting_wallpaper_please_wait", "<none>", "wallpaper_set_success", "<answered>"} << none;
+            << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
         QTest::newRow("not downloaded: downloads first")
             << "none"
             << "" << QStringList{"downloading_will_set_as_wallpaper"} << QStringList{"photo_1_large2x"};
@@ -780,6 +782,45 @@ private slots:
         QCOMPARE(f.background.image(kRight), f.dir.filePath(shown));
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers[0].outcome, WallpaperManager::Result::Outcome::set);
+    }
+
+    // The setting notice's Cancel, while a request waits for its download: the request
+    // ends as cancelled, its download ends, the window is free again, and the end of
+    // the download no longer sets anything.
+    void cancelEndsTheWaitingRequestAndItsDownload_data()
+    {
+        QTest::addColumn<bool>("downloadRunning"); // the item's download ran before the request came
+        QTest::newRow("the request started the download") << false;
+        QTest::newRow("the request joined a running download") << true;
+    }
+    void cancelEndsTheWaitingRequestAndItsDownload()
+    {
+        QFETCH(bool, downloadRunning);
+        using Outcome = WallpaperManager::Result::Outcome;
+        Fixture f;
+        if (downloadRunning)
+            f.library.downloading.insert("photo_1_large2x");
+        QList<WallpaperManager::Result> answers;
+        f.manager->setWallpaper(photo(1), f.target(kLeft),
+                                [&](const WallpaperManager::Result& result) { answers.append(result); });
+        f.scheduler.runPending();
+        const auto notice = f.notices.notification(QStringLiteral("setting_wallpaper"));
+        QVERIFY(notice && notice->cancellable);
+
+        f.notices.requestSettingWallpaperCancel();
+        f.scheduler.runPending();
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers[0].outcome, Outcome::cancelled);
+        QCOMPARE(f.library.cancelled, QStringList{"photo_1_large2x"});
+        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
+        QCOMPARE(f.settingNotice(), std::nullopt);
+
+        // A download that ended all the same sets nothing.
+        f.addRecord(photo(1), "large2x", f.file("photo_1_large2x.jpg"));
+        f.completeDownload(photo(1), "large2x", true);
+        f.scheduler.advance(5s);
+        QVERIFY(f.background.calls().isEmpty());
+        QCOMPARE(answers.size(), 1);
     }
 
     // Callers that act on the outcome get it typed: a replaced request is cancelled, not

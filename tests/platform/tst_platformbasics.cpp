@@ -25,6 +25,7 @@ private slots:
     void unreadablePreferencesAreKeptAside();
     void unchangedPreferencesAreNotRewritten();
     void failedPreferencesWriteIsRetried();
+    void failedPreferencesWriteGoesBackToTheFile();
     void preferencesAreWrittenOncePerTurnInOrder();
     void notificationObserversFollowTheirContext();
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
@@ -183,6 +184,32 @@ void TestPlatformBasics::failedPreferencesWriteIsRetried()
     defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
     defaults.flush();
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("text")).toString(), QStringLiteral("fr"));
+}
+
+// What the program reads after a failed write is what the file holds, not the change
+// that never reached it; the handler is told once the values are back.
+void TestPlatformBasics::failedPreferencesWriteGoesBackToTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    JsonUserDefaults defaults(path);
+    QVariant valueWhenTold;
+    defaults.setSaveFailedHandler(
+        [&](const FileProblem&) { valueWhenTold = defaults.value(QStringLiteral("HideDesktopIcons")); });
+    defaults.setValue(QStringLiteral("HideDesktopIcons"), false);
+    defaults.flush();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path)); // a folder in the file's place makes the next write fail
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Cannot write")));
+    defaults.setValue(QStringLiteral("HideDesktopIcons"), true);
+    defaults.setValue(QStringLiteral("AppLanguage"), QStringLiteral("fr"));
+    defaults.flush();
+    QVERIFY(defaults.value(QStringLiteral("HideDesktopIcons")).toBool()); // until the failure is told
+    QTRY_VERIFY(valueWhenTold.isValid());
+    QCOMPARE(valueWhenTold, QVariant(false));
+    QCOMPARE(defaults.value(QStringLiteral("HideDesktopIcons")), QVariant(false));
+    QVERIFY(!defaults.contains(QStringLiteral("AppLanguage")));
 }
 
 // A save changes many keys at once: the caller never waits for the disk, and the

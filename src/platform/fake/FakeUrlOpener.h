@@ -17,6 +17,13 @@ public:
         opened.append(url);
         return true;
     }
+    // Answers at once, as open() would.
+    void openAndConfirm(const QUrl& url, QObject*, Opened done) override
+    {
+        const bool ok = open(url);
+        if (done)
+            done(ok);
+    }
 
     QList<QUrl> opened;
     bool fails = false;

@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <optional>
+
 namespace muralis {
 
 // User defaults in memory; tests may seed values of any type.
@@ -23,9 +25,13 @@ public:
     QStringList keys() const override { return m_values.keys(); }
     void setSaveFailedHandler(SaveFailed handler) override { m_saveFailed = std::move(handler); }
 
-    // Plays a write that failed.
-    void failSave(const FileProblem& problem)
+    // The values as they are now, as a file would hold them.
+    QMap<QString, QVariant> snapshot() const { return m_values; }
+    // Plays a write that failed; with `onDisk`, the values go back to what the file holds.
+    void failSave(const FileProblem& problem, const std::optional<QMap<QString, QVariant>>& onDisk = std::nullopt)
     {
+        if (onDisk)
+            m_values = *onDisk;
         if (m_saveFailed)
             m_saveFailed(problem);
     }

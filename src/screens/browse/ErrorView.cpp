@@ -7,6 +7,7 @@
 #include "kit/SymbolView.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ constexpr int ButtonPaddingY = 12;
 constexpr qreal ButtonRadius = 16;
 constexpr qreal ButtonShadowRadius = 8;
 constexpr qreal ButtonShadowOffsetY = 4;
+constexpr int ButtonSpacing = 12;
 
 // Frosted button with an orange wash and an orange glow.
 class RetryButton final : public QAbstractButton {
@@ -74,7 +76,13 @@ private:
 
 } // namespace
 
-ErrorView::ErrorView(const QString& message, std::function<void()> retry, QWidget* parent) : StatusCard(parent)
+ErrorView::ErrorView(const QString& message, std::function<void()> retry, QWidget* parent)
+    : ErrorView(message, std::move(retry), {}, parent)
+{}
+
+ErrorView::ErrorView(const QString& message, std::function<void()> retry, std::function<void()> openKeySettings,
+                     QWidget* parent)
+    : StatusCard(parent)
 {
     contentLayout()->addWidget(
         new SymbolView(QStringLiteral("exclamationmark.triangle"), SymbolSize, Palette::orange(), card()), 0,
@@ -99,7 +107,22 @@ ErrorView::ErrorView(const QString& message, std::function<void()> retry, QWidge
             retry();
     });
     m_retryButton = button;
-    contentLayout()->addWidget(button, 0, Qt::AlignHCenter);
+    if (!openKeySettings) {
+        contentLayout()->addWidget(button, 0, Qt::AlignHCenter);
+        return;
+    }
+    // Side by side: the way to the key first, since retrying cannot help without one.
+    auto* keyButton = new RetryButton(card());
+    keyButton->setObjectName(QStringLiteral("openKeySettings"));
+    keyButton->setText(L(QStringLiteral("open_api_key_settings")));
+    connect(keyButton, &QAbstractButton::clicked, this, [open = std::move(openKeySettings)] { open(); });
+    m_keySettingsButton = keyButton;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(ButtonSpacing);
+    row->addWidget(keyButton);
+    row->addWidget(button);
+    contentLayout()->addLayout(row);
+    contentLayout()->setAlignment(row, Qt::AlignHCenter);
 }
 
 } // namespace muralis

@@ -3,7 +3,9 @@
 #include "app/PageContext.h"
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
+#include "core/NotificationNames.h"
 #include "kit/ScrollViewStyling.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
@@ -303,8 +305,12 @@ void WallpapersView::updateStatusOverlay()
         dismiss(m_emptyView);
         if (!m_errorView || m_shownError != *error) {
             dismiss(m_errorView);
+            // Without a key no search is sent: the card leads to the settings row where one is entered.
+            std::function<void()> openKeySettings;
+            if (catalogue.apiKey().trimmed().isEmpty())
+                openKeySettings = [this] { openApiKeySettings(); };
             m_errorView = new ErrorView(
-                *error, [this] { performSearch(); }, m_resultsArea);
+                *error, [this] { performSearch(); }, std::move(openKeySettings), m_resultsArea);
             m_errorView->setObjectName(QStringLiteral("wallpapersError"));
             m_shownError = *error;
             m_errorView->show();
@@ -328,6 +334,16 @@ void WallpapersView::updateStatusOverlay()
         }
     }
     positionOverlays();
+}
+
+void WallpapersView::openApiKeySettings()
+{
+    // Showing another page may end this one: what is needed is taken first.
+    PageContext& context = m_context;
+    NotificationCenter& center = m_services.center;
+    context.showPage(MenuItem::settings);
+    center.post(NotificationNames::revealSettingsRow, {},
+                {{UserInfoKeys::row, QStringLiteral("PexelsApiKeySetting")}});
 }
 
 void WallpapersView::updatePagination()

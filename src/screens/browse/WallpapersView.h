@@ -65,6 +65,8 @@ public:
     void performSearch();
     // Searches `page` with the current text and filters.
     void loadPage(qint64 page);
+    // Shows the settings page with the catalogue key's row in view and its field focused.
+    void openApiKeySettings();
     // Opens the preview sheet of `wallpaper`.
     void openPreview(const WallpaperItem& wallpaper);
     // The open preview sheet, if any. It belongs to the page, not to a card, so a

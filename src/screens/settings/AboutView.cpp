@@ -212,6 +212,11 @@ QUrl AboutView::websiteUrl(const QString& host)
 
 void AboutView::checkForUpdatesNow()
 {
+    if (!m_services.updates().isServiceConfigured()) {
+        // Nothing could answer: say so instead of a check that ends in silence.
+        m_services.notices().showError(L(QStringLiteral("update_check_unavailable")));
+        return;
+    }
     m_services.updates().checkForUpdates();
 }
 
@@ -227,8 +232,12 @@ void AboutView::toggleUpdateSettings()
 
 void AboutView::downloadUpdate()
 {
-    if (m_services.updates().openDownloadPage() == UpdateManager::PageOpening::failed)
-        m_services.notices().showError(L(QStringLiteral("update_page_open_failed")));
+    GlobalNotificationManager* notices = &m_services.notices();
+    // The notice comes also when the page was left meanwhile: the user asked for it.
+    m_services.updates().openDownloadPage(notices, [notices](UpdateManager::PageOpening opening) {
+        if (opening == UpdateManager::PageOpening::failed)
+            notices->showError(L(QStringLiteral("update_page_open_failed")));
+    });
 }
 
 void AboutView::copyContactEmail()
@@ -254,6 +263,8 @@ void AboutView::checkForUpdatesOnAppear()
         return;
     UpdateManager& updates = m_services.updates();
     if (!updates.shouldCheckForUpdates())
+        return;
+    if (!updates.isServiceConfigured())
         return;
     qInfo().noquote() << kLog << "Automatic update check";
     updates.checkForUpdates();

@@ -90,6 +90,14 @@ bool isBlank(const QString& text)
 
 } // namespace
 
+PexelsApiKeySetting::~PexelsApiKeySetting()
+{
+    // The field gives up the focus while its frame is whole: left to the end, it would
+    // tell a frame that is already half gone.
+    if (m_field && m_field->hasFocus())
+        m_field->clearFocus();
+}
+
 PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener,
                                          bool hasDefaultKey, QWidget* parent)
     : QWidget(parent)

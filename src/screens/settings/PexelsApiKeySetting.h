@@ -32,6 +32,7 @@ public:
     // `hasDefaultKey`: whether the program was given a default key for the catalogue.
     PexelsApiKeySetting(SettingsManager& settings, Scheduler& scheduler, UrlOpener& opener, bool hasDefaultKey,
                         QWidget* parent = nullptr);
+    ~PexelsApiKeySetting() override;
 
     QLineEdit* keyField() const { return m_field; }
     SymbolButton* clearButton() const { return m_clearButton; }

@@ -32,15 +32,6 @@ QWidget* makeSwitchRow(const char* name, const QString& label, SettingsManager& 
 
 } // namespace
 
-QWidget* makeDockIconSetting(SettingsManager& settings, QWidget* parent)
-{
-    QWidget* row = makeSwitchRow("DockIconSetting", L(QStringLiteral("show_dock_icon")), settings,
-                                 &SettingsManager::showDockIcon, &SettingsManager::setShowDockIcon,
-                                 &SettingsManager::showDockIconChanged, parent);
-    saveSettingsOnChange(row, settings, &SettingsManager::showDockIconChanged);
-    return row;
-}
-
 QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, QWidget* parent)
 {
     // A flip saves at once; when the login item cannot follow, the switch goes back
@@ -48,20 +39,6 @@ QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, QWidget* parent)
     return makeSwitchRow("LaunchAtLoginSetting", L(QStringLiteral("auto_launch")), settings,
                          &SettingsManager::launchAtLogin, &SettingsManager::changeLaunchAtLogin,
                          &SettingsManager::launchAtLoginChanged, parent);
-}
-
-QWidget* makeImprovedMenuBarSyncSetting(SettingsManager& settings, NotificationCenter& center, QWidget* parent)
-{
-    QWidget* row = makeSwitchRow("ImprovedMenuBarSyncSetting", L(QStringLiteral("improved_menubar_sync")), settings,
-                                 &SettingsManager::improvedMenuBarSync, &SettingsManager::setImprovedMenuBarSync,
-                                 &SettingsManager::improvedMenuBarSyncChanged, parent);
-    // Saved first, announced second, both for every change while the row lives.
-    QObject::connect(&settings, &SettingsManager::improvedMenuBarSyncChanged, row, [&settings, &center] {
-        settings.saveSettings();
-        center.post(NotificationNames::improvedMenuBarSyncChanged, {},
-                    {{UserInfoKeys::enabled, settings.improvedMenuBarSync()}});
-    });
-    return row;
 }
 
 } // namespace muralis

@@ -4,20 +4,13 @@ class QWidget;
 
 namespace muralis {
 
-class NotificationCenter;
 class SettingsManager;
 
 // The switch rows without state of their own; each returns a row named like its
-// function ("DockIconSetting", ...).
+// function ("LaunchAtLoginSetting").
 
-// "show_dock_icon": stored only, since Linux has no Dock; saved on each change.
-QWidget* makeDockIconSetting(SettingsManager& settings, QWidget* parent = nullptr);
 // "auto_launch": each flip saves, and saving makes or removes the login item; when
 // that fails the switch goes back and an error notice shows.
 QWidget* makeLaunchAtLoginSetting(SettingsManager& settings, QWidget* parent = nullptr);
-// "improved_menubar_sync": each change saves the settings, then posts
-// "ImprovedMenuBarSyncChanged" with "enabled" set to the new value.
-QWidget* makeImprovedMenuBarSyncSetting(SettingsManager& settings, NotificationCenter& center,
-                                        QWidget* parent = nullptr);
 
 } // namespace muralis

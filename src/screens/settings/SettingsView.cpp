@@ -5,6 +5,7 @@
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "kit/Labels.h"
 #include "kit/Painting.h"
@@ -110,6 +111,10 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     }
     column->addSpacing(BottomSpace);
     column->addStretch(1);
+
+    services.center.addObserver(NotificationNames::revealSettingsRow, this, [this](const Notification& n) {
+        revealRow(n.userInfo.value(UserInfoKeys::row).toString());
+    });
     setClearContent(m_scrollArea, m_column);
     updateCacheSubtitle();
 }
@@ -158,10 +163,10 @@ void SettingsView::buildSections()
             {item(QStringLiteral("pexels_api_key"),
                   new PexelsApiKeySetting(settings, app.scheduler, app.urlOpener, app.catalogue.hasDefaultApiKey()))});
 
+    // Linux has no Dock and no menu bar to keep in step with the video: those two
+    // settings keep their stored values but have no row here.
     section(QStringLiteral("⚙️ "), QStringLiteral("app_behavior"),
-            {item(QStringLiteral("dock_icon_display"), makeDockIconSetting(settings)),
-             item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons)),
-             item(QStringLiteral("improved_menubar_sync"), makeImprovedMenuBarSyncSetting(settings, app.center)),
+            {item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons)),
              item(QStringLiteral("launch_at_login"), makeLaunchAtLoginSetting(settings)),
              item(QStringLiteral("auto_check_updates"), new UpdateCheckSetting(settings))});
 }
@@ -224,6 +229,26 @@ void SettingsView::showEvent(QShowEvent* event)
         return;
     refreshCacheSize();
     m_services.scheduler.runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
+}
+
+void SettingsView::revealRow(const QString& rowName)
+{
+    if (!card(rowName))
+        return;
+    // A search that hides the row would keep it out of reach.
+    if (!searchText().isEmpty())
+        setSearchText({});
+    // Once the page has its geometry, in a later turn.
+    m_services.scheduler.runOnMain(this, [this, rowName] {
+        SettingsItemRow* target = card(rowName);
+        if (!target)
+            return;
+        m_column->layout()->activate();
+        m_scrollArea->ensureWidgetVisible(target, 0, Spacing);
+        QWidget* row = target->content();
+        QWidget* field = row ? row->findChild<QLineEdit*>() : nullptr;
+        (field ? field : target)->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void SettingsView::refreshCacheSize()

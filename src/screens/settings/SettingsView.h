@@ -70,6 +70,10 @@ public:
     QStringList visibleCardTitles() const;
     // The text shown in place of the cards when a search matches none; empty when hidden.
     QString noMatchText() const;
+    // Brings the card of that row into view and focuses its text field (the row's
+    // first one), clearing a search that hides it. Other pages ask for it with the
+    // "revealSettingsRow" notification.
+    void revealRow(const QString& rowName);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,9 @@
 #include "app/display/WallpaperActionButton.h"
 #include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/Motion.h"
+#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
@@ -39,6 +41,8 @@ private slots:
     void showsLoadingErrorAndEmptyStates();
     void emptyStateHoldsItsWholeText_data();
     void emptyStateHoldsItsWholeText();
+    void errorWithoutAKeyLeadsToTheKeyRow_data();
+    void errorWithoutAKeyLeadsToTheKeyRow();
     void errorCardOutlivesItsOwnRetryClick();
     void scrollRuleCollapsesTheFilter_data();
     void scrollRuleCollapsesTheFilter();
@@ -389,6 +393,43 @@ void TestWallpapersView::emptyStateHoldsItsWholeText()
     }
     QVERIFY(rig.host->grab().save(
         outputFolder() + QStringLiteral("/wallpapers_empty_%1.png").arg(LocalizationManager::rawValue(language))));
+// Without a catalogue key a retry cannot help: the card also leads to the settings
+// row where the key is entered. A failure with a key offers the retry alone.
+void TestWallpapersView::errorWithoutAKeyLeadsToTheKeyRow_data()
+{
+    QTest::addColumn<bool>("withKey");
+    QTest::newRow("no key") << false;
+    QTest::newRow("a key, the catalogue failed") << true;
+}
+
+void TestWallpapersView::errorWithoutAKeyLeadsToTheKeyRow()
+{
+    QFETCH(bool, withKey);
+    ServicesRig::Options options;
+    if (!withKey)
+        options.configure = [](AppConfig& config) { config.defaultApiKey.clear(); };
+    PageRig rig(options);
+    rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
+    QStringList revealed;
+    rig.app().center().addObserver(NotificationNames::revealSettingsRow, nullptr, [&](const Notification& n) {
+        revealed << n.userInfo.value(UserInfoKeys::row).toString();
+    });
+    WallpapersView& page = rig.show();
+    QVERIFY(rig.firstSearchDone());
+    QVERIFY(rig.pumpUntil([&] { return page.errorView() != nullptr; }));
+    ErrorView* card = page.errorView();
+    QVERIFY(card->retryButton()->isVisible());
+    if (withKey) {
+        QVERIFY(!card->keySettingsButton());
+        return;
+    }
+    QAbstractButton* toKey = card->keySettingsButton();
+    QVERIFY(toKey && toKey->isVisible());
+    QCOMPARE(toKey->text(), L("open_api_key_settings"));
+    QTest::mouseClick(toKey, Qt::LeftButton);
+    QCOMPARE(rig.context.shownPages, QList<MenuItem>{MenuItem::settings});
+    QCOMPARE(revealed, QStringList{"PexelsApiKeySetting"});
+    QCOMPARE(rig.server.requestCount(), 0); // nothing was sent without a key
 }
 
 // The retry click starts a search, which clears the error and so ends the card:

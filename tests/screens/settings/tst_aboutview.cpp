@@ -92,6 +92,7 @@ private slots:
     void checkShowsCheckingThenTheNewVersion();
     void olderAnswerShowsNotesWithoutTheBlock();
     void failedCheckReturnsToTheIdleLook();
+    void checkWithoutAServiceSaysItIsNotAvailable();
     void releaseNotesArePlainText();
     void downloadOpensOnlyWebPages_data();
     void downloadOpensOnlyWebPages();
@@ -360,6 +361,20 @@ void TestAboutView::releaseNotesArePlainText()
     QCOMPARE(card.notesLabel()->text(), notes);
     QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("Version <i>2.0</i>"));
     QVERIFY(!card.notesLabel()->openExternalLinks());
+}
+
+void TestAboutView::checkWithoutAServiceSaysItIsNotAvailable()
+{
+    AboutRig rig([](AppConfig& config) { config.serviceBase.clear(); });
+    rig.open();
+    rig.scheduler.runPending();
+    QVERIFY(!rig.updates().isCheckingUpdate()); // nothing to ask on showing either
+    QTest::mouseClick(rig.card().checkButton(), Qt::LeftButton);
+    rig.scheduler.runPending();
+    QCOMPARE(errorNotices(rig.app().notices()),
+             QStringList{LocalizationManager::shared().localizedString("update_check_unavailable")});
+    QVERIFY(!rig.updates().isCheckingUpdate());
+    QCOMPARE(rig.checkRequests(), 0);
 }
 
 void TestAboutView::downloadOpensOnlyWebPages_data()

@@ -30,6 +30,7 @@
 #include "support/TestMain.h"
 
 #include <QLabel>
+#include <cerrno>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -126,11 +127,11 @@ private slots:
     void copyShowsFeedbackForOneAndAHalfSeconds();
     void pathReadsLeftToRightInARightToLeftWindow();
     void clearCacheCancelledThenConfirmed();
-    void menuBarSwitchSavesThenAnnounces();
     void launchSwitchMakesAndRemovesTheLoginItem();
     void launchSwitchGoesBackWhenTheLoginItemFails();
     void launchSwitchIsOffForAnEntryOfAVanishedProgram();
     void updateFrequencyShowsOnlyWhileTheCheckIsOn();
+    void failedSaveShowsTheStoredValue();
     void desktopIconSwitchFollowsTheDesktop();
     void menusListTheirOptionsInOrder();
     void everyChoiceFitsItsPickerInEveryLanguage_data();
@@ -151,9 +152,7 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange_data()
              {"VideoFrameRateSetting", "videoWallpaperFrameRate"},
              {"DynamicWallpaperVolumeSetting", "dynamicWallpaperVolume"},
              {"PexelsApiKeySetting", "pexelsApiKey"},
-             {"DockIconSetting", "showDockIcon"},
              {"HideDesktopIconsSetting", "hideDesktopIcons"},
-             {"ImprovedMenuBarSyncSetting", "improvedMenuBarSync"},
              {"LaunchAtLoginSetting", "launchAtLogin"},
              {"UpdateCheckSetting", "autoCheckUpdate"},
          })
@@ -206,7 +205,6 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     s.setVideoWallpaperFrameRate(VideoFrameRate::eighth);
     s.setWallpaperSources({WallpaperSource::local});
     s.setDynamicWallpaperVolume(55);
-    s.setImprovedMenuBarSync(false);
     s.setDownloadPath(QUrl::fromLocalFile(rig.dir.filePath("elsewhere")));
     s.setPexelsApiKey(QStringLiteral("fromelsewhere"));
 
@@ -217,7 +215,6 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
     QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "55");
-    QVERIFY(!rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting")->findChild<SwitchToggle*>()->isChecked());
     // The download row shows where downloads really go, whatever the stored folder says.
     QCOMPARE(rig.row<FolderPathSetting>("DownloadPathSetting")->path(), rig.app().library().downloadsFolderPath());
     QCOMPARE(rig.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField()->text(), QStringLiteral("fromelsewhere"));
@@ -601,24 +598,6 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     QCOMPARE(rig.saves, 0);
 }
 
-void TestSettingsRows::menuBarSwitchSavesThenAnnounces()
-{
-    SettingsPageRig rig;
-    QList<QVariant> enabled;
-    int savesAtPost = -1;
-    rig.center.addObserver(NotificationNames::improvedMenuBarSyncChanged, nullptr, [&](const Notification& n) {
-        enabled.append(n.userInfo.value(UserInfoKeys::enabled));
-        savesAtPost = rig.saves;
-    });
-    rig.showPage();
-    clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
-    QCOMPARE(enabled, QList<QVariant>{false});
-    QCOMPARE(savesAtPost, 1); // saved first
-    clickSwitch(rig.page->findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
-    QCOMPARE(enabled, (QList<QVariant>{false, true}));
-    QCOMPARE(rig.saves, 2);
-}
-
 void TestSettingsRows::launchSwitchMakesAndRemovesTheLoginItem()
 {
     SettingsPageRig rig;
@@ -671,6 +650,23 @@ void TestSettingsRows::launchSwitchIsOffForAnEntryOfAVanishedProgram()
     QVERIFY(toggle->isChecked());
     QVERIFY(rig.loginItems.isEnabled());
     QVERIFY(!rig.loginItems.isBroken());
+// A save that never reached the disk leaves the switch showing what the disk holds,
+// as the next start will.
+void TestSettingsRows::failedSaveShowsTheStoredValue()
+{
+    SettingsPageRig rig;
+    rig.showPage();
+    SwitchToggle* toggle = rig.row<UpdateCheckSetting>("UpdateCheckSetting")->switchLine()->findChild<SwitchToggle*>();
+    const bool stored = toggle->isChecked();
+    const QMap<QString, QVariant> onDisk = rig.defaults.snapshot();
+    clickSwitch(rig.row<UpdateCheckSetting>("UpdateCheckSetting")->switchLine());
+    QCOMPARE(toggle->isChecked(), !stored);
+
+    rig.defaults.failSave(FileProblem::fromErrno(ENOSPC), onDisk);
+    rig.scheduler.runPending();
+    QCOMPARE(toggle->isChecked(), stored);
+    QCOMPARE(rig.settings().autoCheckUpdate(), stored);
+    QCOMPARE(errorNotices(rig.app().notices()).size(), 1);
 }
 
 void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()

@@ -8,8 +8,10 @@
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
+#include "core/NotificationNames.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
+#include "screens/settings/PexelsApiKeySetting.h"
 #include "screens/settings/SettingsItemRow.h"
 #include "screens/settings/SettingsPageRig.h"
 #include "screens/settings/SettingsSearchField.h"
@@ -64,6 +66,7 @@ private slots:
     void searchNarrowsTheCards();
     void searchIgnoresAccentsAndSaysWhenNothingMatches_data();
     void searchIgnoresAccentsAndSaysWhenNothingMatches();
+    void anotherPageCanRevealTheKeyRow();
     void cacheSizeArrivesWhenMeasured();
     void cardKeepsItsControlBetween200And280();
     void longDescriptionEndsAfterTwoLines();
@@ -87,10 +90,39 @@ void TestSettingsView::sixSectionsOfSixteenCards()
              (QStringList{"Wallpaper Change Frequency", "Wallpaper Change Mode", "Wallpaper Source", "Download Folder",
                           "Local Wallpaper Folder", "Cache Information", "Cache Cleanup Frequency",
                           "Energy Saving Mode", "Video Frame Rate", "Dynamic Wallpaper Volume", "Pexels API Key",
-                          "Dock Icon", "Hide Desktop Icons", "Improved Menu Bar Sync", "Launch at Login",
-                          "Check for Updates Automatically"}));
-    QCOMPARE(page.card("DockIconSetting")->subtitle(), QStringLiteral("Show or hide the app icon in the Dock"));
+                          "Hide Desktop Icons", "Launch at Login", "Check for Updates Automatically"}));
+    // Linux has no Dock and no menu bar to follow: those settings have no row.
+    QVERIFY(!page.findChild<QWidget*>("DockIconSetting"));
+    QVERIFY(!page.findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
     QCOMPARE(page.searchField()->field()->placeholderText(), QStringLiteral("Search settings"));
+}
+
+// The online page's way to the key: the key's card comes into view, even past a
+// search that hid it, and its field takes the focus.
+void TestSettingsView::anotherPageCanRevealTheKeyRow()
+{
+    SettingsPageRig rig;
+    SettingsView& page = rig.showPage(QSize(1000, 420));
+    rig.host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.host.get()));
+    page.setSearchText(QStringLiteral("frequency"));
+    SettingsItemRow* card = page.card("PexelsApiKeySetting");
+    QVERIFY(!card->isVisibleTo(&page));
+
+    rig.app().center().post(NotificationNames::revealSettingsRow, {},
+                            {{UserInfoKeys::row, QStringLiteral("PexelsApiKeySetting")}});
+    rig.scheduler.runPending();
+    QCoreApplication::processEvents();
+    QVERIFY(page.searchText().isEmpty());
+    QWidget* viewport = page.scrollArea()->viewport();
+    const QRect shown(card->mapTo(viewport, QPoint(0, 0)), card->size());
+    QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("card at %1,%2 %3x%4")
+                                                              .arg(shown.x())
+                                                              .arg(shown.y())
+                                                              .arg(shown.width())
+                                                              .arg(shown.height())));
+    QLineEdit* field = page.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField();
+    QVERIFY(field->hasFocus());
 }
 
 void TestSettingsView::searchNarrowsTheCards_data()
@@ -106,10 +138,11 @@ void TestSettingsView::searchNarrowsTheCards_data()
                                      << QStringList{"Wallpaper Change Frequency", "Cache Cleanup Frequency"} << 2;
     QTest::newRow("description") << en << "log in" << QStringList{"Launch at Login"} << 1;
     QTest::newRow("the cache size in the description") << en << "cache size" << QStringList{"Cache Information"} << 1;
-    QTest::newRow("title and description") << en << "dock" << QStringList{"Dock Icon"} << 1;
+    QTest::newRow("title and description") << en << "hide" << QStringList{"Hide Desktop Icons"} << 1;
+    QTest::newRow("no Dock on Linux") << en << "dock" << QStringList{} << 0;
     QTest::newRow("no match hides every section") << en << "zebra" << QStringList{} << 0;
     QTest::newRow("German texts") << SupportedLanguage::german << "symbol"
-                                  << QStringList{"Dock-Symbol", "Desktop-Symbole ausblenden"} << 1;
+                                  << QStringList{"Desktop-Symbole ausblenden"} << 1;
 }
 
 void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches_data()
@@ -160,7 +193,7 @@ void TestSettingsView::searchNarrowsTheCards()
     rig.app().localization().setLanguage(language);
     SettingsView& page = rig.showPage();
     const QStringList all = page.visibleCardTitles();
-    QCOMPARE(all.size(), 16);
+    QCOMPARE(all.size(), 14);
     QLineEdit* field = page.searchField()->field();
     field->setFocus();
     QTest::keyClicks(field, text);

@@ -3,13 +3,15 @@
 // offers version 9.9.9, on 127.0.0.1 until stopped, and prints the environment that
 // points Muralis at it.
 //
-//   build/tests/muralis-fixture-server [photos] [videos] [--web-page-for-photos]
+//   build/tests/muralis-fixture-server [photos] [videos] [--web-page-for-photos] [--stall-downloads]
 //   eval "$(build/tests/muralis-fixture-server 40 8 | head -4)"   (in another shell)
 //
 // With --web-page-for-photos, a photo asked for wider than 1000 pixels (the sizes
 // the library downloads) is answered with a sign-in web page labelled as a JPEG.
 // Every request is logged on standard error ("GET /v1/search?query=..."), so the
 // searches a session sends can be counted.
+// With --stall-downloads, such a photo sends its first bytes and then nothing for ten
+// minutes, as a stalled connection does.
 
 #include "support/CatalogueFixtures.h"
 #include "support/TestHttpServer.h"
@@ -24,6 +26,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QStringList counts = app.arguments().mid(1);
     const bool webPageForPhotos = counts.removeAll(QStringLiteral("--web-page-for-photos")) > 0;
+    const bool stallDownloads = counts.removeAll(QStringLiteral("--stall-downloads")) > 0;
     const int photoCount = counts.size() > 0 ? qBound(0, counts.at(0).toInt(), 80) : 40;
     const int videoCount = counts.size() > 1 ? qBound(0, counts.at(1).toInt(), 80) : 8;
 
@@ -36,6 +39,19 @@ int main(int argc, char* argv[])
             if (size.width() > 1000)
                 return HttpResponse::bytes("<!DOCTYPE html><html><body>Please sign in</body></html>", "image/jpeg");
             return HttpResponse::bytes(CatalogueFixtures::jpeg(size.isEmpty() ? QSize(32, 24) : size), "image/jpeg");
+        });
+    }
+    if (stallDownloads) {
+        server.route("GET", QStringLiteral("/media/photos/*"), [](const HttpRequest& request) {
+            const QSize size(request.queryValue(QStringLiteral("w")).toInt(),
+                             request.queryValue(QStringLiteral("h")).toInt());
+            HttpResponse response
+                = HttpResponse::bytes(CatalogueFixtures::jpeg(size.isEmpty() ? QSize(32, 24) : size), "image/jpeg");
+            if (size.width() > 1000) {
+                response.pieceSize = std::max<int>(1, int(response.body.size() / 4));
+                response.pieceDelayMs = 600'000;
+            }
+            return response;
         });
     }
     server.route("GET", QStringLiteral("/app/update/check.php"),
