@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <functional>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,13 +101,19 @@ QString SwayRig::unavailableReason()
 SwayRig::SwayRig(Options options)
 {
     m_error = start(options);
-    if (!m_error.isEmpty() && m_sway && m_sway->state() != QProcess::NotRunning) {
-        m_sway->kill();
-        m_sway->waitForFinished(3000);
+    if (!m_error.isEmpty()) {
+        m_sway.end();
+        m_host.end();
     }
 }
 
 SwayRig::SwayRig(Joined) {}
+
+SwayRig::~SwayRig()
+{
+    m_sway.end();
+    m_host.end();
+}
 
 std::unique_ptr<SwayRig> SwayRig::fromEnvironment()
 {
@@ -115,10 +123,10 @@ std::unique_ptr<SwayRig> SwayRig::fromEnvironment()
     if (display.isEmpty() || socket.isEmpty())
         return nullptr;
     std::unique_ptr<SwayRig> rig(new SwayRig(Joined{}));
-    rig->m_waylandDisplay = QDir::isAbsolutePath(display)
-                                ? display
-                                : QDir(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(display);
-    rig->m_swaySocket = socket;
+    rig->m_sway.waylandDisplay = QDir::isAbsolutePath(display)
+                                     ? display
+                                     : QDir(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(display);
+    rig->m_sway.swaySocket = socket;
     rig->m_sharedFolder = environment.value(QStringLiteral("MURALIS_SWAY_SHARED"));
     return rig;
 }
@@ -133,106 +141,160 @@ QString SwayRig::start(const Options& options)
 
     // As root, the compositor runs as "nobody": it may pass through the rig's folder
     // and owns its home and runtime folders; nothing else of the rig is its.
-    const bool asRoot = ::geteuid() == 0;
-    uid_t uid = uid_t(-1);
-    gid_t gid = gid_t(-1);
-    if (asRoot) {
+    if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
-        uid = nobody ? nobody->pw_uid : 65534;
-        gid = nobody ? nobody->pw_gid : 65534;
+        m_uid = nobody ? nobody->pw_uid : 65534;
+        m_gid = nobody ? nobody->pw_gid : 65534;
     }
     const QDir dir(m_dir->path());
-    const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    const QString home = dir.filePath(QStringLiteral("home"));
     m_sharedFolder = dir.filePath(QStringLiteral("shared"));
     m_clientRuntime = dir.filePath(QStringLiteral("client-runtime"));
-    if (!makeFolder(dir.path(), 0711) || !makeFolder(runtime, 0700, uid, gid) || !makeFolder(home, 0700, uid, gid)
-        || !makeFolder(m_sharedFolder, 0755) || !makeFolder(m_clientRuntime, 0700))
+    if (!makeFolder(dir.path(), 0711) || !makeFolder(m_sharedFolder, 0755) || !makeFolder(m_clientRuntime, 0700))
         return QStringLiteral("cannot prepare the compositor's folders in ") + dir.path();
 
-    const QString configPath = dir.filePath(QStringLiteral("config"));
+    const int outputs = qMax(1, options.outputs);
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     QString config = QStringLiteral("xwayland disable\n"
-                                    "output * bg #%1 solid_color\n"
-                                    "output * resolution %2\n")
-                         .arg(kBackground, 6, 16, QLatin1Char('0'))
-                         .arg(sizeText(options.size));
+                                    "output * bg #%1 solid_color\n")
+                         .arg(kBackground, 6, 16, QLatin1Char('0'));
+
+    m_nested = options.removableOutputs;
+    if (m_nested) {
+        // The host shows each output of the nested compositor as a floating window
+        // of the output's size, side by side, so that each is drawn.
+        QProcessEnvironment hostEnvironment = environment;
+        hostEnvironment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        hostEnvironment.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QStringLiteral("1"));
+        const QSize hostSize(qMin(16384, options.size.width() * (outputs + 4)), options.size.height() * 2);
+        const QString hostConfig = QStringLiteral("xwayland disable\n"
+                                                  "output * resolution %1\n"
+                                                  "default_border none\n"
+                                                  "default_floating_border none\n"
+                                                  "for_window [app_id=\"wlroots\"] floating enable, resize set %2 %3\n")
+                                       .arg(sizeText(hostSize))
+                                       .arg(options.size.width())
+                                       .arg(options.size.height());
+        if (const QString error = launch(m_host, QStringLiteral("host"), hostConfig, hostEnvironment); !error.isEmpty())
+            return error;
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("WLR_WL_OUTPUTS"), QString::number(outputs));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_host.waylandDisplay);
+    } else {
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        environment.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(outputs));
+        config += QStringLiteral("output * resolution %1\n").arg(sizeText(options.size));
+    }
     config += options.extraConfig + QLatin1Char('\n');
+    if (const QString error = launch(m_sway, QStringLiteral("sway"), config, environment); !error.isEmpty())
+        return error;
+    if (!waitFor([&] { return m_sway.outputs().size() >= outputs; }, 10000))
+        return QStringLiteral("sway's outputs did not come up:\n") + m_sway.logTail();
+    if (m_nested && !placeHostWindows(options.size))
+        return QStringLiteral("sway's outputs did not take their size:\n") + m_sway.logTail();
+    return {};
+}
+
+QString SwayRig::launch(Sway& sway, const QString& name, const QString& config, QProcessEnvironment environment) const
+{
+    const QDir dir(m_dir->path());
+    const QString runtime = dir.filePath(name + QStringLiteral("-runtime"));
+    const QString home = dir.filePath(name + QStringLiteral("-home"));
+    if (!makeFolder(runtime, 0700, m_uid, m_gid) || !makeFolder(home, 0700, m_uid, m_gid))
+        return QStringLiteral("cannot prepare the compositor's folders in ") + dir.path();
+    const QString configPath = dir.filePath(name + QStringLiteral(".config"));
     QFile configFile(configPath);
     if (!configFile.open(QIODevice::WriteOnly) || configFile.write(config.toUtf8()) < 0)
         return QStringLiteral("cannot write ") + configPath;
     configFile.close();
     configFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-    environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-    environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QString::number(qMax(1, options.outputs)));
-
-    m_logPath = dir.filePath(QStringLiteral("sway.log"));
-    m_sway = std::make_unique<QProcess>();
-    m_sway->setProcessEnvironment(environment);
-    m_sway->setWorkingDirectory(home);
-    m_sway->setStandardOutputFile(m_logPath);
-    m_sway->setStandardErrorFile(m_logPath, QIODevice::Append);
+    sway.logPath = dir.filePath(name + QStringLiteral(".log"));
+    sway.process = std::make_unique<QProcess>();
+    QProcess& process = *sway.process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home);
+    process.setStandardOutputFile(sway.logPath);
+    process.setStandardErrorFile(sway.logPath, QIODevice::Append);
     const QStringList swayArguments{QStringLiteral("sway"), QStringLiteral("-c"), configPath};
-    if (asRoot)
-        m_sway->start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+    if (m_uid != uint(-1))
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
                                   QStringLiteral("--clear-groups"), QStringLiteral("--")}
                           + swayArguments);
     else
-        m_sway->start(swayArguments.first(), swayArguments.mid(1));
-    if (!m_sway->waitForStarted(5000))
-        return QStringLiteral("sway did not start: ") + m_sway->errorString();
+        process.start(swayArguments.first(), swayArguments.mid(1));
+    if (!process.waitForStarted(5000))
+        return QStringLiteral("sway did not start: ") + process.errorString();
 
     const bool up = waitFor(
         [&] {
-            if (m_sway->state() == QProcess::NotRunning)
+            if (process.state() == QProcess::NotRunning)
                 return true;
-            m_waylandDisplay = findEntry(runtime, QStringLiteral("wayland-*"), QStringLiteral(".lock"));
-            m_swaySocket = findEntry(runtime, QStringLiteral("sway-ipc.*.sock"));
-            return !m_waylandDisplay.isEmpty() && !m_swaySocket.isEmpty();
+            sway.waylandDisplay = findEntry(runtime, QStringLiteral("wayland-*"), QStringLiteral(".lock"));
+            sway.swaySocket = findEntry(runtime, QStringLiteral("sway-ipc.*.sock"));
+            return !sway.waylandDisplay.isEmpty() && !sway.swaySocket.isEmpty()
+                   && sway.query(QStringLiteral("get_version")).isObject();
         },
         15000);
-    if (!up || m_sway->state() == QProcess::NotRunning)
-        return QStringLiteral("sway did not come up:\n") + logTail();
-    if (!waitFor([&] { return outputs().size() >= qMax(1, options.outputs); }, 10000))
-        return QStringLiteral("sway's outputs did not come up:\n") + logTail();
+    if (!up || process.state() == QProcess::NotRunning)
+        return QStringLiteral("sway did not come up:\n") + sway.logTail();
     return {};
 }
 
-SwayRig::~SwayRig()
+QString SwayRig::hostWindow(const QString& output)
 {
-    if (!m_sway || m_sway->state() == QProcess::NotRunning)
+    return QStringLiteral("[app_id=\"wlroots\" title=\"^wlroots - %1$\"]").arg(output);
+}
+
+bool SwayRig::onHostWindow(const QString& output, const QString& text) const
+{
+    // The nested output may come up a moment before its window is in the host's tree.
+    return waitFor([&] { return m_host.command(hostWindow(output) + QLatin1Char(' ') + text).isEmpty(); }, 5000);
+}
+
+bool SwayRig::placeHostWindows(QSize size)
+{
+    int x = 0;
+    for (const QString& output : m_sway.outputs()) {
+        if (!onHostWindow(output, QStringLiteral("move absolute position %1 0").arg(x)) || !resize(output, size))
+            return false;
+        x += size.width();
+    }
+    return true;
+}
+
+void SwayRig::Sway::end()
+{
+    if (!process || process->state() == QProcess::NotRunning)
         return;
     command(QStringLiteral("exit"));
-    if (!m_sway->waitForFinished(5000)) {
-        m_sway->terminate();
-        if (!m_sway->waitForFinished(3000)) {
-            m_sway->kill();
-            m_sway->waitForFinished(3000);
+    if (!process->waitForFinished(5000)) {
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
         }
     }
 }
 
-QString SwayRig::logTail() const
+QString SwayRig::Sway::logTail() const
 {
-    QFile log(m_logPath);
+    QFile log(logPath);
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray all = log.readAll();
-    return QString::fromUtf8(all.right(4000));
+    return QString::fromUtf8(log.readAll().right(4000));
 }
 
 QProcessEnvironment SwayRig::clientEnvironment(QProcessEnvironment base) const
 {
-    base.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
-    base.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
+    base.insert(QStringLiteral("WAYLAND_DISPLAY"), m_sway.waylandDisplay);
+    base.insert(QStringLiteral("SWAYSOCK"), m_sway.swaySocket);
     if (!m_sharedFolder.isEmpty())
         base.insert(QStringLiteral("MURALIS_SWAY_SHARED"), m_sharedFolder);
     if (base.value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty() && !m_clientRuntime.isEmpty())
@@ -247,10 +309,10 @@ void SwayRig::exportEnvironment() const
         qputenv(name.toLocal8Bit().constData(), mine.value(name).toLocal8Bit());
 }
 
-QString SwayRig::command(const QString& text) const
+QString SwayRig::Sway::command(const QString& text) const
 {
     const Ran ran = runTool(QStringLiteral("swaymsg"),
-                            {QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"), QStringLiteral("--"), text},
+                            {QStringLiteral("-s"), swaySocket, QStringLiteral("-r"), QStringLiteral("--"), text},
                             QProcessEnvironment::systemEnvironment());
     const QJsonArray answers = QJsonDocument::fromJson(ran.out).array();
     if (answers.isEmpty())
@@ -262,11 +324,12 @@ QString SwayRig::command(const QString& text) const
     return errors.join(QStringLiteral("; "));
 }
 
-QJsonValue SwayRig::query(const QString& type) const
+QJsonValue SwayRig::Sway::query(const QString& type) const
 {
-    const Ran ran = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"),
-                                                        QStringLiteral("-t"), type},
-                            QProcessEnvironment::systemEnvironment());
+    const Ran ran = runTool(
+        QStringLiteral("swaymsg"),
+        {QStringLiteral("-s"), swaySocket, QStringLiteral("-r"), QStringLiteral("-t"), type},
+        QProcessEnvironment::systemEnvironment());
     const QJsonDocument document = QJsonDocument::fromJson(ran.out);
     if (document.isArray())
         return document.array();
@@ -275,13 +338,28 @@ QJsonValue SwayRig::query(const QString& type) const
     return {};
 }
 
-QStringList SwayRig::outputs() const
+QStringList SwayRig::Sway::outputs() const
 {
     QStringList names;
     for (const QJsonValue& output : query(QStringLiteral("get_outputs")).toArray())
         if (output.toObject().value(QStringLiteral("active")).toBool())
             names << output.toObject().value(QStringLiteral("name")).toString();
     return names;
+}
+
+QString SwayRig::command(const QString& text) const
+{
+    return m_sway.command(text);
+}
+
+QJsonValue SwayRig::query(const QString& type) const
+{
+    return m_sway.query(type);
+}
+
+QStringList SwayRig::outputs() const
+{
+    return m_sway.outputs();
 }
 
 QString SwayRig::addOutput(QSize size)
@@ -300,35 +378,63 @@ QString SwayRig::addOutput(QSize size)
             return !added.isEmpty();
         },
         5000);
-    if (!added.isEmpty() && !resize(added, size))
+    if (added.isEmpty())
+        return {};
+    if (m_nested) {
+        // Beside the others, so that it is drawn: the host's output has room for a few more.
+        int right = 0;
+        for (const QJsonValue& value : query(QStringLiteral("get_outputs")).toArray())
+            if (value.toObject().value(QStringLiteral("name")).toString() != added)
+                right += value.toObject().value(QStringLiteral("rect")).toObject().value(QStringLiteral("width")).toInt();
+        if (!onHostWindow(added, QStringLiteral("move absolute position %1 0").arg(right)))
+            return {};
+    }
+    if (!resize(added, size))
         return {};
     return added;
 }
 
 bool SwayRig::resize(const QString& output, QSize size)
 {
-    if (!command(QStringLiteral("output %1 resolution %2").arg(output, sizeText(size))).isEmpty())
+    const auto hasSize = [&] {
+        for (const QJsonValue& value : query(QStringLiteral("get_outputs")).toArray()) {
+            const QJsonObject o = value.toObject();
+            const QJsonObject rect = o.value(QStringLiteral("rect")).toObject();
+            if (o.value(QStringLiteral("name")).toString() == output)
+                return rect.value(QStringLiteral("width")).toInt() == size.width()
+                       && rect.value(QStringLiteral("height")).toInt() == size.height();
+        }
         return false;
+    };
+    if (!m_nested)
+        return command(QStringLiteral("output %1 resolution %2").arg(output, sizeText(size))).isEmpty()
+               && waitFor(hasSize, 5000);
+    // A window that has just come up may yet take the size of the host's rule for
+    // new windows: ask again until the nested output has the size.
+    const QString resizeWindow = QStringLiteral("resize set %1 %2").arg(size.width()).arg(size.height());
     return waitFor(
         [&] {
-            for (const QJsonValue& value : query(QStringLiteral("get_outputs")).toArray()) {
-                const QJsonObject o = value.toObject();
-                const QJsonObject rect = o.value(QStringLiteral("rect")).toObject();
-                if (o.value(QStringLiteral("name")).toString() == output)
-                    return rect.value(QStringLiteral("width")).toInt() == size.width()
-                           && rect.value(QStringLiteral("height")).toInt() == size.height();
-            }
-            return false;
+            if (!m_host.command(hostWindow(output) + QLatin1Char(' ') + resizeWindow).isEmpty())
+                return false;
+            QThread::msleep(50);
+            return hasSize();
         },
         5000);
 }
 
+bool SwayRig::removeOutput(const QString& output)
+{
+    if (!m_nested || !onHostWindow(output, QStringLiteral("kill")))
+        return false;
+    return waitFor([&] { return !outputs().contains(output); }, 5000);
+}
+
 QImage SwayRig::grab(const QString& output) const
 {
-    QProcessEnvironment environment = clientEnvironment();
-    const Ran ran = runTool(QStringLiteral("grim"),
-                            {QStringLiteral("-o"), output, QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")},
-                            environment);
+    const Ran ran = runTool(
+        QStringLiteral("grim"),
+        {QStringLiteral("-o"), output, QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")},
+        clientEnvironment());
     if (!ran.ok)
         return {};
     return QImage::fromData(ran.out, "PPM");

@@ -9,6 +9,11 @@
 // that this user owns; clients of any user reach the compositor through the
 // socket's absolute path in WAYLAND_DISPLAY. Run as anyone else, sway runs as
 // that user.
+//
+// Headless outputs can be added but never taken away (wlroots 0.15 cannot turn
+// one off). With `removableOutputs`, the compositor instead runs nested in a
+// second, headless one: its outputs WL-1 .. WL-n are windows there, which
+// removeOutput() closes as a monitor is unplugged.
 
 #include <QImage>
 #include <QJsonValue>
@@ -29,6 +34,7 @@ public:
         int outputs = 1;         // HEADLESS-1 .. HEADLESS-n
         QSize size{1280, 720};   // of each of them
         QString extraConfig;     // lines added to the compositor's configuration
+        bool removableOutputs = false; // nested: outputs WL-1 .. WL-n that removeOutput() takes
     };
 
     // The colour every output shows where nothing else is drawn (0xRRGGBB).
@@ -53,8 +59,8 @@ public:
     // Why the compositor is not running, with the end of its log.
     QString error() const { return m_error; }
 
-    QString waylandDisplay() const { return m_waylandDisplay; } // the socket's absolute path
-    QString swaySocket() const { return m_swaySocket; }
+    QString waylandDisplay() const { return m_sway.waylandDisplay; } // the socket's absolute path
+    QString swaySocket() const { return m_sway.swaySocket; }
     // A folder every user may read: pictures the compositor itself must open go here.
     QString sharedFolder() const { return m_sharedFolder; }
 
@@ -78,24 +84,44 @@ public:
     QString addOutput(QSize size);
     // Sets an output's size; false on failure.
     bool resize(const QString& output, QSize size);
+    // Takes an output away as an unplugged monitor goes (only with removableOutputs);
+    // false on failure.
+    bool removeOutput(const QString& output);
 
     // What the output shows now (null on failure).
     QImage grab(const QString& output) const;
 
 private:
+    // One running compositor.
+    struct Sway {
+        std::unique_ptr<QProcess> process;
+        QString waylandDisplay;
+        QString swaySocket;
+        QString logPath;
+        QString command(const QString& text) const;
+        QJsonValue query(const QString& type) const;
+        QStringList outputs() const;
+        QString logTail() const;
+        void end();
+    };
     struct Joined {};
     explicit SwayRig(Joined);
     QString start(const Options& options);
-    QString logTail() const;
+    QString launch(Sway& sway, const QString& name, const QString& config, QProcessEnvironment environment) const;
+    // In the nested set-up, the window in the host that shows `output`.
+    static QString hostWindow(const QString& output);
+    bool onHostWindow(const QString& output, const QString& text) const;
+    bool placeHostWindows(QSize size);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_sway;
+    Sway m_host; // runs only with removableOutputs
+    Sway m_sway;
+    bool m_nested = false;
+    uint m_uid = uint(-1);
+    uint m_gid = uint(-1);
     QString m_error;
-    QString m_waylandDisplay;
-    QString m_swaySocket;
     QString m_sharedFolder;
     QString m_clientRuntime;
-    QString m_logPath;
 };
 
 } // namespace muralis::test

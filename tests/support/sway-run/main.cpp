@@ -1,7 +1,7 @@
 // Runs a command inside a headless sway of its own, as xvfb-run does with an X
 // server, and ends the compositor afterwards:
 //
-//   muralis-sway-run [--outputs N] [--size WxH] -- COMMAND [ARGUMENTS...]
+//   muralis-sway-run [--outputs N] [--size WxH] [--removable-outputs] -- COMMAND [ARGUMENTS...]
 //
 // The command gets WAYLAND_DISPLAY and SWAYSOCK (SwayRig::fromEnvironment joins
 // that compositor) and exits with the command's exit code.
@@ -20,6 +20,10 @@ int main(int argc, char* argv[])
     SwayRig::Options options;
     while (!args.isEmpty() && args.first() != QLatin1String("--")) {
         const QString option = args.takeFirst();
+        if (option == QLatin1String("--removable-outputs")) {
+            options.removableOutputs = true;
+            continue;
+        }
         const QString value = args.isEmpty() ? QString() : args.takeFirst();
         if (option == QLatin1String("--outputs"))
             options.outputs = qBound(1, value.toInt(), 8);
@@ -30,7 +34,7 @@ int main(int argc, char* argv[])
     }
     QTextStream err(stderr);
     if (args.size() < 2) {
-        err << "usage: muralis-sway-run [--outputs N] [--size WxH] -- COMMAND [ARGUMENTS...]\n";
+        err << "usage: muralis-sway-run [--outputs N] [--size WxH] [--removable-outputs] -- COMMAND [ARGUMENTS...]\n";
         return 2;
     }
     args.removeFirst();
