@@ -107,7 +107,8 @@ SwayRig::SwayRig(Options options)
     }
 }
 
-SwayRig::SwayRig(Joined) {}
+SwayRig::SwayRig(Joined)
+{}
 
 SwayRig::~SwayRig()
 {
@@ -124,8 +125,8 @@ std::unique_ptr<SwayRig> SwayRig::fromEnvironment()
         return nullptr;
     std::unique_ptr<SwayRig> rig(new SwayRig(Joined{}));
     rig->m_sway.waylandDisplay = QDir::isAbsolutePath(display)
-                                     ? display
-                                     : QDir(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(display);
+        ? display
+        : QDir(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))).filePath(display);
     rig->m_sway.swaySocket = socket;
     rig->m_sharedFolder = environment.value(QStringLiteral("MURALIS_SWAY_SHARED"));
     return rig;
@@ -158,9 +159,11 @@ QString SwayRig::start(const Options& options)
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
     environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-    QString config = QStringLiteral("xwayland disable\n"
-                                    "output * bg #%1 solid_color\n")
-                         .arg(kBackground, 6, 16, QLatin1Char('0'));
+    QString config = QStringLiteral("xwayland disable\n");
+    if (options.compositorBackground)
+        config += QStringLiteral("output * bg #%1 solid_color\n").arg(kBackground, 6, 16, QLatin1Char('0'));
+    else
+        config += QStringLiteral("swaybg_command -\n");
 
     m_nested = options.removableOutputs;
     if (m_nested) {
@@ -239,7 +242,7 @@ QString SwayRig::launch(Sway& sway, const QString& name, const QString& config, 
             sway.waylandDisplay = findEntry(runtime, QStringLiteral("wayland-*"), QStringLiteral(".lock"));
             sway.swaySocket = findEntry(runtime, QStringLiteral("sway-ipc.*.sock"));
             return !sway.waylandDisplay.isEmpty() && !sway.swaySocket.isEmpty()
-                   && sway.query(QStringLiteral("get_version")).isObject();
+                && sway.query(QStringLiteral("get_version")).isObject();
         },
         15000);
     if (!up || process.state() == QProcess::NotRunning)
@@ -326,10 +329,9 @@ QString SwayRig::Sway::command(const QString& text) const
 
 QJsonValue SwayRig::Sway::query(const QString& type) const
 {
-    const Ran ran = runTool(
-        QStringLiteral("swaymsg"),
-        {QStringLiteral("-s"), swaySocket, QStringLiteral("-r"), QStringLiteral("-t"), type},
-        QProcessEnvironment::systemEnvironment());
+    const Ran ran = runTool(QStringLiteral("swaymsg"),
+                            {QStringLiteral("-s"), swaySocket, QStringLiteral("-r"), QStringLiteral("-t"), type},
+                            QProcessEnvironment::systemEnvironment());
     const QJsonDocument document = QJsonDocument::fromJson(ran.out);
     if (document.isArray())
         return document.array();
@@ -385,7 +387,8 @@ QString SwayRig::addOutput(QSize size)
         int right = 0;
         for (const QJsonValue& value : query(QStringLiteral("get_outputs")).toArray())
             if (value.toObject().value(QStringLiteral("name")).toString() != added)
-                right += value.toObject().value(QStringLiteral("rect")).toObject().value(QStringLiteral("width")).toInt();
+                right
+                    += value.toObject().value(QStringLiteral("rect")).toObject().value(QStringLiteral("width")).toInt();
         if (!onHostWindow(added, QStringLiteral("move absolute position %1 0").arg(right)))
             return {};
     }
@@ -402,13 +405,13 @@ bool SwayRig::resize(const QString& output, QSize size)
             const QJsonObject rect = o.value(QStringLiteral("rect")).toObject();
             if (o.value(QStringLiteral("name")).toString() == output)
                 return rect.value(QStringLiteral("width")).toInt() == size.width()
-                       && rect.value(QStringLiteral("height")).toInt() == size.height();
+                    && rect.value(QStringLiteral("height")).toInt() == size.height();
         }
         return false;
     };
     if (!m_nested)
         return command(QStringLiteral("output %1 resolution %2").arg(output, sizeText(size))).isEmpty()
-               && waitFor(hasSize, 5000);
+            && waitFor(hasSize, 5000);
     // A window that has just come up may yet take the size of the host's rule for
     // new windows: ask again until the nested output has the size.
     const QString resizeWindow = QStringLiteral("resize set %1 %2").arg(size.width()).arg(size.height());
@@ -431,10 +434,10 @@ bool SwayRig::removeOutput(const QString& output)
 
 QImage SwayRig::grab(const QString& output) const
 {
-    const Ran ran = runTool(
-        QStringLiteral("grim"),
-        {QStringLiteral("-o"), output, QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")},
-        clientEnvironment());
+    const Ran ran
+        = runTool(QStringLiteral("grim"),
+                  {QStringLiteral("-o"), output, QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")},
+                  clientEnvironment());
     if (!ran.ok)
         return {};
     return QImage::fromData(ran.out, "PPM");

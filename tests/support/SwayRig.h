@@ -31,13 +31,17 @@ namespace muralis::test {
 class SwayRig {
 public:
     struct Options {
-        int outputs = 1;         // HEADLESS-1 .. HEADLESS-n
-        QSize size{1280, 720};   // of each of them
-        QString extraConfig;     // lines added to the compositor's configuration
+        int outputs = 1;               // HEADLESS-1 .. HEADLESS-n
+        QSize size{1280, 720};         // of each of them
+        QString extraConfig;           // lines added to the compositor's configuration
         bool removableOutputs = false; // nested: outputs WL-1 .. WL-n that removeOutput() takes
+        // Sway's own background (kBackground, drawn by a swaybg of its own above any
+        // other background surface); without it, outputs show sway's grey.
+        bool compositorBackground = true;
     };
 
-    // The colour every output shows where nothing else is drawn (0xRRGGBB).
+    // The colour every output shows where nothing else is drawn (0xRRGGBB), with
+    // compositorBackground.
     static constexpr quint32 kBackground = 0x203040;
 
     // Starts a compositor of its own and waits until its outputs are up; see ok().
@@ -67,8 +71,7 @@ public:
     // `base` with WAYLAND_DISPLAY and SWAYSOCK of this compositor (and an
     // XDG_RUNTIME_DIR where it had none), for a client process. Qt's platform is
     // left as `base` has it: add QT_QPA_PLATFORM=wayland for a native window.
-    QProcessEnvironment clientEnvironment(
-        QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+    QProcessEnvironment clientEnvironment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
     // The same for this process itself (before it opens its own connections).
     void exportEnvironment() const;
 

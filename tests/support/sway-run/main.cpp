@@ -28,7 +28,8 @@ int main(int argc, char* argv[])
         if (option == QLatin1String("--outputs"))
             options.outputs = qBound(1, value.toInt(), 8);
         else if (option == QLatin1String("--size") && value.contains(QLatin1Char('x')))
-            options.size = QSize(value.section(QLatin1Char('x'), 0, 0).toInt(), value.section(QLatin1Char('x'), 1).toInt());
+            options.size
+                = QSize(value.section(QLatin1Char('x'), 0, 0).toInt(), value.section(QLatin1Char('x'), 1).toInt());
         else
             args.clear();
     }
