@@ -9,9 +9,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
 #include <functional>
 
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,13 +227,17 @@ QString SwayRig::launch(Sway& sway, const QString& name, const QString& config, 
     process.setStandardOutputFile(sway.logPath);
     process.setStandardErrorFile(sway.logPath, QIODevice::Append);
     const QStringList swayArguments{QStringLiteral("sway"), QStringLiteral("-c"), configPath};
-    if (m_uid != uint(-1))
+    // The compositor ends with the test process, even one that crashed.
+    if (m_uid != uint(-1)) {
         process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
-                                  QStringLiteral("--clear-groups"), QStringLiteral("--")}
+                      QStringList{QStringLiteral("--pdeathsig=TERM"), QStringLiteral("--reuid=%1").arg(m_uid),
+                                  QStringLiteral("--regid=%1").arg(m_gid), QStringLiteral("--clear-groups"),
+                                  QStringLiteral("--")}
                           + swayArguments);
-    else
+    } else {
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process.start(swayArguments.first(), swayArguments.mid(1));
+    }
     if (!process.waitForStarted(5000))
         return QStringLiteral("sway did not start: ") + process.errorString();
 

@@ -11,7 +11,23 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
+
 using namespace muralis::test;
+
+namespace {
+
+// The command's process, to which an end asked of this one is passed on: the
+// compositor then ends after it as usual.
+volatile pid_t g_command = 0;
+
+void passOn(int signal)
+{
+    if (g_command > 0)
+        ::kill(g_command, signal);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -54,6 +70,9 @@ int main(int argc, char* argv[])
         err << "muralis-sway-run: " << args.first() << ": " << command.errorString() << '\n';
         return 1;
     }
+    g_command = pid_t(command.processId());
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, passOn);
     command.waitForFinished(-1);
     return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : 1;
 }
