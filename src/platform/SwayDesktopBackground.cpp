@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QPoint>
 
 #include <cstring>
 
@@ -14,6 +15,7 @@ namespace {
 // The i3 IPC framing sway speaks: magic, payload length and type (host byte order).
 const QByteArray kMagic = QByteArrayLiteral("i3-ipc");
 constexpr quint32 kRunCommand = 0;
+constexpr quint32 kGetOutputs = 3;
 constexpr int kHeaderSize = 14;
 constexpr int kTimeoutMs = 3000;
 constexpr int kMaxReply = 1 << 20;
@@ -40,16 +42,16 @@ std::optional<QString> SwayDesktopBackground::commandWord(const QString& text)
     return word;
 }
 
-std::optional<QString> SwayDesktopBackground::runCommand(const QString& socketPath, const QByteArray& command)
+std::variant<QJsonDocument, QString> SwayDesktopBackground::exchange(quint32 type, const QByteArray& payload) const
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath);
+    socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kTimeoutMs))
-        return QStringLiteral("cannot reach sway at %1: %2").arg(socketPath, socket.errorString());
+        return QStringLiteral("cannot reach sway at %1: %2").arg(m_socketPath, socket.errorString());
     QByteArray message = kMagic;
-    quint32 header[2] = {quint32(command.size()), kRunCommand};
+    const quint32 header[2] = {quint32(payload.size()), type};
     message.append(reinterpret_cast<const char*>(header), sizeof header);
-    message.append(command);
+    message.append(payload);
     socket.write(message);
     if (!socket.waitForBytesWritten(kTimeoutMs))
         return QStringLiteral("cannot send to sway: ") + socket.errorString();
@@ -61,17 +63,69 @@ std::optional<QString> SwayDesktopBackground::runCommand(const QString& socketPa
             return QStringLiteral("sway did not answer: ") + socket.errorString();
         reply += socket.read(expected - reply.size());
         if (expected == kHeaderSize && reply.size() == kHeaderSize) {
-            if (!reply.startsWith(kMagic))
-                return QStringLiteral("sway answered in an unknown way");
             quint32 length = 0;
             memcpy(&length, reply.constData() + kMagic.size(), sizeof length);
-            if (length > quint32(kMaxReply))
+            if (!reply.startsWith(kMagic) || length > quint32(kMaxReply))
                 return QStringLiteral("sway answered in an unknown way");
             expected = kHeaderSize + qsizetype(length);
         }
     }
+    const QJsonDocument answer = QJsonDocument::fromJson(reply.mid(kHeaderSize));
+    if (answer.isNull())
+        return QStringLiteral("sway answered in an unknown way");
+    return answer;
+}
+
+std::variant<QString, QString> SwayDesktopBackground::outputFor(const QJsonDocument& outputs,
+                                                                const Displays::Screen& screen)
+{
+    QStringList atPlace;
+    for (const QJsonValue& value : outputs.array()) {
+        const QJsonObject output = value.toObject();
+        if (!output.value(QStringLiteral("active")).toBool())
+            continue;
+        const QString name = output.value(QStringLiteral("name")).toString();
+        if (name == screen.outputName)
+            return std::variant<QString, QString>(std::in_place_index<0>, name);
+        const QJsonObject rect = output.value(QStringLiteral("rect")).toObject();
+        if (QPoint(rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt())
+            == screen.geometry.topLeft())
+            atPlace << name;
+    }
+    if (atPlace.size() == 1)
+        return std::variant<QString, QString>(std::in_place_index<0>, atPlace.first());
+    return std::variant<QString, QString>(std::in_place_index<1>,
+                                          QStringLiteral("sway shows no output %1").arg(screen.outputName));
+}
+
+std::optional<QString> SwayDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
+{
+    const QFileInfo file(path);
+    // sway answers success for a file it cannot open and only logs it.
+    if (!file.isFile() || !file.isReadable())
+        return QStringLiteral("cannot read %1").arg(path);
+    const std::optional<QString> image = commandWord(file.absoluteFilePath());
+    if (!image)
+        return QStringLiteral("sway cannot be given a file name with a line break or control character: %1")
+            .arg(file.absoluteFilePath());
+
+    // sway also answers success for an output it does not have (it keeps the setting
+    // for when one of that name comes): the name must be one of its outputs.
+    const auto outputs = exchange(kGetOutputs, {});
+    if (const auto* error = std::get_if<QString>(&outputs))
+        return *error;
+    const auto output = outputFor(std::get<QJsonDocument>(outputs), screen);
+    if (output.index() == 1)
+        return std::get<1>(output);
+    const std::optional<QString> outputWord = commandWord(std::get<0>(output));
+    if (!outputWord)
+        return QStringLiteral("sway names its output with a control character");
+
+    const auto answer = exchange(kRunCommand, QStringLiteral("output %1 bg %2 fill").arg(*outputWord, *image).toUtf8());
+    if (const auto* error = std::get_if<QString>(&answer))
+        return *error;
     // One result per command: [{"success": true}] or [{"success": false, "error": "..."}].
-    const QJsonArray results = QJsonDocument::fromJson(reply.mid(kHeaderSize)).array();
+    const QJsonArray results = std::get<QJsonDocument>(answer).array();
     if (results.isEmpty())
         return QStringLiteral("sway answered in an unknown way");
     for (const QJsonValue& result : results) {
@@ -80,22 +134,6 @@ std::optional<QString> SwayDesktopBackground::runCommand(const QString& socketPa
             return QStringLiteral("sway: ") + o.value(QStringLiteral("error")).toString(QStringLiteral("failed"));
     }
     return std::nullopt;
-}
-
-std::optional<QString> SwayDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
-{
-    if (screen.outputName.isEmpty())
-        return QStringLiteral("the screen has no output name for sway");
-    const QFileInfo file(path);
-    // sway answers success for a file it cannot open and only logs it.
-    if (!file.isFile() || !file.isReadable())
-        return QStringLiteral("cannot read %1").arg(path);
-    const std::optional<QString> output = commandWord(screen.outputName);
-    const std::optional<QString> image = commandWord(file.absoluteFilePath());
-    if (!output || !image)
-        return QStringLiteral("sway cannot be given a file name with a line break or control character: %1")
-            .arg(file.absoluteFilePath());
-    return runCommand(m_socketPath, QStringLiteral("output %1 bg %2 fill").arg(*output, *image).toUtf8());
 }
 
 } // namespace muralis

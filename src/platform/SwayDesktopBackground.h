@@ -3,6 +3,9 @@
 #include "platform/DesktopBackground.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
+
+#include <variant>
 
 namespace muralis {
 
@@ -20,10 +23,16 @@ public:
     // character (a line break ends a command), which cannot be written this way.
     static std::optional<QString> commandWord(const QString& text);
 
-    // Runs `command` over sway's IPC; the error on failure.
-    static std::optional<QString> runCommand(const QString& socketPath, const QByteArray& command);
+    // sway's name of the output that shows `screen`, among sway's answer to
+    // GET_OUTPUTS: the screen's own name, else (a program running through XWayland
+    // sees outputs named XWAYLAND0 and so on) the active output at the screen's
+    // place. Else the error.
+    static std::variant<QString, QString> outputFor(const QJsonDocument& outputs, const Displays::Screen& screen);
 
 private:
+    // One IPC message of `type` and sway's answer, or the error.
+    std::variant<QJsonDocument, QString> exchange(quint32 type, const QByteArray& payload) const;
+
     QString m_socketPath;
 };
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -75,6 +76,12 @@ std::optional<QString> SwaybgDesktopBackground::setImage(const QString& path, co
 {
     if (screen.outputName.isEmpty())
         return QStringLiteral("the screen has no output name for swaybg");
+    // XWayland names its outputs XWAYLAND0 and so on, names the compositor does not know.
+    static const QRegularExpression xwaylandName(QStringLiteral("^XWAYLAND\\d+$"));
+    if (xwaylandName.match(screen.outputName).hasMatch())
+        return QStringLiteral("the program runs through XWayland, which does not tell the compositor's name of "
+                              "output %1: start it as a Wayland client (QT_QPA_PLATFORM=wayland)")
+            .arg(screen.outputName);
     const QString program = QStandardPaths::findExecutable(kTool);
     if (program.isEmpty())
         return QStringLiteral("swaybg is not installed");

@@ -17,12 +17,12 @@ namespace {
 
 constexpr int kShowTimeoutMs = 8000;
 
-Displays::Screen screenOf(const QString& output)
+Displays::Screen screenOf(const QString& output, QRect geometry = QRect(0, 0, 1280, 720))
 {
     Displays::Screen s;
     s.number = Displays::numberForOutputName(output);
     s.outputName = output;
-    s.geometry = QRect(0, 0, 1280, 720);
+    s.geometry = geometry;
     return s;
 }
 
@@ -136,12 +136,26 @@ private slots:
         QCOMPARE(centre(output), kept & 0xffffff);
     }
 
+    // Through XWayland the program sees outputs named XWAYLAND0 and so on: the output
+    // at the screen's place is the one.
+    void swayFindsTheOutputOfAnXWaylandScreen()
+    {
+        SwayDesktopBackground background(m_sway->swaySocket());
+        const QRgb colour = qRgb(90, 0, 160);
+        QCOMPARE(background.setImage(picture(QStringLiteral("xwayland.png"), colour),
+                                     screenOf(QStringLiteral("XWAYLAND1"), QRect(1280, 0, 1280, 720))),
+                 std::nullopt);
+        QVERIFY(shows(QStringLiteral("HEADLESS-2"), colour));
+    }
+
     void swayReportsItsErrors()
     {
         SwayDesktopBackground background(m_sway->swaySocket());
         const QString file = picture(QStringLiteral("any.png"), qRgb(1, 2, 3));
-        Displays::Screen nameless = screenOf(QString());
-        QVERIFY(background.setImage(file, nameless).has_value());
+        // sway itself would answer success and keep the setting for an output to come.
+        const auto nowhere = background.setImage(file, screenOf(QStringLiteral("DP-9"), QRect(5000, 0, 800, 600)));
+        QVERIFY(nowhere.has_value());
+        QVERIFY2(nowhere->contains(QLatin1String("no output DP-9")), qPrintable(*nowhere));
         QVERIFY(background.setImage(m_sway->sharedFolder() + QStringLiteral("/missing.png"), screenOf("HEADLESS-1"))
                     .has_value());
         const auto gone = SwayDesktopBackground(m_sway->sharedFolder() + QStringLiteral("/no.sock"))
@@ -168,6 +182,10 @@ private slots:
         };
         const auto shows = [&](const QString& output, QRgb colour) { return this->shows(sway, output, colour); };
 
+        const auto xwayland = background.setImage(picture(QStringLiteral("red.png"), qRgb(220, 0, 0)),
+                                                  screenOf(QStringLiteral("XWAYLAND0")));
+        QVERIFY(xwayland.has_value());
+        QVERIFY2(xwayland->contains(QLatin1String("XWayland")), qPrintable(*xwayland));
         QCOMPARE(background.setImage(picture(QStringLiteral("red.png"), qRgb(220, 0, 0)), screenOf(first)),
                  std::nullopt);
         QVERIFY(shows(first, qRgb(220, 0, 0)));
