@@ -123,7 +123,8 @@ std::unique_ptr<SwayRig> SwayRig::fromEnvironment()
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString display = environment.value(QStringLiteral("WAYLAND_DISPLAY"));
     const QString socket = environment.value(QStringLiteral("SWAYSOCK"));
-    if (display.isEmpty() || socket.isEmpty())
+    // Only a compositor of the rig's own: never the user's session.
+    if (display.isEmpty() || socket.isEmpty() || !environment.contains(QStringLiteral("MURALIS_SWAY_SHARED")))
         return nullptr;
     std::unique_ptr<SwayRig> rig(new SwayRig(Joined{}));
     rig->m_sway.waylandDisplay = QDir::isAbsolutePath(display)

@@ -53,7 +53,8 @@ public:
     SwayRig& operator=(const SwayRig&) = delete;
 
     // Joins the compositor that muralis-sway-run started for this test process
-    // (WAYLAND_DISPLAY and SWAYSOCK in the environment); null when there is none.
+    // (WAYLAND_DISPLAY, SWAYSOCK and MURALIS_SWAY_SHARED in the environment); null
+    // when there is none, also in a user's own sway session.
     static std::unique_ptr<SwayRig> fromEnvironment();
 
     // Empty when sway and grim are installed; else what is missing (a test skips).
