@@ -37,7 +37,8 @@ void AppDelegate::setupStatusBar()
     m_statusItem->setIcon(appIcon());
     m_statusItem->setToolTip(L(QStringLiteral("app_name")));
     connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A right click opens the context menu by itself; a left click opens it here.
+        // A right click opens the context menu by itself; a left click opens it here
+        // (see statusBarButtonClicked).
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick)
             statusBarButtonClicked();
     });
@@ -104,6 +105,14 @@ void AppDelegate::setupStatusBarMenu()
 
 void AppDelegate::statusBarButtonClicked()
 {
+    // On Wayland a program cannot place a menu at the pointer by itself: without a
+    // window of the program to hang from, the menu would open as a window of its
+    // own (screen-filling in a tiling compositor). The tray shows the same menu on a
+    // right click; a left click opens the main window.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        openMainWindow();
+        return;
+    }
     if (m_statusBarMenu)
         m_statusBarMenu->popup(QCursor::pos());
 }

@@ -2,6 +2,8 @@
 
 #include "platform/GnomeDesktopBackground.h"
 #include "platform/PlasmaDesktopBackground.h"
+#include "platform/SwayDesktopBackground.h"
+#include "platform/SwaybgDesktopBackground.h"
 #include "platform/X11RootBackground.h"
 #include "platform/XfceDesktopBackground.h"
 
@@ -10,8 +12,8 @@
 namespace muralis {
 namespace {
 
-// A session where the program knows no way to change the desktop image (Wayland
-// compositors without one of the desktops above, or no display at all).
+// A session where the program knows no way to change the desktop image (no
+// display at all, or one it cannot tell).
 class UnsupportedDesktopBackground final : public DesktopBackground {
 public:
     explicit UnsupportedDesktopBackground(QString desktop) : m_desktop(std::move(desktop)) {}
@@ -28,7 +30,8 @@ private:
 } // namespace
 
 std::unique_ptr<DesktopBackground> DesktopBackground::forDesktop(const QString& currentDesktop,
-                                                                 const QString& platformName)
+                                                                 const QString& platformName, const QString& swaySocket,
+                                                                 const QString& waylandDisplay)
 {
     // XDG_CURRENT_DESKTOP lists names, most specific first ("ubuntu:GNOME").
     const QStringList names = currentDesktop.toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -42,6 +45,13 @@ std::unique_ptr<DesktopBackground> DesktopBackground::forDesktop(const QString& 
         if (name == QLatin1String("xfce"))
             return std::make_unique<XfceDesktopBackground>();
     }
+    // SWAYSOCK may be left over from a sway session in the environment of another
+    // compositor started from it; a desktop name that is not sway's wins.
+    if (!swaySocket.isEmpty() && (names.isEmpty() || names.contains(QLatin1String("sway"))))
+        return std::make_unique<SwayDesktopBackground>(swaySocket);
+    // Under XWayland too: the root window is not what a Wayland compositor shows.
+    if (!waylandDisplay.isEmpty())
+        return std::make_unique<SwaybgDesktopBackground>(waylandDisplay);
     if (platformName == QLatin1String("xcb"))
         return std::make_unique<X11RootBackground>();
     return std::make_unique<UnsupportedDesktopBackground>(currentDesktop);
@@ -50,7 +60,8 @@ std::unique_ptr<DesktopBackground> DesktopBackground::forDesktop(const QString& 
 DesktopBackground& DesktopBackground::shared()
 {
     static const std::unique_ptr<DesktopBackground> background
-        = forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QGuiApplication::platformName());
+        = forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QGuiApplication::platformName(),
+                     qEnvironmentVariable("SWAYSOCK"), qEnvironmentVariable("WAYLAND_DISPLAY"));
     return *background;
 }
 

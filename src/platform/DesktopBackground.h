@@ -17,9 +17,12 @@ public:
     // The production instance for the running desktop (see forDesktop).
     static DesktopBackground& shared();
     // Chooses by XDG_CURRENT_DESKTOP: GNOME (and desktops on its settings),
-    // KDE Plasma, XFCE; any other desktop on an X11 session gets the root window's
-    // background. Main thread only.
-    static std::unique_ptr<DesktopBackground> forDesktop(const QString& currentDesktop, const QString& platformName);
+    // KDE Plasma, XFCE, on X11 or Wayland. Else sway's own background where sway
+    // runs (SWAYSOCK), swaybg on any other Wayland compositor (WAYLAND_DISPLAY),
+    // and the root window's background on an X11 session. Main thread only.
+    static std::unique_ptr<DesktopBackground> forDesktop(const QString& currentDesktop, const QString& platformName,
+                                                         const QString& swaySocket = {},
+                                                         const QString& waylandDisplay = {});
 
     // Shows the image at `path` on `screen`, filling it; returns an error text on failure.
     virtual std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) = 0;

@@ -2,6 +2,8 @@
 #include "platform/GnomeDesktopBackground.h"
 #include "platform/PlasmaDesktopBackground.h"
 #include "platform/QtDisplays.h"
+#include "platform/SwayDesktopBackground.h"
+#include "platform/SwaybgDesktopBackground.h"
 #include "platform/X11RootBackground.h"
 #include "platform/XfceDesktopBackground.h"
 #include "support/TestMain.h"
@@ -68,35 +70,70 @@ private slots:
     {
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("swaySocket");
+        QTest::addColumn<QString>("waylandDisplay");
         QTest::addColumn<QString>("expected");
+        const QString sock = QStringLiteral("/run/user/1000/sway-ipc.1000.42.sock");
+        const QString wl = QStringLiteral("wayland-1");
         QTest::newRow("GNOME") << "GNOME"
                                << "wayland"
-                               << "gnome";
+                               << "" << wl << "gnome";
         QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME"
                                         << "xcb"
+                                        << ""
+                                        << ""
                                         << "gnome";
+        QTest::newRow("Plasma on Wayland") << "KDE"
+                                           << "wayland"
+                                           << "" << wl << "plasma";
         QTest::newRow("Plasma") << "KDE"
                                 << "xcb"
+                                << ""
+                                << ""
                                 << "plasma";
         QTest::newRow("XFCE, any case") << "XFCE"
                                         << "xcb"
+                                        << ""
+                                        << ""
                                         << "xfce";
         QTest::newRow("window manager on X11") << "i3"
                                                << "xcb"
+                                               << ""
+                                               << ""
                                                << "x11";
         QTest::newRow("no desktop name on X11") << ""
                                                 << "xcb"
+                                                << ""
+                                                << ""
                                                 << "x11";
-        QTest::newRow("unknown Wayland desktop") << "sway"
-                                                 << "wayland"
-                                                 << "none";
+        QTest::newRow("sway") << "sway"
+                              << "wayland" << sock << wl << "sway";
+        QTest::newRow("sway, window through XWayland") << "sway"
+                                                       << "xcb" << sock << wl << "sway";
+        QTest::newRow("sway socket, no desktop name") << ""
+                                                      << "wayland" << sock << wl << "sway";
+        QTest::newRow("other compositor") << "Hyprland"
+                                          << "wayland"
+                                          << "" << wl << "swaybg";
+        QTest::newRow("other compositor, window through XWayland") << "labwc:wlroots"
+                                                                   << "xcb"
+                                                                   << "" << wl << "swaybg";
+        QTest::newRow("sway socket left over in another compositor") << "Hyprland"
+                                                                     << "wayland" << sock << wl << "swaybg";
+        QTest::newRow("Wayland desktop, no display known") << "sway"
+                                                           << "wayland"
+                                                           << ""
+                                                           << ""
+                                                           << "none";
     }
     void choosesByDesktop()
     {
         QFETCH(QString, desktop);
         QFETCH(QString, platform);
+        QFETCH(QString, swaySocket);
+        QFETCH(QString, waylandDisplay);
         QFETCH(QString, expected);
-        const auto background = DesktopBackground::forDesktop(desktop, platform);
+        const auto background = DesktopBackground::forDesktop(desktop, platform, swaySocket, waylandDisplay);
         QString kind = QStringLiteral("none");
         if (dynamic_cast<GnomeDesktopBackground*>(background.get()))
             kind = QStringLiteral("gnome");
@@ -106,6 +143,10 @@ private slots:
             kind = QStringLiteral("xfce");
         else if (dynamic_cast<X11RootBackground*>(background.get()))
             kind = QStringLiteral("x11");
+        else if (dynamic_cast<SwayDesktopBackground*>(background.get()))
+            kind = QStringLiteral("sway");
+        else if (dynamic_cast<SwaybgDesktopBackground*>(background.get()))
+            kind = QStringLiteral("swaybg");
         QCOMPARE(kind, expected);
         if (expected == QLatin1String("none")) {
             const auto error
