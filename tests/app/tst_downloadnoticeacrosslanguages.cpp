@@ -102,7 +102,11 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
     QCOMPARE(window->findChildren<GlobalFloatingNotification*>().size(), 1);
 
     if (thenSet) {
-        QVERIFY2(program.rig.pumpUntil([&] { return cardSays("wallpaper_set_success", language); }),
+        // The set ends with its answer to the caller, who tells the user.
+        QVERIFY2(program.rig.pumpUntil([&] {
+                     program.scheduler.advance(10ms);
+                     return result.has_value();
+                 }),
                  qPrintable(state()));
         QCOMPARE(result, std::optional<bool>(true));
     } else {

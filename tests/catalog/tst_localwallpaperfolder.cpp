@@ -477,6 +477,8 @@ void TestLocalWallpaperFolder::importCopiesEachFileOnce()
     QVERIFY(QFile::link(sources.filePath("a.jpg"), sources.filePath("same.jpg")));
     const QUrl a = QUrl::fromLocalFile(sources.filePath("a.jpg"));
     FakeMediaProbe probe;
+    // A video that decodes to its end, as the import asks.
+    probe.setVideo(sources.filePath("b.mp4"), QSize(64, 36), 1000, QImage(64, 36, QImage::Format_RGB32));
     const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles(
         {a, QUrl::fromLocalFile(sources.filePath("b.mp4")), a, QUrl::fromLocalFile(sources.filePath("same.jpg"))},
         folder.path(), probe);
@@ -608,7 +610,7 @@ void TestLocalWallpaperFolder::uploadIsOneImportThenOneScan()
     HeldScheduler scheduler;
     FakeMediaProbe probe;
     QVERIFY(MediaFixtures::file(sources.filePath("d.mp4"), "film"));
-    probe.setVideo(sources.filePath("d.mp4"), QSize(64, 36), 1000);
+    probe.setVideo(sources.filePath("d.mp4"), QSize(64, 36), 1000, QImage(64, 36, QImage::Format_RGB32));
     urls << QUrl::fromLocalFile(sources.filePath("d.mp4"));
     LocalWallpapersModel model(scheduler, probe, [&folder] { return folder.path(); });
     QSignalSpy imports(&model, &LocalWallpapersModel::importFinished);

@@ -33,14 +33,4 @@ inline QStringList successNotices(const GlobalNotificationManager& notices)
     return messages;
 }
 
-// The messages of the success notices on show, in the manager's order.
-inline QStringList successNotices(const GlobalNotificationManager& notices)
-{
-    QStringList messages;
-    for (const NotificationEntry& entry : notices.activeNotifications())
-        if (entry.key.startsWith(QLatin1String("success_")))
-            messages << entry.item.message;
-    return messages;
-}
-
 } // namespace muralis::test

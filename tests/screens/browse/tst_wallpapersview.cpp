@@ -393,6 +393,8 @@ void TestWallpapersView::emptyStateHoldsItsWholeText()
     }
     QVERIFY(rig.host->grab().save(
         outputFolder() + QStringLiteral("/wallpapers_empty_%1.png").arg(LocalizationManager::rawValue(language))));
+}
+
 // Without a catalogue key a retry cannot help: the card also leads to the settings
 // row where the key is entered. A failure with a key offers the retry alone.
 void TestWallpapersView::errorWithoutAKeyLeadsToTheKeyRow_data()

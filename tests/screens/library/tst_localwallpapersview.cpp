@@ -283,7 +283,8 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
     QTemporaryDir sources;
     QVERIFY(MediaFixtures::picture(sources.filePath("new.png"), QSize(40, 30)));
     QVERIFY(MediaFixtures::file(sources.filePath("film.mp4"), "film"));
-    r.rig.mediaProbe.setVideo(sources.filePath("film.mp4"), QSize(1280, 720), 3000);
+    r.rig.mediaProbe.setVideo(sources.filePath("film.mp4"), QSize(1280, 720), 3000,
+                              QImage(128, 72, QImage::Format_RGB32));
     r.rig.mediaProbe.setVideo(r.path("film.mp4"), QSize(1280, 720), 3000);
     LocalWallpapersView& page = r.show();
     r.settle();

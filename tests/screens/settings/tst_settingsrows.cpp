@@ -553,13 +553,15 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(3 * 1024, 'x'));
     file.close();
-    // A download is not the cache.
+    SettingsView& page = rig.showPage();
+    // A download is not the cache. (Made once the library has started: a file it
+    // wrote that no record names is removed at its start.)
+    rig.scheduler.runPending();
     const QString download = QDir(rig.app().library().downloadsFolderPath()).filePath("photo_1_original.jpg");
     QVERIFY(QDir().mkpath(QFileInfo(download).absolutePath()));
     QFile downloaded(download);
     QVERIFY(downloaded.open(QIODevice::WriteOnly));
     downloaded.close();
-    SettingsView& page = rig.showPage();
     QCOMPARE(page.cacheSize(), QStringLiteral("3.0 KB"));
     auto* row = rig.row<CacheInfoSetting>("CacheInfoSetting");
 
@@ -650,6 +652,8 @@ void TestSettingsRows::launchSwitchIsOffForAnEntryOfAVanishedProgram()
     QVERIFY(toggle->isChecked());
     QVERIFY(rig.loginItems.isEnabled());
     QVERIFY(!rig.loginItems.isBroken());
+}
+
 // A save that never reached the disk leaves the switch showing what the disk holds,
 // as the next start will.
 void TestSettingsRows::failedSaveShowsTheStoredValue()
