@@ -7,12 +7,14 @@
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
+#include "platform/MediaProbe.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
@@ -45,6 +47,67 @@ WallpaperManager::Result failedWith(std::optional<QString> message)
     return {WallpaperManager::Result::Outcome::failed, std::move(message)};
 }
 
+// The size a picture is checked at, where its format can decode it smaller.
+const QSize kCheckSize(320, 320);
+
+// Whether the file at `path` can be read at all: the key of the text that says why not.
+std::optional<QString> fileProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists() || !file.isFile())
+        return QStringLiteral("file_not_exist");
+    if (!file.isReadable())
+        return QStringLiteral("file_not_readable");
+    return std::nullopt;
+}
+
+// Whether the picture decodes, read on a worker. A format that Qt cannot read at all
+// (HEIF without its plug-in) is left to the desktop, which may read it.
+std::optional<QString> pictureProblem(const QString& path)
+{
+    if (std::optional<QString> problem = fileProblem(path))
+        return problem;
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)
+        && (size.width() > kCheckSize.width() || size.height() > kCheckSize.height()))
+        reader.setScaledSize(size.scaled(kCheckSize, Qt::KeepAspectRatio));
+    if (!reader.read().isNull())
+        return std::nullopt;
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (reader.error() == QImageReader::UnsupportedFormatError
+        && !QImageReader::supportedImageFormats().contains(suffix)) {
+        log(QStringLiteral("Picture format not known here, left to the desktop: ") + path);
+        return std::nullopt;
+    }
+    log(QStringLiteral("Picture does not decode: ") + path + QStringLiteral(" (") + reader.errorString()
+        + QLatin1Char(')'));
+    return QStringLiteral("file_corrupted_empty");
+}
+
+// Whether the file holds a video this machine can play, probed on a worker. A probe
+// that could not tell leaves it to the player.
+std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
+{
+    if (std::optional<QString> problem = fileProblem(path))
+        return problem;
+    const MediaInfo info = probe.probe(path);
+    switch (info.outcome) {
+    case MediaInfo::Outcome::video:
+        if (info.hasDecoder)
+            return std::nullopt;
+        log(QStringLiteral("No decoder for the video: ") + path);
+        return QStringLiteral("video_wallpaper_failed");
+    case MediaInfo::Outcome::undetermined:
+        return std::nullopt;
+    case MediaInfo::Outcome::noVideo:
+    case MediaInfo::Outcome::unreadable:
+        break;
+    }
+    log(QStringLiteral("Not a playable video: ") + path + QStringLiteral(" (") + info.error + QLatin1Char(')'));
+    return QStringLiteral("video_wallpaper_failed");
+}
+
 } // namespace
 
 WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion completion)
@@ -56,13 +119,14 @@ WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion complet
 }
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
-                                   DesktopBackground& background, Library library, GlobalNotificationManager& notices,
-                                   Scheduler& scheduler, NotificationCenter& center, QString defaultFolder,
-                                   QObject* parent)
+                                   DesktopBackground& background, MediaProbe& probe, Library library,
+                                   GlobalNotificationManager& notices, Scheduler& scheduler, NotificationCenter& center,
+                                   QString defaultFolder, QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_video(video)
     , m_background(background)
+    , m_probe(probe)
     , m_library(std::move(library))
     , m_notices(notices)
     , m_scheduler(scheduler)
@@ -161,6 +225,9 @@ void WallpaperManager::finish(const RequestPtr& request, Result result)
     request->timeout.cancel();
     m_liveRequests.removeAll(request);
     const bool set = result.outcome == Result::Outcome::set;
+    // A still picture now shows where the remembered video played.
+    if (set && !request->video)
+        m_video.forgetVideoWallpaper(request->target);
 
     switch (request->finishKind) {
     case Finish::plain:
@@ -342,16 +409,38 @@ void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayT
     runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
 }
 
+void WallpaperManager::checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<QString>()> check,
+                                             std::function<void()> proceed)
+{
+    log(QStringLiteral("Checking the new wallpaper before the video wallpaper stops"));
+    m_scheduler.runInBackground(this, std::move(check),
+                                [this, request, proceed = std::move(proceed)](std::optional<QString> problem) {
+                                    if (request->finished)
+                                        return;
+                                    if (problem) {
+                                        log(QStringLiteral("The video wallpaper plays on: the new wallpaper failed "
+                                                           "its check"));
+                                        finish(request, failedWith(L(*problem)));
+                                        return;
+                                    }
+                                    proceed();
+                                });
+}
+
 void WallpaperManager::runImage(const RequestPtr& request, const QString& filePath)
 {
-    log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
-    if (!m_video.wallpaperWindows().isEmpty()) {
-        m_video.stopVideoWallpaper();
-        m_scheduler.runLater(VideoStopDelay, this,
-                             [this, request, filePath] { applyImageInBackground(request, filePath); });
+    if (m_video.wallpaperWindows().isEmpty()) {
+        applyImageInBackground(request, filePath);
         return;
     }
-    applyImageInBackground(request, filePath);
+    checkBeforeVideoStops(
+        request, [filePath] { return pictureProblem(filePath); },
+        [this, request, filePath] {
+            log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
+            m_video.stopVideoWallpaper();
+            m_scheduler.runLater(VideoStopDelay, this,
+                                 [this, request, filePath] { applyImageInBackground(request, filePath); });
+        });
 }
 
 void WallpaperManager::applyImageInBackground(const RequestPtr& request, const QString& filePath)
@@ -419,14 +508,57 @@ void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayT
 void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
 {
     log(QStringLiteral("Starting video wallpaper setup: ") + filePath);
-    if (!m_video.wallpaperWindows().isEmpty()) {
-        log(QStringLiteral("Stopping previous video wallpaper"));
-        m_video.stopVideoWallpaper();
-        m_scheduler.runLater(VideoStopDelay, this,
-                             [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
+    if (m_video.wallpaperWindows().isEmpty()) {
+        startNewVideoWallpaper(request, filePath);
         return;
     }
-    startNewVideoWallpaper(request, filePath);
+    MediaProbe* probe = &m_probe; // safe to use from workers
+    checkBeforeVideoStops(
+        request, [probe, filePath] { return videoProblem(*probe, filePath); },
+        [this, request, filePath] {
+            log(QStringLiteral("Stopping previous video wallpaper"));
+            m_video.stopVideoWallpaper();
+            m_scheduler.runLater(VideoStopDelay, this,
+                                 [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
+        });
+}
+
+void WallpaperManager::restoreVideoWallpaper(std::function<void(const QString& filePath)> fileGone, ResultHandler done)
+{
+    const std::optional<RememberedVideoWallpaper> video = m_video.rememberedVideoWallpaper();
+    if (!video)
+        return;
+    log(QStringLiteral("Restoring the video wallpaper: ") + video->filePath);
+    if (!QFileInfo(video->filePath).isFile()) {
+        log(QStringLiteral("The remembered video wallpaper's file is gone; it is forgotten"));
+        m_video.forgetVideoWallpaper(DisplayTarget::all());
+        if (fileGone)
+            fileGone(video->filePath);
+        return;
+    }
+    DisplayTarget target = DisplayTarget::all();
+    if (video->display) {
+        const QList<Displays::Screen> screens = m_displays.screens(DisplayTarget::all());
+        const auto screen = std::find_if(screens.cbegin(), screens.cend(),
+                                         [&](const Displays::Screen& s) { return s.number == *video->display; });
+        if (screen == screens.cend()) {
+            log(QStringLiteral("The video wallpaper's display is not attached; it stays remembered: ")
+                + QString::number(*video->display));
+            return;
+        }
+        target = DisplayTarget::specific(DisplayInfo{screen->number, screen->name, *screen, false});
+    }
+    const QString path = video->filePath;
+    const RequestPtr request = beginRequest(target, true, Finish::plain, [path, done](const Result& result) {
+        log(QStringLiteral("Video wallpaper restored: ")
+            + (result.outcome == Result::Outcome::set ? QStringLiteral("yes")
+                                                      : QStringLiteral("no, ") + result.message.value_or(QString()))
+            + QStringLiteral(" (") + path + QLatin1Char(')'));
+        if (done)
+            done(result);
+    });
+    request->videoOptions = {video->paused, video->muted};
+    runVideo(request, path);
 }
 
 void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const QString& filePath)
@@ -438,10 +570,11 @@ void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const Q
         = m_scheduler.runLater(VideoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
     request->videoStarted = true;
     QPointer<WallpaperManager> self(this);
-    m_video.startVideoWallpaper(filePath, request->target, [self, request](bool success, std::optional<QString>) {
-        if (self)
-            self->handleVideoSetupResult(request, success);
-    });
+    m_video.startVideoWallpaper(filePath, request->target, request->videoOptions,
+                                [self, request](bool success, std::optional<QString>) {
+                                    if (self)
+                                        self->handleVideoSetupResult(request, success);
+                                });
 }
 
 void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool success)
