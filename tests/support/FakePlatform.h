@@ -33,6 +33,7 @@ namespace muralis::test {
 
 // Real facilities that may take a fake's place.
 struct PlatformReplacements {
+    UserDefaults* defaults = nullptr;
     DesktopBackground* desktopBackground = nullptr;
     VideoWallpaperBackend* videoBackend = nullptr;
     SystemTray* tray = nullptr;
@@ -66,7 +67,7 @@ struct FakePlatform {
     AppPlatform platform(Scheduler& scheduler, const QString& dataFolder, const AppConfig& config,
                          PlatformReplacements real = {})
     {
-        return AppPlatform{.defaults = defaults,
+        return AppPlatform{.defaults = real.defaults ? *real.defaults : defaults,
                            .credentials = credentials,
                            .center = center,
                            .scheduler = scheduler,
