@@ -37,6 +37,7 @@ struct PlatformReplacements {
     DesktopBackground* desktopBackground = nullptr;
     VideoWallpaperBackend* videoBackend = nullptr;
     SystemTray* tray = nullptr;
+    MediaProbe* mediaProbe = nullptr;
 };
 
 struct FakePlatform {
@@ -82,7 +83,7 @@ struct FakePlatform {
                            .loginItems = loginItems,
                            .powerSource = power,
                            .cloudFiles = cloudFiles,
-                           .mediaProbe = mediaProbe,
+                           .mediaProbe = real.mediaProbe ? *real.mediaProbe : mediaProbe,
                            .tray = real.tray ? *real.tray : tray,
                            .notifier = notifier,
                            .activationPolicy = policy,
