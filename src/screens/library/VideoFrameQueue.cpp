@@ -10,7 +10,7 @@ VideoFrameQueue::VideoFrameQueue(Scheduler& scheduler, QObject* parent) : QObjec
 void VideoFrameQueue::enqueue(QObject* context, std::function<QImage()> read, std::function<void(QImage)> done)
 {
     m_jobs.push_back({context, std::move(read), std::move(done)});
-    if (!m_reading)
+    if (m_reading < Lanes)
         startNext();
 }
 
@@ -22,10 +22,10 @@ void VideoFrameQueue::startNext()
         return;
     Job job = std::move(m_jobs.front());
     m_jobs.pop_front();
-    m_reading = true;
+    ++m_reading;
     m_scheduler.runInBackground(this, std::move(job.read),
                                 [this, context = job.context, done = std::move(job.done)](QImage image) {
-                                    m_reading = false;
+                                    --m_reading;
                                     if (context)
                                         done(std::move(image));
                                     startNext();
