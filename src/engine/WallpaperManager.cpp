@@ -50,22 +50,11 @@ WallpaperManager::Result failedWith(std::optional<QString> message)
 // The size a picture is checked at, where its format can decode it smaller.
 const QSize kCheckSize(320, 320);
 
-// Whether the file at `path` can be read at all: the key of the text that says why not.
-std::optional<QString> fileProblem(const QString& path)
-{
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists() || !file.isFile())
-        return QStringLiteral("file_not_exist");
-    if (!file.isReadable())
-        return QStringLiteral("file_not_readable");
-    return std::nullopt;
-}
-
 // Whether the picture decodes, read on a worker. A format that Qt cannot read at all
 // (HEIF without its plug-in) is left to the desktop, which may read it.
 std::optional<QString> pictureProblem(const QString& path)
 {
-    if (std::optional<QString> problem = fileProblem(path))
+    if (std::optional<QString> problem = WallpaperManager::fileProblem(path))
         return problem;
     QImageReader reader(path);
     const QSize size = reader.size();
@@ -85,30 +74,18 @@ std::optional<QString> pictureProblem(const QString& path)
     return QStringLiteral("file_corrupted_empty");
 }
 
-// Whether the file holds a video this machine can play, probed on a worker. A probe
-// that could not tell leaves it to the player.
-std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
-{
-    if (std::optional<QString> problem = fileProblem(path))
-        return problem;
-    const MediaInfo info = probe.probe(path);
-    switch (info.outcome) {
-    case MediaInfo::Outcome::video:
-        if (info.hasDecoder)
-            return std::nullopt;
-        log(QStringLiteral("No decoder for the video: ") + path);
-        return QStringLiteral("video_wallpaper_failed");
-    case MediaInfo::Outcome::undetermined:
-        return std::nullopt;
-    case MediaInfo::Outcome::noVideo:
-    case MediaInfo::Outcome::unreadable:
-        break;
-    }
-    log(QStringLiteral("Not a playable video: ") + path + QStringLiteral(" (") + info.error + QLatin1Char(')'));
-    return QStringLiteral("video_wallpaper_failed");
-}
-
 } // namespace
+
+// Whether the file at `path` can be read at all: the key of the text that says why not.
+std::optional<QString> WallpaperManager::fileProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists() || !file.isFile())
+        return QStringLiteral("file_not_exist");
+    if (!file.isReadable())
+        return QStringLiteral("file_not_readable");
+    return std::nullopt;
+}
 
 WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion completion)
 {
@@ -491,113 +468,6 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
             if (result)
                 finish(request, std::move(*result));
         });
-}
-
-// ---- Videos ----
-
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
-{
-    setVideoWallpaper(filePath, target, reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
-{
-    runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
-}
-
-void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
-{
-    log(QStringLiteral("Starting video wallpaper setup: ") + filePath);
-    if (m_video.wallpaperWindows().isEmpty()) {
-        startNewVideoWallpaper(request, filePath);
-        return;
-    }
-    MediaProbe* probe = &m_probe; // safe to use from workers
-    checkBeforeVideoStops(
-        request, [probe, filePath] { return videoProblem(*probe, filePath); },
-        [this, request, filePath] {
-            log(QStringLiteral("Stopping previous video wallpaper"));
-            m_video.stopVideoWallpaper();
-            m_scheduler.runLater(VideoStopDelay, this,
-                                 [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
-        });
-}
-
-void WallpaperManager::restoreVideoWallpaper(std::function<void(const QString& filePath)> fileGone, ResultHandler done)
-{
-    const std::optional<RememberedVideoWallpaper> video = m_video.rememberedVideoWallpaper();
-    if (!video)
-        return;
-    log(QStringLiteral("Restoring the video wallpaper: ") + video->filePath);
-    if (!QFileInfo(video->filePath).isFile()) {
-        log(QStringLiteral("The remembered video wallpaper's file is gone; it is forgotten"));
-        m_video.forgetVideoWallpaper(DisplayTarget::all());
-        if (fileGone)
-            fileGone(video->filePath);
-        return;
-    }
-    DisplayTarget target = DisplayTarget::all();
-    if (video->display) {
-        const QList<Displays::Screen> screens = m_displays.screens(DisplayTarget::all());
-        const auto screen = std::find_if(screens.cbegin(), screens.cend(),
-                                         [&](const Displays::Screen& s) { return s.number == *video->display; });
-        if (screen == screens.cend()) {
-            log(QStringLiteral("The video wallpaper's display is not attached; it stays remembered: ")
-                + QString::number(*video->display));
-            return;
-        }
-        target = DisplayTarget::specific(DisplayInfo{screen->number, screen->name, *screen, false});
-    }
-    const QString path = video->filePath;
-    const RequestPtr request = beginRequest(target, true, Finish::plain, [path, done](const Result& result) {
-        log(QStringLiteral("Video wallpaper restored: ")
-            + (result.outcome == Result::Outcome::set ? QStringLiteral("yes")
-                                                      : QStringLiteral("no, ") + result.message.value_or(QString()))
-            + QStringLiteral(" (") + path + QLatin1Char(')'));
-        if (done)
-            done(result);
-    });
-    request->videoOptions = {video->paused, video->muted};
-    runVideo(request, path);
-}
-
-void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const QString& filePath)
-{
-    if (request->finished)
-        return;
-    log(QStringLiteral("Starting new video wallpaper: ") + filePath);
-    request->timeout
-        = m_scheduler.runLater(VideoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
-    request->videoStarted = true;
-    QPointer<WallpaperManager> self(this);
-    m_video.startVideoWallpaper(filePath, request->target, request->videoOptions,
-                                [self, request](bool success, std::optional<QString>) {
-                                    if (self)
-                                        self->handleVideoSetupResult(request, success);
-                                });
-}
-
-void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool success)
-{
-    request->timeout.cancel();
-    request->videoStarted = false;
-    if (request->finished)
-        return;
-    if (success) {
-        log(QStringLiteral("Video wallpaper setup successful"));
-        finish(request, wasSet());
-    } else {
-        log(QStringLiteral("Video wallpaper setup failed"));
-        finish(request, failedWith(L(QStringLiteral("video_wallpaper_failed"))));
-    }
-}
-
-void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
-{
-    if (request->finished)
-        return;
-    log(QStringLiteral("Video wallpaper setup timeout"));
-    finish(request, failedWith(L(QStringLiteral("video_wallpaper_timeout"))));
 }
 
 } // namespace muralis

@@ -147,6 +147,10 @@ public:
     bool hasPendingSetting(const QString& itemId) const { return m_pendingRequests.contains(itemId); }
     std::optional<PendingWallpaperSetting> pendingSetting(const QString& itemId) const;
 
+    // The key of the text that says why the file at `path` cannot be read at all
+    // ("file_not_exist", "file_not_readable"); none when it can. Any thread.
+    static std::optional<QString> fileProblem(const QString& path);
+
     static const QStringList& defaultFolderVideoExtensions();
     static const QStringList& defaultFolderImageExtensions();
     static const QStringList& localVideoExtensions();
