@@ -20,6 +20,7 @@
 #include "platform/ProcessSetup.h"
 #include "platform/X11DesktopWindow.h"
 #include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWindowList.h"
 #include "support/ProcessFigures.h"
 
@@ -99,7 +100,8 @@ int playAsWallpaper(const QString& clip, const QString& mode, int playSeconds, q
     settings.dynamicWallpaperVolume = [] { return 0.0; };
     settings.improvedMenuBarSync = [] { return false; };
     settings.intelligentWallpaperControl = [] { return false; };
-    VideoWallpaperManager manager(displayManager, monitor, backend, Scheduler::shared(), center, settings);
+    FakeUserDefaults preferences;
+    VideoWallpaperManager manager(displayManager, monitor, backend, Scheduler::shared(), center, settings, preferences);
 
     QEventLoop loop;
     std::optional<bool> started;

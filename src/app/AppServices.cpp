@@ -186,9 +186,10 @@ AppServices::Parts::Parts(const AppPlatform& p)
           [this] { return settings->updateCheckFrequency(); })
     , displays(p.displays, p.scheduler)
     , windowMonitor(p.displays, p.windows, p.scheduler, p.center)
-    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, p.center, videoSettingsOf(*settings))
-    , wallpapers(*displays, *videoWallpapers, p.desktopBackground, WallpaperManager::libraryFor(*library), *notices,
-                 p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
+    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, p.center, videoSettingsOf(*settings),
+                      p.defaults)
+    , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, WallpaperManager::libraryFor(*library),
+                 *notices, p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own

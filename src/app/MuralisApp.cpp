@@ -3,12 +3,17 @@
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
 #include "catalog/PexelsAPITest.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperManager.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemNotifier.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -56,9 +61,14 @@ void MuralisApp::onMainWindowAppear()
     m_services.scheduler().runOnMain(this, [this] { startBackgroundServices(); });
 }
 
+bool MuralisApp::startsHidden() const
+{
+    return launchedAtLogin() && m_services.settings().launchAtLogin();
+}
+
 void MuralisApp::handleLaunchVisibility()
 {
-    const bool hide = launchedAtLogin() && m_services.settings().launchAtLogin();
+    const bool hide = startsHidden();
     m_services.scheduler().runLater(std::chrono::milliseconds(VisibilityDelayMs), this, [this, hide] {
         if (hide)
             hideAllWindows();
@@ -96,6 +106,24 @@ void MuralisApp::startBackgroundServices()
     // The self-test writes its own opening line and its outcome to the log; it
     // spends the requests on the key the catalogue uses.
     PexelsAPITest::scheduleRun(m_services.scheduler(), this, m_services.config(), m_services.catalogue());
+}
+
+} // namespace muralis
+
+namespace muralis {
+
+void MuralisApp::restoreVideoWallpaper()
+{
+    if (std::exchange(m_videoWallpaperRestored, true))
+        return;
+    m_services.wallpapers().restoreVideoWallpaper([this](const QString& filePath) {
+        const QString text = L(QStringLiteral("video_wallpaper_file_gone"))
+                                 .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()));
+        if (startsHidden())
+            m_services.notifier().post(L(QStringLiteral("app_name")), text);
+        else
+            m_services.notices().showError(text);
+    });
 }
 
 } // namespace muralis

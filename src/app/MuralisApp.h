@@ -36,6 +36,8 @@ public:
     MainWindow* mainWindow() const;
 
     bool launchedAtLogin() const { return m_arguments.contains(LoginItems::LaunchedAtLoginArgument); }
+    // A start at login with launch at login on keeps the windows hidden.
+    bool startsHidden() const;
     const std::optional<ModelContainer>& modelContainer() const { return m_modelContainer; }
 
     void onMainWindowAppear();
@@ -44,6 +46,10 @@ public:
     void showAllWindows();
     // Watches the screens and schedules the catalogue self-test.
     void startBackgroundServices();
+    // Plays the video wallpaper of the last run again, once per program. When its file
+    // is gone, says so: in the window, or as a desktop notification when the windows
+    // stay hidden.
+    void restoreVideoWallpaper();
 
 private:
     QStringList m_arguments;
@@ -53,6 +59,7 @@ private:
     QString m_defaultStoreFolder;
     std::optional<ModelContainer> m_modelContainer;
     QPointer<MainWindow> m_mainWindow;
+    bool m_videoWallpaperRestored = false;
 };
 
 } // namespace muralis

@@ -68,6 +68,8 @@ void VideoWallpaperManager::pauseVideoWallpaper()
             player->pause();
         m_pausedByUser = true;
         m_isPlaying = false;
+        if (!m_players.empty())
+            m_memory.setPaused(true);
         postStateChanged();
     });
 }
@@ -85,6 +87,8 @@ void VideoWallpaperManager::resumeVideoWallpaper()
         // The user's own resume wins over energy saving until the power changes again.
         m_pausedForPower = false;
         m_isPlaying = true;
+        if (!m_players.empty())
+            m_memory.setPaused(false);
         postStateChanged();
     });
 }
@@ -96,6 +100,8 @@ void VideoWallpaperManager::muteVideoWallpaper()
         for (const auto& player : m_players)
             player->setVolume(0.0f);
         m_isMuted = true;
+        if (!m_players.empty())
+            m_memory.setMuted(true);
         postStateChanged();
     });
 }
@@ -108,6 +114,8 @@ void VideoWallpaperManager::unmuteVideoWallpaper()
         for (const auto& player : m_players)
             player->setVolume(volume);
         m_isMuted = false;
+        if (!m_players.empty())
+            m_memory.setMuted(false);
         postStateChanged();
     });
 }
@@ -260,9 +268,10 @@ void VideoWallpaperManager::observeScreenConfiguration()
 
 void VideoWallpaperManager::screenConfigurationChanged()
 {
-    // The video is not rebuilt for the new screens: the desktop shows its still image again.
+    // The video is not rebuilt for the new screens: the desktop shows its still image
+    // again. The user did not change the wallpaper, so it plays again at the next start.
     if (!m_wallpaperWindows.empty())
-        stopVideoWallpaper();
+        m_scheduler.runOnMain(this, [this] { performStop(false); });
 }
 
 } // namespace muralis

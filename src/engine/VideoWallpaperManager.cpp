@@ -45,6 +45,9 @@ QString decimal(double value)
 
 // Bookkeeping of one start, shared by its screens.
 struct VideoWallpaperManager::StartState {
+    QString filePath;
+    std::optional<quint32> display; // none: every display
+    StartOptions options;
     qint64 reportedCount = 0;
     qint64 successCount = 0;
     qint64 screenCount = 0;
@@ -71,7 +74,8 @@ VideoWallpaperManager& VideoWallpaperManager::shared()
 
 VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor,
                                              VideoWallpaperBackend& backend, Scheduler& scheduler,
-                                             NotificationCenter& center, Settings settings, QObject* parent)
+                                             NotificationCenter& center, Settings settings, UserDefaults& preferences,
+                                             QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_monitor(monitor)
@@ -79,6 +83,7 @@ VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMon
     , m_scheduler(scheduler)
     , m_center(center)
     , m_settings(std::move(settings))
+    , m_memory(preferences)
 {
     registerControlObservers();
 }
@@ -108,13 +113,20 @@ QList<WallpaperPlayer*> VideoWallpaperManager::players() const
 void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const DisplayTarget& target,
                                                 Completion completion)
 {
+    startVideoWallpaper(filePath, target, StartOptions{}, std::move(completion));
+}
+
+void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const DisplayTarget& target,
+                                                StartOptions options, Completion completion)
+{
     log(QStringLiteral("开始启动视频壁纸: ") + filePath);
     if (!fileExists(filePath)) {
         log(kMissingFile);
         completion(false, kMissingFile);
         return;
     }
-    stopVideoWallpaper();
+    // The video that plays ends, but stays remembered until this one plays.
+    m_scheduler.runOnMain(this, [this] { performStop(false); });
 
     const QList<Displays::Screen> screens = m_displays.screens(target);
     if (screens.isEmpty()) {
@@ -125,6 +137,10 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
     log(QStringLiteral("检测到") + QString::number(screens.size()) + QStringLiteral("个屏幕"));
 
     auto start = std::make_shared<StartState>();
+    start->filePath = filePath;
+    if (!target.isAll())
+        start->display = target.display().id;
+    start->options = options;
     start->screenCount = screens.size();
     start->completion = std::move(completion);
     QPointer<VideoWallpaperManager> self(this);
@@ -164,7 +180,7 @@ void VideoWallpaperManager::createWallpaper(const std::shared_ptr<ScreenLoad>& l
         return;
     }
     load->player = m_backend.createPlayer(filePath);
-    load->player->setVolume(float(m_settings.dynamicWallpaperVolume() / 100.0));
+    load->player->setVolume(load->start->options.muted ? 0.0f : float(m_settings.dynamicWallpaperVolume() / 100.0));
     load->player->setFrameStep(m_frameStep);
     m_loading.append(load);
 
@@ -247,7 +263,14 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     m_playerObservers.append(connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this,
                                      [](const QString& message) { log(QStringLiteral("播放错误: ") + message); }));
 
-    if (m_pausedForPower) {
+    if (load->start->options.muted)
+        m_isMuted = true;
+    if (load->start->options.paused) {
+        // The user had paused it: it shows its first frame and waits for the user.
+        log(QStringLiteral("视频暂停，等待用户恢复"));
+        player->pause();
+        m_pausedByUser = true;
+    } else if (m_pausedForPower) {
         // Energy saving holds playback: the video shows its first frame and waits.
         log(QStringLiteral("节能模式: 视频暂停，等待接通电源"));
         player->pause();
@@ -289,8 +312,10 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
         + QString::number(start->screenCount));
     // A start that a stop overtook plays nothing any more, whatever its screens had reached.
     const bool playing = start->successCount > 0 && !start->stopped;
-    if (playing)
+    if (playing) {
+        m_memory.remember({start->display, start->filePath, m_pausedByUser, m_isMuted});
         startSmartWindowMonitoring();
+    }
     const Completion completion = std::move(start->completion);
     if (playing)
         completion(true, std::nullopt);
@@ -310,12 +335,14 @@ void VideoWallpaperManager::startSmartWindowMonitoring()
 
 void VideoWallpaperManager::stopVideoWallpaper()
 {
-    m_scheduler.runOnMain(this, [this] { performStop(); });
+    m_scheduler.runOnMain(this, [this] { performStop(true); });
 }
 
-void VideoWallpaperManager::performStop()
+void VideoWallpaperManager::performStop(bool forget)
 {
     log(QStringLiteral("开始停止视频壁纸"));
+    if (forget)
+        m_memory.forget();
     tearDown();
     log(QStringLiteral("停止智能窗口监控"));
     m_monitor.stopMonitoring();

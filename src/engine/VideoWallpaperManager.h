@@ -2,6 +2,7 @@
 
 #include "engine/DisplayTarget.h"
 #include "engine/VideoWallpaperBackend.h"
+#include "engine/VideoWallpaperMemory.h"
 #include "platform/Scheduler.h"
 
 #include <QList>
@@ -17,11 +18,14 @@ namespace muralis {
 
 class DisplayManager;
 class NotificationCenter;
+class UserDefaults;
 class WindowMonitorManager;
 
 // Plays a local video as the wallpaper: one desktop-level window and one looping
 // player per screen of a target. The state is read on the main thread; every
-// change is announced with "videoWallpaperStateChanged".
+// change is announced with "videoWallpaperStateChanged". The video that plays is
+// remembered in the preferences, paused or muted as the user left it, so that it
+// can play again after a restart.
 class VideoWallpaperManager final : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +39,12 @@ public:
         std::function<bool()> intelligentWallpaperControl;
     };
 
+    // How a start begins: as a remembered video the user had paused or muted.
+    struct StartOptions {
+        bool paused = false;
+        bool muted = false;
+    };
+
     // How long one screen's video may load before that screen counts as failed.
     static constexpr Scheduler::Duration LoadTimeout{10000};
 
@@ -42,7 +52,7 @@ public:
     static VideoWallpaperManager& shared();
     VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
                           Scheduler& scheduler, NotificationCenter& center, Settings settings,
-                          QObject* parent = nullptr);
+                          UserDefaults& preferences, QObject* parent = nullptr);
     ~VideoWallpaperManager() override;
 
     bool isPlaying() const { return m_isPlaying; }
@@ -56,10 +66,19 @@ public:
     // Ends the video on every display, then plays `filePath` on every screen of
     // `target`. The completion says whether at least one screen plays; it comes at
     // once when the file is missing or the target has no screens.
+    // Once it plays, it is the remembered video wallpaper.
     void startVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
-    // Closes every video window; runs in a later turn of the main thread. A start
-    // that is still loading ends with false.
+    void startVideoWallpaper(const QString& filePath, const DisplayTarget& target, StartOptions options,
+                             Completion completion);
+    // The user's wallpaper changes: closes every video window and forgets the
+    // remembered video; runs in a later turn of the main thread. A start that is
+    // still loading ends with false.
     void stopVideoWallpaper();
+    // The video wallpaper to play again at start, if any.
+    std::optional<RememberedVideoWallpaper> rememberedVideoWallpaper() const { return m_memory.remembered(); }
+    // Forgets the remembered video when it plays on a screen of `target` (a still
+    // picture takes its place there).
+    void forgetVideoWallpaper(const DisplayTarget& target) { m_memory.forgetOn(target); }
     // Starts the window monitor when intelligent wallpaper control is on.
     void startSmartWindowMonitoring();
 
@@ -96,7 +115,9 @@ private:
     void loadTimedOut(const std::shared_ptr<ScreenLoad>& load);
     void createWallpaperWindow(const std::shared_ptr<ScreenLoad>& load);
     void restartAtEnd(WallpaperPlayer* player);
-    void performStop();
+    // Ends the video; `forget` also forgets it (the user replaced it), otherwise it
+    // still plays again at the next start (the screens changed, a new start).
+    void performStop(bool forget);
     void tearDown();
     void abandonLoads(const QString& reason);
     void finishScreen(const std::shared_ptr<ScreenLoad>& load, bool success, std::optional<QString> message);
@@ -121,6 +142,7 @@ private:
     Scheduler& m_scheduler;
     NotificationCenter& m_center;
     Settings m_settings;
+    VideoWallpaperMemory m_memory;
 
     std::vector<std::unique_ptr<WallpaperWindow>> m_wallpaperWindows;
     std::vector<std::shared_ptr<WallpaperPlayer>> m_players;

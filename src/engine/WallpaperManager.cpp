@@ -7,12 +7,14 @@
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
+#include "platform/MediaProbe.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMutexLocker>
 #include <QPointer>
 
@@ -44,7 +46,45 @@ WallpaperManager::Result failedWith(std::optional<QString> message)
     return {WallpaperManager::Result::Outcome::failed, std::move(message)};
 }
 
+// The size a picture is checked at, where its format can decode it smaller.
+const QSize kCheckSize(320, 320);
+
+// Whether the picture decodes, read on a worker. A format that Qt cannot read at all
+// (HEIF without its plug-in) is left to the desktop, which may read it.
+std::optional<QString> pictureProblem(const QString& path)
+{
+    if (std::optional<QString> problem = WallpaperManager::fileProblem(path))
+        return problem;
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)
+        && (size.width() > kCheckSize.width() || size.height() > kCheckSize.height()))
+        reader.setScaledSize(size.scaled(kCheckSize, Qt::KeepAspectRatio));
+    if (!reader.read().isNull())
+        return std::nullopt;
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (reader.error() == QImageReader::UnsupportedFormatError
+        && !QImageReader::supportedImageFormats().contains(suffix)) {
+        log(QStringLiteral("Picture format not known here, left to the desktop: ") + path);
+        return std::nullopt;
+    }
+    log(QStringLiteral("Picture does not decode: ") + path + QStringLiteral(" (") + reader.errorString()
+        + QLatin1Char(')'));
+    return QStringLiteral("file_corrupted_empty");
+}
+
 } // namespace
+
+// Whether the file at `path` can be read at all: the key of the text that says why not.
+std::optional<QString> WallpaperManager::fileProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists() || !file.isFile())
+        return QStringLiteral("file_not_exist");
+    if (!file.isReadable())
+        return QStringLiteral("file_not_readable");
+    return std::nullopt;
+}
 
 WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion completion)
 {
@@ -55,13 +95,14 @@ WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion complet
 }
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
-                                   DesktopBackground& background, Library library, GlobalNotificationManager& notices,
-                                   Scheduler& scheduler, NotificationCenter& center, QString defaultFolder,
-                                   QObject* parent)
+                                   DesktopBackground& background, MediaProbe& probe, Library library,
+                                   GlobalNotificationManager& notices, Scheduler& scheduler, NotificationCenter& center,
+                                   QString defaultFolder, QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_video(video)
     , m_background(background)
+    , m_probe(probe)
     , m_library(std::move(library))
     , m_notices(notices)
     , m_scheduler(scheduler)
@@ -162,6 +203,9 @@ void WallpaperManager::finish(const RequestPtr& request, Result result)
     request->timeout.cancel();
     m_liveRequests.removeAll(request);
     const bool set = result.outcome == Result::Outcome::set;
+    // A still picture now shows where the remembered video played.
+    if (set && !request->video)
+        m_video.forgetVideoWallpaper(request->target);
 
     // The setting notice goes at once; the caller shows the outcome, and a success
     // notice never holds the window.
@@ -344,16 +388,38 @@ void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayT
     runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
 }
 
+void WallpaperManager::checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<QString>()> check,
+                                             std::function<void()> proceed)
+{
+    log(QStringLiteral("Checking the new wallpaper before the video wallpaper stops"));
+    m_scheduler.runInBackground(this, std::move(check),
+                                [this, request, proceed = std::move(proceed)](std::optional<QString> problem) {
+                                    if (request->finished)
+                                        return;
+                                    if (problem) {
+                                        log(QStringLiteral("The video wallpaper plays on: the new wallpaper failed "
+                                                           "its check"));
+                                        finish(request, failedWith(L(*problem)));
+                                        return;
+                                    }
+                                    proceed();
+                                });
+}
+
 void WallpaperManager::runImage(const RequestPtr& request, const QString& filePath)
 {
-    log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
-    if (!m_video.wallpaperWindows().isEmpty()) {
-        m_video.stopVideoWallpaper();
-        m_scheduler.runLater(VideoStopDelay, this,
-                             [this, request, filePath] { applyImageInBackground(request, filePath); });
+    if (m_video.wallpaperWindows().isEmpty()) {
+        applyImageInBackground(request, filePath);
         return;
     }
-    applyImageInBackground(request, filePath);
+    checkBeforeVideoStops(
+        request, [filePath] { return pictureProblem(filePath); },
+        [this, request, filePath] {
+            log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
+            m_video.stopVideoWallpaper();
+            m_scheduler.runLater(VideoStopDelay, this,
+                                 [this, request, filePath] { applyImageInBackground(request, filePath); });
+        });
 }
 
 void WallpaperManager::applyImageInBackground(const RequestPtr& request, const QString& filePath)
@@ -404,69 +470,6 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
             if (result)
                 finish(request, std::move(*result));
         });
-}
-
-// ---- Videos ----
-
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
-{
-    setVideoWallpaper(filePath, target, reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
-{
-    runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
-}
-
-void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
-{
-    log(QStringLiteral("Starting video wallpaper setup: ") + filePath);
-    if (!m_video.wallpaperWindows().isEmpty()) {
-        log(QStringLiteral("Stopping previous video wallpaper"));
-        m_video.stopVideoWallpaper();
-        m_scheduler.runLater(VideoStopDelay, this,
-                             [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
-        return;
-    }
-    startNewVideoWallpaper(request, filePath);
-}
-
-void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const QString& filePath)
-{
-    if (request->finished)
-        return;
-    log(QStringLiteral("Starting new video wallpaper: ") + filePath);
-    request->timeout
-        = m_scheduler.runLater(VideoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
-    request->videoStarted = true;
-    QPointer<WallpaperManager> self(this);
-    m_video.startVideoWallpaper(filePath, request->target, [self, request](bool success, std::optional<QString>) {
-        if (self)
-            self->handleVideoSetupResult(request, success);
-    });
-}
-
-void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool success)
-{
-    request->timeout.cancel();
-    request->videoStarted = false;
-    if (request->finished)
-        return;
-    if (success) {
-        log(QStringLiteral("Video wallpaper setup successful"));
-        finish(request, wasSet());
-    } else {
-        log(QStringLiteral("Video wallpaper setup failed"));
-        finish(request, failedWith(L(QStringLiteral("video_wallpaper_failed"))));
-    }
-}
-
-void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
-{
-    if (request->finished)
-        return;
-    log(QStringLiteral("Video wallpaper setup timeout"));
-    finish(request, failedWith(L(QStringLiteral("video_wallpaper_timeout"))));
 }
 
 } // namespace muralis

@@ -2,6 +2,7 @@
 
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
+#include "engine/VideoWallpaperManager.h"
 #include "platform/Scheduler.h"
 
 #include <QHash>
@@ -21,9 +22,9 @@ class DataManager;
 class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
+class MediaProbe;
 class NotificationCenter;
 struct Notification;
-class VideoWallpaperManager;
 
 // The one way to set a wallpaper: an online item on a display target (downloaded
 // first when needed) or a local file on every display, as a still image or as a
@@ -35,6 +36,10 @@ class VideoWallpaperManager;
 // A newer request wins over an older one that it overlaps (same screens, or a video
 // on either side): the older one ends as cancelled instead of changing the desktop
 // after the newer one.
+//
+// A video that plays goes only for a wallpaper that can take its place: the new
+// picture must decode, the new video must hold a video stream. A request that
+// fails that check leaves the video playing, and remembered.
 class WallpaperManager final : public QObject {
     Q_OBJECT
 public:
@@ -98,8 +103,9 @@ public:
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WallpaperManager& shared();
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
+    // `probe` checks a new video before a playing one stops.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
-                     Library library, GlobalNotificationManager& notices, Scheduler& scheduler,
+                     MediaProbe& probe, Library library, GlobalNotificationManager& notices, Scheduler& scheduler,
                      NotificationCenter& center, QString defaultFolder, QObject* parent = nullptr);
     ~WallpaperManager() override;
 
@@ -119,6 +125,11 @@ public:
     // Ends a running video first, then plays the video on the target's screens.
     void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
     void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
+    // Plays the remembered video wallpaper again (at start), on the display it played
+    // on, paused or muted as the user left it. A video whose file is gone is forgotten,
+    // and `fileGone` is told its path. A video remembered for a display that is not
+    // attached now stays remembered for a later start.
+    void restoreVideoWallpaper(std::function<void(const QString& filePath)> fileGone, ResultHandler done = {});
     // Parks the request and starts the item's download (or waits for the one running).
     void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
                                  ResultHandler done);
@@ -140,6 +151,10 @@ public:
     bool hasPendingSetting(const QString& itemId) const { return m_pendingRequests.contains(itemId); }
     std::optional<PendingWallpaperSetting> pendingSetting(const QString& itemId) const;
 
+    // The key of the text that says why the file at `path` cannot be read at all
+    // ("file_not_exist", "file_not_readable"); none when it can. Any thread.
+    static std::optional<QString> fileProblem(const QString& path);
+
     static const QStringList& defaultFolderVideoExtensions();
     static const QStringList& defaultFolderImageExtensions();
     static const QStringList& localVideoExtensions();
@@ -159,7 +174,8 @@ private:
         quint64 generation = 0;
         bool finished = false;
         bool videoStarted = false; // handed to the video wallpaper, no answer yet
-        bool showsNotice = false;  // has put up the setting notice
+        VideoWallpaperManager::StartOptions videoOptions;
+        bool showsNotice = false; // has put up the setting notice
         // Read by the worker that applies an image.
         std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
         TaskHandle timeout;
@@ -177,6 +193,11 @@ private:
     // `cancellable`: the request waits for a download, which the user may end.
     void showSettingNotice(const RequestPtr& request, const QString& text, bool cancellable = false);
 
+    // Runs `check` on a worker (it answers the text key of a problem, or nothing), and
+    // `proceed` on the main thread when the new wallpaper passed it; a problem ends
+    // the request and the video plays on.
+    void checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<QString>()> check,
+                               std::function<void()> proceed);
     void runImage(const RequestPtr& request, const QString& filePath);
     void applyImageInBackground(const RequestPtr& request, const QString& filePath);
     void runVideo(const RequestPtr& request, const QString& filePath);
@@ -195,6 +216,7 @@ private:
     DisplayManager& m_displays;
     VideoWallpaperManager& m_video;
     DesktopBackground& m_background;
+    MediaProbe& m_probe;
     Library m_library;
     GlobalNotificationManager& m_notices;
     Scheduler& m_scheduler;

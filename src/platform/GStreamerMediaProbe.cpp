@@ -7,10 +7,13 @@
 #include "platform/GStreamerMediaProbe.h"
 
 #include "platform/GStreamerSupport.h"
+#include "platform/ProcessSetup.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -174,6 +177,65 @@ QImage imageOf(GstSample* sample)
     return image;
 }
 
+// The frame pipelines that may decode at once, however many workers ask: each one
+// holds its decoder's reference frames (some tens of MiB for 1080p), so a page of
+// video cards would otherwise take them for every worker of the pool together.
+QSemaphore& frameLanes()
+{
+    static QSemaphore lanes(GStreamerMediaProbe::FrameLanes);
+    return lanes;
+}
+
+// One lane of frameLanes() for as long as it lives. The last pipeline to end hands
+// the memory the decoders let go back to the system: their frames are large and
+// freed all at once, and the allocator would otherwise keep them.
+class FrameLane final {
+public:
+    FrameLane() { frameLanes().acquire(); }
+    ~FrameLane()
+    {
+        frameLanes().release();
+        if (frameLanes().tryAcquire(GStreamerMediaProbe::FrameLanes)) {
+            releaseFreedMemory();
+            frameLanes().release(GStreamerMediaProbe::FrameLanes);
+        }
+    }
+    FrameLane(const FrameLane&) = delete;
+    FrameLane& operator=(const FrameLane&) = delete;
+};
+
+// Scales the frame down before it is turned and becomes RGB (the decoder's own
+// format is a third of the size): when the stream's caps reach the scaler, sets on
+// `filter` the stored size fitted into a square of the bound's longer side, which
+// covers the bound in either orientation; the picture is fitted exactly afterwards.
+struct ScaleTarget {
+    GstElement* filter = nullptr;
+    QSize bound;
+};
+
+GstPadProbeReturn onCapsEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo video;
+    if (!caps || !gst_video_info_from_caps(&video, caps) || video.width <= 0 || video.height <= 0)
+        return GST_PAD_PROBE_OK;
+    const auto* target = static_cast<const ScaleTarget*>(data);
+    const int side = std::max(target->bound.width(), target->bound.height());
+    const QSize stored(video.width, video.height);
+    QSize size = stored;
+    if (stored.width() > side || stored.height() > side)
+        size = stored.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    GstCaps* wanted = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
+                                          size.height(), nullptr);
+    g_object_set(target->filter, "caps", wanted, nullptr);
+    gst_caps_unref(wanted);
+    return GST_PAD_PROBE_OK;
+}
+
 } // namespace
 
 MediaProbe& MediaProbe::shared()
@@ -272,25 +334,33 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
     QString initError;
     if (!gstreamer::initialise(&initError))
         return fail(initError);
+    const FrameLane lane;
 
     PipelinePtr player(gst_element_factory_make("playbin", nullptr));
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* flip = gst_element_factory_make("videoflip", nullptr);
+    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
     GstElement* convertBack = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     GstElement* silence = gst_element_factory_make("fakesink", nullptr);
-    if (!player || !convert || !flip || !convertBack || !sink || !silence) {
-        for (GstElement* element : {convert, flip, convertBack, sink, silence})
+    if (!player || !convert || !flip || !scale || !convertBack || !filter || !sink || !silence) {
+        for (GstElement* element : {convert, flip, scale, convertBack, filter, sink, silence})
             if (element)
                 gst_object_unref(element);
         return fail(QStringLiteral("the GStreamer base plug-ins are missing"));
     }
     GstElement* bin = gst_bin_new(nullptr);
-    gst_bin_add_many(GST_BIN(bin), convert, flip, convertBack, sink, nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, scale, filter, flip, convertBack, sink, nullptr);
+    gst_element_link_many(convert, scale, filter, flip, convertBack, nullptr);
     GstCaps* rgb = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
-    gst_element_link_many(convert, flip, convertBack, nullptr);
     gst_element_link_filtered(convertBack, sink, rgb);
     gst_caps_unref(rgb);
+    ScaleTarget target{filter, maxSize};
+    if (!maxSize.isEmpty()) {
+        GstPtr<GstPad> scaleInput(gst_element_get_static_pad(scale, "sink"));
+        gst_pad_add_probe(scaleInput.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, onCapsEvent, &target, nullptr);
+    }
     g_object_set(flip, "video-direction", kVideoDirectionAuto, nullptr);
     g_object_set(sink, "sync", FALSE, "max-buffers", 1, "drop", TRUE, nullptr);
     GstPtr<GstPad> input(gst_element_get_static_pad(convert, "sink"));

@@ -45,6 +45,7 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
     });
     m_delegate.applicationDidFinishLaunching();
     m_scene.createMainWindow();
+    m_scene.restoreVideoWallpaper();
 }
 
 void Program::showMainWindow()

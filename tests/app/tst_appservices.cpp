@@ -11,7 +11,9 @@
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
+#include "platform/JsonUserDefaults.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
@@ -32,6 +34,7 @@ private slots:
     void settingsReachTheServicesTheyActOn();
     void unnamedDisplaysAreNamedInTheInterfaceLanguage();
     void windowsFollowTheReadingDirectionOfTheLanguage();
+    void videoWallpaperPlaysAgainAfterARestart();
 };
 
 void TestAppServices::servicesShareOneClockAndCentre()
@@ -145,6 +148,54 @@ void TestAppServices::windowsFollowTheReadingDirectionOfTheLanguage()
     app.localization().setLanguage(SupportedLanguage::japanese);
     QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     app.localization().setLanguage(SupportedLanguage::english);
+}
+
+// The program ends and starts again over the same preferences file: the video
+// wallpaper plays again on its display, paused and muted as the user left it.
+void TestAppServices::videoWallpaperPlaysAgainAfterARestart()
+{
+    QTemporaryDir folder;
+    const QString preferences = folder.filePath(QStringLiteral("preferences.json"));
+    const QString clip = folder.filePath(QStringLiteral("sea.mp4"));
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a video");
+    file.close();
+    const auto start = [](ServicesRig& rig) {
+        rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                                 FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
+        rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+        rig.scheduler.runPending();
+    };
+
+    {
+        JsonUserDefaults defaults(preferences);
+        ServicesRig rig(ServicesRig::Options{.defaults = &defaults});
+        start(rig);
+        const DisplayTarget right = rig.app().displays().allTargets().at(2);
+        QCOMPARE(right.display().id, 2u);
+        std::optional<bool> set;
+        rig.app().wallpapers().setLocalFileAsWallpaper(clip, right, [&](bool ok, std::optional<QString>) { set = ok; });
+        QVERIFY(rig.pumpUntil([&] { return set.has_value(); }));
+        QVERIFY(*set);
+        rig.app().videoWallpapers().pauseVideoWallpaper();
+        rig.app().videoWallpapers().muteVideoWallpaper();
+        rig.scheduler.runPending();
+    }
+
+    JsonUserDefaults defaults(preferences);
+    ServicesRig rig(ServicesRig::Options{.defaults = &defaults});
+    start(rig);
+    rig.app().wallpapers().restoreVideoWallpaper({});
+    QVERIFY(rig.pumpUntil([&] { return !rig.app().videoWallpapers().wallpaperWindows().isEmpty(); }));
+    QCOMPARE(rig.videoBackend.windows.size(), 1);
+    QCOMPARE(rig.videoBackend.windows.at(0)->screen.number, 2u);
+    const FakeWallpaperPlayer* player = rig.videoBackend.player(0);
+    QCOMPARE(player->filePath, clip);
+    QVERIFY(!player->playing);
+    QCOMPARE(player->volume(), 0.0f);
+    QVERIFY(!rig.app().videoWallpapers().isPlaying());
+    QVERIFY(rig.app().videoWallpapers().isMuted());
 }
 
 MURALIS_TEST_MAIN(TestAppServices)

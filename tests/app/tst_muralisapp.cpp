@@ -4,9 +4,11 @@
 #include "app/MainWindow.h"
 #include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
+#include "engine/VideoWallpaperMemory.h"
 #include "kit/Motion.h"
 #include "support/LogCapture.h"
 #include "support/ServicesRig.h"
@@ -25,6 +27,8 @@ private slots:
     void mainWindowKeepsItsMinimumSize();
     void hidingOrdersOutEveryWindow();
     void storeFallsBackWhenTheDataFolderIsUnusable();
+    void goneVideoWallpaperIsToldWhereTheUserSeesIt_data();
+    void goneVideoWallpaperIsToldWhereTheUserSeesIt();
 };
 
 namespace {
@@ -205,6 +209,42 @@ void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
     const auto made = ModelContainer::createModelContainer(data.path());
     QVERIFY(made.has_value());
     QCOMPARE(QDir(data.path()).entryList({QStringLiteral("default.store.corrupt-*")}).size(), 1);
+}
+
+void TestMuralisApp::goneVideoWallpaperIsToldWhereTheUserSeesIt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("desktopNotification");
+    const QString app = QStringLiteral("muralis");
+    QTest::newRow("plain start: in the window") << QStringList{app} << false;
+    QTest::newRow("start at login, windows hidden: on the desktop")
+        << QStringList{app, LoginItems::LaunchedAtLoginArgument} << true;
+}
+
+// The video wallpaper of the last run whose file is gone: said once, where the user
+// looks, and forgotten.
+void TestMuralisApp::goneVideoWallpaperIsToldWhereTheUserSeesIt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, desktopNotification);
+    AppRig f(true, arguments);
+    const QString gone = f.data.filePath(QStringLiteral("beach.mp4"));
+    f.rig.defaults.setValue(VideoWallpaperMemory::PreferenceKey,
+                            VideoWallpaperMemory::encode({std::nullopt, gone, false, false}));
+    f.app->createMainWindow();
+    f.app->restoreVideoWallpaper();
+    f.app->restoreVideoWallpaper();
+    f.scheduler.runPending();
+
+    const QString text = QStringLiteral("The video wallpaper was not restored: beach.mp4 no longer exists");
+    QStringList errors;
+    for (const NotificationEntry& entry : f.rig.app().notices().activeNotifications())
+        if (entry.key.startsWith(QStringLiteral("error_")))
+            errors.append(entry.item.message);
+    QCOMPARE(f.rig.notifier.bodies(), desktopNotification ? QStringList{text} : QStringList{});
+    QCOMPARE(errors, desktopNotification ? QStringList{} : QStringList{text});
+    QVERIFY(!f.rig.defaults.contains(VideoWallpaperMemory::PreferenceKey));
+    QVERIFY(f.rig.videoBackend.players.isEmpty());
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)

@@ -1,5 +1,6 @@
 #include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperMemory.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
@@ -230,6 +231,80 @@ private slots:
         QVERIFY(!f.video.manager->isPlaying());
         QVERIFY(!f.video.manager->isMuted());
         QVERIFY(f.video.backend.windows.at(0)->closed && f.video.backend.windows.at(1)->closed);
+        // The user did not change the wallpaper: it plays again at the next start.
+        const auto remembered = f.video.manager->rememberedVideoWallpaper();
+        QVERIFY(remembered && remembered->muted);
+    }
+
+    // What plays is remembered with the user's own pause and mute (not the window
+    // monitor's or energy saving's); a failed start changes nothing; the user's stop
+    // forgets it.
+    void theUsersVideoIsRemembered()
+    {
+        Fixture f;
+        using Memory = std::optional<RememberedVideoWallpaper>;
+        const QString path = f.file.fileName();
+        f.play();
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), Memory({std::nullopt, path, false, false}));
+
+        f.video.manager->pauseVideoWallpaper();
+        f.video.manager->muteVideoWallpaper();
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), Memory({std::nullopt, path, true, true}));
+        f.video.manager->resumeVideoWallpaper();
+        f.display(kPause, kLeft);
+        f.display(kPause, kRight);
+        f.video.manager->setPausedForPower(true);
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), Memory({std::nullopt, path, false, true}));
+        f.video.manager->setPausedForPower(false);
+        f.video.manager->unmuteVideoWallpaper();
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), Memory({std::nullopt, path, false, false}));
+
+        // One display: its number is remembered.
+        const DisplayTarget right = f.displayManager.allTargets().at(2);
+        QCOMPARE(right.display().id, kRight);
+        f.video.manager->startVideoWallpaper(path, right, [](bool, std::optional<QString>) {});
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), Memory({kRight, path, false, false}));
+
+        f.video.manager->startVideoWallpaper(QStringLiteral("/nonexistent/clip.mp4"), DisplayTarget::all(),
+                                             [](bool, std::optional<QString>) {});
+        f.video.backend.initialStatus = Status::failed;
+        f.video.manager->startVideoWallpaper(path, DisplayTarget::all(), [](bool, std::optional<QString>) {});
+        f.scheduler.runPending();
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), Memory({kRight, path, false, false}));
+
+        f.video.manager->stopVideoWallpaper();
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), std::nullopt);
+        QVERIFY(!f.video.preferences.contains(VideoWallpaperMemory::PreferenceKey));
+    }
+
+    // The entry reads back as written, and anything else in its place reads as nothing.
+    void rememberedEntryReadsBack_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("readable");
+        const RememberedVideoWallpaper video{4242, QStringLiteral("/home/me/Videos/sea dawn.mp4"), true, false};
+        QTest::newRow("as written") << QVariant(VideoWallpaperMemory::encode(video)) << true;
+        QTest::newRow("not JSON") << QVariant(QStringLiteral("{\"all\":")) << false;
+        QTest::newRow("no file") << QVariant(QStringLiteral("{\"all\":{\"paused\":true}}")) << false;
+        QTest::newRow("not a display number") << QVariant(QStringLiteral("{\"left\":{\"file\":\"/a.mp4\"}}")) << false;
+        QTest::newRow("another type") << QVariant(qint64(7)) << false;
+    }
+    void rememberedEntryReadsBack()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, readable);
+        FakeUserDefaults defaults;
+        defaults.setValue(VideoWallpaperMemory::PreferenceKey, stored);
+        const VideoWallpaperMemory memory(defaults);
+        QCOMPARE(memory.remembered().has_value(), readable);
+        if (readable)
+            QCOMPARE(VideoWallpaperMemory::encode(*memory.remembered()), stored.toString());
     }
 };
 

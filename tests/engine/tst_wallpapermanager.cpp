@@ -4,6 +4,7 @@
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDesktopBackground.h"
@@ -22,6 +23,8 @@
 using namespace muralis;
 using namespace std::chrono_literals;
 using Status = WallpaperPlayer::Status;
+
+Q_DECLARE_METATYPE(std::optional<quint32>)
 
 namespace {
 
@@ -97,7 +100,7 @@ struct Fixture {
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
-        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, library.port(),
+        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, probe, library.port(),
                                                      notices, clock, center, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
@@ -120,6 +123,15 @@ struct Fixture {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(content);
+        return path;
+    }
+    // A picture that decodes, whatever its name says.
+    QString picture(const QString& name)
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = dir.filePath(name);
+        image.save(path, "PNG");
         return path;
     }
     WallpaperManager::Completion record()
@@ -156,10 +168,10 @@ struct Fixture {
         library.records.append({item.id, key, path});
     }
     // Starts a video on both screens through the video manager and lets it play.
-    void playVideo()
+    void playVideo(VideoWallpaperManager::StartOptions options = {})
     {
         const QString clip = file(QStringLiteral("running.mp4"));
-        video.manager->startVideoWallpaper(clip, DisplayTarget::all(), [](bool, std::optional<QString>) {});
+        video.manager->startVideoWallpaper(clip, DisplayTarget::all(), options, [](bool, std::optional<QString>) {});
         scheduler.runPending();
         for (const auto& player : video.backend.players)
             if (player->status() == Status::unknown)
@@ -180,6 +192,7 @@ struct Fixture {
     DisplayManager displayManager{displays, clock};
     test::VideoRig video{displays, displayManager, clock, center};
     FakeDesktopBackground background;
+    FakeMediaProbe probe;
     FakeLibrary library;
     std::unique_ptr<WallpaperManager> manager;
     QList<Result> results;
@@ -343,8 +356,9 @@ private slots:
     {
         Fixture f;
         f.playVideo();
-        const QString path = f.file("after.png");
+        const QString path = f.picture("after.png");
         f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
+        f.scheduler.runPending(); // the picture's check
         f.scheduler.advance(799ms);
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(f.background.calls().isEmpty());
@@ -371,12 +385,193 @@ private slots:
         f.scheduler.advance(20s);
         QCOMPARE(f.results.size(), 1); // the time-out never fires
 
-        // A missing file: the player answers false at once.
+        // A missing file: the video that plays stays.
         f.manager->setVideoWallpaper(f.dir.filePath("missing.mp4"), DisplayTarget::all(), f.record());
         f.scheduler.advance(800ms);
         QCOMPARE(f.results.size(), 2);
         QCOMPARE(f.results[1].success, false);
-        QCOMPARE(f.results[1].message, f.t("video_wallpaper_failed"));
+        QCOMPARE(f.results[1].message, f.t("file_not_exist"));
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
+
+        // Nothing plays: the player answers false at once.
+        f.video.manager->stopVideoWallpaper();
+        f.scheduler.runPending();
+        f.manager->setVideoWallpaper(f.dir.filePath("missing.mp4"), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 3);
+        QCOMPARE(f.results[2].message, f.t("video_wallpaper_failed"));
+    }
+
+    // With a video playing, a new wallpaper is checked before the video stops: one
+    // that fails leaves the video playing and remembered as it was; one that passes
+    // takes its place.
+    void newWallpaperIsCheckedBeforeTheVideoStops_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: a real picture
+        QTest::addColumn<bool>("probesAsVideo");
+        QTest::addColumn<QString>("failure"); // empty: it replaces the video
+        QTest::newRow("picture that does not decode")
+            << "image"
+            << "broken.jpg" << QByteArray("not a picture") << false << "file_corrupted_empty";
+        QTest::newRow("picture that is gone") << "image"
+                                              << "" << QByteArray() << false << "file_not_exist";
+        QTest::newRow("local picture that does not decode")
+            << "local"
+            << "broken.png" << QByteArray("\x89PNG garbage") << false << "file_corrupted_empty";
+        QTest::newRow("video without a video stream")
+            << "video"
+            << "noise.mp4" << QByteArray("noise") << false << "video_wallpaper_failed";
+        QTest::newRow("local video without a video stream")
+            << "local"
+            << "noise.webm" << QByteArray("noise") << false << "video_wallpaper_failed";
+        QTest::newRow("good picture") << "image"
+                                      << "good.jpg" << QByteArray() << false << "";
+        QTest::newRow("good video") << "video"
+                                    << "good.mp4" << QByteArray("clip") << true << "";
+    }
+    void newWallpaperIsCheckedBeforeTheVideoStops()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, probesAsVideo);
+        QFETCH(QString, failure);
+        Fixture f;
+        f.playVideo({.paused = false, .muted = true});
+        const auto remembered = f.video.manager->rememberedVideoWallpaper();
+        QVERIFY(remembered && remembered->muted);
+        const int playersBefore = int(f.video.backend.players.size());
+
+        QString path = f.dir.filePath(QStringLiteral("gone.png"));
+        if (!name.isEmpty())
+            path = content.isEmpty() ? f.picture(name) : f.file(name, content);
+        if (probesAsVideo)
+            f.probe.setVideo(path, {1920, 1080}, 5000);
+        if (kind == "image")
+            f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
+        else if (kind == "video")
+            f.manager->setVideoWallpaper(path, DisplayTarget::all(), f.record());
+        else
+            f.manager->setLocalFileAsWallpaper(path, f.record());
+        f.scheduler.advance(1s);
+
+        if (failure.isEmpty()) {
+            QVERIFY(f.video.backend.player(0)->itemRemoved);
+            if (kind == "image") {
+                QCOMPARE(f.background.image(kLeft), path);
+                QCOMPARE(f.results.size(), 1);
+                QVERIFY(f.results[0].success);
+                QCOMPARE(f.video.manager->rememberedVideoWallpaper(), std::nullopt);
+            } else {
+                QCOMPARE(f.video.backend.players.size(), playersBefore + 2);
+                QCOMPARE(f.video.backend.players.last()->filePath, path);
+            }
+            return;
+        }
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, false);
+        QCOMPARE(f.results[0].message, f.t(failure.toLatin1().constData()));
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
+        QCOMPARE(f.video.backend.players.size(), playersBefore);
+        for (const auto& player : f.video.backend.players) {
+            QVERIFY(player->playing);
+            QVERIFY(!player->itemRemoved);
+        }
+        QVERIFY(f.background.calls().isEmpty());
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), remembered);
+    }
+
+    // The video of the last run plays again on its display, paused or muted as it was
+    // left; a file that is gone is told once and forgotten; a display that is not
+    // attached keeps it for a later start.
+    void rememberedVideoPlaysAgain_data()
+    {
+        QTest::addColumn<std::optional<quint32>>("display");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<QList<quint32>>("playsOn"); // empty: nothing starts
+        QTest::addColumn<bool>("stillRemembered");
+        const std::optional<quint32> all;
+        QTest::newRow("every display, playing")
+            << all << false << false << false << QList<quint32>{kLeft, kRight} << true;
+        QTest::newRow("one display, paused and muted")
+            << std::optional<quint32>(kRight) << true << true << false << QList<quint32>{kRight} << true;
+        QTest::newRow("file gone") << all << false << true << true << QList<quint32>{} << false;
+        QTest::newRow("display not attached")
+            << std::optional<quint32>(kThird) << false << false << false << QList<quint32>{} << true;
+    }
+    void rememberedVideoPlaysAgain()
+    {
+        QFETCH(std::optional<quint32>, display);
+        QFETCH(bool, paused);
+        QFETCH(bool, muted);
+        QFETCH(bool, fileGone);
+        QFETCH(QList<quint32>, playsOn);
+        QFETCH(bool, stillRemembered);
+        Fixture f;
+        f.video.volume = 40;
+        const QString clip = fileGone ? f.dir.filePath("gone.mp4") : f.file("sea.mp4");
+        const RememberedVideoWallpaper remembered{display, clip, paused, muted};
+        f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(remembered));
+
+        QStringList gone;
+        f.manager->restoreVideoWallpaper([&](const QString& path) { gone.append(path); });
+        f.scheduler.runPending();
+        for (const auto& player : f.video.backend.players)
+            player->setStatus(Status::readyToPlay);
+        f.scheduler.advance(1s);
+
+        QCOMPARE(gone, fileGone ? QStringList{clip} : QStringList{});
+        QList<quint32> shownOn;
+        for (const auto& window : f.video.backend.windows)
+            shownOn.append(window->screen.number);
+        QCOMPARE(shownOn, playsOn);
+        for (const auto& player : f.video.backend.players) {
+            QCOMPARE(player->filePath, clip);
+            QCOMPARE(player->playing, !paused);
+            QCOMPARE(player->volume(), muted ? 0.0f : 0.4f);
+        }
+        if (!playsOn.isEmpty()) {
+            QCOMPARE(f.video.manager->isPlaying(), !paused);
+            QCOMPARE(f.video.manager->isMuted(), muted);
+        }
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(),
+                 stillRemembered ? std::optional(remembered) : std::nullopt);
+        // Told once: the next start finds nothing to restore.
+        f.manager->restoreVideoWallpaper([&](const QString& path) { gone.append(path); });
+        QCOMPARE(gone.size(), fileGone ? 1 : 0);
+    }
+
+    // A still picture set where the remembered video plays takes its place there,
+    // also when the video does not play now; elsewhere the video stays remembered.
+    void stillPictureForgetsTheVideoOnItsDisplay_data()
+    {
+        QTest::addColumn<std::optional<quint32>>("videoDisplay");
+        QTest::addColumn<std::optional<quint32>>("stillDisplay");
+        QTest::addColumn<bool>("forgotten");
+        const std::optional<quint32> all;
+        QTest::newRow("video on every display, still on one") << all << std::optional<quint32>(kLeft) << true;
+        QTest::newRow("video on one display, still on every one") << std::optional<quint32>(kLeft) << all << true;
+        QTest::newRow("same display") << std::optional<quint32>(kRight) << std::optional<quint32>(kRight) << true;
+        QTest::newRow("other display") << std::optional<quint32>(kRight) << std::optional<quint32>(kLeft) << false;
+    }
+    void stillPictureForgetsTheVideoOnItsDisplay()
+    {
+        QFETCH(std::optional<quint32>, videoDisplay);
+        QFETCH(std::optional<quint32>, stillDisplay);
+        QFETCH(bool, forgotten);
+        Fixture f;
+        const RememberedVideoWallpaper remembered{videoDisplay, f.file("sea.mp4"), false, false};
+        f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(remembered));
+        f.scheduler.runPending();
+        const DisplayTarget target = stillDisplay ? f.target(*stillDisplay) : DisplayTarget::all();
+        f.manager->setImageWallpaper(f.picture("still.png"), target, f.record());
+        f.scheduler.runPending();
+        QVERIFY(f.results.size() == 1 && f.results[0].success);
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), forgotten ? std::nullopt : std::optional(remembered));
     }
 
     // No answer within 10 s: one time-out; the late answer changes nothing.
@@ -915,8 +1110,9 @@ private slots:
 
         FakeMediaProbe probe;
         DataManager data(documents, f.scheduler, f.center, f.notices, f.displays, probe);
-        WallpaperManager manager(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(data),
-                                 f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
+        WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe,
+                                 WallpaperManager::libraryFor(data), f.notices, f.scheduler, f.center,
+                                 f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
         QVERIFY(!data.isDownloading(QStringLiteral("photo_1_large2x")));
@@ -930,8 +1126,9 @@ private slots:
 
         // Two requests before the records are read: the newer one decides.
         DataManager again(documents, f.scheduler, f.center, f.notices, f.displays, probe);
-        WallpaperManager second(f.displayManager, *f.video.manager, f.background, WallpaperManager::libraryFor(again),
-                                f.notices, f.scheduler, f.center, f.dir.filePath("Wallpapers"));
+        WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe,
+                                WallpaperManager::libraryFor(again), f.notices, f.scheduler, f.center,
+                                f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
         second.setLocalFileAsWallpaper(f.file("mine.png"), f.record());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));

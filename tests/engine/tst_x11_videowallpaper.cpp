@@ -14,6 +14,7 @@
 #include "platform/X11Support.h"
 #include "platform/X11WindowList.h"
 #include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeUserDefaults.h"
 #include "support/FfmpegClip.h"
 #include "support/TestMain.h"
 #include "support/X11RootReader.h"
@@ -121,7 +122,7 @@ struct Stack {
         : backend(desktopWindow)
         , displayManager(displays, Scheduler::shared())
         , monitor(displays, windowList, Scheduler::shared(), center)
-        , manager(displayManager, monitor, backend, Scheduler::shared(), center, settings())
+        , manager(displayManager, monitor, backend, Scheduler::shared(), center, settings(), preferences)
     {}
     static VideoWallpaperManager::Settings settings()
     {
@@ -147,6 +148,7 @@ struct Stack {
     X11DesktopWindow desktopWindow;
     GStreamerVideoWallpaperBackend backend;
     NotificationCenter center;
+    FakeUserDefaults preferences;
     DisplayManager displayManager;
     WindowMonitorManager monitor;
     VideoWallpaperManager manager;

@@ -142,6 +142,8 @@ void TestMediaProbe::shrinksFrameToFit()
 {
     const QImage frame = m_probe.frameAt(path("colours with sound #1 %20.mp4"), 1000, QSize(160, 160));
     QCOMPARE(frame.size(), QSize(160, 90));
+    // Scaled as it is shown: turned first.
+    QCOMPARE(m_probe.frameAt(path("rotated.mov"), 500, QSize(100, 100)).size(), QSize(56, 100));
 }
 
 void TestMediaProbe::reportsFrameFailures_data()

@@ -34,9 +34,11 @@ namespace muralis::test {
 
 // Real facilities that may take a fake's place.
 struct PlatformReplacements {
+    UserDefaults* defaults = nullptr;
     DesktopBackground* desktopBackground = nullptr;
     VideoWallpaperBackend* videoBackend = nullptr;
     SystemTray* tray = nullptr;
+    MediaProbe* mediaProbe = nullptr;
 };
 
 struct FakePlatform {
@@ -68,7 +70,7 @@ struct FakePlatform {
     AppPlatform platform(Scheduler& scheduler, const QString& dataFolder, const AppConfig& config,
                          PlatformReplacements real = {})
     {
-        return AppPlatform{.defaults = defaults,
+        return AppPlatform{.defaults = real.defaults ? *real.defaults : defaults,
                            .credentials = credentials,
                            .center = center,
                            .scheduler = scheduler,
@@ -84,7 +86,7 @@ struct FakePlatform {
                            .powerSource = power,
                            .cloudFiles = cloudFiles,
                            .trash = trash,
-                           .mediaProbe = mediaProbe,
+                           .mediaProbe = real.mediaProbe ? *real.mediaProbe : mediaProbe,
                            .tray = real.tray ? *real.tray : tray,
                            .notifier = notifier,
                            .activationPolicy = policy,

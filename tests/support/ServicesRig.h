@@ -31,6 +31,7 @@ struct ServicesRig : FakePlatform {
     // services are built, and real facilities in place of the fakes.
     struct Options {
         std::function<void(AppConfig&)> configure = {};
+        UserDefaults* defaults = nullptr; // the preferences, kept across rigs
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
         SystemTray* tray = nullptr;
@@ -72,7 +73,8 @@ struct ServicesRig : FakePlatform {
             options.prepareDataFolder(dataFolder);
         }
         AppPlatform facilities = platform(scheduler, dataFolder, config,
-                                          {.desktopBackground = options.desktopBackground,
+                                          {.defaults = options.defaults,
+                                           .desktopBackground = options.desktopBackground,
                                            .videoBackend = options.videoBackend,
                                            .tray = options.tray});
         facilities.changeWallpaperOnSchedule = options.changeWallpaperOnSchedule;

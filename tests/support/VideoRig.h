@@ -2,6 +2,7 @@
 
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWindowList.h"
 #include "support/FakeVideoWallpaperBackend.h"
 
@@ -23,14 +24,15 @@ namespace test {
 struct VideoRig {
     VideoRig(Displays& displays, DisplayManager& displayManager, Scheduler& scheduler, NotificationCenter& center)
         : monitor(displays, windowList, scheduler, center)
-        , manager(
-              std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center, settings()))
+        , manager(std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center,
+                                                          settings(), preferences))
     {}
 
     double volume = 0.0; // 0 to 100
     bool menuBarSync = false;
     bool intelligentControl = false;
 
+    FakeUserDefaults preferences; // where the video wallpaper is remembered
     FakeWindowList windowList;
     WindowMonitorManager monitor;
     FakeVideoWallpaperBackend backend;

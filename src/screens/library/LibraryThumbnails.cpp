@@ -59,8 +59,11 @@ QImage decodeFitting(const QString& path, const QSize& boundingSize)
 QImage videoFrameFilling(MediaProbe& probe, const QString& path, qint64 positionMs, const QSize& fillSize,
                          QString* error)
 {
-    // Asked for a frame no smaller than the card in either direction.
-    const QSize bound = fillSize.isEmpty() ? QSize() : QSize(fillSize.width(), fillSize.height()) * 4;
+    // A square twice the card's longer side: the frame, fitted into it, still covers
+    // the card for videos up to twice as wide (or tall) as the card, in either
+    // orientation, without decoding into a picture many times the card's size.
+    const int side = 2 * std::max(fillSize.width(), fillSize.height());
+    const QSize bound = fillSize.isEmpty() ? QSize() : QSize(side, side);
     return Painting::coverImage(probe.frameAt(path, positionMs, bound, error), fillSize);
 }
 

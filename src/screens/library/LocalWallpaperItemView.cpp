@@ -9,6 +9,7 @@
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryThumbnails.h"
+#include "screens/library/VideoFrameQueue.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -181,24 +182,26 @@ void LocalWallpaperItemView::loadThumbnail()
     const bool video = m_wallpaper.isVideo;
     const QSize size = thumbnailPixelSize();
     MediaProbe* probe = &m_services.mediaProbe;
-    m_services.scheduler.runInBackground(
-        this,
-        [path, video, size, probe] {
-            if (!video)
-                return LibraryThumbnails::decodeFilling(path, size);
-            QString error;
-            QImage frame = LibraryThumbnails::videoFrameFilling(*probe, path, FramePositionMs, size, &error);
-            if (frame.isNull())
-                qInfo().noquote() << QStringLiteral("Error generating video thumbnail: ") + error;
-            return frame;
-        },
-        [this, generation](QImage image) {
-            if (generation != m_generation)
-                return;
-            m_thumbnailFailed = image.isNull();
-            setThumbnail(image);
-            setThumbnailLoading(false);
-        });
+    auto read = [path, video, size, probe] {
+        if (!video)
+            return LibraryThumbnails::decodeFilling(path, size);
+        QString error;
+        QImage frame = LibraryThumbnails::videoFrameFilling(*probe, path, FramePositionMs, size, &error);
+        if (frame.isNull())
+            qInfo().noquote() << QStringLiteral("Error generating video thumbnail: ") + error;
+        return frame;
+    };
+    auto done = [this, generation](QImage image) {
+        if (generation != m_generation)
+            return;
+        m_thumbnailFailed = image.isNull();
+        setThumbnail(image);
+        setThumbnailLoading(false);
+    };
+    if (video && m_frameQueue)
+        m_frameQueue->enqueue(this, std::move(read), std::move(done));
+    else
+        m_services.scheduler.runInBackground(this, std::move(read), std::move(done));
 }
 
 void LocalWallpaperItemView::handleTap()

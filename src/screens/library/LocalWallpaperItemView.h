@@ -4,6 +4,9 @@
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryCard.h"
 #include "screens/library/LibraryServices.h"
+#include "screens/library/VideoFrameQueue.h"
+
+#include <QPointer>
 
 #include <functional>
 
@@ -57,6 +60,9 @@ public:
     iCloudStatus checkICloudStatus() const;
     // Starts reading the picture for the card's size, on a worker; at most one at a time.
     void loadThumbnail();
+    // A video's picture is read through `queue` (one video at a time for the page)
+    // when one is set.
+    void setFrameQueue(VideoFrameQueue* queue) { m_frameQueue = queue; }
     // Reads the file's status and picture again (the file was replaced); the
     // picture on show stays until the new one arrives.
     void reload();
@@ -95,6 +101,7 @@ private:
     iCloudStatus m_status = iCloudStatus::unknown;
     double m_downloadProgress = 0.0;
     TaskHandle m_statusTimer;
+    QPointer<VideoFrameQueue> m_frameQueue;
 };
 
 } // namespace muralis

@@ -1,5 +1,7 @@
 #include "screens/library/LocalWallpapersView.h"
 
+#include "screens/library/VideoFrameQueue.h"
+
 #include "app/AppServices.h"
 #include "app/PageContext.h"
 #include "catalog/LocalWallpaperFilter.h"
@@ -43,6 +45,7 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     SettingsManager* settings = &m_services.settings();
     m_model = new LocalWallpapersModel(
         m_services.scheduler(), m_services.mediaProbe(), [settings] { return settings->localWallpaperFolder(); }, this);
+    m_frameQueue = new VideoFrameQueue(m_services.scheduler(), this);
     buildLayout();
     connect(m_model, &LocalWallpapersModel::localWallpapersChanged, this, [this] {
         updateCards();
@@ -104,13 +107,15 @@ void LocalWallpapersView::buildLayout()
          .make =
              [this](const LocalWallpaperItem& item) {
                  const QString path = item.imagePath;
-                 return new LocalWallpaperItemView(
+                 auto* card = new LocalWallpaperItemView(
                      cardServices(), item, [this, path] { openPreview(path); }, [this, path] { askToDelete(path); },
                      [this, path] {
                          if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
                              setAsWallpaper(*record);
                      },
                      [this](const QString& message) { showICloudAlert(message); });
+                 card->setFrameQueue(m_frameQueue);
+                 return card;
              },
          .refresh =
              [](LocalWallpaperItemView* card, const LocalWallpaperItem& item) {

@@ -23,6 +23,7 @@ class CustomLocalDeleteConfirmationView;
 class LocalWallpaperItemView;
 class LocalWallpaperPreviewView;
 class LocalWallpapersModel;
+class VideoFrameQueue;
 class BorderedButton;
 
 // The local wallpapers page: the pictures and videos of the local folder as a
@@ -94,6 +95,7 @@ private:
     void updateCards();
 
     LocalWallpapersModel* m_model = nullptr;
+    VideoFrameQueue* m_frameQueue = nullptr; // the cards' video pictures, one at a time
 
     std::optional<QString> m_selectedWallpaper; // the path the sheet shows
     QSet<QString> m_settingWallpapers;          // the paths being set now

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/DisplayTarget.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace muralis {
+
+class UserDefaults;
+
+// The video wallpaper the user chose, as it is to play again at the next start.
+struct RememberedVideoWallpaper {
+    std::optional<quint32> display; // the display it plays on; none: every display
+    QString filePath;
+    bool paused = false; // paused by the user
+    bool muted = false;  // muted by the user
+
+    bool operator==(const RememberedVideoWallpaper&) const = default;
+};
+
+// Keeps the video wallpaper in the preferences. The desktop keeps a still picture
+// by itself, but a video plays only while this program runs, so without this entry
+// it would be gone after every restart. The entry maps the display ("all" for every
+// display) to the file and whether it was paused or muted:
+//   {"all": {"file": "/home/me/Videos/sea.mp4", "paused": false, "muted": true}}
+// One video plays at a time, so the entry holds at most one display.
+class VideoWallpaperMemory final {
+public:
+    static const QString PreferenceKey;
+
+    explicit VideoWallpaperMemory(UserDefaults& defaults) : m_defaults(defaults) {}
+
+    // None when nothing is remembered or the entry cannot be read.
+    std::optional<RememberedVideoWallpaper> remembered() const;
+    void remember(const RememberedVideoWallpaper& video);
+    // Changes what is remembered, when something is.
+    void setPaused(bool paused);
+    void setMuted(bool muted);
+    void forget();
+    // Forgets the video when it plays on any screen of `target`.
+    void forgetOn(const DisplayTarget& target);
+
+    static QString encode(const RememberedVideoWallpaper& video);
+    static std::optional<RememberedVideoWallpaper> decode(const QString& text);
+
+private:
+    UserDefaults& m_defaults;
+};
+
+} // namespace muralis

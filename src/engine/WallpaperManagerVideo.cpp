@@ -1,0 +1,168 @@
+// The video road of the requests: a video file played on a target's screens, the
+// check of a new video before the playing one stops, and the remembered video
+// wallpaper played again at start.
+#include "engine/WallpaperManager.h"
+
+#include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
+#include "platform/MediaProbe.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace muralis {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[WallpaperManager] ");
+
+void log(const QString& line)
+{
+    qInfo().noquote() << kPrefix + line;
+}
+
+WallpaperManager::Result wasSet()
+{
+    return {WallpaperManager::Result::Outcome::set, std::nullopt};
+}
+
+WallpaperManager::Result failedWith(std::optional<QString> message)
+{
+    return {WallpaperManager::Result::Outcome::failed, std::move(message)};
+}
+
+// Whether the file holds a video this machine can play, probed on a worker. A probe
+// that could not tell leaves it to the player.
+std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
+{
+    if (std::optional<QString> problem = WallpaperManager::fileProblem(path))
+        return problem;
+    const MediaInfo info = probe.probe(path);
+    switch (info.outcome) {
+    case MediaInfo::Outcome::video:
+        if (info.hasDecoder)
+            return std::nullopt;
+        log(QStringLiteral("No decoder for the video: ") + path);
+        return QStringLiteral("video_wallpaper_failed");
+    case MediaInfo::Outcome::undetermined:
+        return std::nullopt;
+    case MediaInfo::Outcome::noVideo:
+    case MediaInfo::Outcome::unreadable:
+        break;
+    }
+    log(QStringLiteral("Not a playable video: ") + path + QStringLiteral(" (") + info.error + QLatin1Char(')'));
+    return QStringLiteral("video_wallpaper_failed");
+}
+
+} // namespace
+
+void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
+{
+    setVideoWallpaper(filePath, target, reportingTo(std::move(completion)));
+}
+
+void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
+{
+    runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
+}
+
+void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
+{
+    log(QStringLiteral("Starting video wallpaper setup: ") + filePath);
+    if (m_video.wallpaperWindows().isEmpty()) {
+        startNewVideoWallpaper(request, filePath);
+        return;
+    }
+    MediaProbe* probe = &m_probe; // safe to use from workers
+    checkBeforeVideoStops(
+        request, [probe, filePath] { return videoProblem(*probe, filePath); },
+        [this, request, filePath] {
+            log(QStringLiteral("Stopping previous video wallpaper"));
+            m_video.stopVideoWallpaper();
+            m_scheduler.runLater(VideoStopDelay, this,
+                                 [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
+        });
+}
+
+void WallpaperManager::restoreVideoWallpaper(std::function<void(const QString& filePath)> fileGone, ResultHandler done)
+{
+    const std::optional<RememberedVideoWallpaper> video = m_video.rememberedVideoWallpaper();
+    if (!video)
+        return;
+    log(QStringLiteral("Restoring the video wallpaper: ") + video->filePath);
+    if (!QFileInfo(video->filePath).isFile()) {
+        log(QStringLiteral("The remembered video wallpaper's file is gone; it is forgotten"));
+        m_video.forgetVideoWallpaper(DisplayTarget::all());
+        if (fileGone)
+            fileGone(video->filePath);
+        return;
+    }
+    DisplayTarget target = DisplayTarget::all();
+    if (video->display) {
+        const QList<Displays::Screen> screens = m_displays.screens(DisplayTarget::all());
+        const auto screen = std::find_if(screens.cbegin(), screens.cend(),
+                                         [&](const Displays::Screen& s) { return s.number == *video->display; });
+        if (screen == screens.cend()) {
+            log(QStringLiteral("The video wallpaper's display is not attached; it stays remembered: ")
+                + QString::number(*video->display));
+            return;
+        }
+        target = DisplayTarget::specific(DisplayInfo{screen->number, screen->name, *screen, false});
+    }
+    const QString path = video->filePath;
+    const RequestPtr request = beginRequest(target, true, Finish::plain, [path, done](const Result& result) {
+        log(QStringLiteral("Video wallpaper restored: ")
+            + (result.outcome == Result::Outcome::set ? QStringLiteral("yes")
+                                                      : QStringLiteral("no, ") + result.message.value_or(QString()))
+            + QStringLiteral(" (") + path + QLatin1Char(')'));
+        if (done)
+            done(result);
+    });
+    request->videoOptions = {video->paused, video->muted};
+    runVideo(request, path);
+}
+
+void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const QString& filePath)
+{
+    if (request->finished)
+        return;
+    log(QStringLiteral("Starting new video wallpaper: ") + filePath);
+    request->timeout
+        = m_scheduler.runLater(VideoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
+    request->videoStarted = true;
+    QPointer<WallpaperManager> self(this);
+    m_video.startVideoWallpaper(filePath, request->target, request->videoOptions,
+                                [self, request](bool success, std::optional<QString>) {
+                                    if (self)
+                                        self->handleVideoSetupResult(request, success);
+                                });
+}
+
+void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool success)
+{
+    request->timeout.cancel();
+    request->videoStarted = false;
+    if (request->finished)
+        return;
+    if (success) {
+        log(QStringLiteral("Video wallpaper setup successful"));
+        finish(request, wasSet());
+    } else {
+        log(QStringLiteral("Video wallpaper setup failed"));
+        finish(request, failedWith(L(QStringLiteral("video_wallpaper_failed"))));
+    }
+}
+
+void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
+{
+    if (request->finished)
+        return;
+    log(QStringLiteral("Video wallpaper setup timeout"));
+    finish(request, failedWith(L(QStringLiteral("video_wallpaper_timeout"))));
+}
+
+} // namespace muralis
