@@ -70,6 +70,8 @@ private slots:
     void cacheSizeArrivesWhenMeasured();
     void cardKeepsItsControlBetween200And280();
     void longDescriptionEndsAfterTwoLines();
+    void titlesShowWholeInEveryLanguage_data();
+    void titlesShowWholeInEveryLanguage();
     void contentScrollsClearOfTheLanguageMenu_data();
     void contentScrollsClearOfTheLanguageMenu();
     void registeredAsTheSettingsPage();
@@ -376,6 +378,36 @@ void TestSettingsView::screenshots()
         rig.showPage(QSize(920, 740));
         saveScrolledShots(rig, QStringLiteral("settings_fr"));
     }
+}
+
+void TestSettingsView::titlesShowWholeInEveryLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    for (SupportedLanguage language : LocalizationManager::allCases())
+        QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
+}
+
+// At the main window's first size, where the cards are narrowest, each card's title
+// wraps within its card and shows every line: none is cut off below.
+void TestSettingsView::titlesShowWholeInEveryLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    SettingsPageRig rig;
+    rig.app().localization().setLanguage(language);
+    SettingsView& page = rig.showPage(QSize(920, 740));
+    QTest::qWait(10);
+    QStringList cut;
+    for (QLabel* title : page.findChildren<QLabel*>(QStringLiteral("settingsCardTitle"))) {
+        if (!title->isVisibleTo(&page))
+            continue;
+        const QFontMetricsF metrics(title->font());
+        bool wordFits = true;
+        for (const QString& word : title->text().split(u' ', Qt::SkipEmptyParts))
+            wordFits = wordFits && metrics.horizontalAdvance(word) <= title->width();
+        if (title->heightForWidth(title->width()) > title->height() || !wordFits)
+            cut << title->text();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 }
 
 MURALIS_TEST_MAIN(TestSettingsView)
