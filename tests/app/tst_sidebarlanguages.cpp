@@ -35,6 +35,16 @@ private:
     PageRegistry m_noPages;
     test::ServicesRig m_rig; // its page context holds the notification centre the content listens on
     PageContext& m_context = m_rig.context;
+
+    // The window's content in `language`, shown at the main window's size.
+    std::unique_ptr<ContentView> showInLanguage(SupportedLanguage language, FakeScheduler& scheduler)
+    {
+        LocalizationManager::shared().setLanguage(language);
+        auto view = std::make_unique<ContentView>(MenuItem::wallpapers, m_noPages, m_context, scheduler);
+        view->resize(1280, 854);
+        view->show();
+        return view;
+    }
 };
 
 void TestSidebarLanguages::initTestCase()
@@ -72,12 +82,10 @@ void TestSidebarLanguages::cardsKeepInsideThePanel_data()
 void TestSidebarLanguages::cardsKeepInsideThePanel()
 {
     QFETCH(SupportedLanguage, language);
-    LocalizationManager::shared().setLanguage(language);
     FakeScheduler scheduler;
-    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
-    view.resize(1280, 854);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const std::unique_ptr<ContentView> shown = showInLanguage(language, scheduler);
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    ContentView& view = *shown;
     QWidget* panel = view.sidebarPanel();
     auto* header = panel->findChild<LogoHeaderView*>();
     QVERIFY(header);
@@ -109,12 +117,10 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage()
     QVERIFY2(!QFontDatabase::families(system).isEmpty(),
              qPrintable(QStringLiteral("no font for %1 is installed (fonts-noto-core, fonts-noto-cjk)").arg(code)));
 
-    LocalizationManager::shared().setLanguage(language);
     FakeScheduler scheduler;
-    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
-    view.resize(1280, 854);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const std::unique_ptr<ContentView> shown = showInLanguage(language, scheduler);
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    ContentView& view = *shown;
     view.sidebar()->row(MenuItem::favorites)->setHovered(true);
 
     // What the sidebar shows: the header card's two lines and each row's title and subtitle.
