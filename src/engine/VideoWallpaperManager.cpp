@@ -52,6 +52,8 @@ struct VideoWallpaperManager::StartState {
     bool finished = false;
     bool stopped = false; // a stop came before every screen had reported
     std::optional<QString> firstFailure;
+    // Why the video could not be shown on this desktop, for the user; empty when it could.
+    QString displayProblem;
 };
 
 // One screen of a start while its video loads.
@@ -109,12 +111,21 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
                                                 Completion completion)
 {
     log(QStringLiteral("开始启动视频壁纸: ") + filePath);
+    m_lastDisplayProblem.clear();
     if (!fileExists(filePath)) {
         log(kMissingFile);
         completion(false, kMissingFile);
         return;
     }
     stopVideoWallpaper();
+
+    const QString unavailable = m_backend.unavailableReason();
+    if (!unavailable.isEmpty()) {
+        log(QStringLiteral("错误: 无法显示视频壁纸: ") + unavailable);
+        m_lastDisplayProblem = unavailable;
+        completion(false, unavailable);
+        return;
+    }
 
     const QList<Displays::Screen> screens = m_displays.screens(target);
     if (screens.isEmpty()) {
@@ -232,6 +243,17 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     const auto level
         = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
     std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player, level);
+    if (!window || !window->errorString().isEmpty()) {
+        // Nothing would show on this screen: it fails, with the window's reason for the user.
+        const QString why = window ? window->errorString() : QString();
+        if (window)
+            window->close();
+        log(QStringLiteral("错误: 视频无法显示: ") + why);
+        if (!why.isEmpty())
+            load->start->displayProblem = why;
+        finishScreen(load, false, why.isEmpty() ? kUnknownError : why);
+        return;
+    }
     WallpaperWindow* windowPtr = window.get();
     m_wallpaperWindows.push_back(std::move(window));
     m_players.push_back(player);
@@ -291,6 +313,8 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
     const bool playing = start->successCount > 0 && !start->stopped;
     if (playing)
         startSmartWindowMonitoring();
+    if (!playing && !start->stopped && start->successCount == 0)
+        m_lastDisplayProblem = start->displayProblem;
     const Completion completion = std::move(start->completion);
     if (playing)
         completion(true, std::nullopt);
