@@ -13,9 +13,9 @@ namespace muralis {
 class GStreamerWallpaperPlayer;
 
 // The wallpaper of one output on a compositor with the layer shell: a surface on the
-// background layer (the bottom layer one step above the desktop), filling the
-// output, taking no input, into which the player's pipeline draws the video through
-// waylandsink on the program's own Wayland connection.
+// bottom layer, below every application window, filling the output and taking no
+// input, into which the player's pipeline draws the video through waylandsink on
+// the program's own Wayland connection.
 class LayerShellWallpaperWindow final : public WallpaperWindow {
 public:
     LayerShellWallpaperWindow(const Displays::Screen& screen, GStreamerWallpaperPlayer& player, Level level,
@@ -33,7 +33,10 @@ public:
     bool isShowingVideo() const { return m_attached; }
 
 private:
+    struct RedrawRequests;
+
     QPointer<GStreamerWallpaperPlayer> m_player;
+    std::shared_ptr<RedrawRequests> m_redraws;
     std::unique_ptr<WaylandConnection::Surface> m_surface;
     Level m_level;
     QString m_outputName;

@@ -166,7 +166,11 @@ struct OverlayBranchProbes {
                     = GST_CLOCK_DIFF(gst_element_get_base_time(sink) + time, gst_clock_get_time(clock));
                 if (output.maxLateness >= 0 && late > output.maxLateness)
                     window.m_late.fetch_add(1);
+                else if (window.m_target.frameComing)
+                    window.m_target.frameComing(-late);
                 gst_object_unref(clock);
+            } else if (window.m_target.frameComing) {
+                window.m_target.frameComing(0);
             }
             const qint64 expected = t.branch->m_frameDuration * window.m_step;
             const qint64 previous = output.previous.exchange(qint64(time));

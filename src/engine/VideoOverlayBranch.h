@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
         quintptr handle = 0;            // the X11 window id, or the wl_surface
         void* waylandDisplay = nullptr; // the wl_display when `handle` is a Wayland surface
         QSize surfaceSize;              // a Wayland surface's size in logical units
+        // Called on a streaming thread for each frame that reaches the window's sink,
+        // with how long until the sink draws it (nanoseconds, negative when late).
+        std::function<void(qint64 dueIn)> frameComing;
         bool isWayland() const { return waylandDisplay != nullptr; }
     };
 

@@ -14,10 +14,13 @@
 #include <QDebug>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -30,6 +33,9 @@ void log(const QString& line)
 {
     qInfo().noquote() << kLogPrefix + line;
 }
+
+// How often events that another thread read for this connection are looked for.
+constexpr std::chrono::milliseconds kSweepInterval{500};
 
 // How many round trips a new surface may wait for the compositor to configure it.
 constexpr int kConfigureRoundtrips = 5;
@@ -94,6 +100,7 @@ public:
     QSize pixelSize() const override { return m_size * m_scale; }
     Layer layer() const override { return m_layer; }
     void setLayer(Layer layer) override;
+    void redraw() override;
     bool isClosed() const override { return m_closed; }
     void onClosed(std::function<void()> closed) override { m_onClosed = std::move(closed); }
 
@@ -329,11 +336,23 @@ bool Client::start(QString* why)
         return false;
     }
     m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read);
+    // A sink's thread may read this connection's events off the socket and leave them
+    // queued with nothing to wake the main loop: they are looked for now and then.
+    auto* sweep = new QTimer(m_notifier);
+    QObject::connect(sweep, &QTimer::timeout, m_notifier, [this] {
+        if (!broken())
+            wl_display_dispatch_pending(m_display);
+    });
+    sweep->start(kSweepInterval);
     QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { readEvents(); });
-    // Requests made anywhere in a turn of the main loop go out before it sleeps.
+    // Before the main loop sleeps: events that a video sink's thread read off the socket
+    // for this connection are handled, and requests made anywhere in the turn go out.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        m_flushBeforeSleep = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_notifier,
-                                              [this] { flush(); });
+        m_flushBeforeSleep = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_notifier, [this] {
+            if (!broken())
+                wl_display_dispatch_pending(m_display);
+            flush();
+        });
     return true;
 }
 
@@ -497,10 +516,17 @@ bool Client::roundtrip()
 
 void Client::readEvents()
 {
-    // Another thread (a video sink's) may read the same socket for its own queue.
+    // Video sinks' threads read the same socket for their own queues: what woke this
+    // one may be gone already. Reading blocks until every prepared reader reads, so
+    // it reads only what is there now, and otherwise lets the others go on.
     while (wl_display_prepare_read(m_display) != 0)
         wl_display_dispatch_pending(m_display);
     wl_display_flush(m_display);
+    pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
+    if (poll(&socket, 1, 0) <= 0) {
+        wl_display_cancel_read(m_display);
+        return;
+    }
     if (wl_display_read_events(m_display) == 0)
         wl_display_dispatch_pending(m_display);
     broken();
@@ -538,6 +564,15 @@ void LayerSurface::setLayer(Layer layer)
     if (m_client.layerShellVersion() < 2 || m_closed)
         return;
     zwlr_layer_surface_v1_set_layer(m_layerSurface, shellLayer(layer));
+    wl_surface_commit(m_surface);
+    m_client.flush();
+}
+
+void LayerSurface::redraw()
+{
+    if (m_closed || !m_configured)
+        return;
+    wl_surface_damage_buffer(m_surface, 0, 0, m_size.width(), m_size.height());
     wl_surface_commit(m_surface);
     m_client.flush();
 }

@@ -50,6 +50,10 @@ public:
         virtual QSize pixelSize() const = 0;
         virtual Layer layer() const = 0;
         virtual void setLayer(Layer layer) = 0;
+        // Has the compositor draw the surface and everything in it again. Compositors
+        // that follow only a layer surface's direct children (sway 1.7) otherwise miss
+        // what changes deeper down, such as a video sink's surface.
+        virtual void redraw() = 0;
         // The compositor took the surface away (its output went); it shows nothing more.
         virtual bool isClosed() const = 0;
         // Called once when the compositor closes the surface.
