@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -86,6 +87,10 @@ private slots:
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
         // The sinks let go of the connection before it ends.
         cleanup();
+        // Like the program's, the connection is kept to the end of the process: what
+        // GStreamer's Wayland library still holds of a stopped sink is let go at exit.
+        static std::vector<std::unique_ptr<WaylandConnection>> kept;
+        kept.push_back(std::move(connection));
     }
 
 private:
