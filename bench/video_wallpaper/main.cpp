@@ -10,6 +10,10 @@
 // to that row only; each round measures every row once, and the table shows the
 // median of the rounds, each round's figures taken as a ratio to that round's floor.
 // When mpv is installed, `mpv --vo=x11 --hwdec=no` on the same clip is a reference row.
+//
+// With --wayland, the same clip plays on layer-shell surfaces of a headless sway of the
+// bench's own (two 1920x1080 outputs, pixman renderer), the compositor's processor
+// time counted with the program's, beside the floor and `mpv --vo=wlshm` there.
 
 #include "engine/DisplayManager.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
@@ -18,17 +22,20 @@
 #include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
+#include "platform/WaylandConnection.h"
 #include "platform/X11DesktopWindow.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWindowList.h"
 #include "support/ProcessFigures.h"
+#include "support/SwayRig.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -79,20 +86,44 @@ void print(const Values& values)
 
 // Child: plays the clip as the wallpaper (mode one, two, paused or quarter) and
 // prints what it cost over `playSeconds` after the warm-up.
-int playAsWallpaper(const QString& clip, const QString& mode, int playSeconds, qint64 xServer)
+// Modes starting with "wl-" draw on the layer shell of the compositor in WAYLAND_DISPLAY.
+int playAsWallpaper(const QString& clip, QString mode, int playSeconds, qint64 xServer)
 {
-    if (QGuiApplication::platformName() != "xcb") {
-        QTextStream(stderr) << "needs an X server\n";
-        return 2;
-    }
+    const bool wayland = mode.startsWith("wl-");
+    mode.remove("wl-");
+    std::unique_ptr<WaylandConnection> connection;
     FakeDisplays displays;
-    QList<Displays::Screen> screens{FakeDisplays::screen(1, "LEFT", kLeftScreen)};
-    if (mode == "two")
-        screens.append(FakeDisplays::screen(2, "RIGHT", kRightScreen));
+    QList<Displays::Screen> screens;
+    if (wayland) {
+        QString why;
+        connection = WaylandConnection::open(&why);
+        if (!connection || !connection->hasLayerShell()) {
+            QTextStream(stderr) << "needs a compositor with the layer shell: " << why << "\n";
+            return 2;
+        }
+        for (const WaylandConnection::Output& o : connection->outputs())
+            screens.append(FakeDisplays::screen(Displays::numberForOutputName(o.name), o.name, o.geometry));
+        screens = screens.mid(0, mode == "two" ? 2 : 1);
+    } else {
+        if (QGuiApplication::platformName() != "xcb") {
+            QTextStream(stderr) << "needs an X server\n";
+            return 2;
+        }
+        screens.append(FakeDisplays::screen(1, "LEFT", kLeftScreen));
+        if (mode == "two")
+            screens.append(FakeDisplays::screen(2, "RIGHT", kRightScreen));
+    }
     displays.setScreens(screens);
     FakeWindowList windowList;
-    X11DesktopWindow desktopWindow;
-    GStreamerVideoWallpaperBackend backend(desktopWindow);
+    std::unique_ptr<X11DesktopWindow> desktopWindow;
+    std::unique_ptr<GStreamerVideoWallpaperBackend> backendOwner;
+    if (wayland) {
+        backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*connection);
+    } else {
+        desktopWindow = std::make_unique<X11DesktopWindow>();
+        backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*desktopWindow);
+    }
+    GStreamerVideoWallpaperBackend& backend = *backendOwner;
     NotificationCenter center;
     DisplayManager displayManager(displays, Scheduler::shared());
     WindowMonitorManager monitor(displays, windowList, Scheduler::shared(), center);
@@ -177,12 +208,18 @@ QString howItEnded(const QProcess& process)
     return QStringLiteral("exit status %1").arg(process.exitCode());
 }
 
-Values runChild(const QStringList& args, const QString& display)
+// `display` is an X display, or empty for the compositor whose environment `base` holds.
+Values runChild(const QStringList& args, const QString& display,
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.remove("QT_QPA_PLATFORM");
+    if (display.isEmpty()) {
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen"); // the wallpaper has a connection of its own
+    } else {
+        env.insert("DISPLAY", display);
+        env.remove("QT_QPA_PLATFORM");
+    }
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
@@ -223,6 +260,32 @@ Values runMpv(const QString& mpv, const QString& clip, const QString& display, q
     if (!player.waitForFinished(5000))
         player.kill();
     return player.state() == QProcess::NotRunning && values.value("app") > 0 ? values : Values{};
+}
+
+// mpv on the headless sway, measured with the compositor like the wallpaper.
+Values runMpvWayland(const QString& mpv, const QString& clip, const QProcessEnvironment& env, qint64 compositor,
+                     int playSeconds)
+{
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.start(mpv, {"--no-config", "--really-quiet", "--vo=wlshm", "--hwdec=no", "--loop-file=inf", "--fs", clip});
+    if (!player.waitForStarted())
+        return {};
+    QThread::msleep(kWarmUpMs);
+    const qint64 pid = player.processId();
+    const double appBefore = processCpuSeconds(pid).value_or(0.0);
+    const double cBefore = processCpuSeconds(compositor).value_or(0.0);
+    QElapsedTimer wall;
+    wall.start();
+    QThread::msleep(playSeconds * 1000);
+    Values values{{"app", processCpuSeconds(pid).value_or(0.0) - appBefore},
+                  {"x", processCpuSeconds(compositor).value_or(0.0) - cBefore},
+                  {"seconds", wall.elapsed() / 1000.0},
+                  {"peak", double(processStatusKiB(QString::number(pid), "VmHWM").value_or(0))}};
+    player.terminate();
+    if (!player.waitForFinished(5000))
+        player.kill();
+    return values.value("app") > 0 ? values : Values{};
 }
 
 // An Xvfb of our own on a free display number.
@@ -270,7 +333,7 @@ QString number(double value, int decimals)
     return value < 0 ? QString("-") : QString::number(value, 'f', decimals);
 }
 
-int orchestrate(int playSeconds, int rounds)
+int orchestrate(int playSeconds, int rounds, bool wayland)
 {
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip-1080p30.mp4");
@@ -283,22 +346,64 @@ int orchestrate(int playSeconds, int rounds)
         QTextStream(stderr) << "ffmpeg could not make the clip\n";
         return 1;
     }
-    XServer xserver;
-    if (!xserver.start()) {
-        QTextStream(stderr) << "could not start Xvfb\n";
-        return 1;
-    }
-    const qint64 xPid = xserver.process.processId();
     const QString mpv = QStandardPaths::findExecutable("mpv");
     const QString secs = QString::number(playSeconds);
-    const QString x = QString::number(xPid);
-
     struct Row {
         QString name;
         std::function<Values()> run;
         QList<Values> results;
     };
-    QList<Row> rows{
+    XServer xserver;
+    std::unique_ptr<SwayRig> sway;
+    QList<Row> rows;
+    QString serverName = "X";
+    qint64 xPid = 0;
+    QString x;
+    if (wayland) {
+        sway = std::make_unique<SwayRig>(SwayRig::Options{2, QSize(1920, 1080), {}, false});
+        if (!sway->ok()) {
+            QTextStream(stderr) << "could not start sway: " << sway->error() << "\n";
+            return 1;
+        }
+        // The compositor's own process: its IPC socket is named after it.
+        const qint64 compositor = QFileInfo(sway->swaySocket()).fileName().section('.', 2, 2).toLongLong();
+        const QProcessEnvironment env = sway->clientEnvironment();
+        const QString c = QString::number(compositor);
+        serverName = "sway";
+        rows = {
+            {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
+             [&, env] {
+                 return runChild(
+                     {"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"},
+                     {}, env);
+             },
+             {}},
+            {"wallpaper on sway, one output",
+             [&, env, c] { return runChild({"--play", "wl-one", "--clip", clip, "--seconds", secs, "--x", c}, {}, env); },
+             {}},
+            {"wallpaper on sway, two outputs, same video",
+             [&, env, c] { return runChild({"--play", "wl-two", "--clip", clip, "--seconds", secs, "--x", c}, {}, env); },
+             {}},
+            {"wallpaper on sway, one output, paused",
+             [&, env, c] {
+                 return runChild({"--play", "wl-paused", "--clip", clip, "--seconds", secs, "--x", c}, {}, env);
+             },
+             {}},
+        };
+        if (!mpv.isEmpty())
+            rows.append({"reference: `mpv --vo=wlshm --hwdec=no` on sway",
+                         [&, env, compositor] { return runMpvWayland(mpv, clip, env, compositor, playSeconds); },
+                         {}});
+        else
+            out() << "(mpv is not installed: no `mpv --vo=wlshm` row)\n";
+    } else {
+    if (!xserver.start()) {
+        QTextStream(stderr) << "could not start Xvfb\n";
+        return 1;
+    }
+    xPid = xserver.process.processId();
+    x = QString::number(xPid);
+    rows = {
         {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
          [&] {
              return runChild(
@@ -329,8 +434,9 @@ int orchestrate(int playSeconds, int rounds)
     };
     if (!mpv.isEmpty())
         rows.append({"reference: `mpv --vo=x11 --hwdec=no`",
-                     [&] { return runMpv(mpv, clip, xserver.display, xPid, playSeconds); },
+                     [&, xPid] { return runMpv(mpv, clip, xserver.display, xPid, playSeconds); },
                      {}});
+    }
 
     const QString loadBefore = loadAverage();
     QStringList roundLoads;
@@ -344,7 +450,7 @@ int orchestrate(int playSeconds, int rounds)
     out() << "1080p30 H.264 clip of " << kClipSeconds << " s; each wallpaper row measured over " << playSeconds
           << " s after a " << kWarmUpMs / 1000 << " s warm-up; median of " << rounds << " rounds; load average "
           << loadBefore << " before, " << loadAfter << " after\n\n";
-    out() << "| run | CPU × floor | CPU s per s (program + X) | peak RSS | frames shown per s | late | "
+    out() << "| run | CPU × floor | CPU s per s (program + " << serverName << ") | peak RSS | frames shown per s | late | "
              "irregular | loops |\n";
     out() << "|---|---|---|---|---|---|---|---|\n";
     const QList<Values>& floors = rows.first().results;
@@ -426,5 +532,6 @@ int main(int argc, char* argv[])
     }
     QCoreApplication app(argc, argv);
     return orchestrate(option("--seconds", QString::number(kDefaultSeconds)).toInt(),
-                       std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt()));
+                       std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt()),
+                       raw.contains("--wayland"));
 }

@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/AppDelegate.h"
+#include "app/VideoWallpaperWay.h"
 #include "app/WallpaperChangeTimer.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
@@ -14,7 +15,6 @@
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
-#include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
@@ -27,7 +27,6 @@
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
-#include "platform/DesktopWindow.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
@@ -53,17 +52,17 @@ namespace muralis {
 
 AppPlatform AppPlatform::production()
 {
-    // The video wallpaper draws into desktop windows of this machine.
-    static GStreamerVideoWallpaperBackend videoBackend(DesktopWindow::shared());
+    // The video wallpaper draws into the wallpaper surfaces this desktop offers.
+    const VideoWallpaperWay video = VideoWallpaperWay::production();
     return AppPlatform{.defaults = UserDefaults::standard(),
                        .credentials = CredentialStore::shared(),
                        .center = NotificationCenter::defaultCenter(),
                        .scheduler = Scheduler::shared(),
                        .displays = Displays::shared(),
-                       .windows = WindowList::shared(),
+                       .windows = video.windows,
                        .desktopBackground = DesktopBackground::shared(),
                        .desktopIcons = DesktopIcons::shared(),
-                       .videoBackend = videoBackend,
+                       .videoBackend = video.backend,
                        .urlOpener = UrlOpener::shared(),
                        .filePanels = FilePanels::shared(),
                        .clipboard = Clipboard::shared(),

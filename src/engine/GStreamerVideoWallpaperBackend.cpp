@@ -1,6 +1,8 @@
 #include "engine/GStreamerVideoWallpaperBackend.h"
 
+#include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
+#include "engine/LayerShellWallpaperWindow.h"
 #include "engine/OverlayWallpaperWindow.h"
 #include "engine/WallpaperPipeline.h"
 
@@ -8,9 +10,37 @@
 
 namespace muralis {
 
+namespace {
+
+// The window of a backend that has no way to show a video.
+class UnshownWindow final : public WallpaperWindow {
+public:
+    explicit UnshownWindow(Level level) : m_level(level) {}
+    Level level() const override { return m_level; }
+    void setLevel(Level level) override { m_level = level; }
+    void close() override {}
+    QString errorString() const override { return L(QStringLiteral("video_wallpaper_no_way")); }
+
+private:
+    Level m_level;
+};
+
+} // namespace
+
 GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(DesktopWindow& desktopWindow)
-    : m_desktopWindow(desktopWindow)
+    : m_desktopWindow(&desktopWindow)
 {}
+
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(WaylandConnection& connection)
+    : m_wayland(&connection)
+{}
+
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend() = default;
+
+QString GStreamerVideoWallpaperBackend::unavailableReason() const
+{
+    return m_desktopWindow || m_wayland ? QString() : L(QStringLiteral("video_wallpaper_no_way"));
+}
 
 std::shared_ptr<WallpaperPlayer> GStreamerVideoWallpaperBackend::createPlayer(const QString& filePath)
 {
@@ -38,7 +68,11 @@ std::unique_ptr<WallpaperWindow> GStreamerVideoWallpaperBackend::createWindow(co
                                                                               WallpaperWindow::Level level)
 {
     auto& gstPlayer = static_cast<GStreamerWallpaperPlayer&>(player);
-    return std::make_unique<OverlayWallpaperWindow>(screen, gstPlayer, level, m_desktopWindow);
+    if (m_wayland)
+        return std::make_unique<LayerShellWallpaperWindow>(screen, gstPlayer, level, *m_wayland);
+    if (m_desktopWindow)
+        return std::make_unique<OverlayWallpaperWindow>(screen, gstPlayer, level, *m_desktopWindow);
+    return std::make_unique<UnshownWindow>(level);
 }
 
 } // namespace muralis

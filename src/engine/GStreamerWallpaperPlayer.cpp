@@ -96,7 +96,14 @@ void GStreamerWallpaperPlayer::setFrameStep(int step)
 
 bool GStreamerWallpaperPlayer::attachWindow(quintptr window, const QSize& pixelSize)
 {
-    return m_pipeline && m_pipeline->attachWindow(m_client, window, pixelSize);
+    VideoOverlayBranch::Target target;
+    target.handle = window;
+    return attachWindow(target, pixelSize);
+}
+
+bool GStreamerWallpaperPlayer::attachWindow(const VideoOverlayBranch::Target& target, const QSize& pixelSize)
+{
+    return m_pipeline && m_pipeline->attachWindow(m_client, target, pixelSize);
 }
 
 void GStreamerWallpaperPlayer::detachWindow()

@@ -33,6 +33,8 @@ public:
     // Draws into the native window `window` of `pixelSize`, filling it. False when
     // the video is not ready or cannot be drawn here.
     bool attachWindow(quintptr window, const QSize& pixelSize);
+    // The same for a Wayland surface, or any other target the pipeline can draw into.
+    bool attachWindow(const VideoOverlayBranch::Target& target, const QSize& pixelSize);
     // Stops drawing into the window; afterwards it may be destroyed.
     void detachWindow();
     // Draws the last frame again after the window's contents were lost.

@@ -1,5 +1,6 @@
 #include "engine/OverlayWallpaperWindow.h"
 
+#include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "platform/DesktopWindow.h"
 #include "platform/QtDisplays.h"
@@ -101,8 +102,10 @@ OverlayWallpaperWindow::OverlayWallpaperWindow(const Displays::Screen& screen, G
 
     const QSize pixels = (QSizeF(geometry.size()) * m_window->devicePixelRatioF()).toSize();
     m_attached = player.attachWindow(quintptr(m_window->winId()), pixels);
-    if (!m_attached)
+    if (!m_attached) {
         qInfo().noquote() << "[OverlayWallpaperWindow] the video cannot be drawn on" << screen.name;
+        m_error = L(QStringLiteral("video_wallpaper_display_failed"));
+    }
 }
 
 OverlayWallpaperWindow::~OverlayWallpaperWindow()

@@ -22,6 +22,7 @@ public:
     Level level() const override { return m_level; }
     void setLevel(Level level) override;
     void close() override;
+    QString errorString() const override { return m_error; }
 
     QWidget* widget() const { return m_window.data(); }
     // Whether the video draws into the window.
@@ -32,6 +33,7 @@ private:
     QPointer<GStreamerWallpaperPlayer> m_player;
     Level m_level;
     bool m_attached = false;
+    QString m_error;
 };
 
 } // namespace muralis

@@ -7,6 +7,8 @@
 
 #include "platform/GStreamerSupport.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -18,6 +20,8 @@ namespace {
 constexpr guint kQueueFrames = 2;
 // Frames waiting in front of each window's sink when windows share the conversion.
 constexpr guint kWindowQueueFrames = 2;
+// The display context waylandsink takes its wl_display from (GStreamer 1.22 and later).
+constexpr const char* kWaylandDisplayContext = "GstWlDisplayHandleContextType";
 
 GstElement* makeElement(const char* factory)
 {
@@ -39,6 +43,36 @@ const char* videoSinkFactory()
         return "ximagesink";
     }();
     return chosen;
+}
+
+// Has `sink` (a waylandsink) draw on the program's own Wayland connection, into a
+// child of the target surface that fills it. The sink takes the display and makes
+// its child surface at once, so one that cannot use them says so here (on a bus of
+// its own until it joins the pipeline), not at the first frame.
+bool drawOnWaylandSurface(GstElement* sink, const VideoOverlayBranch::Target& target)
+{
+    GstBus* bus = gst_bus_new();
+    gst_element_set_bus(sink, bus);
+    GstContext* context = gst_context_new(kWaylandDisplayContext, TRUE);
+    gst_structure_set(gst_context_writable_structure(context), "handle", G_TYPE_POINTER, target.waylandDisplay,
+                      nullptr);
+    gst_element_set_context(sink, context);
+    gst_context_unref(context);
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(target.handle));
+    gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(sink), 0, 0, target.surfaceSize.width(),
+                                           target.surfaceSize.height());
+    GstMessage* error = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    gst_element_set_bus(sink, nullptr);
+    gst_object_unref(bus);
+    if (!error)
+        return true;
+    GError* problem = nullptr;
+    gst_message_parse_error(error, &problem, nullptr);
+    qInfo().noquote() << "[VideoOverlayBranch] waylandsink cannot draw on the program's Wayland display:"
+                      << QString::fromUtf8(problem ? problem->message : "");
+    g_clear_error(&problem);
+    gst_message_unref(error);
+    return false;
 }
 
 void limitQueue(GstElement* queue, guint frames)
@@ -132,7 +166,11 @@ struct OverlayBranchProbes {
                     = GST_CLOCK_DIFF(gst_element_get_base_time(sink) + time, gst_clock_get_time(clock));
                 if (output.maxLateness >= 0 && late > output.maxLateness)
                     window.m_late.fetch_add(1);
+                else if (window.m_target.frameComing)
+                    window.m_target.frameComing(-late);
                 gst_object_unref(clock);
+            } else if (window.m_target.frameComing) {
+                window.m_target.frameComing(0);
             }
             const qint64 expected = t.branch->m_frameDuration * window.m_step;
             const qint64 previous = output.previous.exchange(qint64(time));
@@ -152,8 +190,8 @@ struct OverlayBranchProbes {
     }
 };
 
-VideoOverlayBranch::Window::Window(quintptr handle, bool showing, int frameStep)
-    : m_handle(handle)
+VideoOverlayBranch::Window::Window(const Target& target, bool showing, int frameStep)
+    : m_target(target)
     , m_showing(showing)
     , m_step(std::max(1, frameStep))
 {}
@@ -187,8 +225,11 @@ std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, 
 {
     if (!bin || !tee || windows.isEmpty() || windows.contains(nullptr) || pixelSize.isEmpty())
         return nullptr;
-    const char* sinkFactory = videoSinkFactory();
-    const bool scaleHere = qstrcmp(sinkFactory, "ximagesink") == 0;
+    // A Wayland surface gets frames of its own pixel size, which the compositor copies
+    // as they are.
+    const bool wayland = windows.constFirst()->target().isWayland();
+    const char* sinkFactory = wayland ? "waylandsink" : videoSinkFactory();
+    const bool scaleHere = wayland || qstrcmp(sinkFactory, "ximagesink") == 0;
     const Crop crop = fillCrop(videoSize, pixelSize);
     const bool shared = windows.size() > 1;
 
@@ -239,13 +280,22 @@ std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, 
     }
     for (qsizetype i = 0; i < windows.size(); ++i) {
         GstElement* sink = sinks.at(i);
+        const Target& target = windows.at(i)->target();
         if (!scaleHere)
             g_object_set(sink, "force-aspect-ratio", FALSE, nullptr);
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(windows.at(i)->handle()));
+        if (target.isWayland() && !drawOnWaylandSurface(sink, target)) {
+            for (GstElement* e : elements)
+                gst_object_unref(e);
+            return nullptr;
+        }
+        if (!target.isWayland())
+            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), guintptr(target.handle));
         // Joins a running pipeline without making it wait for this window's first frame.
+        g_object_set(sink, "async", FALSE, nullptr);
         // No event thread of its own: it would wake twenty times a second even while
         // paused; the window tells the branch when its contents need drawing again.
-        g_object_set(sink, "async", FALSE, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
+        if (!target.isWayland())
+            g_object_set(sink, "handle-events", FALSE, "handle-expose", FALSE, nullptr);
         auto output = std::make_unique<Output>();
         output->window = windows.at(i);
         output->sink = sink;
@@ -290,8 +340,9 @@ std::shared_ptr<VideoOverlayBranch> VideoOverlayBranch::create(GstElement* bin, 
                           &OverlayBranchProbes::release);
         gst_object_unref(splitSink);
     }
+    // A sink that cannot open its display fails here.
     for (qsizetype i = elements.size() - 1; i >= 0; --i)
-        gst_element_sync_state_with_parent(elements.at(i));
+        linked = gst_element_sync_state_with_parent(elements.at(i)) && linked;
 
     // Whole now: from here on GStreamer's threads may see it.
     branch->m_ready.store(true, std::memory_order_release);

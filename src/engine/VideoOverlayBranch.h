@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,16 +39,29 @@ public:
     };
     static Crop fillCrop(const QSize& videoSize, const QSize& areaSize);
 
+    // Where a window's frames go: an X11 window, or a Wayland surface of the given
+    // connection, which the sink fills at the surface's logical size.
+    struct Target {
+        quintptr handle = 0;            // the X11 window id, or the wl_surface
+        void* waylandDisplay = nullptr; // the wl_display when `handle` is a Wayland surface
+        QSize surfaceSize;              // a Wayland surface's size in logical units
+        // Called on a streaming thread for each frame that reaches the window's sink,
+        // with how long until the sink draws it (nanoseconds, negative when late).
+        std::function<void(qint64 dueIn)> frameComing;
+        bool isWayland() const { return waylandDisplay != nullptr; }
+    };
+
     // One native window that a branch draws into: what its screen asks for (set on the
     // main thread, read by GStreamer's threads) and what reached it. It outlives the
     // branches built for it.
     class Window {
     public:
-        Window(quintptr handle, bool showing, int frameStep);
+        Window(const Target& target, bool showing, int frameStep);
         Window(const Window&) = delete;
         Window& operator=(const Window&) = delete;
 
-        quintptr handle() const { return m_handle; }
+        quintptr handle() const { return m_target.handle; }
+        const Target& target() const { return m_target; }
         // Whether frames reach the window; a window that gets none keeps its last frame.
         void setShowing(bool showing);
         bool isShowing() const { return m_showing; }
@@ -58,7 +72,7 @@ public:
 
     private:
         friend struct OverlayBranchProbes;
-        const quintptr m_handle;
+        const Target m_target;
         std::atomic<bool> m_showing;
         std::atomic<int> m_step;
         std::atomic<bool> m_restartIntervals{true};

@@ -13,6 +13,9 @@ class VideoWallpaperBackend {
 public:
     virtual ~VideoWallpaperBackend() = default;
 
+    // Why this desktop offers no way to show a video, for the user; empty when it does.
+    virtual QString unavailableReason() const { return {}; }
+
     // A player that starts loading `filePath` at once. Its status is unknown until it
     // reports a change.
     virtual std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) = 0;

@@ -55,6 +55,8 @@ struct VideoWallpaperManager::StartState {
     bool finished = false;
     bool stopped = false; // a stop came before every screen had reported
     std::optional<QString> firstFailure;
+    // Why the video could not be shown on this desktop, for the user; empty when it could.
+    QString displayProblem;
 };
 
 // One screen of a start while its video loads.
@@ -120,11 +122,21 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
                                                 StartOptions options, Completion completion)
 {
     log(QStringLiteral("开始启动视频壁纸: ") + filePath);
+    m_lastDisplayProblem.clear();
     if (!fileExists(filePath)) {
         log(kMissingFile);
         completion(false, kMissingFile);
         return;
     }
+    // Where no video can be shown, whatever is on the desktop stays as it is.
+    const QString unavailable = m_backend.unavailableReason();
+    if (!unavailable.isEmpty()) {
+        log(QStringLiteral("错误: 无法显示视频壁纸: ") + unavailable);
+        m_lastDisplayProblem = unavailable;
+        completion(false, unavailable);
+        return;
+    }
+
     // The video that plays ends, but stays remembered until this one plays.
     m_scheduler.runOnMain(this, [this] { performStop(false); });
 
@@ -248,6 +260,17 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     const auto level
         = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
     std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player, level);
+    if (!window || !window->errorString().isEmpty()) {
+        // Nothing would show on this screen: it fails, with the window's reason for the user.
+        const QString why = window ? window->errorString() : QString();
+        if (window)
+            window->close();
+        log(QStringLiteral("错误: 视频无法显示: ") + why);
+        if (!why.isEmpty())
+            load->start->displayProblem = why;
+        finishScreen(load, false, why.isEmpty() ? kUnknownError : why);
+        return;
+    }
     WallpaperWindow* windowPtr = window.get();
     m_wallpaperWindows.push_back(std::move(window));
     m_players.push_back(player);
@@ -316,6 +339,8 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
         m_memory.remember({start->display, start->filePath, m_pausedByUser, m_isMuted});
         startSmartWindowMonitoring();
     }
+    if (!playing && !start->stopped && start->successCount == 0)
+        m_lastDisplayProblem = start->displayProblem;
     const Completion completion = std::move(start->completion);
     if (playing)
         completion(true, std::nullopt);

@@ -62,6 +62,9 @@ public:
     QMap<quint32, WallpaperPlayer*> displayPlayerMap() const { return m_displayPlayerMap; }
     QMap<quint32, WallpaperWindow*> displayWindowMap() const { return m_displayWindowMap; }
     QSet<quint32> pausedDisplays() const { return m_pausedDisplays; }
+    // Why the last start could show the video nowhere, for the user: this desktop
+    // offers no way to, or no screen could draw it. Empty when it failed otherwise.
+    QString lastDisplayProblem() const { return m_lastDisplayProblem; }
 
     // Ends the video on every display, then plays `filePath` on every screen of
     // `target`. The completion says whether at least one screen plays; it comes at
@@ -157,6 +160,7 @@ private:
     bool m_pausedForPower = false;
     int m_frameStep = 1;
     bool m_observingScreens = false;
+    QString m_lastDisplayProblem;
 };
 
 } // namespace muralis

@@ -153,7 +153,9 @@ void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool su
         finish(request, wasSet());
     } else {
         log(QStringLiteral("Video wallpaper setup failed"));
-        finish(request, failedWith(L(QStringLiteral("video_wallpaper_failed"))));
+        // Where nothing can show a video, the user learns why.
+        const QString problem = m_video.lastDisplayProblem();
+        finish(request, failedWith(problem.isEmpty() ? L(QStringLiteral("video_wallpaper_failed")) : problem));
     }
 }
 

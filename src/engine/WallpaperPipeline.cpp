@@ -480,7 +480,7 @@ void WallpaperPipeline::restart()
         gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
 }
 
-bool WallpaperPipeline::attachWindow(int client, quintptr window, const QSize& pixelSize)
+bool WallpaperPipeline::attachWindow(int client, const VideoOverlayBranch::Target& window, const QSize& pixelSize)
 {
     const auto it = m_clients.find(client);
     if (it == m_clients.end() || m_state != State::ready || !m_pipeline)

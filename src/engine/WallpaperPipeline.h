@@ -62,7 +62,7 @@ public:
     // Draws the client's frames into the native window `window` of `pixelSize`,
     // filling it; replaces the client's previous window. False when the branch could
     // not be made (the pipeline is not ready, or no video sink works here).
-    bool attachWindow(int client, quintptr window, const QSize& pixelSize);
+    bool attachWindow(int client, const VideoOverlayBranch::Target& window, const QSize& pixelSize);
     // Stops drawing into the client's window; afterwards the window may be destroyed.
     void detachWindow(int client);
     // Draws the client's last frame into its window again.

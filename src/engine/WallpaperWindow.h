@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace muralis {
 
 // The window that shows one player on one screen, filling it (the video keeps its
@@ -15,6 +17,8 @@ public:
     virtual Level level() const = 0;
     virtual void setLevel(Level level) = 0;
     virtual void close() = 0;
+    // Why the window shows no video (a text for the user); empty while it shows it.
+    virtual QString errorString() const { return {}; }
 };
 
 } // namespace muralis

@@ -149,6 +149,51 @@ private slots:
         QVERIFY(!f.video.monitor.isMonitoring());
     }
 
+    // A window that cannot show the video fails its screen, with its reason for the
+    // user; the start succeeds only where a screen really shows it.
+    void windowsThatShowNothingFailTheirScreens_data()
+    {
+        QTest::addColumn<QList<quint32>>("failing");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("windows");
+        QTest::newRow("one of two") << QList<quint32>{kRight} << true << 1;
+        QTest::newRow("both") << QList<quint32>{kLeft, kRight} << false << 0;
+    }
+    void windowsThatShowNothingFailTheirScreens()
+    {
+        QFETCH(QList<quint32>, failing);
+        QFETCH(bool, success);
+        QFETCH(int, windows);
+        Fixture f;
+        for (quint32 id : failing)
+            f.video.backend.windowErrors.insert(id, "cannot draw here");
+        f.start();
+        f.settle(f.video.backend.player(0), Status::readyToPlay);
+        f.settle(f.video.backend.player(1), Status::readyToPlay);
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results.at(0).success, success);
+        if (!success)
+            QCOMPARE(f.results.at(0).message, QString("cannot draw here"));
+        QCOMPARE(f.video.manager->lastDisplayProblem(), success ? QString() : QString("cannot draw here"));
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), windows);
+        for (const auto& record : std::as_const(f.video.backend.windows))
+            QCOMPARE(record->closed, !record->error.isEmpty());
+        QCOMPARE(f.video.manager->isPlaying(), success);
+    }
+
+    void noWayToShowAVideoFailsAtOnce()
+    {
+        Fixture f;
+        f.video.backend.unavailable = "no way here";
+        f.start();
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(!f.results.at(0).success);
+        QCOMPARE(f.results.at(0).message, QString("no way here"));
+        QCOMPARE(f.video.manager->lastDisplayProblem(), QString("no way here"));
+        QVERIFY(f.video.backend.players.isEmpty()); // nothing decoded for nothing to show
+        QVERIFY(f.video.backend.windows.isEmpty());
+    }
+
     void missingFileFailsAtOnceAndKeepsTheVideo()
     {
         Fixture f;

@@ -574,6 +574,30 @@ private slots:
         QCOMPARE(f.video.manager->rememberedVideoWallpaper(), forgotten ? std::nullopt : std::optional(remembered));
     }
 
+    // A video that nothing on this desktop can show fails with the reason, not the
+    // plain failure, and the request after it (which can show it) is plain again.
+    void videoThatNothingCanShowSaysWhy()
+    {
+        Fixture f;
+        const QString clip = f.file("clip.mp4");
+        f.video.backend.unavailable = f.t("video_wallpaper_no_way");
+        f.manager->setVideoWallpaper(clip, DisplayTarget::all(), f.record());
+        f.scheduler.advance(800ms);
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, false);
+        QCOMPARE(f.results[0].message, f.t("video_wallpaper_no_way"));
+
+        f.video.backend.unavailable.clear();
+        f.video.backend.windowErrors.insert(kLeft, f.t("video_wallpaper_display_failed"));
+        f.manager->setVideoWallpaper(clip, f.target(kLeft), f.record());
+        f.scheduler.runPending();
+        f.video.backend.players.last()->setStatus(Status::readyToPlay);
+        f.scheduler.advance(800ms);
+        QCOMPARE(f.results.size(), 2);
+        QCOMPARE(f.results[1].success, false);
+        QCOMPARE(f.results[1].message, f.t("video_wallpaper_display_failed"));
+    }
+
     // No answer within 10 s: one time-out; the late answer changes nothing.
     void videoTimesOut()
     {

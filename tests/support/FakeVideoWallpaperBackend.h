@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "engine/VideoWallpaperBackend.h"
 
 #include <QList>
@@ -61,6 +63,7 @@ struct FakeWindowRecord {
     WallpaperWindow::Level level = WallpaperWindow::Level::desktop;
     bool closed = false;
     bool destroyed = false;
+    QString error; // why the window shows no video; empty when it shows it
 };
 
 class FakeWallpaperWindow final : public WallpaperWindow {
@@ -70,6 +73,7 @@ public:
     Level level() const override { return m_record->level; }
     void setLevel(Level level) override { m_record->level = level; }
     void close() override { m_record->closed = true; }
+    QString errorString() const override { return m_record->error; }
 
 private:
     std::shared_ptr<FakeWindowRecord> m_record;
@@ -79,6 +83,7 @@ private:
 // `initialStatus` lets players be ready (or failed) as soon as they are made.
 class FakeVideoWallpaperBackend final : public VideoWallpaperBackend {
 public:
+    QString unavailableReason() const override { return unavailable; }
     std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) override
     {
         auto player = std::make_shared<FakeWallpaperPlayer>(filePath);
@@ -93,6 +98,7 @@ public:
         record->screen = screen;
         record->player = &player;
         record->level = level;
+        record->error = windowErrors.value(screen.number);
         windows.append(record);
         return std::make_unique<FakeWallpaperWindow>(record);
     }
@@ -100,6 +106,8 @@ public:
     FakeWallpaperPlayer* player(int i) const { return players.at(i).get(); }
 
     WallpaperPlayer::Status initialStatus = WallpaperPlayer::Status::unknown;
+    QString unavailable;                     // non-empty: this desktop has no way to show a video
+    QHash<quint32, QString> windowErrors;    // by display number: windows there cannot show the video
     QList<std::shared_ptr<FakeWallpaperPlayer>> players; // every player made, kept alive for the test
     QList<std::shared_ptr<FakeWindowRecord>> windows;    // every window made
 };

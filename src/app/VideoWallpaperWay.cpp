@@ -1,0 +1,75 @@
+#include "app/VideoWallpaperWay.h"
+
+#include "engine/GStreamerVideoWallpaperBackend.h"
+#include "platform/DesktopWindow.h"
+#include "platform/Displays.h"
+#include "platform/WaylandConnection.h"
+#include "platform/WaylandWindowList.h"
+#include "platform/WindowList.h"
+#include "platform/X11Support.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace muralis {
+namespace {
+
+void log(const QString& line)
+{
+    qInfo().noquote() << QStringLiteral("[VideoWallpaperWay] ") + line;
+}
+
+VideoWallpaperWay find()
+{
+    using Kind = VideoWallpaperWay::Kind;
+    // Kept for the whole run: the wallpaper surfaces live on this connection.
+    static std::unique_ptr<WaylandConnection> wayland;
+    QString waylandProblem;
+    wayland = WaylandConnection::open(&waylandProblem);
+    if (wayland && wayland->hasLayerShell()) {
+        log(QStringLiteral("video wallpaper: layer-shell surfaces on the Wayland compositor at ")
+            + qEnvironmentVariable("WAYLAND_DISPLAY") + QStringLiteral(" (") + QString::number(wayland->outputs().size())
+            + QStringLiteral(" outputs)"));
+        static GStreamerVideoWallpaperBackend backend(*wayland);
+        static WaylandWindowList windows(*wayland, Displays::shared());
+        return {Kind::layerShell, backend, windows};
+    }
+    if (wayland) {
+        waylandProblem = QStringLiteral("the compositor at ") + qEnvironmentVariable("WAYLAND_DISPLAY")
+            + QStringLiteral(" offers no layer shell (zwlr_layer_shell_v1)");
+        wayland.reset();
+    }
+
+    // Desktop windows are Qt windows: they reach the X server only when Qt runs on it.
+    QString x11Problem;
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        x11Problem = QStringLiteral("Qt runs on \"") + QGuiApplication::platformName()
+            + QStringLiteral("\", not on an X server (DISPLAY=") + qEnvironmentVariable("DISPLAY")
+            + QStringLiteral(")");
+    else if (!x11::connection())
+        x11Problem = QStringLiteral("no connection to the X server");
+    if (x11Problem.isEmpty()) {
+        log(QStringLiteral("video wallpaper: X11 desktop windows on ") + qEnvironmentVariable("DISPLAY")
+            + QStringLiteral(" (no layer shell: ") + waylandProblem + QStringLiteral(")"));
+        static GStreamerVideoWallpaperBackend backend(DesktopWindow::shared());
+        return {Kind::x11DesktopWindows, backend, WindowList::shared()};
+    }
+
+    log(QStringLiteral("video wallpaper: no way to show a video. Looked for the layer shell of a Wayland "
+                       "compositor (")
+        + waylandProblem + QStringLiteral(") and for X11 desktop windows (") + x11Problem + QStringLiteral(")"));
+    static GStreamerVideoWallpaperBackend backend;
+    return {Kind::none, backend, WindowList::shared()};
+}
+
+} // namespace
+
+VideoWallpaperWay VideoWallpaperWay::production()
+{
+    static const VideoWallpaperWay way = find();
+    return way;
+}
+
+} // namespace muralis

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace muralis {
+
+class VideoWallpaperBackend;
+class WindowList;
+
+// How this desktop shows a video wallpaper, chosen once at start: the layer shell
+// when the Wayland compositor offers it, else X11 desktop windows when Qt runs on an
+// X server, else no way at all (a video request then fails and says why). The log
+// says which way was chosen, or which ways were looked for.
+struct VideoWallpaperWay {
+    enum class Kind { layerShell, x11DesktopWindows, none };
+
+    Kind kind = Kind::none;
+    VideoWallpaperBackend& backend;
+    // The windows whose coverage pauses the video: the compositor's toplevels on the
+    // layer shell, else the X11 window manager's list.
+    WindowList& windows;
+
+    // The way of this desktop, found on the first call; the same afterwards.
+    static VideoWallpaperWay production();
+};
+
+} // namespace muralis

@@ -1,0 +1,43 @@
+#include "app/VideoWallpaperWay.h"
+#include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
+#include "engine/VideoWallpaperBackend.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "support/LogCapture.h"
+#include "support/TestMain.h"
+
+using namespace muralis;
+
+// With neither a Wayland compositor nor an X server, the way chosen at start is none:
+// a video request fails with the notice, and the log says which ways were looked for.
+// (The layer shell's way is chosen under a headless sway: tst_sway_videowallpaper.)
+class TestVideoWallpaperWay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noCompositorAndNoXServerIsNoWay()
+    {
+        qunsetenv("WAYLAND_DISPLAY");
+        qunsetenv("WAYLAND_SOCKET");
+        QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
+        FakeUserDefaults defaults;
+        NotificationCenter center;
+        LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+        SharedInstance<LocalizationManager>::Publication published{localization};
+
+        test::LogCapture log;
+        const VideoWallpaperWay way = VideoWallpaperWay::production();
+        QCOMPARE(way.kind, VideoWallpaperWay::Kind::none);
+        QCOMPARE(way.backend.unavailableReason(), L("video_wallpaper_no_way"));
+        QCOMPARE(log.count("no way to show a video"), 1);
+        QCOMPARE(log.count("Looked for the layer shell of a Wayland compositor (WAYLAND_DISPLAY is not set)"), 1);
+        QCOMPARE(log.count("X11 desktop windows (Qt runs on \"offscreen\""), 1);
+        // Chosen once: asking again finds the same way without looking again.
+        QCOMPARE(&VideoWallpaperWay::production().backend, &way.backend);
+        QCOMPARE(log.count("no way to show a video"), 1);
+    }
+};
+
+MURALIS_TEST_MAIN(TestVideoWallpaperWay)
+#include "tst_videowallpaperway.moc"

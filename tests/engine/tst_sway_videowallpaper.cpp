@@ -1,0 +1,204 @@
+// GStreamer's headers come first: GLib names struct members after Qt's keywords.
+#include <gst/gst.h>
+
+#include "app/VideoWallpaperWay.h"
+#include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
+#include "engine/DisplayManager.h"
+#include "engine/GStreamerVideoWallpaperBackend.h"
+#include "engine/GStreamerWallpaperPlayer.h"
+#include "engine/LayerShellWallpaperWindow.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/QtDisplays.h"
+#include "platform/WaylandConnection.h"
+#include "platform/WaylandWindowList.h"
+#include "platform/fake/FakeDisplays.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "support/FfmpegClip.h"
+#include "support/SwayRig.h"
+#include "support/SwayVideoChecks.h"
+#include "support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include <memory>
+
+using namespace muralis;
+using namespace muralis::test;
+
+namespace {
+
+// Takes an element out of GStreamer's registry for as long as it lives.
+struct MissingElement {
+    explicit MissingElement(const char* name) : feature(gst_registry_lookup_feature(gst_registry_get(), name))
+    {
+        if (feature)
+            gst_registry_remove_feature(gst_registry_get(), feature);
+    }
+    ~MissingElement()
+    {
+        if (!feature)
+            return;
+        gst_registry_add_feature(gst_registry_get(), feature);
+        gst_object_unref(feature);
+    }
+    GstPluginFeature* feature;
+};
+
+// Every node of the compositor's tree that is a window of some client.
+QList<QJsonObject> views(const QJsonValue& node)
+{
+    QList<QJsonObject> found;
+    const QJsonObject object = node.toObject();
+    if (object.contains(QStringLiteral("pid")))
+        found.append(object);
+    for (const char* key : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : object.value(QLatin1String(key)).toArray())
+            found += views(child);
+    return found;
+}
+
+// A plain application window in one colour.
+class PlainWindow final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::green); }
+};
+
+} // namespace
+
+// The video wallpaper on a wlroots compositor: layer-shell surfaces behind every
+// window, one per output, that the compositor's full-screen windows pause output by
+// output. (Outputs that come and go: tst_sway_videowallpaperoutputs.)
+class TestSwayVideoWallpaper : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_sway = SwayRig::fromEnvironment();
+        if (!m_sway)
+            QSKIP("needs a headless sway (muralis-sway-run)");
+        if (QGuiApplication::platformName() != "wayland")
+            QSKIP("needs Qt's Wayland platform");
+        QVERIFY(m_dir.isValid());
+        gst_init(nullptr, nullptr);
+        // 4:3 pictures, red and blue by turns every half second, on 16:9 outputs.
+        m_clip = m_dir.filePath("red-blue.mp4");
+        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
+            QSKIP("ffmpeg could not make the test clip");
+    }
+
+    // The pipelines of a stopped video end in a later turn; they end before the next test.
+    void cleanup()
+    {
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The program's own choice on this desktop, and the video on every output,
+    // edge to edge, changing, with no ordinary window for it in the compositor's tree.
+    void fillsEveryOutputBehindEverything()
+    {
+        const VideoWallpaperWay way = VideoWallpaperWay::production();
+        QCOMPARE(way.kind, VideoWallpaperWay::Kind::layerShell);
+        QtDisplays displays;
+        Stack stack(way.backend, way.windows, displays);
+        QCOMPARE(stack.start(m_clip), std::nullopt);
+        const QStringList outputs = m_sway->outputs();
+        QCOMPARE(outputs.size(), 2);
+        QCOMPARE(stack.manager.wallpaperWindows().size(), 2);
+        for (const QString& output : outputs)
+            QVERIFY2(showsTheVideo(*m_sway, output), qPrintable(output));
+        QVERIFY(views(m_sway->query("get_tree")).isEmpty());
+        // One decoder and, for outputs of one size, one conversion.
+        auto* player = static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(0));
+        QCOMPARE(player->pipeline(), static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(1))->pipeline());
+        QCOMPARE(player->pipeline()->conversionCount(), 1);
+
+        // An application window shows over the wallpaper.
+        QVERIFY(m_sway->command("focus output " + outputs.at(0)).isEmpty());
+        PlainWindow window;
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(watch(*m_sway, outputs.at(0), 0).contains(Colour::other), 5000);
+        window.close();
+        QTRY_VERIFY_WITH_TIMEOUT(showsTheVideo(*m_sway, outputs.at(0)), 5000);
+
+        // Paused, every output keeps its picture.
+        stack.manager.pauseVideoWallpaper();
+        QTRY_VERIFY(!stack.manager.isPlaying());
+        QTest::qWait(300);
+        for (const QString& output : outputs) {
+            const QSet<Colour> seen = watch(*m_sway, output, 1200);
+            QVERIFY2(seen == QSet<Colour>{Colour::red} || seen == QSet<Colour>{Colour::blue}, qPrintable(output));
+        }
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+    }
+
+    // A full-screen window on one output pauses that output only; closing it resumes.
+    void fullScreenWindowPausesItsOutputOnly()
+    {
+        const VideoWallpaperWay way = VideoWallpaperWay::production();
+        QtDisplays displays;
+        Stack stack(way.backend, way.windows, displays);
+        stack.intelligentControl = true;
+        QCOMPARE(stack.start(m_clip), std::nullopt);
+        QVERIFY(stack.monitor.isMonitoring());
+        const QStringList outputs = m_sway->outputs();
+        const int covered = stack.window(0)->outputName() == outputs.at(0) ? 0 : 1;
+        const int other = 1 - covered;
+
+        QVERIFY(m_sway->command("focus output " + outputs.at(0)).isEmpty());
+        PlainWindow window;
+        window.showFullScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().size() == 1, 8000);
+        QTest::qWait(300);
+        const qint64 coveredBefore = stack.rendered(covered), otherBefore = stack.rendered(other);
+        QTest::qWait(1000);
+        QCOMPARE(stack.rendered(covered), coveredBefore);
+        QVERIFY(stack.rendered(other) > otherBefore + 10);
+        QVERIFY(showsTheVideo(*m_sway, outputs.at(1)));
+
+        window.close();
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().isEmpty(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(stack.rendered(covered) > coveredBefore + 10, 5000);
+        QVERIFY(showsTheVideo(*m_sway, outputs.at(0)));
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+    }
+
+    // A sink that cannot draw here fails the request with the notice; nothing shows.
+    void sinkThatCannotDrawFailsTheRequest()
+    {
+        FakeUserDefaults defaults;
+        NotificationCenter center;
+        LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+        SharedInstance<LocalizationManager>::Publication published{localization};
+        const VideoWallpaperWay way = VideoWallpaperWay::production();
+        QtDisplays displays;
+        Stack stack(way.backend, way.windows, displays);
+        MissingElement missing("waylandsink");
+        QCOMPARE(stack.start(m_clip), L("video_wallpaper_display_failed"));
+        QVERIFY(stack.manager.wallpaperWindows().isEmpty());
+        QVERIFY(!stack.manager.isPlaying());
+        for (const QString& output : m_sway->outputs()) {
+            const QImage shot = m_sway->grab(output);
+            QCOMPARE(shot.pixel(shot.width() / 2, shot.height() / 2) & 0xffffff, SwayRig::kBackground);
+        }
+    }
+
+private:
+    std::unique_ptr<SwayRig> m_sway;
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+MURALIS_TEST_MAIN(TestSwayVideoWallpaper)
+#include "tst_sway_videowallpaper.moc"

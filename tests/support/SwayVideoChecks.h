@@ -1,0 +1,112 @@
+#pragma once
+
+// Checks of the video wallpaper on a headless sway: what an output shows over time,
+// read back with grim, and the video wallpaper stack over a Wayland connection.
+
+#include "engine/DisplayManager.h"
+#include "engine/GStreamerWallpaperPlayer.h"
+#include "engine/LayerShellWallpaperWindow.h"
+#include "engine/VideoWallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
+#include "platform/NotificationCenter.h"
+#include "support/SwayRig.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
+
+#include <optional>
+
+namespace muralis::test {
+
+constexpr double kRedBlueSeconds = 2.0;
+
+enum class Colour { red, blue, black, other };
+
+inline Colour classify(QRgb rgb)
+{
+    const int r = qRed(rgb), g = qGreen(rgb), b = qBlue(rgb);
+    if (r > 180 && g < 70 && b < 70)
+        return Colour::red;
+    if (b > 180 && r < 70 && g < 70)
+        return Colour::blue;
+    if (r < 20 && g < 20 && b < 20)
+        return Colour::black;
+    return Colour::other;
+}
+
+// The colours an output showed at its centre and two corners over `ms` of watching.
+inline QSet<Colour> watch(const SwayRig& sway, const QString& output, int ms)
+{
+    QSet<Colour> seen;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        const QImage shot = sway.grab(output);
+        if (shot.isNull())
+            return {Colour::other};
+        for (const QPoint p : {QPoint(shot.width() / 2, shot.height() / 2), QPoint(1, 1),
+                               QPoint(shot.width() - 2, shot.height() - 2)})
+            seen.insert(classify(shot.pixel(p)));
+        QTest::qWait(60);
+    } while (timer.elapsed() < ms);
+    return seen;
+}
+
+// Whether the output shows the clip's pictures edge to edge, and they change: once
+// the first frame is in, only red and blue, both within a pass.
+inline bool showsTheVideo(const SwayRig& sway, const QString& output)
+{
+    const QSet<Colour> video{Colour::red, Colour::blue};
+    if (!QTest::qWaitFor([&] { return video.contains(watch(sway, output, 0)); }, 5000))
+        return false;
+    const QSet<Colour> seen = watch(sway, output, 1500);
+    if (seen != video)
+        qWarning().noquote() << output << "showed" << seen.size() << "kinds of colour at its centre and corners";
+    return seen == video;
+}
+
+// The video wallpaper stack over a Wayland connection and the given displays.
+struct Stack {
+    Stack(VideoWallpaperBackend& videoBackend, WindowList& windowList, Displays& displays)
+        : displayManager(displays, Scheduler::shared())
+        , monitor(displays, windowList, Scheduler::shared(), center)
+        , manager(displayManager, monitor, videoBackend, Scheduler::shared(), center, settings())
+    {}
+    VideoWallpaperManager::Settings settings()
+    {
+        VideoWallpaperManager::Settings s;
+        s.dynamicWallpaperVolume = [] { return 0.0; };
+        s.improvedMenuBarSync = [] { return false; };
+        s.intelligentWallpaperControl = [this] { return intelligentControl; };
+        return s;
+    }
+    std::optional<QString> start(const QString& clip)
+    {
+        std::optional<bool> result;
+        std::optional<QString> message;
+        manager.startVideoWallpaper(clip, DisplayTarget::all(), [&](bool ok, std::optional<QString> why) {
+            result = ok;
+            message = why;
+        });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 15000))
+            return QStringLiteral("no completion");
+        return *result ? std::nullopt : std::optional<QString>(message.value_or(QStringLiteral("?")));
+    }
+    LayerShellWallpaperWindow* window(int i)
+    {
+        return static_cast<LayerShellWallpaperWindow*>(manager.wallpaperWindows().at(i));
+    }
+    qint64 rendered(int i)
+    {
+        return static_cast<GStreamerWallpaperPlayer*>(manager.players().at(i))->frameStats().rendered;
+    }
+
+    bool intelligentControl = false;
+    NotificationCenter center;
+    DisplayManager displayManager;
+    WindowMonitorManager monitor;
+    VideoWallpaperManager manager;
+};
+
+} // namespace muralis::test
