@@ -9,6 +9,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeUserDefaults.h"
 #include "support/SwayRig.h"
 
 #include <QElapsedTimer>
@@ -71,7 +72,7 @@ struct Stack {
     Stack(VideoWallpaperBackend& videoBackend, WindowList& windowList, Displays& displays)
         : displayManager(displays, Scheduler::shared())
         , monitor(displays, windowList, Scheduler::shared(), center)
-        , manager(displayManager, monitor, videoBackend, Scheduler::shared(), center, settings())
+        , manager(displayManager, monitor, videoBackend, Scheduler::shared(), center, settings(), preferences)
     {}
     VideoWallpaperManager::Settings settings()
     {
@@ -104,6 +105,7 @@ struct Stack {
 
     bool intelligentControl = false;
     NotificationCenter center;
+    FakeUserDefaults preferences;
     DisplayManager displayManager;
     WindowMonitorManager monitor;
     VideoWallpaperManager manager;
