@@ -11,6 +11,26 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+
+namespace muralis {
+namespace {
+// Receives calls on the thread that made the store.
+class StoreTurn final : public QObject {
+    Q_OBJECT
+public:
+    explicit StoreTurn(std::function<void()> failures) : m_failures(std::move(failures)) {}
+
+public slots:
+    void deliverFailures() { m_failures(); }
+
+private:
+    std::function<void()> m_failures;
+};
+} // namespace
+} // namespace muralis
 
 namespace muralis {
 
@@ -85,7 +105,9 @@ QVariant decode(const QJsonValue& json)
 }
 } // namespace
 
-JsonUserDefaults::JsonUserDefaults(QString path) : m_path(std::move(path)), m_turn(std::make_unique<QObject>())
+JsonUserDefaults::JsonUserDefaults(QString path)
+    : m_path(std::move(path))
+    , m_turn(std::make_unique<StoreTurn>([this] { deliverFailures(); }))
 {
     m_writer.setMaxThreadCount(1);
     load();
@@ -209,8 +231,24 @@ void JsonUserDefaults::write(const QMap<QString, QVariant>& values)
     qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << problem->systemText()
                          << "- the file stays as it was";
     finished(false);
-    QMetaObject::invokeMethod(
-        m_turn.get(), [this, problem = *problem] { writeFailed(problem); }, Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_failures.push_back(*problem);
+    }
+    // By the slot's name: the reason stays under the store's lock, and nothing made
+    // on the writer is read on the store's thread.
+    QMetaObject::invokeMethod(m_turn.get(), "deliverFailures", Qt::QueuedConnection);
+}
+
+void JsonUserDefaults::deliverFailures()
+{
+    std::deque<FileProblem> failures;
+    {
+        QMutexLocker lock(&m_mutex);
+        failures.swap(m_failures);
+    }
+    for (const FileProblem& problem : failures)
+        writeFailed(problem);
 }
 
 void JsonUserDefaults::writeFailed(const FileProblem& problem)
@@ -282,3 +320,5 @@ QStringList JsonUserDefaults::keys() const
 }
 
 } // namespace muralis
+
+#include "JsonUserDefaults.moc"

@@ -57,6 +57,8 @@ private:
     // On the store's thread, after a failed write: the values go back to the file's
     // unless newer changes wait to be written; then the handler is told.
     void writeFailed(const FileProblem& problem);
+    // On the store's thread: tells each failed write handed over by the writer.
+    void deliverFailures();
 
     QString m_path;
     mutable QMutex m_mutex;
@@ -67,6 +69,7 @@ private:
     int m_writes = 0;
     SaveFailed m_saveFailed;
     std::deque<QMap<QString, QVariant>> m_pendingWrites; // handed to the writer, in order
+    std::deque<FileProblem> m_failures;                  // failed writes not told yet
     QThreadPool m_writer;                                // one thread, so writes keep their order
     std::unique_ptr<QObject> m_turn; // receives the next-turn call on the thread that made the store
 };

@@ -58,6 +58,7 @@ QtScheduler::QtScheduler() : m_inbox(std::make_unique<MainThreadInbox>())
 {
     m_clock.start();
     m_concurrentPool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    m_backgroundPool.setMaxThreadCount(QThread::idealThreadCount());
     // The inbox answers on the main thread, wherever the scheduler was made.
     if (QCoreApplication* app = QCoreApplication::instance(); app && m_inbox->thread() != app->thread())
         m_inbox->moveToThread(app->thread());
@@ -109,7 +110,7 @@ void QtScheduler::runInBackground(Task task)
         m_background.push_back(std::move(task));
     }
     // Each pooled run takes the oldest waiting task.
-    QThreadPool::globalInstance()->start([this] { runNextBackgroundTask(); });
+    m_backgroundPool.start([this] { runNextBackgroundTask(); });
 }
 
 void QtScheduler::runConcurrently(qsizetype count, const std::function<void(qsizetype index)>& work)

@@ -41,6 +41,10 @@ private:
     // Where runConcurrently's calls run: at least two at a time, since such work
     // mostly waits.
     QThreadPool m_concurrentPool;
+    // Where background tasks run. The scheduler's own, so that every worker starts
+    // after the scheduler and its lock exist (the application's shared pool may have
+    // started its threads before); it ends first, its workers done.
+    QThreadPool m_backgroundPool;
 };
 
 } // namespace muralis
