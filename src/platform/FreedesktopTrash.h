@@ -4,9 +4,9 @@
 
 namespace muralis {
 
-// The Trash of the freedesktop.org specification, as file managers use it: the
-// home Trash for files on the home folder's drive, else the drive's own
-// ".Trash-<uid>" (or ".Trash/<uid>") folder, through QFile::moveToTrash.
+// The desktop's Trash, shared with the file managers: the home Trash for files on
+// the home folder's drive, else the drive's own ".Trash-<uid>" (or ".Trash/<uid>")
+// folder, through QFile::moveToTrash.
 class FreedesktopTrash final : public Trash {
 public:
     std::optional<QString> moveToTrash(const QString& path) override;
