@@ -35,23 +35,6 @@ using namespace muralis::test;
 
 namespace {
 
-// Takes an element out of GStreamer's registry for as long as it lives.
-struct MissingElement {
-    explicit MissingElement(const char* name) : feature(gst_registry_lookup_feature(gst_registry_get(), name))
-    {
-        if (feature)
-            gst_registry_remove_feature(gst_registry_get(), feature);
-    }
-    ~MissingElement()
-    {
-        if (!feature)
-            return;
-        gst_registry_add_feature(gst_registry_get(), feature);
-        gst_object_unref(feature);
-    }
-    GstPluginFeature* feature;
-};
-
 // Every node of the compositor's tree that is a window of some client.
 QList<QJsonObject> views(const QJsonValue& node)
 {

@@ -17,6 +17,7 @@
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/FfmpegClip.h"
 #include "support/TestMain.h"
+#include "support/VideoPixels.h"
 #include "support/X11RootReader.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,9 @@
 #include <memory>
 
 using namespace muralis;
+using test::classify;
+using test::Colour;
+using test::MissingElement;
 
 namespace {
 
@@ -36,20 +40,6 @@ QList<xcb_atom_t> atomsOf(QWidget* widget, const char* property)
 }
 
 constexpr double kRedBlueSeconds = 2.0;
-
-enum class Colour { red, blue, black, other };
-
-Colour classify(quint32 rgb)
-{
-    const int r = int(rgb >> 16) & 0xff, g = int(rgb >> 8) & 0xff, b = int(rgb) & 0xff;
-    if (r > 180 && g < 70 && b < 70)
-        return Colour::red;
-    if (b > 180 && r < 70 && g < 70)
-        return Colour::blue;
-    if (r < 20 && g < 20 && b < 20)
-        return Colour::black;
-    return Colour::other;
-}
 
 // The colours seen at each point over `ms` of watching the screen as another client does.
 QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms)
@@ -71,24 +61,6 @@ bool isPicture(const QPoint& point)
     const QSet<Colour> seen = watch({point}, 0).value(0);
     return seen == QSet<Colour>{Colour::red} || seen == QSet<Colour>{Colour::blue};
 }
-
-// Takes an element out of GStreamer's registry for as long as it lives, as on a
-// system whose plug-ins lack it.
-struct MissingElement {
-    explicit MissingElement(const char* name) : feature(gst_registry_lookup_feature(gst_registry_get(), name))
-    {
-        if (feature)
-            gst_registry_remove_feature(gst_registry_get(), feature);
-    }
-    ~MissingElement()
-    {
-        if (!feature)
-            return;
-        gst_registry_add_feature(gst_registry_get(), feature);
-        gst_object_unref(feature);
-    }
-    GstPluginFeature* feature;
-};
 
 // The display list of `screens`, numbered from 1 and named S0, S1, ...
 QList<Displays::Screen> numberedScreens(const QList<QRect>& screens)

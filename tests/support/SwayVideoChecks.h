@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/SwayRig.h"
+#include "support/VideoPixels.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -21,20 +22,6 @@
 namespace muralis::test {
 
 constexpr double kRedBlueSeconds = 2.0;
-
-enum class Colour { red, blue, black, other };
-
-inline Colour classify(QRgb rgb)
-{
-    const int r = qRed(rgb), g = qGreen(rgb), b = qBlue(rgb);
-    if (r > 180 && g < 70 && b < 70)
-        return Colour::red;
-    if (b > 180 && r < 70 && g < 70)
-        return Colour::blue;
-    if (r < 20 && g < 20 && b < 20)
-        return Colour::black;
-    return Colour::other;
-}
 
 // The colours an output showed at its centre and two corners over `ms` of watching.
 inline QSet<Colour> watch(const SwayRig& sway, const QString& output, int ms)
