@@ -1,6 +1,9 @@
 #include "kit/HoverButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
+
+#include <QKeyEvent>
 
 namespace muralis {
 
@@ -13,7 +16,8 @@ HoverButton::HoverButton(const QString& title, const QFont& font, HoverMotion mo
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
@@ -41,6 +45,16 @@ void HoverButton::leaveEvent(QEvent* event)
 {
     pointerHoverChanged(false);
     QAbstractButton::leaveEvent(event);
+}
+
+void HoverButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space is the button's own; Enter does the same here.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace muralis

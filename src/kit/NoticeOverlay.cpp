@@ -3,6 +3,8 @@
 #include "core/GlobalNotificationManager.h"
 #include "kit/Motion.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -10,6 +12,21 @@
 #include <algorithm>
 
 namespace muralis {
+
+namespace {
+
+constexpr const char* kNoticeCardProperty = "muralisNoticeCard";
+
+// A notice card is an alert to a screen reader.
+QAccessibleInterface* noticeFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->property(kNoticeCardProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    return nullptr;
+}
+
+} // namespace
 
 NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
                              qreal springDamping, bool blocksClicks, QWidget* parent)
@@ -46,8 +63,33 @@ void NoticeOverlay::finishTransition()
 
 void NoticeOverlay::setCard(QWidget* card)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(noticeFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     m_card = card;
+    m_card->setProperty(kNoticeCardProperty, true);
+    // Asked for before it was known as a notice card, it was taken for a plain widget.
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(card);
+        known && known->role() != QAccessible::AlertMessage)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     m_card->hide();
+}
+
+void NoticeOverlay::announce(const QString& message)
+{
+    if (!m_card)
+        return;
+    if (m_card->accessibleName() != message)
+        m_card->setAccessibleName(message);
+    if (message == m_announced)
+        return;
+    m_announced = message;
+    if (message.isEmpty())
+        return;
+    QAccessibleEvent alert(m_card, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void NoticeOverlay::refresh()
@@ -58,6 +100,8 @@ void NoticeOverlay::refresh()
     m_mapWasEmpty = mapEmpty;
     const bool wanted = wantsCard();
 
+    if (!wanted)
+        m_announced.clear();
     if (wanted == m_cardShown) {
         if (wanted) {
             updateCard();

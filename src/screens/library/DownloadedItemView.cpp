@@ -28,7 +28,8 @@ LibraryCircleButton::Look redownloadLook()
             .fill = Palette::withOpacity(Palette::orange(), 0.2),
             .hoverFill = Palette::orange(),
             .symbolColor = Palette::orange(),
-            .hoverSymbolColor = Qt::white};
+            .hoverSymbolColor = Qt::white,
+            .nameKey = QStringLiteral("redownload")};
 }
 
 DownloadedItemView::PictureSource sourceOf(DownloadedThumbnails::Local::Source source)

@@ -2,12 +2,14 @@
 
 #include "kit/ActivitySpinner.h"
 #include "kit/CardFrame.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 #include "screens/library/LibraryText.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +45,7 @@ LibraryCard::LibraryCard(const Look& look, std::function<void()> onTap, std::fun
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::setShape(this, QMarginsF(Margin, Margin, Margin, Margin), CornerRadius);
     m_spinner = new ActivitySpinner(this);
     if (look.spinnerColor.isValid())
         m_spinner->setColor(look.spinnerColor);
@@ -176,6 +179,38 @@ QRect LibraryCard::shownChildRect(const QPointF& restingTopLeft, const QSize& si
 
 void LibraryCard::setHovered(bool hovered)
 {
+    m_pointerHover = hovered;
+    applyHover();
+}
+
+void LibraryCard::setKeyboardFocus(bool focused)
+{
+    m_keyboardFocus = focused;
+    applyHover();
+}
+
+void LibraryCard::recheckPointer(bool blocked)
+{
+    if (blocked || !isVisible())
+        setHovered(false);
+    else
+        followPointer(mapFromGlobal(QCursor::pos()));
+}
+
+QList<QWidget*> LibraryCard::actionWidgets() const
+{
+    QList<QWidget*> widgets;
+    // In reading order: the delete button in the top corner, then the panel's button at the foot.
+    if (m_deleteButton)
+        widgets.append(m_deleteButton);
+    if (m_actionButton)
+        widgets.append(m_actionButton);
+    return widgets;
+}
+
+void LibraryCard::applyHover()
+{
+    const bool hovered = m_pointerHover || m_keyboardFocus;
     if (hovered == m_isHovered)
         return;
     m_isHovered = hovered;

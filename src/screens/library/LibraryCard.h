@@ -83,9 +83,16 @@ public:
     // Where a point given on the resting card is shown now.
     QPointF shownPoint(const QPointF& resting) const;
 
+    // Shows the hover look: under the pointer, or holding the grid's keyboard focus.
     bool isHovered() const { return m_isHovered; }
     // The pointer came onto the card or left it.
     void setHovered(bool hovered);
+    // The grid's keyboard focus came onto the card or left it.
+    void setKeyboardFocus(bool focused);
+    // Takes the pointer's hover from where the pointer really is (none while `blocked`).
+    void recheckPointer(bool blocked);
+    // The card's buttons, in reading order.
+    QList<QWidget*> actionWidgets() const;
     // Null for a card without one.
     LibraryCircleButton* deleteButton() const { return m_deleteButton; }
     // The info panel's button; null for a card without one.
@@ -181,6 +188,7 @@ private:
     // The card's frame: its growth and shadow as its look says, under its own face.
     CardFrame frame() const;
     void followPointer(const QPointF& position);
+    void applyHover();
     void layoutChildren();
     qreal panelTextWidth(const QRectF& panel, const InfoPanel& info) const;
     void paintInfoPanel(QPainter& painter, const QRectF& card, const InfoPanel& panel);
@@ -189,6 +197,8 @@ private:
     std::function<void()> m_onTap;
     QSizeF m_cardSize{320, 180};
     bool m_isHovered = false;
+    bool m_pointerHover = false;
+    bool m_keyboardFocus = false;
     bool m_pressed = false;
     bool m_loadsWhenShown = true;
     double m_hover = 0.0;

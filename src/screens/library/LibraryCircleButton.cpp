@@ -1,5 +1,7 @@
 #include "screens/library/LibraryCircleButton.h"
 
+#include "core/LocalizationManager.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -12,6 +14,7 @@ LibraryCircleButton::Look LibraryCircleButton::deleteLook()
 {
     Look look;
     look.symbol = QStringLiteral("trash");
+    look.nameKey = QStringLiteral("delete");
     look.diameter = 28;
     look.fill = look.hoverFill = QColor(255, 255, 255, int(255 * 0.1));
     look.stroke = QColor(255, 255, 255, int(255 * 0.6));
@@ -24,6 +27,7 @@ LibraryCircleButton::Look LibraryCircleButton::setAsWallpaperLook()
 {
     Look look;
     look.symbol = QStringLiteral("desktopcomputer");
+    look.nameKey = QStringLiteral("set_as_wallpaper");
     look.diameter = 32;
     look.fill = look.hoverFill = Palette::withOpacity(Palette::accent(), 0.8);
     look.symbolColor = look.hoverSymbolColor = Qt::white;
@@ -37,12 +41,15 @@ LibraryCircleButton::LibraryCircleButton(const Look& look, std::function<void()>
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
+    FocusRing::setShape(this, {}, -1);
+    setAccessibleName(look.nameKey.isEmpty() ? QString() : L(look.nameKey));
 }
 
 void LibraryCircleButton::setLook(const Look& look)
 {
     m_look = look;
     setFixedSize(sizeHint());
+    setAccessibleName(look.nameKey.isEmpty() ? QString() : L(look.nameKey));
     update();
 }
 
