@@ -1,5 +1,6 @@
 #include "kit/ActionButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -20,7 +21,9 @@ ActionButton::ActionButton(const QString& icon, const QString& title, const QCol
                  {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, std::move(action), parent)
     , m_icon(icon)
     , m_color(backgroundColor)
-{}
+{
+    FocusRing::setShape(this, QMarginsF(Margin, Margin, Margin, Margin), CornerRadius);
+}
 
 void ActionButton::setLook(const QString& icon, const QString& title, const QColor& backgroundColor)
 {

@@ -114,7 +114,7 @@ CardGrid::CardGrid(QWidget* parent) : QWidget(parent)
     }();
     Q_UNUSED(factoryInstalled);
     FocusRing::install();
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus); // a stop of the Tab order once it holds cards
     connect(qApp, &QApplication::focusChanged, this, [this] { updateFocusLook(); });
 }
 
@@ -130,6 +130,7 @@ void CardGrid::setCurrentCard(QWidget* card)
     if (card == m_current)
         return;
     m_current = card;
+    m_lastIndex = std::max(0, currentIndex());
     FocusRing::setTarget(this, card);
     updateActionFocus();
     if (card) {
@@ -167,7 +168,7 @@ QMenu* CardGrid::openCardMenu()
     return menu;
 }
 
-void CardGrid::cardsChanged()
+void CardGrid::cardsChanged(bool newList)
 {
     const QList<QWidget*> cards = gridCards();
     for (QWidget* card : cards) {
@@ -181,9 +182,12 @@ void CardGrid::cardsChanged()
             known && !dynamic_cast<CardAccessible*>(known))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     }
-    if (!m_current || !cards.contains(m_current.data())) {
+    setFocusPolicy(cards.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+    if (newList || !m_current || !cards.contains(m_current.data())) {
+        // A new list starts at its first card; a card gone leaves its place to its neighbour.
+        const int at = newList ? 0 : std::clamp(m_lastIndex, 0, int(cards.size()) - 1);
         m_current = nullptr;
-        setCurrentCard(cards.isEmpty() ? nullptr : cards.first());
+        setCurrentCard(cards.isEmpty() ? nullptr : cards.at(at));
     } else {
         updateActionFocus();
         updateFocusLook();

@@ -49,8 +49,9 @@ protected:
     explicit CardGrid(QWidget* parent = nullptr);
     ~CardGrid() override;
 
-    // To be called after the cards were added, removed or reordered.
-    void cardsChanged();
+    // To be called after the cards were added, removed or reordered; `newList` when
+    // they show other things than before (a new search), which starts at the first card.
+    void cardsChanged(bool newList = false);
 
     // Enter or Space on the current card.
     virtual void activateCard(QWidget* card) = 0;
@@ -84,6 +85,7 @@ private:
     QPointer<QWidget> m_focusShownOn;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QMenu> m_menu;
+    int m_lastIndex = 0;
     bool m_windowBlocked = false;
     // The pointer went onto another card: the keyboard's look waits for the next key.
     bool m_pointerTookOver = false;

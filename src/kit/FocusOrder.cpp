@@ -1,6 +1,8 @@
 #include "kit/FocusOrder.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QLayout>
 #include <QScrollArea>
 #include <QWidget>
@@ -110,6 +112,35 @@ bool focusNextPrevChild(QWidget* root, bool next)
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     revealInScrollAreas(target, scope);
     return true;
+}
+
+namespace {
+
+class FocusReturn final : public QObject {
+public:
+    FocusReturn(QWidget* sheet, QWidget* opener) : QObject(sheet), m_opener(opener) { sheet->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent() && m_opener && m_opener->isVisible()) {
+            m_opener->setFocus(Qt::OtherFocusReason);
+            m_opener->activateWindow();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_opener;
+};
+
+} // namespace
+
+void returnFocusWhenHidden(QWidget* sheet)
+{
+    QWidget* opener = QApplication::focusWidget();
+    if (opener && opener->window() != sheet)
+        new FocusReturn(sheet, opener);
 }
 
 void setFocusScope(QWidget* scope, bool isScope)

@@ -24,6 +24,10 @@ QList<QWidget*> tabStops(QWidget* root);
 // has no tab stop.
 bool focusNextPrevChild(QWidget* root, bool next);
 
+// When `sheet` (a window over another) hides, the keyboard goes back to the control
+// that had it when this was called, in its window.
+void returnFocusWhenHidden(QWidget* sheet);
+
 // A part of the window that keeps the focus inside it while it shows (an overlay
 // with a dimmed backdrop): Tab goes round its own controls only.
 void setFocusScope(QWidget* scope, bool isScope = true);

@@ -1,10 +1,10 @@
 #include "kit/NoticeOverlay.h"
 
 #include "core/GlobalNotificationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/Motion.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -13,20 +13,6 @@
 
 namespace muralis {
 
-namespace {
-
-constexpr const char* kNoticeCardProperty = "muralisNoticeCard";
-
-// A notice card is an alert to a screen reader.
-QAccessibleInterface* noticeFactory(const QString&, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && widget->property(kNoticeCardProperty).toBool())
-        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
-    return nullptr;
-}
-
-} // namespace
 
 NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
                              qreal springDamping, bool blocksClicks, QWidget* parent)
@@ -63,17 +49,8 @@ void NoticeOverlay::finishTransition()
 
 void NoticeOverlay::setCard(QWidget* card)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(noticeFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
     m_card = card;
-    m_card->setProperty(kNoticeCardProperty, true);
-    // Asked for before it was known as a notice card, it was taken for a plain widget.
-    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(card);
-        known && known->role() != QAccessible::AlertMessage)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    AccessibleRole::set(m_card, QAccessible::AlertMessage);
     m_card->hide();
 }
 

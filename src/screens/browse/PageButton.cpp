@@ -1,5 +1,6 @@
 #include "screens/browse/PageButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -12,7 +13,9 @@ PageButton::PageButton(const QString& title, bool isActive, std::function<void()
     : HoverButton(title, Palette::font(TextSize, isActive ? QFont::DemiBold : QFont::Medium),
                   {HoverMs, Motion::easeInOut()}, std::move(action), parent)
     , m_active(isActive)
-{}
+{
+    FocusRing::setShape(this, QMarginsF(MarginX, MarginTop, MarginX, MarginBottom), CornerRadius);
+}
 
 QSize PageButton::sizeHint() const
 {

@@ -266,10 +266,7 @@ QString WallpaperGridItem::accessibleNameFor(const WallpaperItem& wallpaper)
     const bool untitled = wallpaper.alt.isEmpty() || wallpaper.alt == QLatin1String(WallpaperItem::MissingPhotoAlt);
     if (!wallpaper.isVideo && untitled && !wallpaper.photographer.isEmpty())
         title = L(QStringLiteral("photo_by")) + QLatin1Char(' ') + isolatedValue(wallpaper.photographer);
-    return L(QStringLiteral("card_accessible_name"))
-        .replace(QStringLiteral("{title}"), title)
-        .replace(QStringLiteral("{kind}"), L(wallpaper.isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo")))
-        .replace(QStringLiteral("{size}"), LibraryActions::sizeText(wallpaper.width, wallpaper.height));
+    return LibraryActions::cardName(title, wallpaper.isVideo, wallpaper.width, wallpaper.height);
 }
 
 void WallpaperGridItem::updateHoverState()

@@ -102,6 +102,7 @@ QList<WallpaperItem> WallpaperGridView::wallpapers() const
 
 void WallpaperGridView::setWallpapers(const QList<WallpaperItem>& items)
 {
+    const bool newList = items != wallpapers();
     QHash<QString, WallpaperGridItem*> existing;
     for (WallpaperGridItem* card : std::as_const(m_cards))
         existing.insert(card->wallpaper().id, card);
@@ -125,7 +126,7 @@ void WallpaperGridView::setWallpapers(const QList<WallpaperItem>& items)
     relayout();
     for (WallpaperGridItem* card : std::as_const(m_cards))
         card->show();
-    cardsChanged();
+    cardsChanged(newList);
 }
 
 void WallpaperGridView::setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount)

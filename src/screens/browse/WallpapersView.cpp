@@ -342,8 +342,7 @@ void WallpapersView::openApiKeySettings()
     PageContext& context = m_context;
     NotificationCenter& center = m_services.center;
     context.showPage(MenuItem::settings);
-    center.post(NotificationNames::revealSettingsRow, {},
-                {{UserInfoKeys::row, QStringLiteral("PexelsApiKeySetting")}});
+    center.post(NotificationNames::revealSettingsRow, {}, {{UserInfoKeys::row, QStringLiteral("PexelsApiKeySetting")}});
 }
 
 void WallpapersView::updatePagination()

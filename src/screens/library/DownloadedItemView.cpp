@@ -56,6 +56,7 @@ DownloadedItemView::DownloadedItemView(const LibraryServices& services, const Do
     , m_item(item)
 {
     setObjectName(QStringLiteral("downloadCard_") + item.originalId);
+    setAccessibleName(LibraryActions::cardName(shownTitle(item), item.isVideo, item.width, item.height));
     addActionButton(LibraryCircleButton::setAsWallpaperLook(), [this] {
         if (m_hasVideoError)
             redownload();
@@ -69,6 +70,7 @@ void DownloadedItemView::setItem(const DownloadedItem& item)
     if (item.toJson() == m_item.toJson())
         return;
     m_item = item;
+    setAccessibleName(LibraryActions::cardName(shownTitle(item), item.isVideo, item.width, item.height));
     reload();
 }
 
