@@ -3,6 +3,7 @@
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusFrame>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -144,6 +146,8 @@ protected:
                 m_keyboard = true;
                 update();
             }
+            if (pressesButton(watched, static_cast<QKeyEvent*>(event)))
+                return true;
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -159,6 +163,22 @@ protected:
     }
 
 private:
+    // Enter on the focused button presses it, as Space does (a dialog's own default
+    // button keeps Qt's handling).
+    static bool pressesButton(QObject* watched, const QKeyEvent* key)
+    {
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || button != QApplication::focusWidget() || !button->isEnabled())
+            return false;
+        if (const auto* push = qobject_cast<const QPushButton*>(button); push && push->autoDefault())
+            return false;
+        button->click();
+        return true;
+    }
+
     QProxyStyle* m_style;
     QPointer<RingFrame> m_frame;
     QPointer<QWidget> m_watched;

@@ -14,7 +14,8 @@ namespace muralis {
 // two bands, a white line around the control inside a band of the accent, so that
 // one of them stands out on light, dark and coloured backgrounds alike. One ring
 // serves the application; a control says where its visible shape lies (setShape),
-// and a grid which of its parts shows its focus (setTarget).
+// and a grid which of its parts shows its focus (setTarget). While it runs, Enter
+// presses the focused button as Space does.
 namespace FocusRing {
 
 // The white line next to the shape, then the accent band outside it.

@@ -3,8 +3,6 @@
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
 
-#include <QKeyEvent>
-
 namespace muralis {
 
 HoverButton::HoverButton(const QString& title, const QFont& font, HoverMotion motion, std::function<void()> action,
@@ -45,16 +43,6 @@ void HoverButton::leaveEvent(QEvent* event)
 {
     pointerHoverChanged(false);
     QAbstractButton::leaveEvent(event);
-}
-
-void HoverButton::keyPressEvent(QKeyEvent* event)
-{
-    // Space is the button's own; Enter does the same here.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace muralis

@@ -12,7 +12,7 @@ namespace muralis {
 
 // What the buttons that follow the pointer share: the title in their font, a
 // pointing hand, a fixed size, a stop of the Tab order (a click leaves the focus
-// where it was), the action run on a click or on Enter or Space, and a hover flag
+// where it was), the action run on a click (or Space or Enter), and a hover flag
 // animated into hover() with the button's own motion. Each kind paints itself; the
 // focus ring goes around it. (The chips have the like base SelectableChip,
 // animating their selection.)
@@ -42,7 +42,6 @@ protected:
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     HoverMotion m_motion;

@@ -201,6 +201,27 @@ bool tabUntil(Wanted wanted, int most = 80)
     return false;
 }
 
+// The buttons of a group of which one is chosen (radio buttons) are one stop of
+// Tab: the arrow keys go from the one in `cycle` to the others.
+QList<QWidget*> arrowReachedChoices(const QList<QWidget*>& cycle)
+{
+    QList<QWidget*> reached;
+    for (QWidget* stop : cycle) {
+        auto* button = qobject_cast<QAbstractButton*>(stop);
+        if (!button || !button->autoExclusive())
+            continue;
+        button->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QWidget* now = QApplication::focusWidget();
+            if (reached.contains(now) || now == stop)
+                break;
+            reached.append(now);
+        }
+    }
+    return reached;
+}
+
 bool isInsideCard(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget())
@@ -443,15 +464,18 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
         QTRY_VERIFY(QApplication::focusWidget()
                     && (QApplication::focusWidget() == preview || preview->isAncestorOf(QApplication::focusWidget())));
         opener = QApplication::focusWidget();
-        const QString button = QLatin1String(sheet == Sheet::customSize ? "customSizeButton" : "setWallpaperButton");
-        if (sheet == Sheet::customSize)
-            preview->openCustomResolution();
-        else
-            QVERIFY(tabUntil([&](QWidget* w) { return w->objectName() == button && preview->isAncestorOf(w); }));
-        if (sheet == Sheet::displayChoice) {
-            opener = QApplication::focusWidget();
-            QTest::keyClick(opener, Qt::Key_Return);
+        // The custom size from the download button's menu (Down opens it), the display choice from Set.
+        const QString button = QLatin1String(sheet == Sheet::customSize ? "downloadButton" : "setWallpaperButton");
+        QVERIFY(tabUntil([&](QWidget* w) { return w->objectName() == button && preview->isAncestorOf(w); }));
+        opener = QApplication::focusWidget();
+        if (sheet == Sheet::customSize) {
+            QTest::keyClick(opener, Qt::Key_Down);
+            for (int i = 0; i < 10 && QApplication::focusWidget()->objectName() != QLatin1String("downloadRow_custom"); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("downloadRow_custom"));
+            // The custom sheet closes back onto the preview's download button.
         }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(program.rig.pumpUntil([&] {
             QWidget* now = nullptr;
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -468,7 +492,8 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
 
     const QStringList problems = nameProblems(opened, language);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-    const QList<QWidget*> cycle = tabCycle(opened);
+    QList<QWidget*> cycle = tabCycle(opened);
+    cycle += arrowReachedChoices(cycle);
     QList<QAccessibleInterface*> controls;
     collectControls(QAccessible::queryAccessibleInterface(opened), controls);
     QStringList unreached;
