@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 

@@ -13,7 +13,6 @@
 
 namespace muralis {
 
-
 NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
                              qreal springDamping, bool blocksClicks, QWidget* parent)
     : QWidget(parent)

@@ -129,6 +129,12 @@ QColor withContrast(const QColor& color, const QColor& against, double ratio)
     return hsl.toRgb();
 }
 
+QColor whiteTextFill(const QColor& color)
+{
+    constexpr double kWhiteTextContrast = 4.7;
+    return withContrast(color, Qt::white, kWhiteTextContrast);
+}
+
 QColor composite(const QColor& top, const QColor& under)
 {
     const QColor t = top.toRgb();

@@ -45,6 +45,9 @@ double contrastRatio(const QColor& a, const QColor& b);
 // away from `against`'s) that stands at least `ratio` apart from `against`: how a
 // named colour of the design becomes a fill behind white text, or a text on a fill.
 QColor withContrast(const QColor& color, const QColor& against, double ratio);
+// A fill behind white text or symbols: `color` deepened until white reads on it
+// (4.5 : 1 and a little more, so that soft edges and gradients keep it).
+QColor whiteTextFill(const QColor& color);
 // `top` laid over the opaque `under`.
 QColor composite(const QColor& top, const QColor& under);
 

@@ -5,23 +5,24 @@
 
 #include "support/TestMain.h"
 
+#include "MainWindowRig.h"
 #include "app/ContentView.h"
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/DetailView.h"
 #include "app/MainWindow.h"
 #include "app/PageRegistry.h"
 #include "app/SidebarView.h"
+#include "app/display/WallpaperActionButton.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "kit/CardGrid.h"
-#include "kit/FocusRing.h"
 #include "kit/CircularProgressView.h"
+#include "kit/FocusRing.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
-#include "app/display/WallpaperActionButton.h"
 #include "screens/browse/PaginationView.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpaperGridItem.h"
@@ -29,7 +30,6 @@
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
-#include "support/ProgramRig.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -49,10 +49,6 @@ Q_DECLARE_METATYPE(muralis::MenuItem)
 namespace {
 
 using Language = LocalizationManager::SupportedLanguage;
-
-constexpr int kPhotos = 5;
-constexpr int kVideos = 2;
-constexpr int kTotalResults = 60; // four pages: the pager shows its numbers, Next and Last
 
 bool hasArabic(const QString& text)
 {
@@ -131,9 +127,8 @@ QStringList nameProblems(QWidget* root, Language language)
             if (!iface->state().checkable || bool(iface->state().checked) != button->isChecked())
                 problems << QStringLiteral("checked state not told: ") + describe(iface);
         }
-        if (auto* widget = qobject_cast<QWidget*>(iface->object());
-            widget && !widget->toolTip().isEmpty() && widget->toolTip() != name
-            && iface->text(QAccessible::Description).isEmpty())
+        if (auto* widget = qobject_cast<QWidget*>(iface->object()); widget && !widget->toolTip().isEmpty()
+            && widget->toolTip() != name && iface->text(QAccessible::Description).isEmpty())
             problems << QStringLiteral("tooltip not told: ") + describe(iface);
     }
     return problems;
@@ -152,14 +147,6 @@ QList<QWidget*> tabCycle(QWidget* window)
         cycle.append(now);
     }
     return cycle;
-}
-
-CardGrid* shownGrid(QWidget* window)
-{
-    for (CardGrid* grid : window->findChildren<CardGrid*>())
-        if (grid->isVisible() && !grid->gridCards().isEmpty())
-            return grid;
-    return nullptr;
 }
 
 // The cards the arrow keys reach, from the first.
@@ -230,85 +217,6 @@ bool isInsideCard(QWidget* widget)
     return false;
 }
 
-struct Program : ProgramRig {
-    PageRegistry pages;
-    QTemporaryDir localFolder;
-    std::unique_ptr<MainWindow> window;
-
-    Program()
-    {
-        registerScreenPages(pages);
-        QList<QJsonObject> photos;
-        for (int i = 1; i <= kPhotos; ++i)
-            photos << CatalogueFixtures::photo(i, rig.server.url());
-        QList<QJsonObject> videos;
-        for (int i = 1; i <= kVideos; ++i)
-            videos << CatalogueFixtures::video(1000 + i, rig.server.url());
-        rig.server.route("GET", QStringLiteral("/v1/search"),
-                         HttpResponse::json(CatalogueFixtures::photosPage(photos, 1, 15, kTotalResults)));
-        rig.server.route("GET", QStringLiteral("/videos/search"),
-                         HttpResponse::json(CatalogueFixtures::videosPage(videos, 1, 15, kTotalResults)));
-        for (int i = 0; i < 2; ++i) {
-            QImage picture(320, 180, QImage::Format_RGB32);
-            picture.fill(QColor::fromHsv(40 + 120 * i, 120, 200));
-            picture.save(localFolder.filePath(QStringLiteral("local %1.png").arg(i + 1)));
-        }
-        settings().setLocalWallpaperPath(QUrl::fromLocalFile(localFolder.path()));
-    }
-
-    LocalizationManager& localization() { return app().localization(); }
-
-    // Items of the catalogue in the library: two favourites, two downloads.
-    bool stockLibrary()
-    {
-        app().catalogue().searchWallpapers(QStringLiteral("test"), WallpaperCategory::all,
-                                           WallpaperOrientation::allOrientations, WallpaperType::allTypes, 1, 15);
-        if (!rig.pumpUntil([this] { return app().catalogue().wallpapers().size() == kPhotos; }))
-            return false;
-        const QList<WallpaperItem> items = app().catalogue().wallpapers();
-        DataManager& library = app().library();
-        library.toggleFavorite(items.at(0));
-        library.toggleFavorite(items.at(1));
-        library.downloadWallpaper(items.at(2), QStringLiteral("large"));
-        library.downloadWallpaper(items.at(3), QStringLiteral("large"));
-        return rig.pumpUntil([&] { return library.downloadedItems().size() == 2; });
-    }
-
-    MainWindow& open(MenuItem page)
-    {
-        window = std::make_unique<MainWindow>(app(), pages, false, page);
-        window->resize(1280, 860);
-        window->show();
-        [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        }();
-        return *window;
-    }
-    ContentView* content() { return window->content()->contentView(); }
-
-    // The page's content has come: the first search, the library's cards, the folder's scan.
-    bool pageReady(MenuItem page)
-    {
-        return rig.pumpUntil([&] {
-            rig.scheduler.advance(100ms);
-            switch (page) {
-            case MenuItem::wallpapers: {
-                auto* view = window->findChild<WallpapersView*>();
-                return view && view->gridView()->cards().size() == kPhotos && view->isPaginationShown();
-            }
-            case MenuItem::downloads:
-            case MenuItem::favorites:
-            case MenuItem::local:
-                return shownGrid(window.get()) && shownGrid(window.get())->gridCards().size() == 2;
-            default:
-                return true;
-            }
-        });
-    }
-};
-
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -344,7 +252,7 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt()
 {
     QFETCH(MenuItem, page);
     QFETCH(Language, language);
-    Program program;
+    MainWindowRig program;
     const auto backToEnglish = qScopeGuard([&] { program.localization().setLanguage(Language::english); });
     QVERIFY(program.stockLibrary());
     MainWindow& window = program.open(page);
@@ -369,7 +277,8 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt()
     const QList<QWidget*> cycle = tabCycle(&window);
     if (qEnvironmentVariableIsSet("SHOW_CYCLE"))
         for (QWidget* w : cycle)
-            qDebug() << w->metaObject()->className() << w->objectName() << w->accessibleName() << w->mapTo(&window, QPoint(0, 0));
+            qDebug() << w->metaObject()->className() << w->objectName() << w->accessibleName()
+                     << w->mapTo(&window, QPoint(0, 0));
     QList<QAccessibleInterface*> controls;
     collectControls(QAccessible::queryAccessibleInterface(&window), controls);
     QStringList unreached;
@@ -399,8 +308,16 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt()
     }
 }
 
-enum class Sheet { onlinePreview, customSize, displayChoice, downloadPreview, localPreview, favoritePreview,
-                   updateSettings };
+enum class Sheet {
+    onlinePreview,
+    videoPreview,
+    customSize,
+    displayChoice,
+    downloadPreview,
+    localPreview,
+    favoritePreview,
+    updateSettings
+};
 Q_DECLARE_METATYPE(Sheet)
 
 void TestAccessibility::sheetsNameEveryControlAndTabReachesIt_data()
@@ -408,6 +325,7 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt_data()
     QTest::addColumn<Sheet>("sheet");
     QTest::addColumn<Language>("language");
     const QList<std::pair<Sheet, const char*>> sheets{{Sheet::onlinePreview, "online preview"},
+                                                      {Sheet::videoPreview, "video preview"},
                                                       {Sheet::customSize, "custom size"},
                                                       {Sheet::displayChoice, "display choice"},
                                                       {Sheet::downloadPreview, "download preview"},
@@ -427,7 +345,7 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
 {
     QFETCH(Sheet, sheet);
     QFETCH(Language, language);
-    Program program;
+    MainWindowRig program;
     const auto backToEnglish = qScopeGuard([&] { program.localization().setLanguage(Language::english); });
     if (sheet == Sheet::displayChoice)
         program.rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
@@ -449,6 +367,16 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
         opener = QApplication::focusWidget();
         QTest::keyClick(opener, Qt::Key_Space);
     } else {
+        if (sheet == Sheet::videoPreview) {
+            // The videos, chosen with the keyboard.
+            QVERIFY(tabUntil([](QWidget* w) { return w->objectName() == QLatin1String("type_video"); }));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QVERIFY(program.rig.pumpUntil([&] {
+                CardGrid* videos = shownGrid(&window);
+                return videos && videos->gridCards().size() == MainWindowRig::Videos
+                    && !program.app().catalogue().isLoading();
+            }));
+        }
         CardGrid* grid = shownGrid(&window);
         QVERIFY(grid);
         QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
@@ -470,7 +398,8 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
         opener = QApplication::focusWidget();
         if (sheet == Sheet::customSize) {
             QTest::keyClick(opener, Qt::Key_Down);
-            for (int i = 0; i < 10 && QApplication::focusWidget()->objectName() != QLatin1String("downloadRow_custom"); ++i)
+            for (int i = 0; i < 10 && QApplication::focusWidget()->objectName() != QLatin1String("downloadRow_custom");
+                 ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("downloadRow_custom"));
             // The custom sheet closes back onto the preview's download button.
@@ -486,8 +415,8 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
         }));
     }
     QVERIFY(QTest::qWaitForWindowActive(opened));
-    QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == opened
-                                                || opened->isAncestorOf(QApplication::focusWidget())));
+    QTRY_VERIFY(QApplication::focusWidget()
+                && (QApplication::focusWidget() == opened || opened->isAncestorOf(QApplication::focusWidget())));
     QCOMPARE(opened->isRightToLeft(), language == Language::arabic);
 
     const QStringList problems = nameProblems(opened, language);
@@ -524,8 +453,8 @@ void TestAccessibility::keyboardAloneSetsAWallpaper_data()
 void TestAccessibility::keyboardAloneSetsAWallpaper()
 {
     QFETCH(bool, fromPreview);
-    Program program;
-    CatalogueFixtures::serveStandInCatalogue(program.rig.server, kPhotos, 0);
+    MainWindowRig program;
+    CatalogueFixtures::serveStandInCatalogue(program.rig.server, MainWindowRig::Photos, 0);
     MainWindow& window = program.open(MenuItem::wallpapers);
     QVERIFY(program.pageReady(MenuItem::wallpapers));
     auto* view = window.findChild<WallpapersView*>();
@@ -537,9 +466,11 @@ void TestAccessibility::keyboardAloneSetsAWallpaper()
     QVERIFY(program.rig.pumpUntil([&] {
         const QList<HttpRequest> requests = program.rig.server.requests();
         const bool searched = std::any_of(requests.cbegin(), requests.cend(), [](const HttpRequest& r) {
-            return r.path == QLatin1String("/v1/search") && r.queryValue(QStringLiteral("query")) == QLatin1String("lake");
+            return r.path == QLatin1String("/v1/search")
+                && r.queryValue(QStringLiteral("query")) == QLatin1String("lake");
         });
-        return searched && !program.app().catalogue().isLoading() && view->gridView()->cards().size() == kPhotos;
+        return searched && !program.app().catalogue().isLoading()
+            && view->gridView()->cards().size() == MainWindowRig::Photos;
     }));
     WallpaperGridView* grid = view->gridView();
     QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
@@ -558,7 +489,8 @@ void TestAccessibility::keyboardAloneSetsAWallpaper()
             return preview->isAncestorOf(w) && w->objectName() == QLatin1String("setWallpaperButton");
         }));
     } else {
-        QVERIFY(tabUntil([&](QWidget* w) { return w == static_cast<QWidget*>(grid->cards().at(1)->setWallpaperButton()); }));
+        QVERIFY(tabUntil(
+            [&](QWidget* w) { return w == static_cast<QWidget*>(grid->cards().at(1)->setWallpaperButton()); }));
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY2(program.rig.pumpUntil([&] {

@@ -132,7 +132,8 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
     m_jumpButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                                " border-radius: 6px; padding: 4px 10px; }"
                                                "QPushButton:pressed { background: %2; }")
-                                    .arg(Palette::blue().name(), Palette::blue().darker(115).name()));
+                                    .arg(Palette::whiteTextFill(Palette::blue()).name(),
+                                         Palette::whiteTextFill(Palette::blue()).darker(115).name()));
     connect(m_jumpButton, &QPushButton::clicked, this, &PaginationView::jumpToEnteredPage);
     jump->addWidget(m_jumpButton);
     row->addLayout(jump);

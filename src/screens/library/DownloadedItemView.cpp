@@ -206,10 +206,10 @@ std::optional<LibraryCard::InfoPanel> DownloadedItemView::infoPanel() const
     panel.padding = BarPadding;
     if (m_hasVideoError) {
         panel.titleLines = 1;
-        panel.titleColor = Palette::red();
+        panel.titleColor = onPanel(Palette::red());
         panel.subtitleColor = white(0.8);
     } else {
-        panel.subtitleColor = Palette::withOpacity(Palette::red(), 0.8);
+        panel.subtitleColor = onPanel(Palette::red());
     }
     return panel;
 }

@@ -73,6 +73,12 @@ public:
     };
     static constexpr qreal PanelTextSpacing = 4;
     static constexpr qreal PanelButtonSpacing = 8;
+    // The panel is at least this dark under its texts, whatever the picture, and
+    // fades into the picture over this much above it.
+    static constexpr double PanelScrimOpacity = 0.75;
+    static constexpr qreal PanelFadeAbove = 24;
+    // `color` as a panel text: light enough to read on the panel over the lightest picture.
+    static QColor onPanel(const QColor& color);
 
     // Sets the card's width (its height follows at 16:9).
     void setCardWidth(qreal width);
@@ -95,6 +101,13 @@ public:
     QList<QWidget*> actionWidgets() const;
     // Null for a card without one.
     LibraryCircleButton* deleteButton() const { return m_deleteButton; }
+    // Where the info panel's title and subtitle are drawn now (the card grown as shown);
+    // none without a panel.
+    struct PanelTextRects {
+        QRectF title;
+        QRectF subtitle;
+    };
+    std::optional<PanelTextRects> panelTextRects() const;
     // The info panel's button; null for a card without one.
     LibraryCircleButton* actionButton() const { return m_actionButton; }
     bool isActionButtonShown() const;

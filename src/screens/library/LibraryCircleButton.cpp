@@ -10,16 +10,22 @@
 
 namespace muralis {
 
+namespace {
+constexpr double kDeleteDiscOpacity = 0.72;
+} // namespace
+
 LibraryCircleButton::Look LibraryCircleButton::deleteLook()
 {
     Look look;
     look.symbol = QStringLiteral("trash");
     look.nameKey = QStringLiteral("delete");
     look.diameter = 28;
-    look.fill = look.hoverFill = QColor(255, 255, 255, int(255 * 0.1));
+    // A dark disc under the white trash, so that it reads on white frames too; the
+    // trash's red under the pointer is light enough for the disc.
+    look.fill = look.hoverFill = QColor(0, 0, 0, int(255 * kDeleteDiscOpacity));
     look.stroke = QColor(255, 255, 255, int(255 * 0.6));
     look.symbolColor = Qt::white;
-    look.hoverSymbolColor = Palette::red();
+    look.hoverSymbolColor = Palette::withContrast(Palette::red(), Palette::composite(look.fill, Qt::white), 4.6);
     return look;
 }
 
@@ -29,7 +35,7 @@ LibraryCircleButton::Look LibraryCircleButton::setAsWallpaperLook()
     look.symbol = QStringLiteral("desktopcomputer");
     look.nameKey = QStringLiteral("set_as_wallpaper");
     look.diameter = 32;
-    look.fill = look.hoverFill = Palette::withOpacity(Palette::accent(), 0.8);
+    look.fill = look.hoverFill = Palette::whiteTextFill(Palette::accent());
     look.symbolColor = look.hoverSymbolColor = Qt::white;
     return look;
 }

@@ -304,7 +304,7 @@ std::optional<LibraryCard::InfoPanel> LocalWallpaperItemView::infoPanel() const
     InfoPanel panel;
     panel.title = m_wallpaper.name;
     panel.subtitle = LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height);
-    panel.subtitleColor = Palette::withOpacity(Palette::red(), 0.8);
+    panel.subtitleColor = onPanel(Palette::red());
     panel.padding = PanelPadding;
     return panel;
 }
