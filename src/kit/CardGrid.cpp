@@ -332,6 +332,10 @@ bool CardGrid::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
             m_windowBlocked = event->type() == QEvent::WindowBlocked;
             recheckAll();
+        } else if (event->type() == QEvent::Leave && isVisible()) {
+            // Out of the window: no card is under the pointer, whatever it last heard.
+            for (QWidget* card : gridCards())
+                recheckPointer(card, true);
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -341,7 +345,19 @@ bool CardGrid::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonPress:
             setCurrentCard(card);
             break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Laid out anew (cards came or went, the window changed size) under a
+            // pointer that may not have moved.
+            if (isVisible())
+                recheckPointer(card, m_windowBlocked);
+            break;
         case QEvent::Enter:
+            // The pointer is on this card and on no other, also one that took its
+            // look from a recheck and so never hears that the pointer left.
+            for (QWidget* other : gridCards())
+                if (other != card)
+                    recheckPointer(other, true);
             // The pointer's card wins over the keyboard's look, unless the focus
             // is on one of the keyboard card's buttons.
             if (m_focusShownOn && m_focusShownOn != card && QApplication::focusWidget() == this) {

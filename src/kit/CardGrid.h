@@ -20,8 +20,8 @@ namespace muralis {
 //
 // The cards are child widgets that paint themselves and react to the pointer. A
 // card's look under the pointer follows where the pointer really is: when the
-// grid scrolls under a still pointer, or a sheet opens over the window, each
-// card takes its hover from the pointer's true place.
+// grid scrolls or its cards are laid out anew under a still pointer, or a sheet
+// opens over the window, each card takes its hover from the pointer's true place.
 class CardGrid : public QWidget {
     Q_OBJECT
 public:
@@ -63,7 +63,7 @@ protected:
     virtual void showCardFocus(QWidget* card, bool shown) = 0;
     // The pointer may stand elsewhere than the card last heard (the grid moved
     // under it, or a window now takes the input, `blocked`): the card takes its
-    // hover from where the pointer really is.
+    // hover from where the pointer really is (none while `blocked`).
     virtual void recheckPointer(QWidget* card, bool blocked) = 0;
 
     void keyPressEvent(QKeyEvent* event) override;

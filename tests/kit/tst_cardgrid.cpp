@@ -263,8 +263,9 @@ void TestCardGrid::tabGoesIntoTheCurrentCardsButtonsThenOn()
 }
 
 // The hover look follows where the pointer really is, also when nothing told the
-// card that the pointer left: the grid scrolled under a still pointer, or a
-// window-modal sheet opened over the window (two cards enlarged at once before).
+// card that the pointer left: the grid scrolled or its cards were laid out anew
+// under a still pointer, or a window-modal sheet opened over the window (two
+// cards enlarged at once before).
 void TestCardGrid::pointerLookFollowsTheRealPointer()
 {
     Window w(30);
@@ -277,6 +278,12 @@ void TestCardGrid::pointerLookFollowsTheRealPointer()
     QVERIFY(!grid->card(1)->pointer);
     QVERIFY(grid->card(4)->pointer);
     QCOMPARE(grid->shownLooks(), 1);
+    // Laid out anew (cards came, the window grew): the card moves from under the still pointer.
+    const QPoint laidOut = grid->card(4)->pos();
+    grid->card(4)->move(laidOut + QPoint(0, 200));
+    QVERIFY(!grid->card(4)->pointer);
+    grid->card(4)->move(laidOut);
+    QVERIFY(grid->card(4)->pointer);
 
     // A window-modal sheet over the window: no card stays hovered under it.
     QWidget sheet(&w.window, Qt::Dialog);
@@ -287,6 +294,17 @@ void TestCardGrid::pointerLookFollowsTheRealPointer()
     QTRY_COMPARE(grid->shownLooks(), 0);
     sheet.close();
     QTRY_VERIFY(grid->card(4)->pointer);
+
+    // The pointer goes onto another card: Qt tells only that card, as it never told
+    // card 4 that the pointer came; card 4 lets its look go all the same.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(grid->card(5)->mapToGlobal(QPoint(5, 5))));
+    QCoreApplication::sendEvent(grid->card(5), &enter);
+    QVERIFY(!grid->card(4)->pointer);
+    // Out of the window altogether: no card keeps it.
+    grid->card(4)->pointer = true;
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&w.window, &leave);
+    QCOMPARE(grid->shownLooks(), 0);
 }
 
 void TestCardGrid::screenReaderSeesAListOfNamedItems()
