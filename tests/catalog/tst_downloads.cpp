@@ -35,6 +35,7 @@ private slots:
     void onlyTheMediaAskedForIsKept_data();
     void onlyTheMediaAskedForIsKept();
     void unplaceableFileIsReportedInTheInterfaceLanguage();
+    void meaninglessLengthIsNotTakenForTheSize();
     void badAddressesAndNamesEndWithoutATransfer_data();
     void badAddressesAndNamesEndWithoutATransfer();
     void runningOrPresentDownloadIsNotStartedAgain();
@@ -317,6 +318,9 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
                                                  << "download_failed" << false;
     QTest::newRow("transfer stalls") << "stall"
                                      << "download_timeout" << true;
+    // Something arrives all the time, far too little to ever end.
+    QTest::newRow("transfer trickles below the floor") << "trickle"
+                                                       << "download_too_slow" << true;
 }
 
 void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
@@ -342,6 +346,9 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         else if (failure == u"stall" && !head) {
             response.pieceSize = 1000;
             response.pieceDelayMs = 60'000;
+        } else if (failure == u"trickle" && !head) {
+            response.pieceSize = 100;
+            response.pieceDelayMs = 20;
         }
         return response;
     });
@@ -357,6 +364,16 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         if (failure == u"stall") // the first piece has arrived
             QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); }));
         rig.scheduler.advance(failure == u"stall" ? DownloadTransfer::IdleTimeout : DownloadTransfer::CheckTimeout);
+    }
+    if (failure == u"trickle") {
+        // Pieces keep arriving through the span (the idle timer never fires), a few
+        // hundred bytes in all.
+        QVERIFY(server.waitForRequests(2));
+        for (int step = 0; step < 4; ++step) {
+            const qsizetype reports = rig.progressReports.size();
+            QVERIFY(rig.pumpUntil([&] { return rig.progressReports.size() > reports; }));
+            rig.scheduler.advance(DownloadTransfer::SlowSpan / 4);
+        }
     }
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle(std::chrono::seconds(1));
@@ -707,6 +724,26 @@ void TestDownloads::unplaceableFileIsReportedInTheInterfaceLanguage()
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 
+// A negative Content-Length means nothing: the body ends when the connection
+// closes, and no text or progress report quotes the length.
+void TestDownloads::meaninglessLengthIsNotTakenForTheSize()
+{
+    TestHttpServer server;
+    HttpResponse answer = HttpResponse::bytes(kPhotoBody, "image/jpeg");
+    answer.omitContentLength = true;
+    answer.withHeader("Content-Length", "-5");
+    server.route("GET", QStringLiteral("/photos/*"), answer);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
+    const QVariantMap done = rig.completions.first();
+    QVERIFY2(!done.value("error").toString().contains(u"-5"), qPrintable(done.value("error").toString()));
+    QVERIFY2(done.value("success").toBool(), qPrintable(done.value("error").toString()));
+    QCOMPARE(store.downloadedItems().size(), 1);
+}
+
 void TestDownloads::badAddressesAndNamesEndWithoutATransfer_data()
 {
     QTest::addColumn<QString>("address");
@@ -798,7 +835,8 @@ void TestDownloads::cancelledDownloadLeavesNothingBehind()
     QCOMPARE(rig.completions.first().value("error").toString(), L("download_cancelled"));
     rig.settle();
     QVERIFY(rig.pumpUntil([&] {
-        return QDir(rig.downloads()).entryList({DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden)
+        return QDir(rig.downloads())
+            .entryList({DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden)
             .isEmpty();
     }));
     QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
