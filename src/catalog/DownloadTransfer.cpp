@@ -1,5 +1,6 @@
 #include "catalog/DownloadTransfer.h"
 
+#include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
 #include "core/FileProblemText.h"
 #include "platform/Scheduler.h"
@@ -64,6 +65,8 @@ QNetworkRequest requestFor(const QUrl& url)
     QNetworkRequest request(url);
     // Redirects are followed only when each new address passes our own rule.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // The transfer's own limit counts the bytes as they are written.
+    HttpFetch::limitDecompressionByOwnSize(request);
     return request;
 }
 } // namespace

@@ -54,6 +54,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
     // Redirects stay on the same origin (scheme, host and port) and pass the same rule.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(0); // the scheduler's clock keeps the time-out
+    HttpFetch::limitDecompressionByOwnSize(request);
     QNetworkReply* reply = network.get(request);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url](const QUrl& target) {
         if (UrlPolicy::isSameOrigin(target, url) && UrlPolicy::isFetchable(target)) {

@@ -213,6 +213,7 @@ void PexelsAPIService::startRequest(quint64 generation, const QUrl& url, const Q
     request.setRawHeader("Accept", "application/json");
     // A redirect would carry the key elsewhere; the catalogue's search never redirects.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    HttpFetch::limitDecompressionByOwnSize(request);
     QNetworkReply* reply = m_network->get(request);
     HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
     m_runningReply = reply;

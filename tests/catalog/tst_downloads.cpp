@@ -321,6 +321,10 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
     // Something arrives all the time, far too little to ever end.
     QTest::newRow("transfer trickles below the floor") << "trickle"
                                                        << "download_too_slow" << true;
+    // A small compressed answer that inflates past the photo limit is too large, not
+    // a failed connection.
+    QTest::newRow("compressed answer that inflates past the limit") << "bomb"
+                                                                    << "download_photo_too_large" << false;
 }
 
 void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
@@ -346,6 +350,10 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         else if (failure == u"stall" && !head) {
             response.pieceSize = 1000;
             response.pieceDelayMs = 60'000;
+        } else if (failure == u"bomb" && !head) {
+            static const QByteArray bomb
+                = qCompress(QByteArray(AnswerLimits::PhotoBytes + 1024 * 1024, '\0'), 9).mid(4);
+            response = HttpResponse::bytes(bomb, "image/jpeg").withHeader("Content-Encoding", "deflate");
         } else if (failure == u"trickle" && !head) {
             response.pieceSize = 100;
             response.pieceDelayMs = 20;
@@ -379,9 +387,12 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
     rig.settle(std::chrono::seconds(1));
 
     const bool isKey = !expected.contains(u' ');
-    const QString message = !isKey ? expected
-        : exact                    ? textOf(rig, expected.toLatin1().constData())
-                                   : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
+    QString message = !isKey ? expected
+        : exact              ? textOf(rig, expected.toLatin1().constData())
+                             : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
+    if (failure == u"bomb") // the limit's text, after "Download failed: "
+        message = textOf(rig, "download_failed") + QStringLiteral(": ")
+            + textOf(rig, "download_photo_too_large").section(QStringLiteral("{size}"), 0, 0);
     QCOMPARE(rig.completions.size(), 1);
     const QVariantMap done = rig.completions.first();
     QCOMPARE(done.value("success").toBool(), false);

@@ -50,7 +50,8 @@ quint32 crc32(const QByteArray& bytes)
 
 QByteArray bigEndian(quint32 value)
 {
-    return QByteArray{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
 }
 
 // A black PNG of one bit a pixel: a few kilobytes that decode to `size` pixels.

@@ -403,7 +403,7 @@ void TestLocalWallpaperFolder::importsFiles()
     const QByteArray bytes = url.isLocalFile() ? contents(url.toLocalFile()) : QByteArray();
 
     if (outcome == "failed")
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \\w+\\.(png|gif|mp4), error: .+"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"\\w+\\.(png|gif|mp4)\", error: .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles({url}, folder.path(), probe);
     const QString held = holder.isEmpty() ? QString() : folder.filePath(holder);
@@ -539,7 +539,7 @@ void TestLocalWallpaperFolder::failedCopyLeavesTheFolderAsItWas()
     QVERIFY(noise.save(sources.filePath("a.png")));
     QVERIFY(QFileInfo(sources.filePath("a.png")).size() > 256 * 1024);
 
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: a\\.png, error: .+"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"a\\.png\", error: .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report
         = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(sources.filePath("a.png"))}, disk.path(), probe);

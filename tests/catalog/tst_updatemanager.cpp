@@ -578,7 +578,7 @@ void TestUpdateManager::olderCheckNeverOverridesNewerOne()
     QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.0"));
 
     server.releaseHeld(0); // the first, older check answers late: dropped
-    QVERIFY(pumpUntil(f.scheduler, [&] { return f.answerFiles().contains("5.0.json"); }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return f.answerFiles().contains(UpdateManager::answerFileName("5.0")); }));
     for (int i = 0; i < 20; ++i) {
         f.scheduler.runPending();
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "platform/JsonUserDefaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
+#include "platform/QuotedFileName.h"
 #include "platform/fake/FakeScheduler.h"
 
 #include <QDir>
@@ -35,6 +36,8 @@ private slots:
     void placesNeverLeaveTheFolder();
     void makersValuesComeFromTheEnvironment();
     void versionComesFromTheProject();
+    void fileNamesAreQuotedInLogLines_data();
+    void fileNamesAreQuotedInLogLines();
     void trashKeepsWhatItTakes_data();
     void trashKeepsWhatItTakes();
 };
@@ -360,6 +363,34 @@ void TestPlatformBasics::versionComesFromTheProject()
     QCOMPARE(currentAppVersion(config), QStringLiteral("2.4.1"));
     config.version.clear();
     QCOMPARE(currentAppVersion(config), QStringLiteral("1.0"));
+}
+
+// A name in a log line stays one line and cannot pass for another entry, whatever it holds.
+void TestPlatformBasics::fileNamesAreQuotedInLogLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain") << "photo_1_large.jpg"
+                           << "\"photo_1_large.jpg\"";
+    QTest::newRow("spaces and accents stay") << "été à la mer.jpg"
+                                             << "\"été à la mer.jpg\"";
+    QTest::newRow("a line break") << "a\n[DataManager] Removed x.jpg"
+                                  << "\"a\\n[DataManager] Removed x.jpg\"";
+    QTest::newRow("a carriage return and a tab") << "a\rb\tc"
+                                                 << "\"a\\rb\\tc\"";
+    QTest::newRow("quotes and backslashes") << "say \"hi\"\\.jpg"
+                                            << "\"say \\\"hi\\\"\\\\.jpg\"";
+    QTest::newRow("a right-to-left override") << QStringLiteral("gpj.\u202Eexe") << "\"gpj.\\u202eexe\"";
+    QTest::newRow("a line separator") << QStringLiteral("a\u2028b") << "\"a\\u2028b\"";
+    QTest::newRow("an escape character") << QStringLiteral("a\x1b[2Jb") << "\"a\\u001b[2Jb\"";
+}
+
+void TestPlatformBasics::fileNamesAreQuotedInLogLines()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, quoted);
+    QCOMPARE(quotedFileName(name), quoted);
+    QVERIFY(!quotedFileName(name).contains(u'\n'));
 }
 
 // The desktop's Trash as file managers use it: on the home folder's drive, a file

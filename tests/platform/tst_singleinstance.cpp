@@ -84,8 +84,11 @@ struct CopyOnAThread {
     }
     ~CopyOnAThread()
     {
+        if (!thread.isRunning())
+            return;
+        // Ended on its own thread, as it ran there.
         QMetaObject::invokeMethod(
-            copy.get(), [this] { copy.release()->deleteLater(); }, Qt::BlockingQueuedConnection);
+            copy.get(), [this] { copy.reset(); }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }
