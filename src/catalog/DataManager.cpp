@@ -172,7 +172,6 @@ void DataManager::loadSavedData()
             // Only a list read whole tells which files are the library's.
             if (read.file.skipped == 0 && !read.file.unreadable && read.file.writable)
                 removeLeftoverDownloads(read.items, *journal, downloadsFolder, thumbnailsFolder);
-            removeStaleTransfers(downloadsFolder, now);
             return read;
         },
         [this](Downloads read) {

@@ -83,12 +83,13 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
         const QString why = file.isRead() ? QStringLiteral("not a list of records") : file.describe(MaxBytes);
         const QString aside = asideName(path, now);
         if (QFile::rename(path, aside)) {
-            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name) << "(" << why
-                                 << ") - kept it as" << quotedFileName(aside);
+            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name)
+                                 << QStringLiteral("(%1)").arg(why) << "- kept it as" << quotedFileName(aside);
         } else {
             result.writable = false;
-            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name) << "(" << why
-                                 << ") and could not keep it aside; it will not be overwritten";
+            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name)
+                                 << QStringLiteral("(%1)").arg(why)
+                                 << "and could not keep it aside; it will not be overwritten";
         }
         return result;
     }

@@ -129,11 +129,11 @@ void JsonUserDefaults::setAside(const QString& why)
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QFile::rename(m_path, aside)) {
         m_keptAside = aside;
-        qWarning().noquote() << "[UserDefaults] Preferences" << quotedFileName(m_path) << "(" << why
-                             << ") kept aside as" << quotedFileName(aside);
+        qWarning().noquote() << "[UserDefaults] Preferences" << quotedFileName(m_path)
+                             << QStringLiteral("(%1)").arg(why) << "kept aside as" << quotedFileName(aside);
     } else {
-        qWarning().noquote() << "[UserDefaults] Cannot move the unusable preferences" << quotedFileName(m_path) << "("
-                             << why << ") aside";
+        qWarning().noquote() << "[UserDefaults] Cannot move the unusable preferences" << quotedFileName(m_path)
+                             << QStringLiteral("(%1)").arg(why) << "aside";
     }
 }
 
