@@ -270,13 +270,14 @@ void TestLibraryStore::whatIsNotARegularFileIsKeptAsideUnread()
         const QByteArray name = QFile::encodeName(path);
         if (kind == u"fifo") {
             QVERIFY(::mkfifo(name.constData(), 0600) == 0);
-        } else if (kind == u"zero") {
+        } else if (kind == u"zero" || path == rig.favoritesFile()) { // one large list is enough
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         } else {
+            // A list that reads as JSON, one byte past the limit.
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.write("[") == 1);
-            QVERIFY(file.resize(LibraryFile::MaxBytes + 1)); // sparse: costs no disk
+            const QByteArray blanks(LibraryFile::MaxBytes - 1, ' ');
+            QCOMPARE(file.write("[" + blanks + "]"), LibraryFile::MaxBytes + 1);
         }
     }
 

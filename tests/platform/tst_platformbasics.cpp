@@ -111,9 +111,11 @@ void TestPlatformBasics::unreadablePreferencesAreKeptAside()
         }
         QFile file(kept);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(entry == "list" ? "[1, 2]" : "{ not json");
-        if (entry == "large") // a valid start, then more than preferences ever hold (sparse)
-            QVERIFY(file.resize(JsonUserDefaults::MaxBytes + 1));
+        if (entry == "large") // good preferences, more of them than the limit takes
+            file.write(R"({"pad": {"type": "text", "value": ")" + QByteArray(JsonUserDefaults::MaxBytes, 'x')
+                       + R"("}})");
+        else
+            file.write(entry == "list" ? "[1, 2]" : "{ not json");
         file.close();
     }
 
