@@ -383,7 +383,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
             rig.scheduler.advance(DownloadTransfer::SlowSpan / 4);
         }
     }
-    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    // Inflating past the limit takes a while on the sanitizer builds.
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, failure == u"bomb" ? 120'000 : 10'000));
     rig.settle(std::chrono::seconds(1));
 
     const bool isKey = !expected.contains(u' ');

@@ -3,9 +3,15 @@
 #include "platform/LocalSocketSingleInstance.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,32 +72,45 @@ int listenWithoutAnswering(const QString& path)
 }
 
 // The running copy on a thread of its own, as it runs in a process of its own:
-// the second start's wait for the answer does not hold it up.
-struct CopyOnAThread {
-    QThread thread;
-    std::unique_ptr<LocalSocketSingleInstance> copy;
-
-    explicit CopyOnAThread(const QString& folder)
-        : copy(std::make_unique<LocalSocketSingleInstance>(QStringLiteral("muralis.socket"), folder))
-    {}
-    bool claimAndRun()
-    {
-        if (!copy->claim())
-            return false;
-        copy->moveToThread(&thread);
-        thread.start();
-        return true;
-    }
+// the second start's wait for the answer does not hold it up. The copy is made,
+// runs and ends on that thread.
+class CopyOnAThread {
+public:
+    explicit CopyOnAThread(QString folder) : m_folder(std::move(folder)) {}
     ~CopyOnAThread()
     {
-        if (!thread.isRunning())
-            return;
-        // Ended on its own thread, as it ran there.
-        QMetaObject::invokeMethod(
-            copy.get(), [this] { copy.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
     }
+
+    QString socketPath() const { return QDir(m_folder).filePath(QStringLiteral("muralis.socket")); }
+    // Claims the name on the thread and, when it got it, answers there until the end.
+    bool claimAndRun()
+    {
+        std::promise<bool> claimed;
+        std::future<bool> result = claimed.get_future();
+        // A plain thread, whose start and end the thread checker sees.
+        m_thread = std::thread([this, &claimed] {
+            QEventLoop loop; // the thread's event dispatcher, before any socket
+            LocalSocketSingleInstance copy(QStringLiteral("muralis.socket"), m_folder);
+            QObject::connect(&copy, &SingleInstance::activationRequested, [this] { asked.fetch_add(1); });
+            const bool ok = copy.claim();
+            claimed.set_value(ok);
+            while (ok && !m_stop.load()) {
+                loop.processEvents(QEventLoop::AllEvents, 10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        return result.get();
+    }
+
+    std::atomic<int> asked{0}; // the requests to show itself it took
+
+private:
+    QString m_folder;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 } // namespace
@@ -100,25 +119,20 @@ void TestSingleInstance::secondCopyFindsTheFirstAndHandsOver()
 {
     QTemporaryDir runtime;
     CopyOnAThread running(runtime.path());
-    LocalSocketSingleInstance& first = *running.copy;
     LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
-    QObject here; // counts on this thread what the copy's thread tells
-    int asked = 0;
-    QObject::connect(
-        &first, &SingleInstance::activationRequested, &here, [&asked] { ++asked; }, Qt::QueuedConnection);
     QSignalSpy secondAsked(&second, &SingleInstance::activationRequested);
 
     QVERIFY(running.claimAndRun());
     QVERIFY(!second.claim());
     QVERIFY(!second.claim()); // and again: the first still runs
     QVERIFY(second.activateRunningCopy());
-    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(running.asked.load(), 1, 5000);
     // A start that only looked (a start at login) asked for nothing.
     QTest::qWait(50);
-    QCOMPARE(asked, 1);
+    QCOMPARE(running.asked.load(), 1);
     QCOMPARE(secondAsked.count(), 0);
     // The socket is the user's own.
-    QCOMPARE(QFileInfo(first.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+    QCOMPARE(QFileInfo(running.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
              QFileDevice::Permissions());
 }
 
@@ -195,7 +209,7 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
     QFETCH(bool, reachable);
     QTemporaryDir runtime;
     CopyOnAThread running(runtime.path());
-    const QString socket = running.copy->socketPath();
+    const QString socket = running.socketPath();
     if (obstacle == "folder") {
         QVERIFY(QDir().mkpath(socket));
         QFile note(socket + "/note.txt");
