@@ -88,9 +88,8 @@ void AppDelegate::setupStatusBarMenu()
 
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
+    // One way to give: the main window's donation page.
     addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
-    addMenuAction(QStringLiteral("sponsor_us"), QStringLiteral("showStatusBarDonate"),
-                  &AppDelegate::showStatusBarDonate);
     m_statusBarMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);

@@ -184,6 +184,8 @@ signals:
     void preloadRequestStarted(const QString& itemId);
     // The sweep of old files ended.
     void cleanupFinished(int removedCount);
+    // A file of the cache was written or removed: its size changed (main thread).
+    void cacheChanged();
 
 private:
     void keepInMemory(const QImage& image, const WallpaperItem& item);

@@ -245,8 +245,10 @@ void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransf
 
 void CacheManager::previewFilePlaced(quint64 transferId, const std::optional<QString>& error)
 {
-    if (!error)
+    if (!error) {
+        emit cacheChanged();
         endPreviewTransfer(transferId, true, {}, {});
+    }
     else if (*error == u"empty answer")
         endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), *error);
     else

@@ -143,13 +143,14 @@ void DataManager::loadSavedData()
     const QString downloadsFolder = m_downloadsFolderPath;
     const QString thumbnailsFolder = m_thumbnailsFolderPath;
     const QDateTime startedAt = m_startedAt;
+    MediaProbe* probe = &m_probe;
     struct Downloads {
         QList<DownloadedItem> items;
         LibraryFile::ReadResult file;
     };
     m_scheduler.runInBackground(
         this,
-        [downloadsPath, now, downloadsFolder, thumbnailsFolder, startedAt] {
+        [downloadsPath, now, downloadsFolder, thumbnailsFolder, startedAt, probe] {
             Downloads read;
             read.file = LibraryFile::read(
                 downloadsPath,
@@ -167,6 +168,7 @@ void DataManager::loadSavedData()
             // Only a list read whole tells which files are the library's.
             if (read.file.skipped == 0 && !read.file.unreadable && read.file.writable)
                 removeUnlistedFiles(read.items, downloadsFolder, thumbnailsFolder, startedAt);
+            measureKeptFiles(read.items, *probe);
             return read;
         },
         [this](Downloads read) {

@@ -13,7 +13,14 @@ const QString kThumbnailPath = QStringLiteral("thumbnailPath");
 const QString kDownloadDate = QStringLiteral("downloadDate");
 const QString kResolution = QStringLiteral("resolution");
 const QString kFileSize = QStringLiteral("fileSize");
+const QString kPixelWidth = QStringLiteral("pixelWidth");
+const QString kPixelHeight = QStringLiteral("pixelHeight");
 } // namespace
+
+QSize DownloadedItem::shownPixelSize() const
+{
+    return pixelSize.value_or(QSize(int(width), int(height)));
+}
 
 WallpaperItem DownloadedItem::wallpaperItem() const
 {
@@ -35,6 +42,10 @@ QJsonObject DownloadedItem::toJson() const
     json.insert(kDownloadDate, toReferenceSeconds(downloadDate));
     json.insert(kResolution, resolution);
     json.insert(kFileSize, fileSize);
+    if (pixelSize) {
+        json.insert(kPixelWidth, pixelSize->width());
+        json.insert(kPixelHeight, pixelSize->height());
+    }
     return json;
 }
 
@@ -50,6 +61,8 @@ std::optional<DownloadedItem> DownloadedItem::fromJson(const QJsonObject& json, 
     record.thumbnailPath = fields.optionalText(kThumbnailPath);
     record.downloadDate = fromReferenceSeconds(fields.number(kDownloadDate));
     record.fileSize = fields.integer(kFileSize);
+    const std::optional<qint64> pixelWidth = fields.optionalInteger(kPixelWidth);
+    const std::optional<qint64> pixelHeight = fields.optionalInteger(kPixelHeight);
     if (!fields.ok()) {
         if (error)
             *error = fields.error();
@@ -60,6 +73,11 @@ std::optional<DownloadedItem> DownloadedItem::fromJson(const QJsonObject& json, 
         return std::nullopt;
     record.originalId = item->id;
     record.setCatalogueFields(*item);
+    // A size that is not a picture's is left to be measured again.
+    constexpr qint64 kLargestSide = 1'000'000;
+    if (pixelWidth && pixelHeight && *pixelWidth >= 1 && *pixelHeight >= 1 && *pixelWidth <= kLargestSide
+        && *pixelHeight <= kLargestSide)
+        record.pixelSize = QSize(int(*pixelWidth), int(*pixelHeight));
     return record;
 }
 

@@ -285,7 +285,7 @@ private slots:
         }
     }
 
-    void donationWindowFromTheMenu()
+    void donationWindowIsMadeOnceAndKept()
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
@@ -301,7 +301,7 @@ private slots:
         const QList<MenuItem> windowsBefore = program.windowsMade();
         QVERIFY(!delegate->donationWindow());
 
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
@@ -318,7 +318,7 @@ private slots:
         window->close();
         QVERIFY(window);
         QVERIFY(!window->isVisible());
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(made, 1);
@@ -343,7 +343,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
         LocalizationManager& l = program.app().localization();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         const QString english = l.localizedString(QStringLiteral("donate_us"), SupportedLanguage::english);
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(content->text(), arabic);
 
         window->close();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), arabic);

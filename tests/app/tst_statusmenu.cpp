@@ -50,13 +50,12 @@ private slots:
                                "-",
                                "showAbout: " + t("about_us"),
                                "showDonate: " + t("donate_us"),
-                               "showStatusBarDonate: " + t("sponsor_us"),
                                "-",
                                "quitApplication: " + t("quit_wallpaper")};
         QStringList tailHidden = tail;
         tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
 
-        QTest::newRow("no video wallpaper: seven items, four separators")
+        QTest::newRow("no video wallpaper: six items, one of them to give, four separators")
             << false << true << false << false << head + tail;
         QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
         QTest::newRow("video playing, sound on")

@@ -271,10 +271,15 @@ void TestGlobalNotificationManager::downloadStatsTexts_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("speedText");
     QTest::addColumn<QString>("remainingText");
+    // Under a second left reads as one: never 00:00 while bytes are missing.
     QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1,023 bytes/s"
-                                                  << "00:00";
+                                                  << "00:01";
     QTest::newRow("rounds up to a kilobyte") << 1023.6 << qint64(0) << qint64(100) << "1.0 kB/s"
-                                                          << "00:00";
+                                                          << "00:01";
+    QTest::newRow("a last byte missing") << 99.3 * 1024 << qint64(99'999) << qint64(100'000) << "99.3 kB/s"
+                                         << "00:01";
+    QTest::newRow("a part of a second over whole seconds") << 1000.0 << qint64(0) << qint64(2'500) << "1,000 bytes/s"
+                                                           << "00:03";
     QTest::newRow("exactly a kilobyte") << 1024.0 << qint64(0) << qint64(0) << "1.0 kB/s"
                                         << "--:--";
     QTest::newRow("just below a megabyte") << 1048575.0 << qint64(0) << qint64(0) << "1,024.0 kB/s"

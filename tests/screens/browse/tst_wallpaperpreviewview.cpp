@@ -94,6 +94,7 @@ private slots:
     void customSizeDownloadsTheCoveringSize();
     void chosenSizeArrivesAsThatSize_data();
     void chosenSizeArrivesAsThatSize();
+    void sizesShownAreTheSizesKept();
     void videoMenuListsItsRenditions();
     void closingStopsEverything();
     void closingStopsTheVideoTransfer();
@@ -612,6 +613,80 @@ void TestWallpaperPreviewView::chosenSizeArrivesAsThatSize()
     const std::optional<QString> file = rig.app().library().localFilePath(item, key);
     QVERIFY(file);
     QCOMPARE(QImageReader(*file).size(), received);
+}
+
+// The library keeps one file per item. The menu ticks the row that is the kept
+// file's size and says which download a new one replaces; a size of the user's own
+// arrives after any other download, and the size sheet says why it will not fetch
+// the size kept already.
+void TestWallpaperPreviewView::sizesShownAreTheSizesKept()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(49, QSize(3840, 2560));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    DownloadMenu* menu = bar->downloadMenu();
+    const auto ticked = [&] {
+        bar->handleDownloadButtonHover(true);
+        QStringList rows;
+        for (const DownloadMenuRow* row : menu->rows())
+            if (row->isDownloaded())
+                rows << row->text();
+        return rows;
+    };
+    const auto finished = [&] {
+        return rig.pumpUntil([&] {
+            rig.scheduler.advance(50ms);
+            return !sheet.isDownloading();
+        });
+    };
+    const auto askForSize = [&](QSize size) {
+        sheet.openCustomResolution();
+        CustomResolutionView* sizes = sheet.customResolutionSheet();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(sizes)); }();
+        sizes->widthField()->setText(QString::number(size.width()));
+        sizes->heightField()->setText(QString::number(size.height()));
+        return sizes;
+    };
+    const auto keptFile = [&] { return QImageReader(rig.app().library().downloadedItems().first().filePath).size(); };
+
+    QCOMPARE(ticked(), QStringList());
+    QVERIFY(menu->note().isEmpty());
+    menu->row("large")->click();
+    QVERIFY(finished());
+    QCOMPARE(ticked(), QStringList{"1920×1080"});
+    QCOMPARE(menu->note(), QStringLiteral("Replaces the 1920×1080 download"));
+
+    // A size of the user's own that the kept file's key holds: it is fetched, at that size.
+    CustomResolutionView* sizes = askForSize(QSize(1234, 777));
+    QVERIFY(!sizes->replacesCaption()->isHidden());
+    QCOMPARE(sizes->replacesCaption()->text(), QStringLiteral("Replaces the 1920×1080 download"));
+    QVERIFY(sizes->refusalCaption()->isHidden());
+    QVERIFY(sizes->downloadButton()->isEnabled());
+    sizes->downloadButton()->click();
+    QVERIFY(sheet.isDownloading());
+    QVERIFY(finished());
+    QCOMPARE(keptFile(), QSize(1234, 777));
+    QCOMPARE(ticked(), QStringList());
+    QCOMPARE(menu->note(), QStringLiteral("Replaces the 1234×777 download"));
+
+    // The same size again: the sheet says why it starts nothing.
+    sizes = askForSize(QSize(1234, 777));
+    QVERIFY(!sizes->downloadButton()->isEnabled());
+    QVERIFY(!sizes->refusalCaption()->isHidden());
+    QCOMPARE(sizes->refusalCaption()->text(), QStringLiteral("This size is already downloaded"));
+    sizes->heightField()->setText(QStringLiteral("778"));
+    QVERIFY(sizes->refusalCaption()->isHidden());
+    QVERIFY(sizes->downloadButton()->isEnabled());
+    sizes->cancelButton()->click();
+
+    // The standard size is offered again, and comes at its own size.
+    QVERIFY(!menu->row("large")->isDownloaded());
+    menu->row("large")->click();
+    QVERIFY(finished());
+    QCOMPARE(keptFile(), QSize(1920, 1080));
+    QCOMPARE(ticked(), QStringList{"1920×1080"});
 }
 
 void TestWallpaperPreviewView::videoMenuListsItsRenditions()
