@@ -284,8 +284,8 @@ MenuItemRow::TextLayout MenuItemRow::textLayout() const
     const bool marked = m_selection > 0.001 || m_hover > 0.001;
     const qreal titleRight = marked ? markLeft - Spacing : content.right();
     layout.title = QRectF(left, top, std::max<qreal>(0, titleRight - left), titleMetrics.height());
-    layout.subtitle = QRectF(left, top + titleMetrics.height() + TextSpacing, std::max<qreal>(0, content.right() - left),
-                             subtitleMetrics.height());
+    layout.subtitle = QRectF(left, top + titleMetrics.height() + TextSpacing,
+                             std::max<qreal>(0, content.right() - left), subtitleMetrics.height());
     layout.titleText = elidedAtBoundary(MenuItems::title(m_item), titleMetrics, layout.title.width());
     layout.subtitleText = elidedAtBoundary(MenuItems::subtitle(m_item), subtitleMetrics, layout.subtitle.width());
     return layout;

@@ -111,8 +111,7 @@ void DataManager::retellRunningDownloads()
         const std::optional<NotificationItem> shown = m_notices.notification(key);
         if (!shown || shown->type != NotificationType::downloading)
             continue;
-        m_notices.showDownloading(key, downloadingText(it.key()), shown->progress.value_or(0.0),
-                                  shown->downloadStats);
+        m_notices.showDownloading(key, downloadingText(it.key()), shown->progress.value_or(0.0), shown->downloadStats);
     }
 }
 

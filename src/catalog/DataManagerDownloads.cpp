@@ -121,8 +121,7 @@ std::optional<QSize> DataManager::requestedPixelSize(const WallpaperItem& item, 
                                                      std::optional<QSize> pixelSize) const
 {
     if (item.isVideo) {
-        const std::optional<PexelsVideoFile> file
-            = DownloadAddress::videoFileFor(item, resolution, mainScreenPixels());
+        const std::optional<PexelsVideoFile> file = DownloadAddress::videoFileFor(item, resolution, mainScreenPixels());
         if (file && file->width && file->height)
             return QSize(int(*file->width), int(*file->height));
         return std::nullopt;
@@ -197,7 +196,8 @@ void DataManager::cancelDownload(const QString& downloadId)
     // Deleting the transfer aborts it; its partial file goes once its last write has run.
     delete record.transfer;
     clearDownloadState(downloadId);
-    postDownloadCompleted(record.wallpaper, downloadId, record.resolution, false, L(QStringLiteral("download_cancelled")));
+    postDownloadCompleted(record.wallpaper, downloadId, record.resolution, false,
+                          L(QStringLiteral("download_cancelled")));
 }
 
 void DataManager::handleTransferStarted(const QString& downloadId)

@@ -67,8 +67,9 @@ std::optional<QDate> UpdateInfo::releaseDay() const
 
 std::optional<qint64> UpdateInfo::fileSizeBytes() const
 {
-    static const QRegularExpression sized(QStringLiteral("^\\s*(\\d{1,15}(?:\\.\\d{1,6})?)\\s*(b|bytes?|ki?b|mi?b|gi?b)?\\s*$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sized(
+        QStringLiteral("^\\s*(\\d{1,15}(?:\\.\\d{1,6})?)\\s*(b|bytes?|ki?b|mi?b|gi?b)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = sized.match(fileSize);
     if (!match.hasMatch())
         return std::nullopt;

@@ -255,7 +255,7 @@ QString LocalizationManager::formattedPercent(qint64 percent, SupportedLanguage 
     const icu::Locale icuLocale = icu::Locale::forLanguageTag(rawValue(language).toLatin1().constData(), status);
     std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(icuLocale, status));
     if (U_FAILURE(status) || !format)
-        return locale(language).toString(percent) + locale(language).percentSign();
+        return locale(language).toString(percent) + locale(language).percent();
     icu::UnicodeString text;
     format->format(double(percent) / 100.0, text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -324,8 +324,8 @@ QString L(const QString& key, qint64 count)
     const LocalizationManager& localization = LocalizationManager::shared();
     const SupportedLanguage language = localization.currentLanguage();
     QString text = localization.localizedCount(key, count, language);
-    return inInterfaceDirection(text.replace(QStringLiteral("%d"), LocalizationManager::locale(language).toString(count)),
-                                language);
+    return inInterfaceDirection(
+        text.replace(QStringLiteral("%d"), LocalizationManager::locale(language).toString(count)), language);
 }
 
 QString localizedDateTime(const QDateTime& when)

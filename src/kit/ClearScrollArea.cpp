@@ -1,12 +1,14 @@
 #include "kit/ClearScrollArea.h"
 
+#include "kit/CircularProgressView.h"
 #include "kit/GlobalFloatingNotification.h"
 
 #include <algorithm>
 
 namespace muralis {
 
-ClearScrollArea::ClearScrollArea(QWidget* parent) : QScrollArea(parent) {}
+ClearScrollArea::ClearScrollArea(QWidget* parent) : QScrollArea(parent)
+{}
 
 void ClearScrollArea::showEvent(QShowEvent* event)
 {
@@ -46,7 +48,10 @@ void ClearScrollArea::updateClearance()
             const QRect covered = notice->coveredArea();
             if (covered.isEmpty())
                 continue;
-            const QRect here(mapFrom(notice, covered.topLeft()), covered.size());
+            // Through the window, which holds both.
+            if (notice->window() != window())
+                continue;
+            const QRect here(mapFrom(window(), notice->mapTo(window(), covered.topLeft())), covered.size());
             if (!here.intersects(rect()))
                 continue;
             clearance = std::max(clearance, rect().bottom() + 1 - here.top() + NoticeGap);

@@ -64,8 +64,8 @@ private:
     mutable QMutex m_mutex;
     QMap<QString, QVariant> m_values;
     QMap<QString, QVariant> m_onDisk; // what the file holds: read at the start, or last written
-    bool m_unsaved = false;       // the last write failed
-    bool m_saveScheduled = false; // changes wait for the next turn
+    bool m_unsaved = false;           // the last write failed
+    bool m_saveScheduled = false;     // changes wait for the next turn
     int m_writes = 0;
     SaveFailed m_saveFailed;
     std::deque<QMap<QString, QVariant>> m_pendingWrites; // handed to the writer, in order

@@ -1,7 +1,7 @@
 #include "platform/QtFilePanels.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -74,7 +74,7 @@ private:
     {
         const QMimeType type = files.isDir(source)
             ? m_mimeTypes.mimeTypeForName(QStringLiteral("inode/directory"))
-            : m_mimeTypes.mimeTypeForFile(files.fileName(source), QMimeDatabase::MatchExtension);
+            : m_mimeTypes.mimeTypeForFile(files.filePath(source), QMimeDatabase::MatchExtension);
         const QString key = locale.name() + u'|' + type.name();
         auto found = m_kindNames.constFind(key);
         if (found == m_kindNames.constEnd())

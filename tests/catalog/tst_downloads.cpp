@@ -813,7 +813,8 @@ void TestDownloads::cancelledDownloadLeavesNothingBehind()
     QCOMPARE(rig.completions.first().value("error").toString(), L("download_cancelled"));
     rig.settle();
     QVERIFY(rig.pumpUntil([&] {
-        return QDir(rig.downloads()).entryList({DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden)
+        return QDir(rig.downloads())
+            .entryList({DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden)
             .isEmpty();
     }));
     QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));

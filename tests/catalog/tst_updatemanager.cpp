@@ -513,9 +513,10 @@ void TestUpdateManager::opensOnlyWebDownloadPages()
     QVERIFY(f.check());
     f.manager.openDownloadPage(nullptr, record);
     QCOMPARE(f.opener.opened.size(), opened ? 1 : 0);
-    QCOMPARE(told, (QList<UpdateManager::PageOpening>{UpdateManager::PageOpening::noPage,
-                                                        opened ? UpdateManager::PageOpening::opened
-                                                               : UpdateManager::PageOpening::noPage}));
+    QCOMPARE(told,
+             (QList<UpdateManager::PageOpening>{UpdateManager::PageOpening::noPage,
+                                                opened ? UpdateManager::PageOpening::opened
+                                                       : UpdateManager::PageOpening::noPage}));
     if (opened)
         QCOMPARE(f.opener.opened.first(), QUrl(downloadUrl));
 }

@@ -303,8 +303,7 @@ void TestLocalizationManager::datesAloneFollowTheLanguage_data()
     QTest::newRow("Spanish") << SupportedLanguage::spanish << "1 dic 2026";
     QTest::newRow("Italian") << SupportedLanguage::italian << "1 dic 2026";
     QTest::newRow("Thai, in the Buddhist era") << SupportedLanguage::thai << QString::fromUtf8("1 ธ.ค. 2569");
-    QTest::newRow("Traditional Chinese") << SupportedLanguage::traditionalChinese
-                                         << QString::fromUtf8("2026年12月1日");
+    QTest::newRow("Traditional Chinese") << SupportedLanguage::traditionalChinese << QString::fromUtf8("2026年12月1日");
     QTest::newRow("Arabic") << SupportedLanguage::arabic
                             << QStringLiteral("\u0660\u0661\u200F/\u0661\u0662\u200F/\u0662\u0660\u0662\u0666");
 }
@@ -326,12 +325,14 @@ void TestLocalizationManager::countsAndPercentagesInTheLanguagesForm_data()
     QTest::newRow("English") << SupportedLanguage::english << "12,345"
                              << "42%";
     QTest::newRow("German") << SupportedLanguage::german << "12.345" << QStringLiteral("42\u00A0%");
-    QTest::newRow("French") << SupportedLanguage::french << QStringLiteral("12\u202F345") << QStringLiteral("42\u00A0%");
+    QTest::newRow("French") << SupportedLanguage::french << QStringLiteral("12\u202F345")
+                            << QStringLiteral("42\u00A0%");
     QTest::newRow("Turkish: the sign first") << SupportedLanguage::turkish << "12.345"
                                              << "%42";
     QTest::newRow("Hindi: its own grouping") << SupportedLanguage::hindi << "12,345"
                                              << "42%";
-    QTest::newRow("Arabic digits") << SupportedLanguage::arabic << QStringLiteral("\u0661\u0662\u066C\u0663\u0664\u0665")
+    QTest::newRow("Arabic digits") << SupportedLanguage::arabic
+                                   << QStringLiteral("\u0661\u0662\u066C\u0663\u0664\u0665")
                                    << QStringLiteral("\u0664\u0662\u066A\u061C");
 }
 
@@ -404,7 +405,8 @@ void TestLocalizationManager::textsReadInTheInterfaceDirection_data()
     // Read left to right on screen, as the window shows it.
     QTest::newRow("starts with a Latin name")
         << QStringLiteral("subtitle") << qint64(-1) << QStringLiteral("!ةقانأ ،Muralis");
-    QTest::newRow("starts with a count") << QStringLiteral("tasks") << qint64(3) << QStringLiteral("Pexels ماهم 3");
+    QTest::newRow("starts with a count, in the language's digits")
+        << QStringLiteral("tasks") << qint64(3) << QStringLiteral("Pexels ماهم \u0663");
     QTest::newRow("starts in Arabic") << QStringLiteral("done") << qint64(-1) << QStringLiteral("مت");
 }
 

@@ -13,11 +13,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTreeView>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -151,7 +151,7 @@ void TestQtTranslations::rightToLeftFilePanelKeepsPathsAndDatesInOrder()
     };
     QCOMPARE(paintedPath(Qt::RightToLeft), paintedPath(Qt::LeftToRight));
 
-    // The list's date and size read as they do left to right.
+    // The list's date and size read in their own order, in the language's digits.
     auto* view = panel->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
     QVERIFY(view);
     QAbstractItemModel* list = view->model();
@@ -159,10 +159,14 @@ void TestQtTranslations::rightToLeftFilePanelKeepsPathsAndDatesInOrder()
     const QModelIndex root = view->rootIndex();
     for (int column : {1, 3}) {
         const QString shown = list->index(0, column, root).data().toString();
-        QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("\\d"))), qPrintable(shown));
+        // In the language's own digits.
+        QVERIFY2(
+            shown.contains(QRegularExpression(QStringLiteral("\\d"), QRegularExpression::UseUnicodePropertiesOption)),
+            qPrintable(shown));
         QString plain = shown;
         plain.remove(QChar(0x2068)).remove(QChar(0x2069));
-        QCOMPARE(shownLeftToRight(shown), plain);
+        // Each value reads as it does on its own ("٢٠ بايت"), whatever the list's direction.
+        QCOMPARE(shownLeftToRight(shown), shownLeftToRight(plain, Qt::LayoutDirectionAuto));
     }
     panel->close();
 }
@@ -200,12 +204,14 @@ void TestQtTranslations::panelButtonsShowTheirWholeText()
         const int margin = frame + 2;
         QVERIFY2(right >= 0, qPrintable(button->text()));
         QVERIFY2(left >= margin && right < image.width() - margin,
-                 qPrintable(QStringLiteral("%1: text from %2 to %3 in %4").arg(button->text()).arg(left).arg(right).arg(
-                     image.width())));
+                 qPrintable(QStringLiteral("%1: text from %2 to %3 in %4")
+                                .arg(button->text())
+                                .arg(left)
+                                .arg(right)
+                                .arg(image.width())));
     }
     panel->close();
 }
-
 
 void TestQtTranslations::panelDetailsSpeakTheInterfaceLanguage_data()
 {
@@ -259,9 +265,10 @@ void TestQtTranslations::panelDetailsSpeakTheInterfaceLanguage()
     QMap<QString, QStringList> rows;
     for (int row = 0; row < 2; ++row) {
         const QModelIndex name = list->index(row, 0, view->rootIndex());
-        rows.insert(name.data().toString(), {list->index(row, 1, view->rootIndex()).data().toString(),
-                                             list->index(row, 2, view->rootIndex()).data().toString(),
-                                             list->index(row, 3, view->rootIndex()).data().toString()});
+        rows.insert(name.data().toString(),
+                    {list->index(row, 1, view->rootIndex()).data().toString(),
+                     list->index(row, 2, view->rootIndex()).data().toString(),
+                     list->index(row, 3, view->rootIndex()).data().toString()});
     }
     const QLocale locale = LocalizationManager::locale(language);
     QCOMPARE(rows.value(QStringLiteral("album")).at(1), folderKind);

@@ -123,8 +123,8 @@ void TestSettingsActions::byteCounts_data()
     QTest::newRow("French unit names") << SupportedLanguage::french << qint64(198'758) << "194,1 ko";
     QTest::newRow("Russian unit names") << SupportedLanguage::russian << qint64(198'758) << "194,1 кБ";
     QTest::newRow("Thai point") << SupportedLanguage::thai << qint64(198'758) << "194.1 kB";
-    QTest::newRow("Arabic digits and unit") << SupportedLanguage::arabic << qint64(198'758)
-                                            << QStringLiteral("١٩٤٫١ كيلوبايت");
+    QTest::newRow("Arabic digits and unit")
+        << SupportedLanguage::arabic << qint64(198'758) << QStringLiteral("١٩٤٫١ كيلوبايت");
 }
 
 void TestSettingsActions::byteCounts()

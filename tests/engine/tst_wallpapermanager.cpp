@@ -635,8 +635,8 @@ private slots:
         QCOMPARE(f.results[0].message, f.t("wallpaper_set_success"));
         QVERIFY(!f.manager->hasPendingSetting("photo_1"));
         QCOMPARE(f.noticeHistory,
-                 QStringList({f.t("downloading_will_set_as_wallpaper"), f.t("download_complete_setting_wallpaper"),
-                              "<none>"}));
+                 QStringList(
+                     {f.t("downloading_will_set_as_wallpaper"), f.t("download_complete_setting_wallpaper"), "<none>"}));
     }
 
     void downloadThenSetVideo()
@@ -960,8 +960,7 @@ private slots:
             << "photo_1_large2x.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
         QTest::newRow("record without its file: the item's road finds the default folder's")
             << "file gone"
-            << "Wallpapers/photo_1.jpg"
-            << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
+            << "Wallpapers/photo_1.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
         QTest::newRow("not downloaded: downloads first")
             << "none"
             << "" << QStringList{"downloading_will_set_as_wallpaper"} << QStringList{"photo_1_large2x"};

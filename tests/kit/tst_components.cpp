@@ -125,18 +125,22 @@ void TestComponents::textIsCutAtAWordOrALetter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("room");     // the text that must fit, with an ellipsis
     QTest::addColumn<QString>("expected"); // without the ellipsis
-    QTest::newRow("fits whole") << "Wallpapers on this computer" << "Wallpapers on this computer"
+    QTest::newRow("fits whole") << "Wallpapers on this computer"
+                                << "Wallpapers on this computer"
                                 << "Wallpapers on this computer";
-    QTest::newRow("English: after a word") << "Wallpapers on this computer" << "Wallpapers on this comp"
+    QTest::newRow("English: after a word") << "Wallpapers on this computer"
+                                           << "Wallpapers on this comp"
                                            << "Wallpapers on this";
-    QTest::newRow("Spanish: after a word") << "Los fondos que te encantan" << "Los fondos que te encan"
+    QTest::newRow("Spanish: after a word") << "Los fondos que te encantan"
+                                           << "Los fondos que te encan"
                                            << "Los fondos que te";
     // Thai writes no spaces between its words: วอลเปเปอร์ ใน คอมพิวเตอร์ เครื่อง นี้.
     QTest::newRow("Thai: after a word, not inside one")
         << QString::fromUtf8("วอลเปเปอร์ในคอมพิวเตอร์เครื่องนี้") << QString::fromUtf8("วอลเปเปอร์ในคอมพิวเตอร์เค")
         << QString::fromUtf8("วอลเปเปอร์ในคอมพิวเตอร์");
-    QTest::newRow("one long word: after a whole letter")
-        << "Hintergrundbildersammlung" << "Hintergrund" << "Hintergrund";
+    QTest::newRow("one long word: after a whole letter") << "Hintergrundbildersammlung"
+                                                         << "Hintergrund"
+                                                         << "Hintergrund";
 }
 
 // Cut with an ellipsis where the language's line breaking allows a break, never in

@@ -4,6 +4,7 @@
 #include "app/PageRegistry.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/CircularProgressView.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
@@ -63,13 +64,14 @@ void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
     QVERIFY(view);
     layout->addWidget(view);
     auto* notice = new GlobalFloatingNotification(rig.app().notices(), content);
-    rig.show(content, QSize(ContentView::MinimumWidth - ContentView::SidebarWidth - ContentView::PanelSpacing,
-                            ContentView::MinimumHeight));
+    rig.show(content,
+             QSize(ContentView::MinimumWidth - ContentView::SidebarWidth - ContentView::PanelSpacing,
+                   ContentView::MinimumHeight));
     rig.scheduler.advance(500ms);
 
     DownloadStats stats{40'000, 100'000, 99.3 * 1024, rig.scheduler.now()};
-    rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"),
-                                        L(QStringLiteral("loading_photo")), 0.4, stats);
+    rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"), L(QStringLiteral("loading_photo")),
+                                        0.4, stats);
     rig.scheduler.runPending();
     QVERIFY(notice->isCardShown());
     notice->finishTransition();
@@ -107,9 +109,10 @@ void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
     under.removeDuplicates();
     QVERIFY2(under.isEmpty(), qPrintable(under.join(QStringLiteral(", "))));
 
-    // The notice gone, the page has its whole height again.
+    // The notices gone, the page has its whole height again.
     rig.app().notices().hideDownloading(QStringLiteral("photo_1_large2x"));
-    rig.scheduler.runPending();
+    rig.app().notices().hideSearching();
+    rig.scheduler.advance(GlobalNotificationManager::ErrorDisplayDuration);
     notice->finishTransition();
     QVERIFY(notice->coveredArea().isEmpty());
     for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())

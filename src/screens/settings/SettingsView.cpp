@@ -223,8 +223,8 @@ void SettingsView::applySearch()
         shown += section->applySearch(text);
     const bool nothing = shown == 0 && !text.trimmed().isEmpty();
     if (nothing)
-        m_noMatch->setText(L(QStringLiteral("settings_no_match")).replace(QStringLiteral("{query}"),
-                                                                         isolatedValue(text.trimmed())));
+        m_noMatch->setText(
+            L(QStringLiteral("settings_no_match")).replace(QStringLiteral("{query}"), isolatedValue(text.trimmed())));
     m_noMatch->setVisible(nothing);
     m_column->update();
 }

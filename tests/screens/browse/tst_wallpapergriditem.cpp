@@ -4,6 +4,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActionButton.h"
+#include "kit/CircularProgressView.h"
 #include "kit/DesktopCenterNotification.h"
 #include "kit/Motion.h"
 #include "platform/NotificationCenter.h"
@@ -310,8 +311,9 @@ void TestWallpaperGridItem::displayMenuLiesUnderTheDimming()
     QCoreApplication::processEvents();
     const QPoint middle = menu->mapTo(rig.host.get(), menu->rect().center());
     QWidget* top = rig.host->childAt(middle);
-    QVERIFY2(top == dimming || dimming->isAncestorOf(top),
-             qPrintable(QStringLiteral("%1 lies over the dimming").arg(top ? top->metaObject()->className() : "nothing")));
+    QVERIFY2(
+        top == dimming || dimming->isAncestorOf(top),
+        qPrintable(QStringLiteral("%1 lies over the dimming").arg(top ? top->metaObject()->className() : "nothing")));
     rig.app().notices().hideSettingWallpaper();
 }
 

@@ -349,9 +349,12 @@ void TestDownloadedItemView::sizeIsTheKeptFilesSize_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a size of the user's own, as recorded") << "recorded 800x600" << "800×600";
-    QTest::newRow("a record of an earlier version: its file measured") << "picture" << "640×360";
-    QTest::newRow("no file to measure: the item's size") << "missing" << "1920×1080";
+    QTest::newRow("a size of the user's own, as recorded") << "recorded 800x600"
+                                                           << "800×600";
+    QTest::newRow("a record of an earlier version: its file measured") << "picture"
+                                                                       << "640×360";
+    QTest::newRow("no file to measure: the item's size") << "missing"
+                                                         << "1920×1080";
 }
 
 // The card names the size of the file kept, which a size of the user's own or a
@@ -373,8 +376,8 @@ void TestDownloadedItemView::sizeIsTheKeptFilesSize()
     // The card of the record as the library holds it.
     QVERIFY(r.d.rig.pumpUntil([&] { return r.d.app().library().downloadedItems().size() == 1; }));
     r.d.stocked.first() = r.d.app().library().downloadedItems().first();
-    QCOMPARE(r.show().infoSubtitle(), LibraryActions::sizeText(shown.section(u'×', 0, 0).toLongLong(),
-                                                               shown.section(u'×', 1, 1).toLongLong()));
+    QCOMPARE(r.show().infoSubtitle(),
+             LibraryActions::sizeText(shown.section(u'×', 0, 0).toLongLong(), shown.section(u'×', 1, 1).toLongLong()));
 }
 
 void TestDownloadedItemView::deleteButtonWorksWithoutHover()

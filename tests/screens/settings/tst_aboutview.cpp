@@ -268,7 +268,7 @@ void TestAboutView::arabicReadsRightToLeftInItsOwnDigits()
     // The dates and the size are written in the language's own digits, one kind in all of them.
     const QLocale arabic = LocalizationManager::locale(SupportedLanguage::arabic);
     const QString lastCheck = rig.card().lastCheckLabel()->text();
-    QVERIFY2(lastCheck.contains(arabic.toString(QDate::currentDate().year(), 'f', 0).remove(arabic.groupSeparator())),
+    QVERIFY2(lastCheck.contains(arabic.toString(QDate::currentDate().year()).remove(arabic.groupSeparator())),
              qPrintable(lastCheck));
     const QString release = rig.card().releaseDateLabel()->text();
     QVERIFY2(release.contains(arabic.toString(2026).remove(arabic.groupSeparator())), qPrintable(release));

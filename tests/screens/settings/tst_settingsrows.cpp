@@ -30,12 +30,12 @@
 #include "support/TestMain.h"
 
 #include <QLabel>
-#include <cerrno>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <cerrno>
 
 #include <cmath>
 #include <limits>

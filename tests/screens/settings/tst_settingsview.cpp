@@ -10,9 +10,9 @@
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
+#include "kit/ClampedLabel.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
-#include "kit/ClampedLabel.h"
 #include "screens/settings/PexelsApiKeySetting.h"
 #include "screens/settings/SettingsItemRow.h"
 #include "screens/settings/SettingsPageRig.h"
@@ -124,11 +124,12 @@ void TestSettingsView::anotherPageCanRevealTheKeyRow()
     QVERIFY(page.searchText().isEmpty());
     QWidget* viewport = page.scrollArea()->viewport();
     const QRect shown(card->mapTo(viewport, QPoint(0, 0)), card->size());
-    QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("card at %1,%2 %3x%4")
-                                                              .arg(shown.x())
-                                                              .arg(shown.y())
-                                                              .arg(shown.width())
-                                                              .arg(shown.height())));
+    QVERIFY2(viewport->rect().contains(shown),
+             qPrintable(QStringLiteral("card at %1,%2 %3x%4")
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())));
     QLineEdit* field = page.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField();
     QVERIFY(field->hasFocus());
 }
@@ -149,8 +150,8 @@ void TestSettingsView::searchNarrowsTheCards_data()
     QTest::newRow("title and description") << en << "hide" << QStringList{"Hide Desktop Icons"} << 1;
     QTest::newRow("no Dock on Linux") << en << "dock" << QStringList{} << 0;
     QTest::newRow("no match hides every section") << en << "zebra" << QStringList{} << 0;
-    QTest::newRow("German texts") << SupportedLanguage::german << "symbol"
-                                  << QStringList{"Desktop-Symbole ausblenden"} << 1;
+    QTest::newRow("German texts") << SupportedLanguage::german << "symbol" << QStringList{"Desktop-Symbole ausblenden"}
+                                  << 1;
 }
 
 void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches_data()
@@ -158,12 +159,18 @@ void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches_data()
     QTest::addColumn<SupportedLanguage>("language");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("card");
-    QTest::newRow("French key without its accent") << SupportedLanguage::french << "cle" << "Clé API Pexels";
-    QTest::newRow("French key typed in capitals") << SupportedLanguage::french << "CLÉ" << "Clé API Pexels";
-    QTest::newRow("German without umlaut") << SupportedLanguage::german << "schlussel" << "Pexels-API-Schlüssel";
-    QTest::newRow("Polish without the stroke") << SupportedLanguage::polish << "wlasnego" << "Klucz API Pexels";
-    QTest::newRow("Vietnamese without tones") << SupportedLanguage::vietnamese << "khoa api" << "Khóa API Pexels";
-    QTest::newRow("nothing matches") << SupportedLanguage::french << "zèbre" << "";
+    QTest::newRow("French key without its accent") << SupportedLanguage::french << "cle"
+                                                   << "Clé API Pexels";
+    QTest::newRow("French key typed in capitals") << SupportedLanguage::french << "CLÉ"
+                                                  << "Clé API Pexels";
+    QTest::newRow("German without umlaut") << SupportedLanguage::german << "schlussel"
+                                           << "Pexels-API-Schlüssel";
+    QTest::newRow("Polish without the stroke") << SupportedLanguage::polish << "wlasnego"
+                                               << "Klucz API Pexels";
+    QTest::newRow("Vietnamese without tones") << SupportedLanguage::vietnamese << "khoa api"
+                                              << "Khóa API Pexels";
+    QTest::newRow("nothing matches") << SupportedLanguage::french << "zèbre"
+                                     << "";
 }
 
 void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches()
