@@ -8,6 +8,7 @@
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
+#include "support/CatalogueFixtures.h"
 #include "support/ServicesRig.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,8 @@ void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
     QFETCH(MenuItem, page);
     QFETCH(SupportedLanguage, language);
     ServicesRig rig;
+    // The online page with a page of results and its pagination bar.
+    CatalogueFixtures::serveStandInCatalogue(rig.server, 40, 8);
     rig.app().localization().setLanguage(language);
     const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
     PageRegistry registry;
@@ -68,6 +71,10 @@ void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
              QSize(ContentView::MinimumWidth - ContentView::SidebarWidth - ContentView::PanelSpacing,
                    ContentView::MinimumHeight));
     rig.scheduler.advance(500ms);
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(100ms);
+        return page != MenuItem::wallpapers || view->findChild<QWidget*>(QStringLiteral("jumpButton"));
+    }));
 
     DownloadStats stats{40'000, 100'000, 99.3 * 1024, rig.scheduler.now()};
     rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"), L(QStringLiteral("loading_photo")),

@@ -31,14 +31,18 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
 {
     setObjectName(QStringLiteral("customResolutionView"));
     setWindowTitle(L(QStringLiteral("custom_resolution")));
-    // 300 wide, wider when a language's texts need it.
-    setMinimumWidth(Width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Padding, Padding, Padding, Padding);
     column->setSpacing(Spacing);
-    column->addWidget(makePlainLabel(L(QStringLiteral("custom_resolution")),
-                                     Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), this),
-                      0, Qt::AlignHCenter);
+    // As large as its content and no larger, 300 wide or wider when a language's texts
+    // need it: a sheet the person does not resize, so the window manager draws no
+    // resize strip under its buttons, and it follows the lines that come and go.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    QLabel* headline = makePlainLabel(L(QStringLiteral("custom_resolution")),
+                                      Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), this);
+    headline->setAlignment(Qt::AlignHCenter);
+    headline->setMinimumWidth(Width - 2 * Padding);
+    column->addWidget(headline, 0, Qt::AlignHCenter);
 
     auto* fields = new QVBoxLayout;
     fields->setSpacing(FieldsSpacing);
@@ -180,7 +184,6 @@ void CustomResolutionView::setReplacedSize(std::optional<QSize> size)
                                                 isolatedValue(QString::number(size->width()) + QChar(0x00D7)
                                                               + QString::number(size->height()))));
     m_replacesCaption->setVisible(size.has_value());
-    adjustSize();
 }
 
 void CustomResolutionView::refreshRefusal()
@@ -193,10 +196,7 @@ void CustomResolutionView::updateDownloadButton()
     const std::optional<QSize> size = typedSize();
     const std::optional<QString> refusal = size && m_refusal ? m_refusal(*size) : std::nullopt;
     m_refusalCaption->setText(refusal.value_or(QString()));
-    if (m_refusalCaption->isHidden() == refusal.has_value()) {
-        m_refusalCaption->setVisible(refusal.has_value());
-        adjustSize();
-    }
+    m_refusalCaption->setVisible(refusal.has_value());
     m_download->setEnabled(size && !refusal);
 }
 

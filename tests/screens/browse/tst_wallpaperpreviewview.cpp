@@ -95,6 +95,8 @@ private slots:
     void chosenSizeArrivesAsThatSize_data();
     void chosenSizeArrivesAsThatSize();
     void sizesShownAreTheSizesKept();
+    void customSizeSheetIsAsLargeAsItsContent_data();
+    void customSizeSheetIsAsLargeAsItsContent();
     void videoMenuListsItsRenditions();
     void closingStopsEverything();
     void closingStopsTheVideoTransfer();
@@ -687,6 +689,44 @@ void TestWallpaperPreviewView::sizesShownAreTheSizesKept()
     QVERIFY(finished());
     QCOMPARE(keptFile(), QSize(1920, 1080));
     QCOMPARE(ticked(), QStringList{"1920×1080"});
+}
+
+void TestWallpaperPreviewView::customSizeSheetIsAsLargeAsItsContent_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::newRow("English") << SupportedLanguage::english;
+    QTest::newRow("Spanish") << SupportedLanguage::spanish;
+    QTest::newRow("Thai") << SupportedLanguage::thai;
+}
+
+// The size sheet is a fixed window just large enough for its content: nothing to
+// resize (so no resize strip under its buttons), at least 300 wide, and its buttons
+// end its padding's distance above its bottom, also once a line more shows.
+void TestWallpaperPreviewView::customSizeSheetIsAsLargeAsItsContent()
+{
+    QFETCH(SupportedLanguage, language);
+    PreviewRig rig;
+    rig.app().localization().setLanguage(language);
+    const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    const WallpaperItem item = rig.photo(50, QSize(3840, 2560));
+    QVERIFY(rig.download(item, "large"));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    sheet.openCustomResolution();
+    CustomResolutionView* sizes = sheet.customResolutionSheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sizes));
+    const auto fitsItsContent = [sizes] {
+        const int buttonsBottom = sizes->downloadButton()->geometry().bottom() + 1;
+        return sizes->minimumSize() == sizes->maximumSize() && sizes->width() >= CustomResolutionView::Width
+            && sizes->height() - buttonsBottom == CustomResolutionView::Padding;
+    };
+    QVERIFY(QTest::qWaitFor(fitsItsContent, 1000));
+    // The size kept already: a line more says so, and the sheet grows with it.
+    sizes->widthField()->setText(QStringLiteral("1920"));
+    sizes->heightField()->setText(QStringLiteral("1080"));
+    QVERIFY(!sizes->refusalCaption()->isHidden());
+    QVERIFY(QTest::qWaitFor(fitsItsContent, 1000));
+    sizes->close();
 }
 
 void TestWallpaperPreviewView::videoMenuListsItsRenditions()
