@@ -1,6 +1,7 @@
 #include "catalog/DownloadedMedia.h"
 
 #include "platform/MediaProbe.h"
+#include "platform/PictureLimits.h"
 
 #include <QDebug>
 #include <QFile>
@@ -79,7 +80,7 @@ Verdict checkImage(const QString& path, QSize* pixelSize)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty())
+    if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, "[DownloadedMedia]"))
         return Verdict::notMedia;
     const QSize shown = shownSize(reader, size);
     const QByteArray format = reader.format();
