@@ -156,6 +156,7 @@ private:
         WallpaperItem wallpaper;
         QString downloadId;
         QString resolution;
+        std::optional<QSize> chosenSize; // a size of the user's own
         QDateTime startTime;
         qint64 lastBytesWritten = 0;
         qint64 bytesExpected = 0;
@@ -228,7 +229,7 @@ private:
     void beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present,
                        std::optional<QSize> pixelSize = std::nullopt);
     void startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
-                       const QString& downloadId);
+                       const QString& downloadId, std::optional<QSize> chosenSize = std::nullopt);
     void handleTransferStarted(const QString& downloadId);
     void handleDownloadProgress(const QString& downloadId, qint64 bytesWritten, qint64 bytesExpected);
     // The progress of a running transfer as it stands now.

@@ -102,7 +102,7 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     const QString address = pixelSize && !item.isVideo
         ? DownloadAddress::photoAddressAt(item, *pixelSize)
         : DownloadAddress::addressFor(item, resolution, mainScreenPixels());
-    startDownload(address, item, resolution, downloadId);
+    startDownload(address, item, resolution, downloadId, item.isVideo ? std::nullopt : pixelSize);
 }
 
 void DataManager::measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe)
@@ -144,6 +144,10 @@ bool DataManager::keepsRequestedSize(const DownloadedItem& record, const Wallpap
     // holds. Only a photo fetched at a size asked for can be another size under its key.
     if (item.isVideo || !record.pixelSize || (!pixelSize && record.resolution == QLatin1String("original")))
         return true;
+    // The key's own size asked for, and the file was fetched at it: whatever size the
+    // catalogue sent is that size.
+    if (!pixelSize && !record.customSize)
+        return true;
     const std::optional<QSize> requested = requestedPixelSize(item, record.resolution, pixelSize);
     return !requested || *requested == *record.pixelSize;
 }
@@ -157,7 +161,7 @@ bool DataManager::holdsDownload(const WallpaperItem& item, const QString& resolu
 }
 
 void DataManager::startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
-                                const QString& downloadId)
+                                const QString& downloadId, std::optional<QSize> chosenSize)
 {
     qInfo().noquote() << kLogPrefix << "开始下载文件:" << address;
     qInfo().noquote() << kLogPrefix << "下载ID:" << downloadId;
@@ -175,6 +179,7 @@ void DataManager::startDownload(const QString& address, const WallpaperItem& ite
     record.wallpaper = item;
     record.downloadId = downloadId;
     record.resolution = resolution;
+    record.chosenSize = chosenSize;
     const qint64 maxBytes = item.isVideo ? AnswerLimits::videoBytes(m_downloadsFolderPath) : AnswerLimits::PhotoBytes;
     record.transfer = new DownloadTransfer(*m_network, m_scheduler, url, m_downloadsFolderPath, maxBytes, this);
     m_downloadTaskInfo.insert(downloadId, record);
@@ -546,6 +551,7 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
     item.resolution = record.resolution;
     item.fileSize = placed.fileSize;
     item.pixelSize = placed.pixelSize;
+    item.customSize = record.chosenSize.has_value();
 
     const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
                                     [&record](const DownloadedItem& d) { return d.originalId == record.wallpaper.id; });

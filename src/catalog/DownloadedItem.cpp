@@ -15,6 +15,7 @@ const QString kResolution = QStringLiteral("resolution");
 const QString kFileSize = QStringLiteral("fileSize");
 const QString kPixelWidth = QStringLiteral("pixelWidth");
 const QString kPixelHeight = QStringLiteral("pixelHeight");
+const QString kCustomSize = QStringLiteral("customSize");
 } // namespace
 
 QSize DownloadedItem::shownPixelSize() const
@@ -46,6 +47,8 @@ QJsonObject DownloadedItem::toJson() const
         json.insert(kPixelWidth, pixelSize->width());
         json.insert(kPixelHeight, pixelSize->height());
     }
+    if (customSize)
+        json.insert(kCustomSize, true);
     return json;
 }
 
@@ -78,6 +81,7 @@ std::optional<DownloadedItem> DownloadedItem::fromJson(const QJsonObject& json, 
     if (pixelWidth && pixelHeight && *pixelWidth >= 1 && *pixelHeight >= 1 && *pixelWidth <= kLargestSide
         && *pixelHeight <= kLargestSide)
         record.pixelSize = QSize(int(*pixelWidth), int(*pixelHeight));
+    record.customSize = json.value(kCustomSize).toBool(false);
     return record;
 }
 

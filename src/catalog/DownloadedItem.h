@@ -43,6 +43,9 @@ struct DownloadedItem {
     // the smallest key that holds it. Absent in records of earlier versions until the
     // file is measured.
     std::optional<QSize> pixelSize;
+    // The file was fetched at a size the user chose ("customSize", kept only when
+    // true), not at the key's own size, which the catalogue may serve a little off.
+    bool customSize = false;
 
     // The size the file is shown as: its own when measured, else the catalogue item's.
     QSize shownPixelSize() const;
