@@ -30,7 +30,10 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
     , m_defaultStoreFolder(defaultStoreFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                : std::move(defaultStoreFolder))
-{}
+{
+    connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingFileRanOut, this,
+            &MuralisApp::tellVideoFileRanOut);
+}
 
 MuralisApp::~MuralisApp()
 {
@@ -124,6 +127,21 @@ void MuralisApp::restoreVideoWallpaper()
         else
             m_services.notices().showError(text);
     });
+}
+
+} // namespace muralis
+
+namespace muralis {
+
+void MuralisApp::tellVideoFileRanOut(const QString& filePath)
+{
+    const QString text = L(QStringLiteral("video_wallpaper_file_ran_out"))
+                             .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()));
+    // In the window when it is open, else on the desktop: the video stopped out of sight.
+    if (m_mainWindow && m_mainWindow->isVisible())
+        m_services.notices().showError(text);
+    else
+        m_services.notifier().post(L(QStringLiteral("app_name")), text);
 }
 
 } // namespace muralis
