@@ -522,18 +522,14 @@ int orchestrate(int playSeconds, int rounds, bool withX11, bool withWayland)
                 {"paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`",
                  [=] { return runChild(floorCommand(clip, true), {}, env); },
                  {}},
-                {"wallpaper on sway, one output", play("wl-one"), {}},
-                {"wallpaper on sway, two outputs, same video", play("wl-two"), {}},
-                {"wallpaper on sway, one output, paused", play("wl-paused"), {}},
+                {"wallpaper, one output on sway", play("wl-one"), {}},
+                {"wallpaper, two outputs on sway, same video", play("wl-two"), {}},
+                {"wallpaper, one output on sway, paused", play("wl-paused"), {}},
             };
             if (!mpv.isEmpty())
                 table.rows.append({"reference: `mpv --vo=wlshm --hwdec=no --fs` on sway",
                                    [=] { return runMpvWayland(mpv, clip, env, compositor, playSeconds); },
                                    {}});
-            // Rows named "wallpaper on sway, one/two" are compared like the X11 ones.
-            for (Row& row : table.rows)
-                row.name.replace("wallpaper on sway, one", "wallpaper, one output on sway")
-                    .replace("wallpaper on sway, two", "wallpaper, two outputs on sway");
             tables.append(table);
         }
     }

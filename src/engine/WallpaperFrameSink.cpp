@@ -61,10 +61,25 @@ struct FrameSinkElement {
         return TRUE;
     }
 
-    // Decoders may hand over their own frames with their own row lengths (video
-    // meta), instead of copying each into a plain frame first.
+    // Decoders may decode straight into frames of this pool, with their own row
+    // lengths and padding (video meta), and hand those on, instead of copying each
+    // decoded frame into a plain one (measured: libav's decoder copies every frame
+    // otherwise).
     static gboolean proposeAllocation(GstBaseSink*, GstQuery* query)
     {
+        GstCaps* caps = nullptr;
+        gboolean needPool = FALSE;
+        gst_query_parse_allocation(query, &caps, &needPool);
+        GstVideoInfo info;
+        if (caps && needPool && gst_video_info_from_caps(&info, caps)) {
+            GstBufferPool* pool = gst_video_buffer_pool_new();
+            GstStructure* config = gst_buffer_pool_get_config(pool);
+            gst_buffer_pool_config_set_params(config, caps, guint(info.size), 0, 0);
+            gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
+            if (gst_buffer_pool_set_config(pool, config))
+                gst_query_add_allocation_pool(query, pool, guint(info.size), 0, 0);
+            gst_object_unref(pool);
+        }
         gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
         return TRUE;
     }

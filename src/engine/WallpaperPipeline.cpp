@@ -25,6 +25,11 @@ const QString kNoGStreamer = QStringLiteral("GStreamer could not be started");
 
 const QString kNoFramesLeft = QStringLiteral("a pass of the video brought no frame: the file was emptied or cut short");
 
+// Decoded frames waiting in front of the sink: the decoder works ahead of the clock by
+// as much, so the loop point (a seek and a key frame to decode) and a busy moment
+// leave no gap. Measured: none, 9 of 300 frames late at each loop point; 2, none.
+constexpr guint kFramesAhead = 2;
+
 // How long after a pause the pictures no surface shows are let go: a pause that the
 // window monitor undoes at once keeps them.
 constexpr int kTrimAfterPauseMs = 1000;
@@ -179,10 +184,11 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     // Passes the decoder's frames through untouched when the sink takes their format,
     // as it does for every common one; converts the rare others.
     m_videoIn = makeElement("videoconvert");
+    GstElement* ahead = makeElement("queue");
     m_sink = WallpaperFrameSink::create();
     GstElement* sink = m_sink ? m_sink->element() : nullptr;
-    if (!source || !decodebin || !m_videoIn || !sink) {
-        for (GstElement* e : {source, decodebin, m_videoIn})
+    if (!source || !decodebin || !m_videoIn || !ahead || !sink) {
+        for (GstElement* e : {source, decodebin, m_videoIn, ahead})
             if (e)
                 gst_object_unref(e);
         m_videoIn = nullptr;
@@ -191,10 +197,13 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
         return;
     }
     g_object_set(source, "location", filePath.toLocal8Bit().constData(), nullptr);
+    g_object_set(ahead, "max-size-buffers", kFramesAhead, "max-size-bytes", guint(0), "max-size-time", guint64(0),
+                 nullptr);
     // The pipeline holds its own reference to the sink; the sink object keeps another.
-    gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_videoIn, GST_ELEMENT(gst_object_ref(sink)), nullptr);
+    gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_videoIn, ahead, GST_ELEMENT(gst_object_ref(sink)),
+                     nullptr);
     gst_element_link(source, decodebin);
-    gst_element_link(m_videoIn, sink);
+    gst_element_link_many(m_videoIn, ahead, sink, nullptr);
 
     // One clock for the whole run: an audio sink that comes later must not change it.
     GstClock* clock = gst_system_clock_obtain();
