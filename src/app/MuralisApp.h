@@ -53,8 +53,15 @@ public:
     // Says that the playing video stopped because its file was emptied or cut short:
     // in the window when it is open, else as a desktop notification.
     void tellVideoFileRanOut(const QString& filePath);
+    // Once, at start: tells the person that the preferences file could not be used
+    // and was kept aside (where to), when that happened.
+    void tellPreferencesKeptAside();
 
 private:
+    // A message of the start: in the window, or as a desktop notification when the
+    // windows stay hidden.
+    void tellAtStart(const QString& text);
+
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
@@ -63,6 +70,7 @@ private:
     std::optional<ModelContainer> m_modelContainer;
     QPointer<MainWindow> m_mainWindow;
     bool m_videoWallpaperRestored = false;
+    bool m_preferencesToldKeptAside = false;
 };
 
 } // namespace muralis

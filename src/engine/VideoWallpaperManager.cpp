@@ -6,6 +6,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuotedFileName.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -330,7 +331,7 @@ void VideoWallpaperManager::ranOutOfFrames(WallpaperPlayer* player, const QStrin
             return;
         log(QStringLiteral("The video wallpaper's file no longer holds its video (emptied or cut short while it "
                            "played); it stops and is forgotten: ")
-            + filePath);
+            + quotedFileName(filePath));
         performStop(true);
         emit playingFileRanOut(filePath);
     });

@@ -7,6 +7,7 @@
 
 #include "engine/PipelineTools.h"
 #include "platform/GStreamerSupport.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QList>
@@ -256,7 +257,7 @@ void WallpaperPipeline::shutDown()
 
 void WallpaperPipeline::fail(const QString& message)
 {
-    log(QStringLiteral("cannot play ") + m_filePath + QStringLiteral(": ") + message);
+    log(QStringLiteral("cannot play ") + quotedFileName(m_filePath) + QStringLiteral(": ") + message);
     m_state = State::failed;
     m_error = message;
     if (m_pipeline)
@@ -356,7 +357,7 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         return;
     case GST_MESSAGE_APPLICATION:
         if (m_state == State::ready && gst_message_has_name(message, PipelineCallbacks::kRanOut)) {
-            log(QStringLiteral("stopped ") + m_filePath + QStringLiteral(": ") + kNoFramesLeft);
+            log(QStringLiteral("stopped ") + quotedFileName(m_filePath) + QStringLiteral(": ") + kNoFramesLeft);
             m_state = State::failed;
             m_error = kNoFramesLeft;
             m_running = false;
@@ -392,8 +393,9 @@ void WallpaperPipeline::startLooping()
 
 void WallpaperPipeline::becomeReady()
 {
-    log(QStringLiteral("ready: ") + m_filePath + QStringLiteral(" (") + QString::number(m_videoSize.width())
-        + QLatin1Char('x') + QString::number(m_videoSize.height()) + QStringLiteral(")"));
+    log(QStringLiteral("ready: ") + quotedFileName(m_filePath) + QStringLiteral(" (")
+        + QString::number(m_videoSize.width()) + QLatin1Char('x') + QString::number(m_videoSize.height())
+        + QStringLiteral(")"));
     m_state = State::ready;
     update();
     emit stateChanged();
