@@ -6,9 +6,10 @@ class VideoWallpaperBackend;
 class WindowList;
 
 // How this desktop shows a video wallpaper, chosen once at start: the layer shell
-// when the Wayland compositor offers it, else X11 desktop windows when Qt runs on an
-// X server, else no way at all (a video request then fails and says why). The log
-// says which way was chosen, or which ways were looked for.
+// when the Wayland compositor offers it, else X11 desktop windows on a connection of
+// their own when an X server answers (XWayland too, whatever Qt runs on), else no way
+// at all (a video request then fails and says what was missing). The log says which
+// way was chosen, or which ways were looked for.
 struct VideoWallpaperWay {
     enum class Kind { layerShell, x11DesktopWindows, none };
 
