@@ -1,0 +1,109 @@
+// A window brought to the user under an X11 window manager (openbox): from another
+// desktop it comes onto the one the user looks at, and gets the focus.
+
+#include "platform/DesktopWindowActivation.h"
+#include "platform/X11Support.h"
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
+
+using namespace muralis;
+
+namespace {
+
+std::optional<quint32> cardinal(xcb_window_t window, const char* property)
+{
+    xcb_connection_t* c = x11::connection();
+    const auto values = x11::cardinals(c, window, x11::atom(c, property), XCB_ATOM_CARDINAL);
+    if (!values || values->isEmpty())
+        return std::nullopt;
+    return values->first();
+}
+
+std::optional<quint32> activeWindow()
+{
+    xcb_connection_t* c = x11::connection();
+    const auto values = x11::cardinals(c, x11::rootWindow(c), x11::atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!values || values->isEmpty())
+        return std::nullopt;
+    return values->first();
+}
+
+// Asks the window manager to show desktop `desktop`, as a pager does.
+void switchDesktop(quint32 desktop)
+{
+    xcb_connection_t* c = x11::connection();
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = x11::rootWindow(c);
+    event.type = x11::atom(c, "_NET_CURRENT_DESKTOP");
+    event.data.data32[0] = desktop;
+    xcb_send_event(c, 0, x11::rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+} // namespace
+
+class TestX11WindowActivation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server");
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            QSKIP("needs openbox");
+        m_windowManager.start(openbox, {QStringLiteral("--sm-disable")});
+        QVERIFY(m_windowManager.waitForStarted());
+        // Up once it names the desktops it keeps.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                xcb_connection_t* c = x11::connection();
+                const auto count
+                    = x11::cardinals(c, x11::rootWindow(c), x11::atom(c, "_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL);
+                return count && !count->isEmpty() && count->first() >= 2;
+            },
+            10000));
+    }
+    void cleanupTestCase()
+    {
+        m_windowManager.terminate();
+        m_windowManager.waitForFinished();
+    }
+
+    void windowOnAnotherDesktopComesToTheCurrentOne()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("activation"));
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const xcb_window_t id = xcb_window_t(window.winId());
+        QVERIFY(QTest::qWaitFor([&] { return cardinal(id, "_NET_WM_DESKTOP") == 0u; }, 5000));
+
+        // The user goes to the second desktop: the window stays behind on the first.
+        switchDesktop(1);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return cardinal(x11::rootWindow(x11::connection()), "_NET_CURRENT_DESKTOP") == 1u; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !window.windowHandle()->isExposed(); }, 5000));
+
+        DesktopWindowActivation().bringToUser(window.windowHandle());
+        QVERIFY(QTest::qWaitFor([&] { return cardinal(id, "_NET_WM_DESKTOP") == 1u; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return activeWindow() == id; }, 5000));
+        QCOMPARE(cardinal(x11::rootWindow(x11::connection()), "_NET_CURRENT_DESKTOP"), 1u);
+        QVERIFY(QTest::qWaitFor([&] { return window.windowHandle()->isExposed(); }, 5000));
+    }
+
+private:
+    QProcess m_windowManager;
+};
+
+MURALIS_TEST_MAIN(TestX11WindowActivation)
+#include "tst_x11_windowactivation.moc"
