@@ -108,8 +108,9 @@ private:
     void centerAndLogWindow(QWidget* window, const char* what);
     bool canLiveInBackground() const;
     void buildStatusBarMenu();
-    QAction* addMenuAction(const QString& name, void (AppDelegate::*action)());
-    void retitle(QAction* item, const QString& titleKey);
+    // An item titled by `titleKey` in each language (none: titled by the video's state).
+    QAction* addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)());
+    void retitle(QAction* item, const QString& title);
 
     QStringList m_arguments;
     AppServices& m_services;

@@ -49,18 +49,23 @@ void AppDelegate::setupStatusBar()
     m_statusItem->show();
 }
 
-QAction* AppDelegate::addMenuAction(const QString& name, void (AppDelegate::*action)())
+namespace {
+// The key of an item's title, kept on the item for a later language.
+constexpr auto kTitleKeyProperty = "titleKey";
+} // namespace
+
+QAction* AppDelegate::addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)())
 {
     QAction* item = m_statusBarMenu->addAction(QString());
     item->setObjectName(name);
+    item->setProperty(kTitleKeyProperty, titleKey);
     connect(item, &QAction::triggered, this, action);
     return item;
 }
 
-void AppDelegate::retitle(QAction* item, const QString& titleKey)
+void AppDelegate::retitle(QAction* item, const QString& title)
 {
-    // Unchanged titles stay untouched: every change is sent to a tray host.
-    const QString title = L(titleKey);
+    // Unchanged titles stay untouched: every change is sent on to a tray host.
     if (item && item->text() != title)
         item->setText(title);
 }
@@ -70,24 +75,28 @@ void AppDelegate::buildStatusBarMenu()
     m_statusBarMenu = new QMenu;
     m_statusBarMenu->setObjectName(QStringLiteral("statusBarMenu"));
 
-    addMenuAction(QStringLiteral("openMainWindow"), &AppDelegate::openMainWindow);
+    addMenuAction(QStringLiteral("open_main_window"), QStringLiteral("openMainWindow"), &AppDelegate::openMainWindow);
     m_statusBarMenu->addSeparator();
-    addMenuAction(QStringLiteral("changeWallpaper"), &AppDelegate::changeWallpaper);
+    addMenuAction(QStringLiteral("change_wallpaper"), QStringLiteral("changeWallpaper"), &AppDelegate::changeWallpaper);
     m_videoSeparator = m_statusBarMenu->addSeparator();
-    m_playPauseAction = addMenuAction(QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
-    m_muteAction = addMenuAction(QStringLiteral("toggleMute"), &AppDelegate::toggleMute);
+    // Titled by the video's state.
+    m_playPauseAction = addMenuAction({}, QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
+    m_muteAction = addMenuAction({}, QStringLiteral("toggleMute"), &AppDelegate::toggleMute);
     m_statusBarMenu->addSeparator();
-    m_desktopIconsAction = addMenuAction(QStringLiteral("toggleDesktopIcons"), &AppDelegate::toggleDesktopIcons);
+    m_desktopIconsAction = addMenuAction(QStringLiteral("hide_desktop_icons"), QStringLiteral("toggleDesktopIcons"),
+                                         &AppDelegate::toggleDesktopIcons);
     m_desktopIconsAction->setCheckable(true);
     // The tick follows the switch, also when the desktop turns a change down later.
     connect(&m_services.desktopIcons(), &DesktopIconManager::isDesktopIconsHiddenChanged, m_desktopIconsAction,
             [this] { updateDesktopIconsMenuItemState(); });
     m_statusBarMenu->addSeparator();
-    addMenuAction(QStringLiteral("showAbout"), &AppDelegate::showAbout);
-    addMenuAction(QStringLiteral("showDonate"), &AppDelegate::showDonate);
-    addMenuAction(QStringLiteral("showStatusBarDonate"), &AppDelegate::showStatusBarDonate);
+    addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
+    addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
+    addMenuAction(QStringLiteral("sponsor_us"), QStringLiteral("showStatusBarDonate"),
+                  &AppDelegate::showStatusBarDonate);
     m_statusBarMenu->addSeparator();
-    QAction* quit = addMenuAction(QStringLiteral("quitApplication"), &AppDelegate::quitApplication);
+    QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
+                                  &AppDelegate::quitApplication);
     quit->setShortcuts(MainWindow::quitShortcuts());
 }
 
@@ -96,39 +105,31 @@ void AppDelegate::setupStatusBarMenu()
     if (!m_statusBarMenu)
         buildStatusBarMenu();
 
-    static const QList<std::pair<const char*, const char*>> kTitles{{"openMainWindow", "open_main_window"},
-                                                                    {"changeWallpaper", "change_wallpaper"},
-                                                                    {"toggleDesktopIcons", "hide_desktop_icons"},
-                                                                    {"showAbout", "about_us"},
-                                                                    {"showDonate", "donate_us"},
-                                                                    {"showStatusBarDonate", "sponsor_us"},
-                                                                    {"quitApplication", "quit_wallpaper"}};
-    for (const auto& [name, key] : kTitles)
-        retitle(m_statusBarMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly),
-                QLatin1String(key));
+    for (QAction* item : m_statusBarMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString key = item->property(kTitleKeyProperty).toString();
+        if (!key.isEmpty())
+            retitle(item, L(key));
+    }
 
     // Pause and mute are there only while a video wallpaper runs: taken out of the
-    // menu and put back in place, so the menu's layout says so.
+    // menu and put back in place, so that the menu's layout says so.
     const bool running = videoWallpapersRunning();
-    const bool shown = m_statusBarMenu->actions().contains(m_playPauseAction.data());
     if (running) {
+        const VideoWallpaperManager& video = m_services.videoWallpapers();
         retitle(m_playPauseAction,
-                m_services.videoWallpapers().isPlaying() ? QStringLiteral("pause_wallpaper")
-                                                         : QStringLiteral("resume_wallpaper"));
+                video.isPlaying() ? L(QStringLiteral("pause_wallpaper")) : L(QStringLiteral("resume_wallpaper")));
         retitle(m_muteAction,
-                m_services.videoWallpapers().isMuted() ? QStringLiteral("unmute_wallpaper")
-                                                       : QStringLiteral("mute_wallpaper"));
+                video.isMuted() ? L(QStringLiteral("unmute_wallpaper")) : L(QStringLiteral("mute_wallpaper")));
     }
-    if (running != shown) {
-        if (running) {
-            // Before the separator that leads the desktop-icons item.
-            const QList<QAction*> items = m_statusBarMenu->actions();
-            QAction* before = items.at(items.indexOf(m_desktopIconsAction.data()) - 1);
-            m_statusBarMenu->insertActions(before, {m_videoSeparator, m_playPauseAction, m_muteAction});
-        } else {
-            for (QAction* item : {m_videoSeparator.data(), m_playPauseAction.data(), m_muteAction.data()})
-                m_statusBarMenu->removeAction(item);
-        }
+    const bool shown = m_statusBarMenu->actions().contains(m_playPauseAction.data());
+    if (running && !shown) {
+        // Before the separator that leads the desktop-icons item.
+        const QList<QAction*> items = m_statusBarMenu->actions();
+        QAction* before = items.at(items.indexOf(m_desktopIconsAction.data()) - 1);
+        m_statusBarMenu->insertActions(before, {m_videoSeparator, m_playPauseAction, m_muteAction});
+    } else if (!running && shown) {
+        for (QAction* item : {m_videoSeparator.data(), m_playPauseAction.data(), m_muteAction.data()})
+            m_statusBarMenu->removeAction(item);
     }
     updateDesktopIconsMenuItemState();
 

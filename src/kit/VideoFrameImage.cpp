@@ -78,8 +78,6 @@ std::optional<Layout> layoutOf(Format format)
         return Layout{0, 1, 2, 1, 1, 0, 0, 0, 2};
     case QVideoFrameFormat::Format_YV12:
         return Layout{0, 2, 1, 1, 1, 0, 0, 0, 2};
-    case QVideoFrameFormat::Format_YUV422P:
-        return Layout{0, 1, 2, 1, 1, 0, 0, 0, 1};
     case QVideoFrameFormat::Format_NV12:
         return Layout{0, 1, 1, 1, 2, 0, 0, 1, 2};
     case QVideoFrameFormat::Format_NV21:

@@ -12,9 +12,9 @@ namespace muralis {
 namespace VideoFrameImage {
 
 // The frame as an RGB32 (or premultiplied ARGB32) picture of its own size: RGB
-// formats as they are, the YUV formats video decoders give (I420, YV12, 4:2:2
-// planar, NV12, NV21, UYVY, YUYV) with the frame's colour space and range. Null for
-// another format, or a frame that cannot be read.
+// formats as they are, the YUV formats video decoders give (I420, YV12, NV12, NV21,
+// UYVY, YUYV) with the frame's colour space and range. Null for another format, or
+// a frame that cannot be read.
 QImage convert(const QVideoFrame& frame);
 
 // Whether convert() reads frames of `format`.

@@ -35,7 +35,7 @@ std::variant<QJsonDocument, QString> exchange(const QString& socketPath, quint32
 class Subscription final : public QObject {
     Q_OBJECT
 public:
-    // Subscribes to the events named in `events` ("window", "workspace", "output").
+    // Subscribes to the events named in `events` ("window", "workspace").
     Subscription(const QString& socketPath, const QStringList& events, QObject* parent = nullptr);
 
     // Connected and subscribed, as far as is known.

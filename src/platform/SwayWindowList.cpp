@@ -74,8 +74,9 @@ SwayWindowList::~SwayWindowList() = default;
 
 void SwayWindowList::subscribe()
 {
+    // An output that comes or goes moves workspaces: its change comes as theirs.
     m_subscription = std::make_unique<SwayIpc::Subscription>(
-        m_socketPath, QStringList{QStringLiteral("window"), QStringLiteral("workspace"), QStringLiteral("output")});
+        m_socketPath, QStringList{QStringLiteral("window"), QStringLiteral("workspace")});
     connect(m_subscription.get(), &SwayIpc::Subscription::event, this, &SwayWindowList::noteChange);
     // Without events the tree is read at every check.
     connect(m_subscription.get(), &SwayIpc::Subscription::ended, this, [this] { m_stale = true; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Displays.h"
 #include "platform/SwayIpc.h"
 #include "platform/WindowList.h"
 
@@ -10,15 +11,13 @@
 
 namespace muralis {
 
-class Displays;
-
 // What sway shows, from its IPC: the windows it reports visible (on the workspace
 // each output shows, not behind a full-screen window or in a hidden tab), tiled,
 // floating or full screen, with their places, as rectangles over the program's
 // screens. A tiled layout that fills an output thus covers it, as a full-screen
 // window does; a full-screen window on a workspace not shown covers nothing.
-// Follows sway's window, workspace and output events, and reads the tree again
-// only after one of them.
+// Follows sway's window and workspace events, and reads the tree again only
+// after one of them.
 class SwayWindowList final : public QObject, public WindowList {
     Q_OBJECT
 public:

@@ -52,15 +52,13 @@ QVideoFrame splitFrame(Format format, Yuv left, Yuv right, QVideoFrameFormat::Co
                 p0[x] = uchar(c.y);
             }
         }
-        const bool halfRows = format != QVideoFrameFormat::Format_YUV422P;
-        if (row % 2 && halfRows)
+        if (row % 2)
             continue;
-        const int chromaRow = halfRows ? row / 2 : row;
+        const int chromaRow = row / 2;
         for (int pair = 0; pair < size.width() / 2; ++pair) {
             const Yuv c = at(pair * 2);
             switch (format) {
             case QVideoFrameFormat::Format_YUV420P:
-            case QVideoFrameFormat::Format_YUV422P:
             case QVideoFrameFormat::Format_YV12: {
                 const bool yv12 = format == QVideoFrameFormat::Format_YV12;
                 frame.bits(yv12 ? 2 : 1)[chromaRow * frame.bytesPerLine(yv12 ? 2 : 1) + pair] = uchar(c.cb);
@@ -128,7 +126,6 @@ private slots:
             << QVideoFrameFormat::Format_YV12 << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("NV12") << QVideoFrameFormat::Format_NV12 << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("NV21") << QVideoFrameFormat::Format_NV21 << bt709 << video << kRed709 << kBlue709;
-        QTest::newRow("4:2:2 planar") << QVideoFrameFormat::Format_YUV422P << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("UYVY") << QVideoFrameFormat::Format_UYVY << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("YUYV") << QVideoFrameFormat::Format_YUYV << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("I420, BT.601") << QVideoFrameFormat::Format_YUV420P << bt601 << video << kRed601 << kBlue601;
@@ -169,6 +166,7 @@ private slots:
         QVERIFY(near(VideoFrameImage::convert(frame).pixelColor(4, 2), QColor(10, 200, 30)));
         // A format it does not read: nothing, and the caller knows beforehand.
         QVERIFY(!VideoFrameImage::converts(QVideoFrameFormat::Format_P010));
+        QVERIFY(!VideoFrameImage::converts(QVideoFrameFormat::Format_YUV422P));
         QVERIFY(VideoFrameImage::convert(QVideoFrame()).isNull());
     }
 

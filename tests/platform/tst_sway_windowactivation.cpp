@@ -77,7 +77,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(shown, 5000));
 
         // The user goes to another workspace: the window stays behind, out of sight.
-        QVERIFY(m_sway->command(QStringLiteral("workspace elsewhere")).isEmpty());
+        QVERIFY(m_sway->command(QStringLiteral("workspace elsewhere-%1").arg(throughSway)).isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return !shown(); }, 5000));
 
         DesktopWindowActivation(throughSway ? m_sway->swaySocket() : QString()).bringToUser(window.windowHandle());
