@@ -31,8 +31,8 @@ VideoWallpaperWay find()
     wayland = WaylandConnection::open(&waylandProblem);
     if (wayland && wayland->hasLayerShell()) {
         log(QStringLiteral("video wallpaper: layer-shell surfaces on the Wayland compositor at ")
-            + qEnvironmentVariable("WAYLAND_DISPLAY") + QStringLiteral(" (")
-            + QString::number(wayland->outputs().size()) + QStringLiteral(" outputs)"));
+            + qEnvironmentVariable("WAYLAND_DISPLAY") + QStringLiteral(" (") + QString::number(wayland->outputs().size())
+            + QStringLiteral(" outputs)"));
         static GStreamerVideoWallpaperBackend backend(*wayland);
         // sway says which workspace each output shows and where its windows are; other
         // compositors only list their toplevels' states.
