@@ -4,6 +4,8 @@
 #include <QVideoFrameFormat>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
 namespace muralis::VideoFrameImage {
@@ -11,11 +13,9 @@ namespace {
 
 using Format = QVideoFrameFormat::PixelFormat;
 
-// YUV to RGB in 16.16 fixed point: Y scaled to full range, and the chroma terms.
+// YUV to RGB by tables: each sample's share of each colour, in 16.16 fixed point.
 struct Matrix {
-    int yScale;
-    int yOffset; // subtracted from Y before scaling
-    int crR, cbG, crG, cbB;
+    std::array<int, 256> y, crR, cbG, crG, cbB;
 };
 
 Matrix matrixFor(const QVideoFrameFormat& format)
@@ -39,27 +39,23 @@ Matrix matrixFor(const QVideoFrameFormat& format)
     const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
     const double ys = full ? 1.0 : 255.0 / 219.0;
     const double cs = full ? 1.0 : 255.0 / 224.0;
-    auto fixed = [](double v) { return int(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); };
-    return Matrix{fixed(ys),
-                  full ? 0 : 16,
-                  fixed(2.0 * (1.0 - kr) * cs),
-                  fixed(2.0 * (1.0 - kb) * kb / kg * cs),
-                  fixed(2.0 * (1.0 - kr) * kr / kg * cs),
-                  fixed(2.0 * (1.0 - kb) * cs)};
+    const int yOffset = full ? 0 : 16;
+    auto fixed = [](double v) { return int(std::lround(v * 65536.0)); };
+    Matrix m;
+    for (int i = 0; i < 256; ++i) {
+        const double c = (i - 128) * cs;
+        m.y[i] = fixed((i - yOffset) * ys) + 32768; // rounds the sum
+        m.crR[i] = fixed(2.0 * (1.0 - kr) * c);
+        m.cbG[i] = fixed(-2.0 * (1.0 - kb) * kb / kg * c);
+        m.crG[i] = fixed(-2.0 * (1.0 - kr) * kr / kg * c);
+        m.cbB[i] = fixed(2.0 * (1.0 - kb) * c);
+    }
+    return m;
 }
 
-inline uchar clamp(int v)
+inline uint channel(int fixedValue)
 {
-    return uchar(std::clamp(v, 0, 255));
-}
-
-inline QRgb rgb(const Matrix& m, int y, int cb, int cr)
-{
-    const int luma = (y - m.yOffset) * m.yScale;
-    const int u = cb - 128;
-    const int v = cr - 128;
-    return qRgb(clamp((luma + m.crR * v + 32768) >> 16), clamp((luma - m.cbG * u - m.crG * v + 32768) >> 16),
-                clamp((luma + m.cbB * u + 32768) >> 16));
+    return uint(std::clamp(fixedValue >> 16, 0, 255));
 }
 
 // Where a pixel's samples lie: the plane and step of Y, Cb and Cr, and how many
@@ -99,20 +95,27 @@ QImage convertYuv(const QVideoFrame& frame, const Layout& layout)
     if (image.isNull())
         return {};
     const Matrix m = matrixFor(frame.surfaceFormat());
+    const bool packed = layout.yPlane == layout.cbPlane; // one row holds everything
     for (int row = 0; row < height; ++row) {
         const uchar* yRow = frame.bits(layout.yPlane) + qsizetype(row) * frame.bytesPerLine(layout.yPlane);
         const int chromaRow = row / layout.chromaRows;
-        const uchar* cbRow = frame.bits(layout.cbPlane) + qsizetype(chromaRow) * frame.bytesPerLine(layout.cbPlane);
-        const uchar* crRow = frame.bits(layout.crPlane) + qsizetype(chromaRow) * frame.bytesPerLine(layout.crPlane);
-        if (layout.yPlane == layout.cbPlane) // packed: one row holds everything
-            cbRow = crRow = yRow;
+        const uchar* cbRow
+            = packed ? yRow : frame.bits(layout.cbPlane) + qsizetype(chromaRow) * frame.bytesPerLine(layout.cbPlane);
+        const uchar* crRow
+            = packed ? yRow : frame.bits(layout.crPlane) + qsizetype(chromaRow) * frame.bytesPerLine(layout.crPlane);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int x = 0; x < width; ++x) {
+        // Two pixels share one chroma sample.
+        for (int x = 0; x < width; x += 2) {
             const int pair = x / 2;
-            const int y = yRow[layout.yFirst + x * layout.yStep];
             const int cb = cbRow[layout.cbFirst + pair * layout.cStep];
             const int cr = crRow[layout.crFirst + pair * layout.cStep];
-            out[x] = rgb(m, y, cb, cr);
+            const int r = m.crR[cr];
+            const int g = m.cbG[cb] + m.crG[cr];
+            const int b = m.cbB[cb];
+            for (int i = x; i < std::min(x + 2, width); ++i) {
+                const int luma = m.y[yRow[layout.yFirst + i * layout.yStep]];
+                out[i] = 0xff000000u | channel(luma + r) << 16 | channel(luma + g) << 8 | channel(luma + b);
+            }
         }
     }
     return image;
