@@ -109,6 +109,7 @@ void Subscription::readMessages()
                 end();
                 return;
             }
+            emit subscribed();
             continue;
         }
         emit event(type & ~kEventBit, payload);

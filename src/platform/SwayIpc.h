@@ -42,6 +42,8 @@ public:
     bool isActive() const { return m_active; }
 
 signals:
+    // sway took the subscription: events from now on come.
+    void subscribed();
     void event(quint32 type, const QJsonDocument& payload);
     void ended();
 

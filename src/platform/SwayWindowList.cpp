@@ -78,6 +78,8 @@ void SwayWindowList::subscribe()
     m_subscription = std::make_unique<SwayIpc::Subscription>(
         m_socketPath, QStringList{QStringLiteral("window"), QStringLiteral("workspace")});
     connect(m_subscription.get(), &SwayIpc::Subscription::event, this, &SwayWindowList::noteChange);
+    // What changed before the events came is not known: the tree is read again.
+    connect(m_subscription.get(), &SwayIpc::Subscription::subscribed, this, &SwayWindowList::noteChange);
     // Without events the tree is read at every check.
     connect(m_subscription.get(), &SwayIpc::Subscription::ended, this, [this] { m_stale = true; });
 }
