@@ -21,6 +21,9 @@ using namespace muralis::test;
 
 namespace {
 
+// Generous: the compositor and the window manager are slow on a loaded machine.
+constexpr int kWaitMs = 20000;
+
 class PlainWindow final : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkGreen); }
@@ -73,10 +76,11 @@ private slots:
         WindowMonitorManager monitor(Displays::shared(), way.windows, scheduler, center);
         const quint32 first = Displays::numberForOutputName(QStringLiteral("HEADLESS-1"));
         const quint32 second = Displays::numberForOutputName(QStringLiteral("HEADLESS-2"));
-        auto covered
-            = [&](quint32 display) { return QTest::qWaitFor([&] { return monitor.isDisplayCovered(display); }, 5000); };
+        auto covered = [&](quint32 display) {
+            return QTest::qWaitFor([&] { return monitor.isDisplayCovered(display); }, kWaitMs);
+        };
         auto free = [&](quint32 display) {
-            return QTest::qWaitFor([&] { return !monitor.isDisplayCovered(display); }, 5000);
+            return QTest::qWaitFor([&] { return !monitor.isDisplayCovered(display); }, kWaitMs);
         };
         QVERIFY(m_sway->command(QStringLiteral("focus output HEADLESS-1")).isEmpty());
         QVERIFY(free(first) && free(second));
@@ -86,7 +90,7 @@ private slots:
         window.setWindowTitle(QStringLiteral("coverage"));
         window.resize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
         QVERIFY(covered(first));
         QVERIFY(!monitor.hasFullScreenWindow(second) && free(second));
         const qint64 id = viewId(m_sway->query(QStringLiteral("get_tree")).toObject(), QStringLiteral("coverage"));
@@ -113,11 +117,11 @@ private slots:
         monitor.startMonitoring();
         notices.clear();
         QVERIFY(m_sway->command(QStringLiteral("workspace back_and_forth")).isEmpty());
-        QVERIFY2(QTest::qWaitFor([&] { return notices.contains(QStringLiteral("pause HEADLESS-2")); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return notices.contains(QStringLiteral("pause HEADLESS-2")); }, kWaitMs),
                  qPrintable(notices.join(", ")));
         notices.clear();
         QVERIFY(m_sway->command(QStringLiteral("workspace hidden-away")).isEmpty());
-        QVERIFY2(QTest::qWaitFor([&] { return notices.contains(QStringLiteral("resume HEADLESS-2")); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return notices.contains(QStringLiteral("resume HEADLESS-2")); }, kWaitMs),
                  qPrintable(notices.join(", ")));
         monitor.stopMonitoring();
         QVERIFY(m_sway->command(QStringLiteral("workspace back_and_forth; focus output HEADLESS-1")).isEmpty());

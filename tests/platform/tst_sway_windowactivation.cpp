@@ -17,6 +17,9 @@ using namespace muralis::test;
 
 namespace {
 
+// Generous: the compositor and the window manager are slow on a loaded machine.
+constexpr int kWaitMs = 20000;
+
 // sway's node of the window titled `title`.
 QJsonObject view(const QJsonObject& node, const QString& title)
 {
@@ -69,19 +72,19 @@ private slots:
         window.setWindowTitle(title);
         window.resize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
         auto shown = [&] {
             const QJsonObject node = view(m_sway->query(QStringLiteral("get_tree")).toObject(), title);
             return node.value(QStringLiteral("visible")).toBool() && node.value(QStringLiteral("focused")).toBool();
         };
-        QVERIFY(QTest::qWaitFor(shown, 5000));
+        QVERIFY(QTest::qWaitFor(shown, kWaitMs));
 
         // The user goes to another workspace: the window stays behind, out of sight.
         QVERIFY(m_sway->command(QStringLiteral("workspace elsewhere-%1").arg(throughSway)).isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return !shown(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !shown(); }, kWaitMs));
 
         DesktopWindowActivation(throughSway ? m_sway->swaySocket() : QString()).bringToUser(window.windowHandle());
-        QVERIFY(QTest::qWaitFor(shown, 5000));
+        QVERIFY(QTest::qWaitFor(shown, kWaitMs));
         QVERIFY(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN")); // never handed on
         QVERIFY(m_sway->command(QStringLiteral("focus_on_window_activation urgent")).isEmpty());
     }

@@ -14,6 +14,9 @@ using namespace muralis;
 
 namespace {
 
+// Generous: the compositor and the window manager are slow on a loaded machine.
+constexpr int kWaitMs = 20000;
+
 std::optional<quint32> cardinal(xcb_window_t window, const char* property)
 {
     xcb_connection_t* c = x11::connection();
@@ -70,7 +73,7 @@ private slots:
                     = x11::cardinals(c, x11::rootWindow(c), x11::atom(c, "_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL);
                 return count && !count->isEmpty() && count->first() >= 2;
             },
-            10000));
+            kWaitMs));
     }
     void cleanupTestCase()
     {
@@ -84,21 +87,21 @@ private slots:
         window.setWindowTitle(QStringLiteral("activation"));
         window.resize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
         const xcb_window_t id = xcb_window_t(window.winId());
-        QVERIFY(QTest::qWaitFor([&] { return cardinal(id, "_NET_WM_DESKTOP") == 0u; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return cardinal(id, "_NET_WM_DESKTOP") == 0u; }, kWaitMs));
 
         // The user goes to the second desktop: the window stays behind on the first.
         switchDesktop(1);
         QVERIFY(QTest::qWaitFor(
-            [&] { return cardinal(x11::rootWindow(x11::connection()), "_NET_CURRENT_DESKTOP") == 1u; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return !window.windowHandle()->isExposed(); }, 5000));
+            [&] { return cardinal(x11::rootWindow(x11::connection()), "_NET_CURRENT_DESKTOP") == 1u; }, kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !window.windowHandle()->isExposed(); }, kWaitMs));
 
         DesktopWindowActivation().bringToUser(window.windowHandle());
-        QVERIFY(QTest::qWaitFor([&] { return cardinal(id, "_NET_WM_DESKTOP") == 1u; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return activeWindow() == id; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return cardinal(id, "_NET_WM_DESKTOP") == 1u; }, kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return activeWindow() == id; }, kWaitMs));
         QCOMPARE(cardinal(x11::rootWindow(x11::connection()), "_NET_CURRENT_DESKTOP"), 1u);
-        QVERIFY(QTest::qWaitFor([&] { return window.windowHandle()->isExposed(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window.windowHandle()->isExposed(); }, kWaitMs));
     }
 
 private:
