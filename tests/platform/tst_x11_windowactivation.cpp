@@ -5,8 +5,10 @@
 #include "platform/X11Support.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 
@@ -63,17 +65,16 @@ private slots:
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (openbox.isEmpty())
             QSKIP("needs openbox");
-        m_windowManager.start(openbox, {QStringLiteral("--sm-disable")});
+        // Up once it has run its start-up command, after it manages the screen.
+        const QString ready = m_folder.filePath(QStringLiteral("ready"));
+        m_windowManager.start(
+            openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
         QVERIFY(m_windowManager.waitForStarted());
-        // Up once it names the desktops it keeps.
-        QVERIFY(QTest::qWaitFor(
-            [] {
-                xcb_connection_t* c = x11::connection();
-                const auto count
-                    = x11::cardinals(c, x11::rootWindow(c), x11::atom(c, "_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL);
-                return count && !count->isEmpty() && count->first() >= 2;
-            },
-            kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kWaitMs));
+        xcb_connection_t* c = x11::connection();
+        const auto count
+            = x11::cardinals(c, x11::rootWindow(c), x11::atom(c, "_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL);
+        QVERIFY(count && !count->isEmpty() && count->first() >= 2);
     }
     void cleanupTestCase()
     {
@@ -105,6 +106,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_windowManager;
 };
 
