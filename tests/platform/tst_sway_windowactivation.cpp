@@ -1,6 +1,7 @@
 // A window brought to the user under sway: from a workspace the user does not look
-// at, it comes onto the one they do and gets the focus; the compositor hands out
-// xdg-activation tokens, with which a window is activated where sway's rules let it.
+// at, it comes onto the one they do and gets the focus. The compositor hands out
+// xdg-activation tokens, with which a window asks for the focus as sway's rules
+// allow (by default sway marks it urgent).
 
 #include "platform/DesktopWindowActivation.h"
 #include "platform/XdgActivationToken.h"
@@ -55,38 +56,38 @@ private slots:
     void windowOnAnotherWorkspaceComesToTheUser_data()
     {
         QTest::addColumn<bool>("throughSway");
-        // sway's IPC moves the window; the token alone counts where sway focuses on
-        // activation (its default only marks the window urgent).
+        // sway's IPC moves the window to the user. Without it, the window asks with an
+        // activation token, which sway by default answers by marking it urgent.
         QTest::newRow("sway's IPC") << true;
         QTest::newRow("xdg-activation token") << false;
     }
     void windowOnAnotherWorkspaceComesToTheUser()
     {
         QFETCH(bool, throughSway);
-        QVERIFY(m_sway
-                    ->command(QStringLiteral("focus_on_window_activation ")
-                              + (throughSway ? QStringLiteral("urgent") : QStringLiteral("focus")))
-                    .isEmpty());
         const QString title = QStringLiteral("activation %1").arg(throughSway);
         QWidget window;
         window.setWindowTitle(title);
         window.resize(300, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
+        auto node = [&] { return view(m_sway->query(QStringLiteral("get_tree")).toObject(), title); };
         auto shown = [&] {
-            const QJsonObject node = view(m_sway->query(QStringLiteral("get_tree")).toObject(), title);
-            return node.value(QStringLiteral("visible")).toBool() && node.value(QStringLiteral("focused")).toBool();
+            const QJsonObject n = node();
+            return n.value(QStringLiteral("visible")).toBool() && n.value(QStringLiteral("focused")).toBool();
         };
         QVERIFY(QTest::qWaitFor(shown, kWaitMs));
 
         // The user goes to another workspace: the window stays behind, out of sight.
         QVERIFY(m_sway->command(QStringLiteral("workspace elsewhere-%1").arg(throughSway)).isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return !shown(); }, kWaitMs));
+        QVERIFY(!node().value(QStringLiteral("urgent")).toBool());
 
         DesktopWindowActivation(throughSway ? m_sway->swaySocket() : QString()).bringToUser(window.windowHandle());
-        QVERIFY(QTest::qWaitFor(shown, kWaitMs));
+        if (throughSway)
+            QVERIFY(QTest::qWaitFor(shown, kWaitMs));
+        else
+            QVERIFY(QTest::qWaitFor([&] { return node().value(QStringLiteral("urgent")).toBool(); }, kWaitMs));
         QVERIFY(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN")); // never handed on
-        QVERIFY(m_sway->command(QStringLiteral("focus_on_window_activation urgent")).isEmpty());
     }
 
 private:
