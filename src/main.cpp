@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "platform/LocalSocketSingleInstance.h"
 #include "platform/ProcessSetup.h"
+#include "platform/SystemNotifier.h"
 #include "platform/TerminationSignals.h"
 #include "screens/Program.h"
 
@@ -19,8 +20,9 @@ int main(int argc, char* argv[])
     muralis::setApplicationIdentity();
     // One copy per user: a second start hands over to the running one and ends.
     muralis::LocalSocketSingleInstance instance(QStringLiteral("muralis.socket"));
-    if (!muralis::Program::claimRunningCopy(instance, QApplication::arguments()))
-        return 0;
+    if (const std::optional<int> exitCode
+        = muralis::Program::claimRunningCopy(instance, QApplication::arguments(), muralis::SystemNotifier::shared()))
+        return *exitCode;
     // Every window's icon: the theme's, or the bundled picture when not installed.
     QApplication::setWindowIcon(muralis::appIcon());
     muralis::quitOnTerminationSignals();

@@ -7,6 +7,7 @@
 
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsPhotosResponse.h"
+#include "catalog/UrlPolicy.h"
 #include "catalog/WallpaperItem.h"
 #include "core/GlobalNotificationManager.h"
 #include "platform/NotificationCenter.h"
@@ -98,7 +99,8 @@ int main(int argc, char* argv[])
     prepareProcessEnvironment();
     QGuiApplication app(argc, argv);
     setApplicationIdentity();
-    test::TestLocalization localization; // the cache's log lines read their texts
+    test::TestLocalization localization;     // the cache's log lines read their texts
+    UrlPolicy::allowEveryLocalAddress(true); // the thumbnails come from a server of its own on 127.0.0.1
     const QStringList args = app.arguments();
     const int index = args.indexOf(QStringLiteral("--items"));
     const int count = index >= 0 && index + 1 < args.size() ? args.at(index + 1).toInt() : kDefaultItems;

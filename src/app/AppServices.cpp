@@ -8,6 +8,7 @@
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/UpdateManager.h"
+#include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/QtTranslations.h"
@@ -32,6 +33,7 @@
 #include "platform/LoginItems.h"
 #include "platform/MediaProbe.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
@@ -111,7 +113,13 @@ private:
 class BackgroundWorkEnd final {
 public:
     explicit BackgroundWorkEnd(Scheduler& scheduler) : m_scheduler(scheduler) {}
-    ~BackgroundWorkEnd() { m_scheduler.finishBackgroundWork(); }
+    ~BackgroundWorkEnd()
+    {
+        // A picture still decoding ends at its next read instead of holding up the quit.
+        PictureLimits::stopDecoding();
+        m_scheduler.finishBackgroundWork();
+        PictureLimits::resumeDecoding();
+    }
     BackgroundWorkEnd(const BackgroundWorkEnd&) = delete;
     BackgroundWorkEnd& operator=(const BackgroundWorkEnd&) = delete;
 
@@ -235,7 +243,12 @@ void AppServices::Parts::connect()
 }
 
 AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))
-{}
+{
+    // Local addresses are fetched only where the configuration points the catalogue
+    // or the web service (the stand-in catalogue).
+    const AppConfig& config = platform.config;
+    UrlPolicy::allowLocalOrigins({QUrl(config.photoBase), QUrl(config.videoBase), QUrl(config.serviceBase)});
+}
 
 AppServices::~AppServices() = default;
 

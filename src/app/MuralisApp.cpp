@@ -10,6 +10,7 @@
 #include "engine/WallpaperManager.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemNotifier.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -116,14 +117,30 @@ void MuralisApp::restoreVideoWallpaper()
 {
     if (std::exchange(m_videoWallpaperRestored, true))
         return;
-    m_services.wallpapers().restoreVideoWallpaper([this](const QString& filePath) {
-        const QString text = L(QStringLiteral("video_wallpaper_file_gone"))
-                                 .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()));
-        if (startsHidden())
-            m_services.notifier().post(L(QStringLiteral("app_name")), text);
-        else
-            m_services.notices().showError(text);
+    m_services.wallpapers().restoreVideoWallpaper([this](const QString& filePath, WallpaperManager::LostVideo why) {
+        const QString key = why == WallpaperManager::LostVideo::gone ? QStringLiteral("video_wallpaper_file_gone")
+                                                                     : QStringLiteral("video_wallpaper_not_media");
+        tellAtStart(L(key).replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName())));
     });
+}
+
+void MuralisApp::tellPreferencesKeptAside()
+{
+    if (std::exchange(m_preferencesToldKeptAside, true))
+        return;
+    const std::optional<QString> aside = m_services.defaults().keptAsideAtStart();
+    if (!aside)
+        return;
+    tellAtStart(L(QStringLiteral("preferences_kept_aside"))
+                    .replace(QStringLiteral("{file}"), isolatedValue(QFileInfo(*aside).fileName())));
+}
+
+void MuralisApp::tellAtStart(const QString& text)
+{
+    if (startsHidden())
+        m_services.notifier().post(L(QStringLiteral("app_name")), text);
+    else
+        m_services.notices().showError(text);
 }
 
 } // namespace muralis

@@ -50,8 +50,15 @@ public:
     // is gone, says so: in the window, or as a desktop notification when the windows
     // stay hidden.
     void restoreVideoWallpaper();
+    // Once, at start: tells the person that the preferences file could not be used
+    // and was kept aside (where to), when that happened.
+    void tellPreferencesKeptAside();
 
 private:
+    // A message of the start: in the window, or as a desktop notification when the
+    // windows stay hidden.
+    void tellAtStart(const QString& text);
+
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
@@ -60,6 +67,7 @@ private:
     std::optional<ModelContainer> m_modelContainer;
     QPointer<MainWindow> m_mainWindow;
     bool m_videoWallpaperRestored = false;
+    bool m_preferencesToldKeptAside = false;
 };
 
 } // namespace muralis

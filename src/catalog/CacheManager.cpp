@@ -10,6 +10,7 @@
 #include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
 
@@ -35,6 +36,8 @@ constexpr auto kJpegSuffix = ".jpg";
 constexpr auto kVideoSuffix = ".mp4";
 QImage decodeImage(QImageReader& reader)
 {
+    if (!PictureLimits::allows(reader, "[CacheManager]"))
+        return {};
     const QSize size = reader.size();
     if (size.isValid()
         && (size.width() > CacheManager::MaxDecodedThumbnailSide
@@ -49,10 +52,8 @@ QImage decodeBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const std::unique_ptr<QIODevice> buffer = PictureLimits::stoppableBuffer(bytes);
+    QImageReader reader(buffer.get());
     return decodeImage(reader);
 }
 

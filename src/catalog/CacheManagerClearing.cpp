@@ -2,6 +2,7 @@
 #include "catalog/CacheManager.h"
 
 #include "catalog/DownloadTransfer.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QDir>
@@ -64,7 +65,7 @@ qint64 CacheManager::clearFolders(const QStringList& folders, bool keepPartial)
             if (QFile::remove(file.absoluteFilePath()))
                 freed += size;
             else
-                qInfo().noquote() << kLogPrefix << "Cannot delete the cached file" << file.fileName();
+                qInfo().noquote() << kLogPrefix << "Cannot delete the cached file" << quotedFileName(file.fileName());
         }
     }
     return freed;

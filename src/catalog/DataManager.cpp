@@ -1,6 +1,7 @@
 #include "catalog/DataManager.h"
 
 #include "catalog/DownloadAddress.h"
+#include "catalog/DownloadJournal.h"
 #include "catalog/LibraryFile.h"
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
@@ -10,6 +11,7 @@
 #include "platform/Displays.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -31,6 +33,8 @@ const QString kFavoritesFileName = QStringLiteral("favorite_items.json");
 const QString kDownloadsFileName = QStringLiteral("downloaded_items.json");
 const QString kDownloadsFolderName = QStringLiteral("WallpaperDownloads");
 const QString kThumbnailsFolderName = QStringLiteral("Thumbnails");
+// The files of downloads placed whose records are not saved yet.
+const QString kJournalFileName = QStringLiteral("downloads_in_flight.json");
 // Leftovers of transfers that a stopped program could not finish go after this long.
 constexpr qint64 kStaleTransferAgeSeconds = 24 * 60 * 60;
 
@@ -75,13 +79,13 @@ DataManager::DataManager(QString documentsPath, Scheduler& scheduler, Notificati
     , m_probe(probe)
     , m_network(network)
 {
-    m_startedAt = QDateTime::currentDateTimeUtc();
     qRegisterMetaType<DownloadTransfer::Outcome>();
     const QDir documents(QDir::cleanPath(documentsPath));
     m_downloadsFolderPath = documents.filePath(kDownloadsFolderName);
     m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
     m_downloadsFile = new LibraryFile(documents.filePath(kDownloadsFileName), m_scheduler, this);
     m_favoritesFile = new LibraryFile(documents.filePath(kFavoritesFileName), m_scheduler, this);
+    m_journal = std::make_shared<DownloadJournal>(documents.filePath(kJournalFileName), m_downloadsFolderPath);
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     createDirectories();
@@ -111,8 +115,7 @@ void DataManager::retellRunningDownloads()
         const std::optional<NotificationItem> shown = m_notices.notification(key);
         if (!shown || shown->type != NotificationType::downloading)
             continue;
-        m_notices.showDownloading(key, downloadingText(it.key()), shown->progress.value_or(0.0),
-                                  shown->downloadStats);
+        m_notices.showDownloading(key, downloadingText(it.key()), shown->progress.value_or(0.0), shown->downloadStats);
     }
 }
 
@@ -129,7 +132,7 @@ void DataManager::createDirectories()
 {
     for (const QString& folder : {m_downloadsFolderPath, m_thumbnailsFolderPath}) {
         if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
-            qWarning().noquote() << kLogPrefix << "Could not create" << folder;
+            qWarning().noquote() << kLogPrefix << "Could not create" << quotedFileName(folder);
     }
 }
 
@@ -142,14 +145,15 @@ void DataManager::loadSavedData()
     const QDateTime now = m_scheduler.now();
     const QString downloadsFolder = m_downloadsFolderPath;
     const QString thumbnailsFolder = m_thumbnailsFolderPath;
-    const QDateTime startedAt = m_startedAt;
+    const std::shared_ptr<DownloadJournal> journal = m_journal;
     struct Downloads {
         QList<DownloadedItem> items;
         LibraryFile::ReadResult file;
+        int repaired = 0;
     };
     m_scheduler.runInBackground(
         this,
-        [downloadsPath, now, downloadsFolder, thumbnailsFolder, startedAt] {
+        [downloadsPath, now, downloadsFolder, thumbnailsFolder, journal] {
             Downloads read;
             read.file = LibraryFile::read(
                 downloadsPath,
@@ -164,9 +168,10 @@ void DataManager::loadSavedData()
                     return true;
                 },
                 now);
+            read.repaired = repairRecordPaths(read.items, downloadsFolder, thumbnailsFolder);
             // Only a list read whole tells which files are the library's.
             if (read.file.skipped == 0 && !read.file.unreadable && read.file.writable)
-                removeUnlistedFiles(read.items, downloadsFolder, thumbnailsFolder, startedAt);
+                removeLeftoverDownloads(read.items, *journal, downloadsFolder, thumbnailsFolder);
             return read;
         },
         [this](Downloads read) {
@@ -175,6 +180,12 @@ void DataManager::loadSavedData()
             m_downloadsOnDisk = read.items;
             m_downloadsLoaded = true;
             setDownloadedItems(read.items);
+            if (read.repaired > 0) {
+                qInfo().noquote() << kLogPrefix
+                                  << "Records naming their files under another spelling of the folder:" << read.repaired
+                                  << "- saved as they are now";
+                saveDownloadedItems({}, true);
+            }
             for (const auto& work : std::exchange(m_afterDownloadsLoaded, {}))
                 work();
             if (isLoaded())
@@ -336,7 +347,7 @@ std::optional<QString> DataManager::localFilePath(const WallpaperItem& item, con
             continue;
         if (QFileInfo(d.filePath).isFile())
             return d.filePath;
-        qInfo().noquote() << kLogPrefix << "本地文件不存在:" << d.filePath;
+        qInfo().noquote() << kLogPrefix << "本地文件不存在:" << quotedFileName(d.filePath);
         return std::nullopt;
     }
     return std::nullopt;
@@ -347,7 +358,7 @@ std::optional<QString> DataManager::localFilePath(const WallpaperItem& item, con
 // removed brings its record back.
 void DataManager::deleteDownloadedItem(const DownloadedItem& item)
 {
-    qInfo().noquote() << "开始删除项目:" << item.fileName;
+    qInfo().noquote() << "开始删除项目:" << quotedFileName(item.fileName);
     m_scheduler.runOnMain(this,
                           [this, item] { whenDownloadsLoaded([this, item] { removeItemThenDeleteFiles(item); }); });
 }
@@ -428,14 +439,16 @@ DataManager::FileDeletion DataManager::deleteItemFiles(const DeletionPlan& plan,
     const QFileInfo media(item.filePath);
     const bool present = media.exists() || media.isSymLink();
     if (present && plan.keepMedia) {
-        qInfo().noquote() << kLogPrefix << "Keeping" << item.filePath << "- a newer download uses it";
+        qInfo().noquote() << kLogPrefix << "Keeping" << quotedFileName(item.filePath) << "- a newer download uses it";
     } else if (present && !isInsideFolders(item.filePath, plan.libraryFolders)) {
-        qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << item.filePath;
+        qWarning().noquote() << kLogPrefix
+                             << "Not deleting a file outside the library folders:" << quotedFileName(item.filePath);
     } else if (present && !(media.isFile() || media.isSymLink())) {
-        qWarning().noquote() << kLogPrefix << "Not deleting something that is not a file:" << item.filePath;
+        qWarning().noquote() << kLogPrefix
+                             << "Not deleting something that is not a file:" << quotedFileName(item.filePath);
     } else if (present) {
         if (attempt == 1)
-            qInfo().noquote() << "文件存在，准备删除:" << item.filePath;
+            qInfo().noquote() << "文件存在，准备删除:" << quotedFileName(item.filePath);
         QFile file(item.filePath);
         if (!file.remove()) {
             const QString reason = file.errorString();
@@ -445,16 +458,16 @@ DataManager::FileDeletion DataManager::deleteItemFiles(const DeletionPlan& plan,
             if (again)
                 return FileDeletion::retry;
             qInfo().noquote() << "删除文件失败:" << reason;
-            qInfo().noquote() << "错误详情:" << reason << item.filePath;
+            qInfo().noquote() << "错误详情:" << reason << quotedFileName(item.filePath);
             return FileDeletion::failed;
         }
         if (item.isVideo)
             qInfo().noquote() << "视频文件删除成功，尝试次数:" << attempt;
         else
             qInfo().noquote() << "普通文件删除成功";
-        qInfo().noquote() << "成功删除文件:" << item.fileName;
+        qInfo().noquote() << "成功删除文件:" << quotedFileName(item.fileName);
     } else {
-        qInfo().noquote() << "文件不存在:" << item.filePath;
+        qInfo().noquote() << "文件不存在:" << quotedFileName(item.filePath);
     }
     deleteThumbnail(plan);
     return FileDeletion::done;
@@ -466,14 +479,15 @@ void DataManager::deleteThumbnail(const DeletionPlan& plan)
     const QString thumbnail = plan.item.thumbnailPath.value_or(QString());
     if (!thumbnail.isEmpty() && QFileInfo(thumbnail).isFile()) {
         if (plan.keepThumbnail) {
-            qInfo().noquote() << kLogPrefix << "Keeping" << thumbnail << "- a newer download uses it";
+            qInfo().noquote() << kLogPrefix << "Keeping" << quotedFileName(thumbnail) << "- a newer download uses it";
         } else if (!isInsideFolders(thumbnail, plan.libraryFolders)) {
-            qWarning().noquote() << kLogPrefix << "Not deleting a file outside the library folders:" << thumbnail;
+            qWarning().noquote() << kLogPrefix
+                                 << "Not deleting a file outside the library folders:" << quotedFileName(thumbnail);
         } else {
-            qInfo().noquote() << "删除缩略图:" << thumbnail;
+            qInfo().noquote() << "删除缩略图:" << quotedFileName(thumbnail);
             QFile file(thumbnail);
             if (file.remove())
-                qInfo().noquote() << "成功删除缩略图:" << thumbnail;
+                qInfo().noquote() << "成功删除缩略图:" << quotedFileName(thumbnail);
             else
                 qInfo().noquote() << "删除缩略图失败:" << file.errorString();
         }
@@ -496,33 +510,83 @@ void DataManager::restoreItemAfterFailedDelete(const DownloadedItem& item)
     emit downloadedItemsChanged();
 }
 
-void DataManager::removeUnlistedFiles(const QList<DownloadedItem>& items, const QString& downloadsFolder,
-                                      const QString& thumbnailsFolder, const QDateTime& startedAt)
+int DataManager::repairRecordPaths(QList<DownloadedItem>& items, const QString& downloadsFolder,
+                                   const QString& thumbnailsFolder)
 {
+    const auto repaired = [](const QString& path, const QString& folder, bool (*ownName)(const QString&)) {
+        if (path.isEmpty() || QFileInfo(path).isRelative())
+            return path;
+        const QFileInfo recorded(path);
+        const QString name = recorded.fileName();
+        const QString current = QDir(folder).filePath(name);
+        if (current == path)
+            return path;
+        // The same folder under another spelling: links resolved, the folders are one.
+        const QString recordedFolder = QFileInfo(recorded.absolutePath()).canonicalFilePath();
+        if (!recordedFolder.isEmpty() && recordedFolder == QFileInfo(folder).canonicalFilePath())
+            return current;
+        // A folder that is no more (a renamed user, a home restored elsewhere): the file
+        // of the name this program gives that sits in the library's folder is the one.
+        if (!recorded.exists() && !recorded.isSymLink() && ownName(name) && QFileInfo(current).isFile())
+            return current;
+        return path;
+    };
+    int count = 0;
+    for (DownloadedItem& item : items) {
+        const QString filePath = repaired(item.filePath, downloadsFolder, &DownloadAddress::isDownloadFileName);
+        const std::optional<QString> thumbnailPath = item.thumbnailPath
+            ? std::optional<QString>(
+                repaired(*item.thumbnailPath, thumbnailsFolder, &DownloadAddress::isThumbnailFileName))
+            : std::nullopt;
+        if (filePath == item.filePath && thumbnailPath == item.thumbnailPath)
+            continue;
+        qInfo().noquote() << kLogPrefix << "The record of" << quotedFileName(item.fileName)
+                          << "now names its file in the library's folder as it is spelled now:"
+                          << quotedFileName(filePath);
+        item.filePath = filePath;
+        item.thumbnailPath = thumbnailPath;
+        ++count;
+    }
+    return count;
+}
+
+void DataManager::removeLeftoverDownloads(const QList<DownloadedItem>& items, DownloadJournal& journal,
+                                          const QString& downloadsFolder, const QString& thumbnailsFolder)
+{
+    const QStringList leftovers = journal.leftovers();
+    if (leftovers.isEmpty())
+        return;
+    // Compared as the files they are, whatever spelling of the folder led to them.
     QSet<QString> named;
     for (const DownloadedItem& item : items) {
-        named.insert(QDir::cleanPath(item.filePath));
-        if (item.thumbnailPath)
-            named.insert(QDir::cleanPath(*item.thumbnailPath));
-    }
-    const auto sweep = [&](const QString& folder, bool (*ownName)(const QString&)) {
-        // A folder reached through a link is not the library's own.
-        if (folder.isEmpty() || QFileInfo(folder).isSymLink())
-            return;
-        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-        for (const QFileInfo& entry : entries) {
-            if (!entry.isFile() || entry.isSymLink() || !ownName(entry.fileName()))
-                continue;
-            if (named.contains(QDir::cleanPath(entry.absoluteFilePath())) || entry.lastModified() > startedAt)
-                continue;
-            if (QFile::remove(entry.absoluteFilePath()))
-                qInfo().noquote() << kLogPrefix << "Removed a file no record names:" << entry.fileName();
-            else
-                qWarning().noquote() << kLogPrefix << "Could not remove a file no record names:" << entry.fileName();
+        for (const QString& path : {item.filePath, item.thumbnailPath.value_or(QString())}) {
+            const QString canonical = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+            if (!canonical.isEmpty())
+                named.insert(canonical);
         }
-    };
-    sweep(downloadsFolder, &DownloadAddress::isDownloadFileName);
-    sweep(thumbnailsFolder, &DownloadAddress::isThumbnailFileName);
+    }
+    const QStringList folders{downloadsFolder, thumbnailsFolder};
+    for (const QString& path : leftovers) {
+        const QFileInfo entry(path);
+        if (!entry.exists() && !entry.isSymLink())
+            continue;
+        const bool ownName = DownloadAddress::isDownloadFileName(entry.fileName())
+            || DownloadAddress::isThumbnailFileName(entry.fileName());
+        if (journal.isInFlight(path) || named.contains(entry.canonicalFilePath()))
+            continue;
+        if (!entry.isFile() || entry.isSymLink() || !ownName || !isInsideFolders(path, folders)) {
+            qWarning().noquote() << kLogPrefix << "Not removing" << quotedFileName(path)
+                                 << "- it is not a download file of the library's folders";
+            continue;
+        }
+        if (QFile::remove(path))
+            qInfo().noquote() << kLogPrefix
+                              << "Removed a download no record names:" << quotedFileName(entry.fileName());
+        else
+            qWarning().noquote() << kLogPrefix
+                                 << "Could not remove a download no record names:" << quotedFileName(entry.fileName());
+    }
+    journal.dropLeftovers();
 }
 
 bool DataManager::isNamedByRecord(const QString& path) const
@@ -535,23 +599,38 @@ bool DataManager::isNamedByRecord(const QString& path) const
 void DataManager::discardUnlistedFiles(const QStringList& paths)
 {
     QStringList unlisted;
-    for (const QString& path : paths)
-        if (!path.isEmpty() && !isNamedByRecord(path))
+    QStringList settled;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        settled << path;
+        if (!isNamedByRecord(path))
             unlisted << path;
-    if (unlisted.isEmpty())
+    }
+    if (settled.isEmpty())
         return;
     const QStringList folders{m_downloadsFolderPath, m_thumbnailsFolderPath};
-    m_scheduler.runInBackground([unlisted, folders] {
+    const std::shared_ptr<DownloadJournal> journal = m_journal;
+    m_scheduler.runInBackground([unlisted, settled, folders, journal] {
         for (const QString& path : unlisted) {
             const QFileInfo file(path);
             if (!file.isFile() || !isInsideFolders(path, folders))
                 continue;
             if (QFile::remove(path))
-                qInfo().noquote() << kLogPrefix << "Removed" << file.fileName() << "- no record names it any more";
+                qInfo().noquote() << kLogPrefix << "Removed" << quotedFileName(file.fileName())
+                                  << "- no record names it any more";
             else
-                qWarning().noquote() << kLogPrefix << "Could not remove" << file.fileName();
+                qWarning().noquote() << kLogPrefix << "Could not remove" << quotedFileName(file.fileName());
         }
+        // Gone, or named by a saved record: nothing for the next start to look at.
+        journal->remove(settled);
     });
+}
+
+void DataManager::settleJournal(const QStringList& paths)
+{
+    const std::shared_ptr<DownloadJournal> journal = m_journal;
+    m_scheduler.runInBackground([journal, paths] { journal->remove(paths); });
 }
 
 QString DataManager::downloadIdFor(const WallpaperItem& item, const QString& resolution)

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -24,6 +25,7 @@ class QNetworkAccessManager;
 namespace muralis {
 
 class Displays;
+class DownloadJournal;
 class GlobalNotificationManager;
 class LibraryFile;
 class MediaProbe;
@@ -164,14 +166,22 @@ private:
     void saveDownloadedItems(std::function<void(const std::optional<FileProblem>&)> then = {}, bool quiet = false);
     void saveFavoriteItems();
     void setDownloadedItems(QList<DownloadedItem> items);
-    // Removes, on a worker, the files of the library's own folders whose names this
-    // program gives (downloads and thumbnails) that no record names, when they were
-    // written before `startedAt`; the person's own files are never touched.
-    static void removeUnlistedFiles(const QList<DownloadedItem>& items, const QString& downloadsFolder,
-                                    const QString& thumbnailsFolder, const QDateTime& startedAt);
+    // Records name their files by full path, written under the data folder's spelling
+    // of the day: a record whose file lies in the library's folder under another
+    // spelling (a home reached through a link, a renamed user, a restored home) is
+    // made to name it in the library's folder as it is spelled now. How many changed.
+    static int repairRecordPaths(QList<DownloadedItem>& items, const QString& downloadsFolder,
+                                 const QString& thumbnailsFolder);
+    // Removes, on a worker, the files an earlier run placed but could not record (the
+    // journal lists them) that no record names, paths compared after resolving links;
+    // no other file is ever removed at start.
+    static void removeLeftoverDownloads(const QList<DownloadedItem>& items, DownloadJournal& journal,
+                                        const QString& downloadsFolder, const QString& thumbnailsFolder);
     // Removes these files on a worker, those that no record names any more and that
-    // lie in the library's folders.
+    // lie in the library's folders; they leave the journal.
     void discardUnlistedFiles(const QStringList& paths);
+    // These files are named by a saved record now: they leave the journal, on a worker.
+    void settleJournal(const QStringList& paths);
     bool isNamedByRecord(const QString& path) const;
 
     // Deletion.
@@ -202,10 +212,11 @@ private:
     void handleTransferEnded(const QString& downloadId, const DownloadTransfer::Outcome& outcome);
     void handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath);
     static PlacedFile placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
-                                          const std::optional<QString>& thumbnailPath);
+                                          const std::optional<QString>& thumbnailPath, DownloadJournal& journal);
     void storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName);
     void reportSaveFailure(const TaskRecord& record, const QString& error);
-    void dropUnsavedDownload(const TaskRecord& record, const DownloadedItem& item, const FileProblem& problem);
+    void dropUnsavedDownload(const TaskRecord& record, const DownloadedItem& item, const QStringList& placedPaths,
+                             const FileProblem& problem);
     // Shown unless a wallpaper request waits for this download: that one tells its caller.
     void showDownloadError(const TaskRecord& record, const QString& message);
     bool awaitedBySetRequest(const TaskRecord& record) const;
@@ -220,8 +231,6 @@ private:
     // The text of a refusal that has one of its own (not allowed, too many requests, the server failed).
     static std::optional<QString> refusalMessage(int status);
 
-    // When this store started, on the file system's clock: files written since are this run's.
-    QDateTime m_startedAt;
     QString m_downloadsFolderPath;
     QString m_thumbnailsFolderPath;
     Scheduler& m_scheduler;
@@ -233,6 +242,8 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     LibraryFile* m_downloadsFile = nullptr;
     LibraryFile* m_favoritesFile = nullptr;
+    // Shared with the workers that place downloads.
+    std::shared_ptr<DownloadJournal> m_journal;
 
     QList<DownloadedItem> m_downloadedItems;
     QList<FavoriteItem> m_favoriteItems;

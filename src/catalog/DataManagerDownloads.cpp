@@ -4,6 +4,7 @@
 
 #include "catalog/AnswerLimits.h"
 #include "catalog/DownloadAddress.h"
+#include "catalog/DownloadJournal.h"
 #include "catalog/DownloadedMedia.h"
 #include "catalog/UrlPolicy.h"
 #include "core/FileProblemText.h"
@@ -11,7 +12,9 @@
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PictureLimits.h"
 #include "platform/Places.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -140,7 +143,8 @@ void DataManager::cancelDownload(const QString& downloadId)
     // Deleting the transfer aborts it; its partial file goes once its last write has run.
     delete record.transfer;
     clearDownloadState(downloadId);
-    postDownloadCompleted(record.wallpaper, downloadId, record.resolution, false, L(QStringLiteral("download_cancelled")));
+    postDownloadCompleted(record.wallpaper, downloadId, record.resolution, false,
+                          L(QStringLiteral("download_cancelled")));
 }
 
 void DataManager::handleTransferStarted(const QString& downloadId)
@@ -266,6 +270,8 @@ QString DataManager::downloadErrorMessage(const DownloadTransfer::Outcome& outco
         return L(QStringLiteral("download_no_internet"));
     case DownloadTransfer::Failure::Timeout:
         return L(QStringLiteral("download_timeout"));
+    case DownloadTransfer::Failure::TooSlow:
+        return L(QStringLiteral("download_too_slow"));
     case DownloadTransfer::Failure::Cancelled:
         return L(QStringLiteral("download_cancelled"));
     case DownloadTransfer::Failure::TransferStatus:
@@ -351,23 +357,24 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
                                       QStringLiteral("thumb_") + record.wallpaper.id + QStringLiteral(".jpg"));
     MediaProbe* probe = &m_probe;
     const bool isVideo = record.wallpaper.isVideo;
+    const std::shared_ptr<DownloadJournal> journal = m_journal;
     m_scheduler.runInBackground(
         this,
-        [temporaryPath, finalPath, thumbnailPath, probe, isVideo] {
+        [temporaryPath, finalPath, thumbnailPath, probe, isVideo, journal] {
             const DownloadedMedia::Verdict verdict = isVideo ? DownloadedMedia::checkVideo(temporaryPath, *probe)
                                                              : DownloadedMedia::checkImage(temporaryPath);
             if (verdict != DownloadedMedia::Verdict::whole) {
                 const bool incomplete = verdict == DownloadedMedia::Verdict::incomplete;
                 qInfo().noquote() << kLogPrefix << "The download is" << (incomplete ? "an incomplete" : "not a")
                                   << (isVideo ? "video" : "picture")
-                                  << "and is dropped:" << QFileInfo(finalPath).fileName();
+                                  << "and is dropped:" << quotedFileName(QFileInfo(finalPath).fileName());
                 QFile::remove(temporaryPath);
                 PlacedFile refused;
                 refused.notMedia = !incomplete;
                 refused.incomplete = incomplete;
                 return refused;
             }
-            return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath);
+            return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath, *journal);
         },
         [this, record, fileName](PlacedFile placed) {
             if (placed.notMedia || placed.incomplete)
@@ -381,10 +388,17 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
 }
 
 DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
-                                                         const std::optional<QString>& thumbnailPath)
+                                                         const std::optional<QString>& thumbnailPath,
+                                                         DownloadJournal& journal)
 {
     PlacedFile placed;
     std::error_code error;
+    // Noted before it is placed: a program stopped before the record is saved leaves a
+    // file that the next start knows it may remove.
+    const QStringList placedPaths{finalPath, thumbnailPath.value_or(QString())};
+    if (!finalPath.isEmpty() && !journal.add(placedPaths))
+        qWarning().noquote() << kLogPrefix << "Placing" << quotedFileName(QFileInfo(finalPath).fileName())
+                             << "without a journal entry: if the program stops now, the file stays";
     if (finalPath.isEmpty()) {
         placed.error = QStringLiteral("no place for the file");
     } else {
@@ -396,6 +410,7 @@ DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporar
     if (placed.error) {
         qInfo().noquote() << kSaveFailed + *placed.error;
         QFile::remove(temporaryPath);
+        journal.remove(placedPaths);
         return placed;
     }
     // The transfer's hidden file was private; the placed file is an ordinary one.
@@ -411,7 +426,7 @@ DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporar
 std::optional<QString> DataManager::generateThumbnail(const QString& imagePath, const QString& thumbnailPath)
 {
     QImageReader reader(imagePath);
-    if (!reader.canRead())
+    if (!reader.canRead() || !PictureLimits::allows(reader, kLogPrefix))
         return std::nullopt;
     // Decoded straight at the thumbnail's size: the whole photo, stretched.
     reader.setScaledSize(ThumbnailSize);
@@ -423,7 +438,7 @@ std::optional<QString> DataManager::generateThumbnail(const QString& imagePath, 
     QDir().mkpath(QFileInfo(thumbnailPath).absolutePath());
     QSaveFile file(thumbnailPath);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", ThumbnailQuality) || !file.commit()) {
-        qWarning().noquote() << kLogPrefix << "Could not write the thumbnail" << thumbnailPath;
+        qWarning().noquote() << kLogPrefix << "Could not write the thumbnail" << quotedFileName(thumbnailPath);
         return std::nullopt;
     }
     return thumbnailPath;
@@ -453,10 +468,10 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
         if (found->thumbnailPath)
             item.thumbnailPath = found->thumbnailPath;
         *found = item;
-        qInfo().noquote() << "重新下载完成，更新现有项目:" << fileName;
+        qInfo().noquote() << "重新下载完成，更新现有项目:" << quotedFileName(fileName);
     } else {
         m_downloadedItems.append(item);
-        qInfo().noquote() << "新下载完成:" << fileName;
+        qInfo().noquote() << "新下载完成:" << quotedFileName(fileName);
     }
     emit downloadedItemsChanged();
 
@@ -467,12 +482,14 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
     stats.startTime = record.startTime;
     // Success is announced once the record is on disk too; the file of the record it
     // replaced goes only then, unless another record names it.
+    const QStringList placedPaths{placed.filePath, placed.thumbnailPath.value_or(QString())};
     saveDownloadedItems(
-        [this, record, stats, item, replaced](const std::optional<FileProblem>& problem) {
+        [this, record, stats, item, replaced, placedPaths](const std::optional<FileProblem>& problem) {
             if (problem) {
-                dropUnsavedDownload(record, item, *problem);
+                dropUnsavedDownload(record, item, placedPaths, *problem);
                 return;
             }
+            settleJournal(placedPaths);
             if (replaced)
                 discardUnlistedFiles({replaced->filePath});
             m_isDownloading.insert(record.downloadId, false);
@@ -488,9 +505,10 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
 
 // The file is in place but the list that would name it could not be written: the
 // download fails with the reason, and a file no record names is not left behind.
-void DataManager::dropUnsavedDownload(const TaskRecord& record, const DownloadedItem& item, const FileProblem& problem)
+void DataManager::dropUnsavedDownload(const TaskRecord& record, const DownloadedItem& item,
+                                      const QStringList& placedPaths, const FileProblem& problem)
 {
-    qWarning().noquote() << kLogPrefix << "The record of" << item.fileName
+    qWarning().noquote() << kLogPrefix << "The record of" << quotedFileName(item.fileName)
                          << "could not be saved; the download is dropped";
     // A newer save may not have put the list back yet: this record leaves it here.
     const auto listed
@@ -506,7 +524,7 @@ void DataManager::dropUnsavedDownload(const TaskRecord& record, const Downloaded
             m_downloadedItems.erase(listed);
         emit downloadedItemsChanged();
     }
-    discardUnlistedFiles({item.filePath, item.thumbnailPath.value_or(QString())});
+    discardUnlistedFiles(placedPaths + QStringList{item.filePath, item.thumbnailPath.value_or(QString())});
     clearDownloadState(record.downloadId);
     const QString message = L(QStringLiteral("download_record_not_saved"))
                                 .replace(QStringLiteral("{error}"), isolatedValue(fileProblemText(problem)));

@@ -1,5 +1,6 @@
 #include "catalog/DownloadTransfer.h"
 
+#include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
 #include "core/FileProblemText.h"
 #include "platform/Scheduler.h"
@@ -64,6 +65,8 @@ QNetworkRequest requestFor(const QUrl& url)
     QNetworkRequest request(url);
     // Redirects are followed only when each new address passes our own rule.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // The transfer's own limit counts the bytes as they are written.
+    HttpFetch::limitDecompressionByOwnSize(request);
     return request;
 }
 } // namespace
@@ -269,6 +272,7 @@ void DownloadTransfer::startTransfer()
     qInfo().noquote() << kLogPrefix << "启动下载任务:" << m_serial;
     m_lastActivityMs = m_scheduler.monotonicMs();
     armIdleTimer();
+    armSlowCheck();
     emit transferStarted();
 }
 
@@ -316,9 +320,18 @@ void DownloadTransfer::onReadyRead()
     });
     // Progress is counted here, at every piece that arrives (Qt's own progress
     // signal is rationed in time).
-    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool encoded = m_reply->hasRawHeader("Content-Encoding");
-    emit progress(m_received, announced.isValid() && !encoded ? announced.toLongLong() : -1);
+    emit progress(m_received, announcedLength(m_reply));
+}
+
+qint64 DownloadTransfer::announcedLength(const QNetworkReply* reply)
+{
+    // A compressed body's length is not the file's; a negative one means nothing.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return -1;
+    bool ok = false;
+    const qint64 length = announced.toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
 }
 
 QString DownloadTransfer::writeError() const
@@ -349,6 +362,27 @@ void DownloadTransfer::armIdleTimer()
     m_idleTimerArmed = true;
     const qint64 remaining = std::max<qint64>(0, m_lastActivityMs + IdleTimeout.count() - m_scheduler.monotonicMs());
     m_scheduler.runLater(std::chrono::milliseconds(remaining), this, [this] { onIdleCheck(); });
+}
+
+void DownloadTransfer::armSlowCheck()
+{
+    m_slowSpanBytes = m_received;
+    m_scheduler.runLater(SlowSpan, this, [this] { onSlowCheck(); });
+}
+
+void DownloadTransfer::onSlowCheck()
+{
+    if (!m_reply || !m_reply->isRunning() || m_abortReason != Failure::None)
+        return;
+    const qint64 floor = MinBytesPerSecond * SlowSpan.count() / 1000;
+    if (m_received - m_slowSpanBytes < floor) {
+        qInfo().noquote() << kLogPrefix << "Transfer" << m_serial << "brought" << (m_received - m_slowSpanBytes)
+                          << "bytes in" << SlowSpan.count() / 1000 << "s; given up as too slow";
+        m_abortReason = Failure::TooSlow;
+        m_reply->abort();
+        return;
+    }
+    armSlowCheck();
 }
 
 void DownloadTransfer::onIdleCheck()
@@ -407,11 +441,9 @@ void DownloadTransfer::onTransferFinished()
         return;
     }
     // A body shorter than announced is a broken transfer, never a file.
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool encoded = reply->hasRawHeader("Content-Encoding");
-    if (announced.isValid() && !encoded && announced.toLongLong() != m_received) {
-        fail(Failure::Other,
-             QStringLiteral("The transfer ended after %1 of %2 bytes.").arg(m_received).arg(announced.toLongLong()));
+    const qint64 announced = announcedLength(reply);
+    if (announced >= 0 && announced != m_received) {
+        fail(Failure::Other, QStringLiteral("The transfer ended after %1 of %2 bytes.").arg(m_received).arg(announced));
         return;
     }
     // Once every piece is on disk, the file is closed and kept, or the write's error told.

@@ -28,6 +28,10 @@ public:
     static constexpr std::chrono::milliseconds CheckTimeout{10'000};
     // A transfer that receives nothing for this long is given up.
     static constexpr std::chrono::milliseconds IdleTimeout{60'000};
+    // A transfer that brings less than this many bytes a second, over every span of
+    // SlowSpan, is given up: at 1 byte a second a photo would take days.
+    static constexpr qint64 MinBytesPerSecond = 1024;
+    static constexpr std::chrono::milliseconds SlowSpan{60'000};
     // The name of the hidden file a transfer writes into; the X's become random characters.
     static constexpr auto PartialFileTemplate = ".download-XXXXXX.part";
     // A name filter that matches every such file.
@@ -41,6 +45,7 @@ public:
         NotFound,         // the GET's address no longer exists
         NoConnection,
         Timeout,
+        TooSlow, // less than MinBytesPerSecond over a whole SlowSpan
         Cancelled,
         TooManyRedirects, // the address redirects in a loop, or too often
         RedirectRefused,  // a redirect to an address that may not be fetched
@@ -81,6 +86,10 @@ private:
     void onTransferFinished();
     void armIdleTimer();
     void onIdleCheck();
+    void armSlowCheck();
+    void onSlowCheck();
+    // The announced length of the body; -1 when none, or a meaningless one, was given.
+    static qint64 announcedLength(const QNetworkReply* reply);
     void fail(Failure failure, const QString& detail = {}, int status = 0);
     void finish(Outcome outcome);
     void watchRedirects(QNetworkReply* reply);
@@ -107,6 +116,7 @@ private:
     int m_abortStatus = 0;
     qint64 m_lastActivityMs = 0;
     bool m_idleTimerArmed = false;
+    qint64 m_slowSpanBytes = 0; // bytes received when the current span began
     bool m_done = false;
 };
 

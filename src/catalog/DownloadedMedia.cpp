@@ -1,6 +1,7 @@
 #include "catalog/DownloadedMedia.h"
 
 #include "platform/MediaProbe.h"
+#include "platform/PictureLimits.h"
 
 #include <QDebug>
 #include <QFile>
@@ -67,7 +68,7 @@ Verdict checkImage(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty())
+    if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, "[DownloadedMedia]"))
         return Verdict::notMedia;
     const QByteArray format = reader.format();
     // Decoded small: every byte is read, little memory is taken.

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <limits>
 #include <memory>
 
 namespace muralis::HttpFetch {
@@ -31,6 +32,12 @@ void limitSize(QNetworkReply* reply, qint64 maxBytes)
     // held unread is the whole answer so far.
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
                      [reply, refuseWhenLarger] { refuseWhenLarger(reply->bytesAvailable()); });
+}
+
+void limitDecompressionByOwnSize(QNetworkRequest& request)
+{
+    // Qt 6.4 still checks with -1 ("no check"): a threshold no answer reaches turns it off.
+    request.setDecompressedSafetyCheckThreshold(std::numeric_limits<qint64>::max());
 }
 
 bool wasTooLarge(const QNetworkReply* reply)
@@ -75,7 +82,9 @@ HttpResult classify(QNetworkReply* reply, bool timedOut)
 void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkRequest& request,
          std::chrono::milliseconds timeout, qint64 maxBytes, QObject* context, Done done)
 {
-    QNetworkReply* reply = network.get(request);
+    QNetworkRequest limited = request;
+    limitDecompressionByOwnSize(limited);
+    QNetworkReply* reply = network.get(limited);
     limitSize(reply, maxBytes);
     auto timedOut = std::make_shared<bool>(false);
     QPointer<QNetworkReply> guard(reply);

@@ -42,6 +42,11 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkReq
 // Aborts `reply` as soon as its answer is known to be larger than `maxBytes`: by the
 // length it announces, or by what has arrived. Its result then tells so.
 void limitSize(QNetworkReply* reply, qint64 maxBytes);
+// The answer's size is held to our own limits, counted after decompression: Qt's own
+// check of compressed answers is turned off, as it ends a compressed answer that
+// inflates far as a failure of its own ("Decompression failed", or a failed
+// connection) instead of an answer too large.
+void limitDecompressionByOwnSize(QNetworkRequest& request);
 // Whether limitSize() cut the reply off.
 bool wasTooLarge(const QNetworkReply* reply);
 

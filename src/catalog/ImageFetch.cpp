@@ -2,6 +2,7 @@
 
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
+#include "platform/PictureLimits.h"
 #include "platform/Scheduler.h"
 
 #include <QBuffer>
@@ -28,12 +29,13 @@ struct Transfer {
 
 QImage decode(const QByteArray& bytes, int maxSide)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Read through a buffer that stops answering when the program ends.
+    const std::unique_ptr<QIODevice> buffer = PictureLimits::stoppableBuffer(bytes);
+    QImageReader reader(buffer.get());
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true); // a photo's orientation tag turns it upright
+    if (!PictureLimits::allows(reader, kLog))
+        return {};
     const QSize size = reader.size();
     if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
@@ -49,9 +51,19 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
         return;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Redirects stay on the same origin (scheme, host and port) and pass the same rule.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(0); // the scheduler's clock keeps the time-out
+    HttpFetch::limitDecompressionByOwnSize(request);
     QNetworkReply* reply = network.get(request);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url](const QUrl& target) {
+        if (UrlPolicy::isSameOrigin(target, url) && UrlPolicy::isFetchable(target)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        qInfo().noquote() << kLog << "Refusing a redirect to" << target.toDisplayString(QUrl::RemoveQuery);
+        reply->abort();
+    });
     auto transfer = std::make_shared<Transfer>();
     QPointer<QNetworkReply> guard(reply);
     const TaskHandle timer = scheduler.runLater(timeout, reply, [guard, transfer] {

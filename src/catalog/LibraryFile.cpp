@@ -2,6 +2,8 @@
 
 #include "core/LocalizationManager.h"
 #include "platform/CheckedFileWrite.h"
+#include "platform/QuotedFileName.h"
+#include "platform/RegularFileRead.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -39,8 +41,7 @@ QString earlierCopy(const QString& path, const QByteArray& bytes)
     for (const QFileInfo& copy : copies) {
         if (copy.size() != bytes.size())
             continue;
-        QFile file(copy.filePath());
-        if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+        if (RegularFileRead::of(copy.filePath(), bytes.size()).bytes == bytes)
             return copy.filePath();
     }
     return {};
@@ -67,41 +68,38 @@ LibraryFile::LibraryFile(QString path, Scheduler& scheduler, QObject* parent)
 LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& accept, const QDateTime& now)
 {
     ReadResult result;
-    QFileInfo info(path);
-    if (!info.exists())
+    const QString name = QFileInfo(path).fileName();
+    // Only a regular file of a sensible size is read: a FIFO would block the start and
+    // a link to a device would fill memory. Anything else is kept aside as damage is.
+    const RegularFileRead file = RegularFileRead::of(path, MaxBytes);
+    if (file.status == RegularFileRead::Status::missing)
         return result;
-    const QString name = info.fileName();
-
-    QFile file(path);
-    QByteArray bytes;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable) {
-        bytes = file.readAll();
-        readable = file.error() == QFileDevice::NoError;
-        file.close();
-    }
     QJsonParseError parseError{};
-    const QJsonDocument document = readable ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
-    if (!readable || parseError.error != QJsonParseError::NoError || !document.isArray()) {
+    const QJsonDocument document = file.isRead() ? QJsonDocument::fromJson(file.bytes, &parseError) : QJsonDocument();
+    if (!file.isRead() || parseError.error != QJsonParseError::NoError || !document.isArray()) {
         // Nothing in it can be used: keep the whole file aside so that the next write
         // does not destroy what a person may still recover by hand.
         result.unreadable = true;
+        const QString why = file.isRead() ? QStringLiteral("not a list of records") : file.describe(MaxBytes);
         const QString aside = asideName(path, now);
         if (QFile::rename(path, aside)) {
-            qWarning().noquote() << kLogPrefix << "Could not read" << name << "- kept it as" << aside;
+            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name)
+                                 << QStringLiteral("(%1)").arg(why) << "- kept it as" << quotedFileName(aside);
         } else {
             result.writable = false;
-            qWarning().noquote() << kLogPrefix << "Could not read" << name
+            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name)
+                                 << QStringLiteral("(%1)").arg(why)
                                  << "and could not keep it aside; it will not be overwritten";
         }
         return result;
     }
+    const QByteArray& bytes = file.bytes;
 
     const QJsonArray array = document.array();
     for (int i = 0; i < array.size(); ++i) {
         if (!accept(array.at(i))) {
             ++result.skipped;
-            qWarning().noquote() << kLogPrefix << "Skipping damaged record" << i << "in" << name;
+            qWarning().noquote() << kLogPrefix << "Skipping damaged record" << i << "in" << quotedFileName(name);
         }
     }
     if (result.skipped > 0) {
@@ -109,12 +107,15 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
         // until the next write, every start finds the same damage.
         const QString aside = asideName(path, now);
         if (const QString earlier = earlierCopy(path, bytes); !earlier.isEmpty()) {
-            qInfo().noquote() << kLogPrefix << "A copy of" << name << "is already kept as" << earlier;
+            qInfo().noquote() << kLogPrefix << "A copy of" << quotedFileName(name) << "is already kept as"
+                              << quotedFileName(earlier);
         } else if (QFile::copy(path, aside)) {
-            qWarning().noquote() << kLogPrefix << "Kept a copy of" << name << "as" << aside;
+            qWarning().noquote() << kLogPrefix << "Kept a copy of" << quotedFileName(name) << "as"
+                                 << quotedFileName(aside);
         } else {
             result.writable = false;
-            qWarning().noquote() << kLogPrefix << "Could not keep a copy of" << name << "; it will not be overwritten";
+            qWarning().noquote() << kLogPrefix << "Could not keep a copy of" << quotedFileName(name)
+                                 << "; it will not be overwritten";
         }
     }
     return result;
@@ -129,7 +130,7 @@ std::optional<FileProblem> LibraryFile::writeNow(const QString& path, const QByt
 {
     auto problem = CheckedFileWrite::replace(path, bytes);
     if (problem)
-        qWarning().noquote() << kLogPrefix << "Could not write" << path << ":" << problem->systemText()
+        qWarning().noquote() << kLogPrefix << "Could not write" << quotedFileName(path) << ":" << problem->systemText()
                              << "- the file stays as it was";
     return problem;
 }
@@ -150,7 +151,7 @@ void LibraryFile::startNext()
     Encode encode = std::exchange(m_pending, Encode());
     QList<Done> dones = std::exchange(m_pendingDone, {});
     if (!m_writable) {
-        qWarning().noquote() << kLogPrefix << "Not writing" << QFileInfo(m_path).fileName()
+        qWarning().noquote() << kLogPrefix << "Not writing" << quotedFileName(QFileInfo(m_path).fileName())
                              << "over a file that could not be read";
         const FileProblem problem(FileProblem::Kind::other, L(QStringLiteral("list_unreadable")));
         m_scheduler.runOnMain(this, [dones, problem] {

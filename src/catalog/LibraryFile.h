@@ -21,7 +21,8 @@ double toReferenceSeconds(const QDateTime& date);
 QDateTime fromReferenceSeconds(double seconds);
 
 // One of the library's JSON files: an array of records, read whole and written whole.
-// Reading never loses what it cannot understand: a file that cannot be read is kept
+// Reading never loses what it cannot understand: a file that cannot be read (also one
+// that is not a regular file, or larger than MaxBytes) is kept
 // aside as "<name>.corrupt-<time>", and so is a copy of a file with damaged records,
 // before anything is written over it. Writes go to a worker, one at a time and in the
 // order they were asked for, and replace the file atomically.
@@ -38,6 +39,9 @@ public:
     using Encode = std::function<QByteArray()>;
     // Nothing when the write succeeded, else why it failed.
     using Done = std::function<void(const std::optional<FileProblem>& problem)>;
+
+    // The largest file read: thousands of records take a few megabytes.
+    static constexpr qint64 MaxBytes = 64 * 1024 * 1024;
 
     LibraryFile(QString path, Scheduler& scheduler, QObject* parent = nullptr);
 

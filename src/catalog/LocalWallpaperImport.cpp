@@ -4,6 +4,7 @@
 #include "catalog/LocalWallpaperKinds.h"
 #include "core/FileProblemText.h"
 #include "core/LocalizationManager.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QDir>
@@ -102,7 +103,8 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder, MediaProbe& p
     Report report;
     QSet<QString> seen;
     const auto fail = [&report](const QString& name, const QString& reason) {
-        qInfo().noquote() << QStringLiteral("Upload file failed: ") + name + QStringLiteral(", error: ") + reason;
+        qInfo().noquote() << QStringLiteral("Upload file failed: ") + quotedFileName(name) + QStringLiteral(", error: ")
+                + reason;
         report.failed.append(isolatedValue(name) + QStringLiteral(": ") + isolatedValue(reason));
     };
     if (folder.isEmpty()) {
@@ -122,6 +124,11 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder, MediaProbe& p
         const QString name = sourceInfo.fileName();
         if (!sourceInfo.isFile()) {
             fail(name, L(QStringLiteral("not_a_regular_file")));
+            continue;
+        }
+        // A permission problem is said as one, not as a file that is no picture.
+        if (!sourceInfo.isReadable()) {
+            fail(name, L(QStringLiteral("file_not_readable")));
             continue;
         }
         const std::optional<LocalWallpaperKinds::Kind> kind = LocalWallpaperKinds::localPage().kindOf(name);

@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace muralis {
@@ -30,6 +31,9 @@ const QString kTransportDomain = QStringLiteral("QtNetwork");
 const QString kDefaultApiSignUpPage = QStringLiteral("https://www.pexels.com/api/");
 const QString kRequestSize = QStringLiteral("large");
 constexpr qsizetype kMaxPrintedBody = 64 * 1024;
+// The catalogue serves no more of a query than this many results, whatever count it
+// reports: pages past them do not exist.
+constexpr qint64 kMaxTotalResults = 8000;
 constexpr int kStatusTooManyRequests = 429;
 constexpr int kStatusUnauthorized = 401;
 constexpr int kFirstErrorStatus = 400;
@@ -209,6 +213,7 @@ void PexelsAPIService::startRequest(quint64 generation, const QUrl& url, const Q
     request.setRawHeader("Accept", "application/json");
     // A redirect would carry the key elsewhere; the catalogue's search never redirects.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    HttpFetch::limitDecompressionByOwnSize(request);
     QNetworkReply* reply = m_network->get(request);
     HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
     m_runningReply = reply;
@@ -282,14 +287,19 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
     }
     // Decoding runs on a worker; the result comes back to the main thread.
     m_scheduler.runInBackground(
-        this, [body, videos] { return decode(body, videos); },
+        this, [body, videos, perPage] { return decode(body, videos, perPage); },
         [this, generation, videos, page, perPage](Outcome outcome) {
             finishSearch(generation, videos, page, perPage, outcome);
         });
 }
 
-PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool videos)
+PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool videos, qint64 perPage)
 {
+    // A page holds what was asked for: more items are dropped before any is made
+    // (each would fetch a thumbnail), and the count stays within what can be paged.
+    const auto keep
+        = [perPage](qsizetype count) { return perPage > 0 ? std::min<qsizetype>(count, qsizetype(perPage)) : count; };
+    const auto total = [](qint64 reported) { return std::clamp<qint64>(reported, 0, kMaxTotalResults); };
     const QString label = videos ? QStringLiteral("Videos") : QStringLiteral("Photos");
     QString description;
     QJsonParseError parseError;
@@ -301,16 +311,16 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
         description = QStringLiteral("the answer is not a JSON object");
     } else if (videos) {
         if (const auto response = PexelsVideosResponse::fromJson(document.object(), &description)) {
-            for (const PexelsVideo& video : response->videos)
-                page.items.append(WallpaperItem::fromVideo(video));
-            page.totalResults = response->totalResults;
+            for (qsizetype i = 0; i < keep(response->videos.size()); ++i)
+                page.items.append(WallpaperItem::fromVideo(response->videos.at(i)));
+            page.totalResults = total(response->totalResults);
             return page;
         }
     } else {
         if (const auto response = PexelsPhotosResponse::fromJson(document.object(), &description)) {
-            for (const PexelsPhoto& photo : response->photos)
-                page.items.append(WallpaperItem::fromPhoto(photo));
-            page.totalResults = response->totalResults;
+            for (qsizetype i = 0; i < keep(response->photos.size()); ++i)
+                page.items.append(WallpaperItem::fromPhoto(response->photos.at(i)));
+            page.totalResults = total(response->totalResults);
             return page;
         }
     }

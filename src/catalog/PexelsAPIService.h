@@ -134,7 +134,9 @@ private:
     void startRequest(quint64 generation, const QUrl& url, const QString& key, bool videos, qint64 page,
                       qint64 perPage);
     void onReplyFinished(QNetworkReply* reply, quint64 generation, bool videos, qint64 page, qint64 perPage);
-    static Outcome decode(const QByteArray& body, bool videos);
+    // At most `perPage` items are kept, and the count reported is capped at what the
+    // catalogue can serve.
+    static Outcome decode(const QByteArray& body, bool videos, qint64 perPage);
     void finishSearch(quint64 generation, bool videos, qint64 page, qint64 perPage, const Outcome& outcome);
     void cancelRunningRequest();
 

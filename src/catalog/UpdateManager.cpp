@@ -8,10 +8,12 @@
 #include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
 #include "platform/Places.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -42,30 +44,32 @@ QDateTime creationDate(const QFileInfo& info)
     return birth.isValid() ? birth : info.lastModified();
 }
 
-QList<qint64> versionParts(const QString& version)
+// The parts of a plain dotted version as digit strings without leading zeros; nothing
+// for anything else ("1.2-beta", "v2", "1..3", "+1", a blank).
+std::optional<QStringList> versionParts(const QString& version)
 {
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-    QList<qint64> parts;
-    for (const QString& part : version.split(u'.', Qt::SkipEmptyParts)) {
-        if (!wholeNumber.match(part).hasMatch())
-            continue;
-        bool ok = false;
-        const qint64 value = part.toLongLong(&ok);
-        if (ok)
-            parts.append(value);
+    if (!UpdateManager::isPlainVersion(version))
+        return std::nullopt;
+    QStringList parts = version.split(u'.');
+    for (QString& part : parts) {
+        qsizetype zeros = 0;
+        while (zeros + 1 < part.size() && part.at(zeros) == u'0')
+            ++zeros;
+        part.remove(0, zeros);
     }
     return parts;
 }
 
-// Writes the answer as "<version>.json"; an error text when the file could not be written.
+// Writes the answer under a name made from its version; an error text when the file could not be written.
 std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& info)
 {
     const QString& version = info.version;
-    if (version.isEmpty() || version.contains(u'/') || version.contains(QChar(u'\0')) || version == u"."
-        || version == u"..")
+    if (!UpdateManager::isPlainVersion(version)) {
+        log(QStringLiteral("The answer's version is not a plain dotted number; not kept"));
         return std::nullopt;
+    }
     QDir().mkpath(folder);
-    const QString fileName = version + u'.' + QLatin1String(kAnswerSuffix);
+    const QString fileName = UpdateManager::answerFileName(version);
     const QString path = Places::child(folder, fileName);
     if (path.isEmpty())
         return std::nullopt;
@@ -79,7 +83,7 @@ std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& 
     file.write(QJsonDocument(info.toJson()).toJson(QJsonDocument::Indented));
     if (!file.commit())
         return file.errorString();
-    log(QStringLiteral("更新信息已保存到缓存: ") + fileName);
+    log(QStringLiteral("更新信息已保存到缓存: ") + quotedFileName(fileName));
     return std::nullopt;
 }
 
@@ -88,7 +92,7 @@ void cleanOldCache(const QString& folder)
 {
     QDir dir(folder);
     if (!dir.exists()) {
-        log(QStringLiteral("清理缓存失败: ") + QStringLiteral("folder not found: ") + folder);
+        log(QStringLiteral("清理缓存失败: ") + QStringLiteral("folder not found: ") + quotedFileName(folder));
         return;
     }
     QFileInfoList answers;
@@ -105,11 +109,7 @@ void cleanOldCache(const QString& folder)
         const qint64 tb = db.isValid() ? db.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         if (ta != tb)
             return ta > tb;
-        // Written in the same instant: the higher version is the newer answer.
-        if (UpdateManager::isNewerVersion(a.completeBaseName(), b.completeBaseName()))
-            return true;
-        if (UpdateManager::isNewerVersion(b.completeBaseName(), a.completeBaseName()))
-            return false;
+        // Written in the same instant: any fixed order will do.
         return a.fileName() > b.fileName();
     });
     for (qsizetype i = UpdateManager::KeptAnswerFiles; i < answers.size(); ++i) {
@@ -118,7 +118,7 @@ void cleanOldCache(const QString& folder)
             log(QStringLiteral("清理缓存失败: ") + file.errorString());
             return;
         }
-        log(QStringLiteral("已删除旧缓存文件: ") + answers.at(i).fileName());
+        log(QStringLiteral("已删除旧缓存文件: ") + quotedFileName(answers.at(i).fileName()));
     }
 }
 
@@ -161,14 +161,33 @@ QString UpdateManager::updateCheckUrlFor(const QString& serviceBase)
     return base + QLatin1String(UpdateCheckPath);
 }
 
+bool UpdateManager::isPlainVersion(const QString& version)
+{
+    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    return plain.match(version).hasMatch();
+}
+
+QString UpdateManager::answerFileName(const QString& version)
+{
+    // A digest of any length of version is a name every file system takes.
+    return QString::fromLatin1(QCryptographicHash::hash(version.toUtf8(), QCryptographicHash::Sha256).toHex()) + u'.'
+        + QLatin1String(kAnswerSuffix);
+}
+
 bool UpdateManager::isNewerVersion(const QString& remote, const QString& current)
 {
-    const QList<qint64> a = versionParts(remote);
-    const QList<qint64> b = versionParts(current);
-    const qsizetype count = std::max(a.size(), b.size());
+    const std::optional<QStringList> a = versionParts(remote);
+    const std::optional<QStringList> b = versionParts(current);
+    if (!a || !b)
+        return false;
+    const qsizetype count = std::max(a->size(), b->size());
+    const QString zero = QStringLiteral("0");
     for (qsizetype i = 0; i < count; ++i) {
-        const qint64 left = i < a.size() ? a.at(i) : 0;
-        const qint64 right = i < b.size() ? b.at(i) : 0;
+        const QString& left = i < a->size() ? a->at(i) : zero;
+        const QString& right = i < b->size() ? b->at(i) : zero;
+        // Numbers of any length: the longer is larger, else the digits decide.
+        if (left.size() != right.size())
+            return left.size() > right.size();
         if (left != right)
             return left > right;
     }

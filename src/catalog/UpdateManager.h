@@ -63,8 +63,14 @@ public:
 
     // The endpoint under a service base; empty when the base is.
     static QString updateCheckUrlFor(const QString& serviceBase);
-    // True when `remote` is a newer dotted version than `current`.
+    // True when `remote` is a newer dotted version than `current`; parts may be of any
+    // length, and a version that is not plain dotted numbers is never newer (nor older).
     static bool isNewerVersion(const QString& remote, const QString& current);
+    // Digits and dots only, no empty part: "1", "1.10.0", "2.0.12345678901234567890".
+    static bool isPlainVersion(const QString& version);
+    // The file an answer of this version is kept in: a digest, so that any version
+    // makes a valid name.
+    static QString answerFileName(const QString& version);
 
     bool isCheckingUpdate() const { return m_isCheckingUpdate; }
     bool hasNewVersion() const { return m_hasNewVersion; }

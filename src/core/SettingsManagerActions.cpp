@@ -6,6 +6,7 @@
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
@@ -31,7 +32,7 @@ void SettingsManager::ensureDirectoriesExist()
         if (folder.isEmpty() || QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
             continue;
         if (!QDir().mkpath(folder))
-            qInfo().noquote() << kLogPrefix << "Cannot create the folder" << folder;
+            qInfo().noquote() << kLogPrefix << "Cannot create the folder" << quotedFileName(folder);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "engine/WallpaperManager.h"
+#include "platform/QuotedFileName.h"
 #include "platform/SystemNotifier.h"
 
 #include <QDebug>
@@ -238,7 +239,7 @@ void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::List
     }
     const QString chosen = paths.at(nextIndex(paths, m_lastLocalPath, true));
     m_lastLocalPath = chosen;
-    qInfo().noquote() << kLogPrefix << "Local wallpaper:" << QFileInfo(chosen).fileName();
+    qInfo().noquote() << kLogPrefix << "Local wallpaper:" << quotedFileName(QFileInfo(chosen).fileName());
     QPointer<RandomWallpaperChange> self(this);
     m_wallpapers.setLocalFileAsWallpaper(chosen,
                                          [self, done = std::move(done)](bool success, std::optional<QString> message) {

@@ -1,9 +1,18 @@
 #include "engine/VideoWallpaperMemory.h"
 
+#include "platform/MediaProbe.h"
 #include "platform/UserDefaults.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace muralis {
 
@@ -78,6 +87,68 @@ void VideoWallpaperMemory::setMuted(bool muted)
         video->muted = muted;
         remember(*video);
     }
+}
+
+RememberedFileState VideoWallpaperMemory::checkFile(const QString& path, MediaProbe& probe)
+{
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return RememberedFileState::gone;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat file {};
+    if (::stat(name.constData(), &file) != 0) {
+        const int error = errno;
+        if (error == EACCES)
+            return RememberedFileState::unreadable;
+        if (error != ENOENT && error != ENOTDIR)
+            return RememberedFileState::unreachable;
+        // A link whose target is not there, or a folder that is not there: a drive
+        // not mounted (yet) looks so. Only a file missing from its folder is gone.
+        struct stat link {};
+        if (::lstat(name.constData(), &link) == 0)
+            return RememberedFileState::unreachable;
+        struct stat folder {};
+        const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::stat(folderName.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+            return RememberedFileState::unreachable;
+        return RememberedFileState::gone;
+    }
+    if (!S_ISREG(file.st_mode))
+        return RememberedFileState::notRegular;
+    // Opened without waiting, as the probe will open it.
+    const int opened = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0)
+        return errno == EACCES || errno == EPERM ? RememberedFileState::unreadable : RememberedFileState::unreachable;
+    ::close(opened);
+    const MediaInfo info = probe.probe(path);
+    switch (info.outcome) {
+    case MediaInfo::Outcome::video:
+    case MediaInfo::Outcome::undetermined:
+        return RememberedFileState::playable;
+    case MediaInfo::Outcome::noVideo:
+        return RememberedFileState::notMedia;
+    case MediaInfo::Outcome::unreadable:
+        return RememberedFileState::unreachable;
+    }
+    return RememberedFileState::playable;
+}
+
+const char* VideoWallpaperMemory::describe(RememberedFileState state)
+{
+    switch (state) {
+    case RememberedFileState::playable:
+        return "a video";
+    case RememberedFileState::gone:
+        return "gone";
+    case RememberedFileState::unreachable:
+        return "not reachable now";
+    case RememberedFileState::unreadable:
+        return "not readable";
+    case RememberedFileState::notRegular:
+        return "not a regular file";
+    case RememberedFileState::notMedia:
+        return "not a video";
+    }
+    return "";
 }
 
 void VideoWallpaperMemory::forget()

@@ -8,7 +8,18 @@
 
 namespace muralis {
 
+class MediaProbe;
 class UserDefaults;
+
+// What became of a remembered video's file, as found at start.
+enum class RememberedFileState {
+    playable,    // a regular file that holds a video (or the probe could not tell)
+    gone,        // nothing at its path, in a folder that is there
+    unreachable, // its folder is not there now (a drive not mounted yet), or the system failed
+    unreadable,  // there, but this user may not read it or its folder
+    notRegular,  // a FIFO, a device, a folder stands at its path
+    notMedia,    // a readable file that holds no video
+};
 
 // The video wallpaper the user chose, as it is to play again at the next start.
 struct RememberedVideoWallpaper {
@@ -41,6 +52,17 @@ public:
     void forget();
     // Forgets the video when it plays on any screen of `target`.
     void forgetOn(const DisplayTarget& target);
+
+    // Looks at the file of a remembered video, probing it when it is a readable
+    // regular file. Blocks: call it on a worker.
+    static RememberedFileState checkFile(const QString& path, MediaProbe& probe);
+    // Only a file that is gone or holds no video loses its entry; one that cannot be
+    // reached now is tried again at the next start.
+    static bool isLost(RememberedFileState state)
+    {
+        return state == RememberedFileState::gone || state == RememberedFileState::notMedia;
+    }
+    static const char* describe(RememberedFileState state);
 
     static QString encode(const RememberedVideoWallpaper& video);
     static std::optional<RememberedVideoWallpaper> decode(const QString& text);

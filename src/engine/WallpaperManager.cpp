@@ -9,6 +9,8 @@
 #include "platform/DesktopBackground.h"
 #include "platform/MediaProbe.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PictureLimits.h"
+#include "platform/QuotedFileName.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,6 +58,8 @@ std::optional<QString> pictureProblem(const QString& path)
     if (std::optional<QString> problem = WallpaperManager::fileProblem(path))
         return problem;
     QImageReader reader(path);
+    if (!PictureLimits::allows(reader, "[WallpaperManager]"))
+        return QStringLiteral("unsupported_file_format");
     const QSize size = reader.size();
     if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)
         && (size.width() > kCheckSize.width() || size.height() > kCheckSize.height()))
@@ -65,10 +69,10 @@ std::optional<QString> pictureProblem(const QString& path)
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     if (reader.error() == QImageReader::UnsupportedFormatError
         && !QImageReader::supportedImageFormats().contains(suffix)) {
-        log(QStringLiteral("Picture format not known here, left to the desktop: ") + path);
+        log(QStringLiteral("Picture format not known here, left to the desktop: ") + quotedFileName(path));
         return std::nullopt;
     }
-    log(QStringLiteral("Picture does not decode: ") + path + QStringLiteral(" (") + reader.errorString()
+    log(QStringLiteral("Picture does not decode: ") + quotedFileName(path) + QStringLiteral(" (") + reader.errorString()
         + QLatin1Char(')'));
     return QStringLiteral("file_corrupted_empty");
 }
@@ -79,8 +83,10 @@ std::optional<QString> pictureProblem(const QString& path)
 std::optional<QString> WallpaperManager::fileProblem(const QString& path)
 {
     const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists() || !file.isFile())
+    if (path.isEmpty() || !file.exists())
         return QStringLiteral("file_not_exist");
+    if (!file.isFile())
+        return QStringLiteral("not_a_regular_file");
     if (!file.isReadable())
         return QStringLiteral("file_not_readable");
     return std::nullopt;
@@ -345,12 +351,12 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
         return r.originalId == item.id && r.resolution == resolution;
     });
     if (match != records.cend()) {
-        log(QStringLiteral("找到下载记录: ") + match->filePath);
+        log(QStringLiteral("找到下载记录: ") + quotedFileName(match->filePath));
         if (!match->filePath.isEmpty() && QFileInfo(match->filePath).isFile()) {
             log(QStringLiteral("文件存在，返回路径"));
             return match->filePath;
         }
-        log(QStringLiteral("警告：下载记录存在但文件不存在: ") + match->filePath);
+        log(QStringLiteral("警告：下载记录存在但文件不存在: ") + quotedFileName(match->filePath));
     } else {
         log(QStringLiteral("未找到下载记录，当前下载项目数量: ") + QString::number(records.size()));
         for (const DownloadRecord& r : records) {
@@ -362,12 +368,12 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
     // The id names a file here, so it must be a catalogue id and nothing else.
     if (!m_defaultFolder.isEmpty() && DownloadAddress::isCatalogueId(item.id)) {
         const QDir folder(m_defaultFolder);
-        log(QStringLiteral("尝试从默认路径查找: ") + folder.path());
+        log(QStringLiteral("尝试从默认路径查找: ") + quotedFileName(folder.path()));
         const QStringList& extensions = item.isVideo ? defaultFolderVideoExtensions() : defaultFolderImageExtensions();
         for (const QString& extension : extensions) {
             const QString path = folder.filePath(item.id + QLatin1Char('.') + extension);
             if (QFileInfo(path).isFile()) {
-                log(QStringLiteral("在默认路径找到文件: ") + path);
+                log(QStringLiteral("在默认路径找到文件: ") + quotedFileName(path));
                 return path;
             }
         }

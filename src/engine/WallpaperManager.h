@@ -125,11 +125,17 @@ public:
     // Ends a running video first, then plays the video on the target's screens.
     void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
     void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
+    // Why a remembered video was forgotten at start.
+    enum class LostVideo { gone, notMedia };
+    using VideoLost = std::function<void(const QString& filePath, LostVideo why)>;
     // Plays the remembered video wallpaper again (at start), on the display it played
-    // on, paused or muted as the user left it. A video whose file is gone is forgotten,
-    // and `fileGone` is told its path. A video remembered for a display that is not
-    // attached now stays remembered for a later start.
-    void restoreVideoWallpaper(std::function<void(const QString& filePath)> fileGone, ResultHandler done = {});
+    // on, paused or muted as the user left it. Its file is looked at on a worker
+    // first: one that is gone or holds no video is forgotten, and `lost` is told its
+    // path and why; one that cannot be reached now (a drive not mounted, no
+    // permission, not a regular file) stays remembered and is tried again at the next
+    // start. A video remembered for a display that is not attached now stays
+    // remembered for a later start.
+    void restoreVideoWallpaper(VideoLost lost, ResultHandler done = {});
     // Parks the request and starts the item's download (or waits for the one running).
     void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
                                  ResultHandler done);
@@ -214,6 +220,8 @@ private:
     void runImage(const RequestPtr& request, const QString& filePath);
     void applyImageInBackground(const RequestPtr& request, const QString& filePath);
     void runVideo(const RequestPtr& request, const QString& filePath);
+    // The remembered video, found playable, on the display it played on.
+    void playRememberedVideo(const RememberedVideoWallpaper& video, const ResultHandler& done);
     void startNewVideoWallpaper(const RequestPtr& request, const QString& filePath);
     void handleVideoSetupResult(const RequestPtr& request, bool success);
     void handleVideoSetupTimeout(const RequestPtr& request);

@@ -6,6 +6,7 @@
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -203,12 +204,17 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
     auto fail = [this, &completion](const char* key) {
         deliver(std::move(completion), {Result::Outcome::failed, L(QLatin1String(key))});
     };
-    log(QStringLiteral("开始设置本地文件为壁纸: ") + filePath);
+    log(QStringLiteral("开始设置本地文件为壁纸: ") + quotedFileName(filePath));
     const QFileInfo file(filePath);
-    // Only regular files are offered: a folder or a device is no wallpaper.
-    if (filePath.isEmpty() || !file.exists() || !file.isFile()) {
+    if (filePath.isEmpty() || !file.exists()) {
         log(QStringLiteral("错误: 文件不存在"));
         fail("file_not_exist");
+        return;
+    }
+    // Only regular files are offered: a folder, a FIFO or a device is no wallpaper.
+    if (!file.isFile()) {
+        log(QStringLiteral("Not a regular file"));
+        fail("not_a_regular_file");
         return;
     }
     if (!file.isReadable()) {

@@ -6,7 +6,9 @@
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
+#include "engine/VideoWallpaperMemory.h"
 #include "platform/MediaProbe.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -46,7 +48,7 @@ std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
     case MediaInfo::Outcome::video:
         if (info.hasDecoder)
             return std::nullopt;
-        log(QStringLiteral("No decoder for the video: ") + path);
+        log(QStringLiteral("No decoder for the video: ") + quotedFileName(path));
         return QStringLiteral("video_wallpaper_failed");
     case MediaInfo::Outcome::undetermined:
         return std::nullopt;
@@ -54,7 +56,8 @@ std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
     case MediaInfo::Outcome::unreadable:
         break;
     }
-    log(QStringLiteral("Not a playable video: ") + path + QStringLiteral(" (") + info.error + QLatin1Char(')'));
+    log(QStringLiteral("Not a playable video: ") + quotedFileName(path) + QStringLiteral(" (") + info.error
+        + QLatin1Char(')'));
     return QStringLiteral("video_wallpaper_failed");
 }
 
@@ -72,7 +75,7 @@ void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayT
 
 void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
 {
-    log(QStringLiteral("Starting video wallpaper setup: ") + filePath);
+    log(QStringLiteral("Starting video wallpaper setup: ") + quotedFileName(filePath));
     if (m_video.wallpaperWindows().isEmpty()) {
         startNewVideoWallpaper(request, filePath);
         return;
@@ -88,41 +91,66 @@ void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePa
         });
 }
 
-void WallpaperManager::restoreVideoWallpaper(std::function<void(const QString& filePath)> fileGone, ResultHandler done)
+void WallpaperManager::restoreVideoWallpaper(VideoLost lost, ResultHandler done)
 {
     const std::optional<RememberedVideoWallpaper> video = m_video.rememberedVideoWallpaper();
     if (!video)
         return;
-    log(QStringLiteral("Restoring the video wallpaper: ") + video->filePath);
-    if (!QFileInfo(video->filePath).isFile()) {
-        log(QStringLiteral("The remembered video wallpaper's file is gone; it is forgotten"));
-        m_video.forgetVideoWallpaper(DisplayTarget::all());
-        if (fileGone)
-            fileGone(video->filePath);
-        return;
-    }
+    log(QStringLiteral("Restoring the video wallpaper: ") + quotedFileName(video->filePath));
+    MediaProbe* probe = &m_probe; // safe to use from workers
+    const QString path = video->filePath;
+    m_scheduler.runInBackground(
+        this, [probe, path] { return VideoWallpaperMemory::checkFile(path, *probe); },
+        [this, video = *video, lost = std::move(lost), done = std::move(done)](RememberedFileState state) {
+            // The person may have chosen another wallpaper meanwhile: that one stays.
+            if (m_video.rememberedVideoWallpaper() != video) {
+                log(QStringLiteral("The remembered video wallpaper changed meanwhile; not restored"));
+                return;
+            }
+            const QString file = quotedFileName(video.filePath);
+            if (VideoWallpaperMemory::isLost(state)) {
+                log(QStringLiteral("The remembered video wallpaper's file is ")
+                    + QLatin1String(VideoWallpaperMemory::describe(state)) + QStringLiteral("; it is forgotten: ")
+                    + file);
+                m_video.forgetVideoWallpaper(DisplayTarget::all());
+                if (lost)
+                    lost(video.filePath, state == RememberedFileState::gone ? LostVideo::gone : LostVideo::notMedia);
+                return;
+            }
+            if (state != RememberedFileState::playable) {
+                log(QStringLiteral("The remembered video wallpaper's file is ")
+                    + QLatin1String(VideoWallpaperMemory::describe(state))
+                    + QStringLiteral("; it stays remembered and is tried again at the next start: ") + file);
+                return;
+            }
+            playRememberedVideo(video, done);
+        });
+}
+
+void WallpaperManager::playRememberedVideo(const RememberedVideoWallpaper& video, const ResultHandler& done)
+{
     DisplayTarget target = DisplayTarget::all();
-    if (video->display) {
+    if (video.display) {
         const QList<Displays::Screen> screens = m_displays.screens(DisplayTarget::all());
         const auto screen = std::find_if(screens.cbegin(), screens.cend(),
-                                         [&](const Displays::Screen& s) { return s.number == *video->display; });
+                                         [&](const Displays::Screen& s) { return s.number == *video.display; });
         if (screen == screens.cend()) {
             log(QStringLiteral("The video wallpaper's display is not attached; it stays remembered: ")
-                + QString::number(*video->display));
+                + QString::number(*video.display));
             return;
         }
         target = DisplayTarget::specific(DisplayInfo{screen->number, screen->name, *screen, false});
     }
-    const QString path = video->filePath;
+    const QString path = video.filePath;
     const RequestPtr request = beginRequest(target, true, Finish::plain, [path, done](const Result& result) {
         log(QStringLiteral("Video wallpaper restored: ")
             + (result.outcome == Result::Outcome::set ? QStringLiteral("yes")
                                                       : QStringLiteral("no, ") + result.message.value_or(QString()))
-            + QStringLiteral(" (") + path + QLatin1Char(')'));
+            + QStringLiteral(" (") + quotedFileName(path) + QLatin1Char(')'));
         if (done)
             done(result);
     });
-    request->videoOptions = {video->paused, video->muted};
+    request->videoOptions = {video.paused, video.muted};
     runVideo(request, path);
 }
 
@@ -130,7 +158,7 @@ void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const Q
 {
     if (request->finished)
         return;
-    log(QStringLiteral("Starting new video wallpaper: ") + filePath);
+    log(QStringLiteral("Starting new video wallpaper: ") + quotedFileName(filePath));
     request->timeout
         = m_scheduler.runLater(VideoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
     request->videoStarted = true;

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QVariantMap>
 
@@ -42,13 +43,24 @@ void DBusSystemNotifier::post(const QString& title, const QString& body)
          << qint32(DefaultExpireTimeout);
 
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [body](QDBusPendingCallWatcher* self) {
-        const QDBusPendingReply<quint32> reply = *self;
-        if (reply.isError())
-            qInfo().noquote() << kLogPrefix << "The notification service did not answer:" << reply.error().message()
-                              << "- not shown:" << body;
-        self->deleteLater();
-    });
+    ++*m_pending;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [body, pending = m_pending](QDBusPendingCallWatcher* self) {
+                         --*pending;
+                         const QDBusPendingReply<quint32> reply = *self;
+                         if (reply.isError())
+                             qInfo().noquote()
+                                 << kLogPrefix << "The notification service did not answer:" << reply.error().message()
+                                 << "- not shown:" << body;
+                         self->deleteLater();
+                     });
+}
+
+void DBusSystemNotifier::finishPosting(std::chrono::milliseconds most)
+{
+    const QDeadlineTimer deadline(most);
+    while (*m_pending > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 } // namespace muralis

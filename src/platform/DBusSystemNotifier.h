@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 
+#include <memory>
+
 namespace muralis {
 
 // Posts through org.freedesktop.Notifications ("Notify") on a D-Bus connection,
@@ -19,9 +21,11 @@ public:
     explicit DBusSystemNotifier(QDBusConnection connection = QDBusConnection::sessionBus());
 
     void post(const QString& title, const QString& body) override;
+    void finishPosting(std::chrono::milliseconds most) override;
 
 private:
     QDBusConnection m_connection;
+    std::shared_ptr<int> m_pending = std::make_shared<int>(0); // calls not answered yet (main thread)
 };
 
 } // namespace muralis

@@ -1,6 +1,15 @@
 #include "platform/FreedesktopTrash.h"
 
+#include "platform/QuotedFileName.h"
+
+#include <QDebug>
 #include <QFile>
+
+// GIO's headers name struct members "signals", which Qt's keyword would rewrite.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 namespace muralis {
 
@@ -10,12 +19,22 @@ Trash& Trash::shared()
     return instance;
 }
 
-std::optional<QString> FreedesktopTrash::moveToTrash(const QString& path)
+std::optional<TrashRefusal> FreedesktopTrash::moveToTrash(const QString& path)
 {
-    QFile file(path);
-    if (file.moveToTrash())
+    GFile* file = g_file_new_for_path(QFile::encodeName(path).constData());
+    GError* error = nullptr;
+    const bool trashed = g_file_trash(file, nullptr, &error);
+    g_object_unref(file);
+    if (trashed)
         return std::nullopt;
-    return file.errorString();
+    TrashRefusal refusal;
+    refusal.reason = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+    // GIO finds no Trash it may use for this drive: the one case where only deleting for good is left.
+    refusal.noTrashOnDrive = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
+    if (error)
+        g_error_free(error);
+    qInfo().noquote() << "[Trash] Cannot move" << quotedFileName(path) << "to the Trash:" << refusal.reason;
+    return refusal;
 }
 
 } // namespace muralis

@@ -1,6 +1,7 @@
 #include "platform/GnomeDesktopBackground.h"
 
 #include "platform/ExternalTool.h"
+#include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/X11RootBackground.h"
 
@@ -50,6 +51,8 @@ QImage readFilling(const QString& path, QSize size)
         return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    if (!PictureLimits::allows(reader, "[GnomeDesktopBackground]"))
+        return {};
     const QSize full = reader.size();
     if (full.isValid() && !full.isEmpty()) {
         const qreal factor = std::max(qreal(size.width()) / full.width(), qreal(size.height()) / full.height());
@@ -184,7 +187,8 @@ std::optional<QString> GnomeDesktopBackground::composeAndSet(const QString& path
         // GNOME stretches a spanned picture over the whole desktop.
         QImageReader reader(currentPath);
         reader.setAutoTransform(true);
-        previous = reader.read();
+        if (PictureLimits::allows(reader, "[GnomeDesktopBackground]"))
+            previous = reader.read();
         if (!previous.isNull() && previous.size() != bounds.size())
             previous = previous.scaled(bounds.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -1,6 +1,8 @@
 #include "platform/JsonUserDefaults.h"
 
 #include "platform/CheckedFileWrite.h"
+#include "platform/QuotedFileName.h"
+#include "platform/RegularFileRead.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -121,34 +123,33 @@ JsonUserDefaults::~JsonUserDefaults()
     flush();
 }
 
-void JsonUserDefaults::setAside()
+void JsonUserDefaults::setAside(const QString& why)
 {
     const QString aside = m_path + QStringLiteral(".corrupt-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-    if (QFile::rename(m_path, aside))
-        qWarning().noquote() << "[UserDefaults] Unreadable preferences kept aside as" << aside;
-    else
-        qWarning().noquote() << "[UserDefaults] Cannot move the unreadable preferences" << m_path << "aside";
+    if (QFile::rename(m_path, aside)) {
+        m_keptAside = aside;
+        qWarning().noquote() << "[UserDefaults] Preferences" << quotedFileName(m_path)
+                             << QStringLiteral("(%1)").arg(why) << "kept aside as" << quotedFileName(aside);
+    } else {
+        qWarning().noquote() << "[UserDefaults] Cannot move the unusable preferences" << quotedFileName(m_path)
+                             << QStringLiteral("(%1)").arg(why) << "aside";
+    }
 }
 
 void JsonUserDefaults::load()
 {
-    const QFileInfo entry(m_path);
-    if (!entry.exists())
+    // A FIFO would block here before any window shows, a link to a device would
+    // fill memory, and a folder would fail every save: only a regular file is read.
+    const RegularFileRead file = RegularFileRead::of(m_path, MaxBytes);
+    if (file.status == RegularFileRead::Status::missing)
         return;
-    // A folder (or a link to one) in the file's place would fail every save.
-    if (entry.isDir())
-        return setAside();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "[UserDefaults] Cannot read" << m_path << file.errorString();
-        return;
-    }
+    if (!file.isRead())
+        return setAside(file.describe(MaxBytes));
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return setAside();
+        return setAside(QStringLiteral("not preferences: ") + error.errorString());
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const QVariant v = decode(it.value());
@@ -228,7 +229,7 @@ void JsonUserDefaults::write(const QMap<QString, QVariant>& values)
         = CheckedFileWrite::replace(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!problem)
         return finished(true);
-    qWarning().noquote() << "[UserDefaults] Cannot write" << m_path << problem->systemText()
+    qWarning().noquote() << "[UserDefaults] Cannot write" << quotedFileName(m_path) << problem->systemText()
                          << "- the file stays as it was";
     finished(false);
     {

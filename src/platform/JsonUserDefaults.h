@@ -9,6 +9,7 @@
 #include <deque>
 
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -19,10 +20,14 @@ namespace muralis {
 // the changes of one turn of the event loop are written together, in one atomic
 // write of the whole file on a writer thread, one write after the other in order.
 // Setting a value the store already holds writes nothing. A file that cannot be
-// read as preferences, or a folder in its place, is kept aside as
-// <name>.corrupt-<time>. Any thread.
+// read as preferences (damaged, larger than MaxBytes, unreadable), or anything but a
+// regular file in its place (a folder, a FIFO, a device), is never read whole: it is
+// kept aside as <name>.corrupt-<time>, and keptAsideAtStart() tells where. Any thread.
 class JsonUserDefaults final : public UserDefaults {
 public:
+    // Preferences are a few kilobytes; a file larger than this is not read.
+    static constexpr qint64 MaxBytes = 1024 * 1024;
+
     explicit JsonUserDefaults(QString path);
     // Writes what is still pending and waits for it.
     ~JsonUserDefaults() override;
@@ -33,6 +38,7 @@ public:
     void remove(const QString& key) override;
     QStringList keys() const override;
     void setSaveFailedHandler(SaveFailed handler) override;
+    std::optional<QString> keptAsideAtStart() const override { return m_keptAside; }
 
     QString path() const { return m_path; }
     // Returns once every change made so far is in the file (or its write failed).
@@ -43,7 +49,7 @@ public:
 private:
     void load();
     // Moves what stands at the file's path aside, so that saves can write it anew.
-    void setAside();
+    void setAside(const QString& why);
     // Asks for a write at the next turn of the event loop (the lock is held).
     void scheduleSave();
     // Hands the values as they are now to the writer, when a write is due.
@@ -61,11 +67,12 @@ private:
     void deliverFailures();
 
     QString m_path;
+    std::optional<QString> m_keptAside; // set in the constructor only
     mutable QMutex m_mutex;
     QMap<QString, QVariant> m_values;
     QMap<QString, QVariant> m_onDisk; // what the file holds: read at the start, or last written
-    bool m_unsaved = false;       // the last write failed
-    bool m_saveScheduled = false; // changes wait for the next turn
+    bool m_unsaved = false;           // the last write failed
+    bool m_saveScheduled = false;     // changes wait for the next turn
     int m_writes = 0;
     SaveFailed m_saveFailed;
     std::deque<QMap<QString, QVariant>> m_pendingWrites; // handed to the writer, in order

@@ -1,6 +1,8 @@
 #include "platform/LocalSocketSingleInstance.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -26,9 +28,11 @@ constexpr auto kLogPrefix = "[SingleInstance]";
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr int kLockTimeoutMs = 5000;
-// The one request another start sends.
+// The one request another start sends, and the running copy's answer to it.
 constexpr char kActivateRequest[] = "activate\n";
 constexpr qint64 kActivateRequestSize = sizeof(kActivateRequest) - 1;
+constexpr char kShownAnswer[] = "shown\n";
+constexpr qint64 kShownAnswerSize = sizeof(kShownAnswer) - 1;
 } // namespace
 
 LocalSocketSingleInstance::LocalSocketSingleInstance(const QString& name, const QString& folder, QObject* parent)
@@ -61,7 +65,7 @@ std::optional<bool> LocalSocketSingleInstance::takeRunningLock()
     const int file
         = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (file < 0) {
-        qWarning().noquote() << kLogPrefix << "Cannot open" << path << std::strerror(errno);
+        qWarning().noquote() << kLogPrefix << "Cannot open" << quotedFileName(path) << std::strerror(errno);
         return std::nullopt;
     }
     if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
@@ -72,7 +76,7 @@ std::optional<bool> LocalSocketSingleInstance::takeRunningLock()
     ::close(file);
     if (error == EWOULDBLOCK)
         return false;
-    qWarning().noquote() << kLogPrefix << "Cannot lock" << path << std::strerror(error);
+    qWarning().noquote() << kLogPrefix << "Cannot lock" << quotedFileName(path) << std::strerror(error);
     return std::nullopt;
 }
 
@@ -84,9 +88,11 @@ void LocalSocketSingleInstance::moveObstacleAside() const
     const QString aside = m_path + QStringLiteral(".in-the-way-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QDir().rename(m_path, aside))
-        qWarning().noquote() << kLogPrefix << "A folder stood where the socket goes; moved aside as" << aside;
+        qWarning().noquote() << kLogPrefix << "A folder stood where the socket goes; moved aside as"
+                             << quotedFileName(aside);
     else
-        qWarning().noquote() << kLogPrefix << "A folder stands where the socket goes and cannot be moved:" << m_path;
+        qWarning().noquote() << kLogPrefix
+                             << "A folder stands where the socket goes and cannot be moved:" << quotedFileName(m_path);
 }
 
 bool LocalSocketSingleInstance::listen()
@@ -94,7 +100,7 @@ bool LocalSocketSingleInstance::listen()
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_path)) {
-        qWarning().noquote() << kLogPrefix << "Cannot listen on" << m_path << server->errorString()
+        qWarning().noquote() << kLogPrefix << "Cannot listen on" << quotedFileName(m_path) << server->errorString()
                              << "- a second start will not reach this copy";
         delete server;
         return false;
@@ -137,10 +143,22 @@ bool LocalSocketSingleInstance::activateRunningCopy()
     socket.write(kActivateRequest, kActivateRequestSize);
     if (!socket.waitForBytesWritten(kWriteTimeoutMs))
         return false;
+    // A copy that is stopped or hangs still has its socket taken by the system: only
+    // its answer tells that it runs and shows itself.
+    const QDeadlineTimer deadline(m_answerTimeout);
+    while (!socket.canReadLine() && socket.bytesAvailable() <= kShownAnswerSize) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || !socket.waitForReadyRead(int(left))) {
+            qWarning().noquote() << kLogPrefix << "The running copy took the request but did not answer within"
+                                 << m_answerTimeout.count() << "ms";
+            return false;
+        }
+    }
+    const bool answered = socket.readLine(kShownAnswerSize + 1) == kShownAnswer;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kWriteTimeoutMs);
-    return true;
+    return answered;
 }
 
 void LocalSocketSingleInstance::onConnection()
@@ -149,8 +167,12 @@ void LocalSocketSingleInstance::onConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {
-                if (socket->readLine() == kActivateRequest)
+                if (socket->readLine() == kActivateRequest) {
+                    // Told first: the other start waits for this answer, not for the window.
+                    socket->write(kShownAnswer, kShownAnswerSize);
+                    socket->flush();
                     emit activationRequested();
+                }
             }
             // Nothing else is asked of this copy: a peer that says more is cut off.
             if (socket->bytesAvailable() > kActivateRequestSize)

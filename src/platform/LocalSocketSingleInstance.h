@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class QLocalServer;
@@ -15,7 +16,9 @@ namespace muralis {
 // folder (private to the user) for as long as it runs; the system lets go of it
 // when the copy ends, crashed or not. A start that finds that lock held finds the
 // name held. The running copy also listens on the local socket "<name>" beside it,
-// where another start asks it to show itself. A socket file that nobody listens on
+// where another start asks it to show itself, and answers that it does: a copy
+// that takes the connection but never answers (stopped, or hung) is not running
+// as far as the other start can tell. A socket file that nobody listens on
 // any more, left by a copy that crashed, is removed when the name is claimed; a
 // folder standing in the socket's place is moved aside as
 // "<name>.in-the-way-<time>". Claims are taken one at a time under a lock file
@@ -24,8 +27,13 @@ class LocalSocketSingleInstance final : public SingleInstance {
     Q_OBJECT
 public:
     // The socket "<name>" in `folder`; the user's runtime folder when `folder` is empty.
+    // How long a start waits for the running copy's answer.
+    static constexpr std::chrono::milliseconds AnswerTimeout{5000};
+
     explicit LocalSocketSingleInstance(const QString& name, const QString& folder = {}, QObject* parent = nullptr);
     ~LocalSocketSingleInstance() override;
+
+    void setAnswerTimeout(std::chrono::milliseconds timeout) { m_answerTimeout = timeout; }
 
     bool claim() override;
     bool activateRunningCopy() override;
@@ -43,6 +51,7 @@ private:
     QString m_path;
     int m_runningLock = -1; // the open, locked "<name>.running" while this copy holds the name
     QPointer<QLocalServer> m_server;
+    std::chrono::milliseconds m_answerTimeout = AnswerTimeout;
 };
 
 } // namespace muralis

@@ -16,8 +16,9 @@ public:
     // Takes the name for this copy; false when a running copy holds it. A copy that
     // cannot take the name for another reason runs (and says so in the log).
     virtual bool claim() = 0;
-    // Asks the running copy that holds the name to show itself; false when none
-    // took the request.
+    // Asks the running copy that holds the name to show itself; true once it
+    // answered that it does, false when none took the request or the copy that
+    // took it did not answer in time (it is stopped, or hangs).
     virtual bool activateRunningCopy() = 0;
 
 signals:

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace muralis {
 
@@ -31,6 +32,11 @@ public:
     // changes are already on their way to the file.
     using SaveFailed = std::function<void(const FileProblem& problem)>;
     virtual void setSaveFailedHandler(SaveFailed handler) = 0;
+
+    // Where the file found at start was kept aside, when it could not be used as
+    // preferences (damaged, too large, or not a regular file): the values start
+    // empty, and the person is told. Nothing when the file was read, or absent.
+    virtual std::optional<QString> keptAsideAtStart() const { return std::nullopt; }
 
     QString string(const QString& key, const QString& fallback = {}) const;
     bool boolean(const QString& key, bool fallback = false) const;

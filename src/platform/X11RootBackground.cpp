@@ -1,5 +1,6 @@
 #include "platform/X11RootBackground.h"
 
+#include "platform/PictureLimits.h"
 #include "platform/X11Support.h"
 
 #include <QImageReader>
@@ -78,6 +79,8 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
         return QStringLiteral("the screen has no area");
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    if (!PictureLimits::allows(reader, "[X11RootBackground]"))
+        return QStringLiteral("the picture has more than %1 pixels").arg(PictureLimits::MaxPixels);
     const QImage source = reader.read();
     if (source.isNull())
         return QStringLiteral("cannot read the image: ") + reader.errorString();

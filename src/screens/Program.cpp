@@ -1,30 +1,64 @@
 #include "screens/Program.h"
 
+#include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
 #include "platform/LoginItems.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemLanguages.h"
+#include "platform/SystemNotifier.h"
+#include "platform/UserDefaults.h"
 #include "screens/ScreenPages.h"
 
 #include <QDebug>
+
+#include <chrono>
+#include <cstdio>
 
 namespace muralis {
 
 namespace {
 constexpr auto kLogPrefix = "[App]";
+// The exit code of a start that found a copy it could not hand over to.
+constexpr int kRunningCopyNotAnswering = 1;
+// How long the last notification may take to reach the desktop before the start ends.
+constexpr std::chrono::milliseconds kNotificationGrace{2000};
+
+// Told before any service is built: the language is the one the person chose.
+void tellRunningCopyNotAnswering(SystemNotifier& notifier)
+{
+    std::optional<NotificationCenter> center;
+    std::optional<LocalizationManager> localization;
+    std::optional<SharedInstance<LocalizationManager>::Publication> published;
+    if (!SharedInstance<LocalizationManager>::isPublished()) {
+        center.emplace();
+        localization.emplace(UserDefaults::standard(), *center, systemPreferredLanguages());
+        published.emplace(*localization);
+    }
+    const QString text = L(QStringLiteral("already_running_not_answering"));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    notifier.post(L(QStringLiteral("app_name")), text);
+    notifier.finishPosting(kNotificationGrace);
+}
 } // namespace
 
-bool Program::claimRunningCopy(SingleInstance& instance, const QStringList& arguments)
+std::optional<int> Program::claimRunningCopy(SingleInstance& instance, const QStringList& arguments,
+                                             SystemNotifier& notifier)
 {
     if (instance.claim())
-        return true;
+        return std::nullopt;
     if (arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
         qInfo().noquote() << kLogPrefix << "Already running: this start at login ends";
-        return false;
+        return 0;
     }
-    if (instance.activateRunningCopy())
+    if (instance.activateRunningCopy()) {
         qInfo().noquote() << kLogPrefix << "Already running: the running copy shows its window";
-    else
-        qWarning().noquote() << kLogPrefix << "Already running, but the running copy did not answer";
-    return false;
+        return 0;
+    }
+    qWarning().noquote() << kLogPrefix << "Already running, but the running copy does not answer";
+    tellRunningCopyNotAnswering(notifier);
+    return kRunningCopyNotAnswering;
 }
 
 PageRegistry Program::screenPages()
@@ -45,6 +79,7 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
     });
     m_delegate.applicationDidFinishLaunching();
     m_scene.createMainWindow();
+    m_scene.tellPreferencesKeptAside();
     m_scene.restoreVideoWallpaper();
 }
 

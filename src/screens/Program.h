@@ -6,20 +6,26 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace muralis {
 
 class AppServices;
 class SingleInstance;
+class SystemNotifier;
 
 // What the program shows over its services: every page of the main window, the
 // application object (the main window) and the application delegate (tray icon,
 // modes, windows). Made once the services are built; ends before them.
 class Program final {
 public:
-    // Whether this start goes on as the one running copy of the program. A start
-    // that finds a copy running asks it to show its main window and ends; a start at
-    // login that finds one just ends.
-    static bool claimRunningCopy(SingleInstance& instance, const QStringList& arguments);
+    // Nothing when this start goes on as the one running copy of the program, else
+    // the exit code it ends with. A start that finds a copy running asks it to show
+    // its main window and ends (0); a start at login that finds one just ends (0). A
+    // copy that does not answer (stopped, or hung) is told on the terminal and in a
+    // desktop notification through `notifier`, and the start ends with an error.
+    static std::optional<int> claimRunningCopy(SingleInstance& instance, const QStringList& arguments,
+                                               SystemNotifier& notifier);
 
     // Starts the delegate and makes the main window; another start's request to show
     // the program (through `instance`) shows the main window.

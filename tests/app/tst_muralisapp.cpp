@@ -29,6 +29,8 @@ private slots:
     void storeFallsBackWhenTheDataFolderIsUnusable();
     void goneVideoWallpaperIsToldWhereTheUserSeesIt_data();
     void goneVideoWallpaperIsToldWhereTheUserSeesIt();
+    void startProblemsAreToldOnce_data();
+    void startProblemsAreToldOnce();
 };
 
 namespace {
@@ -245,6 +247,52 @@ void TestMuralisApp::goneVideoWallpaperIsToldWhereTheUserSeesIt()
     QCOMPARE(errors, desktopNotification ? QStringList{} : QStringList{text});
     QVERIFY(!f.rig.defaults.contains(VideoWallpaperMemory::PreferenceKey));
     QVERIFY(f.rig.videoBackend.players.isEmpty());
+}
+
+// A remembered video that holds no video, and preferences that could not be used
+// and were kept aside: each said once, in the window, with the file's name.
+void TestMuralisApp::startProblemsAreToldOnce_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("remembered video is not media")
+        << "video"
+        << "The video wallpaper was not restored: notes.mp4 is not a video that can be played";
+    QTest::newRow("preferences kept aside")
+        << "preferences"
+        << "Your settings could not be read and were kept aside as preferences.json.corrupt-20260301. The default "
+           "settings are used.";
+}
+
+void TestMuralisApp::startProblemsAreToldOnce()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, text);
+    AppRig f(true, {QStringLiteral("muralis")});
+    if (problem == "video") {
+        const QString notes = f.data.filePath(QStringLiteral("notes.mp4"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain text"); // the fake probe finds no video in it
+        file.close();
+        f.rig.defaults.setValue(VideoWallpaperMemory::PreferenceKey,
+                                VideoWallpaperMemory::encode({std::nullopt, notes, false, false}));
+    } else {
+        f.rig.defaults.keptAside = QStringLiteral("/home/me/.config/muralis/preferences.json.corrupt-20260301");
+    }
+    f.app->createMainWindow();
+    for (int start = 0; start < 2; ++start) {
+        f.app->tellPreferencesKeptAside();
+        f.app->restoreVideoWallpaper();
+    }
+    f.scheduler.runPending();
+
+    QStringList errors;
+    for (const NotificationEntry& entry : f.rig.app().notices().activeNotifications())
+        if (entry.key.startsWith(QStringLiteral("error_")))
+            errors.append(entry.item.message);
+    QCOMPARE(errors, QStringList{text});
+    QVERIFY(!f.rig.defaults.contains(VideoWallpaperMemory::PreferenceKey));
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)

@@ -3,10 +3,20 @@
 #include "support/CatalogueFixtures.h"
 #include "support/TestHttpServer.h"
 
+#include "catalog/DownloadedItem.h"
+#include "catalog/FavoriteItem.h"
+#include "catalog/WallpaperItem.h"
 #include "platform/JsonUserDefaults.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <csignal>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -28,6 +38,9 @@ private slots:
     void copyThatCrashedDoesNotBlockTheNextStart();
     void commandLineAndNoDesktopEndAtOnce_data();
     void commandLineAndNoDesktopEndAtOnce();
+    void secondStartBesideAStoppedCopySaysSoAndFails();
+    void preferencesThatAreAFifoDoNotHangTheStart();
+    void downloadsSurviveAStartWithTheHomeReachedThroughALink();
 };
 
 namespace {
@@ -250,6 +263,107 @@ void TestProgramExit::commandLineAndNoDesktopEndAtOnce()
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), exitCode);
     QVERIFY(!QFile::exists(QDir(place.folder("XDG_RUNTIME_DIR")).filePath(QStringLiteral("muralis.socket"))));
+}
+
+// A copy that is stopped (or hangs) still has its socket taken by the system: the
+// second start waits for its answer, says that it does not answer, and fails.
+void TestProgramExit::secondStartBesideAStoppedCopySaysSoAndFails()
+{
+    Desktop desktop;
+    desktop.server.setHolding(true);
+    Copy first(desktop);
+    QVERIFY(first.started());
+    const qint64 pid = first.process.processId();
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+
+    Copy second(desktop);
+    QVERIFY(second.ended());
+    QVERIFY2(second.process.exitStatus() == QProcess::NormalExit && second.process.exitCode() == 1,
+             second.output.constData());
+    QVERIFY2(second.output.contains("is already running but does not answer"), second.output.constData());
+    QVERIFY2(!second.output.contains("[App] Muralis started"), second.output.constData());
+
+    QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
+    first.terminateCleanly();
+}
+
+// Preferences that are a FIFO would block the start before any window shows: the
+// program starts, keeps the FIFO aside, and writes its preferences anew.
+void TestProgramExit::preferencesThatAreAFifoDoNotHangTheStart()
+{
+    Desktop desktop;
+    desktop.server.setHolding(true);
+    const QString folder = desktop.folder("XDG_CONFIG_HOME") + QStringLiteral("/muralis");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/preferences.json")).constData(), 0600) == 0);
+
+    Copy program(desktop);
+    QVERIFY2(program.started(), program.output.constData());
+    QVERIFY2(program.output.contains("not a regular file"), program.output.constData());
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::System).size(), 1);
+    program.terminateCleanly();
+    QVERIFY(QFileInfo(folder + QStringLiteral("/preferences.json")).isFile());
+}
+
+// The home folder reached through a link (as "/home" -> "/var/home" on some systems),
+// with the records naming the files by the other spelling: every listed download
+// stays, and the records name them as the folder is spelled now.
+void TestProgramExit::downloadsSurviveAStartWithTheHomeReachedThroughALink()
+{
+    Desktop desktop;
+    desktop.server.setHolding(true);
+    const QString real = desktop.home.filePath(QStringLiteral("var-home"));
+    const QString linked = desktop.home.filePath(QStringLiteral("home-link"));
+    QVERIFY(QDir().mkpath(real + QStringLiteral("/xdg_data_home")));
+    QVERIFY(QFile::link(real, linked));
+    desktop.env.insert(QStringLiteral("HOME"), linked);
+    desktop.env.insert(QStringLiteral("XDG_DATA_HOME"), linked + QStringLiteral("/xdg_data_home"));
+    const QString data = real + QStringLiteral("/xdg_data_home/muralis");
+    const QString downloads = data + QStringLiteral("/WallpaperDownloads");
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Thumbnails")));
+
+    QJsonArray records;
+    QStringList files;
+    for (int n = 1; n <= 2; ++n) {
+        const QString name = QStringLiteral("photo_%1_large.jpg").arg(n);
+        const QString thumb = QStringLiteral("thumb_photo_%1.jpg").arg(n);
+        for (const QString& path : {downloads + u'/' + name, downloads + QStringLiteral("/Thumbnails/") + thumb}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("picture");
+            files << path;
+        }
+        // Written when HOME was the real folder.
+        WallpaperItem item;
+        item.id = QStringLiteral("photo_%1").arg(n);
+        item.width = 1920;
+        item.height = 1080;
+        item.photographer = QStringLiteral("Ana");
+        item.originalUrl = QStringLiteral("https://x.invalid/%1.jpg").arg(n);
+        DownloadedItem record;
+        record.id = newRecordId();
+        record.originalId = item.id;
+        record.fileName = name;
+        record.filePath = downloads + u'/' + name;
+        record.thumbnailPath = downloads + QStringLiteral("/Thumbnails/") + thumb;
+        record.setCatalogueFields(item);
+        record.downloadDate = QDateTime::currentDateTimeUtc();
+        record.resolution = QStringLiteral("large");
+        record.fileSize = 7;
+        records.append(record.toJson());
+    }
+    QFile list(data + QStringLiteral("/downloaded_items.json"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QJsonDocument(records).toJson());
+    list.close();
+
+    Copy program(desktop);
+    QVERIFY2(program.started(), program.output.constData());
+    QTest::qWait(1000); // the lists are read and swept on a worker after the start
+    program.terminateCleanly();
+    for (const QString& path : std::as_const(files))
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path + u'\n' + QString::fromLocal8Bit(program.output)));
+    QVERIFY2(!program.output.contains("Damaged download record"), program.output.constData());
 }
 
 MURALIS_TEST_MAIN(TestProgramExit)

@@ -111,6 +111,7 @@ public:
     QString thumbnails() const { return downloads() + QStringLiteral("/Thumbnails"); }
     QString downloadsFile() const { return documents() + QStringLiteral("/downloaded_items.json"); }
     QString favoritesFile() const { return documents() + QStringLiteral("/favorite_items.json"); }
+    QString journalFile() const { return documents() + QStringLiteral("/downloads_in_flight.json"); }
 
     // Makes the store (with `mediaProbe`, else the rig's fake one) and waits until both files are read.
     DataManager& open(MediaProbe* mediaProbe = nullptr)

@@ -35,6 +35,7 @@ private slots:
     void onlyTheMediaAskedForIsKept_data();
     void onlyTheMediaAskedForIsKept();
     void unplaceableFileIsReportedInTheInterfaceLanguage();
+    void meaninglessLengthIsNotTakenForTheSize();
     void badAddressesAndNamesEndWithoutATransfer_data();
     void badAddressesAndNamesEndWithoutATransfer();
     void runningOrPresentDownloadIsNotStartedAgain();
@@ -317,6 +318,13 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
                                                  << "download_failed" << false;
     QTest::newRow("transfer stalls") << "stall"
                                      << "download_timeout" << true;
+    // Something arrives all the time, far too little to ever end.
+    QTest::newRow("transfer trickles below the floor") << "trickle"
+                                                       << "download_too_slow" << true;
+    // A small compressed answer that inflates past the photo limit is too large, not
+    // a failed connection.
+    QTest::newRow("compressed answer that inflates past the limit") << "bomb"
+                                                                    << "download_photo_too_large" << false;
 }
 
 void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
@@ -342,6 +350,13 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         else if (failure == u"stall" && !head) {
             response.pieceSize = 1000;
             response.pieceDelayMs = 60'000;
+        } else if (failure == u"bomb" && !head) {
+            static const QByteArray bomb
+                = qCompress(QByteArray(AnswerLimits::PhotoBytes + 1024 * 1024, '\0'), 9).mid(4);
+            response = HttpResponse::bytes(bomb, "image/jpeg").withHeader("Content-Encoding", "deflate");
+        } else if (failure == u"trickle" && !head) {
+            response.pieceSize = 100;
+            response.pieceDelayMs = 20;
         }
         return response;
     });
@@ -358,13 +373,27 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
             QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); }));
         rig.scheduler.advance(failure == u"stall" ? DownloadTransfer::IdleTimeout : DownloadTransfer::CheckTimeout);
     }
-    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    if (failure == u"trickle") {
+        // Pieces keep arriving through the span (the idle timer never fires), a few
+        // hundred bytes in all.
+        QVERIFY(server.waitForRequests(2));
+        for (int step = 0; step < 4; ++step) {
+            const qsizetype reports = rig.progressReports.size();
+            QVERIFY(rig.pumpUntil([&] { return rig.progressReports.size() > reports; }));
+            rig.scheduler.advance(DownloadTransfer::SlowSpan / 4);
+        }
+    }
+    // Inflating past the limit takes a while on the sanitizer builds.
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, failure == u"bomb" ? 120'000 : 10'000));
     rig.settle(std::chrono::seconds(1));
 
     const bool isKey = !expected.contains(u' ');
-    const QString message = !isKey ? expected
-        : exact                    ? textOf(rig, expected.toLatin1().constData())
-                                   : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
+    QString message = !isKey ? expected
+        : exact              ? textOf(rig, expected.toLatin1().constData())
+                             : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
+    if (failure == u"bomb") // the limit's text, after "Download failed: "
+        message = textOf(rig, "download_failed") + QStringLiteral(": ")
+            + textOf(rig, "download_photo_too_large").section(QStringLiteral("{size}"), 0, 0);
     QCOMPARE(rig.completions.size(), 1);
     const QVariantMap done = rig.completions.first();
     QCOMPARE(done.value("success").toBool(), false);
@@ -707,6 +736,26 @@ void TestDownloads::unplaceableFileIsReportedInTheInterfaceLanguage()
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 
+// A negative Content-Length means nothing: the body ends when the connection
+// closes, and no text or progress report quotes the length.
+void TestDownloads::meaninglessLengthIsNotTakenForTheSize()
+{
+    TestHttpServer server;
+    HttpResponse answer = HttpResponse::bytes(kPhotoBody, "image/jpeg");
+    answer.omitContentLength = true;
+    answer.withHeader("Content-Length", "-5");
+    server.route("GET", QStringLiteral("/photos/*"), answer);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
+    const QVariantMap done = rig.completions.first();
+    QVERIFY2(!done.value("error").toString().contains(u"-5"), qPrintable(done.value("error").toString()));
+    QVERIFY2(done.value("success").toBool(), qPrintable(done.value("error").toString()));
+    QCOMPARE(store.downloadedItems().size(), 1);
+}
+
 void TestDownloads::badAddressesAndNamesEndWithoutATransfer_data()
 {
     QTest::addColumn<QString>("address");
@@ -798,7 +847,8 @@ void TestDownloads::cancelledDownloadLeavesNothingBehind()
     QCOMPARE(rig.completions.first().value("error").toString(), L("download_cancelled"));
     rig.settle();
     QVERIFY(rig.pumpUntil([&] {
-        return QDir(rig.downloads()).entryList({DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden)
+        return QDir(rig.downloads())
+            .entryList({DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden)
             .isEmpty();
     }));
     QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));

@@ -1,6 +1,8 @@
 #include "support/TestMain.h"
 
 #include "catalog/ImageFetch.h"
+#include "catalog/UrlPolicy.h"
+#include "platform/PictureLimits.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
@@ -35,6 +37,41 @@ QByteArray paddedPng(qint64 total)
     return bytes;
 }
 
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+// A black PNG of one bit a pixel: a few kilobytes that decode to `size` pixels.
+QByteArray blackPng(const QSize& size)
+{
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+    };
+    const int rowBytes = (size.width() + 7) / 8;
+    QByteArray rows;
+    rows.reserve(qsizetype(rowBytes + 1) * size.height());
+    for (int y = 0; y < size.height(); ++y)
+        rows.append(char(0)).append(QByteArray(rowBytes, '\0'));
+    const QByteArray header = bigEndian(quint32(size.width())) + bigEndian(quint32(size.height()))
+        + QByteArray("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+        + chunk("IDAT", qCompress(rows, 9).mid(4)) // zlib's stream without Qt's length
+        + chunk("IEND", QByteArray());
+}
+
 struct Fetch {
     FakeScheduler scheduler;
     QNetworkAccessManager network;
@@ -65,6 +102,10 @@ private slots:
     void largePicturesAreDecodedSmaller();
     void nothingIsCalledAfterTheContextWent();
     void transferStopsWhenTheContextGoes();
+    void picturesOverThePixelLimitAreNotDecoded_data();
+    void picturesOverThePixelLimitAreNotDecoded();
+    void decodesStopWhenTheProgramEnds();
+    void localAddressesOnlyWhereTheConfigurationPoints();
 };
 
 void TestImageFetch::decodesOnlyWholePicturesWithinTheLimit_data()
@@ -173,6 +214,80 @@ void TestImageFetch::transferStopsWhenTheContextGoes()
     context.reset();
     QVERIFY(pumpUntil(fetch.scheduler, [&] { return fetch.server.closedConnections() == 1; }));
     QCOMPARE(fetch.calls, 0);
+}
+
+// A picture's header tells its size: one of more pixels than the limit is never
+// decoded (a few kilobytes of PNG can keep a core busy for seconds).
+void TestImageFetch::picturesOverThePixelLimitAreNotDecoded_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("decoded");
+    QTest::newRow("within the limit") << QSize(4000, 3000) << true;
+    QTest::newRow("over the limit") << QSize(16000, 10000) << false;
+}
+
+void TestImageFetch::picturesOverThePixelLimitAreNotDecoded()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, decoded);
+    Fetch fetch;
+    const QByteArray png = blackPng(size);
+    QVERIFY(png.size() < kLimit);
+    fetch.server.route("GET", QStringLiteral("/bomb.png"), HttpResponse::bytes(png, "image/png"));
+    QVERIFY(fetch.run(fetch.server.url(QStringLiteral("/bomb.png")), 300));
+    QCOMPARE(!fetch.image.isNull(), decoded);
+}
+
+// At the program's end a decode still running stops at its next read.
+void TestImageFetch::decodesStopWhenTheProgramEnds()
+{
+    Fetch fetch;
+    fetch.server.route("GET", QStringLiteral("/code.png"),
+                       HttpResponse::bytes(encoded(QSize(300, 200), "PNG"), "image/png"));
+    PictureLimits::stopDecoding();
+    const bool ran = fetch.run(fetch.server.url(QStringLiteral("/code.png")));
+    PictureLimits::resumeDecoding();
+    QVERIFY(ran);
+    QVERIFY(fetch.image.isNull());
+    fetch.calls = 0;
+    QVERIFY(fetch.run(fetch.server.url(QStringLiteral("/code.png"))));
+    QVERIFY(!fetch.image.isNull());
+}
+
+// Only the local origin the configuration names is fetched; another port of
+// 127.0.0.1 is not, addressed directly or through a redirect.
+void TestImageFetch::localAddressesOnlyWhereTheConfigurationPoints()
+{
+    Fetch fetch;
+    TestHttpServer other;
+    const QByteArray png = encoded(QSize(30, 20), "PNG");
+    other.route("GET", QStringLiteral("/secret.png"), HttpResponse::bytes(png, "image/png"));
+    fetch.server.route("GET", QStringLiteral("/code.png"), HttpResponse::bytes(png, "image/png"));
+    fetch.server.route(
+        "GET", QStringLiteral("/elsewhere.png"),
+        HttpResponse::text("moved", 302).withHeader("Location", other.url(QStringLiteral("/secret.png")).toEncoded()));
+    fetch.server.route("GET", QStringLiteral("/here.png"),
+                       HttpResponse::text("moved", 302).withHeader("Location", "/code.png"));
+    UrlPolicy::allowEveryLocalAddress(false);
+    UrlPolicy::allowLocalOrigins({fetch.server.url(QStringLiteral("/v1"))});
+    const auto restore = qScopeGuard([] {
+        UrlPolicy::allowLocalOrigins({});
+        UrlPolicy::allowEveryLocalAddress(true);
+    });
+
+    QVERIFY(fetch.run(fetch.server.url(QStringLiteral("/code.png"))));
+    QVERIFY(!fetch.image.isNull());
+    for (const QUrl& refused :
+         {other.url(QStringLiteral("/secret.png")), fetch.server.url(QStringLiteral("/elsewhere.png"))}) {
+        fetch.calls = 0;
+        QVERIFY(fetch.run(refused));
+        QVERIFY2(fetch.image.isNull(), qPrintable(refused.toString()));
+    }
+    QCOMPARE(other.requestCount(), 0);
+    // A redirect on the same origin is followed.
+    fetch.calls = 0;
+    QVERIFY(fetch.run(fetch.server.url(QStringLiteral("/here.png"))));
+    QVERIFY(!fetch.image.isNull());
 }
 
 MURALIS_TEST_MAIN(TestImageFetch)

@@ -1,8 +1,11 @@
 #include "LibraryTestKit.h"
 #include "support/FullDisk.h"
 
+#include "catalog/DownloadJournal.h"
 #include "catalog/LibraryFile.h"
 #include "support/TestMain.h"
+
+#include <sys/stat.h>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -17,6 +20,8 @@ private slots:
     void damagedRecordIsSkippedAndTheFileKeptAside();
     void unreadableFileIsKeptAsideBeforeItIsReplaced();
     void damagedFileIsKeptAsideOnlyOnce();
+    void whatIsNotARegularFileIsKeptAsideUnread_data();
+    void whatIsNotARegularFileIsKeptAsideUnread();
     void failedSaveShowsWhatIsOnDiskAndSaysWhy_data();
     void failedSaveShowsWhatIsOnDiskAndSaysWhy();
     void changesMadeBeforeTheLoadKeepTheSavedLibrary();
@@ -24,8 +29,11 @@ private slots:
     void deletionRemovesOnlyFilesInsideTheLibraryFolders();
     void deletingAnItemNoLongerListedStillRemovesItsFiles();
     void partialDownloadsOlderThanADayGoAtStart();
-    void unlistedProgramFilesGoAtStart_data();
-    void unlistedProgramFilesGoAtStart();
+    void leftoverDownloadsGoAtStart_data();
+    void leftoverDownloadsGoAtStart();
+    void anotherSpellingOfTheDataFolderKeepsEveryDownload_data();
+    void anotherSpellingOfTheDataFolderKeepsEveryDownload();
+    void journalNotesFilesInsideTheDownloadsFolderOnly();
     void worksOnRealWorkerThreads();
 };
 
@@ -244,6 +252,53 @@ void TestLibraryStore::damagedFileIsKeptAsideOnlyOnce()
     QCOMPARE(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).size(), 1);
 }
 
+// A list that is a FIFO would block the start, one linked to a device or grown huge
+// would fill memory: each is kept aside unread, once, and the page says why it is empty.
+void TestLibraryStore::whatIsNotARegularFileIsKeptAsideUnread_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("larger than the limit") << "large";
+}
+
+void TestLibraryStore::whatIsNotARegularFileIsKeptAsideUnread()
+{
+    QFETCH(QString, kind);
+    LibraryRig rig;
+    for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()}) {
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == u"fifo") {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (kind == u"zero" || path == rig.favoritesFile()) { // one large list is enough
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            // A list that reads as JSON, one byte past the limit.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray blanks(LibraryFile::MaxBytes - 1, ' ');
+            QCOMPARE(file.write("[" + blanks + "]"), LibraryFile::MaxBytes + 1);
+        }
+    }
+
+    DataManager& store = rig.open();
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(store.downloadsUnreadable());
+    QVERIFY(store.favoritesUnreadable());
+    for (const QString& name : {QStringLiteral("downloaded_items.json"), QStringLiteral("favorite_items.json")}) {
+        QVERIFY(!QFileInfo::exists(rig.documents() + u'/' + name));
+        QCOMPARE(QDir(rig.documents())
+                     .entryList({name + QStringLiteral(".corrupt-*")}, QDir::AllEntries | QDir::System)
+                     .size(),
+                 1);
+    }
+    // Once: the next start finds no list, and saves write a regular file.
+    store.toggleFavorite(photoItem(1, QUrl(QStringLiteral("https://x.invalid"))));
+    rig.settle();
+    QVERIFY(QFileInfo(rig.favoritesFile()).isFile());
+    QCOMPARE(LibraryRig::readArray(rig.favoritesFile()).size(), 1);
+}
+
 void TestLibraryStore::failedSaveShowsWhatIsOnDiskAndSaysWhy_data()
 {
     QTest::addColumn<bool>("fullDisk"); // else something stands where the file goes
@@ -396,10 +451,11 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     QVERIFY(QFileInfo::exists(recent));
 }
 
-// At start, the files this program wrote into the library's folders that no record
-// names are removed; what a person put there, links and folders stay. Only a list
-// read whole tells which files are unlisted.
-void TestLibraryStore::unlistedProgramFilesGoAtStart_data()
+// At start, the files an earlier run placed but did not record (the journal of
+// downloads in flight lists them) are removed when no record names them; a file
+// merely named like a download, links, folders and anything outside the library's
+// folders stay. Only a list read whole tells which files are unlisted.
+void TestLibraryStore::leftoverDownloadsGoAtStart_data()
 {
     QTest::addColumn<QByteArray>("listTail"); // appended to the list's one good record
     QTest::addColumn<bool>("swept");
@@ -408,45 +464,48 @@ void TestLibraryStore::unlistedProgramFilesGoAtStart_data()
     QTest::newRow("unreadable list") << QByteArray(", {") << false;
 }
 
-void TestLibraryStore::unlistedProgramFilesGoAtStart()
+void TestLibraryStore::leftoverDownloadsGoAtStart()
 {
     QFETCH(QByteArray, listTail);
     QFETCH(bool, swept);
     LibraryRig rig;
     const QUrl base(QStringLiteral("https://x.invalid"));
     const DownloadedItem listed = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large"));
-    const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-3);
-    const auto file = [&](const QString& path, const QDateTime& modified) {
+    const auto file = [&](const QString& path) {
         LibraryRig::writeBytes(path, "bytes");
-        QFile written(path);
-        [&] { QVERIFY(written.open(QIODevice::ReadWrite)); }();
-        [&] { QVERIFY(written.setFileTime(modified, QFileDevice::FileModificationTime)); }();
         return path;
     };
-    file(listed.filePath, earlier);
-    file(*listed.thumbnailPath, earlier);
-    const QStringList unlisted{
-        file(rig.downloads() + QStringLiteral("/photo_1_original.jpg"), earlier), // an earlier size of the item
-        file(rig.downloads() + QStringLiteral("/video_2_large2x.mp4"), earlier),
-        file(rig.thumbnails() + QStringLiteral("/thumb_photo_3.jpg"), earlier),
+    file(listed.filePath);
+    file(*listed.thumbnailPath);
+    const QStringList leftovers{
+        file(rig.downloads() + QStringLiteral("/photo_1_original.jpg")), // an earlier size of the item
+        file(rig.downloads() + QStringLiteral("/video_2_large2x.mp4")),
+        file(rig.thumbnails() + QStringLiteral("/thumb_photo_3.jpg")),
     };
     const QStringList others{
-        file(rig.downloads() + QStringLiteral("/holiday.jpg"), earlier),
-        file(rig.downloads() + QStringLiteral("/photo_4_large.png"), earlier),
-        file(rig.downloads() + QStringLiteral("/video_5_large.jpg"), earlier),
-        file(rig.downloads() + QStringLiteral("/photo_6_huge.jpg"), earlier),
-        file(rig.thumbnails() + QStringLiteral("/thumb_photo_7.png"), earlier),
-        file(rig.documents() + QStringLiteral("/photo_8_large.jpg"), earlier), // not in the library's folders
-        // Written by this run (a download that finished before the list was read).
-        file(rig.downloads() + QStringLiteral("/photo_9_large.jpg"), QDateTime::currentDateTimeUtc().addSecs(60)),
+        // Named like downloads, but not in the journal: the person's own copies.
+        file(rig.downloads() + QStringLiteral("/photo_12_large.jpg")),
+        file(rig.thumbnails() + QStringLiteral("/thumb_photo_13.jpg")),
+        // In the journal, but not a name this program gives, or outside its folders.
+        file(rig.downloads() + QStringLiteral("/holiday.jpg")),
+        file(rig.documents() + QStringLiteral("/photo_8_large.jpg")),
     };
     const QString linked = rig.downloads() + QStringLiteral("/photo_10_large.jpg");
     QVERIFY(QFile::link(others.first(), linked));
     QVERIFY(QDir().mkpath(rig.downloads() + QStringLiteral("/photo_11_large.jpg")));
+    LibraryRig::writeBytes(
+        rig.journalFile(),
+        QJsonDocument(
+            QJsonArray::fromStringList({QStringLiteral("photo_1_original.jpg"), QStringLiteral("video_2_large2x.mp4"),
+                                        QStringLiteral("Thumbnails/thumb_photo_3.jpg"), listed.fileName,
+                                        QStringLiteral("Thumbnails/thumb_photo_1.jpg"), QStringLiteral("holiday.jpg"),
+                                        QStringLiteral("../photo_8_large.jpg"), QStringLiteral("photo_10_large.jpg"),
+                                        QStringLiteral("photo_11_large.jpg")}))
+            .toJson());
     LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({listed.toJson()}).trimmed().chopped(1) + listTail);
 
     rig.open();
-    for (const QString& path : unlisted)
+    for (const QString& path : leftovers)
         QVERIFY2(QFileInfo::exists(path) != swept, qPrintable(path));
     for (const QString& path : others)
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
@@ -454,6 +513,122 @@ void TestLibraryStore::unlistedProgramFilesGoAtStart()
     QVERIFY(QFileInfo(rig.downloads() + QStringLiteral("/photo_11_large.jpg")).isDir());
     QVERIFY(QFileInfo::exists(listed.filePath));
     QVERIFY(QFileInfo::exists(*listed.thumbnailPath));
+    // Dealt with once; a list that could not be read keeps them for a later start.
+    QCOMPARE(QFileInfo::exists(rig.journalFile()), !swept);
+}
+
+// The data folder reached under another spelling than the records use (a home
+// reached through a link, a renamed user, a home restored elsewhere): every download
+// stays, even one the journal lists, and the records name the files as the folder is
+// spelled now.
+void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload_data()
+{
+    QTest::addColumn<QString>("recordedIn"); // the folder the records name: "real", "link" or "gone"
+    QTest::addColumn<QString>("openedIn");   // the folder the store is given: "real" or "link"
+    QTest::newRow("records through a link, opened at the real folder") << "link"
+                                                                       << "real";
+    QTest::newRow("records at the real folder, opened through a link") << "real"
+                                                                       << "link";
+    QTest::newRow("records under a home that is no more") << "gone"
+                                                          << "real";
+    QTest::newRow("records under a home that is no more, opened through a link") << "gone"
+                                                                                 << "link";
+}
+
+void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload()
+{
+    QFETCH(QString, recordedIn);
+    QFETCH(QString, openedIn);
+    LibraryRig rig;
+    // "<root>/home" is a link to "<root>/var/home", as on systems that move /home.
+    const QString realHome = rig.root.filePath(QStringLiteral("var/home"));
+    const QString linkHome = rig.root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(realHome));
+    QVERIFY(QFile::link(realHome, linkHome));
+    const QString tail = QStringLiteral("/me/.local/share/muralis");
+    const QString goneHome = rig.root.filePath(QStringLiteral("old-home"));
+    const QMap<QString, QString> folders{
+        {QStringLiteral("real"), realHome + tail},
+        {QStringLiteral("link"), linkHome + tail},
+        {QStringLiteral("gone"), goneHome + tail},
+    };
+    const QString recorded = folders.value(recordedIn);
+    const QString opened = folders.value(openedIn);
+    const QString actual = realHome + tail;
+
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    QList<DownloadedItem> records;
+    QStringList files;
+    for (const WallpaperItem& item : {photoItem(1, base), photoItem(2, base), videoItem(3, base)}) {
+        DownloadedItem record = downloadedRecord(rig, item, QStringLiteral("large"));
+        record.filePath = recorded + QStringLiteral("/WallpaperDownloads/") + record.fileName;
+        LibraryRig::writeBytes(actual + QStringLiteral("/WallpaperDownloads/") + record.fileName, "media");
+        files << actual + QStringLiteral("/WallpaperDownloads/") + record.fileName;
+        if (record.thumbnailPath) {
+            const QString name = QFileInfo(*record.thumbnailPath).fileName();
+            record.thumbnailPath = recorded + QStringLiteral("/WallpaperDownloads/Thumbnails/") + name;
+            LibraryRig::writeBytes(actual + QStringLiteral("/WallpaperDownloads/Thumbnails/") + name, "thumb");
+            files << actual + QStringLiteral("/WallpaperDownloads/Thumbnails/") + name;
+        }
+        records << record;
+    }
+    QList<QJsonObject> objects;
+    for (const DownloadedItem& record : std::as_const(records))
+        objects << record.toJson();
+    LibraryRig::writeBytes(actual + QStringLiteral("/downloaded_items.json"), arrayOf(objects));
+    // A run stopped after placing the first one again, before saving its record.
+    LibraryRig::writeBytes(actual + QStringLiteral("/downloads_in_flight.json"),
+                           QJsonDocument(QJsonArray::fromStringList({records.first().fileName})).toJson());
+
+    rig.store = std::make_unique<DataManager>(opened, rig.scheduler, rig.center, rig.notices, rig.displays, rig.probe);
+    QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
+    rig.settle();
+
+    for (const QString& path : std::as_const(files))
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    const QList<DownloadedItem> loaded = rig.store->downloadedItems();
+    QCOMPARE(loaded.size(), 3);
+    for (const DownloadedItem& record : loaded) {
+        QCOMPARE(record.filePath, opened + QStringLiteral("/WallpaperDownloads/") + record.fileName);
+        if (record.thumbnailPath)
+            QVERIFY(record.thumbnailPath->startsWith(opened + QStringLiteral("/WallpaperDownloads/Thumbnails/")));
+        QVERIFY(rig.store->localFilePath(photoItem(1, base), QStringLiteral("large")).has_value());
+    }
+    // The repaired names are on disk, so the next start reads them as they are.
+    const QJsonArray onDisk = LibraryRig::readArray(actual + QStringLiteral("/downloaded_items.json"));
+    QCOMPARE(onDisk.size(), 3);
+    for (const QJsonValue& record : onDisk)
+        QVERIFY(record.toObject().value(QStringLiteral("filePath")).toString().startsWith(opened));
+}
+
+// The journal of downloads in flight: what one run notes, the next reads; only
+// names inside the downloads folder are kept.
+void TestLibraryStore::journalNotesFilesInsideTheDownloadsFolderOnly()
+{
+    LibraryRig rig;
+    const QString path = rig.journalFile();
+    {
+        DownloadJournal journal(path, rig.downloads());
+        QVERIFY(journal.add({rig.downloads() + QStringLiteral("/photo_1_large.jpg"),
+                             rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg"),
+                             rig.documents() + QStringLiteral("/elsewhere.jpg"), QString()}));
+        QVERIFY(journal.isInFlight(rig.downloads() + QStringLiteral("/photo_1_large.jpg")));
+        QVERIFY(journal.leftovers().isEmpty()); // this run's own are not leftovers
+        QVERIFY(journal.add({rig.downloads() + QStringLiteral("/video_2_hd.mp4")}));
+        journal.remove({rig.downloads() + QStringLiteral("/video_2_hd.mp4")});
+    }
+    DownloadJournal next(path, rig.downloads());
+    QCOMPARE(next.leftovers(),
+             (QStringList{rig.downloads() + QStringLiteral("/Thumbnails/thumb_photo_1.jpg"),
+                          rig.downloads() + QStringLiteral("/photo_1_large.jpg")}));
+    QVERIFY(!next.isInFlight(rig.downloads() + QStringLiteral("/photo_1_large.jpg")));
+    next.dropLeftovers();
+    QVERIFY(!QFileInfo::exists(path));
+
+    // A journal that is not a regular file is never read, and leads to no removal.
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    DownloadJournal fifo(path, rig.downloads());
+    QVERIFY(fifo.leftovers().isEmpty());
 }
 
 // The store on the real scheduler: its files are read, written and deleted on

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -401,7 +403,7 @@ void TestLocalWallpaperFolder::importsFiles()
     const QByteArray bytes = url.isLocalFile() ? contents(url.toLocalFile()) : QByteArray();
 
     if (outcome == "failed")
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \\w+\\.(png|gif|mp4), error: .+"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"\\w+\\.(png|gif|mp4)\", error: .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles({url}, folder.path(), probe);
     const QString held = holder.isEmpty() ? QString() : folder.filePath(holder);
@@ -423,14 +425,18 @@ void TestLocalWallpaperFolder::importsOnlyMedia_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("copied");
-    QTest::newRow("mp4 clip") << "clip.mp4" << true;
-    QTest::newRow("clip named .mov") << "clip.mov" << true;
-    QTest::newRow("jpeg") << "photo.jpg" << true;
-    QTest::newRow("png named .jpg") << "png.jpg" << true;
-    QTest::newRow("HEIF picture") << "photo.heic" << true;
-    QTest::newRow("empty video") << "empty.mp4" << false;
-    QTest::newRow("picture named .mp4") << "picture.mp4" << false;
-    QTest::newRow("cut-off header named .png") << "cut.png" << false;
+    QTest::addColumn<QString>("reason"); // the text key a refused file is told with
+    const QString notMedia = QStringLiteral("import_not_media");
+    QTest::newRow("mp4 clip") << "clip.mp4" << true << QString();
+    QTest::newRow("clip named .mov") << "clip.mov" << true << QString();
+    QTest::newRow("jpeg") << "photo.jpg" << true << QString();
+    QTest::newRow("png named .jpg") << "png.jpg" << true << QString();
+    QTest::newRow("HEIF picture") << "photo.heic" << true << QString();
+    QTest::newRow("empty video") << "empty.mp4" << false << notMedia;
+    QTest::newRow("picture named .mp4") << "picture.mp4" << false << notMedia;
+    QTest::newRow("cut-off header named .png") << "cut.png" << false << notMedia;
+    // A permission problem is told as one.
+    QTest::newRow("a picture that may not be read") << "locked.jpg" << false << "file_not_readable";
 }
 
 // The check of a download decides what an import takes: a file is what its name
@@ -439,9 +445,16 @@ void TestLocalWallpaperFolder::importsOnlyMedia()
 {
     QFETCH(QString, name);
     QFETCH(bool, copied);
+    QFETCH(QString, reason);
+    if (name == "locked.jpg" && ::geteuid() == 0)
+        QSKIP("root reads every file");
     QTemporaryDir sources;
     QTemporaryDir folder;
     const QString path = sources.filePath(name);
+    if (name == "locked.jpg") {
+        QVERIFY(QFile::copy(scanned("photo.jpeg"), path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
     if (name.startsWith("clip"))
         QVERIFY(QFile::copy(scanned("clip.MP4"), path));
     else if (name == "photo.jpg")
@@ -465,7 +478,7 @@ void TestLocalWallpaperFolder::importsOnlyMedia()
     QCOMPARE(report.copied.size(), copied ? 1 : 0);
     QCOMPARE(QFile::exists(folder.filePath(name)), copied);
     if (!copied)
-        QCOMPARE(report.failed, QStringList{isolatedValue(name) + ": " + isolatedValue(L("import_not_media"))});
+        QCOMPARE(report.failed, QStringList{isolatedValue(name) + ": " + isolatedValue(L(reason))});
 }
 
 void TestLocalWallpaperFolder::importCopiesEachFileOnce()
@@ -526,7 +539,7 @@ void TestLocalWallpaperFolder::failedCopyLeavesTheFolderAsItWas()
     QVERIFY(noise.save(sources.filePath("a.png")));
     QVERIFY(QFileInfo(sources.filePath("a.png")).size() > 256 * 1024);
 
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: a\\.png, error: .+"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"a\\.png\", error: .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report
         = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(sources.filePath("a.png"))}, disk.path(), probe);

@@ -90,6 +90,8 @@ private slots:
     void successPublishesOnePage();
     void videoSearchPublishesVideos();
     void laterPageKeepsFirstPageTotal();
+    void answerLargerThanAskedIsCutToThePage_data();
+    void answerLargerThanAskedIsCutToThePage();
     void failuresKeepThePreviousPage_data();
     void failuresKeepThePreviousPage();
     void requestTimesOut();
@@ -287,6 +289,35 @@ void TestPexelsAPIService::laterPageKeepsFirstPageTotal()
     QCOMPARE(h.service->totalResults(), 300);
     QVERIFY(h.service->wallpapers().first().id.startsWith(QLatin1String("photo_1")));
     QVERIFY(sortedIds(h.service->wallpapers()).contains(QStringLiteral("photo_100")));
+}
+
+// An answer with far more items than asked for (under the byte limit) shows one
+// page, and a count past what the catalogue serves is shown as that much.
+void TestPexelsAPIService::answerLargerThanAskedIsCutToThePage_data()
+{
+    QTest::addColumn<int>("served");
+    QTest::addColumn<qint64>("reported");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("as asked") << 15 << qint64(300) << 15 << qint64(300);
+    QTest::newRow("600 items for 15 asked") << 600 << qint64(600) << 15 << qint64(600);
+    QTest::newRow("a count past what can be paged") << 15 << qint64(9'000'000'000) << 15 << qint64(8000);
+    QTest::newRow("a negative count") << 3 << qint64(-5) << 3 << qint64(0);
+}
+
+void TestPexelsAPIService::answerLargerThanAskedIsCutToThePage()
+{
+    QFETCH(int, served);
+    QFETCH(qint64, reported);
+    QFETCH(int, shown);
+    QFETCH(qint64, total);
+    Harness h;
+    h.servePhotos(served, 1, reported);
+    QSignalSpy finished(h.service.get(), &PexelsAPIService::searchFinished);
+    h.search();
+    QVERIFY(h.waitFinished(finished));
+    QCOMPARE(h.service->wallpapers().size(), shown);
+    QCOMPARE(h.service->totalResults(), total);
 }
 
 void TestPexelsAPIService::failuresKeepThePreviousPage_data()

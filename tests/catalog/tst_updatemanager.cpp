@@ -55,6 +55,15 @@ struct Fixture {
         return finished.first().first().toBool();
     }
     QStringList answerFiles() const { return QDir(manager.cacheDirectory()).entryList(QDir::Files, QDir::Name); }
+    // The files the answers of these versions are kept in, in the order of answerFiles().
+    static QStringList filesOf(const QStringList& versions, const QStringList& others = {})
+    {
+        QStringList names = others;
+        for (const QString& version : versions)
+            names << UpdateManager::answerFileName(version);
+        names.sort();
+        return names;
+    }
 
     QTemporaryDir folder;
     FakeScheduler scheduler;
@@ -88,6 +97,7 @@ private slots:
     void failedCheckClearsTheEarlierAnswer();
     void sameVersionIsWrittenOnce();
     void keepsTheFiveNewestAnswers();
+    void unsafeVersionIsNotWrittenAsAFile_data();
     void unsafeVersionIsNotWrittenAsAFile();
     void creditFollowsAnswerAndOwnKey();
     void opensOnlyWebDownloadPages_data();
@@ -112,18 +122,25 @@ void TestUpdateManager::comparesVersionsNumerically_data()
                                         << "1.9.9" << true;
     QTest::newRow("extra patch") << "1.2.1"
                                  << "1.2" << true;
-    QTest::newRow("suffix part dropped") << "1.2.3-beta"
-                                         << "1.2" << false;
-    QTest::newRow("bad part shifts the rest") << "1.x.5"
-                                              << "1.4" << true;
-    QTest::newRow("empty parts dropped") << "1..3"
-                                         << "1.2" << true;
-    QTest::newRow("signed part") << "1.+3"
-                                 << "1.2" << true;
+    // Only plain dotted numbers compare; anything else is never newer.
+    QTest::newRow("a suffix") << "1.2.3-beta"
+                              << "1.2" << false;
+    QTest::newRow("a part that is no number") << "1.x.5"
+                                              << "1.4" << false;
+    QTest::newRow("an empty part") << "1..3"
+                                   << "1.2" << false;
+    QTest::newRow("a signed part") << "1.+3"
+                                   << "1.2" << false;
     QTest::newRow("empty remote") << ""
                                   << "1.0" << false;
-    QTest::newRow("garbage equals zero") << "abc"
-                                         << "0" << false;
+    QTest::newRow("garbage") << "abc"
+                             << "0" << false;
+    // Parts of any length.
+    QTest::newRow("a 100-digit part") << QStringLiteral("1.") + QString(100, u'9') << "1.2" << true;
+    QTest::newRow("a 100-digit part, against a longer one")
+        << QStringLiteral("1.") + QString(100, u'9') << QStringLiteral("1.1") + QString(100, u'0') << false;
+    QTest::newRow("leading zeros") << "1.0010"
+                                   << "1.9" << true;
     QTest::newRow("same") << "3.4.5"
                           << "3.4.5" << false;
 }
@@ -264,8 +281,8 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
     QCOMPARE(f.manager.lastCheckDate(), f.scheduler.now());
     QCOMPARE(f.manager.lastCheckDateText(), localizedDateTime(f.scheduler.now()));
 
-    QCOMPARE(f.answerFiles(), QStringList{"1.10.0.json"});
-    QFile file(QDir(f.manager.cacheDirectory()).filePath("1.10.0.json"));
+    QCOMPARE(f.answerFiles(), Fixture::filesOf({"1.10.0"}));
+    QFile file(QDir(f.manager.cacheDirectory()).filePath(UpdateManager::answerFileName("1.10.0")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
     QCOMPARE(written.keys().size(), 6);
@@ -419,7 +436,7 @@ void TestUpdateManager::sameVersionIsWrittenOnce()
     server.route("GET", kCheckPath, HttpResponse::json(answer("1.5.0")));
     Fixture f(checkUrl(server));
     QVERIFY(f.check());
-    const QString path = QDir(f.manager.cacheDirectory()).filePath("1.5.0.json");
+    const QString path = QDir(f.manager.cacheDirectory()).filePath(UpdateManager::answerFileName("1.5.0"));
     // The file is not rewritten: mark it and see the mark survive.
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
@@ -430,7 +447,7 @@ void TestUpdateManager::sameVersionIsWrittenOnce()
     QTest::ignoreMessage(QtInfoMsg, "版本 1.5.0 的缓存已存在，跳过保存");
     QVERIFY(f.check());
     QCOMPARE(QFileInfo(path).size(), size);
-    QCOMPARE(f.answerFiles(), QStringList{"1.5.0.json"});
+    QCOMPARE(f.answerFiles(), Fixture::filesOf({"1.5.0"}));
 }
 
 void TestUpdateManager::keepsTheFiveNewestAnswers()
@@ -446,16 +463,34 @@ void TestUpdateManager::keepsTheFiveNewestAnswers()
         server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("3.%1").arg(minor))));
         QVERIFY(f.check());
     }
-    QCOMPARE(f.answerFiles(), (QStringList{"3.3.json", "3.4.json", "3.5.json", "3.6.json", "3.7.json", "notes.txt"}));
+    QCOMPARE(f.answerFiles(), Fixture::filesOf({"3.3", "3.4", "3.5", "3.6", "3.7"}, {"notes.txt"}));
+}
+
+// A version that is not plain dotted numbers is never written as a file nor taken
+// for a newer one; a plain one of any length is (its file named by a digest).
+void TestUpdateManager::unsafeVersionIsNotWrittenAsAFile_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("a path") << "../../escape" << false << false;
+    QTest::newRow("a suffix") << "2.0-beta" << false << false;
+    QTest::newRow("300 characters") << QStringLiteral("9.").repeated(149) + QStringLiteral("99") << true << true;
+    QTest::newRow("a 100-digit part") << QStringLiteral("1.") + QString(100, u'7') << true << true;
 }
 
 void TestUpdateManager::unsafeVersionIsNotWrittenAsAFile()
 {
+    QFETCH(QString, version);
+    QFETCH(bool, kept);
+    QFETCH(bool, newer);
     TestHttpServer server;
-    server.route("GET", kCheckPath, HttpResponse::json(answer("../../escape")));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(version)));
     Fixture f(checkUrl(server));
     QVERIFY(f.check());
-    QVERIFY(f.answerFiles().isEmpty());
+    QVERIFY(!f.manager.lastFailure().has_value());
+    QCOMPARE(f.answerFiles(), kept ? Fixture::filesOf({version}) : QStringList{});
+    QCOMPARE(f.manager.hasNewVersion(), newer);
     QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath("escape.json")));
     QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath("../escape.json")));
 }
@@ -513,9 +548,10 @@ void TestUpdateManager::opensOnlyWebDownloadPages()
     QVERIFY(f.check());
     f.manager.openDownloadPage(nullptr, record);
     QCOMPARE(f.opener.opened.size(), opened ? 1 : 0);
-    QCOMPARE(told, (QList<UpdateManager::PageOpening>{UpdateManager::PageOpening::noPage,
-                                                        opened ? UpdateManager::PageOpening::opened
-                                                               : UpdateManager::PageOpening::noPage}));
+    QCOMPARE(told,
+             (QList<UpdateManager::PageOpening>{UpdateManager::PageOpening::noPage,
+                                                opened ? UpdateManager::PageOpening::opened
+                                                       : UpdateManager::PageOpening::noPage}));
     if (opened)
         QCOMPARE(f.opener.opened.first(), QUrl(downloadUrl));
 }
@@ -542,7 +578,7 @@ void TestUpdateManager::olderCheckNeverOverridesNewerOne()
     QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.0"));
 
     server.releaseHeld(0); // the first, older check answers late: dropped
-    QVERIFY(pumpUntil(f.scheduler, [&] { return f.answerFiles().contains("5.0.json"); }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return f.answerFiles().contains(UpdateManager::answerFileName("5.0")); }));
     for (int i = 0; i < 20; ++i) {
         f.scheduler.runPending();
         QCoreApplication::processEvents();

@@ -18,7 +18,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -505,40 +509,83 @@ private slots:
         QTest::addColumn<std::optional<quint32>>("display");
         QTest::addColumn<bool>("paused");
         QTest::addColumn<bool>("muted");
-        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<QString>("file");           // what stands at the remembered path
+        QTest::addColumn<QString>("told");           // why it was forgotten: "gone", "not media", or nothing
         QTest::addColumn<QList<quint32>>("playsOn"); // empty: nothing starts
         QTest::addColumn<bool>("stillRemembered");
         const std::optional<quint32> all;
-        QTest::newRow("every display, playing")
-            << all << false << false << false << QList<quint32>{kLeft, kRight} << true;
-        QTest::newRow("one display, paused and muted")
-            << std::optional<quint32>(kRight) << true << true << false << QList<quint32>{kRight} << true;
-        QTest::newRow("file gone") << all << false << true << true << QList<quint32>{} << false;
-        QTest::newRow("display not attached")
-            << std::optional<quint32>(kThird) << false << false << false << QList<quint32>{} << true;
+        const QList<quint32> none;
+        QTest::newRow("every display, playing") << all << false << false << "video"
+                                                << "" << QList<quint32>{kLeft, kRight} << true;
+        QTest::newRow("one display, paused and muted") << std::optional<quint32>(kRight) << true << true << "video"
+                                                       << "" << QList<quint32>{kRight} << true;
+        QTest::newRow("file gone") << all << false << true << "gone"
+                                   << "gone" << none << false;
+        QTest::newRow("display not attached") << std::optional<quint32>(kThird) << false << false << "video"
+                                              << "" << none << true;
+        // Only a file gone from its folder, or one that holds no video, is forgotten.
+        QTest::newRow("not media") << all << false << false << "text"
+                                   << "not media" << none << false;
+        QTest::newRow("folder not there (a drive not mounted)") << all << false << false << "no folder"
+                                                                << "" << none << true;
+        QTest::newRow("a FIFO") << all << false << false << "fifo"
+                                << "" << none << true;
+        QTest::newRow("a link to a device") << all << false << false << "device"
+                                            << "" << none << true;
+        QTest::newRow("a folder that cannot be read") << all << false << false << "locked folder"
+                                                      << "" << none << true;
     }
     void rememberedVideoPlaysAgain()
     {
         QFETCH(std::optional<quint32>, display);
         QFETCH(bool, paused);
         QFETCH(bool, muted);
-        QFETCH(bool, fileGone);
+        QFETCH(QString, file);
+        QFETCH(QString, told);
         QFETCH(QList<quint32>, playsOn);
         QFETCH(bool, stillRemembered);
+        if (file == "locked folder" && ::geteuid() == 0)
+            QSKIP("root reads every folder");
         Fixture f;
         f.video.volume = 40;
-        const QString clip = fileGone ? f.dir.filePath("gone.mp4") : f.file("sea.mp4");
+        QString clip = f.dir.filePath("sea.mp4");
+        if (file == "video" || file == "text")
+            clip = f.file("sea.mp4");
+        if (file == "video")
+            f.probe.setVideo(clip, QSize(1920, 1080), 12'000);
+        if (file == "no folder")
+            clip = f.dir.filePath("drive/sea.mp4");
+        if (file == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(clip).constData(), 0600) == 0);
+        if (file == "device")
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), clip));
+        if (file == "locked folder") {
+            QVERIFY(QDir().mkpath(f.dir.filePath("locked")));
+            clip = f.dir.filePath("locked/sea.mp4");
+            QFile written(clip);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            QVERIFY(QFile::setPermissions(f.dir.filePath("locked"), QFileDevice::WriteOwner));
+        }
+        const auto unlock = qScopeGuard([&] {
+            QFile::setPermissions(f.dir.filePath("locked"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
         const RememberedVideoWallpaper remembered{display, clip, paused, muted};
         f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(remembered));
 
-        QStringList gone;
-        f.manager->restoreVideoWallpaper([&](const QString& path) { gone.append(path); });
+        QStringList lost;
+        const auto tell = [&](const QString& path, WallpaperManager::LostVideo why) {
+            lost.append(
+                (why == WallpaperManager::LostVideo::gone ? QStringLiteral("gone: ") : QStringLiteral("not media: "))
+                + path);
+        };
+        f.manager->restoreVideoWallpaper(tell);
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
             player->setStatus(Status::readyToPlay);
         f.scheduler.advance(1s);
 
-        QCOMPARE(gone, fileGone ? QStringList{clip} : QStringList{});
+        QCOMPARE(lost, told.isEmpty() ? QStringList{} : QStringList{told + QStringLiteral(": ") + clip});
         QList<quint32> shownOn;
         for (const auto& window : f.video.backend.windows)
             shownOn.append(window->screen.number);
@@ -555,8 +602,26 @@ private slots:
         QCOMPARE(f.video.manager->rememberedVideoWallpaper(),
                  stillRemembered ? std::optional(remembered) : std::nullopt);
         // Told once: the next start finds nothing to restore.
-        f.manager->restoreVideoWallpaper([&](const QString& path) { gone.append(path); });
-        QCOMPARE(gone.size(), fileGone ? 1 : 0);
+        f.manager->restoreVideoWallpaper(tell);
+        f.scheduler.runPending();
+        QCOMPARE(lost.size(), told.isEmpty() ? 0 : 1);
+    }
+
+    // The person sets another wallpaper while the remembered video's file is looked
+    // at: the new choice stays, whatever was found.
+    void choiceMadeWhileTheFileIsLookedAtStays()
+    {
+        Fixture f;
+        const QString gone = f.dir.filePath("gone.mp4");
+        f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey,
+                                     VideoWallpaperMemory::encode({std::nullopt, gone, false, false}));
+        QStringList lost;
+        f.manager->restoreVideoWallpaper([&](const QString& path, WallpaperManager::LostVideo) { lost.append(path); });
+        const RememberedVideoWallpaper chosen{std::nullopt, f.file("new.mp4"), false, false};
+        f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(chosen));
+        f.scheduler.runPending();
+        QVERIFY(lost.isEmpty());
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), std::optional(chosen));
     }
 
     // A still picture set where the remembered video plays takes its place there,
@@ -918,7 +983,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected"); // an error key, or "image" / "video"
         QTest::newRow("missing") << "" << QByteArray() << "file_not_exist";
-        QTest::newRow("a folder") << "folder.png/" << QByteArray() << "file_not_exist";
+        QTest::newRow("a folder") << "folder.png/" << QByteArray() << "not_a_regular_file";
+        QTest::newRow("a FIFO") << "fifo.png|" << QByteArray() << "not_a_regular_file";
         QTest::newRow("empty") << "a.png" << QByteArray() << "file_corrupted_empty";
         QTest::newRow("unknown kind") << "notes.txt" << QByteArray("text") << "unsupported_file_format";
         QTest::newRow("no extension") << "README" << QByteArray("text") << "unsupported_file_format";
@@ -935,6 +1001,9 @@ private slots:
         if (name.endsWith('/')) {
             path = f.dir.filePath(name.chopped(1));
             QDir().mkpath(path);
+        } else if (name.endsWith('|')) {
+            path = f.dir.filePath(name.chopped(1));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         } else if (!name.isEmpty()) {
             path = f.file(name, content);
         }

@@ -6,6 +6,7 @@
 #include "platform/JsonUserDefaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Places.h"
+#include "platform/QuotedFileName.h"
 #include "platform/fake/FakeScheduler.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -33,6 +36,9 @@ private slots:
     void placesNeverLeaveTheFolder();
     void makersValuesComeFromTheEnvironment();
     void versionComesFromTheProject();
+    void fileNamesAreQuotedInLogLines_data();
+    void fileNamesAreQuotedInLogLines();
+    void trashKeepsWhatItTakes_data();
     void trashKeepsWhatItTakes();
 };
 
@@ -80,6 +86,10 @@ void TestPlatformBasics::unreadablePreferencesAreKeptAside_data()
     QTest::newRow("not JSON") << "text";
     QTest::newRow("JSON, not an object") << "list";
     QTest::newRow("a folder in the file's place") << "folder";
+    // Never opened, or never read whole: a FIFO would block the start, a device fill memory.
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("larger than the limit") << "large";
 }
 
 // What cannot be the preferences is kept aside whole, and the next change is saved
@@ -90,22 +100,36 @@ void TestPlatformBasics::unreadablePreferencesAreKeptAside()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
     QString kept = path;
-    if (entry == "folder") {
-        QVERIFY(QDir().mkpath(path));
-        kept = path + QStringLiteral("/notes.txt");
+    if (entry == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (entry == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        if (entry == "folder") {
+            QVERIFY(QDir().mkpath(path));
+            kept = path + QStringLiteral("/notes.txt");
+        }
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (entry == "large") // good preferences, more of them than the limit takes
+            file.write(R"({"pad": {"type": "text", "value": ")" + QByteArray(JsonUserDefaults::MaxBytes, 'x')
+                       + R"("}})");
+        else
+            file.write(entry == "list" ? "[1, 2]" : "{ not json");
+        file.close();
     }
-    QFile file(kept);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(entry == "list" ? "[1, 2]" : "{ not json");
-    file.close();
 
     QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Unreadable preferences kept aside as ")));
+        QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Preferences \".*\" .* kept aside as \"")));
     JsonUserDefaults defaults(path);
     QVERIFY(defaults.keys().isEmpty());
-    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")});
+    const QStringList aside
+        = QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")}, QDir::AllEntries | QDir::System);
     QCOMPARE(aside.size(), 1);
-    QVERIFY(QFile::exists(dir.filePath(aside.first()) + kept.mid(path.size())));
+    QVERIFY(QFileInfo::exists(dir.filePath(aside.first()) + kept.mid(path.size()))
+            || QFileInfo(dir.filePath(aside.first())).isSymLink());
+    // Said, so that the person learns where the old file went.
+    QCOMPARE(defaults.keptAsideAtStart(), std::optional<QString>(dir.filePath(aside.first())));
 
     int failures = 0;
     defaults.setSaveFailedHandler([&failures](const FileProblem&) { ++failures; });
@@ -113,7 +137,10 @@ void TestPlatformBasics::unreadablePreferencesAreKeptAside()
     defaults.flush();
     QCoreApplication::processEvents();
     QCOMPARE(failures, 0);
-    QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("text")).toString(), QStringLiteral("fr"));
+    // Once: the next start reads the new file and has nothing to tell.
+    JsonUserDefaults next(path);
+    QCOMPARE(next.value(QStringLiteral("text")).toString(), QStringLiteral("fr"));
+    QCOMPARE(next.keptAsideAtStart(), std::nullopt);
 }
 
 namespace {
@@ -340,30 +367,76 @@ void TestPlatformBasics::versionComesFromTheProject()
     QCOMPARE(currentAppVersion(config), QStringLiteral("1.0"));
 }
 
+// A name in a log line stays one line and cannot pass for another entry, whatever it holds.
+void TestPlatformBasics::fileNamesAreQuotedInLogLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain") << "photo_1_large.jpg"
+                           << "\"photo_1_large.jpg\"";
+    QTest::newRow("spaces and accents stay") << "été à la mer.jpg"
+                                             << "\"été à la mer.jpg\"";
+    QTest::newRow("a line break") << "a\n[DataManager] Removed x.jpg"
+                                  << "\"a\\n[DataManager] Removed x.jpg\"";
+    QTest::newRow("a carriage return and a tab") << "a\rb\tc"
+                                                 << "\"a\\rb\\tc\"";
+    QTest::newRow("quotes and backslashes") << "say \"hi\"\\.jpg"
+                                            << "\"say \\\"hi\\\"\\\\.jpg\"";
+    QTest::newRow("a right-to-left override") << QStringLiteral("gpj.\u202Eexe") << "\"gpj.\\u202eexe\"";
+    QTest::newRow("a line separator") << QStringLiteral("a\u2028b") << "\"a\\u2028b\"";
+    QTest::newRow("an escape character") << QStringLiteral("a\x1b[2Jb") << "\"a\\u001b[2Jb\"";
+}
+
+void TestPlatformBasics::fileNamesAreQuotedInLogLines()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, quoted);
+    QCOMPARE(quotedFileName(name), quoted);
+    QVERIFY(!quotedFileName(name).contains(u'\n'));
+}
+
 // The desktop's Trash as file managers use it: on the home folder's drive, a file
-// goes to the home Trash with its record of where it came from.
+// goes to the home Trash with its record of where it came from, the path
+// percent-encoded as the freedesktop Trash wants it (else a file manager's
+// "Restore" fails for names with spaces, accents or '%').
+void TestPlatformBasics::trashKeepsWhatItTakes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "IMG_0001.jpg";
+    QTest::newRow("spaces and brackets") << "foto (2).jpg";
+    QTest::newRow("accents") << "café été.jpg";
+    QTest::newRow("a percent sign") << "100% sea.jpg";
+}
+
 void TestPlatformBasics::trashKeepsWhatItTakes()
 {
+    QFETCH(QString, name);
     QTemporaryDir pictures(QDir::home().filePath(QStringLiteral("Pictures-XXXXXX")));
-    const QString path = pictures.filePath(QStringLiteral("IMG_0001.jpg"));
+    const QString path = pictures.filePath(name);
     overwrite(path, "first");
     FreedesktopTrash trash;
     QCOMPARE(trash.moveToTrash(path), std::nullopt);
     QVERIFY(!QFile::exists(path));
     const QString home = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
-    QCOMPARE(contents(home + QStringLiteral("/files/IMG_0001.jpg")), QByteArray("first"));
-    const QByteArray info = contents(home + QStringLiteral("/info/IMG_0001.jpg.trashinfo"));
-    QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(path, "/")), info.constData());
+    QCOMPARE(contents(home + QStringLiteral("/files/") + name), QByteArray("first"));
+    const QByteArray info = contents(home + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+    QVERIFY2(info.startsWith("[Trash Info]\n"), info.constData());
+    const QList<QByteArray> lines = info.split('\n');
+    QVERIFY2(lines.contains("Path=" + QUrl::toPercentEncoding(path, "/")), info.constData());
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [](const QByteArray& line) { return line.startsWith("DeletionDate="); }),
+             info.constData());
 
     // Another file of that name: both stay in the Trash.
     overwrite(path, "second");
     QCOMPARE(trash.moveToTrash(path), std::nullopt);
-    QCOMPARE(QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size(), 2);
-    QCOMPARE(contents(home + QStringLiteral("/files/IMG_0001.jpg")), QByteArray("first"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(contents(home + QStringLiteral("/files/") + name), QByteArray("first"));
 
     // Nothing there: a reason, and nothing else happens.
+    const int inTrash = QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size();
     QVERIFY(trash.moveToTrash(path).has_value());
-    QCOMPARE(QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size(), inTrash);
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)

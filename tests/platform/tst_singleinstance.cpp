@@ -2,9 +2,19 @@
 
 #include "platform/LocalSocketSingleInstance.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,6 +28,7 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 private slots:
     void secondCopyFindsTheFirstAndHandsOver();
+    void copyThatTakesTheRequestButNeverAnswersIsNotHandedOver();
     void nameIsFreeOnceTheCopyEnds();
     void socketLeftByACrashedCopyDoesNotBlock();
     void differentNamesDoNotMeet();
@@ -46,29 +57,108 @@ bool leaveDeadSocket(const QString& path)
     return bound && QFileInfo::exists(path);
 }
 
+// A socket bound and listening that never accepts nor answers, as a copy that was
+// stopped (SIGSTOP) or hangs looks from outside: the system takes connections for it.
+int listenWithoutAnswering(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0)
+        return -1;
+    return fd;
+}
+
+// The running copy on a thread of its own, as it runs in a process of its own:
+// the second start's wait for the answer does not hold it up. The copy is made,
+// runs and ends on that thread.
+class CopyOnAThread {
+public:
+    explicit CopyOnAThread(QString folder) : m_folder(std::move(folder)) {}
+    ~CopyOnAThread()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QString socketPath() const { return QDir(m_folder).filePath(QStringLiteral("muralis.socket")); }
+    // Claims the name on the thread and, when it got it, answers there until the end.
+    bool claimAndRun()
+    {
+        std::promise<bool> claimed;
+        std::future<bool> result = claimed.get_future();
+        // A plain thread, whose start and end the thread checker sees.
+        m_thread = std::thread([this, &claimed] {
+            QEventLoop loop; // the thread's event dispatcher, before any socket
+            LocalSocketSingleInstance copy(QStringLiteral("muralis.socket"), m_folder);
+            QObject::connect(&copy, &SingleInstance::activationRequested, [this] { asked.fetch_add(1); });
+            const bool ok = copy.claim();
+            claimed.set_value(ok);
+            while (ok && !m_stop.load()) {
+                loop.processEvents(QEventLoop::AllEvents, 10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        return result.get();
+    }
+
+    std::atomic<int> asked{0}; // the requests to show itself it took
+
+private:
+    QString m_folder;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 void TestSingleInstance::secondCopyFindsTheFirstAndHandsOver()
 {
     QTemporaryDir runtime;
-    LocalSocketSingleInstance first(QStringLiteral("muralis.socket"), runtime.path());
+    CopyOnAThread running(runtime.path());
     LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
-    QSignalSpy asked(&first, &SingleInstance::activationRequested);
     QSignalSpy secondAsked(&second, &SingleInstance::activationRequested);
 
-    QVERIFY(first.claim());
+    QVERIFY(running.claimAndRun());
     QVERIFY(!second.claim());
     QVERIFY(!second.claim()); // and again: the first still runs
     QVERIFY(second.activateRunningCopy());
-    QVERIFY(asked.wait(5000));
-    QCOMPARE(asked.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(running.asked.load(), 1, 5000);
     // A start that only looked (a start at login) asked for nothing.
     QTest::qWait(50);
-    QCOMPARE(asked.count(), 1);
+    QCOMPARE(running.asked.load(), 1);
     QCOMPARE(secondAsked.count(), 0);
     // The socket is the user's own.
-    QCOMPARE(QFileInfo(first.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+    QCOMPARE(QFileInfo(running.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
              QFileDevice::Permissions());
+}
+
+// A copy that is stopped or hangs still has its connections taken by the system:
+// a start that went by that alone would say "already running" and show nothing.
+// Without the copy's answer in time, the hand-over failed.
+void TestSingleInstance::copyThatTakesTheRequestButNeverAnswersIsNotHandedOver()
+{
+    QTemporaryDir runtime;
+    LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
+    // The stopped copy holds its lock and its socket.
+    const int lock = ::open(QFile::encodeName(second.socketPath() + QStringLiteral(".running")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+    const int listener = listenWithoutAnswering(second.socketPath());
+    QVERIFY(listener >= 0);
+
+    QVERIFY(!second.claim());
+    second.setAnswerTimeout(std::chrono::milliseconds(500));
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!second.activateRunningCopy());
+    QVERIFY(waited.elapsed() >= 400);
+    QVERIFY(waited.elapsed() < 5000);
+    ::close(listener);
+    ::close(lock);
 }
 
 void TestSingleInstance::nameIsFreeOnceTheCopyEnds()
@@ -118,15 +208,15 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
     QFETCH(QString, obstacle);
     QFETCH(bool, reachable);
     QTemporaryDir runtime;
-    LocalSocketSingleInstance first(QStringLiteral("muralis.socket"), runtime.path());
-    const QString socket = first.socketPath();
+    CopyOnAThread running(runtime.path());
+    const QString socket = running.socketPath();
     if (obstacle == "folder") {
         QVERIFY(QDir().mkpath(socket));
         QFile note(socket + "/note.txt");
         QVERIFY(note.open(QIODevice::WriteOnly));
         note.write("kept");
     }
-    QVERIFY(first.claim());
+    QVERIFY(running.claimAndRun());
     if (obstacle == "removed")
         QVERIFY(QFile::remove(socket));
 

@@ -52,7 +52,15 @@ struct ProgramRig {
     {
         return after(QStringLiteral("[WallpaperManager] Setting wallpaper: "), QStringLiteral(","));
     }
-    QStringList filesSet() const { return after(QStringLiteral("[WallpaperManager] 开始设置本地文件为壁纸: "), {}); }
+    // The log quotes the paths (plain temporary paths here: only the quotes to take off).
+    QStringList filesSet() const
+    {
+        QStringList paths = after(QStringLiteral("[WallpaperManager] 开始设置本地文件为壁纸: "), {});
+        for (QString& path : paths)
+            if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+                path = path.mid(1, path.size() - 2);
+        return paths;
+    }
     QStringList after(const QString& marker, const QString& end) const
     {
         QStringList found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/NotificationCenter.h"
@@ -75,6 +76,7 @@ inline void useOffscreenScreen(const QTemporaryDir& folder, QSize size)
     {                                                                                                                  \
         QTemporaryDir home;                                                                                            \
         muralis::test::isolateHome(home);                                                                              \
+        muralis::UrlPolicy::allowEveryLocalAddress(true); /* the tests' own servers on 127.0.0.1 */                    \
         muralis::test::useOffscreenScreen(home, QSize(width, height));                                                 \
         muralis::prepareProcessEnvironment();                                                                          \
         QApplication app(argc, argv);                                                                                  \
@@ -90,6 +92,7 @@ inline void useOffscreenScreen(const QTemporaryDir& folder, QSize size)
     {                                                                                                                  \
         QTemporaryDir home;                                                                                            \
         muralis::test::isolateHome(home);                                                                              \
+        muralis::UrlPolicy::allowEveryLocalAddress(true); /* the tests' own servers on 127.0.0.1 */                    \
         muralis::prepareProcessEnvironment();                                                                          \
         QApplication app(argc, argv);                                                                                  \
         muralis::setApplicationIdentity();                                                                             \

@@ -24,6 +24,7 @@ public:
     void remove(const QString& key) override { m_values.remove(key); }
     QStringList keys() const override { return m_values.keys(); }
     void setSaveFailedHandler(SaveFailed handler) override { m_saveFailed = std::move(handler); }
+    std::optional<QString> keptAsideAtStart() const override { return keptAside; }
 
     // The values as they are now, as a file would hold them.
     QMap<QString, QVariant> snapshot() const { return m_values; }
@@ -37,6 +38,8 @@ public:
     }
 
     int writeCount = 0;
+    // Plays a file that was kept aside at start.
+    std::optional<QString> keptAside;
 
 private:
     QMap<QString, QVariant> m_values;

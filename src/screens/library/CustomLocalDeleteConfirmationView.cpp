@@ -4,6 +4,7 @@
 #include "core/LocalizationManager.h"
 #include "core/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Trash.h"
 #include "screens/library/DeleteDialogButton.h"
 
@@ -82,18 +83,20 @@ bool CustomLocalDeleteConfirmationView::moveWallpaperToTrash(const LocalWallpape
         reportFailure(item, *problem, services.notices);
         return false;
     }
-    if (const std::optional<QString> refusal = services.trash.moveToTrash(item.imagePath)) {
-        qInfo().noquote() << QStringLiteral("Cannot move wallpaper to the Trash: ") + item.name + QStringLiteral(", ")
-                + *refusal;
-        if (!page) {
-            reportFailure(item, *refusal, services.notices);
+    if (const std::optional<TrashRefusal> refusal = services.trash.moveToTrash(item.imagePath)) {
+        qInfo().noquote() << QStringLiteral("Cannot move wallpaper to the Trash: ") + quotedFileName(item.name)
+                + QStringLiteral(", ") + refusal->reason;
+        // Only a drive without a Trash is offered deleting for good; a Trash that
+        // cannot be written (or a file that cannot be moved) is told as it is.
+        if (!page || !refusal->noTrashOnDrive) {
+            reportFailure(item, refusal->reason, services.notices);
             return false;
         }
         auto* again = new CustomLocalDeleteConfirmationView(services, item, page, Mode::forGood);
         again->show();
         return false;
     }
-    qInfo().noquote() << QStringLiteral("Moved wallpaper to the Trash: ") + item.name;
+    qInfo().noquote() << QStringLiteral("Moved wallpaper to the Trash: ") + quotedFileName(item.name);
     services.center.post(NotificationNames::localWallpaperDeleted, QVariant::fromValue(item));
     return true;
 }
@@ -112,7 +115,7 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
         reportFailure(item, *failure, notices);
         return false;
     }
-    qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + item.name;
+    qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + quotedFileName(item.name);
     center.post(NotificationNames::localWallpaperDeleted, QVariant::fromValue(item));
     return true;
 }

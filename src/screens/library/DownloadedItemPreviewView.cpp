@@ -9,6 +9,7 @@
 #include "kit/VideoPlayerView.h"
 #include "platform/CloudFiles.h"
 #include "platform/MediaProbe.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/FileErrorButton.h"
 #include "screens/library/LibraryActions.h"
@@ -174,7 +175,8 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
         return;
     }
     if (checked.brokenVideo) {
-        qInfo().noquote() << kLogPrefix << "No playable video in" << m_item.filePath << "-" << checked.detail;
+        qInfo().noquote() << kLogPrefix << "No playable video in" << quotedFileName(m_item.filePath) << "-"
+                          << checked.detail;
         showError(L(QStringLiteral("video_playback_error")));
         return;
     }
@@ -251,7 +253,7 @@ void DownloadedItemPreviewView::deleteFile()
 {
     // The store removes the record at once and then its files (skipping those
     // already gone, and only inside its own folders), also when the file is missing.
-    qInfo().noquote() << kLogPrefix << "Deleting" << m_item.fileName;
+    qInfo().noquote() << kLogPrefix << "Deleting" << quotedFileName(m_item.fileName);
     m_services.library.deleteDownloadedItem(m_item);
     close();
 }

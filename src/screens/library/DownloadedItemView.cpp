@@ -6,6 +6,7 @@
 #include "core/LocalizationManager.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/DownloadedThumbnails.h"
 #include "screens/library/LibraryActions.h"
@@ -176,9 +177,9 @@ void DownloadedItemView::setAsWallpaper()
 {
     if (m_settingWallpaper)
         return; // one request at a time
-    qInfo().noquote() << QStringLiteral("[DownloadsView] 开始设置已下载壁纸: ") + m_item.fileName;
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 开始设置已下载壁纸: ") + quotedFileName(m_item.fileName);
     if (!QFileInfo(m_item.filePath).isFile()) {
-        qInfo().noquote() << QStringLiteral("[DownloadsView] 错误: 文件不存在 - ") + m_item.filePath;
+        qInfo().noquote() << QStringLiteral("[DownloadsView] 错误: 文件不存在 - ") + quotedFileName(m_item.filePath);
         m_services.notices.showError(L(QStringLiteral("file_not_exist")));
         return;
     }

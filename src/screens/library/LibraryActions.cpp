@@ -7,6 +7,7 @@
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuotedFileName.h"
 #include "screens/library/LibraryServices.h"
 
 #include <QDebug>
@@ -41,7 +42,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     const WallpaperItem item = record.wallpaperItem();
     const QString downloadId = DataManager::downloadIdFor(item, record.resolution);
     qInfo().noquote() << QStringLiteral("[DownloadsView] 开始重新下载壁纸: ") + record.originalId;
-    qInfo().noquote() << QStringLiteral("[DownloadsView] 文件路径: ") + record.filePath;
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 文件路径: ") + quotedFileName(record.filePath);
     qInfo().noquote() << QStringLiteral("[DownloadsView] 分辨率: ") + record.resolution;
     qInfo().noquote() << QStringLiteral("[DownloadsView] 是否为视频: ") + (record.isVideo ? "true" : "false");
     if (record.isVideo) {

@@ -3,6 +3,7 @@
 #include "kit/Painting.h"
 
 #include "platform/MediaProbe.h"
+#include "platform/PictureLimits.h"
 
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -21,6 +22,8 @@ QImage decodeScaled(const QString& path, const std::function<double(QSizeF shown
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    if (!PictureLimits::allows(reader, "[LibraryThumbnails]"))
+        return {};
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return reader.read(); // a format that does not tell its size before decoding

@@ -2,6 +2,7 @@
 
 #include "core/LocalizationManager.h"
 #include "kit/BorderedButton.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryServices.h"
@@ -51,7 +52,7 @@ void LocalWallpaperPreviewView::loadMedia()
 void LocalWallpaperPreviewView::setupVideoPlayer()
 {
     if (!QFileInfo(m_wallpaper.imagePath).isFile()) {
-        qInfo().noquote() << MissingVideoLine + m_wallpaper.imagePath;
+        qInfo().noquote() << MissingVideoLine + quotedFileName(m_wallpaper.imagePath);
         setLoading(false);
         return;
     }

@@ -84,6 +84,7 @@ private slots:
     void deletesOnlyRegularFiles();
     void refusedTrashAsksBeforeDeletingForGood_data();
     void refusedTrashAsksBeforeDeletingForGood();
+    void unwritableTrashIsToldAndOffersNothingElse();
     void downloadsDialogHandsTheItemToTheStore();
     void appearsAnewEachTime();
     void staysOpenAcrossALanguageSwitch_data();
@@ -202,7 +203,7 @@ void TestDeleteConfirmation::deletesAfterTheDialogIsGone()
     DialogRig r;
     const LocalWallpaperItem item = r.file("a.png");
     QPointer<CustomLocalDeleteConfirmationView> dialog = r.local(item);
-    QTest::ignoreMessage(QtInfoMsg, "Moved wallpaper to the Trash: a");
+    QTest::ignoreMessage(QtInfoMsg, "Moved wallpaper to the Trash: \"a\"");
     dialog->confirmDelete();
     delete r.page; // the page went away meanwhile, and the dialog with it
     QVERIFY(!dialog);
@@ -243,7 +244,8 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
         QVERIFY(QDir().mkpath(item.imagePath + "/inside"));
         QVERIFY(MediaFixtures::file(item.imagePath + "/inside/keep.png", "keep"));
     }
-    const QString success = forGood ? "^Successfully deleted wallpaper: a$" : "^Moved wallpaper to the Trash: a$";
+    const QString success
+        = forGood ? "^Successfully deleted wallpaper: \"a\"$" : "^Moved wallpaper to the Trash: \"a\"$";
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(removed ? success : "^Failed to delete wallpaper: .+"));
     const bool done = forGood
         ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(item, r.rig.center, r.rig.app().notices())
@@ -281,7 +283,7 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     const LocalWallpaperItem item = r.file("a.png");
     auto* first = r.local(item);
     QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
-    QTest::ignoreMessage(QtInfoMsg, "Cannot move wallpaper to the Trash: a, No trash on this drive");
+    QTest::ignoreMessage(QtInfoMsg, "Cannot move wallpaper to the Trash: \"a\", No trash on this drive");
     if (answer == "page gone") {
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
         delete r.page;
@@ -309,7 +311,7 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     else if (answer == "backdrop")
         QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
     else {
-        QTest::ignoreMessage(QtInfoMsg, "Successfully deleted wallpaper: a");
+        QTest::ignoreMessage(QtInfoMsg, "Successfully deleted wallpaper: \"a\"");
         QTest::mouseClick(second->deleteButton(), Qt::LeftButton);
     }
     r.rig.scheduler.advance(100ms);
@@ -319,6 +321,28 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     QCOMPARE(r.rig.trash.requests.size(), 1); // asked once, never again
     r.rig.scheduler.runPending();
     QVERIFY(errorNotices(r.rig.app().notices()).isEmpty());
+}
+
+// A Trash that is there but cannot be written is no drive without a Trash: the
+// file stays, and the failure is told as it is, not as "cannot be moved to the Trash
+// on this drive" with an offer to delete it for good.
+void TestDeleteConfirmation::unwritableTrashIsToldAndOffersNothingElse()
+{
+    DialogRig r;
+    r.rig.trash.failsWith = QStringLiteral("Permission denied");
+    const LocalWallpaperItem item = r.file("a.png");
+    auto* first = r.local(item);
+    QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
+    QTest::ignoreMessage(QtInfoMsg, "Cannot move wallpaper to the Trash: \"a\", Permission denied");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
+    r.rig.scheduler.advance(100ms);
+    r.rig.scheduler.runPending();
+    QVERIFY(QFile::exists(item.imagePath));
+    QVERIFY(r.shownDialogs().isEmpty());
+    const QStringList errors = errorNotices(r.rig.app().notices());
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(u"Permission denied"), qPrintable(errors.first()));
+    QVERIFY(r.deleted.isEmpty());
 }
 
 void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()

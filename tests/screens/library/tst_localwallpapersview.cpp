@@ -533,7 +533,7 @@ void TestLocalWallpapersView::importTellsWhatItDid()
     QCOMPARE(successNotices(r.rig.app().notices()).last(),
              "Already in the folder as " + isolatedValue("IMG_0001 (2).png"));
 
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: noise\\.mp4, error: .+"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"noise\\.mp4\", error: .+"));
     importNow("noise.mp4");
     QVERIFY(!QFile::exists(r.path("noise.mp4")));
     QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
