@@ -2,6 +2,7 @@
 
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "platform/Displays.h"
+#include "platform/SwayWindowList.h"
 #include "platform/WaylandConnection.h"
 #include "platform/WaylandWindowList.h"
 #include "platform/WindowList.h"
@@ -31,6 +32,14 @@ VideoWallpaperWay find()
             + qEnvironmentVariable("WAYLAND_DISPLAY") + QStringLiteral(" (")
             + QString::number(wayland->outputs().size()) + QStringLiteral(" outputs)"));
         static GStreamerVideoWallpaperBackend backend(*wayland);
+        // sway says which workspace each output shows and where its windows are; other
+        // compositors only list their toplevels' states.
+        if (const QString sway = qEnvironmentVariable("SWAYSOCK"); !sway.isEmpty()) {
+            log(QStringLiteral("covered outputs: what sway shows, from its IPC at ") + sway);
+            // Its connections end with the application, after the services.
+            static SwayWindowList* windows = new SwayWindowList(sway, Displays::shared(), qApp);
+            return {Kind::layerShell, backend, *windows};
+        }
         static WaylandWindowList windows(*wayland, Displays::shared());
         return {Kind::layerShell, backend, windows};
     }

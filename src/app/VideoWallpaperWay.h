@@ -15,8 +15,8 @@ struct VideoWallpaperWay {
 
     Kind kind = Kind::none;
     VideoWallpaperBackend& backend;
-    // The windows whose coverage pauses the video: the compositor's toplevels on the
-    // layer shell, else the X11 window manager's list.
+    // The windows whose coverage pauses the video: on the layer shell what sway shows
+    // (under sway) or the compositor's toplevels, else the X11 window manager's list.
     WindowList& windows;
 
     // The way of this desktop, found on the first call; the same afterwards.

@@ -149,8 +149,12 @@ private slots:
         QCOMPARE(program.modeNotifications, QStringList{"appEnteredBackgroundMode"});
         QVERIFY(delegate->statusItem());
 
+        program.rig.activation.brought.clear();
         menuAction(delegate->statusBarMenu(), "openMainWindow")->trigger();
         QVERIFY(window->isVisible());
+        // Brought to the user by the desktop's own means, also from another workspace.
+        QCOMPARE(program.rig.activation.brought.size(), 1);
+        QCOMPARE(program.rig.activation.brought.first(), window->windowHandle());
         QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
         QCOMPARE(program.modeNotifications.last(), QStringLiteral("appEnteredForegroundMode"));

@@ -104,6 +104,8 @@ private slots:
     void cornersMirrorInARightToLeftWindow_data();
     void cornersMirrorInARightToLeftWindow();
     void creditHidesOnTheMediaAndStaysReachable();
+    void closeButtonTakesTheClickAboveTheMedia_data();
+    void closeButtonTakesTheClickAboveTheMedia();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
     void screenshots();
 };
@@ -924,6 +926,30 @@ void TestWallpaperPreviewView::cornersMirrorInARightToLeftWindow()
     QVERIFY(sizes.bottom() > video.center().y());
     QVERIFY(overlay->grab().save(outputFolder() + QStringLiteral("/resolution-overlay-")
                                  + (atLeft ? QStringLiteral("rtl") : QStringLiteral("ltr")) + QStringLiteral(".png")));
+}
+
+void TestWallpaperPreviewView::closeButtonTakesTheClickAboveTheMedia_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::newRow("photo") << false;
+    QTest::newRow("video") << true;
+}
+
+// A click on the close button closes the sheet, as the window system delivers it:
+// to whatever lies on top there. A large photo's shadow reaches into the header
+// (on a tall screen, as on Wayland, where the whole screen counts as available),
+// and must not lie over the button.
+void TestWallpaperPreviewView::closeButtonTakesTheClickAboveTheMedia()
+{
+    QFETCH(bool, video);
+    PreviewRig rig;
+    WallpaperPreviewView& sheet = rig.open(video ? rig.video(58) : rig.photo(58, QSize(4000, 3000)));
+    QVERIFY(rig.mediaShown());
+    QPointer<WallpaperPreviewView> guard(&sheet);
+    const QPoint centre = sheet.closeButton()->geometry().center();
+    QCOMPARE(sheet.childAt(centre), sheet.closeButton());
+    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, centre);
+    QVERIFY(rig.pumpUntil([&] { return !guard || guard->isClosed(); }));
 }
 
 void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()
