@@ -43,6 +43,7 @@ class VideoPlaybackPolicy;
 class VideoWallpaperBackend;
 class VideoWallpaperManager;
 class WallpaperManager;
+class WindowActivation;
 class WindowList;
 class WindowMonitorManager;
 
@@ -70,6 +71,7 @@ struct AppPlatform {
     SystemTray& tray;
     SystemNotifier& notifier;
     ActivationPolicy& activationPolicy;
+    WindowActivation& windowActivation;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -122,6 +124,7 @@ public:
     SystemTray& tray() const;
     SystemNotifier& notifier() const;
     ActivationPolicy& activationPolicy() const;
+    WindowActivation& windowActivation() const;
     // Ends the program.
     void terminate() const;
 

@@ -26,6 +26,8 @@ public:
     static WindowMonitorManager& shared();
     WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, NotificationCenter& center,
                          QObject* parent = nullptr);
+    // The window list may outlive the monitor: it stops telling it of changes.
+    ~WindowMonitorManager() override;
 
     bool isMonitoring() const { return m_isMonitoring; }
     // Per display number: true while its wallpaper runs, false once the monitor paused it.

@@ -149,8 +149,12 @@ private slots:
         QCOMPARE(program.modeNotifications, QStringList{"appEnteredBackgroundMode"});
         QVERIFY(delegate->statusItem());
 
+        program.rig.activation.brought.clear();
         menuAction(delegate->statusBarMenu(), "openMainWindow")->trigger();
         QVERIFY(window->isVisible());
+        // Brought to the user by the desktop's own means, also from another workspace.
+        QCOMPARE(program.rig.activation.brought.size(), 1);
+        QCOMPARE(program.rig.activation.brought.first(), window->windowHandle());
         QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
         QCOMPARE(program.modeNotifications.last(), QStringLiteral("appEnteredForegroundMode"));
@@ -285,7 +289,7 @@ private slots:
         }
     }
 
-    void donationWindowFromTheMenu()
+    void donationWindowIsMadeOnceAndKept()
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
@@ -301,7 +305,7 @@ private slots:
         const QList<MenuItem> windowsBefore = program.windowsMade();
         QVERIFY(!delegate->donationWindow());
 
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
@@ -318,7 +322,7 @@ private slots:
         window->close();
         QVERIFY(window);
         QVERIFY(!window->isVisible());
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(made, 1);
@@ -343,7 +347,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
         LocalizationManager& l = program.app().localization();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         const QString english = l.localizedString(QStringLiteral("donate_us"), SupportedLanguage::english);
@@ -360,7 +364,7 @@ private slots:
         QCOMPARE(content->text(), arabic);
 
         window->close();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), arabic);
