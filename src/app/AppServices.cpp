@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/VideoWallpaperWay.h"
-#include "app/WallpaperChangeTimer.h"
+#include "engine/WallpaperChangeTimer.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
-#include "catalog/PexelsAPITest.h"
+#include "catalog/CatalogueConnectionCheck.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -15,22 +15,16 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <chrono>
 
 namespace muralis {
 
-MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageRegistry& pages, QString dataFolder,
-                       QString defaultStoreFolder, QObject* parent)
+MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageRegistry& pages, QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
     , m_services(services)
     , m_pages(pages)
-    , m_dataFolder(dataFolder.isEmpty() ? services.dataFolder() : std::move(dataFolder))
-    , m_defaultStoreFolder(defaultStoreFolder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                               : std::move(defaultStoreFolder))
 {
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingFileRanOut, this,
             &MuralisApp::tellVideoFileRanOut);
@@ -58,8 +52,6 @@ MainWindow* MuralisApp::createMainWindow()
 
 void MuralisApp::onMainWindowAppear()
 {
-    // The kept store, else one in the data folder, the cache folder or memory: the window always gets one.
-    m_modelContainer = ModelContainer::containerForScene(m_modelContainer, m_dataFolder, m_defaultStoreFolder);
     handleLaunchVisibility();
     m_services.settings().saveSettings();
     m_services.scheduler().runOnMain(this, [this] { startBackgroundServices(); });
@@ -107,9 +99,11 @@ void MuralisApp::startBackgroundServices()
 {
     // Services are made and touch screens on the main thread only, so this runs there.
     m_services.videoWallpapers().observeScreenConfiguration();
-    // The self-test writes its own opening line and its outcome to the log; it
-    // spends the requests on the key the catalogue uses.
-    PexelsAPITest::scheduleRun(m_services.scheduler(), this, m_services.config(), m_services.catalogue());
+    // The check writes its own opening line and its outcome to the log; it spends
+    // one request, once per run of the program, on the key the catalogue uses.
+    if (!std::exchange(m_connectionCheckScheduled, true))
+        CatalogueConnectionCheck::scheduleRun(m_services.scheduler(), this, m_services.config(),
+                                              m_services.catalogue());
 }
 
 } // namespace muralis

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/MenuItem.h"
-#include "app/ModelContainer.h"
 #include "platform/LoginItems.h"
 
 #include <QObject>
@@ -18,8 +17,8 @@ class PageRegistry;
 
 // The application object: it makes the main window (launch screen first, on the
 // online wallpapers page) and, each time the main content comes on screen, shows
-// or hides the windows, saves the settings, starts watching the screens and,
-// after the self-test's start delay, runs the catalogue self-test.
+// or hides the windows, saves the settings and starts watching the screens. The
+// first time, after the check's start delay, it checks the catalogue connection.
 class MuralisApp final : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +26,7 @@ public:
 
     // The main window's pages come from `pages`; `services` and `pages` must outlive
     // the application object.
-    MuralisApp(QStringList arguments, AppServices& services, const PageRegistry& pages, QString dataFolder = {},
-               QString defaultStoreFolder = {}, QObject* parent = nullptr);
+    MuralisApp(QStringList arguments, AppServices& services, const PageRegistry& pages, QObject* parent = nullptr);
     ~MuralisApp() override;
 
     // Makes the main window; its content then comes on screen (onMainWindowAppear).
@@ -38,13 +36,12 @@ public:
     bool launchedAtLogin() const { return m_arguments.contains(LoginItems::LaunchedAtLoginArgument); }
     // A start at login with launch at login on keeps the windows hidden.
     bool startsHidden() const;
-    const std::optional<ModelContainer>& modelContainer() const { return m_modelContainer; }
 
     void onMainWindowAppear();
     void handleLaunchVisibility();
     void hideAllWindows();
     void showAllWindows();
-    // Watches the screens and schedules the catalogue self-test.
+    // Watches the screens; the first time, schedules the catalogue connection check.
     void startBackgroundServices();
     // Plays the video wallpaper of the last run again, once per program. When its file
     // is gone, says so: in the window, or as a desktop notification when the windows
@@ -65,10 +62,8 @@ private:
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
-    QString m_dataFolder;
-    QString m_defaultStoreFolder;
-    std::optional<ModelContainer> m_modelContainer;
     QPointer<MainWindow> m_mainWindow;
+    bool m_connectionCheckScheduled = false;
     bool m_videoWallpaperRestored = false;
     bool m_preferencesToldKeptAside = false;
 };

@@ -23,10 +23,9 @@ private slots:
     void initTestCase();
     void launchVisibility_data();
     void launchVisibility();
-    void everyAppearanceSavesAndSchedulesTheSelfTest();
+    void everyAppearanceSavesAndTheFirstChecksTheCatalogue();
     void mainWindowKeepsItsMinimumSize();
     void hidingOrdersOutEveryWindow();
-    void storeFallsBackWhenTheDataFolderIsUnusable();
     void goneVideoWallpaperIsToldWhereTheUserSeesIt_data();
     void goneVideoWallpaperIsToldWhereTheUserSeesIt();
     void startProblemsAreToldOnce_data();
@@ -38,18 +37,24 @@ namespace {
 // The application object over the program's services (built over fakes), with an
 // empty page registry, and the start-up steps it takes counted.
 struct AppRig {
-    explicit AppRig(bool launchAtLogin = false, QStringList arguments = {QStringLiteral("muralis")},
-                    QString dataFolder = {}, QString cacheFolder = {})
+    explicit AppRig(bool launchAtLogin = false, QStringList arguments = {QStringLiteral("muralis")})
     {
         rig.app().settings().setLaunchAtLogin(launchAtLogin);
         rig.center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
                                [this](const Notification&) { ++saves; });
-        app = std::make_unique<MuralisApp>(
-            std::move(arguments), rig.app(), pages, dataFolder.isEmpty() ? data.path() : dataFolder,
-            cacheFolder.isEmpty() ? data.filePath(QStringLiteral("cache")) : cacheFolder);
+        app = std::make_unique<MuralisApp>(std::move(arguments), rig.app(), pages);
     }
     int screenObservations() const { return log.count(QStringLiteral("开始监听屏幕配置变化")); }
-    int selfTests() const { return log.count(QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接")); }
+    int connectionChecks() const { return log.count(QStringLiteral("开始测试Pexels API连接")); }
+    // The connection check's requests that reached the stand-in catalogue.
+    QList<test::HttpRequest> checkRequests() const
+    {
+        QList<test::HttpRequest> found;
+        for (const test::HttpRequest& request : rig.server.requests())
+            if (request.target.endsWith("/search?query=nature&per_page=1"))
+                found.append(request);
+        return found;
+    }
 
     test::LogCapture log;
     QTemporaryDir data;
@@ -98,7 +103,7 @@ void TestMuralisApp::launchVisibility()
     QCOMPARE(window->isVisible(), shown);
 }
 
-void TestMuralisApp::everyAppearanceSavesAndSchedulesTheSelfTest()
+void TestMuralisApp::everyAppearanceSavesAndTheFirstChecksTheCatalogue()
 {
     AppRig f(true);
     MuralisApp& app = *f.app;
@@ -107,29 +112,24 @@ void TestMuralisApp::everyAppearanceSavesAndSchedulesTheSelfTest()
     QTest::ignoreMessage(QtInfoMsg, "[ContentView] Initializing with menu item: wallpapers");
     app.createMainWindow();
     QCOMPARE(f.saves, 1);
-    QVERIFY(app.modelContainer().has_value());
-    QCOMPARE(app.modelContainer()->kind(), ModelContainer::Kind::Persistent);
-    QVERIFY(QFile::exists(app.modelContainer()->storePath()));
     f.scheduler.runPending();
     QCOMPARE(f.screenObservations(), 1);
     f.scheduler.advance(2999ms);
-    QCOMPARE(f.selfTests(), 0);
+    QCOMPARE(f.connectionChecks(), 0);
     f.scheduler.advance(1ms);
-    QCOMPARE(f.selfTests(), 1);
-    // Its two requests go out with the key the catalogue uses: the user's own.
-    QVERIFY(f.rig.server.waitForRequests(2));
-    for (const test::HttpRequest& request : f.rig.server.requests())
-        if (request.path.endsWith(QLatin1String("/search")))
-            QCOMPARE(request.header("Authorization"), userKey.toUtf8());
+    QCOMPARE(f.connectionChecks(), 1);
+    // Its one request goes out with the key the catalogue uses: the user's own.
+    QTRY_COMPARE(f.checkRequests().size(), 1);
+    QCOMPARE(f.checkRequests().first().header("Authorization"), userKey.toUtf8());
 
-    // The content comes on screen again: the steps run again, the store stays.
-    const QString store = app.modelContainer()->storePath();
+    // The content comes on screen again: the steps run again, the catalogue is not asked again.
     app.onMainWindowAppear();
     QCOMPARE(f.saves, 2);
     f.scheduler.advance(3000ms);
     QCOMPARE(f.screenObservations(), 2);
-    QCOMPARE(f.selfTests(), 2);
-    QCOMPARE(app.modelContainer()->storePath(), store);
+    QTest::qWait(30);
+    QCOMPARE(f.connectionChecks(), 1);
+    QCOMPARE(f.checkRequests().size(), 1);
     // The launch screen went 1.0 s after the window showed.
     QVERIFY(app.mainWindow()->content()->contentView() != nullptr);
 }
@@ -168,49 +168,6 @@ void TestMuralisApp::hidingOrdersOutEveryWindow()
     app.showAllWindows();
     QVERIFY(window->isVisible());
     QVERIFY(!other.isVisible());
-}
-
-void TestMuralisApp::storeFallsBackWhenTheDataFolderIsUnusable()
-{
-    QTemporaryDir dir;
-    // A file where the data folder should be: the store cannot be made there.
-    const QString blocked = dir.filePath(QStringLiteral("blocked"));
-    QFile file(blocked);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
-    const ModelContainer fallback
-        = ModelContainer::containerForScene(std::nullopt, blocked, dir.filePath(QStringLiteral("cache")));
-    QCOMPARE(fallback.kind(), ModelContainer::Kind::Default);
-
-    // The application takes the same path when its window comes on screen.
-    {
-        const QString cache = dir.filePath(QStringLiteral("app-cache"));
-        AppRig f(false, {QStringLiteral("muralis")}, blocked, cache);
-        MuralisApp& app = *f.app;
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
-        app.createMainWindow();
-        QVERIFY(app.modelContainer().has_value());
-        QCOMPARE(app.modelContainer()->kind(), ModelContainer::Kind::Default);
-        QVERIFY(app.modelContainer()->storePath().startsWith(cache));
-    }
-
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Could not create ModelContainer: "));
-    const ModelContainer memory
-        = ModelContainer::containerForScene(std::nullopt, blocked, blocked + QStringLiteral("/cache"));
-    QCOMPARE(memory.kind(), ModelContainer::Kind::InMemory);
-    QVERIFY(memory.storePath().isEmpty());
-
-    // A store that is not a store is kept aside and made afresh.
-    QTemporaryDir data;
-    QFile broken(data.filePath(ModelContainer::StoreFileName));
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("{ not json");
-    broken.close();
-    const auto made = ModelContainer::createModelContainer(data.path());
-    QVERIFY(made.has_value());
-    QCOMPARE(QDir(data.path()).entryList({QStringLiteral("default.store.corrupt-*")}).size(), 1);
 }
 
 void TestMuralisApp::goneVideoWallpaperIsToldWhereTheUserSeesIt_data()

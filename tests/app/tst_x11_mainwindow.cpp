@@ -31,7 +31,7 @@ void TestX11MainWindow::windowOpensCentredAtItsSizeAndSwitchesPages()
     test::ServicesRig rig;
     FakeScheduler& scheduler = rig.scheduler;
     PageRegistry pages;
-    MuralisApp app({QStringLiteral("muralis")}, rig.app(), pages, data.path(), data.filePath("cache"));
+    MuralisApp app({QStringLiteral("muralis")}, rig.app(), pages);
     MainWindow* window = app.createMainWindow();
     scheduler.advance(100ms);
     QVERIFY(QTest::qWaitForWindowExposed(window));

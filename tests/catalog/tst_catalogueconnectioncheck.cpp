@@ -1,7 +1,7 @@
 #include "support/TestMain.h"
 
+#include "catalog/CatalogueConnectionCheck.h"
 #include "catalog/PexelsAPIService.h"
-#include "catalog/PexelsAPITest.h"
 #include "core/GlobalNotificationManager.h"
 #include "platform/AppConfig.h"
 #include "platform/NotificationCenter.h"
@@ -18,14 +18,14 @@ using namespace std::chrono_literals;
 namespace {
 const QString kKey = QStringLiteral("selftest0key000000000000000000000000000000000000000077");
 
-// Collects the self-test's log lines.
+// Collects the catalogue's log lines.
 QMutex g_linesMutex;
 QStringList g_lines;
 QtMessageHandler g_previous = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.startsWith(QLatin1String("[PexelsAPITest]"))) {
+    if (QLatin1String(context.category) == QLatin1String("muralis.catalog")) {
         QMutexLocker lock(&g_linesMutex);
         g_lines.append(message);
     }
@@ -39,13 +39,12 @@ QStringList takeLines()
     return std::exchange(g_lines, {});
 }
 
-// Runs one self-test against `server` and returns its lines.
+// Runs one check against `server` and returns its lines.
 QStringList runAgainst(TestHttpServer& server, const QString& key = kKey)
 {
     takeLines();
-    auto* test = new PexelsAPITest(key, server.url(QStringLiteral("/v1")).toString(),
-                                   server.url(QStringLiteral("/videos")).toString());
-    QSignalSpy finished(test, &PexelsAPITest::finished);
+    auto* test = new CatalogueConnectionCheck(key, server.url(QStringLiteral("/v1")).toString());
+    QSignalSpy finished(test, &CatalogueConnectionCheck::finished);
     test->run();
     if (finished.isEmpty())
         finished.wait(10'000);
@@ -54,12 +53,12 @@ QStringList runAgainst(TestHttpServer& server, const QString& key = kKey)
 }
 } // namespace
 
-class TestPexelsAPITest : public QObject {
+class TestCatalogueConnectionCheck : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { g_previous = qInstallMessageHandler(collect); }
     void cleanupTestCase() { qInstallMessageHandler(g_previous); }
-    void sendsOneSmallSearchOfEachKind();
+    void sendsOneSmallPhotoSearch();
     void successLogsSizeAndFirst200Characters();
     void bodyThatIsNotUtf8HasNoContentLine();
     void errorStatusLogsTheWholeBody();
@@ -69,29 +68,24 @@ private slots:
     void runStartsAfterTheStartDelayWithTheKeyInUse();
 };
 
-void TestPexelsAPITest::sendsOneSmallSearchOfEachKind()
+// One request, for one photo: the check costs the catalogue as little as it can.
+void TestCatalogueConnectionCheck::sendsOneSmallPhotoSearch()
 {
     TestHttpServer server;
     const QStringList lines = runAgainst(server);
-    QCOMPARE(server.requestCount(), 2);
-    QStringList targets;
-    for (const HttpRequest& request : server.requests()) {
-        targets.append(QString::fromLatin1(request.target));
-        QCOMPARE(request.header("Authorization"), kKey.toLatin1());
-        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
-    }
-    targets.sort();
-    QCOMPARE(targets,
-             (QStringList{QStringLiteral("/v1/search?query=nature&per_page=1"),
-                          QStringLiteral("/videos/search?query=nature&per_page=1")}));
-    QCOMPARE(lines.first(), QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接..."));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 测试图片API: ")
+    QCOMPARE(server.requestCount(), 1);
+    const HttpRequest request = server.requests().first();
+    QCOMPARE(QString::fromLatin1(request.target), QStringLiteral("/v1/search?query=nature&per_page=1"));
+    QCOMPARE(request.header("Authorization"), kKey.toLatin1());
+    QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+    QCOMPARE(lines.first(), QStringLiteral("开始测试Pexels API连接..."));
+    QVERIFY(lines.contains(QStringLiteral("测试图片API: ")
                            + server.url(QStringLiteral("/v1/search?query=nature&per_page=1")).toString()));
     for (const QString& line : lines)
         QVERIFY2(!line.contains(kKey), qPrintable(line));
 }
 
-void TestPexelsAPITest::successLogsSizeAndFirst200Characters()
+void TestCatalogueConnectionCheck::successLogsSizeAndFirst200Characters()
 {
     TestHttpServer server;
     // 1,000 characters; "é" takes two bytes and "e\u0301" is one character of two code points.
@@ -99,64 +93,56 @@ void TestPexelsAPITest::successLogsSizeAndFirst200Characters()
     for (int i = 0; i < 500; ++i)
         body += i % 2 ? QStringLiteral("é") : QStringLiteral("e\u0301");
     server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(body.toUtf8()));
-    server.route("GET", QStringLiteral("/videos/search"), HttpResponse::json("{}", 500));
     const QStringList lines = runAgainst(server);
     QString expectedStart;
     for (int i = 0; i < 200; ++i)
         expectedStart += i % 2 ? QStringLiteral("é") : QStringLiteral("e\u0301");
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 图片API响应码: 200")));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ✅ 图片API连接正常")));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 响应数据大小: %1 bytes").arg(body.toUtf8().size())));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 响应内容前200字符: ") + expectedStart));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ❌ 视频API返回错误状态码: 500")));
+    QVERIFY(lines.contains(QStringLiteral("图片API响应码: 200")));
+    QVERIFY(lines.contains(QStringLiteral("✅ 图片API连接正常")));
+    QVERIFY(lines.contains(QStringLiteral("响应数据大小: %1 bytes").arg(body.toUtf8().size())));
+    QVERIFY(lines.contains(QStringLiteral("响应内容前200字符: ") + expectedStart));
 }
 
-void TestPexelsAPITest::bodyThatIsNotUtf8HasNoContentLine()
+void TestCatalogueConnectionCheck::bodyThatIsNotUtf8HasNoContentLine()
 {
     TestHttpServer server;
     server.route("GET", QStringLiteral("/v1/search"),
                  HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
-    server.route("GET", QStringLiteral("/videos/search"),
-                 HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
     const QStringList lines = runAgainst(server);
-    QCOMPARE(lines.filter(QStringLiteral("响应数据大小: 7 bytes")).size(), 2);
-    QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("响应数据大小: 7 bytes")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 1);
     QCOMPARE(lines.filter(QStringLiteral("响应内容前200字符")).size(), 0);
 }
 
-void TestPexelsAPITest::errorStatusLogsTheWholeBody()
+void TestCatalogueConnectionCheck::errorStatusLogsTheWholeBody()
 {
     TestHttpServer server;
     const QByteArray error = R"({"status":401,"code":"Unauthorized"})";
     server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(error, 401));
-    server.route("GET", QStringLiteral("/videos/search"), HttpResponse::json(error, 401));
     const QStringList lines = runAgainst(server);
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] 图片API响应码: 401")));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ❌ 图片API返回错误状态码: 401")));
-    QVERIFY(lines.contains(QStringLiteral("[PexelsAPITest] ❌ 视频API返回错误状态码: 401")));
-    QCOMPARE(lines.filter(QStringLiteral("[PexelsAPITest] 错误响应: ") + QString::fromUtf8(error)).size(), 2);
+    QVERIFY(lines.contains(QStringLiteral("图片API响应码: 401")));
+    QVERIFY(lines.contains(QStringLiteral("❌ 图片API返回错误状态码: 401")));
+    QCOMPARE(lines.filter(QStringLiteral("错误响应: ") + QString::fromUtf8(error)).size(), 1);
     QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 0);
 }
 
-void TestPexelsAPITest::unreachableServerLogsTransportErrors()
+void TestCatalogueConnectionCheck::unreachableServerLogsTransportErrors()
 {
     auto server = std::make_unique<TestHttpServer>();
     const QUrl closed = server->url();
     server.reset(); // nothing listens there any more
     takeLines();
-    auto* test = new PexelsAPITest(kKey, closed.toString() + QStringLiteral("/v1"),
-                                   closed.toString() + QStringLiteral("/videos"));
-    QSignalSpy finished(test, &PexelsAPITest::finished);
+    auto* test = new CatalogueConnectionCheck(kKey, closed.toString() + QStringLiteral("/v1"));
+    QSignalSpy finished(test, &CatalogueConnectionCheck::finished);
     test->run();
     QVERIFY(finished.wait(10'000));
     const QStringList lines = takeLines();
-    QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.filter(QStringLiteral("API: ")).size(), 2);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.filter(QStringLiteral("API: ")).size(), 1);
     QCOMPARE(lines.filter(QStringLiteral("❌ 图片API请求失败: ")).size(), 1);
-    QCOMPARE(lines.filter(QStringLiteral("❌ 视频API请求失败: ")).size(), 1);
 }
 
-void TestPexelsAPITest::noDefaultKeySkipsWithOneLine()
+void TestCatalogueConnectionCheck::noDefaultKeySkipsWithOneLine()
 {
     TestHttpServer server;
     const QStringList lines = runAgainst(server, QStringLiteral("  "));
@@ -165,7 +151,7 @@ void TestPexelsAPITest::noDefaultKeySkipsWithOneLine()
     QCOMPARE(server.requestCount(), 0);
 }
 
-void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse_data()
+void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse_data()
 {
     QTest::addColumn<QString>("userKey");
     QTest::addColumn<bool>("keyReadLate"); // the user's key still comes from the keyring when the run is due
@@ -178,7 +164,7 @@ void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse_data()
 
 // The scheduled run uses the addresses it is handed and the key the catalogue uses
 // when it runs, after the delay, and not at all once its context is gone.
-void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse()
+void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
 {
     QFETCH(QString, userKey);
     QFETCH(bool, keyReadLate);
@@ -196,9 +182,9 @@ void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse()
     catalogue.setApiKeyPending(keyReadLate);
     auto context = std::make_unique<QObject>();
     takeLines();
-    PexelsAPITest::scheduleRun(scheduler, context.get(), config, catalogue);
+    CatalogueConnectionCheck::scheduleRun(scheduler, context.get(), config, catalogue);
     config.photoBase.clear(); // the run keeps the addresses as they were handed
-    scheduler.advance(PexelsAPITest::StartDelay - 1ms);
+    scheduler.advance(CatalogueConnectionCheck::StartDelay - 1ms);
     QVERIFY(takeLines().isEmpty());
     scheduler.advance(1ms);
     if (keyReadLate) {
@@ -207,21 +193,21 @@ void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse()
         user = userKey;
         catalogue.setApiKeyPending(false);
     }
-    QVERIFY(server.waitForRequests(2));
+    QVERIFY(server.waitForRequests(1));
     QStringList lines;
-    QTRY_COMPARE((lines += takeLines()).filter(QStringLiteral("API响应码: ")).size(), 2);
-    QCOMPARE(lines.first(), QStringLiteral("[PexelsAPITest] 开始测试Pexels API连接..."));
+    QTRY_COMPARE((lines += takeLines()).filter(QStringLiteral("API响应码: ")).size(), 1);
+    QCOMPARE(lines.first(), QStringLiteral("开始测试Pexels API连接..."));
     for (const HttpRequest& request : server.requests())
         QCOMPARE(request.header("Authorization"), sent.toUtf8());
     QVERIFY(!lines.join('\n').contains(sent)); // never logged
 
-    PexelsAPITest::scheduleRun(scheduler, context.get(), config, catalogue);
+    CatalogueConnectionCheck::scheduleRun(scheduler, context.get(), config, catalogue);
     context.reset();
-    scheduler.advance(PexelsAPITest::StartDelay);
+    scheduler.advance(CatalogueConnectionCheck::StartDelay);
     QTest::qWait(30);
     QVERIFY(takeLines().isEmpty());
-    QCOMPARE(server.requestCount(), 2);
+    QCOMPARE(server.requestCount(), 1);
 }
 
-MURALIS_TEST_MAIN(TestPexelsAPITest)
-#include "tst_pexelsapitest.moc"
+MURALIS_TEST_MAIN(TestCatalogueConnectionCheck)
+#include "tst_catalogueconnectioncheck.moc"

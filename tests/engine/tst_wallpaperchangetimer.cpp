@@ -4,8 +4,8 @@
 // restart of the program.
 
 #include "app/AppDelegateTestKit.h"
-#include "app/WallpaperChangeTimer.h"
 #include "core/SettingsManager.h"
+#include "engine/WallpaperChangeTimer.h"
 #include "support/TestMain.h"
 
 using namespace muralis;

@@ -1,4 +1,4 @@
-#include "app/WallpaperChangeTimer.h"
+#include "engine/WallpaperChangeTimer.h"
 
 #include "core/SettingsManager.h"
 #include "engine/RandomWallpaperChange.h"

@@ -1,0 +1,132 @@
+#include "catalog/CatalogueConnectionCheck.h"
+
+#include "catalog/AnswerLimits.h"
+#include "catalog/HttpFetch.h"
+#include "catalog/PexelsAPIService.h"
+#include "catalog/UrlPolicy.h"
+#include "catalog/Utf8Text.h"
+#include "platform/AppConfig.h"
+#include "platform/LogCategories.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+namespace muralis {
+
+namespace {
+const QString kSearchSuffix = QStringLiteral("/search?query=nature&per_page=1");
+constexpr int kStatusOk = 200;
+
+void log(const QString& line)
+{
+    qCInfo(lcCatalog).noquote() << line;
+}
+
+// The first `count` user-perceived characters of `text`.
+QString firstCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    qsizetype end = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+        ++seen;
+    }
+    return text.left(end);
+}
+} // namespace
+
+CatalogueConnectionCheck::CatalogueConnectionCheck(QString apiKey, QString baseURL, QObject* parent)
+    : QObject(parent)
+    , m_apiKey(std::move(apiKey).trimmed())
+    , m_baseURL(std::move(baseURL))
+    , m_network(new QNetworkAccessManager(this))
+{}
+
+TaskHandle CatalogueConnectionCheck::scheduleRun(Scheduler& scheduler, QObject* context, const AppConfig& config,
+                                                 PexelsAPIService& catalogue)
+{
+    QPointer<PexelsAPIService> service(&catalogue);
+    return scheduler.runLater(StartDelay, context, [context, service, photos = config.photoBase] {
+        if (!service)
+            return;
+        service->whenApiKeyKnown(context,
+                                 [photos](const QString& key) { (new CatalogueConnectionCheck(key, photos))->run(); });
+    });
+}
+
+void CatalogueConnectionCheck::run()
+{
+    connect(this, &CatalogueConnectionCheck::finished, this, &QObject::deleteLater);
+    if (m_apiKey.isEmpty()) {
+        log(QStringLiteral("No API key is set; the connection check is skipped"));
+        emit finished();
+        return;
+    }
+    log(QStringLiteral("开始测试Pexels API连接..."));
+    startRequest();
+    if (!m_running)
+        emit finished();
+}
+
+void CatalogueConnectionCheck::startRequest()
+{
+    const QString address = m_baseURL + kSearchSuffix;
+    const QUrl url(address, QUrl::StrictMode);
+    if (m_baseURL.isEmpty() || !UrlPolicy::isFetchable(url)) {
+        log(QStringLiteral("❌ 无效的图片API URL"));
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(RequestTimeout.count()));
+    request.setRawHeader("Authorization", m_apiKey.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    log(QStringLiteral("测试图片API: ") + address);
+    m_running = true;
+    QNetworkReply* reply = m_network->get(request);
+    HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        handleAnswer(reply);
+        m_running = false;
+        emit finished();
+    });
+}
+
+void CatalogueConnectionCheck::handleAnswer(QNetworkReply* reply)
+{
+    const QString failed = QStringLiteral("❌ 图片API请求失败: ");
+    if (HttpFetch::wasTooLarge(reply)) {
+        log(failed + QStringLiteral("the answer is larger than %1 bytes").arg(AnswerLimits::CatalogueAnswerBytes));
+        return;
+    }
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        log(failed + reply->errorString());
+        return;
+    }
+    const int status = statusAttribute.toInt();
+    const QByteArray body = reply->readAll();
+    log(QStringLiteral("图片API响应码: ") + QString::number(status));
+    QString text;
+    if (status == kStatusOk) {
+        log(QStringLiteral("✅ 图片API连接正常"));
+        if (!body.isEmpty()) {
+            log(QStringLiteral("响应数据大小: %1 bytes").arg(body.size()));
+            if (decodeUtf8(body, &text))
+                log(QStringLiteral("响应内容前200字符: ") + firstCharacters(text, ContentPreviewLength));
+        }
+        return;
+    }
+    log(QStringLiteral("❌ 图片API返回错误状态码: ") + QString::number(status));
+    if (!body.isEmpty() && decodeUtf8(body, &text))
+        log(QStringLiteral("错误响应: ") + text);
+}
+
+} // namespace muralis
