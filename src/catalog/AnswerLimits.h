@@ -10,7 +10,7 @@ namespace muralis {
 namespace AnswerLimits {
 
 constexpr qint64 MiB = 1024 * 1024;
-// A page of catalogue results or the self-test's answer.
+// A page of catalogue results or the connection check's answer.
 constexpr qint64 CatalogueAnswerBytes = 8 * MiB;
 // The update check's answer.
 constexpr qint64 UpdateAnswerBytes = 8 * MiB;

@@ -124,13 +124,13 @@ struct Copy {
 void TestProgramExit::terminationSignalEndsTheProgramCleanly()
 {
     Desktop desktop;
-    desktop.server.setHolding(true); // the first search and the self-test are still waiting at the end
+    desktop.server.setHolding(true); // the first search and the connection check are still waiting at the end
     Copy program(desktop);
     QVERIFY2(program.process.waitForStarted(), qPrintable(program.process.errorString()));
     // Up, its window shown and the catalogue asked: the online page's search and,
-    // 3 s after the start, the self-test.
+    // 3 s after the start, the connection check.
     QVERIFY(program.started());
-    QVERIFY2(desktop.server.waitForRequests(3, 30'000), program.output.constData());
+    QVERIFY2(desktop.server.waitForRequests(2, 30'000), program.output.constData());
     program.terminateCleanly();
 }
 
