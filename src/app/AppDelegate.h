@@ -115,7 +115,6 @@ private:
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QMenu> m_statusBarMenu;
     QPointer<QAction> m_desktopIconsAction;
-    QList<NotificationCenter::Token> m_observers;
     TaskHandle m_pendingBackgroundSwitch;
     // What the content of the windows the delegate opens beside the main window is
     // given: the services, the main window's pages, and the window it sits in.

@@ -180,21 +180,20 @@ struct AppServices::Parts {
 AppServices::Parts::Parts(const AppPlatform& p)
     : platform(p)
     , notices(p.scheduler, p.center)
-    , localization(p.defaults, p.center, p.preferredLanguages)
-    , settings(p.defaults, p.credentials, p.center, *notices, p.dataFolder, p.loginItems, p.filePanels)
+    , localization(p.defaults, p.preferredLanguages)
+    , settings(p.defaults, p.credentials, *notices, p.dataFolder, p.loginItems, p.filePanels)
     , catalogue(
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings->pexelsApiKey(); }, *notices,
           p.scheduler, p.watchNetwork)
-    , library(p.dataFolder, p.scheduler, p.center, *notices, p.displays, p.mediaProbe)
+    , library(p.dataFolder, p.scheduler, p.center, *localization, *notices, p.displays, p.mediaProbe)
     , cache(p.dataFolder, p.scheduler, p.center, *notices, [this] { return settings->cacheCleanupFrequency(); })
     , updates(
           UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
           p.scheduler, p.defaults, p.urlOpener, [this] { return settings->pexelsApiKey(); },
           [this] { return settings->updateCheckFrequency(); })
     , displays(p.displays, p.scheduler)
-    , windowMonitor(p.displays, p.windows, p.scheduler, p.center)
-    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, p.center, videoSettingsOf(*settings),
-                      p.defaults)
+    , windowMonitor(p.displays, p.windows, p.scheduler)
+    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(*settings), p.defaults)
     , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, WallpaperManager::libraryFor(*library),
                  *notices, p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
@@ -238,6 +237,9 @@ void AppServices::Parts::connect()
     // A new cleanup frequency sweeps the media cache with its age at once.
     QObject::connect(&*settings, &SettingsManager::cacheCleanupFrequencyChanged, &*cache,
                      [this] { cache->sweepExpiredFiles(); });
+    // After each save the window monitor follows the intelligent control switch.
+    QObject::connect(&*settings, &SettingsManager::settingsSaved, &*videoWallpapers,
+                     &VideoWallpaperManager::intelligentControlChanged);
 }
 
 AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))

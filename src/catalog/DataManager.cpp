@@ -69,7 +69,7 @@ DataManager& DataManager::shared()
 }
 
 DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                         GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
+                         LocalizationManager& localization, GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
                          QNetworkAccessManager* network, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
@@ -91,14 +91,10 @@ DataManager::DataManager(QString documentsPath, Scheduler& scheduler, Notificati
     createDirectories();
     loadSavedData();
     // A running download's notice speaks the language chosen while it runs.
-    m_languageToken = m_center.addObserver(NotificationNames::languageChanged, this,
-                                           [this](const Notification&) { retellRunningDownloads(); });
+    connect(&localization, &LocalizationManager::currentLanguageChanged, this, &DataManager::retellRunningDownloads);
 }
 
-DataManager::~DataManager()
-{
-    m_center.removeObserver(m_languageToken);
-}
+DataManager::~DataManager() = default;
 
 QString DataManager::downloadingText(const QString& downloadId)
 {

@@ -27,6 +27,7 @@ namespace muralis {
 class Displays;
 class DownloadJournal;
 class GlobalNotificationManager;
+class LocalizationManager;
 class LibraryFile;
 class MediaProbe;
 class NotificationCenter;
@@ -60,7 +61,7 @@ public:
     // `displays` tell the main screen's size; `probe` tells whether a downloaded video
     // holds one. Without `network` the store makes its own.
     DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
-                GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
+                LocalizationManager& localization, GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
                 QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~DataManager() override;
 
@@ -234,7 +235,6 @@ private:
     QString m_downloadsFolderPath;
     QString m_thumbnailsFolderPath;
     Scheduler& m_scheduler;
-    quint64 m_languageToken = 0;
     NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     Displays& m_displays;

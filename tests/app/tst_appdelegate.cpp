@@ -82,8 +82,11 @@ private slots:
         window->close();
         program.scheduler.advance(1s);
         QVERIFY(program.policy.requests.isEmpty());
-        // The observers are there all the same.
-        QVERIFY(program.center.observerCount(NotificationNames::languageChanged) > 0);
+        // The language is followed all the same: a change makes the menu.
+        QVERIFY(!delegate->statusBarMenu());
+        program.app().localization().setLanguage(SupportedLanguage::german);
+        program.scheduler.runPending();
+        QVERIFY(delegate->statusBarMenu());
     }
 
     void launchedAtLoginShowsNothingButIsInForeground()

@@ -47,7 +47,7 @@ struct Fixture {
     NotificationCenter center;
     GlobalNotificationManager notices{clock, center};
     FakeUserDefaults defaults;
-    LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the views' texts come from it
     Backdrop window;
     GlobalFloatingNotification* floating = nullptr;

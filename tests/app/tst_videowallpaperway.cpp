@@ -23,7 +23,7 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
         FakeUserDefaults defaults;
         NotificationCenter center;
-        LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+        LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
 
         test::LogCapture log;

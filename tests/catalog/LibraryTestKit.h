@@ -116,7 +116,7 @@ public:
     // Makes the store (with `mediaProbe`, else the rig's fake one) and waits until both files are read.
     DataManager& open(MediaProbe* mediaProbe = nullptr)
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, displays,
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, localization, notices, displays,
                                               mediaProbe ? *mediaProbe : probe);
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
@@ -171,7 +171,7 @@ public:
     FakeUserDefaults defaults;
     FakeDisplays displays; // one 1920 x 1080 screen
     FakeMediaProbe probe;  // knows fakeClip() as a whole video, and no other
-    LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler, center};
     std::unique_ptr<DataManager> store;

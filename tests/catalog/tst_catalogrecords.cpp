@@ -315,7 +315,7 @@ void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage()
     QFETCH(QString, expected);
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager localization(defaults, center, {QStringLiteral("en")});
+    LocalizationManager localization(defaults, {QStringLiteral("en")});
     SharedInstance<LocalizationManager>::Publication published{localization}; // the titles' texts come from it
     localization.setLanguage(*LocalizationManager::fromCode(language));
 

@@ -110,7 +110,7 @@ void TestLocalizationManager::storedChoiceWinsOnlyWhenItIsACode()
     if (stored.isValid())
         defaults.setValue(LocalizationManager::AppLanguageKey, stored);
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("ja-JP")});
+    LocalizationManager manager(defaults, {QStringLiteral("ja-JP")});
     QTEST(manager.currentLanguage(), "expected");
     // Detection stores nothing; an unusable stored text stays as it was.
     QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), stored);
@@ -120,25 +120,22 @@ void TestLocalizationManager::setLanguageAlwaysStoresAndAnnounces()
 {
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de-DE")});
-    QList<Notification> posted;
-    center.addObserver(NotificationNames::languageChanged, nullptr, [&](const Notification& n) {
-        posted << n;
+    LocalizationManager manager(defaults, {QStringLiteral("de-DE")});
+    QStringList announced;
+    QObject::connect(&manager, &LocalizationManager::currentLanguageChanged, [&] {
         // Already switched and stored when announced.
-        QCOMPARE(LocalizationManager::rawValue(manager.currentLanguage()), n.object.toString());
-        QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey).toString(), n.object.toString());
+        const QString code = LocalizationManager::rawValue(manager.currentLanguage());
+        QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey).toString(), code);
+        announced << code;
     });
-    QSignalSpy changed(&manager, &LocalizationManager::currentLanguageChanged);
     manager.setLanguage(SupportedLanguage::german); // the current language again
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(posted.size(), 1);
-    QCOMPARE(posted[0].object.toString(), QStringLiteral("de"));
+    QCOMPARE(announced, QStringList{QStringLiteral("de")});
     QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), QVariant(QStringLiteral("de")));
 
     manager.setLanguage(SupportedLanguage::traditionalChinese);
     QCOMPARE(manager.currentLanguage(), SupportedLanguage::traditionalChinese);
     QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), QVariant(QStringLiteral("zh-Hant")));
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(announced, (QStringList{QStringLiteral("de"), QStringLiteral("zh-Hant")}));
 }
 
 void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
@@ -152,7 +149,7 @@ void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
 
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de")}, folder.path());
+    LocalizationManager manager(defaults, {QStringLiteral("de")}, folder.path());
     struct Case {
         SupportedLanguage language;
         const char* key;
@@ -179,7 +176,7 @@ void TestLocalizationManager::lookupsFromManyThreadsAgree()
 {
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("en")});
+    LocalizationManager manager(defaults, {QStringLiteral("en")});
     QFile english(QStringLiteral(":/strings/en.json"));
     QVERIFY(english.open(QIODevice::ReadOnly));
     const QStringList allKeys = QJsonDocument::fromJson(english.readAll()).object().keys();
@@ -201,7 +198,7 @@ void TestLocalizationManager::bundledTablesFallBackAsUsersSeeThem()
         QSKIP("The German table is not bundled yet");
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de")});
+    LocalizationManager manager(defaults, {QStringLiteral("de")});
     QCOMPARE(manager.currentLanguage(), SupportedLanguage::german);
     QCOMPARE(manager.localizedString(QStringLiteral("done")), QStringLiteral("Fertig"));
     QVERIFY(manager.localizedString(QStringLiteral("settings")) != QStringLiteral("settings"));
@@ -228,7 +225,7 @@ void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
 
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("en")}, folder.path());
+    LocalizationManager manager(defaults, {QStringLiteral("en")}, folder.path());
     struct Case {
         SupportedLanguage language;
         qint64 count;
@@ -302,7 +299,7 @@ void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts()
     QFETCH(bool, plainKeepsOrder);
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("ar")});
+    LocalizationManager manager(defaults, {QStringLiteral("ar")});
     SharedInstance<LocalizationManager>::Publication published{manager};
     const QString label = QStringLiteral("حجم الملف");
 
@@ -317,7 +314,7 @@ void TestLocalizationManager::valuesStayAsTheyAreInLeftToRightTexts()
 {
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de")});
+    LocalizationManager manager(defaults, {QStringLiteral("de")});
     SharedInstance<LocalizationManager>::Publication published{manager};
     QCOMPARE(labelledValue(QStringLiteral("Dateigröße"), QStringLiteral("42 MB")), QStringLiteral("Dateigröße: 42 MB"));
     QCOMPARE(isolatedValue(QStringLiteral("0 B")), QStringLiteral("0 B"));
@@ -357,7 +354,7 @@ void TestLocalizationManager::textsReadInTheInterfaceDirection()
                 {QStringLiteral("done"), QStringLiteral("Done")}});
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("ar")}, tables.path());
+    LocalizationManager manager(defaults, {QStringLiteral("ar")}, tables.path());
     SharedInstance<LocalizationManager>::Publication published{manager};
     const auto text = [&] { return count < 0 ? L(key) : L(key, count); };
 

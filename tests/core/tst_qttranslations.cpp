@@ -27,7 +27,7 @@ namespace {
 struct LanguageRig {
     FakeUserDefaults defaults;
     NotificationCenter center;
-    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{localization};
     QtTranslations translations{localization};
 

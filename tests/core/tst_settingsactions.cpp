@@ -42,9 +42,8 @@ struct Fixture {
     explicit Fixture(const QString& documentsFolder = {})
         : documents(documentsFolder.isEmpty() ? root.filePath(QStringLiteral("data/muralis")) : documentsFolder)
     {
-        settings = std::make_unique<SettingsManager>(defaults, keys, center, notices, documents, loginItems, panels);
-        center.addObserver(NotificationNames::localWallpaperPathChanged, nullptr,
-                           [this](const Notification&) { ++folderChangedPosts; });
+        settings = std::make_unique<SettingsManager>(defaults, keys, notices, documents, loginItems, panels);
+        QObject::connect(settings.get(), &SettingsManager::localWallpaperFolderChosen, [this] { ++folderChangedPosts; });
     }
     QString downloads() const { return settings->downloadFolder(); }
     QStringList errorNotices()
@@ -519,7 +518,7 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
     FakeFilePanels panels;
     if (broken)
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no longer exists")));
-    SettingsManager settings(defaults, keys, center, notices, root.filePath(QStringLiteral("data")), items, panels);
+    SettingsManager settings(defaults, keys, notices, root.filePath(QStringLiteral("data")), items, panels);
     QCOMPARE(settings.launchAtLogin(), !broken);
     settings.saveSettings();
     QCOMPARE(settings.launchAtLogin(), !broken);

@@ -64,14 +64,12 @@ struct Fixture {
     FakeFilePanels panels;
     int savedNotifications = 0;
 
-    Fixture()
-    {
-        center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
-                           [this](const Notification&) { ++savedNotifications; });
-    }
+    // Every instance's saves are counted.
     std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
     {
-        return std::make_unique<SettingsManager>(defaults, keys, center, notices, documents.path(), loginItems, panels);
+        auto settings = std::make_unique<SettingsManager>(defaults, keys, notices, documents.path(), loginItems, panels);
+        QObject::connect(settings.get(), &SettingsManager::settingsSaved, [this] { ++savedNotifications; });
+        return settings;
     }
     QStringList errorNotices()
     {

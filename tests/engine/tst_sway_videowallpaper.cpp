@@ -162,7 +162,7 @@ private slots:
     {
         FakeUserDefaults defaults;
         NotificationCenter center;
-        LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+        LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
         const VideoWallpaperWay way = VideoWallpaperWay::production();
         QtDisplays displays;

@@ -27,7 +27,7 @@ struct Fixture {
                              FakeDisplays::screen(kRight, "Right", {1920, 200, 1280, 1024})});
         video.menuBarSync = true;
         video.intelligentControl = true;
-        center.addObserver("videoWallpaperStateChanged", nullptr, [this](const Notification&) { ++stateNotices; });
+        QObject::connect(video.manager.get(), &VideoWallpaperManager::stateChanged, [this] { ++stateNotices; });
         scheduler.runPending();
         QVERIFY(file.open());
         file.write("video");
@@ -73,7 +73,7 @@ struct Fixture {
     // Declared before the manager, which still answers and announces as it goes.
     QList<Result> results;
     int stateNotices = 0;
-    test::VideoRig video{displays, displayManager, scheduler, center};
+    test::VideoRig video{displays, displayManager, scheduler};
     QTemporaryFile file;
 };
 

@@ -190,11 +190,11 @@ struct Fixture {
     Scheduler& clock;
     NotificationCenter center;
     FakeUserDefaults defaults;
-    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the engine's texts come from it
     GlobalNotificationManager notices{clock, center};
     DisplayManager displayManager{displays, clock};
-    test::VideoRig video{displays, displayManager, clock, center};
+    test::VideoRig video{displays, displayManager, clock};
     FakeDesktopBackground background;
     FakeMediaProbe probe;
     FakeLibrary library;
@@ -1201,7 +1201,7 @@ private slots:
         f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
         FakeMediaProbe probe;
-        DataManager data(documents, f.scheduler, f.center, f.notices, f.displays, probe);
+        DataManager data(documents, f.scheduler, f.center, f.localization, f.notices, f.displays, probe);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe,
                                  WallpaperManager::libraryFor(data), f.notices, f.scheduler, f.center,
                                  f.dir.filePath("Wallpapers"));
@@ -1217,7 +1217,7 @@ private slots:
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
-        DataManager again(documents, f.scheduler, f.center, f.notices, f.displays, probe);
+        DataManager again(documents, f.scheduler, f.center, f.localization, f.notices, f.displays, probe);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe,
                                 WallpaperManager::libraryFor(again), f.notices, f.scheduler, f.center,
                                 f.dir.filePath("Wallpapers"));

@@ -7,6 +7,7 @@ class CacheManager;
 class CloudFiles;
 class DataManager;
 class GlobalNotificationManager;
+class LocalizationManager;
 class MediaProbe;
 class NotificationCenter;
 class Scheduler;
@@ -21,6 +22,7 @@ struct LibraryServices {
     WallpaperManager& wallpapers;
     GlobalNotificationManager& notices;
     NotificationCenter& center;
+    LocalizationManager& localization;
     Scheduler& scheduler;
     MediaProbe& mediaProbe;
     CloudFiles& cloudFiles;
