@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
@@ -251,14 +250,13 @@ void AppDelegate::switchToForegroundMode()
     m_pendingBackgroundSwitch.cancel();
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
     resumeAllFeatures();
-    m_services.center().post(NotificationNames::appEnteredForegroundMode);
 }
 
 void AppDelegate::switchToBackgroundMode()
 {
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::accessory);
     pauseNonEssentialFeatures();
-    m_services.center().post(NotificationNames::appEnteredBackgroundMode);
+    emit appEnteredBackgroundMode();
 }
 
 bool AppDelegate::isInForegroundMode() const

@@ -2,7 +2,6 @@
 
 #include "app/MenuItem.h"
 #include "app/PageContext.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
 #include <QAction>
@@ -89,6 +88,10 @@ public:
     void setDonationWindowContent(std::function<QWidget*()> makeContent);
     void showStatusBarDonate();
     QWidget* donationWindow() const { return m_donationWindow; }
+
+signals:
+    // The program went to the tray: no window shows, non-essential work pauses.
+    void appEnteredBackgroundMode();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -179,14 +179,14 @@ struct AppServices::Parts {
 
 AppServices::Parts::Parts(const AppPlatform& p)
     : platform(p)
-    , notices(p.scheduler, p.center)
+    , notices(p.scheduler)
     , localization(p.defaults, p.preferredLanguages)
     , settings(p.defaults, p.credentials, *notices, p.dataFolder, p.loginItems, p.filePanels)
     , catalogue(
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings->pexelsApiKey(); }, *notices,
           p.scheduler, p.watchNetwork)
-    , library(p.dataFolder, p.scheduler, p.center, *localization, *notices, p.displays, p.mediaProbe)
-    , cache(p.dataFolder, p.scheduler, p.center, *notices, [this] { return settings->cacheCleanupFrequency(); })
+    , library(p.dataFolder, p.scheduler, *localization, *notices, p.displays, p.mediaProbe)
+    , cache(p.dataFolder, p.scheduler, *notices, [this] { return settings->cacheCleanupFrequency(); })
     , updates(
           UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
           p.scheduler, p.defaults, p.urlOpener, [this] { return settings->pexelsApiKey(); },
@@ -195,7 +195,7 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , windowMonitor(p.displays, p.windows, p.scheduler)
     , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(*settings), p.defaults)
     , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, WallpaperManager::libraryFor(*library),
-                 *notices, p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
+                 *notices, p.scheduler, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own

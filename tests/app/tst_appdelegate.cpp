@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(delegate->statusItem()->toolTip(), L("app_name"));
         QVERIFY(!delegate->statusItem()->icon().isNull());
         QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
-        QCOMPARE(program.modeNotifications, QStringList{"appEnteredForegroundMode"});
+        QCOMPARE(program.backgroundEntries, 0);
         QCOMPARE(program.monitoring(), intelligent);
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
 
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(!delegate->statusItem());
         QVERIFY(program.policy.requests.isEmpty());
         QVERIFY(!program.monitoring());
-        QVERIFY(program.modeNotifications.isEmpty());
+        QCOMPARE(program.backgroundEntries, 0);
         // Without a status item nothing could bring the program back: closing quits as usual.
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         window->close();
@@ -141,7 +141,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
         QVERIFY(program.monitoring());
-        program.modeNotifications.clear();
+        QCOMPARE(program.backgroundEntries, 0);
 
         QVERIFY(window->close());
         QVERIFY(delegate->isInForegroundMode()); // only after 0.1 s
@@ -149,14 +149,13 @@ private slots:
         QVERIFY(!delegate->isInForegroundMode());
         QCOMPARE(program.policy.requests.last(), Mode::accessory);
         QVERIFY(!program.monitoring());
-        QCOMPARE(program.modeNotifications, QStringList{"appEnteredBackgroundMode"});
+        QCOMPARE(program.backgroundEntries, 1);
         QVERIFY(delegate->statusItem());
 
         menuAction(delegate->statusBarMenu(), "openMainWindow")->trigger();
         QVERIFY(window->isVisible());
         QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
-        QCOMPARE(program.modeNotifications.last(), QStringLiteral("appEnteredForegroundMode"));
         QVERIFY(program.monitoring());
         QVERIFY(program.windowsMade().isEmpty());
     }

@@ -45,7 +45,7 @@ protected:
 struct Fixture {
     FakeScheduler clock;
     NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the views' texts come from it

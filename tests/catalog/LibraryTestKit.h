@@ -116,7 +116,7 @@ public:
     // Makes the store (with `mediaProbe`, else the rig's fake one) and waits until both files are read.
     DataManager& open(MediaProbe* mediaProbe = nullptr)
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, localization, notices, displays,
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), localization, notices, displays,
                                               mediaProbe ? *mediaProbe : probe);
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
@@ -173,7 +173,7 @@ public:
     FakeMediaProbe probe;  // knows fakeClip() as a whole video, and no other
     LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
-    GlobalNotificationManager notices{scheduler, center};
+    GlobalNotificationManager notices{scheduler};
     std::unique_ptr<DataManager> store;
     QList<QVariantMap> completions;
     QList<QVariantMap> progressReports;

@@ -769,7 +769,7 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
     QTemporaryDir data;
     FakeScheduler noticeClock;
     NotificationCenter center;
-    GlobalNotificationManager notices(noticeClock, center);
+    GlobalNotificationManager notices(noticeClock);
     QThread* const mainThread = QThread::currentThread();
     {
         CacheManager cache(data.path(), Scheduler::shared(), center, notices,

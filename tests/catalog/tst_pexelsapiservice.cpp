@@ -23,7 +23,7 @@ const QString kDefaultKey = QStringLiteral("default0key0for0tests000000000000000
 struct Harness {
     FakeScheduler scheduler;
     NotificationCenter center;
-    GlobalNotificationManager notices{scheduler, center};
+    GlobalNotificationManager notices{scheduler};
     TestHttpServer server;
     QString userKey;
     QString defaultKey = kDefaultKey;

@@ -189,7 +189,7 @@ void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse()
     config.videoBase = server.url(QStringLiteral("/videos")).toString();
     FakeScheduler scheduler;
     NotificationCenter center;
-    GlobalNotificationManager notices(scheduler, center);
+    GlobalNotificationManager notices(scheduler);
     QString user = keyReadLate ? QString() : userKey;
     PexelsAPIService catalogue(
         {kKey, config.photoBase, config.videoBase, {}}, [&user] { return user; }, notices, scheduler, false);

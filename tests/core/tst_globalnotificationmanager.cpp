@@ -15,7 +15,7 @@ namespace {
 struct Fixture {
     FakeScheduler clock;
     NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     QList<Notification> posted;
 
     Fixture()

@@ -30,7 +30,7 @@ struct Fixture {
     QString documents;
     FakeScheduler clock;
     NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     FakeCredentialStore keys;
     FakeLoginItems loginItems;
@@ -511,7 +511,7 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
     // The next start: the stored setting is on.
     FakeScheduler clock;
     NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     defaults.setValue(SettingsManager::LaunchAtLoginKey, true);
     FakeCredentialStore keys;

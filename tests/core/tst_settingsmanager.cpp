@@ -59,7 +59,7 @@ struct Fixture {
     QTemporaryDir documents;
     FakeScheduler clock;
     NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeLoginItems loginItems;
     FakeFilePanels panels;
     int savedNotifications = 0;

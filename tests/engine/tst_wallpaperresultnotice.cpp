@@ -51,7 +51,7 @@ void TestWallpaperResultNotice::reportsEachOutcome()
     QFETCH(QString, text);
     FakeScheduler clock;
     NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
 
     reportWallpaperResult(notices, {outcome, message == "-" ? std::nullopt : std::optional<QString>(message)});
     clock.runPending();
