@@ -382,7 +382,7 @@ DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)
         d->displaySelection
-            = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices, d->platform.center);
+            = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices);
     return *d->displaySelection;
 }
 

@@ -3,11 +3,9 @@
 #include "app/display/DisplaySelectionView.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
-#include "platform/NotificationCenter.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -16,13 +14,11 @@
 namespace muralis {
 
 DisplaySelectionPopover::DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers,
-                                                 GlobalNotificationManager& notices, NotificationCenter& center,
-                                                 QObject* parent)
+                                                 GlobalNotificationManager& notices, QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_wallpapers(wallpapers)
     , m_notices(notices)
-    , m_center(center)
 {}
 
 DisplaySelectionPopover::~DisplaySelectionPopover()
@@ -109,11 +105,7 @@ void DisplaySelectionPopover::setWallpaper(const WallpaperItem& item, const Disp
 
 void DisplaySelectionPopover::reportFinished(const std::optional<WallpaperItem>& item)
 {
-    emit finished();
-    QVariantMap info;
-    if (item)
-        info.insert(UserInfoKeys::wallpaper, QVariant::fromValue(*item));
-    m_center.post(NotificationNames::wallpaperSetCompleted, {}, info);
+    emit wallpaperSetCompleted(item);
 }
 
 void DisplaySelectionPopover::setPresented(bool presented)

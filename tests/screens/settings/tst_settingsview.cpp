@@ -8,7 +8,6 @@
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
 #include "screens/settings/PexelsApiKeySetting.h"
@@ -111,8 +110,7 @@ void TestSettingsView::anotherPageCanRevealTheKeyRow()
     SettingsItemRow* card = page.card("PexelsApiKeySetting");
     QVERIFY(!card->isVisibleTo(&page));
 
-    rig.app().center().post(NotificationNames::revealSettingsRow, {},
-                            {{UserInfoKeys::row, QStringLiteral("PexelsApiKeySetting")}});
+    emit rig.context.routes().revealSettingsRow(QStringLiteral("PexelsApiKeySetting"));
     rig.scheduler.runPending();
     QCoreApplication::processEvents();
     QVERIFY(page.searchText().isEmpty());
