@@ -32,7 +32,6 @@
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
 #include "platform/MediaProbe.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/PowerSource.h"
@@ -58,7 +57,6 @@ AppPlatform AppPlatform::production()
     const VideoWallpaperWay video = VideoWallpaperWay::production();
     return AppPlatform{.defaults = UserDefaults::standard(),
                        .credentials = CredentialStore::shared(),
-                       .center = NotificationCenter::defaultCenter(),
                        .scheduler = Scheduler::shared(),
                        .displays = Displays::shared(),
                        .windows = video.windows,
@@ -259,10 +257,6 @@ const AppConfig& AppServices::config() const
 Scheduler& AppServices::scheduler() const
 {
     return d->platform.scheduler;
-}
-NotificationCenter& AppServices::center() const
-{
-    return d->platform.center;
 }
 UserDefaults& AppServices::defaults() const
 {

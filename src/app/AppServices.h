@@ -27,7 +27,6 @@ class GlobalNotificationManager;
 class LocalizationManager;
 class LoginItems;
 class MediaProbe;
-class NotificationCenter;
 class PexelsAPIService;
 class PowerSource;
 class RandomWallpaperChange;
@@ -52,7 +51,6 @@ class WindowMonitorManager;
 struct AppPlatform {
     UserDefaults& defaults;
     CredentialStore& credentials;
-    NotificationCenter& center;
     Scheduler& scheduler;
     Displays& displays;
     WindowList& windows;
@@ -109,7 +107,6 @@ public:
     // The program's data folder.
     const QString& dataFolder() const;
     Scheduler& scheduler() const;
-    NotificationCenter& center() const;
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;

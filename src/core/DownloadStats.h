@@ -36,6 +36,8 @@ struct DownloadProgress {
     QString downloadId;
     double progress = 0.0; // 0 to 1
     std::optional<DownloadStats> stats;
+
+    bool operator==(const DownloadProgress&) const = default;
 };
 
 } // namespace muralis

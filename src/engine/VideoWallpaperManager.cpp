@@ -1,11 +1,9 @@
 #include "engine/VideoWallpaperManager.h"
 
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDebug>

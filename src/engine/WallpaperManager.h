@@ -24,7 +24,6 @@ class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
 class MediaProbe;
-struct Notification;
 
 // The one way to set a wallpaper: an online item on a display target (downloaded
 // first when needed) or a local file on every display, as a still image or as a

@@ -11,7 +11,6 @@
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/NoticeCardFrame.h"
 #include "kit/Palette.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
@@ -44,7 +43,6 @@ protected:
 
 struct Fixture {
     FakeScheduler clock;
-    NotificationCenter center;
     GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, {QStringLiteral("en")}};

@@ -2,7 +2,6 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "engine/VideoWallpaperBackend.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
@@ -22,7 +21,6 @@ private slots:
         qunsetenv("WAYLAND_SOCKET");
         QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
         FakeUserDefaults defaults;
-        NotificationCenter center;
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
 

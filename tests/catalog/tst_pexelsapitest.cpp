@@ -4,7 +4,6 @@
 #include "catalog/PexelsAPITest.h"
 #include "core/GlobalNotificationManager.h"
 #include "platform/AppConfig.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestHttpServer.h"
 
@@ -188,7 +187,6 @@ void TestPexelsAPITest::runStartsAfterTheStartDelayWithTheKeyInUse()
     config.photoBase = server.url(QStringLiteral("/v1")).toString();
     config.videoBase = server.url(QStringLiteral("/videos")).toString();
     FakeScheduler scheduler;
-    NotificationCenter center;
     GlobalNotificationManager notices(scheduler);
     QString user = keyReadLate ? QString() : userKey;
     PexelsAPIService catalogue(

@@ -1,8 +1,6 @@
 #include "support/TestMain.h"
 
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
 
@@ -109,7 +107,6 @@ void TestLocalizationManager::storedChoiceWinsOnlyWhenItIsACode()
     FakeUserDefaults defaults;
     if (stored.isValid())
         defaults.setValue(LocalizationManager::AppLanguageKey, stored);
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("ja-JP")});
     QTEST(manager.currentLanguage(), "expected");
     // Detection stores nothing; an unusable stored text stays as it was.
@@ -119,7 +116,6 @@ void TestLocalizationManager::storedChoiceWinsOnlyWhenItIsACode()
 void TestLocalizationManager::setLanguageAlwaysStoresAndAnnounces()
 {
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("de-DE")});
     QStringList announced;
     QObject::connect(&manager, &LocalizationManager::currentLanguageChanged, [&] {
@@ -148,7 +144,6 @@ void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
     // no "fr" table at all
 
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("de")}, folder.path());
     struct Case {
         SupportedLanguage language;
@@ -175,7 +170,6 @@ void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
 void TestLocalizationManager::lookupsFromManyThreadsAgree()
 {
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("en")});
     QFile english(QStringLiteral(":/strings/en.json"));
     QVERIFY(english.open(QIODevice::ReadOnly));
@@ -197,7 +191,6 @@ void TestLocalizationManager::bundledTablesFallBackAsUsersSeeThem()
     if (!QFile::exists(QStringLiteral(":/strings/de.json")))
         QSKIP("The German table is not bundled yet");
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("de")});
     QCOMPARE(manager.currentLanguage(), SupportedLanguage::german);
     QCOMPARE(manager.localizedString(QStringLiteral("done")), QStringLiteral("Fertig"));
@@ -224,7 +217,6 @@ void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
     writeTable(folder.path(), QStringLiteral("ja"), {{"items", "%d 件"}});
 
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("en")}, folder.path());
     struct Case {
         SupportedLanguage language;
@@ -298,7 +290,6 @@ void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts()
     QFETCH(QString, value);
     QFETCH(bool, plainKeepsOrder);
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("ar")});
     SharedInstance<LocalizationManager>::Publication published{manager};
     const QString label = QStringLiteral("حجم الملف");
@@ -313,7 +304,6 @@ void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts()
 void TestLocalizationManager::valuesStayAsTheyAreInLeftToRightTexts()
 {
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("de")});
     SharedInstance<LocalizationManager>::Publication published{manager};
     QCOMPARE(labelledValue(QStringLiteral("Dateigröße"), QStringLiteral("42 MB")), QStringLiteral("Dateigröße: 42 MB"));
@@ -353,7 +343,6 @@ void TestLocalizationManager::textsReadInTheInterfaceDirection()
                 {QStringLiteral("tasks"), QStringLiteral("%d Pexels tasks")},
                 {QStringLiteral("done"), QStringLiteral("Done")}});
     FakeUserDefaults defaults;
-    NotificationCenter center;
     LocalizationManager manager(defaults, {QStringLiteral("ar")}, tables.path());
     SharedInstance<LocalizationManager>::Publication published{manager};
     const auto text = [&] { return count < 0 ? L(key) : L(key, count); };

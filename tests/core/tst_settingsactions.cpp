@@ -3,10 +3,8 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "platform/AppIdentity.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/XdgAutostartLoginItems.h"
 #include "platform/fake/FakeCredentialStore.h"
@@ -29,7 +27,6 @@ struct Fixture {
     QTemporaryDir root;
     QString documents;
     FakeScheduler clock;
-    NotificationCenter center;
     GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     FakeCredentialStore keys;
@@ -510,7 +507,6 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
 
     // The next start: the stored setting is on.
     FakeScheduler clock;
-    NotificationCenter center;
     GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     defaults.setValue(SettingsManager::LaunchAtLoginKey, true);

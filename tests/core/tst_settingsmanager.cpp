@@ -4,10 +4,8 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "platform/JsonUserDefaults.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeFilePanels.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -58,7 +56,6 @@ public:
 struct Fixture {
     QTemporaryDir documents;
     FakeScheduler clock;
-    NotificationCenter center;
     GlobalNotificationManager notices{clock};
     FakeLoginItems loginItems;
     FakeFilePanels panels;

@@ -10,7 +10,6 @@
 #include "engine/LayerShellWallpaperWindow.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QtDisplays.h"
 #include "platform/WaylandConnection.h"
 #include "platform/WaylandWindowList.h"
@@ -161,7 +160,6 @@ private slots:
     void sinkThatCannotDrawFailsTheRequest()
     {
         FakeUserDefaults defaults;
-        NotificationCenter center;
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
         const VideoWallpaperWay way = VideoWallpaperWay::production();

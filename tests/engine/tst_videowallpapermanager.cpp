@@ -1,5 +1,4 @@
 #include "engine/DisplayManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestMain.h"
@@ -68,7 +67,6 @@ struct Fixture {
 
     FakeDisplays displays;
     FakeScheduler scheduler;
-    NotificationCenter center;
     DisplayManager displayManager{displays, scheduler};
     // Declared before the manager, which still answers and announces as it goes.
     QList<Result> results;

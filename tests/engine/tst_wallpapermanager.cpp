@@ -5,7 +5,6 @@
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeMediaProbe.h"
@@ -198,7 +197,6 @@ struct Fixture {
     FakeDisplays displays;
     FakeScheduler scheduler;
     Scheduler& clock;
-    NotificationCenter center;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the engine's texts come from it

@@ -122,7 +122,6 @@ void TestCheckedFileWrite::problemsAreToldInTheInterfaceLanguage()
     QFETCH(QString, expected);
     FakeUserDefaults defaults;
     defaults.setValue(QStringLiteral("AppLanguage"), language);
-    NotificationCenter center;
     LocalizationManager localization(defaults, {language});
     SharedInstance<LocalizationManager>::Publication published(localization);
     QCOMPARE(fileProblemText(FileProblem::fromErrno(error)), expected);

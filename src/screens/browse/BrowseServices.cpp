@@ -10,7 +10,7 @@ BrowseServices BrowseServices::from(AppServices& app)
 {
     return BrowseServices{app.catalogue(), app.cache(),        app.library(),   app.updates(),
                           app.displays(),  app.notices(),      app.scheduler(), app.wallpapers(),
-                          app.urlOpener(), app.localization(), app.center()};
+                          app.urlOpener(), app.localization()};
 }
 
 void BrowseServices::openUrl(const QUrl& url) const

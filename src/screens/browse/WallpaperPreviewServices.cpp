@@ -10,7 +10,7 @@ WallpaperPreviewServices WallpaperPreviewServices::from(AppServices& app)
     return WallpaperPreviewServices{
         app.cache(),     app.library(),
         app.updates(),   app.displays(),
-        app.notices(),   app.center(),
+        app.notices(),
         app.scheduler(), app.wallpapers(),
         app.urlOpener(), [services]() -> DisplaySelectionPopover& { return services->displaySelection(); }};
 }

@@ -9,7 +9,6 @@ class DataManager;
 class GlobalNotificationManager;
 class LocalizationManager;
 class MediaProbe;
-class NotificationCenter;
 class Scheduler;
 class Trash;
 class WallpaperManager;
@@ -21,7 +20,6 @@ struct LibraryServices {
     CacheManager& cache;
     WallpaperManager& wallpapers;
     GlobalNotificationManager& notices;
-    NotificationCenter& center;
     LocalizationManager& localization;
     Scheduler& scheduler;
     MediaProbe& mediaProbe;

@@ -5,7 +5,6 @@
 #include "core/LocalizationManager.h"
 #include "kit/ActionButton.h"
 #include "kit/Motion.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "screens/browse/CardActionBar.h"
 #include "screens/browse/PhotographerCredit.h"
