@@ -137,13 +137,11 @@ int main(int argc, char* argv[])
     GlobalNotificationManager notices(Scheduler::shared());
     QList<Phase> phases;
     {
-        CacheManager cache(data.path(), Scheduler::shared(), notices,
-                           [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("cold (network, decode, write)", cache, items, true);
     }
     {
-        CacheManager restarted(data.path(), Scheduler::shared(), notices,
-                               [] { return CacheCleanupFrequency::weekly; });
+        CacheManager restarted(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("warm (from disk after restart)", restarted, items, false);
         phases << loadAll("warm (from memory)", restarted, items, false);
     }

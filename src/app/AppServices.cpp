@@ -375,8 +375,7 @@ const QString& AppServices::dataFolder() const
 DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)
-        d->displaySelection
-            = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices);
+        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices);
     return *d->displaySelection;
 }
 

@@ -20,8 +20,7 @@ public:
     static constexpr QSize MinimumSize{400, 500};
     static inline const QString ObjectName = QStringLiteral("donationWindow");
 
-    DonationWindow(std::function<QWidget*()> makeContent, LocalizationManager& localization,
-                   QWidget* parent = nullptr);
+    DonationWindow(std::function<QWidget*()> makeContent, LocalizationManager& localization, QWidget* parent = nullptr);
 
     QWidget* content() const;
 

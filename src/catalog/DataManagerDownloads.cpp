@@ -337,9 +337,8 @@ void DataManager::reportProgress(const QString& downloadId, double progress, con
 {
     m_notices.updateDownloadProgress(downloadId, progress, stats);
     // The notice takes it in a later turn of the main thread; the announcement follows.
-    m_scheduler.runOnMain(this, [this, update = DownloadProgress{downloadId, progress, stats}] {
-        emit downloadProgressUpdated(update);
-    });
+    m_scheduler.runOnMain(
+        this, [this, update = DownloadProgress{downloadId, progress, stats}] { emit downloadProgressUpdated(update); });
 }
 
 // The finished transfer is checked on a worker: a photo must read as a picture, a

@@ -96,7 +96,8 @@ LocalizationManager& LocalizationManager::shared()
     return SharedInstance<LocalizationManager>::get("LocalizationManager");
 }
 
-LocalizationManager::LocalizationManager(UserDefaults& defaults, QStringList preferredLanguages, QString tablesFolder, QObject* parent)
+LocalizationManager::LocalizationManager(UserDefaults& defaults, QStringList preferredLanguages, QString tablesFolder,
+                                         QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_tablesFolder(std::move(tablesFolder))

@@ -160,9 +160,9 @@ SettingsManager& SettingsManager::shared()
     return SharedInstance<SettingsManager>::get("SettingsManager");
 }
 
-SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys,
-                                 GlobalNotificationManager& notices, const QString& documentsFolder,
-                                 LoginItems& loginItems, FilePanels& filePanels, QObject* parent)
+SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
+                                 const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
+                                 QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_keys(keys)

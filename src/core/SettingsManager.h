@@ -79,8 +79,9 @@ public:
     static SettingsManager& shared();
     // `documentsFolder`: the program's data folder, home of the default folders.
     // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
-    SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices, const QString& documentsFolder, LoginItems& loginItems,
-                    FilePanels& filePanels, QObject* parent = nullptr);
+    SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
+                    const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
+                    QObject* parent = nullptr);
 
     WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
     WallpaperChangeMode wallpaperChangeMode() const { return m_wallpaperChangeMode; }

@@ -172,7 +172,7 @@ public:
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler};
     std::unique_ptr<DataManager> store;
-    QList<DownloadOutcome> completions;        // the opened store's, in order
+    QList<DownloadOutcome> completions;      // the opened store's, in order
     QList<DownloadProgress> progressReports; // the opened store's, in order
 
 private:

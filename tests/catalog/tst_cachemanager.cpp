@@ -767,8 +767,7 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
     GlobalNotificationManager notices(noticeClock);
     QThread* const mainThread = QThread::currentThread();
     {
-        CacheManager cache(data.path(), Scheduler::shared(), notices,
-                           [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         int answered = 0;
         bool rightThread = true;
         QObject context;
@@ -793,16 +792,14 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
 
     // A cache that goes while its workers still read: their answers are dropped.
     {
-        CacheManager gone(data.path(), Scheduler::shared(), notices,
-                          [] { return CacheCleanupFrequency::weekly; });
+        CacheManager gone(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
     QTest::qWait(100);
 
     // A new run reads every thumbnail from disk; the network is not asked again.
-    CacheManager restarted(data.path(), Scheduler::shared(), notices,
-                           [] { return CacheCleanupFrequency::weekly; });
+    CacheManager restarted(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
     int fromDisk = 0;
     for (const WallpaperItem& item : std::as_const(items))
         restarted.loadThumbnail(item, nullptr,

@@ -40,7 +40,8 @@ struct Fixture {
         : documents(documentsFolder.isEmpty() ? root.filePath(QStringLiteral("data/muralis")) : documentsFolder)
     {
         settings = std::make_unique<SettingsManager>(defaults, keys, notices, documents, loginItems, panels);
-        QObject::connect(settings.get(), &SettingsManager::localWallpaperFolderChosen, [this] { ++folderChangedPosts; });
+        QObject::connect(settings.get(), &SettingsManager::localWallpaperFolderChosen,
+                         [this] { ++folderChangedPosts; });
     }
     QString downloads() const { return settings->downloadFolder(); }
     QStringList errorNotices()

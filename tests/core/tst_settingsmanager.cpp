@@ -64,7 +64,8 @@ struct Fixture {
     // Every instance's saves are counted.
     std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
     {
-        auto settings = std::make_unique<SettingsManager>(defaults, keys, notices, documents.path(), loginItems, panels);
+        auto settings
+            = std::make_unique<SettingsManager>(defaults, keys, notices, documents.path(), loginItems, panels);
         QObject::connect(settings.get(), &SettingsManager::settingsSaved, [this] { ++savedNotifications; });
         return settings;
     }

@@ -29,6 +29,13 @@ QString channelName()
 }
 
 // Waits for one completion and prints "ok" or "error <message>".
+// A line per progress step of a library download.
+void printProgress(const DownloadProgress& update)
+{
+    out() << "progress " << update.downloadId << ' ' << QString::number(update.progress * 100.0, 'f', 1) << "%\n";
+    out().flush();
+}
+
 int awaitResult(const std::function<void(WallpaperManager::Completion)>& request)
 {
     QEventLoop loop;
@@ -92,12 +99,7 @@ const ProbeRegistration setItem(
              return 2;
          }
          QObject context;
-         QObject::connect(&services().library(), &DataManager::downloadProgressUpdated, &context,
-                          [](const DownloadProgress& update) {
-                              out() << "progress " << update.downloadId << ' '
-                                    << QString::number(update.progress * 100.0, 'f', 1) << "%\n";
-                              out().flush();
-                          });
+         QObject::connect(&services().library(), &DataManager::downloadProgressUpdated, &context, printProgress);
          const int code = awaitResult([&](WallpaperManager::Completion done) {
              services().wallpapers().setWallpaper(*item, *target, std::move(done));
          });

@@ -171,9 +171,9 @@ private:
     QPoint m_previewCentre;
     bool m_appeared = false;
     bool m_closed = false;
-    bool m_following = false;                       // the downloads, once the sheet first shows
+    bool m_following = false;                          // the downloads, once the sheet first shows
     QPointer<DisplaySelectionPopover> m_displayChoice; // followed once this sheet asked it
-    QPointer<QObject> m_photoFetch; // the running photo fetch
+    QPointer<QObject> m_photoFetch;                    // the running photo fetch
 
     CloseButton* m_closeButton = nullptr;
     ActivitySpinner* m_spinner = nullptr;

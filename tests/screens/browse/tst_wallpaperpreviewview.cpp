@@ -893,8 +893,8 @@ void TestWallpaperPreviewView::screenshots()
     // A download in progress.
     rig.server.setHolding(true);
     sheet->startDownload("large");
-    rig.postProgress(DownloadProgress{"photo_51_large", 0.42,
-                                      stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3))});
+    rig.postProgress(
+        DownloadProgress{"photo_51_large", 0.42, stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3))});
     QVERIFY(sheet->progressPanel()->isVisible());
     QCOMPARE(sheet->progressPanel()->timeTexts().size(), 2);
     sheet->progressPanel()->ring()->setProgress(0.42);

@@ -411,7 +411,8 @@ void TestWallpapersView::errorWithoutAKeyLeadsToTheKeyRow()
     PageRig rig(options);
     rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
     QStringList revealed;
-    QObject::connect(&rig.context.routes(), &PageRoutes::revealSettingsRow, [&](const QString& row) { revealed << row; });
+    QObject::connect(&rig.context.routes(), &PageRoutes::revealSettingsRow,
+                     [&](const QString& row) { revealed << row; });
     WallpapersView& page = rig.show();
     QVERIFY(rig.firstSearchDone());
     QVERIFY(rig.pumpUntil([&] { return page.errorView() != nullptr; }));

@@ -41,7 +41,8 @@ struct DialogRig {
     void listFolder(QWidget* host)
     {
         const QString path = folder.path();
-        new LocalWallpapersModel(rig.scheduler, rig.app().mediaProbe(), [path] { return path; }, host);
+        new LocalWallpapersModel(
+            rig.scheduler, rig.app().mediaProbe(), [path] { return path; }, host);
         rescan(host);
     }
     // Reads the folder again into the list of `host` (the page by default).
@@ -273,8 +274,8 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     r.rescan();
     const bool wasListed = r.listed(item);
     const bool done = forGood
-        ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(item, CustomLocalDeleteConfirmationView::modelOf(r.page),
-                                                                 r.rig.app().notices())
+        ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(
+            item, CustomLocalDeleteConfirmationView::modelOf(r.page), r.rig.app().notices())
         : CustomLocalDeleteConfirmationView::moveWallpaperToTrash(item, LibraryServices::from(r.rig.app()), r.page);
     QCOMPARE(done, removed);
     QCOMPARE(r.rig.trash.trashed, removed && !forGood ? QStringList{item.imagePath} : QStringList{});
