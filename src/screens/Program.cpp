@@ -1,5 +1,6 @@
 #include "screens/Program.h"
 
+#include "app/AppServices.h"
 #include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
