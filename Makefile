@@ -24,7 +24,7 @@ PREFIX ?= /usr/local
 INSTALLED_TARGETS := muralis muralis-probe muralis_desktop_files
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build configure-release run test bench install package clean
+.PHONY: deps configure build configure-release run test bench bench-video install package clean
 
 deps:
 	./scripts/install-deps
@@ -47,6 +47,12 @@ test: build
 
 bench: configure-release
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_idle bench_hover_preview bench_local_scan bench_local_page_memory
+
+# Builds and runs the video wallpaper bench alone, on X11 and Wayland in one run
+# (BENCH_ARGS, e.g. "--rounds 1 --seconds 10" or "--x11", passes options on).
+bench-video: configure-release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target bench_video_wallpaper
+	./$(RELEASE_BUILD)/bench/bench_video_wallpaper $(BENCH_ARGS)
 
 install: configure-release
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)

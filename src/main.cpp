@@ -1,5 +1,6 @@
 #include "app/AppIcon.h"
 #include "app/AppServices.h"
+#include "app/CommandLine.h"
 #include "platform/LocalSocketSingleInstance.h"
 #include "platform/ProcessSetup.h"
 #include "platform/SystemNotifier.h"
@@ -11,6 +12,9 @@
 
 int main(int argc, char* argv[])
 {
+    // --help, --version, and no desktop at all end here, before the one-copy lock.
+    if (const std::optional<int> exitCode = muralis::CommandLine::answerBeforeStart(argc, argv))
+        return *exitCode;
     muralis::prepareProcessEnvironment();
     QApplication app(argc, argv);
     muralis::setApplicationIdentity();

@@ -1,19 +1,18 @@
 // Processor time, memory and frame delivery of a 1080p30 video wallpaper, beside the
-// cost of decoding the same clip alone with ffmpeg on one thread, in one run:
+// cost of decoding the same clip alone with ffmpeg on one thread (flat out, and paced
+// at the clip's 30 frames per second), in one run, on X11 and on Wayland:
 //
-//   cmake --build build --target bench_video_wallpaper
-//   build/bench/bench_video_wallpaper [--rounds 3] [--seconds 20]
+//   make bench && build-release/bench/bench_video_wallpaper [--rounds 3] [--seconds 20]
 //
-// The bench starts its own Xvfb (3840x1080, room for two 1920x1080 screens side by
-// side) so that the X server's processor time belongs to the measured run alone.
-// Each measurement runs in a child process of its own, so that peak memory belongs
-// to that row only; each round measures every row once, and the table shows the
-// median of the rounds, each round's figures taken as a ratio to that round's floor.
-// When mpv is installed, `mpv --vo=x11 --hwdec=no` on the same clip is a reference row.
-//
-// With --wayland, the same clip plays on layer-shell surfaces of a headless sway of the
-// bench's own (two 1920x1080 outputs, pixman renderer), the compositor's processor
-// time counted with the program's, beside the floor and `mpv --vo=wlshm` there.
+// On X11 the bench starts its own Xvfb (3840x1080, room for two 1920x1080 screens
+// side by side), so that the X server's processor time belongs to the measured run
+// alone; on Wayland, a headless sway of its own (two 1920x1080 outputs, pixman
+// renderer), the compositor's processor time counted with the program's. Each
+// measurement runs in a child process of its own, so that peak memory belongs to that
+// row only; each round measures every row once, and the tables show the median of the
+// rounds, each round's figures taken as a ratio to that round's flat-out floor. When
+// mpv is installed, `mpv --vo=x11` and `mpv --vo=wlshm` on the same clip are reference
+// rows. `--x11` or `--wayland` measures one desktop only.
 
 #include "engine/DisplayManager.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
@@ -22,7 +21,7 @@
 #include "engine/WindowMonitorManager.h"
 #include "platform/ProcessSetup.h"
 #include "platform/WaylandConnection.h"
-#include "platform/X11DesktopWindow.h"
+#include "platform/X11VideoDisplay.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWindowList.h"
@@ -114,13 +113,18 @@ int playAsWallpaper(const QString& clip, QString mode, int playSeconds, qint64 x
     }
     displays.setScreens(screens);
     FakeWindowList windowList;
-    std::unique_ptr<X11DesktopWindow> desktopWindow;
+    std::unique_ptr<X11VideoDisplay> x11;
     std::unique_ptr<GStreamerVideoWallpaperBackend> backendOwner;
     if (wayland) {
         backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*connection);
     } else {
-        desktopWindow = std::make_unique<X11DesktopWindow>();
-        backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*desktopWindow);
+        QString why;
+        x11 = X11VideoDisplay::open(&why);
+        if (!x11) {
+            QTextStream(stderr) << "needs an X server: " << why << "\n";
+            return 2;
+        }
+        backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*x11);
     }
     GStreamerVideoWallpaperBackend& backend = *backendOwner;
     DisplayManager displayManager(displays, Scheduler::shared());
@@ -167,6 +171,7 @@ int playAsWallpaper(const QString& clip, QString mode, int playSeconds, qint64 x
            {"x", processCpuSeconds(xServer).value_or(0.0) - xBefore},
            {"seconds", elapsed},
            {"peak", double(usagePeakKiB(RUSAGE_SELF))},
+           {"resident", double(processStatusKiB(QStringLiteral("self"), "VmRSS").value_or(0))},
            {"shown", double(after.rendered - before.rendered)},
            {"late", double(after.dropped - before.dropped)},
            {"irregular", double(after.irregular - before.irregular)},
@@ -186,7 +191,7 @@ int measureCommand(const QStringList& command)
         return 1;
     print({{"app", usageCpuSeconds(RUSAGE_CHILDREN)},
            {"x", 0},
-           {"seconds", kClipSeconds},
+           {"seconds", double(kClipSeconds)},
            {"peak", double(usagePeakKiB(RUSAGE_CHILDREN))}});
     return 0;
 }
@@ -331,7 +336,114 @@ QString number(double value, int decimals)
     return value < 0 ? QString("-") : QString::number(value, 'f', decimals);
 }
 
-int orchestrate(int playSeconds, int rounds, bool wayland)
+struct Row {
+    QString name;
+    std::function<Values()> run;
+    QList<Values> results;
+};
+
+// The rows of one desktop, measured round by round, and the load average at the end of each round.
+struct Table {
+    QString title;
+    QString serverName; // "X" or "sway"
+    QString screens;    // "screen" or "output"
+    QList<Row> rows;
+    QStringList roundLoads;
+};
+
+QStringList floorCommand(const QString& clip, bool paced)
+{
+    QStringList command{"--measure", "ffmpeg", "-loglevel", "error"};
+    if (paced)
+        command << "-re";
+    return command << "-threads"
+                   << "1"
+                   << "-i" << clip << "-f"
+                   << "null"
+                   << "-";
+}
+
+void printTable(const Table& table, int rounds)
+{
+    out() << "\n### " << table.title << "\n\n";
+    out() << "| run | CPU × floor | CPU s per s (program + " << table.serverName
+          << ") | peak RSS | RSS at the end | frames shown per s | late | irregular | loops |\n";
+    out() << "|---|---|---|---|---|---|---|---|---|\n";
+    const QList<Values>& floors = table.rows.first().results;
+    for (const Row& row : table.rows) {
+        QList<double> ratio, cpu, program, xs, peak, resident, shown, late, irregular, loops;
+        for (qsizetype i = 0; i < row.results.size(); ++i) {
+            const Values& v = row.results.at(i);
+            const Values& floor = floors.at(i);
+            if (v.isEmpty() || floor.isEmpty())
+                continue;
+            const double s = v.value("seconds");
+            const double perSecond = (v.value("app") + v.value("x")) / s;
+            ratio.append(perSecond / (floor.value("app") / floor.value("seconds")));
+            cpu.append(perSecond);
+            program.append(v.value("app") / s);
+            xs.append(v.value("x") / s);
+            peak.append(v.value("peak") / 1024.0);
+            if (v.contains("resident"))
+                resident.append(v.value("resident") / 1024.0);
+            if (v.contains("shown")) {
+                shown.append(v.value("shown") / s);
+                late.append(v.value("late"));
+                irregular.append(v.value("irregular"));
+                loops.append(v.value("loops"));
+            }
+        }
+        if (cpu.isEmpty()) {
+            out() << "| " << row.name << " | failed | | | | | | | |\n";
+            continue;
+        }
+        out() << "| " << row.name << " | " << number(median(ratio), 2) << " | " << number(median(cpu), 3) << " ("
+              << number(median(program), 3) << " + " << number(median(xs), 3) << ") | " << number(median(peak), 0)
+              << " MiB | " << (resident.isEmpty() ? QString("-") : number(median(resident), 0) + " MiB") << " | "
+              << number(median(shown), 1) << " | " << number(median(late), 0) << " | " << number(median(irregular), 0)
+              << " | " << number(median(loops), 0) << " |\n";
+    }
+    // One and two screens against the floor and each other, round by round, with the
+    // load average at the end of each round.
+    auto cpuPerSecond = [](const Values& v) { return (v.value("app") + v.value("x")) / v.value("seconds"); };
+    auto rowNamed = [&](const QString& start) {
+        return std::find_if(table.rows.cbegin(), table.rows.cend(),
+                            [&](const Row& r) { return r.name.startsWith(start); });
+    };
+    const auto oneRow = rowNamed("wallpaper, one");
+    const auto twoRow = rowNamed("wallpaper, two");
+    if (oneRow == table.rows.cend() || twoRow == table.rows.cend())
+        return;
+    QList<double> twoOverOne;
+    out() << "\n";
+    for (qsizetype i = 0; i < rounds; ++i) {
+        const Values floor = table.rows.at(0).results.value(i);
+        const Values one = oneRow->results.value(i), two = twoRow->results.value(i);
+        if (floor.isEmpty() || one.isEmpty() || two.isEmpty())
+            continue;
+        const double floorPerSecond = floor.value("app") / floor.value("seconds");
+        twoOverOne.append(cpuPerSecond(two) / cpuPerSecond(one));
+        out() << "round " << i + 1 << ": one " << table.screens << ' ' << number(cpuPerSecond(one) / floorPerSecond, 2)
+              << "× floor, two " << table.screens << "s " << number(cpuPerSecond(two) / floorPerSecond, 2)
+              << "× floor, two ÷ one " << number(twoOverOne.last(), 2) << " (load average " << table.roundLoads.value(i)
+              << ")\n";
+    }
+    out() << "\ntwo " << table.screens << "s ÷ one " << table.screens << ": " << number(median(twoOverOne), 2)
+          << " (median of the rounds)\n";
+}
+
+QString processorName()
+{
+    QFile cpuinfo("/proc/cpuinfo");
+    if (!cpuinfo.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray& line : cpuinfo.readAll().split('\n'))
+        if (line.startsWith("model name"))
+            return QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
+    return QStringLiteral("?");
+}
+
+int orchestrate(int playSeconds, int rounds, bool withX11, bool withWayland)
 {
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip-1080p30.mp4");
@@ -345,160 +457,97 @@ int orchestrate(int playSeconds, int rounds, bool wayland)
         return 1;
     }
     const QString mpv = QStandardPaths::findExecutable("mpv");
+    if (mpv.isEmpty())
+        out() << "(mpv is not installed: no reference rows)\n";
     const QString secs = QString::number(playSeconds);
-    struct Row {
-        QString name;
-        std::function<Values()> run;
-        QList<Values> results;
-    };
+    QList<Table> tables;
+
     XServer xserver;
-    std::unique_ptr<SwayRig> sway;
-    QList<Row> rows;
-    QString serverName = "X";
-    qint64 xPid = 0;
-    QString x;
-    if (wayland) {
-        sway = std::make_unique<SwayRig>(SwayRig::Options{2, QSize(1920, 1080), {}, false});
-        if (!sway->ok()) {
-            QTextStream(stderr) << "could not start sway: " << sway->error() << "\n";
+    if (withX11) {
+        if (!xserver.start()) {
+            QTextStream(stderr) << "could not start Xvfb\n";
             return 1;
         }
-        // The compositor's own process: its IPC socket is named after it.
-        const qint64 compositor = QFileInfo(sway->swaySocket()).fileName().section('.', 2, 2).toLongLong();
-        const QProcessEnvironment env = sway->clientEnvironment();
-        const QString c = QString::number(compositor);
-        serverName = "sway";
-        rows = {
+        const qint64 xPid = xserver.process.processId();
+        const QString x = QString::number(xPid);
+        const QString display = xserver.display;
+        auto play = [=](const QString& mode) {
+            return [=] { return runChild({"--play", mode, "--clip", clip, "--seconds", secs, "--x", x}, display); };
+        };
+        Table table{"On X11 (Xvfb, 3840×1080 holding two 1920×1080 screens)", "X", "screen", {}, {}};
+        table.rows = {
             {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
-             [&, env] {
-                 return runChild(
-                     {"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"},
-                     {}, env);
-             },
+             [=] { return runChild(floorCommand(clip, false), display); },
              {}},
-            {"wallpaper on sway, one output",
-             [&, env, c] { return runChild({"--play", "wl-one", "--clip", clip, "--seconds", secs, "--x", c}, {}, env); },
+            {"paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`",
+             [=] { return runChild(floorCommand(clip, true), display); },
              {}},
-            {"wallpaper on sway, two outputs, same video",
-             [&, env, c] { return runChild({"--play", "wl-two", "--clip", clip, "--seconds", secs, "--x", c}, {}, env); },
-             {}},
-            {"wallpaper on sway, one output, paused",
-             [&, env, c] {
-                 return runChild({"--play", "wl-paused", "--clip", clip, "--seconds", secs, "--x", c}, {}, env);
-             },
-             {}},
+            {"wallpaper, one screen", play("one"), {}},
+            {"wallpaper, two screens, same video", play("two"), {}},
+            {"wallpaper, one screen, paused", play("paused"), {}},
+            {"wallpaper, one screen, every 4th frame", play("quarter"), {}},
         };
         if (!mpv.isEmpty())
-            rows.append({"reference: `mpv --vo=wlshm --hwdec=no` on sway",
-                         [&, env, compositor] { return runMpvWayland(mpv, clip, env, compositor, playSeconds); },
-                         {}});
-        else
-            out() << "(mpv is not installed: no `mpv --vo=wlshm` row)\n";
-    } else {
-    if (!xserver.start()) {
-        QTextStream(stderr) << "could not start Xvfb\n";
-        return 1;
+            table.rows.append({"reference: `mpv --vo=x11 --hwdec=no`",
+                               [=] { return runMpv(mpv, clip, display, xPid, playSeconds); },
+                               {}});
+        tables.append(table);
     }
-    xPid = xserver.process.processId();
-    x = QString::number(xPid);
-    rows = {
-        {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
-         [&] {
-             return runChild(
-                 {"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"},
-                 xserver.display);
-         },
-         {}},
-        {"wallpaper, one screen",
-         [&] {
-             return runChild({"--play", "one", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
-         },
-         {}},
-        {"wallpaper, two screens, same video",
-         [&] {
-             return runChild({"--play", "two", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
-         },
-         {}},
-        {"wallpaper, one screen, paused",
-         [&] {
-             return runChild({"--play", "paused", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
-         },
-         {}},
-        {"wallpaper, one screen, every 4th frame",
-         [&] {
-             return runChild({"--play", "quarter", "--clip", clip, "--seconds", secs, "--x", x}, xserver.display);
-         },
-         {}},
-    };
-    if (!mpv.isEmpty())
-        rows.append({"reference: `mpv --vo=x11 --hwdec=no`",
-                     [&, xPid] { return runMpv(mpv, clip, xserver.display, xPid, playSeconds); },
-                     {}});
+
+    std::unique_ptr<SwayRig> sway;
+    if (withWayland) {
+        if (const QString missing = SwayRig::unavailableReason(); !missing.isEmpty()) {
+            out() << "(no Wayland rows: " << missing << ")\n";
+        } else {
+            sway = std::make_unique<SwayRig>(SwayRig::Options{2, QSize(1920, 1080), {}, false});
+            if (!sway->ok()) {
+                QTextStream(stderr) << "could not start sway: " << sway->error() << "\n";
+                return 1;
+            }
+            // The compositor's own process: its IPC socket is named after it.
+            const qint64 compositor = QFileInfo(sway->swaySocket()).fileName().section('.', 2, 2).toLongLong();
+            const QProcessEnvironment env = sway->clientEnvironment();
+            const QString c = QString::number(compositor);
+            auto play = [=](const QString& mode) {
+                return [=] { return runChild({"--play", mode, "--clip", clip, "--seconds", secs, "--x", c}, {}, env); };
+            };
+            Table table{
+                "On Wayland (headless sway 1.7, pixman renderer, two 1920×1080 outputs)", "sway", "output", {}, {}};
+            table.rows = {
+                {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
+                 [=] { return runChild(floorCommand(clip, false), {}, env); },
+                 {}},
+                {"paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`",
+                 [=] { return runChild(floorCommand(clip, true), {}, env); },
+                 {}},
+                {"wallpaper, one output on sway", play("wl-one"), {}},
+                {"wallpaper, two outputs on sway, same video", play("wl-two"), {}},
+                {"wallpaper, one output on sway, paused", play("wl-paused"), {}},
+            };
+            if (!mpv.isEmpty())
+                table.rows.append({"reference: `mpv --vo=wlshm --hwdec=no --fs` on sway",
+                                   [=] { return runMpvWayland(mpv, clip, env, compositor, playSeconds); },
+                                   {}});
+            tables.append(table);
+        }
     }
 
     const QString loadBefore = loadAverage();
-    QStringList roundLoads;
     for (int round = 0; round < rounds; ++round) {
-        for (Row& row : rows)
-            row.results.append(row.run());
-        roundLoads.append(loadAverage());
+        for (Table& table : tables) {
+            for (Row& row : table.rows)
+                row.results.append(row.run());
+            table.roundLoads.append(loadAverage());
+        }
     }
     const QString loadAfter = loadAverage();
 
     out() << "1080p30 H.264 clip of " << kClipSeconds << " s; each wallpaper row measured over " << playSeconds
-          << " s after a " << kWarmUpMs / 1000 << " s warm-up; median of " << rounds << " rounds; load average "
-          << loadBefore << " before, " << loadAfter << " after\n\n";
-    out() << "| run | CPU × floor | CPU s per s (program + " << serverName << ") | peak RSS | frames shown per s | late | "
-             "irregular | loops |\n";
-    out() << "|---|---|---|---|---|---|---|---|\n";
-    const QList<Values>& floors = rows.first().results;
-    for (const Row& row : rows) {
-        QList<double> ratio, cpu, program, xs, peak, shown, late, irregular, loops;
-        for (qsizetype i = 0; i < row.results.size(); ++i) {
-            const Values& v = row.results.at(i);
-            const Values& floor = floors.at(i);
-            if (v.isEmpty() || floor.isEmpty())
-                continue;
-            const double s = v.value("seconds");
-            const double perSecond = (v.value("app") + v.value("x")) / s;
-            ratio.append(perSecond / (floor.value("app") / floor.value("seconds")));
-            cpu.append(perSecond);
-            program.append(v.value("app") / s);
-            xs.append(v.value("x") / s);
-            peak.append(v.value("peak") / 1024.0);
-            if (v.contains("shown")) {
-                shown.append(v.value("shown") / s);
-                late.append(v.value("late"));
-                irregular.append(v.value("irregular"));
-                loops.append(v.value("loops"));
-            }
-        }
-        if (cpu.isEmpty()) {
-            out() << "| " << row.name << " | failed | | | | | | |\n";
-            continue;
-        }
-        out() << "| " << row.name << " | " << number(median(ratio), 2) << " | " << number(median(cpu), 3) << " ("
-              << number(median(program), 3) << " + " << number(median(xs), 3) << ") | " << number(median(peak), 0)
-              << " MiB | " << number(median(shown), 1) << " | " << number(median(late), 0) << " | "
-              << number(median(irregular), 0) << " | " << number(median(loops), 0) << " |\n";
-    }
-    // One and two screens against the floor and each other, round by round, with the
-    // load average at the end of each round.
-    auto cpuPerSecond = [](const Values& v) { return (v.value("app") + v.value("x")) / v.value("seconds"); };
-    QList<double> twoOverOne;
-    out() << "\n";
-    for (qsizetype i = 0; i < rounds; ++i) {
-        const Values floor = rows.at(0).results.value(i);
-        const Values one = rows.at(1).results.value(i), two = rows.at(2).results.value(i);
-        if (floor.isEmpty() || one.isEmpty() || two.isEmpty())
-            continue;
-        const double floorPerSecond = floor.value("app") / floor.value("seconds");
-        twoOverOne.append(cpuPerSecond(two) / cpuPerSecond(one));
-        out() << "round " << i + 1 << ": one screen " << number(cpuPerSecond(one) / floorPerSecond, 2)
-              << "× floor, two screens " << number(cpuPerSecond(two) / floorPerSecond, 2) << "× floor, two ÷ one "
-              << number(twoOverOne.last(), 2) << " (load average " << roundLoads.value(i) << ")\n";
-    }
-    out() << "\ntwo screens ÷ one screen: " << number(median(twoOverOne), 2) << " (median of the rounds)\n";
+          << " s after a " << kWarmUpMs / 1000 << " s warm-up; median of " << rounds << " rounds; "
+          << QThread::idealThreadCount() << " threads of " << processorName() << "; load average " << loadBefore
+          << " before, " << loadAfter << " after\n";
+    for (const Table& table : tables)
+        printTable(table, rounds);
     out().flush();
     return 0;
 }
@@ -529,7 +578,9 @@ int main(int argc, char* argv[])
                                option("--x", "0").toLongLong());
     }
     QCoreApplication app(argc, argv);
+    // Both desktops unless one is asked for.
+    const bool onlyX11 = raw.contains("--x11"), onlyWayland = raw.contains("--wayland");
     return orchestrate(option("--seconds", QString::number(kDefaultSeconds)).toInt(),
-                       std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt()),
-                       raw.contains("--wayland"));
+                       std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt()), !onlyWayland,
+                       !onlyX11);
 }

@@ -10,6 +10,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItems.h"
 #include "platform/SystemTray.h"
+#include "platform/WindowActivation.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -130,6 +131,8 @@ void AppDelegate::bringToFront(QWidget* window)
         window->show();
     window->raise();
     window->activateWindow();
+    // Also from another workspace, which Qt's own activation leaves it on.
+    m_services.windowActivation().bringToUser(window->windowHandle());
 }
 
 void AppDelegate::openMainWindowWithTab(MenuItem page)

@@ -66,6 +66,9 @@ public:
 
     // Status item and menu
     void setupStatusBar();
+    // The one menu of the program's life: made on the first call, then brought up
+    // to date in place (titles, the video items, the tick), so a tray host that
+    // shows it over D-Bus follows every change and its items keep their ids.
     void setupStatusBarMenu();
     void statusBarButtonClicked();
     QSystemTrayIcon* statusItem() const { return m_statusItem; }
@@ -107,7 +110,10 @@ private:
     void bringToFront(QWidget* window);
     void centerAndLogWindow(QWidget* window, const char* what);
     bool canLiveInBackground() const;
+    void buildStatusBarMenu();
+    // An item titled by `titleKey` in each language (none: titled by the video's state).
     QAction* addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)());
+    void retitle(QAction* item, const QString& title);
 
     QStringList m_arguments;
     AppServices& m_services;
@@ -118,6 +124,11 @@ private:
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QMenu> m_statusBarMenu;
     QPointer<QAction> m_desktopIconsAction;
+    // The video items and the separator before them: in the menu only while a video
+    // wallpaper runs, kept aside otherwise.
+    QPointer<QAction> m_videoSeparator;
+    QPointer<QAction> m_playPauseAction;
+    QPointer<QAction> m_muteAction;
     TaskHandle m_pendingBackgroundSwitch;
     // What the content of the windows the delegate opens beside the main window is
     // given: the services, the main window's pages, and the window it sits in.

@@ -49,58 +49,91 @@ void AppDelegate::setupStatusBar()
     m_statusItem->show();
 }
 
+namespace {
+// The key of an item's title, kept on the item for a later language.
+constexpr auto kTitleKeyProperty = "titleKey";
+} // namespace
+
 QAction* AppDelegate::addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)())
 {
-    QAction* item = m_statusBarMenu->addAction(L(titleKey));
+    QAction* item = m_statusBarMenu->addAction(QString());
     item->setObjectName(name);
+    item->setProperty(kTitleKeyProperty, titleKey);
     connect(item, &QAction::triggered, this, action);
     return item;
 }
 
-void AppDelegate::setupStatusBarMenu()
+void AppDelegate::retitle(QAction* item, const QString& title)
 {
-    QPointer<QMenu> previous = m_statusBarMenu;
+    // Unchanged titles stay untouched: every change is sent on to a tray host.
+    if (item && item->text() != title)
+        item->setText(title);
+}
+
+void AppDelegate::buildStatusBarMenu()
+{
     m_statusBarMenu = new QMenu;
     m_statusBarMenu->setObjectName(QStringLiteral("statusBarMenu"));
 
     addMenuAction(QStringLiteral("open_main_window"), QStringLiteral("openMainWindow"), &AppDelegate::openMainWindow);
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("change_wallpaper"), QStringLiteral("changeWallpaper"), &AppDelegate::changeWallpaper);
-
-    if (videoWallpapersRunning()) {
-        const bool playing = m_services.videoWallpapers().isPlaying();
-        const bool muted = m_services.videoWallpapers().isMuted();
-        m_statusBarMenu->addSeparator();
-        addMenuAction(playing ? QStringLiteral("pause_wallpaper") : QStringLiteral("resume_wallpaper"),
-                      QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
-        addMenuAction(muted ? QStringLiteral("unmute_wallpaper") : QStringLiteral("mute_wallpaper"),
-                      QStringLiteral("toggleMute"), &AppDelegate::toggleMute);
-    }
-
+    m_videoSeparator = m_statusBarMenu->addSeparator();
+    // Titled by the video's state.
+    m_playPauseAction = addMenuAction({}, QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
+    m_muteAction = addMenuAction({}, QStringLiteral("toggleMute"), &AppDelegate::toggleMute);
     m_statusBarMenu->addSeparator();
     m_desktopIconsAction = addMenuAction(QStringLiteral("hide_desktop_icons"), QStringLiteral("toggleDesktopIcons"),
                                          &AppDelegate::toggleDesktopIcons);
     m_desktopIconsAction->setCheckable(true);
-    m_desktopIconsAction->setChecked(m_services.desktopIcons().isDesktopIconsHidden());
     // The tick follows the switch, also when the desktop turns a change down later.
     connect(&m_services.desktopIcons(), &DesktopIconManager::isDesktopIconsHiddenChanged, m_desktopIconsAction,
             [this] { updateDesktopIconsMenuItemState(); });
-
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
+    // One way to give: the main window's donation page.
     addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
-    addMenuAction(QStringLiteral("sponsor_us"), QStringLiteral("showStatusBarDonate"),
-                  &AppDelegate::showStatusBarDonate);
     m_statusBarMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);
     quit->setShortcuts(MainWindow::quitShortcuts());
+}
 
-    if (m_statusItem)
+void AppDelegate::setupStatusBarMenu()
+{
+    if (!m_statusBarMenu)
+        buildStatusBarMenu();
+
+    for (QAction* item : m_statusBarMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString key = item->property(kTitleKeyProperty).toString();
+        if (!key.isEmpty())
+            retitle(item, L(key));
+    }
+
+    // Pause and mute are there only while a video wallpaper runs: taken out of the
+    // menu and put back in place, so that the menu's layout says so.
+    const bool running = videoWallpapersRunning();
+    if (running) {
+        const VideoWallpaperManager& video = m_services.videoWallpapers();
+        retitle(m_playPauseAction,
+                video.isPlaying() ? L(QStringLiteral("pause_wallpaper")) : L(QStringLiteral("resume_wallpaper")));
+        retitle(m_muteAction,
+                video.isMuted() ? L(QStringLiteral("unmute_wallpaper")) : L(QStringLiteral("mute_wallpaper")));
+    }
+    const bool shown = m_statusBarMenu->actions().contains(m_playPauseAction.data());
+    if (running && !shown) {
+        // Before the separator that leads the desktop-icons item.
+        const QList<QAction*> items = m_statusBarMenu->actions();
+        QAction* before = items.at(items.indexOf(m_desktopIconsAction.data()) - 1);
+        m_statusBarMenu->insertActions(before, {m_videoSeparator, m_playPauseAction, m_muteAction});
+    } else if (!running && shown) {
+        for (QAction* item : {m_videoSeparator.data(), m_playPauseAction.data(), m_muteAction.data()})
+            m_statusBarMenu->removeAction(item);
+    }
+    updateDesktopIconsMenuItemState();
+
+    if (m_statusItem && m_statusItem->contextMenu() != m_statusBarMenu)
         m_statusItem->setContextMenu(m_statusBarMenu);
-    // The old menu may be the one whose item is being handled right now.
-    if (previous)
-        previous->deleteLater();
 }
 
 void AppDelegate::statusBarButtonClicked()

@@ -42,6 +42,7 @@
 #include "platform/Trash.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowActivation.h"
 #include "platform/WindowList.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ AppPlatform AppPlatform::production()
                        .tray = SystemTray::shared(),
                        .notifier = SystemNotifier::shared(),
                        .activationPolicy = ActivationPolicy::shared(),
+                       .windowActivation = WindowActivation::shared(),
                        .dataFolder = Places::dataFolder(),
                        .config = AppConfig::shared(),
                        .preferredLanguages = systemPreferredLanguages(),
@@ -305,6 +307,10 @@ SystemNotifier& AppServices::notifier() const
 ActivationPolicy& AppServices::activationPolicy() const
 {
     return d->platform.activationPolicy;
+}
+WindowActivation& AppServices::windowActivation() const
+{
+    return d->platform.windowActivation;
 }
 void AppServices::terminate() const
 {

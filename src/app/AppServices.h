@@ -42,6 +42,7 @@ class VideoPlaybackPolicy;
 class VideoWallpaperBackend;
 class VideoWallpaperManager;
 class WallpaperManager;
+class WindowActivation;
 class WindowList;
 class WindowMonitorManager;
 
@@ -68,6 +69,7 @@ struct AppPlatform {
     SystemTray& tray;
     SystemNotifier& notifier;
     ActivationPolicy& activationPolicy;
+    WindowActivation& windowActivation;
     QString dataFolder;
     AppConfig config;
     QStringList preferredLanguages{QStringLiteral("en-US")};
@@ -119,6 +121,7 @@ public:
     SystemTray& tray() const;
     SystemNotifier& notifier() const;
     ActivationPolicy& activationPolicy() const;
+    WindowActivation& windowActivation() const;
     // Ends the program.
     void terminate() const;
 

@@ -5,12 +5,80 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace muralis {
 
 namespace {
 constexpr const char* kKeepProperty = "keepAcrossLanguageChange";
+
+// Where a named scroll area of the old view was: its scroll value, and the widget of
+// its content with a name of its own whose top lies nearest the view's top, with
+// how far from it the view's top was, so that the new view, whose texts are longer
+// or shorter, shows the same part.
+struct ScrollPlace {
+    QString area;
+    int value = 0;
+    QString anchor;
+    int anchorOffset = 0;
+};
+
+QList<ScrollPlace> scrollPlaces(QWidget* view)
+{
+    QList<ScrollPlace> places;
+    if (!view)
+        return places;
+    for (QScrollArea* area : view->findChildren<QScrollArea*>()) {
+        QWidget* content = area->widget();
+        const int value = area->verticalScrollBar()->value();
+        if (area->objectName().isEmpty() || !content || value == 0)
+            continue;
+        ScrollPlace place{area->objectName(), value, {}, 0};
+        QHash<QString, int> uses;
+        const QList<QWidget*> widgets = content->findChildren<QWidget*>();
+        for (const QWidget* widget : widgets)
+            ++uses[widget->objectName()];
+        int nearest = std::numeric_limits<int>::max();
+        for (QWidget* widget : widgets) {
+            if (widget->objectName().isEmpty() || uses.value(widget->objectName()) != 1
+                || !widget->isVisibleTo(content))
+                continue;
+            const int offset = value - widget->mapTo(content, QPoint(0, 0)).y();
+            if (std::abs(offset) < nearest) {
+                nearest = std::abs(offset);
+                place.anchor = widget->objectName();
+                place.anchorOffset = offset;
+            }
+        }
+        places.append(place);
+    }
+    return places;
+}
+
+void restoreScrollPlaces(QWidget* view, const QList<ScrollPlace>& places)
+{
+    for (const ScrollPlace& place : places) {
+        auto* area = view->findChild<QScrollArea*>(place.area);
+        if (!area || !area->widget())
+            continue;
+        QWidget* content = area->widget();
+        if (content->layout())
+            content->layout()->activate();
+        int value = place.value;
+        if (QWidget* anchor = place.anchor.isEmpty() ? nullptr : content->findChild<QWidget*>(place.anchor))
+            value = anchor->mapTo(content, QPoint(0, 0)).y() + place.anchorOffset;
+        area->verticalScrollBar()->setValue(value);
+    }
+}
+
 } // namespace
 
 LanguageChangeListener::LanguageChangeListener(Factory factory, LocalizationManager& localization, QWidget* parent)
@@ -45,6 +113,8 @@ void LanguageChangeListener::rebuild()
 {
     m_refreshId = QUuid::createUuid();
     QWidget* old = m_content;
+    // A page scrolled down stays at the same place in the new language.
+    const QList<ScrollPlace> places = scrollPlaces(old);
     QPixmap picture;
     if (old && isVisible())
         picture = old->grab();
@@ -98,6 +168,17 @@ void LanguageChangeListener::rebuild()
         fade->setEndValue(0.0);
         connect(fade, &QPropertyAnimation::finished, fading, &QObject::deleteLater);
         fade->start();
+    }
+    if (!places.isEmpty() && m_content) {
+        // Once the new view has its size and its laid-out content.
+        QPointer<QWidget> content = m_content;
+        QMetaObject::invokeMethod(
+            this,
+            [content, places] {
+                if (content)
+                    restoreScrollPlaces(content, places);
+            },
+            Qt::QueuedConnection);
     }
     emit contentRebuilt(m_content);
 }

@@ -18,7 +18,9 @@ class LocalizationManager;
 // again through `follow`.
 //
 // A widget of the old view marked with `keepAcrossLanguageChange` is not lost with
-// it: it moves into the new view, into the widget named as its old parent was.
+// it: it moves into the new view, into the widget named as its old parent was. A
+// named scroll area of the new view shows the part the old one showed (the named
+// widget at its top, as far down it as before).
 class LanguageChangeListener final : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
+#include "kit/TextElision.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -84,9 +85,16 @@ void MenuItemRow::animateTo(QPointer<QVariantAnimation>& slot, double& value, do
 
 void MenuItemRow::refresh()
 {
-    // The shadow lies outside the row and is drawn by the parent.
-    if (parentWidget())
-        parentWidget()->update(geometry().adjusted(-ShadowReach, -ShadowReach, ShadowReach, ShadowReach));
+    // The shadow lies outside the row and is drawn by the ancestor that paints the shadows.
+    const QRect reach = rect().adjusted(-ShadowReach, -ShadowReach, ShadowReach, ShadowReach);
+    QWidget* painter = parentWidget();
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        if (ancestor->property(ShadowPainterProperty).toBool()) {
+            painter = ancestor;
+            break;
+        }
+    if (painter)
+        painter->update(QRect(mapTo(painter, reach.topLeft()), reach.size()));
     else
         update();
 }
@@ -228,10 +236,12 @@ void MenuItemRow::paintEvent(QPaintEvent*)
         painter.restore();
     }
 
-    // Trailing mark: a check when selected, an arrow while hovered.
-    const qreal markLeft = content.right() - MarkSize;
+    const TextLayout layout = textLayout();
+
+    // Trailing mark: a check when selected, an arrow while hovered, level with the
+    // title, so that the subtitle below keeps the row's whole width.
     {
-        const QRectF markRect(markLeft, content.center().y() - MarkSize / 2.0, MarkSize, MarkSize);
+        const QRectF markRect = layout.mark;
         auto drawMark = [&](const QString& symbol, const QColor& colour, double presence) {
             if (presence <= 0.001)
                 return;
@@ -247,29 +257,48 @@ void MenuItemRow::paintEvent(QPaintEvent*)
 
     // Title and subtitle.
     {
-        const QFont titleFont = Palette::font(TitleSize, QFont::Medium);
-        const QFont subtitleFont = Palette::font(SubtitleSize);
-        const QFontMetricsF titleMetrics(titleFont);
-        const QFontMetricsF subtitleMetrics(subtitleFont);
-        const qreal left = content.left() + IconFrame + Spacing;
-        const qreal right = (s > 0.001 || h > 0.001) ? markLeft - Spacing : content.right();
-        const qreal width = std::max<qreal>(0, right - left);
-        const qreal total = titleMetrics.height() + TextSpacing + subtitleMetrics.height();
-        const qreal top = content.center().y() - total / 2.0;
-
-        painter.setFont(titleFont);
+        painter.setFont(Palette::font(TitleSize, QFont::Medium));
         painter.setPen(Palette::mix(Palette::primaryLabel(), Qt::white, s));
-        painter.drawText(QRectF(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(MenuItems::title(m_item), Qt::ElideRight, width));
+        painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter, layout.titleText);
 
-        painter.setFont(subtitleFont);
+        painter.setFont(Palette::font(SubtitleSize));
         const QColor restSubtitle
             = Palette::mix(Palette::secondaryLabel(), Palette::withOpacity(Palette::secondaryLabel(), 0.9), h);
         painter.setPen(Palette::mix(restSubtitle, QColor(255, 255, 255, int(255 * 0.8)), s));
-        painter.drawText(QRectF(left, top + titleMetrics.height() + TextSpacing, width, subtitleMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         subtitleMetrics.elidedText(MenuItems::subtitle(m_item), Qt::ElideRight, width));
+        painter.drawText(layout.subtitle, Qt::AlignLeft | Qt::AlignVCenter, layout.subtitleText);
     }
+}
+
+MenuItemRow::TextLayout MenuItemRow::textLayout() const
+{
+    const QRectF content = labelRect().adjusted(PaddingX, PaddingY, -PaddingX, -PaddingY);
+    const QFontMetricsF titleMetrics(Palette::font(TitleSize, QFont::Medium));
+    const QFontMetricsF subtitleMetrics(Palette::font(SubtitleSize));
+    const qreal left = content.left() + IconFrame + Spacing;
+    const qreal total = titleMetrics.height() + TextSpacing + subtitleMetrics.height();
+    const qreal top = content.center().y() - total / 2.0;
+
+    TextLayout layout;
+    const qreal markLeft = content.right() - MarkSize;
+    layout.mark = QRectF(markLeft, top + titleMetrics.height() / 2.0 - MarkSize / 2.0, MarkSize, MarkSize);
+    const bool marked = m_selection > 0.001 || m_hover > 0.001;
+    const qreal titleRight = marked ? markLeft - Spacing : content.right();
+    layout.title = QRectF(left, top, std::max<qreal>(0, titleRight - left), titleMetrics.height());
+    layout.subtitle = QRectF(left, top + titleMetrics.height() + TextSpacing,
+                             std::max<qreal>(0, content.right() - left), subtitleMetrics.height());
+    layout.titleText = elidedAtBoundary(MenuItems::title(m_item), titleMetrics, layout.title.width());
+    layout.subtitleText = elidedAtBoundary(MenuItems::subtitle(m_item), subtitleMetrics, layout.subtitle.width());
+    return layout;
+}
+
+QString MenuItemRow::shownTitle() const
+{
+    return textLayout().titleText;
+}
+
+QString MenuItemRow::shownSubtitle() const
+{
+    return textLayout().subtitleText;
 }
 
 void MenuItemRow::enterEvent(QEnterEvent* event)

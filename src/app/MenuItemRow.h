@@ -10,9 +10,10 @@ class QVariantAnimation;
 namespace muralis {
 
 // One sidebar row: the page's symbol in a tinted circle, its title and subtitle,
-// and a check mark when selected (an arrow while hovered). Hover and selection
-// animate with springs. The row's shadow reaches beyond its own rectangle, so the
-// row's parent draws it, through paintShadow, beneath the rows.
+// and a check mark when selected (an arrow while hovered) level with the title. Hover and selection
+// animate with springs. The row's shadow reaches beyond its own rectangle, so an
+// ancestor marked with ShadowPainterProperty (else the row's parent) draws it,
+// through paintShadow, beneath the rows.
 class MenuItemRow final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
     static constexpr qreal MarkSize = 16;
     // How far the shadow can reach outside the row.
     static constexpr int ShadowReach = 24;
+    // Set on the ancestor that paints the rows' shadows (through paintShadow).
+    static constexpr const char* ShadowPainterProperty = "paintsMenuRowShadows";
 
     MenuItemRow(MenuItem item, bool isSelected, QWidget* parent = nullptr);
 
@@ -43,6 +46,10 @@ public:
     QRectF labelRect() const;
     // Draws the row's shadow; `painter` is in the parent's coordinates.
     void paintShadow(QPainter& painter) const;
+    // The title and subtitle as drawn now: whole when they fit, else cut at a word
+    // (or, in a word too long, a character) with an ellipsis.
+    QString shownTitle() const;
+    QString shownSubtitle() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -57,6 +64,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    struct TextLayout {
+        QRectF mark;
+        QRectF title;
+        QRectF subtitle;
+        QString titleText;
+        QString subtitleText;
+    };
+    // Where the mark and the texts go in the row's own coordinates (before the hover enlargement).
+    TextLayout textLayout() const;
     void animateTo(QPointer<QVariantAnimation>& slot, double& value, double target, double response);
     void refresh();
     QRectF backgroundRect() const;

@@ -31,7 +31,10 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
     , m_defaultStoreFolder(defaultStoreFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                : std::move(defaultStoreFolder))
-{}
+{
+    connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingFileRanOut, this,
+            &MuralisApp::tellVideoFileRanOut);
+}
 
 MuralisApp::~MuralisApp()
 {
@@ -141,6 +144,21 @@ void MuralisApp::tellAtStart(const QString& text)
         m_services.notifier().post(L(QStringLiteral("app_name")), text);
     else
         m_services.notices().showError(text);
+}
+
+} // namespace muralis
+
+namespace muralis {
+
+void MuralisApp::tellVideoFileRanOut(const QString& filePath)
+{
+    const QString text = L(QStringLiteral("video_wallpaper_file_ran_out"))
+                             .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()));
+    // In the window when it is open, else on the desktop: the video stopped out of sight.
+    if (m_mainWindow && m_mainWindow->isVisible())
+        m_services.notices().showError(text);
+    else
+        m_services.notifier().post(L(QStringLiteral("app_name")), text);
 }
 
 } // namespace muralis

@@ -50,6 +50,9 @@ public:
     // is gone, says so: in the window, or as a desktop notification when the windows
     // stay hidden.
     void restoreVideoWallpaper();
+    // Says that the playing video stopped because its file was emptied or cut short:
+    // in the window when it is open, else as a desktop notification.
+    void tellVideoFileRanOut(const QString& filePath);
     // Once, at start: tells the person that the preferences file could not be used
     // and was kept aside (where to), when that happened.
     void tellPreferencesKeptAside();

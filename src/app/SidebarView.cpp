@@ -8,23 +8,35 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace muralis {
 
 namespace {
 
-// The column of rows; it draws the rows' shadows beneath them.
-class RowColumn final : public QWidget {
+// The scroll area's content: it draws the rows' shadows beneath them, over its whole
+// height, so that the glow of the last row reaches past the column of rows.
+class ShadowedContent final : public QWidget {
 public:
-    explicit RowColumn(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+    ShadowedContent()
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setProperty(MenuItemRow::ShadowPainterProperty, true);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        for (QObject* child : children()) {
-            if (auto* row = qobject_cast<MenuItemRow*>(child); row && row->isVisible())
-                row->paintShadow(painter);
+        for (MenuItemRow* row : findChildren<MenuItemRow*>()) {
+            if (!row->isVisible() || !row->parentWidget())
+                continue;
+            painter.save();
+            // paintShadow draws in the row's parent's coordinates.
+            painter.translate(row->parentWidget()->mapTo(this, QPoint(0, 0)));
+            row->paintShadow(painter);
+            painter.restore();
         }
     }
 };
@@ -50,15 +62,15 @@ SidebarView::SidebarView(MenuItem selected, QWidget* parent) : QWidget(parent), 
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer->addWidget(scroll);
 
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* content = new ShadowedContent;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, TopPadding - LogoHeaderView::ShadowRoom, 0, 0);
     column->setSpacing(0);
     column->addWidget(new LogoHeaderView(content));
     column->addSpacing(Spacing - LogoHeaderView::ShadowRoom - MenuItemRow::MarginY);
 
-    auto* rows = new RowColumn(content);
+    auto* rows = new QWidget(content);
+    rows->setAttribute(Qt::WA_TranslucentBackground);
     auto* rowLayout = new QVBoxLayout(rows);
     rowLayout->setContentsMargins(RowPaddingX - MenuItemRow::MarginX, 0, RowPaddingX - MenuItemRow::MarginX, 0);
     rowLayout->setSpacing(RowSpacing - 2 * MenuItemRow::MarginY);
@@ -70,7 +82,8 @@ SidebarView::SidebarView(MenuItem selected, QWidget* parent) : QWidget(parent), 
         m_rows.append(row);
     }
     column->addWidget(rows);
-    column->addSpacing(BottomSpace);
+    // Room for the last row's glow, however short the window.
+    column->addSpacing(std::max(BottomSpace, MenuItemRow::ShadowReach));
     column->addStretch(1);
     setClearContent(scroll, content);
 }

@@ -211,8 +211,10 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
             return writer.write(opaque) && file.commit();
         },
         [this, itemId](bool saved) {
-            if (saved)
+            if (saved) {
                 emit thumbnailSaved(itemId);
+                emit cacheChanged();
+            }
         });
 }
 
@@ -390,7 +392,11 @@ void CacheManager::sweepExpiredFiles()
     const qint64 maxAge = *age;
     m_scheduler.runInBackground(
         this, [folders, now, maxAge] { return cleanupExpiredFiles(folders, now, maxAge); },
-        [this](int removed) { emit cleanupFinished(removed); });
+        [this](int removed) {
+            emit cleanupFinished(removed);
+            if (removed > 0)
+                emit cacheChanged();
+        });
 }
 
 int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now, qint64 maxAgeSeconds)

@@ -49,6 +49,9 @@ public:
     static constexpr qint64 MonthInSeconds = 30 * DayInSeconds;
     // How often the sweep runs again while the program runs.
     static constexpr std::chrono::milliseconds SweepInterval{DayInSeconds * 1000};
+    // While a preview video downloads, its progress (time spent, speed, time left) is
+    // told this often, also when nothing arrives.
+    static constexpr std::chrono::milliseconds PreviewProgressInterval{1000};
     static constexpr int ThumbnailRequestTimeoutMs = 10'000;
     static constexpr int PreloadSlotHoldMs = 100; // each preload request holds its slot this long
     static constexpr int ThumbnailJpegQuality = 80;
@@ -183,6 +186,8 @@ signals:
     void preloadRequestStarted(const QString& itemId);
     // The sweep of old files ended.
     void cleanupFinished(int removedCount);
+    // A file of the cache was written or removed: its size changed (main thread).
+    void cacheChanged();
     // A preview video's download stands here (0 as it starts, then as bytes arrive); its
     // id is "video_<item id>_<resolution>". On the thread of the request or the transfer.
     void previewProgressUpdated(const muralis::DownloadProgress& progress);
@@ -206,6 +211,7 @@ private:
     // The reports of a preview transfer.
     void previewProgressArrived(quint64 transferId, qint64 written, qint64 expected);
     void previewProgressWaiting(quint64 transferId);
+    void schedulePreviewProgressTick();
     void previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome);
     void previewFilePlaced(quint64 transferId, const std::optional<QString>& error);
     void endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey, const QString& detail);
@@ -248,6 +254,7 @@ private:
         bool progressPending = false; // a report is queued and reads the latest figures
     };
     QHash<quint64, PreviewTransfer> m_previewTransfers; // main thread only
+    bool m_previewTickScheduled = false;
     quint64 m_nextPreviewTransfer = 1;
     PreviewRequest m_nextPreviewRequest = 1;
 };

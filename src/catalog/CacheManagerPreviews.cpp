@@ -144,6 +144,7 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
     DownloadTransfer* started = transfer.transfer;
     m_previewTransfers.insert(transferId, std::move(transfer));
     started->start(DownloadTransfer::Check::none);
+    schedulePreviewProgressTick();
     return request;
 }
 
@@ -197,6 +198,26 @@ void CacheManager::previewProgressWaiting(quint64 transferId)
     postProgress(transfer->downloadId, transfer->startTime, transfer->written, transfer->expected);
 }
 
+void CacheManager::schedulePreviewProgressTick()
+{
+    if (m_previewTickScheduled)
+        return;
+    m_previewTickScheduled = true;
+    m_scheduler.runLater(PreviewProgressInterval, this, [this] {
+        m_previewTickScheduled = false;
+        // The time goes on while nothing arrives: the speed since the start falls.
+        bool running = false;
+        for (const PreviewTransfer& transfer : std::as_const(m_previewTransfers)) {
+            if (!transfer.transfer)
+                continue;
+            running = true;
+            postProgress(transfer.downloadId, transfer.startTime, transfer.written, transfer.expected);
+        }
+        if (running)
+            schedulePreviewProgressTick();
+    });
+}
+
 void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome)
 {
     // A cancelled transfer is no longer known: whatever it reports is dropped.
@@ -237,9 +258,10 @@ void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransf
 
 void CacheManager::previewFilePlaced(quint64 transferId, const std::optional<QString>& error)
 {
-    if (!error)
+    if (!error) {
+        emit cacheChanged();
         endPreviewTransfer(transferId, true, {}, {});
-    else if (*error == u"empty answer")
+    } else if (*error == u"empty answer")
         endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), *error);
     else
         endPreviewTransfer(transferId, false, QLatin1String(kCacheFailedKey), *error);

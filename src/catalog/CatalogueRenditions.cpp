@@ -38,6 +38,11 @@ QString sizeLabel(qint64 width, qint64 height)
 
 } // namespace
 
+QString sizeLabel(QSize size)
+{
+    return sizeLabel(size.width(), size.height());
+}
+
 QList<Resolution> standardResolutions()
 {
     QList<Resolution> rows;

@@ -141,6 +141,7 @@ void DataManager::loadSavedData()
     const QString downloadsFolder = m_downloadsFolderPath;
     const QString thumbnailsFolder = m_thumbnailsFolderPath;
     const std::shared_ptr<DownloadJournal> journal = m_journal;
+    MediaProbe* probe = &m_probe;
     struct Downloads {
         QList<DownloadedItem> items;
         LibraryFile::ReadResult file;
@@ -148,7 +149,7 @@ void DataManager::loadSavedData()
     };
     m_scheduler.runInBackground(
         this,
-        [downloadsPath, now, downloadsFolder, thumbnailsFolder, journal] {
+        [downloadsPath, now, downloadsFolder, thumbnailsFolder, journal, probe] {
             Downloads read;
             read.file = LibraryFile::read(
                 downloadsPath,
@@ -167,6 +168,7 @@ void DataManager::loadSavedData()
             // Only a list read whole tells which files are the library's.
             if (read.file.skipped == 0 && !read.file.unreadable && read.file.writable)
                 removeLeftoverDownloads(read.items, *journal, downloadsFolder, thumbnailsFolder);
+            measureKeptFiles(read.items, *probe);
             return read;
         },
         [this](Downloads read) {

@@ -6,6 +6,7 @@
 #include "catalog/FavoriteItem.h"
 #include "catalog/WallpaperItem.h"
 #include "core/DownloadStats.h"
+#include "core/TransferRate.h"
 #include "platform/FileProblem.h"
 
 #include <QDateTime>
@@ -54,6 +55,9 @@ public:
     static constexpr int VideoDeleteAttempts = 3;
     static constexpr QSize ThumbnailSize{300, 200};
     static constexpr int ThumbnailQuality = 80;
+    // While a transfer runs, its notice is told the time spent, the speed and the
+    // time left this often, also when nothing arrives.
+    static constexpr std::chrono::milliseconds ProgressTickInterval{1000};
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static DataManager& shared();
@@ -84,6 +88,17 @@ public:
     bool isFavorite(const WallpaperItem& item) const;
     // A record of the item at that resolution exists (its file is not looked at).
     bool isDownloaded(const WallpaperItem& item, const QString& resolution) const;
+    // The item's record, whatever its resolution (the library keeps one per item).
+    std::optional<DownloadedItem> downloadedRecord(const WallpaperItem& item) const;
+    // The size a download of `item` at `resolution` arrives in: `pixelSize` when one
+    // is asked for, a photo's own at "original", a standard key's size (DownloadAddress::
+    // photoSize), or a video's rendition at that key. None when it cannot be told.
+    std::optional<QSize> requestedPixelSize(const WallpaperItem& item, const QString& resolution,
+                                            std::optional<QSize> pixelSize = std::nullopt) const;
+    // Whether the item's file is in the library and is what a download at `resolution`
+    // (at `pixelSize`, when given) would fetch: such a download starts nothing.
+    bool holdsDownload(const WallpaperItem& item, const QString& resolution,
+                       std::optional<QSize> pixelSize = std::nullopt) const;
     // The file of that record, when it exists.
     std::optional<QString> localFilePath(const WallpaperItem& item, const QString& resolution) const;
     // Removes the record at once and its files shortly after; only files inside the
@@ -147,10 +162,12 @@ private:
         WallpaperItem wallpaper;
         QString downloadId;
         QString resolution;
+        std::optional<QSize> chosenSize; // a size of the user's own
         QDateTime startTime;
-        qint64 lastUpdateMs = 0;
         qint64 lastBytesWritten = 0;
+        qint64 bytesExpected = 0;
         double lastPublishedProgress = -1.0;
+        TransferRate rate;
         DownloadTransfer* transfer = nullptr;
     };
     struct PlacedFile {
@@ -159,8 +176,13 @@ private:
         std::optional<QString> error;
         QString filePath;
         qint64 fileSize = 0;
+        std::optional<QSize> pixelSize;
         std::optional<QString> thumbnailPath;
     };
+    // Whether `record`'s file is at the size a download of `item` at its key (at
+    // `pixelSize`, when given) would fetch; a file of unknown size counts as such.
+    bool keepsRequestedSize(const DownloadedItem& record, const WallpaperItem& item,
+                            std::optional<QSize> pixelSize) const;
 
     // Start-up and files.
     void createDirectories();
@@ -192,6 +214,8 @@ private:
 
     // Deletion.
     void removeItemThenDeleteFiles(const DownloadedItem& item);
+    // Gives records of earlier versions the size of their file, on a worker.
+    static void measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe);
     struct DeletionPlan {
         DownloadedItem item;
         bool keepMedia = false;     // a listed record names the same media file
@@ -211,10 +235,15 @@ private:
     void beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present,
                        std::optional<QSize> pixelSize = std::nullopt);
     void startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
-                       const QString& downloadId);
+                       const QString& downloadId, std::optional<QSize> chosenSize = std::nullopt);
     void handleTransferStarted(const QString& downloadId);
     void handleDownloadProgress(const QString& downloadId, qint64 bytesWritten, qint64 bytesExpected);
+    // The progress of a running transfer as it stands now.
+    DownloadStats currentStats(const TaskRecord& record) const;
     void publishDownloadProgress(const TaskRecord& record, const DownloadStats& stats, double progress);
+    // Tells every running transfer's progress again, once a second while any runs.
+    void scheduleProgressTick();
+    void tickRunningDownloads();
     void handleTransferEnded(const QString& downloadId, const DownloadTransfer::Outcome& outcome);
     void handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath);
     static PlacedFile placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
@@ -264,6 +293,7 @@ private:
     DownloadFlags m_isDownloading;
     DownloadFractions m_downloadProgress;
     QHash<QString, TaskRecord> m_downloadTaskInfo; // by download id
+    bool m_progressTickScheduled = false;
 
     bool m_downloadsLoaded = false;
     bool m_favoritesLoaded = false;

@@ -78,11 +78,16 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
             qInfo().noquote() << kLogPrefix << "Downloading again:" << downloadId;
             break;
         }
-        if (QFileInfo(record.filePath).isFile()) {
+        if (!QFileInfo(record.filePath).isFile()) {
+            qInfo().noquote() << "Wallpaper record exists but file is missing, allowing redownload:" << item.alt;
+            break;
+        }
+        if (keepsRequestedSize(record, item, pixelSize)) {
             qInfo().noquote() << "Wallpaper already exists and file is valid:" << item.alt;
             return;
         }
-        qInfo().noquote() << "Wallpaper record exists but file is missing, allowing redownload:" << item.alt;
+        // Kept under this key at another size (a size of the user's own): the new one replaces it.
+        qInfo().noquote() << kLogPrefix << "Downloading" << downloadId << "at another size than the kept file's";
         break;
     }
 
@@ -95,11 +100,66 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     const QString address = pixelSize && !item.isVideo
         ? DownloadAddress::photoAddressAt(item, *pixelSize)
         : DownloadAddress::addressFor(item, resolution, mainScreenPixels());
-    startDownload(address, item, resolution, downloadId);
+    startDownload(address, item, resolution, downloadId, item.isVideo ? std::nullopt : pixelSize);
+}
+
+void DataManager::measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe)
+{
+    for (DownloadedItem& item : items)
+        if (!item.pixelSize && QFileInfo(item.filePath).isFile())
+            item.pixelSize = DownloadedMedia::pixelSize(item.filePath, item.isVideo, probe);
+}
+
+std::optional<DownloadedItem> DataManager::downloadedRecord(const WallpaperItem& item) const
+{
+    for (const DownloadedItem& record : m_downloadedItems)
+        if (record.originalId == item.id)
+            return record;
+    return std::nullopt;
+}
+
+std::optional<QSize> DataManager::requestedPixelSize(const WallpaperItem& item, const QString& resolution,
+                                                     std::optional<QSize> pixelSize) const
+{
+    if (item.isVideo) {
+        const std::optional<PexelsVideoFile> file = DownloadAddress::videoFileFor(item, resolution, mainScreenPixels());
+        if (file && file->width && file->height)
+            return QSize(int(*file->width), int(*file->height));
+        return std::nullopt;
+    }
+    if (pixelSize)
+        return pixelSize;
+    if (resolution == QLatin1String("original"))
+        return item.width >= 1 && item.height >= 1 ? std::optional(QSize(int(item.width), int(item.height)))
+                                                   : std::nullopt;
+    return DownloadAddress::photoSize(item, resolution);
+}
+
+bool DataManager::keepsRequestedSize(const DownloadedItem& record, const WallpaperItem& item,
+                                     std::optional<QSize> pixelSize) const
+{
+    // A video's key names its rendition; a photo's original is whatever the catalogue
+    // holds. Only a photo fetched at a size asked for can be another size under its key.
+    if (item.isVideo || !record.pixelSize || (!pixelSize && record.resolution == QLatin1String("original")))
+        return true;
+    // The key's own size asked for, and the file was fetched at it: whatever size the
+    // catalogue sent is that size.
+    if (!pixelSize && !record.customSize)
+        return true;
+    const std::optional<QSize> requested = requestedPixelSize(item, record.resolution, pixelSize);
+    return !requested || *requested == *record.pixelSize;
+}
+
+bool DataManager::holdsDownload(const WallpaperItem& item, const QString& resolution,
+                                std::optional<QSize> pixelSize) const
+{
+    const std::optional<DownloadedItem> record = downloadedRecord(item);
+    return record && record->resolution == resolution && QFileInfo(record->filePath).isFile()
+        && keepsRequestedSize(*record, item, pixelSize);
 }
 
 void DataManager::startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
-                                const QString& downloadId)
+                                const QString& downloadId, std::optional<QSize> chosenSize)
 {
     qInfo().noquote() << kLogPrefix << "开始下载文件:" << address;
     qInfo().noquote() << kLogPrefix << "下载ID:" << downloadId;
@@ -117,6 +177,7 @@ void DataManager::startDownload(const QString& address, const WallpaperItem& ite
     record.wallpaper = item;
     record.downloadId = downloadId;
     record.resolution = resolution;
+    record.chosenSize = chosenSize;
     const qint64 maxBytes = item.isVideo ? AnswerLimits::videoBytes(m_downloadsFolderPath) : AnswerLimits::PhotoBytes;
     record.transfer = new DownloadTransfer(*m_network, m_scheduler, url, m_downloadsFolderPath, maxBytes, this);
     m_downloadTaskInfo.insert(downloadId, record);
@@ -151,8 +212,9 @@ void DataManager::handleTransferStarted(const QString& downloadId)
     if (found == m_downloadTaskInfo.end())
         return;
     found->startTime = m_scheduler.now();
-    found->lastUpdateMs = m_scheduler.monotonicMs();
     found->lastBytesWritten = 0;
+    found->rate.start(m_scheduler.monotonicMs());
+    scheduleProgressTick();
 }
 
 void DataManager::handleDownloadProgress(const QString& downloadId, qint64 bytesWritten, qint64 bytesExpected)
@@ -163,6 +225,7 @@ void DataManager::handleDownloadProgress(const QString& downloadId, qint64 bytes
         return;
     }
     TaskRecord& record = *found;
+    record.rate.record(m_scheduler.monotonicMs(), bytesWritten);
     const double progress
         = bytesExpected >= 1 ? std::clamp(double(bytesWritten) / double(bytesExpected), 0.0, 1.0) : 0.0;
     const bool first = record.lastPublishedProgress < 0;
@@ -171,11 +234,6 @@ void DataManager::handleDownloadProgress(const QString& downloadId, qint64 bytes
                                             : bytesWritten - record.lastBytesWritten >= kUnsizedStepBytes;
     if (!first && !complete && !stepped)
         return;
-
-    const qint64 nowMs = m_scheduler.monotonicMs();
-    const qint64 elapsedMs = nowMs - record.lastUpdateMs;
-    const double speed
-        = elapsedMs > 0 ? double(bytesWritten - record.lastBytesWritten) * 1000.0 / double(elapsedMs) : 0.0;
 
     const int percentage = int(progress * 100.0);
     const qint64 previousPercentage = record.lastBytesWritten * 100 / (bytesExpected < 2 ? 1 : bytesExpected);
@@ -188,16 +246,47 @@ void DataManager::handleDownloadProgress(const QString& downloadId, qint64 bytes
                                  .arg(bytesExpected);
     }
 
-    record.lastUpdateMs = nowMs;
     record.lastBytesWritten = bytesWritten;
+    record.bytesExpected = bytesExpected;
     record.lastPublishedProgress = progress;
+    publishDownloadProgress(record, currentStats(record), progress);
+}
 
+DownloadStats DataManager::currentStats(const TaskRecord& record) const
+{
     DownloadStats stats;
-    stats.bytesDownloaded = bytesWritten;
-    stats.totalBytes = bytesExpected;
-    stats.downloadSpeed = speed;
+    stats.bytesDownloaded = record.lastBytesWritten;
+    stats.totalBytes = record.bytesExpected;
+    // What arrived over the last seconds: it falls while nothing arrives.
+    stats.downloadSpeed = record.rate.bytesPerSecond(m_scheduler.monotonicMs());
     stats.startTime = record.startTime;
-    publishDownloadProgress(record, stats, progress);
+    return stats;
+}
+
+void DataManager::scheduleProgressTick()
+{
+    if (m_progressTickScheduled)
+        return;
+    m_progressTickScheduled = true;
+    m_scheduler.runLater(ProgressTickInterval, this, [this] {
+        m_progressTickScheduled = false;
+        tickRunningDownloads();
+    });
+}
+
+void DataManager::tickRunningDownloads()
+{
+    bool running = false;
+    for (const TaskRecord& record : std::as_const(m_downloadTaskInfo)) {
+        if (!record.rate.isStarted())
+            continue;
+        running = true;
+        // Told once its transfer has said how far it is.
+        if (record.lastPublishedProgress >= 0)
+            publishDownloadProgress(record, currentStats(record), record.lastPublishedProgress);
+    }
+    if (running)
+        scheduleProgressTick();
 }
 
 void DataManager::publishDownloadProgress(const TaskRecord& record, const DownloadStats& stats, double progress)
@@ -360,8 +449,10 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
     m_scheduler.runInBackground(
         this,
         [temporaryPath, finalPath, thumbnailPath, probe, isVideo, journal] {
-            const DownloadedMedia::Verdict verdict = isVideo ? DownloadedMedia::checkVideo(temporaryPath, *probe)
-                                                             : DownloadedMedia::checkImage(temporaryPath);
+            QSize pixelSize;
+            const DownloadedMedia::Verdict verdict = isVideo
+                ? DownloadedMedia::checkVideo(temporaryPath, *probe, &pixelSize)
+                : DownloadedMedia::checkImage(temporaryPath, &pixelSize);
             if (verdict != DownloadedMedia::Verdict::whole) {
                 const bool incomplete = verdict == DownloadedMedia::Verdict::incomplete;
                 qInfo().noquote() << kLogPrefix << "The download is" << (incomplete ? "an incomplete" : "not a")
@@ -373,7 +464,10 @@ void DataManager::handleDownloadFinished(const TaskRecord& record, const QString
                 refused.incomplete = incomplete;
                 return refused;
             }
-            return placeDownloadedFile(temporaryPath, finalPath, thumbnailPath, *journal);
+            PlacedFile placed = placeDownloadedFile(temporaryPath, finalPath, thumbnailPath, *journal);
+            if (pixelSize.isValid())
+                placed.pixelSize = pixelSize;
+            return placed;
         },
         [this, record, fileName](PlacedFile placed) {
             if (placed.notMedia || placed.incomplete)
@@ -455,6 +549,8 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
     item.downloadDate = m_scheduler.now();
     item.resolution = record.resolution;
     item.fileSize = placed.fileSize;
+    item.pixelSize = placed.pixelSize;
+    item.customSize = record.chosenSize.has_value();
 
     const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
                                     [&record](const DownloadedItem& d) { return d.originalId == record.wallpaper.id; });

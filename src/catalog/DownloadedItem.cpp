@@ -13,7 +13,15 @@ const QString kThumbnailPath = QStringLiteral("thumbnailPath");
 const QString kDownloadDate = QStringLiteral("downloadDate");
 const QString kResolution = QStringLiteral("resolution");
 const QString kFileSize = QStringLiteral("fileSize");
+const QString kPixelWidth = QStringLiteral("pixelWidth");
+const QString kPixelHeight = QStringLiteral("pixelHeight");
+const QString kCustomSize = QStringLiteral("customSize");
 } // namespace
+
+QSize DownloadedItem::shownPixelSize() const
+{
+    return pixelSize.value_or(QSize(int(width), int(height)));
+}
 
 WallpaperItem DownloadedItem::wallpaperItem() const
 {
@@ -35,6 +43,12 @@ QJsonObject DownloadedItem::toJson() const
     json.insert(kDownloadDate, toReferenceSeconds(downloadDate));
     json.insert(kResolution, resolution);
     json.insert(kFileSize, fileSize);
+    if (pixelSize) {
+        json.insert(kPixelWidth, pixelSize->width());
+        json.insert(kPixelHeight, pixelSize->height());
+    }
+    if (customSize)
+        json.insert(kCustomSize, true);
     return json;
 }
 
@@ -50,6 +64,8 @@ std::optional<DownloadedItem> DownloadedItem::fromJson(const QJsonObject& json, 
     record.thumbnailPath = fields.optionalText(kThumbnailPath);
     record.downloadDate = fromReferenceSeconds(fields.number(kDownloadDate));
     record.fileSize = fields.integer(kFileSize);
+    const std::optional<qint64> pixelWidth = fields.optionalInteger(kPixelWidth);
+    const std::optional<qint64> pixelHeight = fields.optionalInteger(kPixelHeight);
     if (!fields.ok()) {
         if (error)
             *error = fields.error();
@@ -60,6 +76,12 @@ std::optional<DownloadedItem> DownloadedItem::fromJson(const QJsonObject& json, 
         return std::nullopt;
     record.originalId = item->id;
     record.setCatalogueFields(*item);
+    // A size that is not a picture's is left to be measured again.
+    constexpr qint64 kLargestSide = 1'000'000;
+    if (pixelWidth && pixelHeight && *pixelWidth >= 1 && *pixelHeight >= 1 && *pixelWidth <= kLargestSide
+        && *pixelHeight <= kLargestSide)
+        record.pixelSize = QSize(int(*pixelWidth), int(*pixelHeight));
+    record.customSize = json.value(kCustomSize).toBool(false);
     return record;
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,17 @@ struct DownloadedItem {
     QDateTime downloadDate; // when the record was first stored
     QString resolution;     // one of the six resolution keys
     qint64 fileSize = 0;    // bytes; 0 when unknown
+    // The kept file's own width and height in pixels ("pixelWidth", "pixelHeight"),
+    // which the resolution key does not tell: a size chosen by the user is kept under
+    // the smallest key that holds it. Absent in records of earlier versions until the
+    // file is measured.
+    std::optional<QSize> pixelSize;
+    // The file was fetched at a size the user chose ("customSize", kept only when
+    // true), not at the key's own size, which the catalogue may serve a little off.
+    bool customSize = false;
+
+    // The size the file is shown as: its own when measured, else the catalogue item's.
+    QSize shownPixelSize() const;
 
     // The catalogue item this record was downloaded from.
     WallpaperItem wallpaperItem() const;

@@ -62,7 +62,19 @@ bool jpegReachesItsEnd(const QByteArray& data)
     return false;
 }
 
-Verdict checkImage(const QString& path)
+namespace {
+
+// A picture's size as shown: a quarter turn the file asks for swaps its sides.
+QSize shownSize(const QImageReader& reader, QSize stored)
+{
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        stored.transpose();
+    return stored;
+}
+
+} // namespace
+
+Verdict checkImage(const QString& path, QSize* pixelSize)
 {
     // The format is told by the content: the transfer's file has no telling suffix.
     QImageReader reader(path);
@@ -70,6 +82,7 @@ Verdict checkImage(const QString& path)
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, "[DownloadedMedia]"))
         return Verdict::notMedia;
+    const QSize shown = shownSize(reader, size);
     const QByteArray format = reader.format();
     // Decoded small: every byte is read, little memory is taken.
     reader.setScaledSize(size.scaled(kCheckedPictureSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
@@ -85,10 +98,12 @@ Verdict checkImage(const QString& path)
         if (!jpegReachesItsEnd(data))
             return Verdict::incomplete;
     }
+    if (pixelSize)
+        *pixelSize = shown;
     return Verdict::whole;
 }
 
-Verdict checkVideo(const QString& path, MediaProbe& probe)
+Verdict checkVideo(const QString& path, MediaProbe& probe, QSize* pixelSize)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
@@ -107,7 +122,25 @@ Verdict checkVideo(const QString& path, MediaProbe& probe)
         qInfo().noquote() << "[DataManager] No frame near the end of the video:" << error;
         return failed;
     }
+    if (pixelSize && info.videoSize.isValid() && !info.videoSize.isEmpty())
+        *pixelSize = info.videoSize;
     return Verdict::whole;
+}
+
+std::optional<QSize> pixelSize(const QString& path, bool isVideo, MediaProbe& probe)
+{
+    if (isVideo) {
+        const MediaInfo info = probe.probe(path);
+        if (!info.hasVideo() || !info.videoSize.isValid() || info.videoSize.isEmpty())
+            return std::nullopt;
+        return info.videoSize;
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    return shownSize(reader, size);
 }
 
 bool isImage(const QString& path)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace muralis {
 
@@ -21,12 +24,17 @@ enum class Verdict {
 
 // A picture Qt can read whole: its header names a known format and a size, it
 // decodes without error, and a JPEG runs to its end-of-image marker (Qt decodes a
-// JPEG cut short without complaint, filling the rest with grey).
-Verdict checkImage(const QString& path);
+// JPEG cut short without complaint, filling the rest with grey). A whole picture's
+// size as it is shown (turned as the file says) goes to `pixelSize`.
+Verdict checkImage(const QString& path, QSize* pixelSize = nullptr);
 // A non-empty file that holds a video stream whose frame near the stated end decodes
 // (the first frame when no duration is stated). A file that starts as a known video
 // container (MP4/MOV, WebM/Matroska, AVI, MPEG, FLV, Ogg, ASF) but fails is incomplete.
-Verdict checkVideo(const QString& path, MediaProbe& probe);
+// A whole video's frame size goes to `pixelSize`.
+Verdict checkVideo(const QString& path, MediaProbe& probe, QSize* pixelSize = nullptr);
+// The width and height of the picture or video at `path`, read from its header
+// (the video's through the media stack); none when it cannot be read.
+std::optional<QSize> pixelSize(const QString& path, bool isVideo, MediaProbe& probe);
 
 bool isImage(const QString& path);
 bool isVideo(const QString& path, MediaProbe& probe);

@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace muralis {
 
@@ -54,6 +57,35 @@ QJsonObject UpdateInfo::toJson() const
         {QLatin1String(kReleaseNotes), releaseNotes}, {QLatin1String(kReleaseDate), releaseDate},
         {QLatin1String(kFileSize), fileSize},         {QLatin1String(kPexelsShow), pexelsShow},
     };
+}
+
+std::optional<QDate> UpdateInfo::releaseDay() const
+{
+    const QDate day = QDate::fromString(releaseDate.trimmed(), Qt::ISODate);
+    return day.isValid() ? std::optional(day) : std::nullopt;
+}
+
+std::optional<qint64> UpdateInfo::fileSizeBytes() const
+{
+    static const QRegularExpression sized(
+        QStringLiteral("^\\s*(\\d{1,15}(?:\\.\\d{1,6})?)\\s*(b|bytes?|ki?b|mi?b|gi?b)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = sized.match(fileSize);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double number = match.captured(1).toDouble();
+    const QString unit = match.captured(2).toLower();
+    int steps = 0;
+    if (unit.startsWith(u'k'))
+        steps = 1;
+    else if (unit.startsWith(u'm'))
+        steps = 2;
+    else if (unit.startsWith(u'g'))
+        steps = 3;
+    const double bytes = number * std::pow(1024.0, steps);
+    if (!(bytes < 9.0e15))
+        return std::nullopt;
+    return qint64(std::llround(bytes));
 }
 
 } // namespace muralis

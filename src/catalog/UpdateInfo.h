@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
@@ -23,6 +24,13 @@ struct UpdateInfo {
     static std::optional<UpdateInfo> fromJson(const QByteArray& body);
     // All six keys, "pexels_show" as true or false.
     QJsonObject toJson() const;
+
+    // The release date when the service gives a calendar date ("2026-12-01"), so
+    // that it can be shown in the language's form; none for any other text.
+    std::optional<QDate> releaseDay() const;
+    // The file's size in bytes when the service gives a number of bytes or a number
+    // with a unit of 1024 steps ("42 MB", "1.5 GB"); none for any other text.
+    std::optional<qint64> fileSizeBytes() const;
 
     friend bool operator==(const UpdateInfo&, const UpdateInfo&) = default;
 };

@@ -1,7 +1,6 @@
 #include "core/DownloadStats.h"
 
 #include "core/LocalizationManager.h"
-#include "core/QtTranslations.h"
 
 #include <QLocale>
 
@@ -19,11 +18,21 @@ QString unknownTime()
     return QStringLiteral("--:--");
 }
 
-// "%02d:%02d" of seconds / 60 and seconds % 60, without C's locale-dependent printf.
+// Two digits at least, in the interface language's digits.
+QString twoDigits(const QLocale& locale, qint64 value)
+{
+    QString text = locale.toString(value);
+    while (text.size() < 2 * locale.zeroDigit().size())
+        text.prepend(locale.zeroDigit());
+    return text;
+}
+
+// "mm:ss" of seconds / 60 and seconds % 60, in the interface language's digits.
 QString minutesAndSeconds(qint64 seconds)
 {
-    const QChar zero(u'0');
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, zero).arg(seconds % 60, 2, 10, zero);
+    QLocale locale = LocalizationManager::locale(LocalizationManager::shared().currentLanguage());
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return twoDigits(locale, seconds / 60) + u':' + twoDigits(locale, seconds % 60);
 }
 } // namespace
 
@@ -36,7 +45,7 @@ QString DownloadStats::formattedSpeed(SupportedLanguage language) const
 {
     // Units step by 1024 and carry the language's own names and digits ("849,2 ko/s").
     const double s = std::isfinite(downloadSpeed) ? std::max(0.0, downloadSpeed) : 0.0;
-    const QString size = QtTranslations::qtLocale(language).formattedDataSize(
+    const QString size = LocalizationManager::locale(language).formattedDataSize(
         qint64(std::llround(std::min(s, 9.0e18))), kSpeedDecimals, QLocale::DataSizeTraditionalFormat);
     QString rate = LocalizationManager::shared().localizedString(QStringLiteral("data_rate"), language);
     return rate.replace(QStringLiteral("{size}"), size);
@@ -58,7 +67,8 @@ QString DownloadStats::formattedRemainingTime() const
     const double remaining = double(totalBytes - bytesDownloaded) / downloadSpeed;
     if (!(remaining < kLargestCountableSeconds))
         return unknownTime();
-    return minutesAndSeconds(qint64(std::trunc(remaining)));
+    // Rounded up: while bytes are missing the time left is never 00:00.
+    return minutesAndSeconds(std::max<qint64>(1, qint64(std::ceil(remaining))));
 }
 
 } // namespace muralis

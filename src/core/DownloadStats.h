@@ -22,10 +22,12 @@ struct DownloadStats {
     // interface language's (or the given language's) unit names and digits.
     QString formattedSpeed() const;
     QString formattedSpeed(LocalizationManager::SupportedLanguage language) const;
-    // Whole seconds since startTime as "mm:ss"; minutes do not wrap into hours.
+    // Whole seconds since startTime as "mm:ss" (in the interface language's digits);
+    // minutes do not wrap into hours.
     QString formattedElapsedTime(const QDateTime& now) const;
     QString formattedElapsedTime() const { return formattedElapsedTime(QDateTime::currentDateTime()); }
-    // Time left at the current speed as "mm:ss", or "--:--" when it cannot be told.
+    // Time left at the current speed as "mm:ss", rounded up to a whole second, or
+    // "--:--" when it cannot be told (nothing arriving, or no size known).
     QString formattedRemainingTime() const;
 
     bool operator==(const DownloadStats&) const = default;

@@ -15,6 +15,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/numfmt.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -193,25 +194,75 @@ Qt::LayoutDirection LocalizationManager::layoutDirection(SupportedLanguage langu
     return language == SupportedLanguage::arabic ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+namespace {
+
+// ICU carries each language's own date and time patterns (the CLDR data Qt is built
+// on, including the medium date that QLocale does not offer), in the language's own
+// digits, as every other number of the interface is written.
+QString formatWithIcu(const QDateTime& when, SupportedLanguage language, icu::DateFormat::EStyle timeStyle)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale
+        = icu::Locale::forLanguageTag(LocalizationManager::rawValue(language).toLatin1().constData(), status);
+    std::unique_ptr<icu::DateFormat> format(
+        timeStyle == icu::DateFormat::kNone
+            ? icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale)
+            : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, timeStyle, icuLocale));
+    if (U_FAILURE(status) || !format)
+        return {};
+    icu::UnicodeString text;
+    format->format(UDate(when.toMSecsSinceEpoch()), text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+} // namespace
+
 QString LocalizationManager::localizedDateTime(const QDateTime& when, SupportedLanguage language)
 {
     if (!when.isValid())
         return {};
-    // ICU carries each language's own date and time patterns (the CLDR data Qt is
-    // built on, including the medium date that QLocale does not offer).
-    // Its digits are the ones every other number of the interface is written in
-    // (Western, as QString::number writes them), so a date never reads in other
-    // digits than the sizes and versions beside it.
+    const QString text = formatWithIcu(when, language, icu::DateFormat::kShort);
+    return text.isEmpty() ? locale(language).toString(when.toLocalTime(), QLocale::ShortFormat) : text;
+}
+
+QString LocalizationManager::localizedDate(const QDate& date, SupportedLanguage language)
+{
+    if (!date.isValid())
+        return {};
+    // Noon, so that no time zone moves it to another day.
+    const QString text = formatWithIcu(QDateTime(date, QTime(12, 0)), language, icu::DateFormat::kNone);
+    return text.isEmpty() ? locale(language).toString(date, QLocale::ShortFormat) : text;
+}
+
+QLocale LocalizationManager::locale(SupportedLanguage language)
+{
+    switch (language) {
+    case SupportedLanguage::simplifiedChinese:
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    case SupportedLanguage::traditionalChinese:
+        return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    default:
+        return QLocale(rawValue(language));
+    }
+}
+
+QString LocalizationManager::formattedPercent(qint64 percent, SupportedLanguage language)
+{
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale
-        = icu::Locale::forLanguageTag((QByteArray(info(language).code) + "-u-nu-latn").constData(), status);
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(rawValue(language).toLatin1().constData(), status);
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(icuLocale, status));
     if (U_FAILURE(status) || !format)
-        return QLocale(rawValue(language)).toString(when.toLocalTime(), QLocale::ShortFormat);
+        return locale(language).toString(percent) + locale(language).percent();
     icu::UnicodeString text;
-    format->format(UDate(when.toMSecsSinceEpoch()), text);
+    format->format(double(percent) / 100.0, text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+QString LocalizationManager::formattedDataSize(qint64 bytes, SupportedLanguage language)
+{
+    constexpr int kDecimals = 1;
+    return locale(language).formattedDataSize(std::max<qint64>(0, bytes), kDecimals,
+                                              QLocale::DataSizeTraditionalFormat);
 }
 
 const QHash<QString, QString>& LocalizationManager::translations(SupportedLanguage language) const
@@ -272,12 +323,33 @@ QString L(const QString& key, qint64 count)
     const LocalizationManager& localization = LocalizationManager::shared();
     const SupportedLanguage language = localization.currentLanguage();
     QString text = localization.localizedCount(key, count, language);
-    return inInterfaceDirection(text.replace(QStringLiteral("%d"), QString::number(count)), language);
+    return inInterfaceDirection(
+        text.replace(QStringLiteral("%d"), LocalizationManager::locale(language).toString(count)), language);
 }
 
 QString localizedDateTime(const QDateTime& when)
 {
     return LocalizationManager::shared().localizedDateTime(when);
+}
+
+QString localizedDate(const QDate& date)
+{
+    return LocalizationManager::localizedDate(date, LocalizationManager::shared().currentLanguage());
+}
+
+QString localizedNumber(qint64 value)
+{
+    return LocalizationManager::locale(LocalizationManager::shared().currentLanguage()).toString(value);
+}
+
+QString localizedPercent(qint64 percent)
+{
+    return LocalizationManager::formattedPercent(percent, LocalizationManager::shared().currentLanguage());
+}
+
+QString localizedDataSize(qint64 bytes)
+{
+    return LocalizationManager::formattedDataSize(bytes, LocalizationManager::shared().currentLanguage());
 }
 
 QString isolatedValue(const QString& value)

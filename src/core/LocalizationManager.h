@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,16 @@ public:
     // (or the given) language, in the local time zone.
     QString localizedDateTime(const QDateTime& when) const;
     static QString localizedDateTime(const QDateTime& when, SupportedLanguage language);
+    // `date` alone as a medium date, in the conventions of the given language.
+    static QString localizedDate(const QDate& date, SupportedLanguage language);
+    // How the language writes numbers, sizes and dates: its digits, separators and
+    // unit names (Qt names the two Chinese scripts by their territories).
+    static QLocale locale(SupportedLanguage language);
+    // `bytes` as the language writes a size: "194,1 kB" in Spanish, "194.1 kB" in
+    // English; units step by 1024, one decimal from the kilobyte on.
+    static QString formattedDataSize(qint64 bytes, SupportedLanguage language);
+    // A whole percentage as the language writes it: "42%", "42 %" in French, "%42" in Turkish.
+    static QString formattedPercent(qint64 percent, SupportedLanguage language);
 
     // Arabic is read right to left; every other language left to right.
     static Qt::LayoutDirection layoutDirection(SupportedLanguage language);
@@ -124,6 +135,14 @@ QString L(const QString& key, qint64 count);
 // A date and time as the interface shows it: medium date, short time, in the
 // current language's conventions.
 QString localizedDateTime(const QDateTime& when);
+// A date alone, as the interface shows it.
+QString localizedDate(const QDate& date);
+// A count in the interface language's digits and grouping.
+QString localizedNumber(qint64 value);
+// A size in bytes in the interface language's form ("194,1 kB" in Spanish).
+QString localizedDataSize(qint64 bytes);
+// A whole percentage in the interface language's form.
+QString localizedPercent(qint64 percent);
 // A value set into a sentence (a size, a date, a version, a file name, a reason
 // from elsewhere) keeps its own reading order. In a right-to-left language it is
 // isolated from the words around it, or "42 MB" would show as "MB 42"; in the

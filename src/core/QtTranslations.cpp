@@ -22,6 +22,7 @@ QtTranslations::QtTranslations(LocalizationManager& localization, QString folder
 
 QtTranslations::~QtTranslations()
 {
+    QLocale::setDefault(m_previousDefault);
     if (m_installed)
         QCoreApplication::removeTranslator(&m_translator);
 }
@@ -33,20 +34,16 @@ QString QtTranslations::defaultFolder()
 
 QLocale QtTranslations::qtLocale(SupportedLanguage language)
 {
-    // Qt names the two Chinese scripts by their territories.
-    switch (language) {
-    case SupportedLanguage::simplifiedChinese:
-        return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
-    case SupportedLanguage::traditionalChinese:
-        return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
-    default:
-        return QLocale(LocalizationManager::rawValue(language));
-    }
+    return LocalizationManager::locale(language);
 }
 
 void QtTranslations::apply()
 {
     const SupportedLanguage language = m_localization.currentLanguage();
+    // Qt's own views read some of their words from the default locale rather than
+    // from a translation: the kinds of files in the file chooser are the MIME
+    // database's comments in the default locale's language.
+    QLocale::setDefault(qtLocale(language));
     if (m_installed) {
         QCoreApplication::removeTranslator(&m_translator);
         m_installed = false;

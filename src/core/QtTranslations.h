@@ -10,8 +10,9 @@
 namespace muralis {
 
 // Qt's own texts (the buttons and labels of its file dialog, its context menus)
-// in the interface language: Qt's translation of its base module, switched with
-// every language change. A language Qt has no translation for gets Qt's English.
+// in the interface language: Qt's translation of its base module, and the default
+// locale (which the MIME database's file kinds are read in), switched with every
+// language change. A language Qt has no translation for gets Qt's English.
 // Installing or removing the translation sends QEvent::LanguageChange to every
 // widget, which Qt's own widgets answer by retranslating themselves.
 class QtTranslations final : public QObject {
@@ -37,6 +38,7 @@ private:
     QString m_folder;
     QTranslator m_translator;
     bool m_installed = false;
+    QLocale m_previousDefault; // given back when this ends
 };
 
 } // namespace muralis

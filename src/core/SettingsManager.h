@@ -150,7 +150,8 @@ public:
     // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
-    // "512 B", "1.5 KB", "2.0 GB": steps of 1024, one decimal from KB on.
+    // A size in the interface language's form: "512 bytes", "1.5 kB", "2.0 GB" in
+    // English, "1,5 kB" in Spanish; steps of 1024, one decimal from kB on.
     static QString formatByteCount(qint64 bytes);
 
 signals:

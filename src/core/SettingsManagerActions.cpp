@@ -20,7 +20,6 @@ namespace {
 const QString kLogPrefix = QStringLiteral("[SettingsManager]");
 const QString kEnableLoginItemFailed = QStringLiteral("启用开机自启动失败: ");
 const QString kDisableLoginItemFailed = QStringLiteral("禁用开机自启动失败: ");
-constexpr qint64 kUnitStep = 1024;
 } // namespace
 
 void SettingsManager::ensureDirectoriesExist()
@@ -100,17 +99,7 @@ void SettingsManager::chooseLocalWallpaperPath()
 
 QString SettingsManager::formatByteCount(qint64 bytes)
 {
-    if (bytes < kUnitStep)
-        return QString::number(bytes) + QStringLiteral(" B");
-    static const char* const units[] = {"KB", "MB", "GB"};
-    double value = double(bytes) / kUnitStep;
-    int unit = 0;
-    while (value >= kUnitStep && unit < 2) {
-        value /= kUnitStep;
-        ++unit;
-    }
-    // QString::number ignores the locale: always a point before the tenth.
-    return QString::number(value, 'f', 1) + u' ' + QLatin1String(units[unit]);
+    return LocalizationManager::formattedDataSize(bytes, LocalizationManager::shared().currentLanguage());
 }
 
 } // namespace muralis

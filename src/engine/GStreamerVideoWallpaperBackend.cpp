@@ -3,43 +3,48 @@
 #include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/LayerShellWallpaperWindow.h"
-#include "engine/OverlayWallpaperWindow.h"
 #include "engine/WallpaperPipeline.h"
+#include "engine/X11WallpaperWindow.h"
+#include "platform/X11Support.h"
+#include "platform/X11VideoDisplay.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 namespace muralis {
 
 namespace {
 
-// The window of a backend that has no way to show a video.
+// The window of a screen where the video cannot be shown, saying why.
 class UnshownWindow final : public WallpaperWindow {
 public:
-    explicit UnshownWindow(Level level) : m_level(level) {}
+    UnshownWindow(Level level, QString reasonKey) : m_level(level), m_reasonKey(std::move(reasonKey)) {}
     Level level() const override { return m_level; }
     void setLevel(Level level) override { m_level = level; }
     void close() override {}
-    QString errorString() const override { return L(QStringLiteral("video_wallpaper_no_way")); }
+    QString errorString() const override { return L(m_reasonKey); }
 
 private:
     Level m_level;
+    QString m_reasonKey;
 };
 
 } // namespace
 
-GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(DesktopWindow& desktopWindow)
-    : m_desktopWindow(&desktopWindow)
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(X11VideoDisplay& display)
+    : m_x11(&display)
+    , m_screensInX11Coordinates(x11::connection() != nullptr)
 {}
 
-GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(WaylandConnection& connection)
-    : m_wayland(&connection)
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(WaylandConnection& connection) : m_wayland(&connection)
 {}
 
-GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend() = default;
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(QString reasonKey) : m_reasonKey(std::move(reasonKey))
+{}
 
 QString GStreamerVideoWallpaperBackend::unavailableReason() const
 {
-    return m_desktopWindow || m_wayland ? QString() : L(QStringLiteral("video_wallpaper_no_way"));
+    return m_x11 || m_wayland ? QString() : L(m_reasonKey);
 }
 
 std::shared_ptr<WallpaperPlayer> GStreamerVideoWallpaperBackend::createPlayer(const QString& filePath)
@@ -70,9 +75,18 @@ std::unique_ptr<WallpaperWindow> GStreamerVideoWallpaperBackend::createWindow(co
     auto& gstPlayer = static_cast<GStreamerWallpaperPlayer&>(player);
     if (m_wayland)
         return std::make_unique<LayerShellWallpaperWindow>(screen, gstPlayer, level, *m_wayland);
-    if (m_desktopWindow)
-        return std::make_unique<OverlayWallpaperWindow>(screen, gstPlayer, level, *m_desktopWindow);
-    return std::make_unique<UnshownWindow>(level);
+    if (!m_x11)
+        return std::make_unique<UnshownWindow>(level, m_reasonKey);
+    // Where Qt runs on another platform (natively on Wayland while the video goes
+    // through XWayland), the screen is the X server's monitor at the same place.
+    const QRect geometry
+        = m_screensInX11Coordinates ? screen.geometry : X11VideoDisplay::monitorAt(screen.geometry, m_x11->monitors());
+    if (geometry.isEmpty()) {
+        qInfo().noquote() << "[GStreamerVideoWallpaperBackend] the X server at" << m_x11->name()
+                          << "has no monitor where the screen" << screen.name << "is";
+        return std::make_unique<UnshownWindow>(level, QStringLiteral("video_wallpaper_display_failed"));
+    }
+    return std::make_unique<X11WallpaperWindow>(screen, geometry, gstPlayer, level, *m_x11);
 }
 
 } // namespace muralis

@@ -6,23 +6,24 @@
 
 namespace muralis {
 
-class DesktopWindow;
 class WaylandConnection;
 class WallpaperPipeline;
+class X11VideoDisplay;
 
-// Players on GStreamer pipelines that draw into the desktop's wallpaper surfaces:
-// X11 desktop windows, or layer-shell surfaces on a Wayland compositor. Players of
-// the same file share one pipeline, so the video is decoded once for all the
-// screens that show it. Made with neither, it has no way to show a video and says
-// so.
+// Players on GStreamer pipelines that show the video on the desktop's wallpaper
+// surfaces: X11 desktop windows of the program's own X connection (XWayland too), or
+// layer-shell surfaces on a Wayland compositor. Players of the same file share one
+// pipeline, so the video is decoded once for all the screens that show it. Made with
+// neither, it has no way to show a video and says why.
 class GStreamerVideoWallpaperBackend final : public VideoWallpaperBackend {
 public:
-    // Draws into X11 desktop windows.
-    explicit GStreamerVideoWallpaperBackend(DesktopWindow& desktopWindow);
-    // Draws into layer-shell surfaces of the program's own Wayland connection.
+    // Shows the video in desktop windows on `display`'s X server.
+    explicit GStreamerVideoWallpaperBackend(X11VideoDisplay& display);
+    // Shows the video on layer-shell surfaces of the program's own Wayland connection.
     explicit GStreamerVideoWallpaperBackend(WaylandConnection& connection);
-    // Shows no video: this desktop offers no way to.
-    GStreamerVideoWallpaperBackend();
+    // Shows no video: this desktop offers no way to, for the reason the text of
+    // `reasonKey` tells the user.
+    explicit GStreamerVideoWallpaperBackend(QString reasonKey = QStringLiteral("video_wallpaper_no_way"));
 
     QString unavailableReason() const override;
     std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) override;
@@ -30,8 +31,11 @@ public:
                                                   WallpaperWindow::Level level) override;
 
 private:
-    DesktopWindow* m_desktopWindow = nullptr;
+    X11VideoDisplay* m_x11 = nullptr;
+    // Whether Qt's screens are in the X server's own coordinates (Qt runs on it).
+    bool m_screensInX11Coordinates = false;
     WaylandConnection* m_wayland = nullptr;
+    QString m_reasonKey;
     QHash<QString, std::weak_ptr<WallpaperPipeline>> m_pipelines;
 };
 

@@ -14,6 +14,10 @@ GStreamerWallpaperPlayer::GStreamerWallpaperPlayer(std::shared_ptr<WallpaperPipe
         m_lastError = message;
         emit failedToPlayToEnd(message);
     });
+    connect(m_pipeline.get(), &WallpaperPipeline::framesRanOut, this, [this] {
+        m_lastError = m_pipeline->errorString();
+        emit ranOutOfFrames();
+    });
 }
 
 GStreamerWallpaperPlayer::~GStreamerWallpaperPlayer()
@@ -94,16 +98,9 @@ void GStreamerWallpaperPlayer::setFrameStep(int step)
         m_pipeline->setClientFrameStep(m_client, frameStep());
 }
 
-bool GStreamerWallpaperPlayer::attachWindow(quintptr window, const QSize& pixelSize)
+bool GStreamerWallpaperPlayer::attachWindow(FrameSurface& surface)
 {
-    VideoOverlayBranch::Target target;
-    target.handle = window;
-    return attachWindow(target, pixelSize);
-}
-
-bool GStreamerWallpaperPlayer::attachWindow(const VideoOverlayBranch::Target& target, const QSize& pixelSize)
-{
-    return m_pipeline && m_pipeline->attachWindow(m_client, target, pixelSize);
+    return m_pipeline && m_pipeline->attachWindow(m_client, surface);
 }
 
 void GStreamerWallpaperPlayer::detachWindow()

@@ -3,8 +3,6 @@
 #include "engine/WallpaperPipeline.h"
 #include "engine/WallpaperPlayer.h"
 
-#include <QSize>
-
 #include <memory>
 
 namespace muralis {
@@ -30,14 +28,12 @@ public:
     float volume() const override { return m_volume; }
     void setFrameStep(int step) override;
 
-    // Draws into the native window `window` of `pixelSize`, filling it. False when
-    // the video is not ready or cannot be drawn here.
-    bool attachWindow(quintptr window, const QSize& pixelSize);
-    // The same for a Wayland surface, or any other target the pipeline can draw into.
-    bool attachWindow(const VideoOverlayBranch::Target& target, const QSize& pixelSize);
-    // Stops drawing into the window; afterwards it may be destroyed.
+    // Shows the video on `surface`, filling it. False when the video is not ready or
+    // cannot be shown there.
+    bool attachWindow(FrameSurface& surface);
+    // Stops showing the video on the surface; afterwards it may be destroyed.
     void detachWindow();
-    // Draws the last frame again after the window's contents were lost.
+    // Shows the last frame again after the surface's contents were lost.
     void exposeWindow();
 
     // The pipeline this player draws from; null once the item is removed.

@@ -5,11 +5,6 @@
 
 #include <QDebug>
 #include <QTimer>
-#include <QVariant>
-
-#include <algorithm>
-#include <mutex>
-#include <utility>
 
 namespace muralis {
 namespace {
@@ -29,35 +24,7 @@ WaylandConnection::Surface::Layer layerFor(WallpaperWindow::Level)
     return WaylandConnection::Surface::Layer::bottom;
 }
 
-// A frame is drawn a little after its time; the compositor looks at the surface again then.
-constexpr qint64 kRedrawAfterNs = 8'000'000;
-
 } // namespace
-
-// The sink's threads ask the main thread to have the compositor draw the surface
-// again once a frame is in; they find no one to ask once the window closed.
-struct LayerShellWallpaperWindow::RedrawRequests {
-    std::mutex lock;
-    QObject* context = nullptr; // lives on the main thread while the surface does
-
-    void frameComing(qint64 dueIn)
-    {
-        std::lock_guard guard(lock);
-        if (!context)
-            return;
-        const int ms = int(std::clamp<qint64>(dueIn + kRedrawAfterNs, 0, 1'000'000'000) / 1'000'000);
-        QObject* target = context;
-        QMetaObject::invokeMethod(
-            target,
-            [target, ms] {
-                QTimer::singleShot(ms, target, [target] {
-                    if (auto* surface = static_cast<WaylandConnection::Surface*>(target->property("surface").value<void*>()))
-                        surface->redraw();
-                });
-            },
-            Qt::QueuedConnection);
-    }
-};
 
 LayerShellWallpaperWindow::LayerShellWallpaperWindow(const Displays::Screen& screen, GStreamerWallpaperPlayer& player,
                                                      Level level, WaylandConnection& connection)
@@ -76,25 +43,18 @@ LayerShellWallpaperWindow::LayerShellWallpaperWindow(const Displays::Screen& scr
         m_error = L(QStringLiteral("video_wallpaper_display_failed"));
         return;
     }
-    m_redraws = std::make_shared<RedrawRequests>();
-    m_redraws->context = new QObject;
-    m_redraws->context->setProperty("surface", QVariant::fromValue<void*>(m_surface.get()));
-    VideoOverlayBranch::Target target;
-    target.handle = m_surface->handle();
-    target.waylandDisplay = connection.displayHandle();
-    target.surfaceSize = m_surface->size();
-    target.frameComing = [redraws = m_redraws](qint64 dueIn) { redraws->frameComing(dueIn); };
-    m_attached = player.attachWindow(target, m_surface->pixelSize());
+    m_attached = player.attachWindow(*m_surface);
     if (!m_attached) {
-        log(QStringLiteral("the video cannot be drawn on ") + m_outputName);
+        log(QStringLiteral("the video cannot be shown on ") + m_outputName);
         m_error = L(QStringLiteral("video_wallpaper_display_failed"));
         return;
     }
-    // The output went away: the surface shows nothing more, and the pipeline stops drawing into it.
+    // The output went away: the surface shows nothing more, and the pipeline stops
+    // showing pictures on it, in a later turn, outside the reading of the compositor's
+    // events.
+    m_context = std::make_unique<QObject>();
     QPointer<GStreamerWallpaperPlayer> weakPlayer(&player);
-    // Done in a later turn, outside the reading of the compositor's events: the sink
-    // ends its own connection to the display as it stops.
-    QObject* context = m_redraws->context;
+    QObject* context = m_context.get();
     m_surface->onClosed([this, weakPlayer, context] {
         log(QStringLiteral("the compositor closed the surface on ") + m_outputName);
         QTimer::singleShot(0, context, [this, weakPlayer] {
@@ -119,19 +79,11 @@ void LayerShellWallpaperWindow::setLevel(Level level)
 
 void LayerShellWallpaperWindow::close()
 {
-    // The pipeline stops drawing before the surface goes away.
+    // The pipeline stops showing pictures before the surface goes away.
     if (m_player && m_attached)
         m_player->detachWindow();
     m_attached = false;
-    if (m_redraws) {
-        QObject* context = nullptr;
-        {
-            std::lock_guard guard(m_redraws->lock);
-            context = std::exchange(m_redraws->context, nullptr);
-        }
-        delete context; // with its timers and the requests still on their way
-        m_redraws.reset();
-    }
+    m_context.reset(); // with the detach still on its way
     m_surface.reset();
 }
 

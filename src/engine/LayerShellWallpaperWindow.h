@@ -14,8 +14,8 @@ class GStreamerWallpaperPlayer;
 
 // The wallpaper of one output on a compositor with the layer shell: a surface on the
 // bottom layer, below every application window, filling the output and taking no
-// input, into which the player's pipeline draws the video through waylandsink on
-// the program's own Wayland connection.
+// input, to which the player's pipeline attaches the video's pictures straight from
+// shared memory, on the program's own Wayland connection.
 class LayerShellWallpaperWindow final : public WallpaperWindow {
 public:
     LayerShellWallpaperWindow(const Displays::Screen& screen, GStreamerWallpaperPlayer& player, Level level,
@@ -29,14 +29,12 @@ public:
 
     // The output the surface is on; empty when there is none.
     QString outputName() const { return m_outputName; }
-    // Whether the video draws into the surface.
+    // Whether the video shows on the surface.
     bool isShowingVideo() const { return m_attached; }
 
 private:
-    struct RedrawRequests;
-
     QPointer<GStreamerWallpaperPlayer> m_player;
-    std::shared_ptr<RedrawRequests> m_redraws;
+    std::unique_ptr<QObject> m_context; // for the late detach after the compositor closed the surface
     std::unique_ptr<WaylandConnection::Surface> m_surface;
     Level m_level;
     QString m_outputName;

@@ -221,14 +221,22 @@ void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::List
         finish(std::move(done), Outcome::failed);
         return;
     }
-    if (listing.entries.isEmpty()) {
+    // A picture the desktop cannot be given (a name sway cannot take) is never drawn:
+    // it would fail each time it came up.
+    QStringList paths;
+    for (const LocalWallpaperScan::Entry& entry : listing.entries) {
+        if (entry.kind == LocalWallpaperKinds::Kind::image && !m_wallpapers.desktopTakesFile(entry.path)) {
+            // Quoted: the name may hold a line break.
+            qInfo() << kLogPrefix << "Left out, the desktop cannot take its name:" << QFileInfo(entry.path).fileName();
+            continue;
+        }
+        paths.append(entry.path);
+    }
+    if (paths.isEmpty()) {
         m_notices.showError(L(QStringLiteral("no_supported_wallpapers_found")));
         finish(std::move(done), Outcome::failed);
         return;
     }
-    QStringList paths;
-    for (const LocalWallpaperScan::Entry& entry : listing.entries)
-        paths.append(entry.path);
     const QString chosen = paths.at(nextIndex(paths, m_lastLocalPath, true));
     m_lastLocalPath = chosen;
     qInfo().noquote() << kLogPrefix << "Local wallpaper:" << quotedFileName(QFileInfo(chosen).fileName());

@@ -4,6 +4,7 @@
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/QuotedFileName.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -281,6 +282,9 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
                                      [this, weakPlayer] { restartAtEnd(weakPlayer.data()); }));
     m_playerObservers.append(connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this,
                                      [](const QString& message) { log(QStringLiteral("播放错误: ") + message); }));
+    m_playerObservers.append(
+        connect(player.get(), &WallpaperPlayer::ranOutOfFrames, this,
+                [this, weakPlayer, filePath = load->start->filePath] { ranOutOfFrames(weakPlayer.data(), filePath); }));
 
     if (load->start->options.muted)
         m_isMuted = true;
@@ -310,6 +314,23 @@ void VideoWallpaperManager::restartAtEnd(WallpaperPlayer* player)
         return;
     log(QStringLiteral("视频播放结束，重新开始"));
     player->restartFromBeginning();
+}
+
+void VideoWallpaperManager::ranOutOfFrames(WallpaperPlayer* player, const QString& filePath)
+{
+    // The players of every screen share the file: the first to tell acts, in a later
+    // turn, outside the player's own signal.
+    m_scheduler.runOnMain(this, [this, weak = QPointer<WallpaperPlayer>(player), filePath] {
+        const bool stillPlaying = weak
+            && std::any_of(m_players.cbegin(), m_players.cend(), [&](const auto& p) { return p.get() == weak.data(); });
+        if (!stillPlaying)
+            return;
+        log(QStringLiteral("The video wallpaper's file no longer holds its video (emptied or cut short while it "
+                           "played); it stops and is forgotten: ")
+            + quotedFileName(filePath));
+        performStop(true);
+        emit playingFileRanOut(filePath);
+    });
 }
 
 void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState>& start, int position, bool success,

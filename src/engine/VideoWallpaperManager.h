@@ -115,6 +115,9 @@ public:
 signals:
     // After any start, stop, pause, resume, mute or unmute of the video wallpaper.
     void stateChanged();
+    // The playing video's file no longer holds its video (it was emptied or cut short
+    // while it played): the video stopped and is forgotten, as a gone file is.
+    void playingFileRanOut(const QString& filePath);
 
 private:
     struct StartState;
@@ -125,6 +128,7 @@ private:
     void loadTimedOut(const std::shared_ptr<ScreenLoad>& load);
     void createWallpaperWindow(const std::shared_ptr<ScreenLoad>& load);
     void restartAtEnd(WallpaperPlayer* player);
+    void ranOutOfFrames(WallpaperPlayer* player, const QString& filePath);
     // Ends the video; `forget` also forgets it (the user replaced it), otherwise it
     // still plays again at the next start (the screens changed, a new start).
     void performStop(bool forget);
@@ -151,7 +155,7 @@ private:
 
     std::vector<std::unique_ptr<WallpaperWindow>> m_wallpaperWindows;
     std::vector<std::shared_ptr<WallpaperPlayer>> m_players;
-    QList<QMetaObject::Connection> m_playerObservers; // end of pass and playback failure, two per window
+    QList<QMetaObject::Connection> m_playerObservers; // end of pass, playback failure and frames running out
     QList<std::shared_ptr<ScreenLoad>> m_loading;     // screens whose video still loads
     bool m_isPlaying = false;
     bool m_isMuted = false;

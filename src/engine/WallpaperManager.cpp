@@ -392,22 +392,31 @@ void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayT
     runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
 }
 
-void WallpaperManager::checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<QString>()> check,
+void WallpaperManager::checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<Refusal>()> check,
                                              std::function<void()> proceed)
 {
     log(QStringLiteral("Checking the new wallpaper before the video wallpaper stops"));
-    m_scheduler.runInBackground(this, std::move(check),
-                                [this, request, proceed = std::move(proceed)](std::optional<QString> problem) {
-                                    if (request->finished)
-                                        return;
-                                    if (problem) {
-                                        log(QStringLiteral("The video wallpaper plays on: the new wallpaper failed "
-                                                           "its check"));
-                                        finish(request, failedWith(L(*problem)));
-                                        return;
-                                    }
-                                    proceed();
-                                });
+    m_scheduler.runInBackground(
+        this, std::move(check), [this, request, proceed = std::move(proceed)](std::optional<Refusal> refusal) {
+            if (request->finished)
+                return;
+            if (refusal) {
+                log(QStringLiteral("The video wallpaper plays on: the new wallpaper failed "
+                                   "its check")
+                    + (refusal->detail.isEmpty() ? QString() : QStringLiteral(": ") + refusal->detail));
+                finish(request,
+                       failedWith(refusal->detail.isEmpty() ? L(refusal->key)
+                                                            : labelledValue(L(refusal->key), refusal->detail)));
+                return;
+            }
+            proceed();
+        });
+}
+
+bool WallpaperManager::desktopTakesFile(const QString& path) const
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return localVideoExtensions().contains(suffix) || !m_background.refusesFile(path);
 }
 
 void WallpaperManager::runImage(const RequestPtr& request, const QString& filePath)
@@ -416,8 +425,25 @@ void WallpaperManager::runImage(const RequestPtr& request, const QString& filePa
         applyImageInBackground(request, filePath);
         return;
     }
+    // Everything that could turn the picture down is asked before the video stops:
+    // the file, the picture, the screens, and the desktop's own rules.
+    const QList<Displays::Screen> screens = m_displays.screens(request->target);
+    DesktopBackground* background = &m_background; // a platform facility, made for use from workers
     checkBeforeVideoStops(
-        request, [filePath] { return pictureProblem(filePath); },
+        request,
+        [filePath, screens, background]() -> std::optional<Refusal> {
+            if (std::optional<QString> problem = pictureProblem(filePath))
+                return Refusal(*problem);
+            if (screens.isEmpty())
+                return Refusal(QStringLiteral("no_available_screens"));
+            for (const Displays::Screen& screen : screens) {
+                if (!screen.hasArea())
+                    continue;
+                if (std::optional<QString> refused = background->refusal(filePath, screen))
+                    return Refusal(QStringLiteral("wallpaper_set_failed"), *refused);
+            }
+            return std::nullopt;
+        },
         [this, request, filePath] {
             log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
             m_video.stopVideoWallpaper();

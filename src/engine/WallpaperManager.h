@@ -141,6 +141,9 @@ public:
                                  ResultHandler done);
     void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
                                  Completion completion);
+    // Whether the desktop's rules for files (the characters of a name) let it show
+    // the picture at `path`; a video is always shown by the program itself. Any thread.
+    bool desktopTakesFile(const QString& path) const;
     // Checks a local file and sets it, by its kind, on every display, or on `target`.
     void setLocalFileAsWallpaper(const QString& filePath, ResultHandler done);
     void setLocalFileAsWallpaper(const QString& filePath, Completion completion);
@@ -199,10 +202,20 @@ private:
     // `cancellable`: the request waits for a download, which the user may end.
     void showSettingNotice(const RequestPtr& request, const QString& text, bool cancellable = false);
 
-    // Runs `check` on a worker (it answers the text key of a problem, or nothing), and
-    // `proceed` on the main thread when the new wallpaper passed it; a problem ends
-    // the request and the video plays on.
-    void checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<QString>()> check,
+    // Why a new wallpaper cannot take the place of the video that plays: the key of
+    // a text, and the desktop's own words when it was the desktop that turned it down.
+    struct Refusal {
+        Refusal(QString textKey, QString desktopWords = {}) // implicit: a key alone is a refusal
+            : key(std::move(textKey))
+            , detail(std::move(desktopWords))
+        {}
+        QString key;
+        QString detail;
+    };
+    // Runs `check` on a worker (it answers a refusal, or nothing), and `proceed` on
+    // the main thread when the new wallpaper passed it; a refusal ends the request
+    // and the video plays on.
+    void checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<Refusal>()> check,
                                std::function<void()> proceed);
     void runImage(const RequestPtr& request, const QString& filePath);
     void applyImageInBackground(const RequestPtr& request, const QString& filePath);

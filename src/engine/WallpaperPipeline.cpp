@@ -6,11 +6,12 @@
 #include "engine/WallpaperPipeline.h"
 
 #include "engine/PipelineTools.h"
-#include "engine/VideoOverlayBranch.h"
 #include "platform/GStreamerSupport.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QList>
+#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -23,8 +24,21 @@ const QString kLogPrefix = QStringLiteral("[WallpaperPipeline] ");
 const QString kNoVideo = QStringLiteral("the file has no video stream");
 const QString kNoGStreamer = QStringLiteral("GStreamer could not be started");
 
-// Frames the decoder may run ahead of the clock with no window attached.
-constexpr guint kPaceQueueFrames = 3;
+const QString kNoFramesLeft = QStringLiteral("a pass of the video brought no frame: the file was emptied or cut short");
+
+// Decoded frames waiting in front of the sink: the decoder works ahead of the clock by
+// as much, so the loop point (a seek and a key frame to decode) and a busy moment
+// leave no gap. Measured: none, 9 of 300 frames late at each loop point; 2, none.
+constexpr guint kFramesAhead = 2;
+
+// How long after a pause the pictures no surface shows are let go: a pause that the
+// window monitor undoes at once keeps them.
+constexpr int kTrimAfterPauseMs = 1000;
+
+// How long passes may end with no frame reaching the sink before the file counts as
+// holding no video any more. Passes of a short clip end ahead of its frames, which
+// wait in the decoder's queues, so one pass without a frame is no proof.
+constexpr qint64 kNoFramesForMicroseconds = 2'000'000;
 
 void log(const QString& line)
 {
@@ -63,6 +77,9 @@ struct WallpaperPipeline::MessageRelay {
 
 // The C callbacks of the pipeline.
 struct PipelineCallbacks {
+    // The name of the message that says a pass brought no frame.
+    static constexpr const char* kRanOut = "muralis-frames-ran-out";
+
     template<typename T>
     static void deleteShared(gpointer data)
     {
@@ -76,10 +93,23 @@ struct PipelineCallbacks {
         case GST_MESSAGE_SEGMENT_DONE: {
             // The next pass is queued right here, off the main thread, so the loop has no seam.
             std::lock_guard guard(relay.lock);
-            if (relay.target) {
-                relay.target->m_passes->fetch_add(1);
-                pipelinetools::loopAgainSoon(relay.target->m_pipeline);
+            WallpaperPipeline* target = relay.target;
+            if (!target)
+                break;
+            // Passes that bring no frame loop on nothing, at full speed, for ever.
+            const qint64 frames = target->m_sink->framesArrived();
+            const bool noFrameThisPass = frames == std::exchange(target->m_framesAtLastPass, frames);
+            if (noFrameThisPass && g_get_monotonic_time() - target->m_sink->lastArrival() > kNoFramesForMicroseconds) {
+                const bool first = relay.waiting.empty();
+                relay.waiting.emplace_back(
+                    gst_message_new_application(GST_OBJECT(target->m_pipeline), gst_structure_new_empty(kRanOut)),
+                    gst_message_unref);
+                if (first)
+                    QMetaObject::invokeMethod(target, "deliverMessages", Qt::QueuedConnection);
+                break;
             }
+            target->m_passes->fetch_add(1);
+            pipelinetools::loopAgainSoon(target->m_pipeline);
             break;
         }
         case GST_MESSAGE_ERROR:
@@ -137,13 +167,6 @@ struct PipelineCallbacks {
             },
             Qt::QueuedConnection);
     }
-
-    // The pacing sink stands aside while windows pace playback, so that it holds no frames.
-    static GstPadProbeReturn skipPacing(GstPad*, GstPadProbeInfo*, gpointer data)
-    {
-        const auto& pacingWindows = **static_cast<std::shared_ptr<std::atomic<int>>*>(data);
-        return pacingWindows > 0 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-    }
 };
 
 WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
@@ -159,37 +182,29 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     m_pipeline = gst_pipeline_new("wallpaper");
     GstElement* source = makeElement("filesrc");
     GstElement* decodebin = makeElement("decodebin");
-    m_tee = makeElement("tee");
-    GstElement* queue = makeElement("queue");
-    // A fake sink that takes frames in any memory layout, so the decoder hands its own
-    // frames on instead of copying them into plain ones.
-    GstElement* pace = m_pace = gst_element_factory_make("fakevideosink", nullptr);
-    if (!pace)
-        pace = m_pace = makeElement("fakesink");
-    if (!source || !decodebin || !m_tee || !queue || !pace) {
-        for (GstElement* e : {source, decodebin, m_tee, queue, pace})
+    // Passes the decoder's frames through untouched when the sink takes their format,
+    // as it does for every common one; converts the rare others.
+    m_videoIn = makeElement("videoconvert");
+    GstElement* ahead = makeElement("queue");
+    m_sink = WallpaperFrameSink::create();
+    GstElement* sink = m_sink ? m_sink->element() : nullptr;
+    if (!source || !decodebin || !m_videoIn || !ahead || !sink) {
+        for (GstElement* e : {source, decodebin, m_videoIn, ahead})
             if (e)
                 gst_object_unref(e);
-        m_tee = m_pace = nullptr;
+        m_videoIn = nullptr;
+        m_sink.reset();
         fail(QStringLiteral("GStreamer lacks the elements to play video"));
         return;
     }
     g_object_set(source, "location", filePath.toLocal8Bit().constData(), nullptr);
-    g_object_set(m_tee, "allow-not-linked", TRUE, nullptr);
-    g_object_set(queue, "max-size-buffers", kPaceQueueFrames, "max-size-bytes", guint(0), "max-size-time", guint64(0),
+    g_object_set(ahead, "max-size-buffers", kFramesAhead, "max-size-bytes", guint(0), "max-size-time", guint64(0),
                  nullptr);
-    // Paces decoding with no window attached, and gives the pipeline its first frame to be ready with.
-    g_object_set(pace, "sync", TRUE, nullptr);
-    gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_tee, queue, pace, nullptr);
+    // The pipeline holds its own reference to the sink; the sink object keeps another.
+    gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_videoIn, ahead, GST_ELEMENT(gst_object_ref(sink)),
+                     nullptr);
     gst_element_link(source, decodebin);
-    gst_element_link_many(m_tee, queue, pace, nullptr);
-    GstPad* paceSink = gst_element_get_static_pad(queue, "sink");
-    GstPad* paceSource = gst_pad_get_peer(paceSink);
-    gst_pad_add_probe(paceSource, GST_PAD_PROBE_TYPE_BUFFER, &PipelineCallbacks::skipPacing,
-                      new std::shared_ptr<std::atomic<int>>(m_pacingWindows),
-                      &PipelineCallbacks::deleteShared<std::atomic<int>>);
-    gst_object_unref(paceSource);
-    gst_object_unref(paceSink);
+    gst_element_link_many(m_videoIn, ahead, sink, nullptr);
 
     // One clock for the whole run: an audio sink that comes later must not change it.
     GstClock* clock = gst_system_clock_obtain();
@@ -221,13 +236,11 @@ void WallpaperPipeline::shutDown()
 {
     if (!m_pipeline)
         return;
-    for (const std::shared_ptr<VideoOverlayBranch>& branch : std::as_const(m_branches))
-        branch->remove();
-    m_branches.clear();
-    for (Client& client : m_clients)
-        client.window.reset();
     // Every streaming thread has ended when this returns; nothing calls back afterwards.
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    m_sink->clear();
+    for (Client& client : m_clients)
+        client.window.reset();
     {
         std::lock_guard guard(m_relay->lock);
         m_relay->target = nullptr;
@@ -238,13 +251,13 @@ void WallpaperPipeline::shutDown()
     }
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
-    m_tee = m_pace = nullptr;
+    m_videoIn = nullptr;
     m_running = false;
 }
 
 void WallpaperPipeline::fail(const QString& message)
 {
-    log(QStringLiteral("cannot play ") + m_filePath + QStringLiteral(": ") + message);
+    log(QStringLiteral("cannot play ") + quotedFileName(m_filePath) + QStringLiteral(": ") + message);
     m_state = State::failed;
     m_error = message;
     if (m_pipeline)
@@ -256,10 +269,10 @@ void WallpaperPipeline::fail(const QString& message)
 
 void WallpaperPipeline::linkVideo(GstPad* pad)
 {
-    GstPad* teeSink = gst_element_get_static_pad(m_tee, "sink");
-    if (gst_pad_link(pad, teeSink) != GST_PAD_LINK_OK)
+    GstPad* videoIn = gst_element_get_static_pad(m_videoIn, "sink");
+    if (gst_pad_link(pad, videoIn) != GST_PAD_LINK_OK)
         m_videoLinked = false;
-    gst_object_unref(teeSink);
+    gst_object_unref(videoIn);
 }
 
 void WallpaperPipeline::linkAudio(GstPad* pad)
@@ -342,6 +355,16 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         // Only when the segment seek was refused: start over the plain way.
         restart();
         return;
+    case GST_MESSAGE_APPLICATION:
+        if (m_state == State::ready && gst_message_has_name(message, PipelineCallbacks::kRanOut)) {
+            log(QStringLiteral("stopped ") + quotedFileName(m_filePath) + QStringLiteral(": ") + kNoFramesLeft);
+            m_state = State::failed;
+            m_error = kNoFramesLeft;
+            m_running = false;
+            gst_element_set_state(m_pipeline, GST_STATE_READY);
+            emit framesRanOut();
+        }
+        return;
     default:
         return;
     }
@@ -353,18 +376,14 @@ void WallpaperPipeline::startLooping()
         fail(kNoVideo);
         return;
     }
-    GstPad* teeSink = gst_element_get_static_pad(m_tee, "sink");
-    if (GstCaps* caps = gst_pad_get_current_caps(teeSink)) {
+    GstPad* videoIn = gst_element_get_static_pad(m_videoIn, "sink");
+    if (GstCaps* caps = gst_pad_get_current_caps(videoIn)) {
         GstVideoInfo info;
-        if (gst_video_info_from_caps(&info, caps)) {
+        if (gst_video_info_from_caps(&info, caps))
             m_videoSize = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-            if (GST_VIDEO_INFO_FPS_N(&info) > 0)
-                m_frameDuration = qint64(
-                    gst_util_uint64_scale(GST_SECOND, GST_VIDEO_INFO_FPS_D(&info), GST_VIDEO_INFO_FPS_N(&info)));
-        }
         gst_caps_unref(caps);
     }
-    gst_object_unref(teeSink);
+    gst_object_unref(videoIn);
     m_seekedForLoop = true;
     // A segment seek: at the end the pipeline announces the segment's end instead of
     // draining, and the next pass is queued seamlessly behind it.
@@ -374,12 +393,10 @@ void WallpaperPipeline::startLooping()
 
 void WallpaperPipeline::becomeReady()
 {
-    log(QStringLiteral("ready: ") + m_filePath + QStringLiteral(" (") + QString::number(m_videoSize.width())
-        + QLatin1Char('x') + QString::number(m_videoSize.height()) + QStringLiteral(")"));
+    log(QStringLiteral("ready: ") + quotedFileName(m_filePath) + QStringLiteral(" (")
+        + QString::number(m_videoSize.width()) + QLatin1Char('x') + QString::number(m_videoSize.height())
+        + QStringLiteral(")"));
     m_state = State::ready;
-    // From now on no sink holds up the pipeline waiting for a first frame: windows come
-    // and go, and the pacing sink stands aside while they play.
-    g_object_set(m_pace, "async", FALSE, nullptr);
     update();
     emit stateChanged();
 }
@@ -436,27 +453,34 @@ void WallpaperPipeline::update()
         anyPlaying = anyPlaying || client.playing;
         loudest = std::max(loudest, client.volume);
     }
-    int pacingWindows = 0;
     for (const Client& client : std::as_const(m_clients)) {
-        // Only windows with a sink pace playback: one whose branch could not be made
-        // would leave the decoder with no clock at all.
-        if (client.window && client.playing && branchOf(client.window.get()) != m_branches.end())
-            ++pacingWindows;
-        // While nothing plays, every window takes the frame the pipeline holds, so a
-        // new window shows the picture before playback starts; once something plays,
-        // a paused window keeps its last frame.
-        const bool showing = client.playing || !anyPlaying;
+        // A paused surface keeps its last frame. While nothing plays, a surface that
+        // has shown nothing yet takes the frame the pipeline holds, so that it shows
+        // the picture before playback starts.
         if (client.window) {
-            client.window->setShowing(showing);
+            client.window->setShowing(client.playing || (!anyPlaying && client.window->stats().rendered == 0));
             client.window->setFrameStep(client.frameStep);
         }
     }
-    *m_pacingWindows = pacingWindows;
     applyVolume(loudest);
     if (m_state != State::ready || !m_pipeline || anyPlaying == m_running)
         return;
     m_running = anyPlaying;
     gst_element_set_state(m_pipeline, anyPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    if (!anyPlaying)
+        trimWhilePaused();
+}
+
+void WallpaperPipeline::trimWhilePaused()
+{
+    if (m_trimQueued)
+        return;
+    m_trimQueued = true;
+    QTimer::singleShot(kTrimAfterPauseMs, this, [this] {
+        m_trimQueued = false;
+        if (m_pipeline && m_sink && !m_running && m_state == State::ready)
+            m_sink->trim();
+    });
 }
 
 void WallpaperPipeline::applyVolume(float volume)
@@ -480,36 +504,24 @@ void WallpaperPipeline::restart()
         gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
 }
 
-bool WallpaperPipeline::attachWindow(int client, const VideoOverlayBranch::Target& window, const QSize& pixelSize)
+bool WallpaperPipeline::attachWindow(int client, FrameSurface& surface)
 {
     const auto it = m_clients.find(client);
     if (it == m_clients.end() || m_state != State::ready || !m_pipeline)
         return false;
     detachWindow(client);
-    // The pacing sink keeps the decoder to the clock while the branches change.
-    *m_pacingWindows = 0;
     const bool anyPlaying
         = std::any_of(m_clients.cbegin(), m_clients.cend(), [](const Client& c) { return c.playing; });
-    auto added = std::make_shared<VideoOverlayBranch::Window>(window, it->playing || !anyPlaying, it->frameStep);
-    // A window of a size already drawn joins that size's branch, built again around
-    // all its windows, so the frames are converted once for all of them.
-    QList<std::shared_ptr<VideoOverlayBranch::Window>> windows;
-    const auto same = std::find_if(m_branches.begin(), m_branches.end(),
-                                   [&](const auto& b) { return b->pixelSize() == pixelSize; });
-    if (same != m_branches.end()) {
-        windows = (*same)->windows();
-        (*same)->remove();
-        m_branches.erase(same);
-    }
-    windows.append(added);
-    const bool attached = addBranch(windows, pixelSize);
-    if (attached)
-        it->window = added;
-    else if (windows.size() > 1)
-        addBranch(windows.first(windows.size() - 1), pixelSize); // the others go on drawing
+    auto window = std::make_shared<WallpaperFrameSink::Window>(surface, it->playing || !anyPlaying, it->frameStep);
+    if (!m_sink->attach(window))
+        return false;
+    it->window = window;
     update();
-    redrawWhilePaused();
-    return attached;
+    // Paused, the surface shows the picture of its size that is shown already, else
+    // the held frame decoded again.
+    if (!m_running && !m_sink->expose(window.get()))
+        redrawWhilePaused();
+    return true;
 }
 
 void WallpaperPipeline::detachWindow(int client)
@@ -517,21 +529,9 @@ void WallpaperPipeline::detachWindow(int client)
     const auto it = m_clients.find(client);
     if (it == m_clients.end() || !it->window)
         return;
-    const std::shared_ptr<VideoOverlayBranch::Window> window = std::exchange(it->window, {});
-    const auto branch = branchOf(window.get());
-    if (branch != m_branches.end()) {
-        // The pacing sink keeps the decoder to the clock while the branches change;
-        // without it, the decoder would race ahead of the windows' clock.
-        *m_pacingWindows = 0;
-        QList<std::shared_ptr<VideoOverlayBranch::Window>> others = (*branch)->windows();
-        others.removeAll(window);
-        const QSize pixelSize = (*branch)->pixelSize();
-        (*branch)->remove();
-        m_branches.erase(branch);
-        // The other windows of the size go on through a branch of their own.
-        if (!others.isEmpty() && addBranch(others, pixelSize))
-            redrawWhilePaused();
-    }
+    const std::shared_ptr<WallpaperFrameSink::Window> window = std::exchange(it->window, {});
+    if (m_sink)
+        m_sink->detach(window.get());
     update();
 }
 
@@ -544,7 +544,7 @@ void WallpaperPipeline::redrawWhilePaused()
         this,
         [this] {
             m_redrawQueued = false;
-            if (m_pipeline && !m_running && m_state == State::ready && !m_branches.isEmpty())
+            if (m_pipeline && !m_running && m_state == State::ready)
                 pipelinetools::redecodeCurrentFrame(m_pipeline);
         },
         Qt::QueuedConnection);
@@ -553,11 +553,8 @@ void WallpaperPipeline::redrawWhilePaused()
 void WallpaperPipeline::exposeWindow(int client)
 {
     const auto it = m_clients.constFind(client);
-    if (it == m_clients.cend() || !it->window)
-        return;
-    const auto branch = branchOf(it->window.get());
-    if (branch != m_branches.end())
-        (*branch)->expose(it->window.get());
+    if (it != m_clients.cend() && it->window && m_sink)
+        m_sink->expose(it->window.get());
 }
 
 WallpaperPipeline::FrameStats WallpaperPipeline::frameStats(int client) const
@@ -568,40 +565,12 @@ WallpaperPipeline::FrameStats WallpaperPipeline::frameStats(int client) const
 
 int WallpaperPipeline::conversionCount() const
 {
-    if (!m_pipeline)
-        return 0;
-    int count = 0;
-    GstIterator* elements = gst_bin_iterate_elements(GST_BIN(m_pipeline));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
-        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
-        if (factory && qstrcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "videoconvertscale") == 0)
-            ++count;
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(elements);
-    return count;
+    return m_pipeline && m_sink ? m_sink->conversionCount() : 0;
 }
 
-QList<std::shared_ptr<VideoOverlayBranch>>::iterator WallpaperPipeline::branchOf(
-    const VideoOverlayBranch::Window* window)
+int WallpaperPipeline::pictureCount() const
 {
-    return std::find_if(m_branches.begin(), m_branches.end(), [window](const auto& b) { return b->draws(window); });
-}
-
-bool WallpaperPipeline::addBranch(const QList<std::shared_ptr<VideoOverlayBranch::Window>>& windows,
-                                  const QSize& pixelSize)
-{
-    std::shared_ptr<VideoOverlayBranch> branch
-        = VideoOverlayBranch::create(m_pipeline, m_tee, windows, pixelSize, m_videoSize, m_frameDuration);
-    if (!branch) {
-        log(QStringLiteral("cannot draw into windows of ") + QString::number(pixelSize.width()) + QLatin1Char('x')
-            + QString::number(pixelSize.height()));
-        return false;
-    }
-    m_branches.append(branch);
-    return true;
+    return m_pipeline && m_sink ? m_sink->pictureCount() : 0;
 }
 
 } // namespace muralis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VideoOverlayBranch.h"
+#include "engine/WallpaperFrameSink.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,24 +18,25 @@ struct _GstPad;
 namespace muralis {
 
 // One GStreamer pipeline that decodes a video file once for every screen showing
-// it. The decoded frames go through a tee to one branch per size of window, which
-// crops them to the windows' proportions, scales and converts them once, and draws
-// them into each of its windows through the video overlay interface; nothing passes
-// through Qt. Screens of one size thus share the conversion as well. The
-// file loops seamlessly with segment seeks, done on GStreamer's own threads so that
-// a busy main thread never stalls the loop.
+// it. Its sink (WallpaperFrameSink) converts each frame once per size of surface,
+// straight into memory shared with the display, and shows it on every surface of
+// that size; nothing passes through Qt. The file loops seamlessly with segment
+// seeks, done on GStreamer's own threads so that a busy main thread never stalls the
+// loop; a pass that brings no frame at all (the file was emptied or cut short in
+// place) ends the playback instead of looping on nothing.
 //
 // Each player of the file is a client of the pipeline: the pipeline plays while
 // any client plays and pauses (decoding nothing) when none does; a paused client's
-// window keeps its last frame. Sound comes out once, at the highest volume asked
+// surface keeps its last frame. Paused, the pipeline lets go of the pictures no
+// surface shows. Sound comes out once, at the highest volume asked
 // for, and no audio device is opened while every client is silent.
 class WallpaperPipeline final : public QObject {
     Q_OBJECT
 public:
     enum class State { loading, ready, failed };
 
-    // What reached one window, for checks and measurements.
-    using FrameStats = VideoOverlayBranch::FrameStats;
+    // What reached one surface, for checks and measurements.
+    using FrameStats = WallpaperFrameSink::FrameStats;
 
     // Starts loading `filePath` at once; state() tells how far it got.
     explicit WallpaperPipeline(const QString& filePath, QObject* parent = nullptr);
@@ -59,17 +60,19 @@ public:
     void setClientPlaying(int client, bool playing);
     void setClientVolume(int client, float volume);
     void setClientFrameStep(int client, int step);
-    // Draws the client's frames into the native window `window` of `pixelSize`,
-    // filling it; replaces the client's previous window. False when the branch could
-    // not be made (the pipeline is not ready, or no video sink works here).
-    bool attachWindow(int client, const VideoOverlayBranch::Target& window, const QSize& pixelSize);
-    // Stops drawing into the client's window; afterwards the window may be destroyed.
+    // Shows the client's frames on `surface`, filling it; replaces the client's
+    // previous surface. False when the pipeline is not ready or no pictures can be
+    // had for the surface.
+    bool attachWindow(int client, FrameSurface& surface);
+    // Stops showing frames on the client's surface; afterwards it may be destroyed.
     void detachWindow(int client);
-    // Draws the client's last frame into its window again.
+    // Shows the client's last frame on its surface again (its contents were lost).
     void exposeWindow(int client);
     FrameStats frameStats(int client) const;
-    // How many frame conversions run: one per size of the windows drawn into.
+    // How many frame conversions run: one per size of the surfaces shown on.
     int conversionCount() const;
+    // How many pictures the pipeline holds in shared memory.
+    int pictureCount() const;
 
     // Seeks back to the start.
     void restart();
@@ -78,13 +81,16 @@ signals:
     void stateChanged();
     // Playback broke after the video was ready.
     void playbackFailed(const QString& message);
+    // A pass of the loop brought no frame: the file no longer holds its video (it was
+    // emptied or cut short in place). Playback has ended.
+    void framesRanOut();
 
 private:
     struct Client {
         bool playing = false;
         float volume = 0.0f;
         int frameStep = 1;
-        std::shared_ptr<VideoOverlayBranch::Window> window;
+        std::shared_ptr<WallpaperFrameSink::Window> window;
     };
 
     friend struct PipelineCallbacks;
@@ -101,33 +107,30 @@ private:
     void becomeReady();
     void update();
     void applyVolume(float volume);
-    // The branch that draws into `window`, or the end of m_branches.
-    QList<std::shared_ptr<VideoOverlayBranch>>::iterator branchOf(const VideoOverlayBranch::Window* window);
-    // Draws into `windows`, all of `pixelSize`, through one new branch; false when it cannot be made.
-    bool addBranch(const QList<std::shared_ptr<VideoOverlayBranch::Window>>& windows, const QSize& pixelSize);
-    // After the branches changed: while nothing plays, has the held frame decoded
-    // again (in a later turn, unless playback starts first), so that windows whose
-    // branch was built anew still have it to draw when their contents are lost.
+    // While nothing plays, has the held frame decoded again (in a later turn, unless
+    // playback starts first), so that a surface of a new size shows it.
     void redrawWhilePaused();
+    // After a pause has settled: the pictures no surface shows go.
+    void trimWhilePaused();
 
     QString m_filePath;
     State m_state = State::loading;
     QString m_error;
     QSize m_videoSize;
-    qint64 m_frameDuration = 0; // nanoseconds, 0 when the frame rate is unknown
     bool m_running = false;
     bool m_seekedForLoop = false;
     bool m_redrawQueued = false;
+    bool m_trimQueued = false;
     int m_nextClient = 1;
     QHash<int, Client> m_clients;
-    QList<std::shared_ptr<VideoOverlayBranch>> m_branches; // one per size of window
 
     _GstElement* m_pipeline = nullptr;
-    _GstElement* m_tee = nullptr;
-    _GstElement* m_pace = nullptr; // paces decoding while no window does
-    std::shared_ptr<std::atomic<int>> m_pacingWindows = std::make_shared<std::atomic<int>>(0);
+    _GstElement* m_videoIn = nullptr; // where the decoded video enters the sink's side
+    std::shared_ptr<WallpaperFrameSink> m_sink;
     std::shared_ptr<MessageRelay> m_relay;
     std::shared_ptr<std::atomic<qint64>> m_passes = std::make_shared<std::atomic<qint64>>(0);
+    // Frames that had reached the sink at the end of the last pass (GStreamer's threads).
+    qint64 m_framesAtLastPass = 0;
     std::atomic<bool> m_videoLinked{false};
     std::atomic<bool> m_audioLinked{false};
     // The audio branch's volume element (made on a streaming thread, hence the lock)

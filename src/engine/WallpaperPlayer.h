@@ -41,6 +41,9 @@ signals:
     void statusChanged();
     void playedToEnd();
     void failedToPlayToEnd(const QString& message);
+    // The file no longer holds its video: a pass of the loop brought no frame at all
+    // (the file was emptied or cut short while it played). Playback has ended.
+    void ranOutOfFrames();
 
 private:
     int m_frameStep = 1;

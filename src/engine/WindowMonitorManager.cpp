@@ -38,6 +38,12 @@ WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windo
     initializeDisplayStates();
 }
 
+WindowMonitorManager::~WindowMonitorManager()
+{
+    if (m_isMonitoring)
+        m_windows.setChangeListener({});
+}
+
 void WindowMonitorManager::initializeDisplayStates()
 {
     for (const Displays::Screen& screen : m_displays.screens())
@@ -50,6 +56,11 @@ void WindowMonitorManager::startMonitoring()
         return;
     qInfo().noquote() << "[WindowMonitor] Starting window monitoring for intelligent wallpaper control";
     m_isMonitoring = true;
+    // Where the desktop tells of changes, they count at once, not at the next check.
+    m_windows.setChangeListener([this] {
+        if (m_isMonitoring)
+            checkAllDisplays();
+    });
     checkAllDisplays();
     scheduleNextCheck();
 }
@@ -70,6 +81,7 @@ void WindowMonitorManager::stopMonitoring()
         return;
     qInfo().noquote() << "[WindowMonitor] Stopping window monitoring";
     m_isMonitoring = false;
+    m_windows.setChangeListener({});
     m_monitoringTimer.cancel();
     m_monitoringTimer = {};
     resumeAllDisplays();

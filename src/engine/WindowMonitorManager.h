@@ -22,6 +22,8 @@ public:
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WindowMonitorManager& shared();
     WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, QObject* parent = nullptr);
+    // The window list may outlive the monitor: it stops telling it of changes.
+    ~WindowMonitorManager() override;
 
     bool isMonitoring() const { return m_isMonitoring; }
     // Per display number: true while its wallpaper runs, false once the monitor paused it.

@@ -55,7 +55,7 @@ QSize CircularProgressView::sizeHint() const
 
 QString CircularProgressView::percentText(double progress)
 {
-    return QString::number(qint64(std::trunc(progress * 100.0))) + u'%';
+    return localizedPercent(qint64(std::trunc(progress * 100.0)));
 }
 
 void CircularProgressView::setProgress(double progress)
@@ -103,7 +103,7 @@ QStringList CircularProgressView::centreTexts() const
     // Each line is painted right to left in a right-to-left window; a speed isolated
     // keeps reading "800 B/s", not "B/s 800".
     if (m_queueInfo)
-        return {isolatedValue(QString::number(m_queueInfo->current) + u'/' + QString::number(m_queueInfo->total)),
+        return {isolatedValue(localizedNumber(m_queueInfo->current) + u'/' + localizedNumber(m_queueInfo->total)),
                 percentText(m_progress)};
     if (m_stats)
         return {isolatedValue(m_stats->formattedSpeed())};

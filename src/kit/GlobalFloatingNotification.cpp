@@ -265,6 +265,21 @@ void GlobalFloatingNotification::changeEvent(QEvent* event)
         refresh();
 }
 
+QRect GlobalFloatingNotification::coveredArea() const
+{
+    return m_coveredArea;
+}
+
+void GlobalFloatingNotification::cardChanged()
+{
+    // Where the card is (or slides to), without the room of its shadow.
+    const QRect covered = isCardShown() ? m_frame->geometry().marginsRemoved(m_frame->shadowMargins()) : QRect();
+    if (covered == m_coveredArea)
+        return;
+    m_coveredArea = covered;
+    emit coveredAreaChanged();
+}
+
 QString GlobalFloatingNotification::indicatorKind() const
 {
     if (!isCardShown())

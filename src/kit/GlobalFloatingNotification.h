@@ -39,6 +39,12 @@ public:
     QColor spinnerTint() const;
     CircularProgressView* progressRing() const { return m_ring; }
     QStringList texts() const;
+    // The part of this layer (which covers its parent) that the card covers while
+    // it is shown or coming; empty while no card is shown.
+    QRect coveredArea() const;
+
+signals:
+    void coveredAreaChanged();
 
 protected:
     bool wantsCard() const override;
@@ -46,6 +52,7 @@ protected:
     QRect cardGeometry() const override;
     void paintTransition(QPainter& painter, qreal amount, const QPixmap& snapshot, const QRect& geometry) override;
     void changeEvent(QEvent* event) override;
+    void cardChanged() override;
 
 private:
     void showIndicator(QWidget* indicator);
@@ -62,6 +69,7 @@ private:
     QLabel* m_remaining = nullptr;
     QLabel* m_percent = nullptr;
     QLabel* m_totalTasks = nullptr;
+    QRect m_coveredArea;
 };
 
 } // namespace muralis

@@ -117,6 +117,7 @@ void NoticeOverlay::applyVisibility()
     if (m_card)
         m_card->setVisible(m_cardShown && !running);
     setAttribute(Qt::WA_TransparentForMouseEvents, !(m_blocksClicks && m_cardShown));
+    cardChanged();
 }
 
 void NoticeOverlay::placeCard()
@@ -131,6 +132,7 @@ void NoticeOverlay::placeCard()
         if (part->isHidden() && !part->testAttribute(Qt::WA_WState_ExplicitShowHide))
             part->setVisible(true);
     m_card->setGeometry(cardGeometry());
+    cardChanged();
 }
 
 QPixmap NoticeOverlay::snapshotCard()

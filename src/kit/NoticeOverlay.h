@@ -47,6 +47,8 @@ protected:
     virtual void paintTransition(QPainter& painter, qreal amount, const QPixmap& snapshot, const QRect& geometry) = 0;
     // Paints what lies under the card while it is in place.
     virtual void paintBackdrop(QPainter&) {}
+    // The card was placed, shown or hidden.
+    virtual void cardChanged() {}
 
     // Builds the view anew from the notice centre's state.
     void refresh();

@@ -1,5 +1,7 @@
 #include "kit/ScrollViewStyling.h"
 
+#include "kit/ClearScrollArea.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollArea>
@@ -34,7 +36,7 @@ void styleScrollView(QAbstractScrollArea* area)
 
 QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent)
 {
-    auto* area = new QScrollArea(parent);
+    auto* area = new ClearScrollArea(parent);
     area->setObjectName(objectName);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

@@ -17,8 +17,9 @@ void styleKeyWindowScrollViews();
 void styleScrollView(QAbstractScrollArea* area);
 
 // A frameless scroll area in that look, named `objectName`, that sizes the widget
-// it is given to its width and lets what lies behind it show through. Give it its
-// content with setClearContent().
+// it is given to its width and lets what lies behind it show through, and whose
+// content stays clear of the window's floating notice (ClearScrollArea). Give it
+// its content with setClearContent().
 QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent);
 
 // Makes `content` the widget of `area`, keeping it clear. QScrollArea::setWidget()

@@ -1,6 +1,7 @@
 #include "kit/VideoPlayerView.h"
 
 #include "kit/Painting.h"
+#include "kit/VideoFrameImage.h"
 #include "platform/Scheduler.h"
 
 #include <QPainter>
@@ -113,10 +114,23 @@ void VideoPlayerView::convertNext()
     QVideoFrame frame = std::exchange(m_waitingFrame, QVideoFrame());
     QPointer<VideoPlayerView> self(this);
     const quint64 generation = m_generation;
+    if (!VideoFrameImage::converts(frame.pixelFormat())) {
+        // Qt's own conversion, which needs the GUI thread (it makes graphics state
+        // of the thread that asks); only for formats decoders rarely give.
+        const QImage image = Painting::coverImage(frame.toImage(), target);
+        QMetaObject::invokeMethod(
+            this,
+            [self, generation, image] {
+                if (self)
+                    self->imageReady(image, generation);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_scheduler.runInBackground(
         this,
         [frame, target]() mutable {
-            QImage image = Painting::coverImage(frame.toImage(), target);
+            QImage image = Painting::coverImage(VideoFrameImage::convert(frame), target);
             frame = QVideoFrame();
             return image;
         },

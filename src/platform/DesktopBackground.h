@@ -27,6 +27,25 @@ public:
     // Shows the image at `path` on `screen`, filling it; returns an error text on failure.
     virtual std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) = 0;
 
+    // Why the desktop would turn the image at `path` down on `screen` (its rules for
+    // file names, the screens it knows), found out without changing anything, so a
+    // wallpaper that plays need not stop for a picture that cannot follow it; nothing
+    // when setImage may go ahead. A refusal that only setting can reveal still comes
+    // from setImage.
+    virtual std::optional<QString> refusal(const QString& path, const Displays::Screen& screen)
+    {
+        Q_UNUSED(screen);
+        return refusesFile(path);
+    }
+    // The desktop's rules for the file alone (such as the characters of its name),
+    // without asking the desktop: what a choice among files leaves out. Nothing when
+    // the desktop can be given it.
+    virtual std::optional<QString> refusesFile(const QString& path) const
+    {
+        Q_UNUSED(path);
+        return std::nullopt;
+    }
+
     // The same, with every attached screen in `allScreens` (copies made on the main
     // thread): a desktop that shows one picture across all screens needs them to keep
     // the others as they are. Others need only `screen`.

@@ -1,6 +1,7 @@
 #include "platform/QtDisplays.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace muralis {
@@ -66,15 +67,36 @@ Displays::Screen QtDisplays::describe(QScreen* screen)
     Screen s;
     s.outputName = screen->name();
     s.number = numberForOutputName(s.outputName);
-    const QString model = screen->model().trimmed();
-    const QString maker = screen->manufacturer().trimmed();
-    s.name = model.isEmpty() ? s.outputName : (maker.isEmpty() ? model : maker + QLatin1Char(' ') + model);
     s.devicePixelRatio = screen->devicePixelRatio();
     // Qt keeps a screen's top-left corner in device pixels and scales its size.
     const QRect logical = screen->geometry();
     s.geometry = QRect(logical.topLeft(), (QSizeF(logical.size()) * s.devicePixelRatio).toSize());
+    s.name = shownName(s.outputName, screen->manufacturer(), screen->model(), s.geometry.size());
     s.builtIn = isBuiltInConnector(s.outputName);
     return s;
+}
+
+QString QtDisplays::shownName(const QString& outputName, const QString& maker, const QString& model, QSize pixels)
+{
+    if (outputName.isEmpty())
+        return {};
+    // Words of the maker and model that the connector or an earlier word says already
+    // ("headless headless" on HEADLESS-1) add nothing.
+    QStringList said = outputName.split(QRegularExpression(QStringLiteral("[^[:alnum:]]+")), Qt::SkipEmptyParts);
+    QStringList monitor;
+    const QString words = maker.trimmed() + QLatin1Char(' ') + model.trimmed();
+    for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (said.contains(word, Qt::CaseInsensitive))
+            continue;
+        said.append(word);
+        monitor.append(word);
+    }
+    QStringList parts{outputName};
+    if (!monitor.isEmpty())
+        parts.append(monitor.join(QLatin1Char(' ')));
+    if (!pixels.isEmpty())
+        parts.append(QString::number(pixels.width()) + QStringLiteral(" \u00d7 ") + QString::number(pixels.height()));
+    return parts.join(QStringLiteral(" \u00b7 "));
 }
 
 QList<int> QtDisplays::mainFirstIndexes(int count, int mainIndex)

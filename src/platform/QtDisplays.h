@@ -2,6 +2,8 @@
 
 #include "platform/Displays.h"
 
+#include <QSize>
+
 class QScreen;
 
 namespace muralis {
@@ -21,6 +23,11 @@ public:
     static QScreen* findScreen(quint32 number);
     // One screen on its own (its mainFirstIndex left at 0).
     static Screen describe(QScreen* screen);
+    // The name a screen is shown with: its connector, the monitor's maker and model
+    // where known (and not already said by the connector), and its size in pixels,
+    // so that two monitors of one model are told apart ("DP-1 · Dell U2720Q ·
+    // 2560 × 1440", "HEADLESS-2 · 1280 × 720"). Empty without a connector name.
+    static QString shownName(const QString& outputName, const QString& maker, const QString& model, QSize pixels);
     // For each of `count` screens in the system's order, its place with the main
     // screen (at `mainIndex`, -1 for none) moved to the front.
     static QList<int> mainFirstIndexes(int count, int mainIndex);

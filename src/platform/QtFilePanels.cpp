@@ -1,32 +1,63 @@
 #include "platform/QtFilePanels.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHash>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QTreeView>
 
 namespace muralis {
 
 namespace {
 
-// The file list's size, kind and date columns as values of their own: a date or
-// "12 KB" keeps its reading order in a right-to-left list.
-class IsolatedDetailsModel final : public QIdentityProxyModel {
+// The file list's size, kind and date columns in the program's language: Qt's file
+// model writes sizes and dates in the system's locale and names a folder "Folder"
+// whatever the language; here they follow the default locale, which the program
+// sets from its interface language, as the MIME database's file kinds do. In a
+// right-to-left list each is a value of its own, so that a date or "12 KB" keeps
+// its reading order.
+class LocalizedDetailsModel final : public QIdentityProxyModel {
 public:
+    enum Column { name, size, kind, date };
+
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
         QVariant value = QIdentityProxyModel::data(index, role);
-        if (role != Qt::DisplayRole || index.column() == 0 || value.typeId() != QMetaType::QString)
+        if (role != Qt::DisplayRole || index.column() == name)
+            return value;
+        if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+            const QModelIndex source = mapToSource(index);
+            const QLocale locale;
+            switch (index.column()) {
+            case size:
+                if (!files->isDir(source))
+                    value = locale.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+                break;
+            case kind:
+                value = kindName(*files, source, locale);
+                break;
+            case date:
+                value = locale.toString(files->lastModified(source), QLocale::ShortFormat);
+                break;
+            default:
+                break;
+            }
+        }
+        if (value.typeId() != QMetaType::QString || QGuiApplication::layoutDirection() != Qt::RightToLeft)
             return value;
         const QString text = value.toString();
         if (text.isEmpty())
@@ -35,6 +66,24 @@ public:
         const QChar popDirectionalIsolate(0x2069);
         return QString(firstStrongIsolate + text + popDirectionalIsolate);
     }
+
+private:
+    // The MIME database's name of the kind, in the default locale's language (told
+    // by the name alone, as the list is drawn); kept per kind and language.
+    QString kindName(const QFileSystemModel& files, const QModelIndex& source, const QLocale& locale) const
+    {
+        const QMimeType type = files.isDir(source)
+            ? m_mimeTypes.mimeTypeForName(QStringLiteral("inode/directory"))
+            : m_mimeTypes.mimeTypeForFile(files.filePath(source), QMimeDatabase::MatchExtension);
+        const QString key = locale.name() + u'|' + type.name();
+        auto found = m_kindNames.constFind(key);
+        if (found == m_kindNames.constEnd())
+            found = m_kindNames.insert(key, type.comment());
+        return *found;
+    }
+
+    QMimeDatabase m_mimeTypes;
+    mutable QHash<QString, QString> m_kindNames;
 };
 
 // Paints item texts left to right whatever the application's direction: the "Look
@@ -84,6 +133,15 @@ void prepare(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setLayoutDirection(QGuiApplication::layoutDirection());
     dialog.installEventFilter(new TextOnlyButtonsInRightToLeft(&dialog));
+    dialog.setProxyModel(new LocalizedDetailsModel(&dialog));
+    // The detail columns are as wide as their texts in the language shown; the name takes the rest.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(LocalizedDetailsModel::name, QHeaderView::Stretch);
+        for (int column : {LocalizedDetailsModel::size, LocalizedDetailsModel::kind, LocalizedDetailsModel::date})
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (QGuiApplication::layoutDirection() != Qt::RightToLeft)
         return;
     for (const char* name : {"lookInCombo", "fileNameEdit"})
@@ -94,7 +152,6 @@ void prepare(QFileDialog& dialog)
         style->setParent(&dialog);
         lookIn->setStyle(style);
     }
-    dialog.setProxyModel(new IsolatedDetailsModel(&dialog));
 }
 
 } // namespace

@@ -16,6 +16,11 @@ public:
     explicit SwayDesktopBackground(QString socketPath) : m_socketPath(std::move(socketPath)) {}
 
     std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) override;
+    // The file must be readable and its name free of control characters, and sway
+    // must show an output for `screen`.
+    std::optional<QString> refusal(const QString& path, const Displays::Screen& screen) override;
+    // A name with a control character (a line break) cannot reach sway.
+    std::optional<QString> refusesFile(const QString& path) const override;
 
     // `text` as one word of a sway command that reaches sway's file-name expansion
     // and comes out of it unchanged: no quoting, every character that sway or the
@@ -30,6 +35,8 @@ public:
     static std::variant<QString, QString> outputFor(const QJsonDocument& outputs, const Displays::Screen& screen);
 
 private:
+    // sway's name of the output for `screen`, or why there is none.
+    std::variant<QString, QString> outputName(const Displays::Screen& screen) const;
     // One IPC message of `type` and sway's answer, or the error.
     std::variant<QJsonDocument, QString> exchange(quint32 type, const QByteArray& payload) const;
 

@@ -1,6 +1,4 @@
-#include "platform/WaylandConnection.h"
-
-#include <wayland-client.h>
+#include "platform/WaylandClient.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 // The layer shell's C binding names a parameter `namespace`.
@@ -19,12 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <utility>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
-namespace muralis {
+namespace muralis::wayland {
 namespace {
 
 const QString kLogPrefix = QStringLiteral("[WaylandConnection] ");
@@ -34,151 +32,8 @@ void log(const QString& line)
     qInfo().noquote() << kLogPrefix + line;
 }
 
-// How often events that another thread read for this connection are looked for.
-constexpr std::chrono::milliseconds kSweepInterval{500};
-
 // How many round trips a new surface may wait for the compositor to configure it.
 constexpr int kConfigureRoundtrips = 5;
-
-// A black buffer of `size` in shared memory; null when the memory cannot be had.
-wl_buffer* blackBuffer(wl_shm* shm, const QSize& size)
-{
-    if (!shm || size.isEmpty())
-        return nullptr;
-    const int stride = size.width() * 4;
-    const qint64 bytes = qint64(stride) * size.height();
-    const int fd = memfd_create("muralis-wallpaper", MFD_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    // A new file reads as zeroes: black in XRGB.
-    if (ftruncate(fd, off_t(bytes)) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(bytes));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
-
-class Client;
-
-struct OutputRecord {
-    Client* client = nullptr;
-    uint32_t global = 0;
-    wl_output* output = nullptr;
-    zxdg_output_v1* xdgOutput = nullptr;
-    WaylandConnection::Output info;
-    QPoint position;        // from wl_output, used without xdg-output
-    bool logicalKnown = false;
-};
-
-struct ToplevelRecord {
-    Client* client = nullptr;
-    quint64 id = 0;
-    zwlr_foreign_toplevel_handle_v1* handle = nullptr;
-    QList<wl_output*> outputs;
-    bool maximized = false;
-    bool fullScreen = false;
-    bool minimized = false;
-};
-
-class LayerSurface final : public WaylandConnection::Surface {
-public:
-    LayerSurface(Client& client, wl_surface* surface, zwlr_layer_surface_v1* layerSurface, Layer layer, int scale)
-        : m_client(client)
-        , m_surface(surface)
-        , m_layerSurface(layerSurface)
-        , m_layer(layer)
-        , m_scale(std::max(1, scale))
-    {}
-    ~LayerSurface() override;
-
-    quintptr handle() const override { return quintptr(m_surface); }
-    QSize size() const override { return m_size; }
-    QSize pixelSize() const override { return m_size * m_scale; }
-    Layer layer() const override { return m_layer; }
-    void setLayer(Layer layer) override;
-    void redraw() override;
-    bool isClosed() const override { return m_closed; }
-    void onClosed(std::function<void()> closed) override { m_onClosed = std::move(closed); }
-
-    bool isConfigured() const { return m_configured; }
-
-    static void configure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t serial, uint32_t width,
-                          uint32_t height);
-    static void closed(void* data, zwlr_layer_surface_v1*);
-
-private:
-    Client& m_client;
-    wl_surface* m_surface;
-    zwlr_layer_surface_v1* m_layerSurface;
-    wl_buffer* m_buffer = nullptr;
-    Layer m_layer;
-    int m_scale;
-    QSize m_size;
-    bool m_configured = false;
-    bool m_closed = false;
-    std::function<void()> m_onClosed;
-};
-
-const zwlr_layer_surface_v1_listener kLayerSurfaceListener{&LayerSurface::configure, &LayerSurface::closed};
-
-uint32_t shellLayer(WaylandConnection::Surface::Layer layer)
-{
-    return layer == WaylandConnection::Surface::Layer::bottom ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM
-                                                              : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND;
-}
-
-class Client final : public WaylandConnection {
-public:
-    explicit Client(wl_display* display) : m_display(display) {}
-    ~Client() override;
-
-    bool start(QString* why);
-
-    void* displayHandle() const override { return m_display; }
-    bool hasLayerShell() const override { return m_layerShell; }
-    bool hasToplevelList() const override { return m_toplevelManager; }
-    QList<Output> outputs() const override;
-    QList<Toplevel> toplevels() const override;
-    std::unique_ptr<Surface> createSurface(const QString& outputName, Surface::Layer layer) override;
-    bool roundtrip() override;
-
-    void flush() { wl_display_flush(m_display); }
-    wl_shm* shm() const { return m_shm; }
-    wl_compositor* compositor() const { return m_compositor; }
-    uint32_t layerShellVersion() const { return m_layerShell ? zwlr_layer_shell_v1_get_version(m_layerShell) : 0; }
-
-    // Registry, output and toplevel events.
-    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
-    static void globalRemove(void* data, wl_registry*, uint32_t name);
-    void addOutput(uint32_t global, uint32_t version);
-    void watchXdgOutput(OutputRecord& record);
-    void outputDone(OutputRecord& record);
-    void addToplevel(zwlr_foreign_toplevel_handle_v1* handle);
-    void removeToplevel(ToplevelRecord* record);
-    void toplevelsUpdated() { emit toplevelsChanged(); }
-
-private:
-    void readEvents();
-    bool broken();
-
-    wl_display* m_display;
-    wl_registry* m_registry = nullptr;
-    wl_compositor* m_compositor = nullptr;
-    wl_shm* m_shm = nullptr;
-    zxdg_output_manager_v1* m_xdgOutputs = nullptr;
-    zwlr_layer_shell_v1* m_layerShell = nullptr;
-    zwlr_foreign_toplevel_manager_v1* m_toplevelManager = nullptr;
-    std::vector<std::unique_ptr<OutputRecord>> m_outputs;
-    std::vector<std::unique_ptr<ToplevelRecord>> m_toplevels;
-    quint64 m_nextToplevel = 1;
-    QSocketNotifier* m_notifier = nullptr;
-    QMetaObject::Connection m_flushBeforeSleep;
-    bool m_reportedError = false;
-};
 
 // wl_output events.
 const wl_output_listener kOutputListener{
@@ -273,7 +128,9 @@ const zwlr_foreign_toplevel_handle_v1_listener kToplevelListener{
         }
     },
     // done
-    [](void* data, zwlr_foreign_toplevel_handle_v1*) { static_cast<ToplevelRecord*>(data)->client->toplevelsUpdated(); },
+    [](void* data, zwlr_foreign_toplevel_handle_v1*) {
+        static_cast<ToplevelRecord*>(data)->client->toplevelsUpdated();
+    },
     // closed
     [](void* data, zwlr_foreign_toplevel_handle_v1*) {
         auto* record = static_cast<ToplevelRecord*>(data);
@@ -291,6 +148,8 @@ const zwlr_foreign_toplevel_manager_v1_listener kToplevelManagerListener{
     // finished
     [](void*, zwlr_foreign_toplevel_manager_v1*) {},
 };
+
+} // namespace
 
 Client::~Client()
 {
@@ -336,17 +195,8 @@ bool Client::start(QString* why)
         return false;
     }
     m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read);
-    // A sink's thread may read this connection's events off the socket and leave them
-    // queued with nothing to wake the main loop: they are looked for now and then.
-    auto* sweep = new QTimer(m_notifier);
-    QObject::connect(sweep, &QTimer::timeout, m_notifier, [this] {
-        if (!broken())
-            wl_display_dispatch_pending(m_display);
-    });
-    sweep->start(kSweepInterval);
     QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { readEvents(); });
-    // Before the main loop sleeps: events that a video sink's thread read off the socket
-    // for this connection are handled, and requests made anywhere in the turn go out.
+    // Before the main loop sleeps: requests made anywhere in the turn go out.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         m_flushBeforeSleep = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_notifier, [this] {
             if (!broken())
@@ -438,8 +288,8 @@ void Client::addToplevel(zwlr_foreign_toplevel_handle_v1* handle)
 
 void Client::removeToplevel(ToplevelRecord* record)
 {
-    const auto it = std::find_if(m_toplevels.begin(), m_toplevels.end(),
-                                 [record](const auto& r) { return r.get() == record; });
+    const auto it
+        = std::find_if(m_toplevels.begin(), m_toplevels.end(), [record](const auto& r) { return r.get() == record; });
     if (it == m_toplevels.end())
         return;
     zwlr_foreign_toplevel_handle_v1_destroy(record->handle);
@@ -484,9 +334,8 @@ std::unique_ptr<WaylandConnection::Surface> Client::createSurface(const QString&
         return nullptr;
     wl_surface* surface = wl_compositor_create_surface(m_compositor);
     zwlr_layer_surface_v1* layerSurface = zwlr_layer_shell_v1_get_layer_surface(
-        m_layerShell, surface, (*it)->output, shellLayer(layer), "muralis-wallpaper");
+        m_layerShell, surface, (*it)->output, LayerSurface::shellLayer(layer), "muralis-wallpaper");
     auto result = std::make_unique<LayerSurface>(*this, surface, layerSurface, layer, (*it)->info.scale);
-    zwlr_layer_surface_v1_add_listener(layerSurface, &kLayerSurfaceListener, result.get());
     zwlr_layer_surface_v1_set_size(layerSurface, 0, 0);
     zwlr_layer_surface_v1_set_anchor(layerSurface,
                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
@@ -509,6 +358,26 @@ std::unique_ptr<WaylandConnection::Surface> Client::createSurface(const QString&
     return result;
 }
 
+uint32_t Client::layerShellVersion() const
+{
+    return m_layerShell ? zwlr_layer_shell_v1_get_version(m_layerShell) : 0;
+}
+
+void Client::wakeMainLoop()
+{
+    if (m_wakePosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        m_notifier, [this] { dispatchPending(); }, Qt::QueuedConnection);
+}
+
+void Client::dispatchPending()
+{
+    m_wakePosted = false;
+    if (!broken())
+        wl_display_dispatch_pending(m_display);
+}
+
 bool Client::roundtrip()
 {
     return !broken() && wl_display_roundtrip(m_display) >= 0;
@@ -516,7 +385,7 @@ bool Client::roundtrip()
 
 void Client::readEvents()
 {
-    // Video sinks' threads read the same socket for their own queues: what woke this
+    // The video's threads read the same socket for their own queues: what woke this
     // one may be gone already. Reading blocks until every prepared reader reads, so
     // it reads only what is there now, and otherwise lets the others go on.
     while (wl_display_prepare_read(m_display) != 0)
@@ -546,71 +415,9 @@ bool Client::broken()
     return true;
 }
 
-LayerSurface::~LayerSurface()
-{
-    zwlr_layer_surface_v1_destroy(m_layerSurface);
-    wl_surface_destroy(m_surface);
-    if (m_buffer)
-        wl_buffer_destroy(m_buffer);
-    m_client.flush();
-}
+} // namespace muralis::wayland
 
-void LayerSurface::setLayer(Layer layer)
-{
-    if (layer == m_layer)
-        return;
-    m_layer = layer;
-    // The layer of a surface can change from version 2 on; before, it stays where it was made.
-    if (m_client.layerShellVersion() < 2 || m_closed)
-        return;
-    zwlr_layer_surface_v1_set_layer(m_layerSurface, shellLayer(layer));
-    wl_surface_commit(m_surface);
-    m_client.flush();
-}
-
-void LayerSurface::redraw()
-{
-    if (m_closed || !m_configured)
-        return;
-    wl_surface_damage_buffer(m_surface, 0, 0, m_size.width(), m_size.height());
-    wl_surface_commit(m_surface);
-    m_client.flush();
-}
-
-void LayerSurface::configure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t serial, uint32_t width,
-                             uint32_t height)
-{
-    auto* self = static_cast<LayerSurface*>(data);
-    zwlr_layer_surface_v1_ack_configure(layerSurface, serial);
-    const QSize size{int(width), int(height)};
-    if (size != self->m_size || !self->m_buffer) {
-        self->m_size = size;
-        if (self->m_buffer)
-            wl_buffer_destroy(self->m_buffer);
-        // The surface needs content of its own to be shown, and with it the video drawn into it.
-        self->m_buffer = blackBuffer(self->m_client.shm(), size);
-        wl_surface_attach(self->m_surface, self->m_buffer, 0, 0);
-        wl_surface_damage_buffer(self->m_surface, 0, 0, size.width(), size.height());
-        wl_region* opaque = wl_compositor_create_region(self->m_client.compositor());
-        wl_region_add(opaque, 0, 0, size.width(), size.height());
-        wl_surface_set_opaque_region(self->m_surface, opaque);
-        wl_region_destroy(opaque);
-    }
-    wl_surface_commit(self->m_surface);
-    self->m_configured = true;
-}
-
-void LayerSurface::closed(void* data, zwlr_layer_surface_v1*)
-{
-    auto* self = static_cast<LayerSurface*>(data);
-    if (self->m_closed)
-        return;
-    self->m_closed = true;
-    if (self->m_onClosed)
-        std::exchange(self->m_onClosed, {})();
-}
-
-} // namespace
+namespace muralis {
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open(QString* why)
 {
@@ -625,7 +432,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(QString* why)
             *why = QStringLiteral("no Wayland compositor answers at ") + qEnvironmentVariable("WAYLAND_DISPLAY");
         return nullptr;
     }
-    auto client = std::make_unique<Client>(display);
+    auto client = std::make_unique<wayland::Client>(display);
     if (!client->start(why))
         return nullptr;
     return client;

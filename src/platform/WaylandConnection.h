@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Displays.h"
+#include "platform/FrameSurface.h"
 
 #include <QList>
 #include <QObject>
@@ -22,10 +23,10 @@ class WaylandConnection : public QObject {
     Q_OBJECT
 public:
     struct Output {
-        QString name;      // the compositor's name ("HDMI-A-1", "HEADLESS-1"); may be empty until known
-        QRect geometry;    // logical position and size in the compositor's layout
-        int scale = 1;     // device pixels per logical one
-        QSize pixelSize;   // the current mode, in device pixels
+        QString name;    // the compositor's name ("HDMI-A-1", "HEADLESS-1"); may be empty until known
+        QRect geometry;  // logical position and size in the compositor's layout
+        int scale = 1;   // device pixels per logical one
+        QSize pixelSize; // the current mode, in device pixels
     };
 
     struct Toplevel {
@@ -38,22 +39,15 @@ public:
 
     // One wallpaper surface on the layer shell, filling its output: anchored to all
     // four edges, taking no room from other surfaces, no keyboard input and no
-    // pointer input. It shows black until something draws into it.
-    class Surface {
+    // pointer input. It shows black until a picture is shown on it (FrameSurface).
+    class Surface : public FrameSurface {
     public:
         enum class Layer { background, bottom };
-        virtual ~Surface() = default;
-        // The wl_surface, for a video sink's overlay interface.
-        virtual quintptr handle() const = 0;
-        // Size in logical units as the compositor configured it, and in device pixels.
+        ~Surface() override = default;
+        // Size in logical units as the compositor configured it (pixelSize() is in device pixels).
         virtual QSize size() const = 0;
-        virtual QSize pixelSize() const = 0;
         virtual Layer layer() const = 0;
         virtual void setLayer(Layer layer) = 0;
-        // Has the compositor draw the surface and everything in it again. Compositors
-        // that follow only a layer surface's direct children (sway 1.7) otherwise miss
-        // what changes deeper down, such as a video sink's surface.
-        virtual void redraw() = 0;
         // The compositor took the surface away (its output went); it shows nothing more.
         virtual bool isClosed() const = 0;
         // Called once when the compositor closes the surface.
@@ -67,7 +61,7 @@ public:
     // built without Wayland), with the reason in `why`.
     static std::unique_ptr<WaylandConnection> open(QString* why = nullptr);
 
-    // The wl_display, for a video sink's display context.
+    // The wl_display.
     virtual void* displayHandle() const = 0;
     virtual bool hasLayerShell() const = 0;
     virtual bool hasToplevelList() const = 0;

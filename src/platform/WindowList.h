@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace muralis {
@@ -34,6 +35,11 @@ public:
     // Mapped windows of the current workspace, frontmost first; empty optional when
     // the list cannot be read (no X11 connection, for example).
     virtual std::optional<QList<Window>> windows() const = 0;
+
+    // Has `changed` called (on the main thread) soon after the windows may have
+    // changed, where the desktop says so; an empty function stops it. Lists that are
+    // not told only answer windows() afresh.
+    virtual void setChangeListener(std::function<void()> changed) { Q_UNUSED(changed); }
 };
 
 } // namespace muralis

@@ -152,8 +152,12 @@ private slots:
         QCOMPARE(program.backgroundEntries, 1);
         QVERIFY(delegate->statusItem());
 
+        program.rig.activation.brought.clear();
         menuAction(delegate->statusBarMenu(), "openMainWindow")->trigger();
         QVERIFY(window->isVisible());
+        // Brought to the user by the desktop's own means, also from another workspace.
+        QCOMPARE(program.rig.activation.brought.size(), 1);
+        QCOMPARE(program.rig.activation.brought.first(), window->windowHandle());
         QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
         QVERIFY(program.monitoring());
@@ -287,7 +291,7 @@ private slots:
         }
     }
 
-    void donationWindowFromTheMenu()
+    void donationWindowIsMadeOnceAndKept()
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
@@ -303,7 +307,7 @@ private slots:
         const QList<MenuItem> windowsBefore = program.windowsMade();
         QVERIFY(!delegate->donationWindow());
 
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
@@ -320,7 +324,7 @@ private slots:
         window->close();
         QVERIFY(window);
         QVERIFY(!window->isVisible());
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(made, 1);
@@ -345,7 +349,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
         LocalizationManager& l = program.app().localization();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         const QString english = l.localizedString(QStringLiteral("donate_us"), SupportedLanguage::english);
@@ -362,7 +366,7 @@ private slots:
         QCOMPARE(content->text(), arabic);
 
         window->close();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("showStatusBarDonate"))->trigger();
+        delegate->showStatusBarDonate();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), arabic);

@@ -36,6 +36,8 @@ private slots:
     void secondStartHandsOverToTheRunningCopy_data();
     void secondStartHandsOverToTheRunningCopy();
     void copyThatCrashedDoesNotBlockTheNextStart();
+    void commandLineAndNoDesktopEndAtOnce_data();
+    void commandLineAndNoDesktopEndAtOnce();
     void secondStartBesideAStoppedCopySaysSoAndFails();
     void preferencesThatAreAFifoDoNotHangTheStart();
     void downloadsSurviveAStartWithTheHomeReachedThroughALink();
@@ -62,6 +64,7 @@ struct Desktop {
             QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             env.insert(QString::fromLatin1(name), dir);
         }
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         env.insert(QStringLiteral("MURALIS_DEFAULT_API_KEY"), QStringLiteral("exit0test0key"));
         env.insert(QStringLiteral("MURALIS_CATALOGUE_PHOTO_BASE"), server.url(QStringLiteral("/v1")).toString());
         env.insert(QStringLiteral("MURALIS_CATALOGUE_VIDEO_BASE"), server.url(QStringLiteral("/videos")).toString());
@@ -220,6 +223,46 @@ void TestProgramExit::copyThatCrashedDoesNotBlockTheNextStart()
     Copy next(desktop);
     QVERIFY2(next.started(), next.output.constData());
     next.terminateCleanly();
+}
+
+// "--help" and "--version" print and end, as every desktop program's do, with a
+// desktop or without; started where there is no desktop at all (over ssh), the
+// program says so and ends with an error instead of running unseen.
+void TestProgramExit::commandLineAndNoDesktopEndAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const QString help
+        = L(QStringLiteral("command_line_help")).replace(QStringLiteral("{program}"), QStringLiteral("muralis"));
+    const QString version = L(QStringLiteral("app_name")) + QLatin1Char(' ') + QCoreApplication::applicationVersion();
+    QTest::newRow("help") << QStringList{"--help"} << true << 0 << help;
+    QTest::newRow("-h") << QStringList{"-h"} << true << 0 << help;
+    QTest::newRow("version") << QStringList{"--version"} << true << 0 << version;
+    QTest::newRow("help without a desktop") << QStringList{"--help"} << false << 0 << help;
+    QTest::newRow("no desktop") << QStringList{} << false << 1 << L(QStringLiteral("no_desktop_found"));
+    QTest::newRow("no desktop, at login")
+        << QStringList{"-launched-at-login"} << false << 1 << L(QStringLiteral("no_desktop_found"));
+}
+
+void TestProgramExit::commandLineAndNoDesktopEndAtOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, desktop);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    Desktop place;
+    if (!desktop)
+        place.env.remove(QStringLiteral("QT_QPA_PLATFORM")); // nor DISPLAY, nor WAYLAND_DISPLAY
+    Copy program(place, arguments);
+    QVERIFY(program.ended());
+    const QString output = QString::fromUtf8(program.output);
+    QVERIFY2(output.contains(said), qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("[App] Muralis started")), qPrintable(output));
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), exitCode);
+    QVERIFY(!QFile::exists(QDir(place.folder("XDG_RUNTIME_DIR")).filePath(QStringLiteral("muralis.socket"))));
 }
 
 // A copy that is stopped (or hangs) still has its socket taken by the system: the

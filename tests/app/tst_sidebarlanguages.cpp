@@ -30,6 +30,9 @@ private slots:
     void sidebarSpeaksTheLanguage();
     void cardsKeepInsideThePanel_data();
     void cardsKeepInsideThePanel();
+    void selectedRowShowsItsWholeSubtitle_data();
+    void selectedRowShowsItsWholeSubtitle();
+    void lastRowsGlowIsNotCutBelowTheList();
 
 private:
     PageRegistry m_noPages;
@@ -104,6 +107,65 @@ void TestSidebarLanguages::cardsKeepInsideThePanel()
         QVERIFY2(box.right() <= headerBox.right() && box.left() >= headerBox.left(),
                  qPrintable(MenuItems::title(item)));
     }
+}
+
+void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle_data()
+{
+    cardsKeepInsideThePanel_data();
+}
+
+// Selected (its tick shown), hovered (its arrow shown) or neither, each row shows its
+// title and subtitle whole in every language at the window's first size.
+void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle()
+{
+    QFETCH(SupportedLanguage, language);
+    FakeScheduler scheduler;
+    const std::unique_ptr<ContentView> shown = showInLanguage(language, scheduler);
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    QStringList cut;
+    for (MenuItem item : MenuItems::allCases()) {
+        MenuItemRow* row = shown->sidebar()->row(item);
+        const MenuItem another = item == MenuItem::wallpapers ? MenuItem::about : MenuItem::wallpapers;
+        for (const bool selected : {false, true}) {
+            shown->sidebar()->setSelectedMenuItem(selected ? item : another);
+            row->setHovered(!selected);
+            QTest::qWait(1);
+            if (row->shownSubtitle() != MenuItems::subtitle(item))
+                cut << row->shownSubtitle();
+            if (row->shownTitle() != MenuItems::title(item))
+                cut << row->shownTitle();
+            row->setHovered(false);
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+}
+
+// The selected row's glow reaches past the last row of the list: it fades out
+// below it instead of ending in a straight line at the list's bottom.
+void TestSidebarLanguages::lastRowsGlowIsNotCutBelowTheList()
+{
+    FakeScheduler scheduler;
+    const std::unique_ptr<ContentView> shown = showInLanguage(SupportedLanguage::english, scheduler);
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    SidebarView* sidebar = shown->sidebar();
+    const MenuItem last = MenuItems::allCases().last();
+    MenuItemRow* row = sidebar->row(last);
+    const QImage unselected = sidebar->grab().toImage();
+    sidebar->setSelectedMenuItem(last);
+    QTest::qWait(1);
+    const QImage selected = sidebar->grab().toImage();
+    const qreal ratio = selected.devicePixelRatio();
+    // The column of rows ends at the last row's bottom; the glow lies below it, in
+    // the middle of the row.
+    const QPoint rowBottom = row->mapTo(sidebar, QPoint(row->width() / 2, row->height() - 1));
+    const int below = row->parentWidget()->mapTo(sidebar, QPoint(0, row->parentWidget()->height())).y();
+    QVERIFY2(below <= rowBottom.y() + 1, "the list ends at its last row");
+    int glowing = 0;
+    for (int y = below + 1; y < below + MenuItemRow::ShadowReach / 2; ++y) {
+        const QPoint at(int(rowBottom.x() * ratio), int(y * ratio));
+        glowing += selected.pixel(at) != unselected.pixel(at);
+    }
+    QVERIFY2(glowing > 0, "no glow below the list");
 }
 
 void TestSidebarLanguages::sidebarSpeaksTheLanguage()

@@ -50,13 +50,12 @@ private slots:
                                "-",
                                "showAbout: " + t("about_us"),
                                "showDonate: " + t("donate_us"),
-                               "showStatusBarDonate: " + t("sponsor_us"),
                                "-",
                                "quitApplication: " + t("quit_wallpaper")};
         QStringList tailHidden = tail;
         tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
 
-        QTest::newRow("no video wallpaper: seven items, four separators")
+        QTest::newRow("no video wallpaper: six items, one of them to give, four separators")
             << false << true << false << false << head + tail;
         QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
         QTest::newRow("video playing, sound on")
@@ -94,13 +93,26 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
+        QMenu* menu = delegate->statusBarMenu();
+        QAction* icons = menuAction(menu, "toggleDesktopIcons");
         program.startVideo(); // the manager announces its new state
         program.scheduler.runPending();
-        QVERIFY(menuAction(delegate->statusBarMenu(), "togglePlayPause"));
-        QVERIFY(menuAction(delegate->statusBarMenu(), "toggleMute"));
+        // The one menu of the program's life, its other items kept as they were.
+        QCOMPARE(delegate->statusBarMenu(), menu);
+        QCOMPARE(delegate->statusItem()->contextMenu(), menu);
+        QCOMPARE(menuAction(menu, "toggleDesktopIcons"), icons);
+        QVERIFY(menuAction(menu, "togglePlayPause"));
+        QVERIFY(menuAction(menu, "toggleMute"));
         program.app().videoWallpapers().stopVideoWallpaper();
         program.scheduler.runPending();
-        QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
+        QVERIFY(!menuAction(menu, "togglePlayPause"));
+        QVERIFY(!menuAction(menu, "toggleMute"));
+        QCOMPARE(menu->actions().size(), 11); // seven items and four separators, as at first
+        // Again, in place.
+        program.startVideo();
+        program.scheduler.runPending();
+        QCOMPARE(menuOutline(menu).mid(3, 3),
+                 (QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}));
     }
 
     void videoToggles_data()
@@ -134,20 +146,20 @@ private slots:
         program.startVideo(playing, muted);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
-        QPointer<QMenu> first = delegate->statusBarMenu();
+        QMenu* menu = delegate->statusBarMenu();
+        QAction* item = menuAction(menu, action);
 
-        menuAction(first, action)->trigger();
-        // Rebuilt at once, still with the old title until the manager has answered.
-        QVERIFY(delegate->statusBarMenu() != first);
-        QCOMPARE(menuAction(delegate->statusBarMenu(), action)->text(), titleBefore);
+        item->trigger();
+        // Brought up to date at once, still with the old title until the manager has answered.
+        QCOMPARE(item->text(), titleBefore);
         program.scheduler.runPending();
         const VideoWallpaperManager& video = program.app().videoWallpapers();
         QCOMPARE(video.isPlaying(), playingAfter);
         QCOMPARE(video.isMuted(), mutedAfter);
-        QCOMPARE(menuAction(delegate->statusBarMenu(), action)->text(), titleAfter);
-        // The old menus go away.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!first);
+        // The same menu and the same item, retitled in place.
+        QCOMPARE(delegate->statusBarMenu(), menu);
+        QCOMPARE(menuAction(menu, action), item);
+        QCOMPARE(item->text(), titleAfter);
     }
 
     void desktopIconsItemTicksInPlace()

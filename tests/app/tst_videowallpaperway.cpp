@@ -10,7 +10,8 @@ using namespace muralis;
 
 // With neither a Wayland compositor nor an X server, the way chosen at start is none:
 // a video request fails with the notice, and the log says which ways were looked for.
-// (The layer shell's way is chosen under a headless sway: tst_sway_videowallpaper.)
+// (The layer shell's way is chosen under a headless sway: tst_sway_videowallpaper;
+// X11 desktop windows through XWayland under a headless mutter: tst_mutter_videowallpaper.)
 class TestVideoWallpaperWay : public QObject {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ private slots:
     {
         qunsetenv("WAYLAND_DISPLAY");
         qunsetenv("WAYLAND_SOCKET");
+        qunsetenv("DISPLAY");
         QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
         FakeUserDefaults defaults;
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
@@ -30,7 +32,7 @@ private slots:
         QCOMPARE(way.backend.unavailableReason(), L("video_wallpaper_no_way"));
         QCOMPARE(log.count("no way to show a video"), 1);
         QCOMPARE(log.count("Looked for the layer shell of a Wayland compositor (WAYLAND_DISPLAY is not set)"), 1);
-        QCOMPARE(log.count("X11 desktop windows (Qt runs on \"offscreen\""), 1);
+        QCOMPARE(log.count("X11 desktop windows (DISPLAY is not set)"), 1);
         // Chosen once: asking again finds the same way without looking again.
         QCOMPARE(&VideoWallpaperWay::production().backend, &way.backend);
         QCOMPARE(log.count("no way to show a video"), 1);

@@ -5,8 +5,8 @@
 #include "app/AppDelegateTestKit.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
-#include "platform/DesktopWindow.h"
 #include "platform/QtSystemTray.h"
+#include "platform/X11VideoDisplay.h"
 #include "support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -31,7 +31,9 @@ private slots:
         QVERIFY(QFile::copy(AppDelegate::WallpaperResource, clip));
 
         // The real player backend and desktop windows behind the program's services.
-        GStreamerVideoWallpaperBackend backend(DesktopWindow::shared());
+        const std::unique_ptr<X11VideoDisplay> display = X11VideoDisplay::open();
+        QVERIFY(display);
+        GStreamerVideoWallpaperBackend backend(*display);
         FakeProgram program(ServicesRig::Options{.videoBackend = &backend});
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();

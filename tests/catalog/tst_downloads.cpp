@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QUrlQuery>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -45,6 +46,9 @@ private slots:
     void recordThatCannotBeSavedLeavesNoFile_data();
     void recordThatCannotBeSavedLeavesNoFile();
     void downloadAgainReplacesThePresentFileOnlyWhenWhole();
+    void chosenSizeArrivesWhateverIsKept_data();
+    void chosenSizeArrivesWhateverIsKept();
+    void stalledDownloadKeepsItsNoticeCurrent();
 };
 
 namespace {
@@ -85,6 +89,17 @@ struct PhotoFixture {
     DataManager& store = rig.open();
     const WallpaperItem item = photoItem(1, server.url());
 };
+
+// The image service: a photo of the size asked for in "w" and "h" (640 x 480 without them).
+void serveSizedPhotos(TestHttpServer& server)
+{
+    server.route("GET", QStringLiteral("/photos/*"), [](const HttpRequest& request) {
+        QSize size(request.queryValue(QStringLiteral("w")).toInt(), request.queryValue(QStringLiteral("h")).toInt());
+        if (size.isEmpty())
+            size = QSize(640, 480);
+        return HttpResponse::bytes(CatalogueFixtures::jpeg(size), "image/jpeg");
+    });
+}
 
 // Every file under the downloads folder, by its path there.
 QStringList downloadedFiles(const LibraryRig& rig)
@@ -885,11 +900,14 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     rig.scheduler.runPending();
 
     store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
-    // One second of virtual time passes between the reports we see.
-    int seen = 0;
+    // One second of virtual time passes between the pieces we see arrive.
+    qint64 seenBytes = -1;
     QVERIFY(rig.pumpUntil([&] {
-        if (rig.progressReports.size() > seen) {
-            seen = int(rig.progressReports.size());
+        const qint64 bytes = rig.progressReports.isEmpty()
+            ? -1
+            : rig.progressReports.last().value("downloadStats").value<DownloadStats>().bytesDownloaded;
+        if (bytes > seenBytes) {
+            seenBytes = bytes;
             rig.scheduler.advance(std::chrono::seconds(1));
         }
         return !rig.completions.isEmpty();
@@ -908,13 +926,11 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
         QVERIFY(progress >= lastProgress && progress <= 1.0);
         QCOMPARE(stats.totalBytes, qint64(body.size()));
         QVERIFY(stats.bytesDownloaded >= lastBytes);
-        if (i > 0 && i + 1 < rig.progressReports.size()) {
-            // Bytes per second since the previous report: nothing, or one second's worth.
-            const double delta = double(stats.bytesDownloaded - lastBytes);
-            QVERIFY2(stats.downloadSpeed == 0.0 || qFuzzyCompare(stats.downloadSpeed, delta),
-                     qPrintable(QString::number(stats.downloadSpeed)));
-            sawSpeed = sawSpeed || stats.downloadSpeed > 0.0;
-        }
+        // What arrived over the last seconds, a whole second or more of virtual time
+        // apart: never more per second than has arrived at all.
+        QVERIFY2(stats.downloadSpeed >= 0.0 && stats.downloadSpeed <= double(stats.bytesDownloaded),
+                 qPrintable(QString::number(stats.downloadSpeed)));
+        sawSpeed = sawSpeed || stats.downloadSpeed > 0.0;
         lastProgress = progress;
         lastBytes = stats.bytesDownloaded;
     }
@@ -1049,6 +1065,119 @@ void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
     const DownloadedItem second = f.store.downloadedItems().first();
     QCOMPARE(second.id, first.id);
     QCOMPARE(second.fileSize, qint64(newer.size()));
+}
+
+// The library keeps one file per photo, under one of the six keys; a size of the
+// user's own is kept under the smallest key that holds it. Whatever file is kept, a
+// download asks for the size wanted and the record tells the size that came; only
+// the size already kept starts nothing.
+void TestDownloads::chosenSizeArrivesWhateverIsKept_data()
+{
+    QTest::addColumn<QString>("firstKey");
+    QTest::addColumn<QSize>("firstSize"); // a size of the user's own, or none for the key's
+    QTest::addColumn<QString>("secondKey");
+    QTest::addColumn<QSize>("secondSize");
+    QTest::addColumn<QSize>("arrives");
+    QTest::newRow("own size under the key already downloaded")
+        << "large" << QSize() << "large" << QSize(1234, 777) << QSize(1234, 777);
+    QTest::newRow("own size under another key") << "small" << QSize() << "medium" << QSize(800, 600) << QSize(800, 600);
+    QTest::newRow("the key's size after an own size under it")
+        << "medium" << QSize(800, 600) << "medium" << QSize() << QSize(1280, 720);
+    QTest::newRow("another own size under the same key")
+        << "medium" << QSize(800, 600) << "medium" << QSize(1000, 700) << QSize(1000, 700);
+}
+
+void TestDownloads::chosenSizeArrivesWhateverIsKept()
+{
+    QFETCH(QString, firstKey);
+    QFETCH(QSize, firstSize);
+    QFETCH(QString, secondKey);
+    QFETCH(QSize, secondSize);
+    QFETCH(QSize, arrives);
+    TestHttpServer server;
+    serveSizedPhotos(server);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+    const auto sized = [](const QSize& size) { return size.isValid() ? std::optional(size) : std::nullopt; };
+    const auto download = [&](const QString& key, const QSize& size) {
+        const qsizetype before = rig.completions.size();
+        store.downloadWallpaper(item, key, sized(size));
+        const bool ended = rig.pumpUntil([&] { return rig.completions.size() > before; }, 5000);
+        rig.settle();
+        return ended;
+    };
+
+    QVERIFY(download(firstKey, firstSize));
+    QVERIFY(store.holdsDownload(item, firstKey, sized(firstSize)));
+    const int requests = server.requestCount();
+    QVERIFY(!store.holdsDownload(item, secondKey, sized(secondSize)));
+    QVERIFY(download(secondKey, secondSize));
+
+    QCOMPARE(rig.completions.last().value("success").toBool(), true);
+    QVERIFY(server.requestCount() > requests);
+    QCOMPARE(server.requests().last().queryValue("w"), QString::number(arrives.width()));
+    QCOMPARE(server.requests().last().queryValue("h"), QString::number(arrives.height()));
+    QCOMPARE(store.downloadedItems().size(), 1);
+    const DownloadedItem kept = store.downloadedItems().first();
+    QCOMPARE(kept.resolution, secondKey);
+    QCOMPARE(QImageReader(kept.filePath).size(), arrives);
+    QCOMPARE(kept.pixelSize, std::optional(arrives));
+    QCOMPARE(kept.shownPixelSize(), arrives);
+    const QJsonObject onDisk = LibraryRig::readArray(rig.downloadsFile()).at(0).toObject();
+    QCOMPARE(onDisk.value(QStringLiteral("pixelWidth")).toInt(), arrives.width());
+    QCOMPARE(onDisk.value(QStringLiteral("pixelHeight")).toInt(), arrives.height());
+
+    // The size kept is held: asking for it again starts nothing.
+    QVERIFY(store.holdsDownload(item, secondKey, sized(secondSize)));
+    const int afterwards = server.requestCount();
+    store.downloadWallpaper(item, secondKey, sized(secondSize));
+    rig.settle();
+    QCOMPARE(server.requestCount(), afterwards);
+    QVERIFY(!store.isDownloading(DataManager::downloadIdFor(item, secondKey)));
+}
+
+// A transfer that stalls keeps its notice current: every second it tells the time
+// spent again, its speed falls to nothing once no byte came for a while, and the
+// time left reads as unknown then; it never reads 00:00 while bytes are missing.
+void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
+{
+    TestHttpServer server;
+    HttpResponse stalled = HttpResponse::bytes(QByteArray(40'000, 'p'), "image/jpeg");
+    stalled.pieceSize = 10'000;
+    stalled.pieceDelayMs = 60'000; // the first piece, then nothing
+    server.route("GET", QStringLiteral("/photos/*"), stalled);
+    LibraryRig rig;
+    DataManager& store = rig.open();
+    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] {
+        return !rig.progressReports.isEmpty()
+            && rig.progressReports.last().value("downloadStats").value<DownloadStats>().bytesDownloaded > 0;
+    }));
+    const QString noticeKey = QStringLiteral("download_photo_1_large2x");
+
+    QStringList speeds;
+    QStringList elapsed;
+    QStringList remaining;
+    for (int second = 1; second <= 6; ++second) {
+        const qsizetype before = rig.progressReports.size();
+        rig.scheduler.advance(DataManager::ProgressTickInterval);
+        rig.scheduler.runPending();
+        QVERIFY2(rig.progressReports.size() > before, qPrintable(QStringLiteral("second %1").arg(second)));
+        const DownloadStats stats = rig.progressReports.last().value("downloadStats").value<DownloadStats>();
+        QCOMPARE(stats.bytesDownloaded, qint64(10'000));
+        QCOMPARE(rig.notices.notification(noticeKey)->downloadStats, std::optional(stats));
+        speeds << stats.formattedSpeed();
+        elapsed << stats.formattedElapsedTime(rig.scheduler.now());
+        remaining << stats.formattedRemainingTime();
+    }
+    QCOMPARE(elapsed, QStringList({"00:01", "00:02", "00:03", "00:04", "00:05", "00:06"}));
+    // 10 000 bytes over one second, over two; then nothing came for the last three seconds.
+    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 bytes/s", "0 bytes/s", "0 bytes/s", "0 bytes/s"}));
+    QCOMPARE(remaining, QStringList({"00:03", "00:06", "--:--", "--:--", "--:--", "--:--"}));
+
+    store.cancelDownload(QStringLiteral("photo_1_large2x"));
+    rig.settle();
 }
 
 MURALIS_TEST_MAIN(TestDownloads)

@@ -228,7 +228,8 @@ void TestUpdateManager::lastCheckReadsInTheInterfaceLanguage_data()
     QTest::newRow("Japanese") << SupportedLanguage::japanese << QStringLiteral("2026/12/15 5:46")
                               << QStringLiteral("未確認");
     QTest::newRow("Arabic, in the interface's digits")
-        << SupportedLanguage::arabic << QStringLiteral("15\u200F/12\u200F/2026، 5:46 ص")
+        << SupportedLanguage::arabic
+        << QStringLiteral("\u0661\u0665\u200F/\u0661\u0662\u200F/\u0662\u0660\u0662\u0666، \u0665:\u0664\u0666 ص")
         << QStringLiteral("لم يتم التحقق بعد");
 }
 

@@ -255,10 +255,15 @@ void TestGlobalNotificationManager::downloadStatsTexts_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("speedText");
     QTest::addColumn<QString>("remainingText");
+    // Under a second left reads as one: never 00:00 while bytes are missing.
     QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1,023 bytes/s"
-                                                  << "00:00";
+                                                  << "00:01";
     QTest::newRow("rounds up to a kilobyte") << 1023.6 << qint64(0) << qint64(100) << "1.0 kB/s"
-                                                          << "00:00";
+                                             << "00:01";
+    QTest::newRow("a last byte missing") << 99.3 * 1024 << qint64(99'999) << qint64(100'000) << "99.3 kB/s"
+                                         << "00:01";
+    QTest::newRow("a part of a second over whole seconds") << 1000.0 << qint64(0) << qint64(2'500) << "1,000 bytes/s"
+                                                           << "00:03";
     QTest::newRow("exactly a kilobyte") << 1024.0 << qint64(0) << qint64(0) << "1.0 kB/s"
                                         << "--:--";
     QTest::newRow("just below a megabyte") << 1048575.0 << qint64(0) << qint64(0) << "1,024.0 kB/s"
@@ -296,8 +301,7 @@ void TestGlobalNotificationManager::speedInTheLanguage_data()
     QTest::newRow("French names its units and its comma") << SupportedLanguage::french << 869580.0 << "849,2 ko/s";
     QTest::newRow("Russian names the second too") << SupportedLanguage::russian << 869580.0 << "849,2 кБ/с";
     QTest::newRow("German megabytes") << SupportedLanguage::german << 2.5 * 1048576 << "2,5 MB/s";
-    QTest::newRow("Arabic digits") << SupportedLanguage::arabic << 869580.0
-                                   << QStringLiteral("٨٤٩٫٢ كيلوبايت/ث");
+    QTest::newRow("Arabic digits") << SupportedLanguage::arabic << 869580.0 << QStringLiteral("٨٤٩٫٢ كيلوبايت/ث");
     QTest::newRow("French bytes") << SupportedLanguage::french << 512.0 << "512 octets/s";
 }
 

@@ -38,6 +38,10 @@ private slots:
     void datesFollowTheLanguage_data();
     void datesFollowTheLanguage();
     void datesUseTheInterfaceDigitsInEveryLanguage();
+    void datesAloneFollowTheLanguage_data();
+    void datesAloneFollowTheLanguage();
+    void countsAndPercentagesInTheLanguagesForm_data();
+    void countsAndPercentagesInTheLanguagesForm();
     void valuesKeepTheirOrderInRightToLeftTexts_data();
     void valuesKeepTheirOrderInRightToLeftTexts();
     void valuesStayAsTheyAreInLeftToRightTexts();
@@ -246,8 +250,11 @@ void TestLocalizationManager::datesFollowTheLanguage_data()
     QTest::newRow("Japanese") << SupportedLanguage::japanese << QStringLiteral("2026/12/15 5:46");
     QTest::newRow("Simplified Chinese") << SupportedLanguage::simplifiedChinese
                                         << QStringLiteral("2026年12月15日 05:46");
-    QTest::newRow("Arabic, in the digits of the rest of the interface")
-        << SupportedLanguage::arabic << QStringLiteral("15\u200F/12\u200F/2026، 5:46 ص");
+    QTest::newRow("Arabic, in its own digits as the sizes beside it")
+        << SupportedLanguage::arabic
+        << QStringLiteral("\u0661\u0665\u200F/\u0661\u0662\u200F/\u0662\u0660\u0662\u0666\u060C "
+                          "\u0665:\u0664\u0666 \u0635");
+    QTest::newRow("Thai, in the Buddhist era") << SupportedLanguage::thai << QString::fromUtf8("15 ธ.ค. 2569 05:46");
 }
 
 void TestLocalizationManager::datesFollowTheLanguage()
@@ -259,18 +266,82 @@ void TestLocalizationManager::datesFollowTheLanguage()
     QCOMPARE(LocalizationManager::localizedDateTime(QDateTime(), language), QString());
 }
 
-// Sizes, versions and counts are written in Western digits in every language; a date
-// beside them uses the same ones.
+// A date is written in the digits the language writes its sizes, speeds and counts in.
 void TestLocalizationManager::datesUseTheInterfaceDigitsInEveryLanguage()
 {
     const QDateTime when(QDate(2026, 12, 15), QTime(5, 46, 30));
     for (SupportedLanguage language : LocalizationManager::allCases()) {
+        const QLocale locale = LocalizationManager::locale(language);
+        const char16_t zero = locale.zeroDigit().at(0).unicode();
         const QString date = LocalizationManager::localizedDateTime(when, language);
-        QVERIFY2(date.contains(QStringLiteral("15")), qPrintable(date)); // Thai counts the Buddhist years
-        for (QChar c : date)
-            QVERIFY2(!c.isDigit() || c.unicode() < 128,
-                     qPrintable(LocalizationManager::rawValue(language) + u' ' + date));
+        QVERIFY2(date.contains(locale.toString(15)), qPrintable(date)); // Thai counts the Buddhist years
+        const QStringList texts{date, LocalizationManager::localizedDate(when.date(), language),
+                                LocalizationManager::formattedDataSize(1536, language)};
+        for (const QString& text : texts)
+            for (QChar c : text)
+                QVERIFY2(!c.isDigit() || c.unicode() - c.digitValue() == zero,
+                         qPrintable(LocalizationManager::rawValue(language) + u' ' + text));
     }
+}
+
+void TestLocalizationManager::datesAloneFollowTheLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << SupportedLanguage::english << "Dec 1, 2026";
+    QTest::newRow("Spanish") << SupportedLanguage::spanish << "1 dic 2026";
+    QTest::newRow("Italian") << SupportedLanguage::italian << "1 dic 2026";
+    QTest::newRow("Thai, in the Buddhist era") << SupportedLanguage::thai << QString::fromUtf8("1 ธ.ค. 2569");
+    QTest::newRow("Traditional Chinese") << SupportedLanguage::traditionalChinese << QString::fromUtf8("2026年12月1日");
+    QTest::newRow("Arabic") << SupportedLanguage::arabic
+                            << QStringLiteral("\u0660\u0661\u200F/\u0661\u0662\u200F/\u0662\u0660\u0662\u0666");
+}
+
+// A date alone (a release date) as each language writes a medium date.
+void TestLocalizationManager::datesAloneFollowTheLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, expected);
+    QCOMPARE(LocalizationManager::localizedDate(QDate(2026, 12, 1), language), expected);
+    QCOMPARE(LocalizationManager::localizedDate(QDate(), language), QString());
+}
+
+void TestLocalizationManager::countsAndPercentagesInTheLanguagesForm_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("count");   // of 12345 things
+    QTest::addColumn<QString>("percent"); // of 42
+    QTest::newRow("English") << SupportedLanguage::english << "12,345"
+                             << "42%";
+    QTest::newRow("German") << SupportedLanguage::german << "12.345" << QStringLiteral("42\u00A0%");
+    QTest::newRow("French") << SupportedLanguage::french << QStringLiteral("12\u202F345")
+                            << QStringLiteral("42\u00A0%");
+    QTest::newRow("Turkish: the sign first") << SupportedLanguage::turkish << "12.345"
+                                             << "%42";
+    QTest::newRow("Hindi: its own grouping") << SupportedLanguage::hindi << "12,345"
+                                             << "42%";
+    QTest::newRow("Arabic digits") << SupportedLanguage::arabic
+                                   << QStringLiteral("\u0661\u0662\u066C\u0663\u0664\u0665")
+                                   << QStringLiteral("\u0664\u0662\u066A\u061C");
+}
+
+// Counts fill the texts that say how many things there are, and percentages show,
+// in the language's digits, grouping and sign.
+void TestLocalizationManager::countsAndPercentagesInTheLanguagesForm()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, count);
+    QFETCH(QString, percent);
+    LocalizationManager& shared = LocalizationManager::shared();
+    const SupportedLanguage before = shared.currentLanguage();
+    shared.setLanguage(language);
+    const QString total = L(QStringLiteral("total_tasks"), 12345);
+    const QString shownCount = localizedNumber(12345);
+    const QString shownPercent = localizedPercent(42);
+    shared.setLanguage(before);
+    QCOMPARE(shownCount, count);
+    QVERIFY2(total.contains(count), qPrintable(total));
+    QCOMPARE(shownPercent, percent);
 }
 
 void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts_data()
@@ -321,7 +392,8 @@ void TestLocalizationManager::textsReadInTheInterfaceDirection_data()
     // Read left to right on screen, as the window shows it.
     QTest::newRow("starts with a Latin name")
         << QStringLiteral("subtitle") << qint64(-1) << QStringLiteral("!ةقانأ ،Muralis");
-    QTest::newRow("starts with a count") << QStringLiteral("tasks") << qint64(3) << QStringLiteral("Pexels ماهم 3");
+    QTest::newRow("starts with a count, in the language's digits")
+        << QStringLiteral("tasks") << qint64(3) << QStringLiteral("Pexels ماهم \u0663");
     QTest::newRow("starts in Arabic") << QStringLiteral("done") << qint64(-1) << QStringLiteral("مت");
 }
 

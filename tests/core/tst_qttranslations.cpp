@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTreeView>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -61,6 +63,8 @@ private slots:
     void rightToLeftFilePanelKeepsPathsAndDatesInOrder();
     void panelButtonsShowTheirWholeText_data();
     void panelButtonsShowTheirWholeText();
+    void panelDetailsSpeakTheInterfaceLanguage_data();
+    void panelDetailsSpeakTheInterfaceLanguage();
 };
 
 void TestQtTranslations::qtTextsSpeakTheInterfaceLanguage_data()
@@ -145,7 +149,7 @@ void TestQtTranslations::rightToLeftFilePanelKeepsPathsAndDatesInOrder()
     };
     QCOMPARE(paintedPath(Qt::RightToLeft), paintedPath(Qt::LeftToRight));
 
-    // The list's date and size read as they do left to right.
+    // The list's date and size read in their own order, in the language's digits.
     auto* view = panel->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
     QVERIFY(view);
     QAbstractItemModel* list = view->model();
@@ -153,15 +157,18 @@ void TestQtTranslations::rightToLeftFilePanelKeepsPathsAndDatesInOrder()
     const QModelIndex root = view->rootIndex();
     for (int column : {1, 3}) {
         const QString shown = list->index(0, column, root).data().toString();
-        QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("\\d"))), qPrintable(shown));
+        // In the language's own digits.
+        QVERIFY2(
+            shown.contains(QRegularExpression(QStringLiteral("\\d"), QRegularExpression::UseUnicodePropertiesOption)),
+            qPrintable(shown));
         QString plain = shown;
         plain.remove(QChar(0x2068)).remove(QChar(0x2069));
-        QCOMPARE(shownLeftToRight(shown), plain);
+        // Each value reads as it does on its own ("٢٠ بايت"), whatever the list's direction.
+        QCOMPARE(shownLeftToRight(shown), shownLeftToRight(plain, Qt::LayoutDirectionAuto));
     }
     panel->close();
 }
 
-MURALIS_TEST_MAIN(TestQtTranslations)
 void TestQtTranslations::panelButtonsShowTheirWholeText_data()
 {
     QTest::addColumn<SupportedLanguage>("language");
@@ -195,10 +202,83 @@ void TestQtTranslations::panelButtonsShowTheirWholeText()
         const int margin = frame + 2;
         QVERIFY2(right >= 0, qPrintable(button->text()));
         QVERIFY2(left >= margin && right < image.width() - margin,
-                 qPrintable(QStringLiteral("%1: text from %2 to %3 in %4").arg(button->text()).arg(left).arg(right).arg(
-                     image.width())));
+                 qPrintable(QStringLiteral("%1: text from %2 to %3 in %4")
+                                .arg(button->text())
+                                .arg(left)
+                                .arg(right)
+                                .arg(image.width())));
     }
     panel->close();
 }
 
+void TestQtTranslations::panelDetailsSpeakTheInterfaceLanguage_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("folderKind");
+    QTest::addColumn<QString>("pictureKind");
+    QTest::addColumn<QString>("size"); // of 1536 bytes
+    QTest::newRow("Spanish") << SupportedLanguage::spanish << "carpeta"
+                             << "imagen JPEG"
+                             << "1,5 kB";
+    QTest::newRow("German") << SupportedLanguage::german << "Ordner"
+                            << "JPEG-Bild"
+                            << "1,5 kB";
+    QTest::newRow("English") << SupportedLanguage::english << "folder"
+                             << "JPEG image"
+                             << "1.5 kB";
+}
+
+// The chooser's list names the kinds of files, their sizes and dates in the
+// interface language (also after a switch), not in the system's, and its columns
+// are as wide as their texts.
+void TestQtTranslations::panelDetailsSpeakTheInterfaceLanguage()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, folderKind);
+    QFETCH(QString, pictureKind);
+    QFETCH(QString, size);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("album")));
+    QFile picture(QDir(folder.path()).filePath(QStringLiteral("sunset.jpg")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(1536, 'x'));
+    picture.close();
+    const QDateTime modified(QDate(2026, 12, 16), QTime(9, 30));
+    QVERIFY(picture.open(QIODevice::ReadWrite));
+    QVERIFY(picture.setFileTime(modified, QFileDevice::FileModificationTime));
+    picture.close();
+
+    LanguageRig rig;
+    rig.switchTo(SupportedLanguage::russian);
+    rig.switchTo(language);
+    QFileDialog* panel = openFilePanel();
+    QVERIFY(panel);
+    panel->setNameFilter(QStringLiteral("*.jpg"));
+    panel->setDirectory(folder.path());
+    auto* view = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    QAbstractItemModel* list = view->model();
+    QVERIFY(QTest::qWaitFor([&] { return list->rowCount(view->rootIndex()) == 2; }));
+    QMap<QString, QStringList> rows;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex name = list->index(row, 0, view->rootIndex());
+        rows.insert(name.data().toString(),
+                    {list->index(row, 1, view->rootIndex()).data().toString(),
+                     list->index(row, 2, view->rootIndex()).data().toString(),
+                     list->index(row, 3, view->rootIndex()).data().toString()});
+    }
+    const QLocale locale = LocalizationManager::locale(language);
+    QCOMPARE(rows.value(QStringLiteral("album")).at(1), folderKind);
+    QCOMPARE(rows.value(QStringLiteral("sunset.jpg")),
+             (QStringList{size, pictureKind, locale.toString(modified, QLocale::ShortFormat)}));
+
+    QHeaderView* header = view->header();
+    for (int column : {1, 2, 3})
+        QCOMPARE(header->sectionResizeMode(column), QHeaderView::ResizeToContents);
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+    panel->close();
+}
+
+MURALIS_TEST_MAIN(TestQtTranslations)
 #include "tst_qttranslations.moc"

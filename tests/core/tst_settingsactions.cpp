@@ -98,25 +98,42 @@ private slots:
     void entryOfAVanishedProgramTurnsTheSwitchOff();
 };
 
+// Sizes in the interface language's form: its digits, its decimal and grouping
+// signs and its unit names, in steps of 1024.
 void TestSettingsActions::byteCounts_data()
 {
+    QTest::addColumn<SupportedLanguage>("language");
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zero") << qint64(0) << "0 B";
-    QTest::newRow("bytes") << qint64(512) << "512 B";
-    QTest::newRow("largest in bytes") << qint64(1023) << "1023 B";
-    QTest::newRow("one KB") << qint64(1024) << "1.0 KB";
-    QTest::newRow("one and a half KB") << qint64(1536) << "1.5 KB";
-    QTest::newRow("tenth fixed after the unit") << qint64(1'048'575) << "1024.0 KB";
-    QTest::newRow("one MB") << qint64(1'048'576) << "1.0 MB";
-    QTest::newRow("no unit above GB") << qint64(2) * 1024 * 1024 * 1024 * 1024 << "2048.0 GB";
+    const SupportedLanguage en = SupportedLanguage::english;
+    QTest::newRow("zero") << en << qint64(0) << "0 bytes";
+    QTest::newRow("bytes") << en << qint64(512) << "512 bytes";
+    QTest::newRow("largest in bytes") << en << qint64(1023) << "1,023 bytes";
+    QTest::newRow("one kilobyte") << en << qint64(1024) << "1.0 kB";
+    QTest::newRow("one and a half kilobytes") << en << qint64(1536) << "1.5 kB";
+    QTest::newRow("tenth fixed after the unit") << en << qint64(1'048'575) << "1,024.0 kB";
+    QTest::newRow("one megabyte") << en << qint64(1'048'576) << "1.0 MB";
+    QTest::newRow("terabytes") << en << qint64(2) * 1024 * 1024 * 1024 * 1024 << "2.0 TB";
+    QTest::newRow("Spanish comma") << SupportedLanguage::spanish << qint64(198'758) << "194,1 kB";
+    QTest::newRow("Italian comma") << SupportedLanguage::italian << qint64(213'914) << "208,9 kB";
+    QTest::newRow("German megabytes") << SupportedLanguage::german << qint64(2'621'440) << "2,5 MB";
+    QTest::newRow("French unit names") << SupportedLanguage::french << qint64(198'758) << "194,1 ko";
+    QTest::newRow("Russian unit names") << SupportedLanguage::russian << qint64(198'758) << "194,1 кБ";
+    QTest::newRow("Thai point") << SupportedLanguage::thai << qint64(198'758) << "194.1 kB";
+    QTest::newRow("Arabic digits and unit")
+        << SupportedLanguage::arabic << qint64(198'758) << QStringLiteral("١٩٤٫١ كيلوبايت");
 }
 
 void TestSettingsActions::byteCounts()
 {
+    QFETCH(SupportedLanguage, language);
     QFETCH(qint64, bytes);
     QFETCH(QString, expected);
-    QCOMPARE(SettingsManager::formatByteCount(bytes), expected);
+    LocalizationManager::shared().setLanguage(language);
+    const QString shown = SettingsManager::formatByteCount(bytes);
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
+    QCOMPARE(shown, expected);
+    QCOMPARE(LocalizationManager::formattedDataSize(bytes, language), expected);
 }
 
 void TestSettingsActions::byteCountsIgnoreTheLocale()
@@ -152,7 +169,8 @@ void TestSettingsActions::byteCountsIgnoreTheLocale()
     std::setlocale(LC_ALL, saved.c_str());
     qunsetenv("LOCPATH");
     QLocale::setDefault(before);
-    QCOMPARE(size, QStringLiteral("1.5 KB"));
+    // The interface language (English here) decides, not Qt's default locale nor C's.
+    QCOMPARE(size, QStringLiteral("1.5 kB"));
     QCOMPARE(formatted, QStringLiteral("1.5 MB"));
 }
 

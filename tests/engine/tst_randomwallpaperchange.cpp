@@ -317,6 +317,10 @@ private slots:
                                             "7.mp4", "8.mov",  "9.avi", "a.mkv",  "b.webm", "c.m4v"};
         QTest::newRow("hidden files count, folders do not")
             << QStringList{".hidden.png"} << QStringList{"folder.jpg", "sub"} << QStringList{".hidden.png"};
+        // The desktop turns these names down (as sway does a line break); the program shows videos itself.
+        QTest::newRow("a picture whose name the desktop refuses is left out, a video is not")
+            << QStringList{"a-refused.jpg", "b.jpg", "c-refused.mp4"} << QStringList{}
+            << QStringList{"b.jpg", "c-refused.mp4"};
     }
     void localChangePicksAnAcceptedRegularFile()
     {
@@ -333,6 +337,7 @@ private slots:
 
         for (int draw = 0; draw < candidates.size(); ++draw) {
             Program program;
+            program.rig.desktop.refuseNamesWith(QStringLiteral("refused"));
             program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
             program.draws = {draw};
             const auto change = program.makeChange();
@@ -378,6 +383,7 @@ private slots:
         QTest::addColumn<QString>("expectedPrefix");
         QTest::newRow("empty folder") << "empty" << t("no_supported_wallpapers_found");
         QTest::newRow("only HEIC") << "only heic" << t("no_supported_wallpapers_found");
+        QTest::newRow("only pictures the desktop refuses") << "refused" << t("no_supported_wallpapers_found");
         QTest::newRow("missing folder") << "missing" << t("cannot_read_local_wallpaper_directory") + ": ";
         QTest::newRow("no folder set") << "no folder set" << t("cannot_read_local_wallpaper_directory") + ": ";
         QTest::newRow("a file, not a folder") << "a file" << t("cannot_read_local_wallpaper_directory") + ": ";
@@ -389,8 +395,11 @@ private slots:
         QTemporaryDir folder;
         Program program;
         QUrl localFolder = QUrl::fromLocalFile(folder.path());
+        program.rig.desktop.refuseNamesWith(QStringLiteral("\n"));
         if (setup == "only heic")
             touch(folder.filePath("a.heic"));
+        else if (setup == "refused")
+            touch(folder.filePath("line\nbreak.jpg"));
         else if (setup == "missing")
             localFolder = QUrl::fromLocalFile(folder.filePath("gone"));
         else if (setup == "no folder set")

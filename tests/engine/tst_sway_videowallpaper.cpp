@@ -156,16 +156,17 @@ private slots:
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
     }
 
-    // A sink that cannot draw here fails the request with the notice; nothing shows.
-    void sinkThatCannotDrawFailsTheRequest()
+    // A screen that no output of the compositor shows fails the request with the
+    // notice; nothing shows.
+    void screenWithoutOutputFailsTheRequest()
     {
         FakeUserDefaults defaults;
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
         const VideoWallpaperWay way = VideoWallpaperWay::production();
-        QtDisplays displays;
+        FakeDisplays displays;
+        displays.setScreens({FakeDisplays::screen(7, "NOWHERE-1", QRect(9000, 9000, 1280, 720))});
         Stack stack(way.backend, way.windows, displays);
-        MissingElement missing("waylandsink");
         QCOMPARE(stack.start(m_clip), L("video_wallpaper_display_failed"));
         QVERIFY(stack.manager.wallpaperWindows().isEmpty());
         QVERIFY(!stack.manager.isPlaying());

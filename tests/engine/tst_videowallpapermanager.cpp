@@ -4,6 +4,8 @@
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
 
+#include <QSignalSpy>
+
 using namespace muralis;
 using namespace std::chrono_literals;
 using Status = WallpaperPlayer::Status;
@@ -374,6 +376,33 @@ private slots:
         f.scheduler.runPending();
         f.video.backend.player(0)->finishPass(); // a stopped player is not looped
         QCOMPARE(f.video.backend.player(0)->restartCount, 1);
+    }
+
+    // The file was emptied or cut short while it played: the video stops on every
+    // screen, is forgotten as a gone file is, and the program is told once to say why.
+    void aFileThatRanOutStopsTheVideoAndIsForgotten()
+    {
+        Fixture f;
+        f.playOnBothScreens();
+        QVERIFY(f.video.manager->rememberedVideoWallpaper());
+        QSignalSpy ranOut(f.video.manager.get(), &VideoWallpaperManager::playingFileRanOut);
+        f.video.backend.player(0)->runOutOfFrames();
+        f.video.backend.player(1)->runOutOfFrames(); // the other screen's player shares the file
+        f.scheduler.runPending();
+        QCOMPARE(ranOut.size(), 1);
+        QCOMPARE(ranOut.at(0).at(0).toString(), f.file.fileName());
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
+        QVERIFY(!f.video.manager->isPlaying());
+        QVERIFY(f.video.backend.player(0)->itemRemoved && f.video.backend.player(1)->itemRemoved);
+        QVERIFY(!f.video.manager->rememberedVideoWallpaper());
+        QVERIFY(!f.video.preferences.contains(VideoWallpaperMemory::PreferenceKey));
+
+        // A player of a video that was replaced since tells nothing.
+        f.playOnBothScreens();
+        f.video.backend.player(0)->runOutOfFrames();
+        f.scheduler.runPending();
+        QCOMPARE(ranOut.size(), 1);
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
     }
 
     void stopWithNothingPlayingStillAnnounces()

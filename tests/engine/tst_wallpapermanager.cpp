@@ -423,25 +423,36 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content"); // empty: a real picture
         QTest::addColumn<bool>("probesAsVideo");
-        QTest::addColumn<QString>("failure"); // empty: it replaces the video
+        QTest::addColumn<QString>("failure");      // empty: it replaces the video
+        QTest::addColumn<QString>("desktopWords"); // the desktop's refusal, after the failure's text
+        const QString none;
         QTest::newRow("picture that does not decode")
             << "image"
-            << "broken.jpg" << QByteArray("not a picture") << false << "file_corrupted_empty";
+            << "broken.jpg" << QByteArray("not a picture") << false << "file_corrupted_empty" << none;
         QTest::newRow("picture that is gone") << "image"
-                                              << "" << QByteArray() << false << "file_not_exist";
+                                              << "" << QByteArray() << false << "file_not_exist" << none;
         QTest::newRow("local picture that does not decode")
             << "local"
-            << "broken.png" << QByteArray("\x89PNG garbage") << false << "file_corrupted_empty";
+            << "broken.png" << QByteArray("\x89PNG garbage") << false << "file_corrupted_empty" << none;
+        // sway cannot be given a name with a line break.
+        QTest::newRow("picture whose name the desktop refuses")
+            << "image"
+            << "line\nbreak.jpg" << QByteArray() << false << "wallpaper_set_failed"
+            << "The desktop cannot take this name";
+        QTest::newRow("local picture whose name the desktop refuses")
+            << "local"
+            << "line\nbreak.png" << QByteArray() << false << "wallpaper_set_failed"
+            << "The desktop cannot take this name";
         QTest::newRow("video without a video stream")
             << "video"
-            << "noise.mp4" << QByteArray("noise") << false << "video_wallpaper_failed";
+            << "noise.mp4" << QByteArray("noise") << false << "video_wallpaper_failed" << none;
         QTest::newRow("local video without a video stream")
             << "local"
-            << "noise.webm" << QByteArray("noise") << false << "video_wallpaper_failed";
+            << "noise.webm" << QByteArray("noise") << false << "video_wallpaper_failed" << none;
         QTest::newRow("good picture") << "image"
-                                      << "good.jpg" << QByteArray() << false << "";
+                                      << "good.jpg" << QByteArray() << false << "" << none;
         QTest::newRow("good video") << "video"
-                                    << "good.mp4" << QByteArray("clip") << true << "";
+                                    << "good.mp4" << QByteArray("clip") << true << "" << none;
     }
     void newWallpaperIsCheckedBeforeTheVideoStops()
     {
@@ -450,7 +461,9 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, probesAsVideo);
         QFETCH(QString, failure);
+        QFETCH(QString, desktopWords);
         Fixture f;
+        f.background.refuseNamesWith(QStringLiteral("\n"));
         f.playVideo({.paused = false, .muted = true});
         const auto remembered = f.video.manager->rememberedVideoWallpaper();
         QVERIFY(remembered && remembered->muted);
@@ -484,7 +497,8 @@ private slots:
         }
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
-        QCOMPARE(f.results[0].message, f.t(failure.toLatin1().constData()));
+        const QString text = f.t(failure.toLatin1().constData());
+        QCOMPARE(f.results[0].message, desktopWords.isEmpty() ? text : labelledValue(text, desktopWords));
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
         QCOMPARE(f.video.backend.players.size(), playersBefore);
         for (const auto& player : f.video.backend.players) {

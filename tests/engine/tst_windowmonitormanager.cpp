@@ -157,6 +157,31 @@ private slots:
         QVERIFY(f.notices.entries.isEmpty());
     }
 
+    // Where the desktop tells of changes to its windows (sway's events), a change
+    // counts at once, not at the next check; after the stop, or once the monitor is
+    // gone, the desktop no longer calls it.
+    void changesTheDesktopTellsCountAtOnce()
+    {
+        Fixture f;
+        {
+            WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+            f.notices.follow(monitor);
+            QVERIFY(!f.windows.listener);
+            monitor.startMonitoring();
+            QVERIFY(f.windows.listener);
+            f.windows.list = {window({0, 0, 1000, 1000}, Kind::normal, true)};
+            f.windows.announceChange();
+            QCOMPARE(f.notices.take(), QStringList{"pause 11"});
+            f.windows.list.clear();
+            f.windows.announceChange();
+            QCOMPARE(f.notices.take(), QStringList{"resume 11"});
+            monitor.stopMonitoring();
+            QVERIFY(!f.windows.listener);
+            monitor.startMonitoring();
+        }
+        QVERIFY(!f.windows.listener);
+    }
+
     void displaysAttachedLaterEnterOnlyWhenCovered()
     {
         Fixture f;

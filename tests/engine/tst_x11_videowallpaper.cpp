@@ -4,12 +4,12 @@
 #include "engine/DisplayManager.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/GStreamerWallpaperPlayer.h"
-#include "engine/OverlayWallpaperWindow.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "engine/X11WallpaperWindow.h"
 #include "platform/QtDisplays.h"
-#include "platform/X11DesktopWindow.h"
 #include "platform/X11Support.h"
+#include "platform/X11VideoDisplay.h"
 #include "platform/X11WindowList.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeUserDefaults.h"
@@ -17,6 +17,7 @@
 #include "support/TestMain.h"
 #include "support/VideoPixels.h"
 #include "support/X11RootReader.h"
+#include "support/X11Windows.h"
 
 #include <QElapsedTimer>
 #include <QScreen>
@@ -26,16 +27,8 @@
 using namespace muralis;
 using test::classify;
 using test::Colour;
-using test::MissingElement;
 
 namespace {
-
-QList<xcb_atom_t> atomsOf(QWidget* widget, const char* property)
-{
-    xcb_connection_t* c = x11::connection();
-    const auto values = x11::cardinals(c, xcb_window_t(widget->winId()), x11::atom(c, property), XCB_ATOM_ATOM);
-    return values ? QList<xcb_atom_t>(values->begin(), values->end()) : QList<xcb_atom_t>{};
-}
 
 constexpr double kRedBlueSeconds = 2.0;
 
@@ -89,7 +82,8 @@ QList<QRect> sideBySide(const QList<int>& parts)
 // The video wallpaper stack on the real X server, over the given displays.
 struct Stack {
     explicit Stack(Displays& displays)
-        : backend(desktopWindow)
+        : display(X11VideoDisplay::open())
+        , backend(*display)
         , displayManager(displays, Scheduler::shared())
         , monitor(displays, windowList, Scheduler::shared())
         , manager(displayManager, monitor, backend, Scheduler::shared(), settings(), preferences)
@@ -109,13 +103,10 @@ struct Stack {
         return QTest::qWaitFor([&] { return result.has_value(); }, 15000) && *result;
     }
     GStreamerWallpaperPlayer* player(int i) { return static_cast<GStreamerWallpaperPlayer*>(manager.players().at(i)); }
-    OverlayWallpaperWindow* window(int i)
-    {
-        return static_cast<OverlayWallpaperWindow*>(manager.wallpaperWindows().at(i));
-    }
+    X11WallpaperWindow* window(int i) { return static_cast<X11WallpaperWindow*>(manager.wallpaperWindows().at(i)); }
 
     X11WindowList windowList;
-    X11DesktopWindow desktopWindow;
+    std::unique_ptr<X11VideoDisplay> display;
     GStreamerVideoWallpaperBackend backend;
     FakeUserDefaults preferences;
     DisplayManager displayManager;
@@ -150,19 +141,18 @@ private slots:
         QVERIFY(stack.start(m_clip));
         QCOMPARE(stack.manager.wallpaperWindows().size(), QGuiApplication::screens().size());
 
-        OverlayWallpaperWindow* window = stack.window(0);
+        X11WallpaperWindow* window = stack.window(0);
         QVERIFY(window->isShowingVideo());
-        QWidget* widget = window->widget();
-        QVERIFY(widget->isVisible());
+        const quint32 id = window->windowId();
         const QRect screen = QGuiApplication::screens().at(0)->geometry();
-        QCOMPARE(widget->geometry(), screen);
-        xcb_connection_t* c = x11::connection();
-        QCOMPARE(atomsOf(widget, "_NET_WM_WINDOW_TYPE").value(0), x11::atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP"));
-        const QList<xcb_atom_t> state = atomsOf(widget, "_NET_WM_STATE");
+        QCOMPARE(test::windowGeometry(id), screen);
+        QVERIFY(test::isViewable(id));
+        QCOMPARE(test::windowAtoms(id, "_NET_WM_WINDOW_TYPE").value(0), test::atomNamed("_NET_WM_WINDOW_TYPE_DESKTOP"));
+        const QList<xcb_atom_t> state = test::windowAtoms(id, "_NET_WM_STATE");
         for (const char* name :
              {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-            QVERIFY2(state.contains(x11::atom(c, name)), name);
-        QVERIFY(widget->windowFlags().testFlag(Qt::WindowTransparentForInput));
+            QVERIFY2(state.contains(test::atomNamed(name)), name);
+        QVERIFY2(test::takesNoInput(id), "clicks go through it");
 
         // The video's colours reach the screen and change, edge to edge: the 4:3 picture
         // is cropped to fill the 16:9 screen, with no black bars.
@@ -184,22 +174,22 @@ private slots:
         QVERIFY(player->frameStats().rendered > 0);
 
         // The coverage monitor sees our wallpaper and skips it; an ordinary window covers the display.
-        const quint32 id = VideoWallpaperManager::displayID(displays.screens().at(0));
+        const quint32 displayId = VideoWallpaperManager::displayID(displays.screens().at(0));
         const auto listed = stack.windowList.windows();
         QVERIFY(listed.has_value());
-        const auto ours = std::find_if(listed->begin(), listed->end(),
-                                       [&](const WindowList::Window& w) { return w.id == widget->winId(); });
+        const auto ours
+            = std::find_if(listed->begin(), listed->end(), [&](const WindowList::Window& w) { return w.id == id; });
         QVERIFY(ours != listed->end());
         QCOMPARE(ours->kind, WindowList::Kind::desktop);
-        QVERIFY(!stack.monitor.isDisplayCovered(id));
+        QVERIFY(!stack.monitor.isDisplayCovered(displayId));
 
         QWidget cover;
         cover.setGeometry(screen);
         cover.show();
-        QTRY_VERIFY(stack.monitor.hasFullScreenWindow(id));
-        QVERIFY(stack.monitor.isDisplayCovered(id));
+        QTRY_VERIFY(stack.monitor.hasFullScreenWindow(displayId));
+        QVERIFY(stack.monitor.isDisplayCovered(displayId));
         cover.hide();
-        QTRY_VERIFY(!stack.monitor.isDisplayCovered(id));
+        QTRY_VERIFY(!stack.monitor.isDisplayCovered(displayId));
 
         stack.manager.stopVideoWallpaper();
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
@@ -338,7 +328,7 @@ private slots:
             player = stack.backend.createPlayer(m_clip);
             QTRY_COMPARE(player->status(), WallpaperPlayer::Status::readyToPlay);
             joined = stack.backend.createWindow(right, *player, WallpaperWindow::Level::desktop);
-            QVERIFY(static_cast<OverlayWallpaperWindow*>(joined.get())->isShowingVideo());
+            QVERIFY(static_cast<X11WallpaperWindow*>(joined.get())->isShowingVideo());
         } else {
             stack.manager.wallpaperWindows().at(1)->close();
         }
@@ -360,24 +350,19 @@ private slots:
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
     }
 
-    // When the branch of the screens that stay cannot be built again, playback keeps
-    // to the clock instead of decoding as fast as it can for windows without a sink.
-    void playbackKeepsToTheClockWhenABranchCannotBeMade()
+    // With every window closed, the player plays on at the clip's own pace: the sink
+    // keeps to the clock with no surface to show frames on.
+    void playbackKeepsToTheClockWithNoWindowLeft()
     {
-        const QList<QRect> screens = sideBySide({1, 1, 1});
+        const QList<QRect> screens = sideBySide({1, 1});
         FakeDisplays displays;
         displays.setScreens(numberedScreens(screens));
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         WallpaperPipeline* pipeline = stack.player(0)->pipeline();
-        QCOMPARE(pipeline->conversionCount(), 1);
-        {
-            // Two windows sharing a conversion need a tee of their own.
-            const MissingElement noTee("tee");
-            QVERIFY(noTee.feature);
-            stack.manager.wallpaperWindows().at(2)->close();
-            QCOMPARE(pipeline->conversionCount(), 0);
-        }
+        for (WallpaperWindow* window : stack.manager.wallpaperWindows())
+            window->close();
+        QCOMPARE(pipeline->conversionCount(), 0);
         QVERIFY(pipeline->isRunning());
         const qint64 before = pipeline->passes();
         QElapsedTimer timer;

@@ -5,6 +5,7 @@
 #include "kit/ClampedLabel.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
+#include "kit/TextElision.h"
 
 #include <QLabel>
 
@@ -19,6 +20,8 @@ private slots:
     void clampedLabelCutsAfterItsLines_data();
     void clampedLabelCutsAfterItsLines();
     void clampedLabelFollowsItsTextAndWidth();
+    void textIsCutAtAWordOrALetter_data();
+    void textIsCutAtAWordOrALetter();
 };
 
 void TestComponents::initTestCase()
@@ -115,6 +118,44 @@ void TestComponents::clampedLabelFollowsItsTextAndWidth()
     QCOMPARE(label.toolTip(), longText);
     label.setText(QStringLiteral("Short"));
     QVERIFY(label.toolTip().isEmpty());
+}
+
+void TestComponents::textIsCutAtAWordOrALetter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("room");     // the text that must fit, with an ellipsis
+    QTest::addColumn<QString>("expected"); // without the ellipsis
+    QTest::newRow("fits whole") << "Wallpapers on this computer"
+                                << "Wallpapers on this computer"
+                                << "Wallpapers on this computer";
+    QTest::newRow("English: after a word") << "Wallpapers on this computer"
+                                           << "Wallpapers on this comp"
+                                           << "Wallpapers on this";
+    QTest::newRow("Spanish: after a word") << "Los fondos que te encantan"
+                                           << "Los fondos que te encan"
+                                           << "Los fondos que te";
+    // Thai writes no spaces between its words: วอลเปเปอร์ ใน คอมพิวเตอร์ เครื่อง นี้.
+    QTest::newRow("Thai: after a word, not inside one")
+        << QString::fromUtf8("วอลเปเปอร์ในคอมพิวเตอร์เครื่องนี้") << QString::fromUtf8("วอลเปเปอร์ในคอมพิวเตอร์เค")
+        << QString::fromUtf8("วอลเปเปอร์ในคอมพิวเตอร์");
+    QTest::newRow("one long word: after a whole letter") << "Hintergrundbildersammlung"
+                                                         << "Hintergrund"
+                                                         << "Hintergrund";
+}
+
+// Cut with an ellipsis where the language's line breaking allows a break, never in
+// the middle of a word that has room before it (nor of a letter with its marks).
+void TestComponents::textIsCutAtAWordOrALetter()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, room);
+    QFETCH(QString, expected);
+    const QFontMetricsF metrics(Palette::font(11));
+    const QString ellipsis(QChar(0x2026));
+    const qreal width = metrics.horizontalAdvance(room == text ? text : room + ellipsis);
+    const QString shown = elidedAtBoundary(text, metrics, width);
+    QCOMPARE(shown, expected == text ? text : expected + ellipsis);
+    QVERIFY(metrics.horizontalAdvance(shown) <= width);
 }
 
 MURALIS_TEST_MAIN(TestComponents)

@@ -136,6 +136,34 @@ private slots:
         QCOMPARE(centre(output), kept & 0xffffff);
     }
 
+    // What sway would turn down is known before anything is set, so a video that plays
+    // need not stop for it: a name it cannot be given, an output it does not show, a
+    // file it cannot read. Asking changes nothing.
+    void swayRefusalIsKnownBeforeSetting()
+    {
+        const QString output = QStringLiteral("HEADLESS-1");
+        SwayDesktopBackground background(m_sway->swaySocket());
+        const QRgb kept = qRgb(20, 60, 160);
+        QCOMPARE(background.setImage(picture(QStringLiteral("kept.png"), kept), screenOf(output)), std::nullopt);
+        QVERIFY(shows(output, kept));
+
+        const QString broken = picture(QStringLiteral("line\nbreak.png"), qRgb(240, 0, 240));
+        const QString good = picture(QStringLiteral("good.png"), qRgb(240, 0, 240));
+        QVERIFY(background.refusesFile(broken).has_value());
+        QCOMPARE(background.refusesFile(good), std::nullopt);
+        const auto name = background.refusal(broken, screenOf(output));
+        QVERIFY(name.has_value());
+        QVERIFY2(name->contains(QLatin1String("line break")), qPrintable(*name));
+        const auto nowhere = background.refusal(good, screenOf(QStringLiteral("DP-9"), QRect(5000, 0, 800, 600)));
+        QVERIFY(nowhere.has_value());
+        QVERIFY2(nowhere->contains(QLatin1String("no output DP-9")), qPrintable(*nowhere));
+        QVERIFY(
+            background.refusal(m_sway->sharedFolder() + QStringLiteral("/missing.png"), screenOf(output)).has_value());
+        QCOMPARE(background.refusal(good, screenOf(output)), std::nullopt);
+        QTest::qWait(300);
+        QCOMPARE(centre(output), kept & 0xffffff);
+    }
+
     // Through XWayland the program sees outputs named XWAYLAND0 and so on: the output
     // at the screen's place is the one.
     void swayFindsTheOutputOfAnXWaylandScreen()

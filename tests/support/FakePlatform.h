@@ -21,6 +21,7 @@
 #include "platform/fake/FakeTrash.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "platform/fake/FakeWindowActivation.h"
 #include "platform/fake/FakeWindowList.h"
 #include "support/FakeVideoWallpaperBackend.h"
 
@@ -38,6 +39,7 @@ struct PlatformReplacements {
     VideoWallpaperBackend* videoBackend = nullptr;
     SystemTray* tray = nullptr;
     MediaProbe* mediaProbe = nullptr;
+    WindowActivation* windowActivation = nullptr;
 };
 
 struct FakePlatform {
@@ -59,6 +61,7 @@ struct FakePlatform {
     FakeSystemTray tray{true};
     FakeSystemNotifier notifier;
     FakeActivationPolicy policy;
+    FakeWindowActivation activation;
 
     QStringList terminations; // one entry per request to end the program
     std::deque<int> draws;    // indices handed out by the random source, then 0
@@ -87,6 +90,7 @@ struct FakePlatform {
                            .tray = real.tray ? *real.tray : tray,
                            .notifier = notifier,
                            .activationPolicy = policy,
+                           .windowActivation = real.windowActivation ? *real.windowActivation : activation,
                            .dataFolder = dataFolder,
                            .config = config,
                            .preferredLanguages = {QStringLiteral("en-US")},

@@ -43,6 +43,7 @@ public:
             emit statusChanged();
     }
     void finishPass() { emit playedToEnd(); }
+    void runOutOfFrames() { emit ranOutOfFrames(); }
 
     QString filePath;
     QString error;
@@ -106,8 +107,8 @@ public:
     FakeWallpaperPlayer* player(int i) const { return players.at(i).get(); }
 
     WallpaperPlayer::Status initialStatus = WallpaperPlayer::Status::unknown;
-    QString unavailable;                     // non-empty: this desktop has no way to show a video
-    QHash<quint32, QString> windowErrors;    // by display number: windows there cannot show the video
+    QString unavailable;                                 // non-empty: this desktop has no way to show a video
+    QHash<quint32, QString> windowErrors;                // by display number: windows there cannot show the video
     QList<std::shared_ptr<FakeWallpaperPlayer>> players; // every player made, kept alive for the test
     QList<std::shared_ptr<FakeWindowRecord>> windows;    // every window made
 };

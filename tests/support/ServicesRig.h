@@ -35,6 +35,7 @@ struct ServicesRig : FakePlatform {
         DesktopBackground* desktopBackground = nullptr;
         VideoWallpaperBackend* videoBackend = nullptr;
         SystemTray* tray = nullptr;
+        WindowActivation* windowActivation = nullptr;
         // Fills the data folder before the services start (the library files and
         // media the program finds there); given the folder's path.
         std::function<void(const QString&)> prepareDataFolder = {};
@@ -76,7 +77,8 @@ struct ServicesRig : FakePlatform {
                                           {.defaults = options.defaults,
                                            .desktopBackground = options.desktopBackground,
                                            .videoBackend = options.videoBackend,
-                                           .tray = options.tray});
+                                           .tray = options.tray,
+                                           .windowActivation = options.windowActivation});
         facilities.changeWallpaperOnSchedule = options.changeWallpaperOnSchedule;
         services = std::make_unique<AppServices>(facilities);
         host = std::make_unique<QWidget>();

@@ -6,6 +6,7 @@
 #include "engine/WallpaperManager.h"
 #include "kit/ActionButton.h"
 #include "kit/Motion.h"
+#include "kit/NoticeOverlay.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -115,8 +116,15 @@ void WallpaperActionButton::updateMenu()
     }
     if (m_menu)
         return;
-    // The menu floats in the window so that nothing around the card clips it.
+    // The menu floats above the cards so that nothing around the card clips it: in
+    // the widget that holds the window's notice layers, so that the dimming while a
+    // wallpaper is being set lies over the menu too.
     QWidget* host = window();
+    for (QWidget* ancestor = parentWidget(); ancestor && !ancestor->isWindow(); ancestor = ancestor->parentWidget())
+        if (!ancestor->findChildren<NoticeOverlay*>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            host = ancestor;
+            break;
+        }
     m_menu = new DisplayMenu(
         m_displays.allTargets(), [this](const DisplayTarget& target) { setWallpaper(target); }, host);
     connect(m_menu, &DisplayMenu::hoverChanged, this, &WallpaperActionButton::handleMenuHover);

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopBackground.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,12 +17,29 @@ class FakeDesktopBackground final : public DesktopBackground {
 public:
     std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) override
     {
+        if (std::optional<QString> refused = refusesFile(path))
+            return refused;
         QMutexLocker lock(&m_mutex);
         m_calls.append(screen.number);
         if (m_refused.contains(screen.number))
             return m_refusal;
         m_images.insert(screen.number, path);
         return std::nullopt;
+    }
+
+    // A name rule of the desktop: files whose name holds `part` are turned down.
+    std::optional<QString> refusesFile(const QString& path) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString& part : m_refusedNameParts)
+            if (QFileInfo(path).fileName().contains(part))
+                return QStringLiteral("The desktop cannot take this name");
+        return std::nullopt;
+    }
+    void refuseNamesWith(const QString& part)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refusedNameParts.append(part);
     }
 
     // Calls for this screen answer `error` from now on.
@@ -60,6 +78,7 @@ private:
     QMap<quint32, QString> m_images;
     QList<quint32> m_calls;
     QSet<quint32> m_refused;
+    QStringList m_refusedNameParts;
     QString m_refusal;
 };
 

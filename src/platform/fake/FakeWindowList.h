@@ -16,6 +16,14 @@ public:
         return list;
     }
 
+    void setChangeListener(std::function<void()> changed) override { listener = std::move(changed); }
+    // What the desktop does when its windows change: tells the listener, if any.
+    void announceChange()
+    {
+        if (listener)
+            listener();
+    }
+
     static Window window(QRect geometry, Kind kind = Kind::normal, bool fullScreen = false)
     {
         Window w;
@@ -28,6 +36,7 @@ public:
 
     QList<Window> list;
     bool unavailable = false;
+    std::function<void()> listener;
     mutable int reads = 0;
 
 private:

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace muralis {
 
 namespace {
@@ -20,21 +22,27 @@ const QColor kSurface(0xf4, 0xf5, 0xf8);
 } // namespace
 
 CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const QString& customWidth,
-                                           const QString& customHeight, Download onDownload, QWidget* parent)
+                                           const QString& customHeight, Download onDownload, Refusal refusal,
+                                           QWidget* parent)
     : QDialog(parent)
     , m_wallpaper(wallpaper)
     , m_onDownload(std::move(onDownload))
+    , m_refusal(std::move(refusal))
 {
     setObjectName(QStringLiteral("customResolutionView"));
     setWindowTitle(L(QStringLiteral("custom_resolution")));
-    // 300 wide, wider when a language's texts need it.
-    setMinimumWidth(Width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Padding, Padding, Padding, Padding);
     column->setSpacing(Spacing);
-    column->addWidget(makePlainLabel(L(QStringLiteral("custom_resolution")),
-                                     Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), this),
-                      0, Qt::AlignHCenter);
+    // As large as its content and no larger, 300 wide or wider when a language's texts
+    // need it: a sheet the person does not resize, so the window manager draws no
+    // resize strip under its buttons, and it follows the lines that come and go.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    QLabel* headline = makePlainLabel(L(QStringLiteral("custom_resolution")),
+                                      Palette::font(HeadlineSize, QFont::DemiBold), Palette::primaryLabel(), this);
+    headline->setAlignment(Qt::AlignHCenter);
+    headline->setMinimumWidth(Width - 2 * Padding);
+    column->addWidget(headline, 0, Qt::AlignHCenter);
 
     auto* fields = new QVBoxLayout;
     fields->setSpacing(FieldsSpacing);
@@ -73,6 +81,18 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
         m_limitCaption->setAlignment(Qt::AlignHCenter);
         fields->addWidget(m_limitCaption);
     }
+    m_replacesCaption = makePlainLabel(QString(), Palette::font(CaptionSize), Palette::secondaryLabel(), this);
+    m_replacesCaption->setObjectName(QStringLiteral("replacesCaption"));
+    m_replacesCaption->setWordWrap(true);
+    m_replacesCaption->setAlignment(Qt::AlignHCenter);
+    m_replacesCaption->hide();
+    fields->addWidget(m_replacesCaption);
+    m_refusalCaption = makePlainLabel(QString(), Palette::font(CaptionSize, QFont::Medium), Palette::red(), this);
+    m_refusalCaption->setObjectName(QStringLiteral("refusalCaption"));
+    m_refusalCaption->setWordWrap(true);
+    m_refusalCaption->setAlignment(Qt::AlignHCenter);
+    m_refusalCaption->hide();
+    fields->addWidget(m_refusalCaption);
     column->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
@@ -144,19 +164,49 @@ void CustomResolutionView::prefillSize()
     m_height->setText(QString::number(m_wallpaper.height));
 }
 
+std::optional<QSize> CustomResolutionView::typedSize() const
+{
+    if (!isAcceptableSize(m_width->text(), m_height->text(), sizeLimit()))
+        return std::nullopt;
+    const qint64 width = *parseWholeNumber(m_width->text());
+    const qint64 height = *parseWholeNumber(m_height->text());
+    // Beyond what a picture can be, only a video's sheet (without a limit) gets here.
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
+void CustomResolutionView::setReplacedSize(std::optional<QSize> size)
+{
+    if (size)
+        m_replacesCaption->setText(L(QStringLiteral("replaces_download"))
+                                       .replace(QStringLiteral("{size}"),
+                                                isolatedValue(QString::number(size->width()) + QChar(0x00D7)
+                                                              + QString::number(size->height()))));
+    m_replacesCaption->setVisible(size.has_value());
+}
+
+void CustomResolutionView::refreshRefusal()
+{
+    updateDownloadButton();
+}
+
 void CustomResolutionView::updateDownloadButton()
 {
-    m_download->setEnabled(isAcceptableSize(m_width->text(), m_height->text(), sizeLimit()));
+    const std::optional<QSize> size = typedSize();
+    const std::optional<QString> refusal = size && m_refusal ? m_refusal(*size) : std::nullopt;
+    m_refusalCaption->setText(refusal.value_or(QString()));
+    m_refusalCaption->setVisible(refusal.has_value());
+    m_download->setEnabled(size && !refusal);
 }
 
 void CustomResolutionView::confirmDownload()
 {
-    if (!isAcceptableSize(m_width->text(), m_height->text(), sizeLimit()))
+    const std::optional<QSize> size = typedSize();
+    if (!size || (m_refusal && m_refusal(*size)))
         return;
-    const qint64 width = *parseWholeNumber(m_width->text());
-    const qint64 height = *parseWholeNumber(m_height->text());
     if (m_onDownload)
-        m_onDownload(width, height);
+        m_onDownload(size->width(), size->height());
     accept();
 }
 

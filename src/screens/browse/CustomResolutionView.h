@@ -19,8 +19,10 @@ class SheetButton;
 // prefilled with the item's own size each time it opens. The download button is
 // enabled while both fields hold whole numbers of at least 1 and, for a photo of a
 // known size, no larger than the photo (nothing is blown up), which a line under the
-// fields names; it hands the size on and closes the sheet. The texts typed are kept by the preview between openings
-// (textsChanged).
+// fields names, and while the preview has no reason against that size (it is the
+// kept file's already), which a line tells; it hands the size on and closes the
+// sheet. A line names the kept file that a download replaces. The texts typed are
+// kept by the preview between openings (textsChanged).
 class CustomResolutionView final : public QDialog {
     Q_OBJECT
 public:
@@ -33,9 +35,11 @@ public:
     static constexpr qreal CaptionSize = 11;
 
     using Download = std::function<void(qint64 width, qint64 height)>;
+    // Why a size cannot be downloaded now, in the interface language; none when it can.
+    using Refusal = std::function<std::optional<QString>(QSize size)>;
 
     CustomResolutionView(const WallpaperItem& wallpaper, const QString& customWidth, const QString& customHeight,
-                         Download onDownload, QWidget* parent = nullptr);
+                         Download onDownload, Refusal refusal = {}, QWidget* parent = nullptr);
 
     // A whole base-10 number: an optional "+" or "-", then digits only, no blanks,
     // within the 64-bit range.
@@ -58,6 +62,14 @@ public:
     SheetButton* cancelButton() const { return m_cancel; }
     // The line that names the largest size accepted; none without a limit.
     QLabel* limitCaption() const { return m_limitCaption; }
+    // The size of the item's file that a download replaces ("Replaces the 800×600
+    // download" shows under the fields); none when nothing is kept.
+    void setReplacedSize(std::optional<QSize> size);
+    QLabel* replacesCaption() const { return m_replacesCaption; }
+    // Asks again why the typed size cannot be downloaded (the library changed).
+    void refreshRefusal();
+    // The line that tells why the typed size cannot be downloaded; hidden when it can.
+    QLabel* refusalCaption() const { return m_refusalCaption; }
 
 signals:
     void textsChanged(const QString& width, const QString& height);
@@ -69,8 +81,14 @@ protected:
 private:
     void updateDownloadButton();
 
+    // The typed size, when it is one the sheet accepts.
+    std::optional<QSize> typedSize() const;
+
     WallpaperItem m_wallpaper;
     Download m_onDownload;
+    Refusal m_refusal;
+    QLabel* m_replacesCaption = nullptr;
+    QLabel* m_refusalCaption = nullptr;
     QLineEdit* m_width = nullptr;
     QLineEdit* m_height = nullptr;
     SheetButton* m_download = nullptr;

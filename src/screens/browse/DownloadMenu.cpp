@@ -5,6 +5,7 @@
 #include "kit/Palette.h"
 #include "screens/browse/DownloadMenuRow.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -34,6 +35,18 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(0);
     m_resolutions = resolutions;
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("downloadMenuNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setFont(Palette::font(NoteSize));
+    note->setContentsMargins(DownloadMenuRow::PaddingX, DownloadMenuRow::PaddingY, DownloadMenuRow::PaddingX, 0);
+    QPalette notePalette = note->palette();
+    notePalette.setColor(QPalette::WindowText, Palette::secondaryLabel());
+    note->setPalette(notePalette);
+    note->hide();
+    column->addWidget(note);
+    m_note = note;
     for (const CatalogueRenditions::Resolution& resolution : resolutions) {
         auto* row = new DownloadMenuRow(resolution.label, resolution.key, this);
         connect(row, &DownloadMenuRow::hoverChanged, this,
@@ -85,6 +98,17 @@ void DownloadMenu::refresh(const std::function<bool(const CatalogueRenditions::R
         row->setDownloaded(isDownloaded(m_resolutions.at(i)));
         row->setHighlighted(m_hoverStates.value(row->key()) && !row->isDownloaded());
     }
+}
+
+void DownloadMenu::setNote(const QString& note)
+{
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+QString DownloadMenu::note() const
+{
+    return m_note->text();
 }
 
 void DownloadMenu::handleMenuRowHover(DownloadMenuRow* row, bool hovering)

@@ -9,12 +9,15 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+
 namespace muralis {
 
 class DownloadMenuRow;
 
-// The preview's download menu: one row per download resolution (checked when that
-// resolution is in the library), and for a photo a divider and the custom-size row. Rows light up
+// The preview's download menu: a line that names the kept download a new one would
+// replace, one row per download resolution (checked when the kept file is that
+// size), and for a photo a divider and the custom-size row. Rows light up
 // under the pointer, keyed by resolution ("custom" for the last row); a click on a
 // resolution that is not downloaded chooses it.
 class DownloadMenu final : public QWidget {
@@ -25,6 +28,7 @@ public:
     static constexpr qreal ShadowRadius = 20;
     static constexpr qreal ShadowOffsetY = 10;
     static constexpr qreal ShadowOpacity = 0.3;
+    static constexpr qreal NoteSize = 12;
     static constexpr const char* CustomKey = "custom";
 
     using Resolutions = QList<CatalogueRenditions::Resolution>;
@@ -33,6 +37,9 @@ public:
 
     // Marks the rows whose resolution `isDownloaded` says is held.
     void refresh(const std::function<bool(const CatalogueRenditions::Resolution& resolution)>& isDownloaded);
+    // A line above the rows ("Replaces the 1620×2880 download"); none when empty.
+    void setNote(const QString& note);
+    QString note() const;
     // The resolution a row offers (none for the custom row or a row not in the menu).
     std::optional<CatalogueRenditions::Resolution> resolution(const DownloadMenuRow* row) const;
 
@@ -60,6 +67,7 @@ protected:
 private:
     void handleMenuRowHover(DownloadMenuRow* row, bool hovering);
 
+    QLabel* m_note = nullptr;
     QList<DownloadMenuRow*> m_rows;
     Resolutions m_resolutions; // one for each of m_rows
     DownloadMenuRow* m_custom = nullptr;

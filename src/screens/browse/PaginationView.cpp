@@ -70,9 +70,9 @@ std::optional<qint64> PaginationView::parsePageNumber(const QString& text)
 QString PaginationView::pageInfoText(qint64 currentPage, qint64 lastPage, qint64 totalResults)
 {
     QString text = L(QStringLiteral("page_info"), totalResults); // its one-form follows the number of results
-    text.replace(QStringLiteral("{current}"), QString::number(currentPage));
-    text.replace(QStringLiteral("{total}"), QString::number(lastPage));
-    text.replace(QStringLiteral("{results}"), QString::number(totalResults));
+    text.replace(QStringLiteral("{current}"), localizedNumber(currentPage));
+    text.replace(QStringLiteral("{total}"), localizedNumber(lastPage));
+    text.replace(QStringLiteral("{results}"), localizedNumber(totalResults));
     return text;
 }
 

@@ -170,8 +170,22 @@ void PreviewActionBar::refreshMenu()
 {
     if (!m_menu)
         return;
-    // A row is held when a download of the item, at whatever key, fetched its
-    // address: two keys of a video may name the same rendition.
+    // The library keeps one file per item: a download of another size replaces it, which the menu says first.
+    const std::optional<DownloadedItem> kept = m_library.downloadedRecord(m_wallpaper);
+    const bool keptFile = kept && m_library.localFilePath(m_wallpaper, kept->resolution);
+    m_menu->setNote(keptFile ? L(QStringLiteral("replaces_download"))
+                                   .replace(QStringLiteral("{size}"),
+                                            isolatedValue(CatalogueRenditions::sizeLabel(kept->shownPixelSize())))
+                             : QString());
+    if (!m_wallpaper.isVideo) {
+        // A photo's row is held when the kept file is the size that row fetches.
+        m_menu->refresh([this](const CatalogueRenditions::Resolution& row) {
+            return m_library.holdsDownload(m_wallpaper, row.key);
+        });
+        return;
+    }
+    // A video's row is held when a download of the item, at whatever key, fetched
+    // its address: two keys may name the same rendition.
     QSet<QString> heldAddresses;
     const std::optional<QSize> screen = m_library.mainScreenPixels();
     for (const DownloadedItem& record : m_library.downloadedItems()) {

@@ -56,8 +56,8 @@ void WallpaperPreviewView::startDownloadAt(const QString& key, std::optional<QSi
     if (m_closed)
         return;
     DataManager& library = m_services.library;
-    // Already in the library with its file: its check mark says so; nothing starts.
-    if (library.isDownloaded(m_wallpaper, key) && library.localFilePath(m_wallpaper, key))
+    // Already in the library with its file at that size: its check mark says so; nothing starts.
+    if (library.holdsDownload(m_wallpaper, key, pixelSize))
         return;
     const QString downloadId = DataManager::downloadIdFor(m_wallpaper, key);
     library.downloadWallpaper(m_wallpaper, key, pixelSize);
@@ -79,7 +79,15 @@ void WallpaperPreviewView::openCustomResolution()
     m_showCustomResolution = true;
     auto* sheet = new CustomResolutionView(
         m_wallpaper, m_customWidth, m_customHeight,
-        [this](qint64 width, qint64 height) { downloadCustomResolution(width, height); }, this);
+        [this](qint64 width, qint64 height) { downloadCustomResolution(width, height); },
+        [this](QSize size) { return customSizeRefusal(size); }, this);
+    sheet->setReplacedSize(replacedPixelSize());
+    // The kept file and the running downloads change while the sheet is open.
+    for (auto signal : {&DataManager::downloadedItemsChanged, &DataManager::isDownloadingChanged})
+        connect(&m_services.library, signal, sheet, [this, sheet] {
+            sheet->setReplacedSize(replacedPixelSize());
+            sheet->refreshRefusal();
+        });
     sheet->setWindowFlags(Qt::Dialog);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -90,6 +98,28 @@ void WallpaperPreviewView::openCustomResolution()
     connect(sheet, &QDialog::finished, this, [this] { m_showCustomResolution = false; });
     m_customSheet = sheet;
     sheet->show();
+}
+
+std::optional<QSize> WallpaperPreviewView::replacedPixelSize() const
+{
+    // The library keeps one file per item: a download of another size takes its place.
+    const std::optional<DownloadedItem> record = m_services.library.downloadedRecord(m_wallpaper);
+    if (!record || !m_services.library.localFilePath(m_wallpaper, record->resolution))
+        return std::nullopt;
+    return record->shownPixelSize();
+}
+
+std::optional<QString> WallpaperPreviewView::customSizeRefusal(QSize size) const
+{
+    if (m_wallpaper.isVideo)
+        return std::nullopt;
+    const QString key = CatalogueRenditions::resolutionCovering(size.width(), size.height());
+    if (m_services.library.holdsDownload(m_wallpaper, key, size))
+        return L(QStringLiteral("custom_size_already_downloaded"));
+    // Kept under that key, the size would have to wait for the download running there.
+    if (m_services.library.isDownloading(DataManager::downloadIdFor(m_wallpaper, key)))
+        return L(QStringLiteral("custom_size_download_running"));
+    return std::nullopt;
 }
 
 void WallpaperPreviewView::downloadCustomResolution(qint64 width, qint64 height)

@@ -155,6 +155,10 @@ void WallpaperPreviewView::buildParts()
     m_fullScreen = new PreviewFullScreenLayer(scheduler, this);
     m_fullScreen->hide();
     connect(m_fullScreen, &PreviewFullScreenLayer::exitRequested, this, &WallpaperPreviewView::exitFullScreen);
+    // The close button lies above the media: a large photo's shadow reaches into the
+    // header, and whatever lies on top there takes the click. (The full-screen layer
+    // comes above it when it shows.)
+    m_closeButton->raise();
 
     // The sheet is a window of its own: its notices show inside it.
     new GlobalFloatingNotification(m_services.notices, this);

@@ -103,6 +103,11 @@ public:
     void toggleFavorite();
     void openCustomResolution();
     void downloadCustomResolution(qint64 width, qint64 height);
+    // The size of the item's file in the library, which a download would replace.
+    std::optional<QSize> replacedPixelSize() const;
+    // Why a photo at `size` of the user's own cannot be downloaded now (that size is
+    // the kept file's, or a download kept under the same key runs); none when it can.
+    std::optional<QString> customSizeRefusal(QSize size) const;
     void enterFullScreen();
     void exitFullScreen();
     void dismiss();

@@ -94,7 +94,9 @@ QString DownloadedItemView::infoSubtitle() const
 {
     if (m_hasVideoError)
         return shownTitle(m_item);
-    return LibraryActions::sizeText(m_item.width, m_item.height);
+    // The size of the file kept, which a size of the user's own makes other than the item's.
+    const QSize size = m_item.shownPixelSize();
+    return LibraryActions::sizeText(size.width(), size.height());
 }
 
 void DownloadedItemView::thumbnailWanted()

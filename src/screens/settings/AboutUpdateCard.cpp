@@ -210,8 +210,13 @@ void AboutUpdateCard::updateNewVersion()
     m_releaseDate->setVisible(info.has_value());
     m_fileSize->setVisible(info.has_value());
     if (info) {
-        m_releaseDate->setText(labelledValue(L(QStringLiteral("release_date")), info->releaseDate));
-        m_fileSize->setText(labelledValue(L(QStringLiteral("file_size")), info->fileSize));
+        // In the language's form when the service's text is a date and a size.
+        const std::optional<QDate> day = info->releaseDay();
+        const std::optional<qint64> bytes = info->fileSizeBytes();
+        m_releaseDate->setText(
+            labelledValue(L(QStringLiteral("release_date")), day ? localizedDate(*day) : info->releaseDate));
+        m_fileSize->setText(
+            labelledValue(L(QStringLiteral("file_size")), bytes ? localizedDataSize(*bytes) : info->fileSize));
     }
 }
 

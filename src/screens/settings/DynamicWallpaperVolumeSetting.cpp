@@ -133,7 +133,7 @@ int DynamicWallpaperVolumeSetting::shownVolume(double stored)
 void DynamicWallpaperVolumeSetting::refresh()
 {
     const int shown = shownVolume(m_settings.dynamicWallpaperVolume());
-    m_value->setText(QString::number(shown));
+    m_value->setText(localizedNumber(shown));
     if (m_slider->value() != shown) {
         const QSignalBlocker quiet(m_slider);
         m_slider->setValue(shown);

@@ -7,6 +7,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace muralis {
 
 OptionPickerRow::OptionPickerRow(const QString& label, const QString& pickerTitle, QList<Option> options,
@@ -19,7 +21,8 @@ OptionPickerRow::OptionPickerRow(const QString& label, const QString& pickerTitl
     setAttribute(Qt::WA_TranslucentBackground);
     QBoxLayout* stack = settingsRowFrame(this, RowStack::horizontal);
     // The label takes the free width, so the menu sits at the trailing edge.
-    stack->addWidget(settingsRowLabel(label, this, LabelMinWidth), 1);
+    m_label = settingsRowLabel(label, this, LabelMinWidth);
+    stack->addWidget(m_label, 1);
     m_picker = new MenuPicker(PickerWidth, this);
     m_picker->setAccessibleName(pickerTitle);
     for (const Option& option : std::as_const(m_options))
@@ -35,6 +38,44 @@ OptionPickerRow::OptionPickerRow(const QString& label, const QString& pickerTitl
         if (index >= 0 && index < m_options.size())
             m_write(m_options.at(index).value);
     });
+}
+
+bool OptionPickerRow::fitsBeside(int width) const
+{
+    const auto* row = static_cast<const QBoxLayout*>(layout());
+    const QMargins margins = row->contentsMargins();
+    const int room = width - margins.left() - margins.right() - m_picker->sizeHint().width() - row->spacing();
+    return room >= LabelMinWidth && !m_label->isCut(room);
+}
+
+bool OptionPickerRow::isStacked() const
+{
+    return static_cast<const QBoxLayout*>(layout())->direction() == QBoxLayout::TopToBottom;
+}
+
+int OptionPickerRow::heightForWidth(int width) const
+{
+    const auto* row = static_cast<const QBoxLayout*>(layout());
+    const QMargins margins = row->contentsMargins();
+    const int picker = m_picker->sizeHint().height();
+    const int inner = width - margins.left() - margins.right();
+    if (fitsBeside(width))
+        return margins.top() + margins.bottom()
+            + std::max(picker, m_label->heightForWidth(inner - m_picker->sizeHint().width() - row->spacing()));
+    return margins.top() + margins.bottom() + m_label->heightForWidth(inner) + row->spacing() + picker;
+}
+
+void OptionPickerRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    auto* row = static_cast<QBoxLayout*>(layout());
+    const QBoxLayout::Direction direction = fitsBeside(width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (row->direction() == direction)
+        return;
+    row->setDirection(direction);
+    // Under the label the menu keeps its width, at the leading edge.
+    row->setAlignment(m_picker, direction == QBoxLayout::TopToBottom ? Qt::AlignLeft : Qt::Alignment());
+    updateGeometry();
 }
 
 QStringList OptionPickerRow::optionTexts() const

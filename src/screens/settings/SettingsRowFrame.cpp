@@ -23,8 +23,9 @@ QBoxLayout* settingsRowFrame(QWidget* row, RowStack stack, int spacing)
         layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, kFramePaddingY, 0, kFramePaddingY);
     layout->setSpacing(spacing);
-    if (stack == RowStack::vertical)
-        layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Stacked rows take the whole of the row, which is as tall as its lines need at
+    // its width: an alignment of the layout would lay it out at its one-line size
+    // and cut the lines beyond the first.
     return layout;
 }
 

@@ -111,6 +111,14 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     column->addStretch(1);
 
     connect(&context.routes(), &PageRoutes::revealSettingsRow, this, &SettingsView::revealRow);
+    // The size shown follows the cache: measured again after each download and
+    // each file the cache writes or sweeps away, while the page is on show.
+    const auto remeasure = [this] {
+        if (isVisible())
+            refreshCacheSize();
+    };
+    connect(&services.cache, &CacheManager::cacheChanged, this, remeasure);
+    connect(&services.library, &DataManager::downloadFinished, this, remeasure, Qt::QueuedConnection);
     setClearContent(m_scrollArea, m_column);
     updateCacheSubtitle();
 }
@@ -207,8 +215,8 @@ void SettingsView::applySearch()
         shown += section->applySearch(text);
     const bool nothing = shown == 0 && !text.trimmed().isEmpty();
     if (nothing)
-        m_noMatch->setText(L(QStringLiteral("settings_no_match")).replace(QStringLiteral("{query}"),
-                                                                         isolatedValue(text.trimmed())));
+        m_noMatch->setText(
+            L(QStringLiteral("settings_no_match")).replace(QStringLiteral("{query}"), isolatedValue(text.trimmed())));
     m_noMatch->setVisible(nothing);
     m_column->update();
 }
@@ -221,9 +229,10 @@ QString SettingsView::noMatchText() const
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Measured whenever the page comes into view: the cache grows while it is away.
+    refreshCacheSize();
     if (event->spontaneous())
         return;
-    refreshCacheSize();
     m_services.scheduler.runLater(ScrollStylingDelay, this, [] { styleKeyWindowScrollViews(); });
 }
 
@@ -250,7 +259,11 @@ void SettingsView::revealRow(const QString& rowName)
 void SettingsView::refreshCacheSize()
 {
     m_measuring = true;
-    m_services.cache.measureCache(this, [this](qint64 bytes) {
+    const quint64 measurement = ++m_cacheMeasurement;
+    m_services.cache.measureCache(this, [this, measurement](qint64 bytes) {
+        // A measurement that a later one overtook tells an older size.
+        if (measurement != m_cacheMeasurement)
+            return;
         m_measuring = false;
         m_cacheSize = SettingsManager::formatByteCount(bytes);
         updateCacheSubtitle();

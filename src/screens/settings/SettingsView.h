@@ -88,6 +88,7 @@ private:
     PageContext& m_context;
     QString m_cacheSize;
     bool m_measuring = false;
+    quint64 m_cacheMeasurement = 0; // the latest measurement asked for; older answers are dropped
     QWidget* m_column = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     SettingsSearchField* m_search = nullptr;

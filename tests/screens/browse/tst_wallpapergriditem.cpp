@@ -4,6 +4,8 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActionButton.h"
+#include "kit/CircularProgressView.h"
+#include "kit/DesktopCenterNotification.h"
 #include "kit/Motion.h"
 #include "platform/fake/FakeScheduler.h"
 #include "screens/browse/CardActionBar.h"
@@ -76,6 +78,7 @@ private slots:
     void wideCardKeepsTheFullBar();
     void actionBarFollowsLanguageAndWidth();
     void videoCardWithoutPhotographerShowsItsBadge();
+    void displayMenuLiesUnderTheDimming();
 };
 
 void TestWallpaperGridItem::sizesTheCard_data()
@@ -272,6 +275,45 @@ void TestWallpaperGridItem::videoCardWithoutPhotographerShowsItsBadge()
     WallpaperGridItem card(item, WallpaperOrientation::allOrientations, 1100, 3, BrowseServices::from(rig.app()));
     QVERIFY(card.findChild<VideoBadge*>());
     QVERIFY(!card.credit());
+}
+
+// While a wallpaper is being set, the dimming lies over the whole page, the display
+// menu of the card the request came from included: the menu floats in the widget
+// that holds the notice layers (the window's content), beneath them.
+void TestWallpaperGridItem::displayMenuLiesUnderTheDimming()
+{
+    test::ServicesRig rig;
+    rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
+    test::CatalogueFixtures::serveMedia(rig.server);
+    const WallpaperItem item
+        = WallpaperItem::fromPhoto(*PexelsPhoto::fromJson(test::CatalogueFixtures::photo(1, rig.server.url())));
+    // The window's content: the page with its card, and the notice layers over it.
+    auto* content = new QWidget;
+    auto* layout = new QHBoxLayout(content);
+    auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 3 * 340 + 80, 3,
+                                       BrowseServices::from(rig.app()), content);
+    layout->addWidget(card, 0, Qt::AlignCenter);
+    auto* dimming = new DesktopCenterNotification(rig.app().notices(), content);
+    rig.show(content, QSize(900, card->height() + 200));
+    QVERIFY(rig.pumpUntil([&] { return card->setWallpaperButton()->hasMultipleDisplays(); }));
+    card->handleHover(true);
+    WallpaperActionButton* pill = card->setWallpaperButton();
+    pill->handleButtonHover(true);
+    QVERIFY(pill->isMenuOpen());
+    DisplayMenu* menu = pill->displayMenu();
+    QVERIFY(menu && menu->isVisible());
+
+    rig.app().notices().showSettingWallpaper(QStringLiteral("Setting"));
+    QVERIFY(rig.pumpUntil([&] { return dimming->isCardShown(); }));
+    dimming->finishTransition();
+    QCoreApplication::processEvents();
+    const QPoint middle = menu->mapTo(rig.host.get(), menu->rect().center());
+    QWidget* top = rig.host->childAt(middle);
+    QVERIFY2(
+        top == dimming || dimming->isAncestorOf(top),
+        qPrintable(QStringLiteral("%1 lies over the dimming").arg(top ? top->metaObject()->className() : "nothing")));
+    rig.app().notices().hideSettingWallpaper();
 }
 
 MURALIS_TEST_MAIN(TestWallpaperGridItem)

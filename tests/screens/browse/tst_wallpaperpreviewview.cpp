@@ -94,6 +94,9 @@ private slots:
     void customSizeDownloadsTheCoveringSize();
     void chosenSizeArrivesAsThatSize_data();
     void chosenSizeArrivesAsThatSize();
+    void sizesShownAreTheSizesKept();
+    void customSizeSheetIsAsLargeAsItsContent_data();
+    void customSizeSheetIsAsLargeAsItsContent();
     void videoMenuListsItsRenditions();
     void closingStopsEverything();
     void closingStopsTheVideoTransfer();
@@ -101,6 +104,8 @@ private slots:
     void cornersMirrorInARightToLeftWindow_data();
     void cornersMirrorInARightToLeftWindow();
     void creditHidesOnTheMediaAndStaysReachable();
+    void closeButtonTakesTheClickAboveTheMedia_data();
+    void closeButtonTakesTheClickAboveTheMedia();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
     void screenshots();
 };
@@ -609,6 +614,118 @@ void TestWallpaperPreviewView::chosenSizeArrivesAsThatSize()
     QCOMPARE(QImageReader(*file).size(), received);
 }
 
+// The library keeps one file per item. The menu ticks the row that is the kept
+// file's size and says which download a new one replaces; a size of the user's own
+// arrives after any other download, and the size sheet says why it will not fetch
+// the size kept already.
+void TestWallpaperPreviewView::sizesShownAreTheSizesKept()
+{
+    PreviewRig rig;
+    const WallpaperItem item = rig.photo(49, QSize(3840, 2560));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    DownloadMenu* menu = bar->downloadMenu();
+    const auto ticked = [&] {
+        bar->handleDownloadButtonHover(true);
+        QStringList rows;
+        for (const DownloadMenuRow* row : menu->rows())
+            if (row->isDownloaded())
+                rows << row->text();
+        return rows;
+    };
+    const auto finished = [&] {
+        return rig.pumpUntil([&] {
+            rig.scheduler.advance(50ms);
+            return !sheet.isDownloading();
+        });
+    };
+    const auto askForSize = [&](QSize size) {
+        sheet.openCustomResolution();
+        CustomResolutionView* sizes = sheet.customResolutionSheet();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(sizes)); }();
+        sizes->widthField()->setText(QString::number(size.width()));
+        sizes->heightField()->setText(QString::number(size.height()));
+        return sizes;
+    };
+    const auto keptFile = [&] { return QImageReader(rig.app().library().downloadedItems().first().filePath).size(); };
+
+    QCOMPARE(ticked(), QStringList());
+    QVERIFY(menu->note().isEmpty());
+    menu->row("large")->click();
+    QVERIFY(finished());
+    QCOMPARE(ticked(), QStringList{"1920×1080"});
+    QCOMPARE(menu->note(), QStringLiteral("Replaces the 1920×1080 download"));
+
+    // A size of the user's own that the kept file's key holds: it is fetched, at that size.
+    CustomResolutionView* sizes = askForSize(QSize(1234, 777));
+    QVERIFY(!sizes->replacesCaption()->isHidden());
+    QCOMPARE(sizes->replacesCaption()->text(), QStringLiteral("Replaces the 1920×1080 download"));
+    QVERIFY(sizes->refusalCaption()->isHidden());
+    QVERIFY(sizes->downloadButton()->isEnabled());
+    sizes->downloadButton()->click();
+    QVERIFY(sheet.isDownloading());
+    QVERIFY(finished());
+    QCOMPARE(keptFile(), QSize(1234, 777));
+    QCOMPARE(ticked(), QStringList());
+    QCOMPARE(menu->note(), QStringLiteral("Replaces the 1234×777 download"));
+
+    // The same size again: the sheet says why it starts nothing.
+    sizes = askForSize(QSize(1234, 777));
+    QVERIFY(!sizes->downloadButton()->isEnabled());
+    QVERIFY(!sizes->refusalCaption()->isHidden());
+    QCOMPARE(sizes->refusalCaption()->text(), QStringLiteral("This size is already downloaded"));
+    sizes->heightField()->setText(QStringLiteral("778"));
+    QVERIFY(sizes->refusalCaption()->isHidden());
+    QVERIFY(sizes->downloadButton()->isEnabled());
+    sizes->cancelButton()->click();
+
+    // The standard size is offered again, and comes at its own size.
+    QVERIFY(!menu->row("large")->isDownloaded());
+    menu->row("large")->click();
+    QVERIFY(finished());
+    QCOMPARE(keptFile(), QSize(1920, 1080));
+    QCOMPARE(ticked(), QStringList{"1920×1080"});
+}
+
+void TestWallpaperPreviewView::customSizeSheetIsAsLargeAsItsContent_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::newRow("English") << SupportedLanguage::english;
+    QTest::newRow("Spanish") << SupportedLanguage::spanish;
+    QTest::newRow("Thai") << SupportedLanguage::thai;
+}
+
+// The size sheet is a fixed window just large enough for its content: nothing to
+// resize (so no resize strip under its buttons), at least 300 wide, and its buttons
+// end its padding's distance above its bottom, also once a line more shows.
+void TestWallpaperPreviewView::customSizeSheetIsAsLargeAsItsContent()
+{
+    QFETCH(SupportedLanguage, language);
+    PreviewRig rig;
+    rig.app().localization().setLanguage(language);
+    const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    const WallpaperItem item = rig.photo(50, QSize(3840, 2560));
+    QVERIFY(rig.download(item, "large"));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    sheet.openCustomResolution();
+    CustomResolutionView* sizes = sheet.customResolutionSheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sizes));
+    const auto fitsItsContent = [sizes] {
+        const int buttonsBottom = sizes->downloadButton()->geometry().bottom() + 1;
+        return sizes->minimumSize() == sizes->maximumSize() && sizes->width() >= CustomResolutionView::Width
+            && sizes->height() - buttonsBottom == CustomResolutionView::Padding;
+    };
+    QVERIFY(QTest::qWaitFor(fitsItsContent, 1000));
+    // The size kept already: a line more says so, and the sheet grows with it.
+    sizes->widthField()->setText(QStringLiteral("1920"));
+    sizes->heightField()->setText(QStringLiteral("1080"));
+    QVERIFY(!sizes->refusalCaption()->isHidden());
+    QVERIFY(QTest::qWaitFor(fitsItsContent, 1000));
+    sizes->close();
+}
+
 void TestWallpaperPreviewView::videoMenuListsItsRenditions()
 {
     PreviewRig rig;
@@ -803,6 +920,30 @@ void TestWallpaperPreviewView::cornersMirrorInARightToLeftWindow()
     QVERIFY(sizes.bottom() > video.center().y());
     QVERIFY(overlay->grab().save(outputFolder() + QStringLiteral("/resolution-overlay-")
                                  + (atLeft ? QStringLiteral("rtl") : QStringLiteral("ltr")) + QStringLiteral(".png")));
+}
+
+void TestWallpaperPreviewView::closeButtonTakesTheClickAboveTheMedia_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::newRow("photo") << false;
+    QTest::newRow("video") << true;
+}
+
+// A click on the close button closes the sheet, as the window system delivers it:
+// to whatever lies on top there. A large photo's shadow reaches into the header
+// (on a tall screen, as on Wayland, where the whole screen counts as available),
+// and must not lie over the button.
+void TestWallpaperPreviewView::closeButtonTakesTheClickAboveTheMedia()
+{
+    QFETCH(bool, video);
+    PreviewRig rig;
+    WallpaperPreviewView& sheet = rig.open(video ? rig.video(58) : rig.photo(58, QSize(4000, 3000)));
+    QVERIFY(rig.mediaShown());
+    QPointer<WallpaperPreviewView> guard(&sheet);
+    const QPoint centre = sheet.closeButton()->geometry().center();
+    QCOMPARE(sheet.childAt(centre), sheet.closeButton());
+    QTest::mouseClick(sheet.windowHandle(), Qt::LeftButton, {}, centre);
+    QVERIFY(rig.pumpUntil([&] { return !guard || guard->isClosed(); }));
 }
 
 void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()

@@ -134,6 +134,8 @@ private slots:
     void revisitTakesTheRemotePictureFromTheCache();
     void infoBarAndActionFollowTheVideoState();
     void sizeTextIsPlainDigits();
+    void sizeIsTheKeptFilesSize_data();
+    void sizeIsTheKeptFilesSize();
     void sizeTextReadsWidthFirstInRightToLeftText();
     void deleteButtonWorksWithoutHover();
     void setsOnlyAFileThatIsThere();
@@ -341,6 +343,41 @@ void TestDownloadedItemView::sizeTextIsPlainDigits()
     QCOMPARE(r.show().infoSubtitle(), LibraryActions::sizeText(12000, 8000));
     QVERIFY(r.show().infoSubtitle().contains(QStringLiteral("12000×8000")));
     QLocale::setDefault(before);
+}
+
+void TestDownloadedItemView::sizeIsTheKeptFilesSize_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a size of the user's own, as recorded") << "recorded 800x600"
+                                                           << "800×600";
+    QTest::newRow("a record of an earlier version: its file measured") << "picture"
+                                                                       << "640×360";
+    QTest::newRow("no file to measure: the item's size") << "missing"
+                                                         << "1920×1080";
+}
+
+// The card names the size of the file kept, which a size of the user's own or a
+// standard size makes other than the catalogue item's (1920 x 1080 here).
+void TestDownloadedItemView::sizeIsTheKeptFilesSize()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, shown);
+    CardRig r([setup](const DownloadFolders& f) {
+        DownloadedItem record = f.record(1, false);
+        if (setup == u"recorded 800x600") {
+            f.picture(record, kPictureColour);
+            record.pixelSize = QSize(800, 600);
+        } else if (setup == u"picture") {
+            f.picture(record, kPictureColour); // 640 x 360, with no size in the record
+        }
+        return QList<DownloadedItem>{record};
+    });
+    // The card of the record as the library holds it.
+    QVERIFY(r.d.rig.pumpUntil([&] { return r.d.app().library().downloadedItems().size() == 1; }));
+    r.d.stocked.first() = r.d.app().library().downloadedItems().first();
+    QCOMPARE(r.show().infoSubtitle(),
+             LibraryActions::sizeText(shown.section(u'×', 0, 0).toLongLong(), shown.section(u'×', 1, 1).toLongLong()));
 }
 
 void TestDownloadedItemView::deleteButtonWorksWithoutHover()

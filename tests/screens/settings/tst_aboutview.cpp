@@ -86,7 +86,9 @@ private slots:
     void cardsFillTheGridRowByRow_data();
     void cardsFillTheGridRowByRow();
     void showsTheHeaderTermsAndFooter();
-    void arabicReadsRightToLeftInOneKindOfDigits();
+    void arabicReadsRightToLeftInItsOwnDigits();
+    void releaseDateAndSizeInTheLanguagesForm_data();
+    void releaseDateAndSizeInTheLanguagesForm();
     void automaticCheckOnShowing_data();
     void automaticCheckOnShowing();
     void checkShowsCheckingThenTheNewVersion();
@@ -238,7 +240,7 @@ void TestAboutView::automaticCheckOnShowing()
 // In Arabic the title and subtitle, which begin with the Latin "Muralis", read right
 // to left as plain labels show them, and the date of the last check is written in
 // the digits of the version and the release date beside it.
-void TestAboutView::arabicReadsRightToLeftInOneKindOfDigits()
+void TestAboutView::arabicReadsRightToLeftInItsOwnDigits()
 {
     AboutRig rig;
     rig.app().localization().setLanguage(SupportedLanguage::arabic);
@@ -263,12 +265,51 @@ void TestAboutView::arabicReadsRightToLeftInOneKindOfDigits()
     const QString shown = shownLeftToRight(subtitle->text(), Qt::LayoutDirectionAuto);
     QVERIFY2(shown.startsWith(u'!') && shown.endsWith(QStringLiteral("Muralis")), qPrintable(shown));
 
+    // The dates and the size are written in the language's own digits, one kind in all of them.
+    const QLocale arabic = LocalizationManager::locale(SupportedLanguage::arabic);
     const QString lastCheck = rig.card().lastCheckLabel()->text();
-    QVERIFY2(lastCheck.contains(QString::number(QDate::currentDate().year())), qPrintable(lastCheck));
-    for (QChar c : lastCheck)
-        QVERIFY2(!c.isDigit() || c.unicode() < 128, qPrintable(lastCheck));
-    QVERIFY(rig.card().releaseDateLabel()->text().contains(QStringLiteral("2026-12-01")));
+    QVERIFY2(lastCheck.contains(arabic.toString(QDate::currentDate().year()).remove(arabic.groupSeparator())),
+             qPrintable(lastCheck));
+    const QString release = rig.card().releaseDateLabel()->text();
+    QVERIFY2(release.contains(arabic.toString(2026).remove(arabic.groupSeparator())), qPrintable(release));
+    for (const QString& text : {lastCheck, release, rig.card().fileSizeLabel()->text()})
+        for (QChar c : text)
+            QVERIFY2(!c.isDigit() || c.unicode() >= 0x0660, qPrintable(text));
     saveScreenshot(&page, QStringLiteral("about-ar"));
+}
+
+void TestAboutView::releaseDateAndSizeInTheLanguagesForm_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("English") << SupportedLanguage::english << "Dec 1, 2026"
+                             << "24.0 MB";
+    QTest::newRow("Spanish") << SupportedLanguage::spanish << "1 dic 2026"
+                             << "24,0 MB";
+    QTest::newRow("Thai, in the Buddhist era as its last check")
+        << SupportedLanguage::thai << QString::fromUtf8("1 ธ.ค. 2569") << "24.0 MB";
+    QTest::newRow("Traditional Chinese") << SupportedLanguage::traditionalChinese << QString::fromUtf8("2026年12月1日")
+                                         << "24.0 MB";
+    QTest::newRow("German") << SupportedLanguage::german << "01.12.2026"
+                            << "24,0 MB";
+}
+
+// The service's "2026-12-01" and "24 MB" are shown as the language writes a date
+// and a size, as the last check's date beside them is.
+void TestAboutView::releaseDateAndSizeInTheLanguagesForm()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, date);
+    QFETCH(QString, size);
+    AboutRig rig;
+    rig.app().localization().setLanguage(language);
+    const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    rig.serve(answer(QStringLiteral("9.9.9")));
+    rig.open();
+    QVERIFY(rig.checkEnded());
+    QCOMPARE(rig.card().releaseDateLabel()->text(), labelledValue(L(QStringLiteral("release_date")), date));
+    QCOMPARE(rig.card().fileSizeLabel()->text(), labelledValue(L(QStringLiteral("file_size")), size));
 }
 
 void TestAboutView::checkShowsCheckingThenTheNewVersion()
@@ -302,8 +343,8 @@ void TestAboutView::checkShowsCheckingThenTheNewVersion()
     QVERIFY(!card.checkButton()->isBusy());
     QVERIFY(card.newVersionBlock()->isVisible());
     QCOMPARE(card.latestVersionLabel()->text(), QStringLiteral("New Version Available: 9.9.9"));
-    QCOMPARE(card.releaseDateLabel()->text(), QStringLiteral("Release Date: 2026-12-01"));
-    QCOMPARE(card.fileSizeLabel()->text(), QStringLiteral("File Size: 24 MB"));
+    QCOMPARE(card.releaseDateLabel()->text(), QStringLiteral("Release Date: Dec 1, 2026"));
+    QCOMPARE(card.fileSizeLabel()->text(), QStringLiteral("File Size: 24.0 MB"));
     QVERIFY(card.downloadButton()->isVisible());
     QCOMPARE(card.downloadButton()->text(), QStringLiteral("Download Update"));
     QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("Version 9.9.9"));

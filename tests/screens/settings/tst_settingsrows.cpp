@@ -30,12 +30,12 @@
 #include "support/TestMain.h"
 
 #include <QLabel>
-#include <cerrno>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <cerrno>
 
 #include <cmath>
 #include <limits>
@@ -561,7 +561,7 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     QFile downloaded(download);
     QVERIFY(downloaded.open(QIODevice::WriteOnly));
     downloaded.close();
-    QCOMPARE(page.cacheSize(), QStringLiteral("3.0 KB"));
+    QCOMPARE(page.cacheSize(), QStringLiteral("3.0 kB"));
     auto* row = rig.row<CacheInfoSetting>("CacheInfoSetting");
 
     // Cancelled: nothing goes.
@@ -591,10 +591,10 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     QVERIFY(QFile::exists(download));
     QVERIFY(!row->isClearing());
     QVERIFY(row->clearButton()->isEnabled());
-    QCOMPARE(successNotices(rig.app().notices()), QStringList{QStringLiteral("Cache cleared: 3.0 KB freed")});
+    QCOMPARE(successNotices(rig.app().notices()), QStringList{QStringLiteral("Cache cleared: 3.0 kB freed")});
     rig.scheduler.runPending();
-    QCOMPARE(page.cacheSize(), QStringLiteral("0 B"));
-    QVERIFY(page.card("CacheInfoSetting")->subtitle().endsWith(QStringLiteral(": 0 B")));
+    QCOMPARE(page.cacheSize(), QStringLiteral("0 bytes"));
+    QVERIFY(page.card("CacheInfoSetting")->subtitle().endsWith(QStringLiteral(": 0 bytes")));
     QVERIFY(errorNotices(rig.app().notices()).isEmpty());
     QCOMPARE(rig.saves, 0);
 }

@@ -4,10 +4,12 @@
 
 #include "app/CompactLanguageSwitcher.h"
 #include "app/ContentView.h"
+#include "app/LanguageChangeListener.h"
 #include "app/PageRegistry.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/ClampedLabel.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
 #include "screens/settings/PexelsApiKeySetting.h"
@@ -67,13 +69,17 @@ private slots:
     void searchIgnoresAccentsAndSaysWhenNothingMatches();
     void anotherPageCanRevealTheKeyRow();
     void cacheSizeArrivesWhenMeasured();
+    void cacheSizeFollowsTheCache_data();
+    void cacheSizeFollowsTheCache();
     void cardKeepsItsControlBetween200And280();
     void longDescriptionEndsAfterTwoLines();
-    void titlesShowWholeInEveryLanguage_data();
-    void titlesShowWholeInEveryLanguage();
+    void labelsShowWholeInEveryLanguage_data();
+    void labelsShowWholeInEveryLanguage();
     void contentScrollsClearOfTheLanguageMenu_data();
     void contentScrollsClearOfTheLanguageMenu();
     void registeredAsTheSettingsPage();
+    void languageSwitchKeepsTheScrolledPlace_data();
+    void languageSwitchKeepsTheScrolledPlace();
     void screenshots();
 };
 
@@ -116,11 +122,12 @@ void TestSettingsView::anotherPageCanRevealTheKeyRow()
     QVERIFY(page.searchText().isEmpty());
     QWidget* viewport = page.scrollArea()->viewport();
     const QRect shown(card->mapTo(viewport, QPoint(0, 0)), card->size());
-    QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("card at %1,%2 %3x%4")
-                                                              .arg(shown.x())
-                                                              .arg(shown.y())
-                                                              .arg(shown.width())
-                                                              .arg(shown.height())));
+    QVERIFY2(viewport->rect().contains(shown),
+             qPrintable(QStringLiteral("card at %1,%2 %3x%4")
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())));
     QLineEdit* field = page.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField();
     QVERIFY(field->hasFocus());
 }
@@ -141,8 +148,8 @@ void TestSettingsView::searchNarrowsTheCards_data()
     QTest::newRow("title and description") << en << "hide" << QStringList{"Hide Desktop Icons"} << 1;
     QTest::newRow("no Dock on Linux") << en << "dock" << QStringList{} << 0;
     QTest::newRow("no match hides every section") << en << "zebra" << QStringList{} << 0;
-    QTest::newRow("German texts") << SupportedLanguage::german << "symbol"
-                                  << QStringList{"Desktop-Symbole ausblenden"} << 1;
+    QTest::newRow("German texts") << SupportedLanguage::german << "symbol" << QStringList{"Desktop-Symbole ausblenden"}
+                                  << 1;
 }
 
 void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches_data()
@@ -150,12 +157,18 @@ void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches_data()
     QTest::addColumn<SupportedLanguage>("language");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("card");
-    QTest::newRow("French key without its accent") << SupportedLanguage::french << "cle" << "Clé API Pexels";
-    QTest::newRow("French key typed in capitals") << SupportedLanguage::french << "CLÉ" << "Clé API Pexels";
-    QTest::newRow("German without umlaut") << SupportedLanguage::german << "schlussel" << "Pexels-API-Schlüssel";
-    QTest::newRow("Polish without the stroke") << SupportedLanguage::polish << "wlasnego" << "Klucz API Pexels";
-    QTest::newRow("Vietnamese without tones") << SupportedLanguage::vietnamese << "khoa api" << "Khóa API Pexels";
-    QTest::newRow("nothing matches") << SupportedLanguage::french << "zèbre" << "";
+    QTest::newRow("French key without its accent") << SupportedLanguage::french << "cle"
+                                                   << "Clé API Pexels";
+    QTest::newRow("French key typed in capitals") << SupportedLanguage::french << "CLÉ"
+                                                  << "Clé API Pexels";
+    QTest::newRow("German without umlaut") << SupportedLanguage::german << "schlussel"
+                                           << "Pexels-API-Schlüssel";
+    QTest::newRow("Polish without the stroke") << SupportedLanguage::polish << "wlasnego"
+                                               << "Klucz API Pexels";
+    QTest::newRow("Vietnamese without tones") << SupportedLanguage::vietnamese << "khoa api"
+                                              << "Khóa API Pexels";
+    QTest::newRow("nothing matches") << SupportedLanguage::french << "zèbre"
+                                     << "";
 }
 
 void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches()
@@ -242,7 +255,43 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     QVERIFY(QDir(cache.cacheDirectory()).removeRecursively());
     rig.page->refreshCacheSize();
     rig.scheduler.runPending();
-    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: 0 B"));
+    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: 0 bytes"));
+}
+
+void TestSettingsView::cacheSizeFollowsTheCache_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a download ended") << "download";
+    QTest::newRow("the cache kept a thumbnail") << "thumbnail";
+}
+
+// While the page shows, the size follows what the cache holds: it is measured again
+// after each download and each file the cache keeps.
+void TestSettingsView::cacheSizeFollowsTheCache()
+{
+    QFETCH(QString, change);
+    SettingsPageRig rig;
+    CacheManager& cache = rig.app().cache();
+    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_1_small.mp4"), 2048);
+    SettingsView& page = rig.showPage();
+    rig.scheduler.runPending();
+    QCOMPARE(page.cacheSize(), SettingsManager::formatByteCount(2048));
+
+    if (change == u"download") {
+        writeFile(QDir(cache.videoCacheDirectory()).filePath("video_2_small.mp4"), 4096);
+        emit rig.app().library().downloadFinished(DownloadOutcome{});
+    } else {
+        WallpaperItem item;
+        item.id = QStringLiteral("photo_7");
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        cache.cacheThumbnail(picture, item);
+    }
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.runPending();
+        return page.cacheSize() != SettingsManager::formatByteCount(2048);
+    }));
+    QCOMPARE(page.cacheSize(), SettingsManager::formatByteCount(CacheManager::folderBytes(cache.clearableFolders())));
 }
 
 void TestSettingsView::cardKeepsItsControlBetween200And280()
@@ -330,6 +379,48 @@ void TestSettingsView::contentScrollsClearOfTheLanguageMenu()
     QVERIFY2(covered.isEmpty(), qPrintable(covered.mid(0, 5).join(QStringLiteral(", "))));
 }
 
+void TestSettingsView::languageSwitchKeepsTheScrolledPlace_data()
+{
+    QTest::addColumn<SupportedLanguage>("from");
+    QTest::addColumn<SupportedLanguage>("to");
+    QTest::newRow("English to Spanish") << SupportedLanguage::english << SupportedLanguage::spanish;
+    QTest::newRow("Thai to German") << SupportedLanguage::thai << SupportedLanguage::german;
+    QTest::newRow("Arabic to Japanese") << SupportedLanguage::arabic << SupportedLanguage::japanese;
+}
+
+// The page is made anew in the new language, scrolled to where the old one was:
+// the card at the top of the view stays there.
+void TestSettingsView::languageSwitchKeepsTheScrolledPlace()
+{
+    QFETCH(SupportedLanguage, from);
+    QFETCH(SupportedLanguage, to);
+    SettingsPageRig rig;
+    rig.app().localization().setLanguage(from);
+    auto* listener = new LanguageChangeListener(
+        [&rig] { return new SettingsView(SettingsServices::from(rig.app()), rig.context); }, rig.app().localization());
+    rig.show(listener, QSize(920, 740));
+    rig.scheduler.runPending();
+    const auto page = [listener] { return qobject_cast<SettingsView*>(listener->content()); };
+    // The cache's row, halfway down the page, at the view's top.
+    const auto cardTop = [&] {
+        QWidget* row = page()->findChild<QWidget*>(QStringLiteral("CacheInfoSetting"));
+        return row->mapTo(page()->scrollArea()->viewport(), QPoint(0, 0)).y();
+    };
+    QScrollBar* bar = page()->scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->value() + cardTop());
+    QVERIFY(bar->value() > 0);
+    const int before = cardTop();
+    QCOMPARE(before, 0);
+
+    rig.app().localization().setLanguage(to);
+    QVERIFY(rig.pumpUntil([&] { return page() && page()->scrollArea()->verticalScrollBar()->value() > 0; }, 2000));
+    QTest::qWait(10);
+    QVERIFY2(std::abs(cardTop() - before) <= 2,
+             qPrintable(QStringLiteral("card at %1, was at %2").arg(cardTop()).arg(before)));
+    rig.app().localization().setLanguage(SupportedLanguage::english);
+}
+
 void TestSettingsView::registeredAsTheSettingsPage()
 {
     SettingsPageRig rig;
@@ -378,16 +469,19 @@ void TestSettingsView::screenshots()
     }
 }
 
-void TestSettingsView::titlesShowWholeInEveryLanguage_data()
+void TestSettingsView::labelsShowWholeInEveryLanguage_data()
 {
     QTest::addColumn<SupportedLanguage>("language");
     for (SupportedLanguage language : LocalizationManager::allCases())
         QTest::newRow(qPrintable(LocalizationManager::rawValue(language))) << language;
 }
 
-// At the main window's first size, where the cards are narrowest, each card's title
-// wraps within its card and shows every line: none is cut off below.
-void TestSettingsView::titlesShowWholeInEveryLanguage()
+// At the main window's first size, where the cards are narrowest, every label of the
+// page shows whole: each card's title and each row's label ("Frecuencia de
+// comprobación") wraps within its room and shows every line, none sliced or cut
+// off below, no word wider than its label. Only a card's description may end
+// after its second line, as it is meant to; its two lines show whole too.
+void TestSettingsView::labelsShowWholeInEveryLanguage()
 {
     QFETCH(SupportedLanguage, language);
     SettingsPageRig rig;
@@ -395,15 +489,25 @@ void TestSettingsView::titlesShowWholeInEveryLanguage()
     SettingsView& page = rig.showPage(QSize(920, 740));
     QTest::qWait(10);
     QStringList cut;
-    for (QLabel* title : page.findChildren<QLabel*>(QStringLiteral("settingsCardTitle"))) {
-        if (!title->isVisibleTo(&page))
+    for (QLabel* label : page.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&page) || label->text().isEmpty())
             continue;
-        const QFontMetricsF metrics(title->font());
+        const QFontMetricsF metrics(label->font());
         bool wordFits = true;
-        for (const QString& word : title->text().split(u' ', Qt::SkipEmptyParts))
-            wordFits = wordFits && metrics.horizontalAdvance(word) <= title->width();
-        if (title->heightForWidth(title->width()) > title->height() || !wordFits)
-            cut << title->text();
+        for (const QString& word : label->text().split(u' ', Qt::SkipEmptyParts))
+            wordFits = wordFits && metrics.horizontalAdvance(word) <= label->contentsRect().width();
+        const bool heightFits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                  : label->sizeHint().height() <= label->height();
+        const bool widthFits = label->wordWrap() || label->sizeHint().width() <= label->width();
+        if (!heightFits || !wordFits || !widthFits)
+            cut << label->text();
+    }
+    for (ClampedLabel* label : page.findChildren<ClampedLabel*>()) {
+        if (!label->isVisibleTo(&page) || label->text().isEmpty())
+            continue;
+        const bool description = label->objectName() == u"settingsCardSubtitle";
+        if ((!description && label->isCut(label->width())) || label->heightForWidth(label->width()) > label->height())
+            cut << label->text();
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
 }

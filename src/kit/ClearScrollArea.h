@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace muralis {
+
+class GlobalFloatingNotification;
+
+// A page's frameless scrolling area (made by makeClearScrollArea) that keeps its
+// content clear of the window's floating notice card: while the card covers part
+// of the area, the area's visible part ends above the card, so no control a person
+// needs lies under it; scrolling still reaches everything. An area inside another
+// such area leaves this to the outer one.
+class ClearScrollArea final : public QScrollArea {
+    Q_OBJECT
+public:
+    // Room left between the content's visible end and the card.
+    static constexpr int NoticeGap = 8;
+
+    explicit ClearScrollArea(QWidget* parent = nullptr);
+
+    // How much of the area's bottom the content keeps clear of now.
+    int bottomClearance() const { return m_clearance; }
+    // Measures again what the notice cards of the window cover.
+    void updateClearance();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void followNotices();
+
+    QList<QPointer<GlobalFloatingNotification>> m_followed;
+    int m_clearance = 0;
+};
+
+} // namespace muralis

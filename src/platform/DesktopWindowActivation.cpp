@@ -1,0 +1,137 @@
+#include "platform/DesktopWindowActivation.h"
+
+#include "platform/SwayDesktopBackground.h"
+#include "platform/SwayIpc.h"
+#include "platform/X11Support.h"
+#include "platform/XdgActivationToken.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWindow>
+
+#include <array>
+
+#include <unistd.h>
+
+namespace muralis {
+namespace {
+
+constexpr auto kLogPrefix = "[WindowActivation]";
+// EWMH's source indication of a request made for the user (as a pager or taskbar makes it).
+constexpr quint32 kSourcePager = 2;
+constexpr quint32 kAllDesktops = 0xFFFFFFFF;
+
+void sendToRoot(xcb_connection_t* c, xcb_window_t window, const char* message, std::array<quint32, 5> data)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x11::atom(c, message);
+    for (size_t i = 0; i < data.size(); ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(c, 0, x11::rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+}
+
+// The view sway shows `title` of this process in, below `node`: its container id.
+std::optional<qint64> findView(const QJsonObject& node, qint64 pid, const QString& title)
+{
+    if (node.value(QStringLiteral("pid")).toInteger() == pid && node.value(QStringLiteral("name")).toString() == title)
+        return node.value(QStringLiteral("id")).toInteger();
+    for (const char* children : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+            if (const auto found = findView(child.toObject(), pid, title))
+                return found;
+    return std::nullopt;
+}
+
+} // namespace
+
+WindowActivation& WindowActivation::shared()
+{
+    static DesktopWindowActivation activation;
+    return activation;
+}
+
+void DesktopWindowActivation::bringToUser(QWindow* window)
+{
+    if (!window)
+        return;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+        bringOnX11(window);
+        return;
+    }
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        if (!m_swaySocket.isEmpty())
+            bringOnSway(window);
+        activateOnWayland(window);
+        return;
+    }
+    window->requestActivate();
+}
+
+void DesktopWindowActivation::bringOnX11(QWindow* window)
+{
+    xcb_connection_t* c = x11::connection();
+    if (!c)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_window_t root = x11::rootWindow(c);
+    // Onto the desktop the user looks at, unless it shows on every one.
+    const auto current = x11::cardinals(c, root, x11::atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+    const auto on = x11::cardinals(c, id, x11::atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
+    if (current && !current->isEmpty() && on && !on->isEmpty() && on->first() != kAllDesktops
+        && on->first() != current->first()) {
+        qInfo().noquote() << kLogPrefix << "Moving the window from desktop" << on->first() << "to desktop"
+                          << current->first();
+        sendToRoot(c, id, "_NET_WM_DESKTOP", {current->first(), kSourcePager, 0, 0, 0});
+    }
+    sendToRoot(c, id, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+    xcb_flush(c);
+}
+
+bool DesktopWindowActivation::bringOnSway(QWindow* window)
+{
+    const auto tree = SwayIpc::exchange(m_swaySocket, SwayIpc::getTree, {});
+    const auto workspaces = SwayIpc::exchange(m_swaySocket, SwayIpc::getWorkspaces, {});
+    if (tree.index() != 0 || workspaces.index() != 0)
+        return false;
+    const std::optional<qint64> view = findView(std::get<0>(tree).object(), qint64(::getpid()), window->title());
+    QString output;
+    for (const QJsonValue& workspace : std::get<0>(workspaces).array())
+        if (workspace.toObject().value(QStringLiteral("focused")).toBool())
+            output = workspace.toObject().value(QStringLiteral("output")).toString();
+    const std::optional<QString> outputWord = SwayDesktopBackground::commandWord(output);
+    if (!view || output.isEmpty() || !outputWord)
+        return false;
+    // Onto the workspace the focused output shows, then the focus.
+    const QString criteria = QStringLiteral("[con_id=%1] ").arg(*view);
+    const QString command = criteria + QStringLiteral("move container to output ") + *outputWord + QStringLiteral("; ")
+        + criteria + QStringLiteral("focus");
+    const auto answer = SwayIpc::exchange(m_swaySocket, SwayIpc::runCommand, command.toUtf8());
+    if (const auto* error = std::get_if<QString>(&answer)) {
+        qWarning().noquote() << kLogPrefix << "sway did not bring the window:" << *error;
+        return false;
+    }
+    return true;
+}
+
+void DesktopWindowActivation::activateOnWayland(QWindow* window)
+{
+    // Qt's Wayland platform activates a window with the token it finds here, and
+    // takes it out again; without one it asks with no token, which compositors ignore.
+    const QString token = requestXdgActivationToken(QGuiApplication::desktopFileName());
+    if (token.isEmpty()) {
+        window->requestActivate();
+        return;
+    }
+    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    window->requestActivate();
+    qunsetenv("XDG_ACTIVATION_TOKEN"); // never handed on to a program started later
+}
+
+} // namespace muralis

@@ -1,0 +1,376 @@
+#include "platform/WaylandClient.h"
+
+// The layer shell's C binding names a parameter `namespace`.
+#define namespace layer_namespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+
+#include <QDebug>
+#include <QHash>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace muralis::wayland {
+namespace {
+
+void log(const QString& line)
+{
+    qInfo().noquote() << QStringLiteral("[WaylandConnection] ") + line;
+}
+
+// Shared memory of `bytes` that reads as zeroes (black in XRGB), as a file; -1 when
+// none can be had.
+int sharedMemory(size_t bytes)
+{
+    const int fd = memfd_create("muralis-wallpaper", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (ftruncate(fd, off_t(bytes)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A black buffer of `size` on `shm`; null when the memory cannot be had.
+wl_buffer* blackBuffer(wl_shm* shm, const QSize& size)
+{
+    if (!shm || size.isEmpty())
+        return nullptr;
+    const int stride = size.width() * 4;
+    const size_t bytes = size_t(stride) * size_t(size.height());
+    const int fd = sharedMemory(bytes);
+    if (fd < 0)
+        return nullptr;
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(bytes));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    return buffer;
+}
+
+const zwlr_layer_surface_v1_listener kLayerSurfaceListener{&LayerSurface::configure, &LayerSurface::closed};
+
+// How long a frame waits for the compositor to let go of a picture before the set
+// makes another one.
+constexpr std::chrono::milliseconds kGrowAfter{12};
+
+// Pictures in wl_shm buffers that the compositor reads straight from this
+// program's memory. Their events (the compositor letting go of a buffer) come on a
+// queue of their own, read by the thread that waits for a free picture, so a busy
+// main loop never holds the video up.
+class WaylandPictures final : public FramePictures {
+public:
+    WaylandPictures(Client& client, const QSize& size, int count)
+        : m_client(client)
+        , m_display(client.display())
+        , m_size(size)
+    {
+        for (int i = 0; i < std::clamp(count, 2, MostPictures); ++i)
+            m_pictures.push_back(std::make_unique<Slot>());
+        m_queue = wl_display_create_queue(m_display);
+        m_shm = static_cast<wl_shm*>(wl_proxy_create_wrapper(client.shm()));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(m_shm), m_queue);
+    }
+    ~WaylandPictures() override
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto& picture : m_pictures)
+            release(*picture);
+        wl_proxy_wrapper_destroy(m_shm);
+        wl_display_flush(m_display);
+        wl_event_queue_destroy(m_queue);
+    }
+
+    const Client* client() const { return &m_client; }
+
+    QSize pixelSize() const override { return m_size; }
+
+    int pictureCount() const override
+    {
+        std::lock_guard guard(m_lock);
+        int count = 0;
+        for (const auto& picture : m_pictures)
+            count += picture->buffer ? 1 : 0;
+        return count;
+    }
+
+    std::optional<FramePictures::Picture> acquire(int waitMs) override
+    {
+        std::lock_guard guard(m_lock);
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::milliseconds(waitMs);
+        readReleases(0);
+        for (;;) {
+            if (wl_display_get_error(m_display) != 0)
+                return std::nullopt;
+            // In turn from the one after the last handed out: the oldest, most likely let go already.
+            for (size_t step = 1; step <= m_pictures.size(); ++step) {
+                const size_t index = (m_next + step) % m_pictures.size();
+                Slot& picture = *m_pictures[index];
+                if (shown(int(index)) || picture.busy)
+                    continue;
+                if (!picture.buffer && !allocate(picture))
+                    return std::nullopt;
+                m_next = index;
+                return FramePictures::Picture{picture.pixels, stride(), int(index)};
+            }
+            // None free a while after the last frame: surfaces keep pictures of their
+            // own (one paused, another playing), or the compositor holds one longer
+            // (a surface whose output went keeps its last one until it is destroyed).
+            const auto now = std::chrono::steady_clock::now();
+            if (now - start >= kGrowAfter && int(m_pictures.size()) < MostPictures) {
+                m_pictures.push_back(std::make_unique<Slot>());
+                continue;
+            }
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(deadline, start + kGrowAfter) - now);
+            if (now >= deadline)
+                return std::nullopt;
+            readReleases(int(std::max<qint64>(1, left.count())));
+        }
+    }
+
+    void show(int index, const QList<FrameSurface*>& surfaces) override
+    {
+        std::lock_guard guard(m_lock);
+        if (index < 0 || size_t(index) >= m_pictures.size() || !m_pictures[size_t(index)]->buffer)
+            return;
+        Slot& picture = *m_pictures[size_t(index)];
+        picture.busy = true;
+        for (FrameSurface* surface : surfaces) {
+            static_cast<LayerSurface*>(surface)->present(picture.buffer);
+            m_shownOn.insert(surface, index);
+        }
+        wl_display_flush(m_display);
+    }
+
+    bool showAgain(FrameSurface* surface) override
+    {
+        std::lock_guard guard(m_lock);
+        const int index = m_shownOn.value(surface, -1);
+        if (index < 0 || !m_pictures[size_t(index)]->buffer)
+            return false;
+        Slot& picture = *m_pictures[size_t(index)];
+        picture.busy = true;
+        static_cast<LayerSurface*>(surface)->present(picture.buffer);
+        wl_display_flush(m_display);
+        return true;
+    }
+
+    void forget(FrameSurface* surface) override
+    {
+        std::lock_guard guard(m_lock);
+        m_shownOn.remove(surface);
+    }
+
+    void trim() override
+    {
+        std::lock_guard guard(m_lock);
+        readReleases(0);
+        for (size_t i = 0; i < m_pictures.size(); ++i)
+            if (!shown(int(i)) && !m_pictures[i]->busy)
+                release(*m_pictures[i]);
+        wl_display_flush(m_display);
+    }
+
+private:
+    struct Slot {
+        wl_buffer* buffer = nullptr;
+        unsigned char* pixels = nullptr;
+        size_t bytes = 0;
+        bool busy = false; // attached, and not let go by the compositor yet
+    };
+
+    static void released(void* data, wl_buffer*) { static_cast<Slot*>(data)->busy = false; }
+    static constexpr wl_buffer_listener kReleased{&released};
+
+    int stride() const { return m_size.width() * 4; }
+    bool shown(int index) const { return std::find(m_shownOn.cbegin(), m_shownOn.cend(), index) != m_shownOn.cend(); }
+
+    bool allocate(Slot& picture)
+    {
+        const size_t bytes = size_t(stride()) * size_t(m_size.height()) + TailBytes;
+        const int fd = sharedMemory(bytes);
+        if (fd < 0) {
+            log(QStringLiteral("no shared memory for a frame of ") + QString::number(bytes) + QStringLiteral(" bytes"));
+            return false;
+        }
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
+            close(fd);
+            return false;
+        }
+        wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, int32_t(bytes));
+        picture.buffer
+            = wl_shm_pool_create_buffer(pool, 0, m_size.width(), m_size.height(), stride(), WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
+        close(fd);
+        wl_buffer_add_listener(picture.buffer, &kReleased, &picture);
+        picture.pixels = static_cast<unsigned char*>(memory);
+        picture.bytes = bytes;
+        picture.busy = false;
+        return true;
+    }
+
+    void release(Slot& picture)
+    {
+        if (!picture.buffer)
+            return;
+        wl_buffer_destroy(picture.buffer);
+        munmap(picture.pixels, picture.bytes);
+        picture = Slot{};
+    }
+
+    // Reads what the compositor sent, waiting up to `waitMs` for something to come,
+    // and handles this set's events. Events for the main loop's queue read on the
+    // way are left to the main loop, which is woken for them.
+    void readReleases(int waitMs)
+    {
+        if (wl_display_get_error(m_display) != 0)
+            return;
+        while (wl_display_prepare_read_queue(m_display, m_queue) != 0) {
+            if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0)
+                return;
+        }
+        wl_display_flush(m_display);
+        pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
+        if (poll(&socket, 1, waitMs) > 0) {
+            if (wl_display_read_events(m_display) == 0)
+                m_client.wakeMainLoop();
+        } else {
+            wl_display_cancel_read(m_display);
+        }
+        wl_display_dispatch_queue_pending(m_display, m_queue);
+    }
+
+    Client& m_client;
+    wl_display* m_display;
+    QSize m_size;
+    wl_event_queue* m_queue = nullptr;
+    wl_shm* m_shm = nullptr; // the connection's, with its new buffers' events on m_queue
+    mutable std::mutex m_lock;
+    std::vector<std::unique_ptr<Slot>> m_pictures; // where the compositor's answers find them
+    QHash<FrameSurface*, int> m_shownOn;           // the picture each surface shows
+    size_t m_next = 0;                             // the picture handed out last
+};
+
+} // namespace
+
+LayerSurface::LayerSurface(Client& client, wl_surface* surface, zwlr_layer_surface_v1* layerSurface, Layer layer,
+                           int scale)
+    : m_client(client)
+    , m_surface(surface)
+    , m_layerSurface(layerSurface)
+    , m_layer(layer)
+    , m_scale(std::max(1, scale))
+{
+    zwlr_layer_surface_v1_add_listener(layerSurface, &kLayerSurfaceListener, this);
+}
+
+LayerSurface::~LayerSurface()
+{
+    std::lock_guard guard(m_lock);
+    zwlr_layer_surface_v1_destroy(m_layerSurface);
+    wl_surface_destroy(m_surface);
+    if (m_blackBuffer)
+        wl_buffer_destroy(m_blackBuffer);
+    m_client.flush();
+}
+
+uint32_t LayerSurface::shellLayer(Layer layer)
+{
+    return layer == Layer::bottom ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND;
+}
+
+void LayerSurface::setLayer(Layer layer)
+{
+    std::lock_guard guard(m_lock);
+    if (layer == m_layer)
+        return;
+    m_layer = layer;
+    // The layer of a surface can change from version 2 on; before, it stays where it was made.
+    if (m_client.layerShellVersion() < 2 || m_closed)
+        return;
+    zwlr_layer_surface_v1_set_layer(m_layerSurface, shellLayer(layer));
+    wl_surface_commit(m_surface);
+    m_client.flush();
+}
+
+std::shared_ptr<FramePictures> LayerSurface::createPictures(int count)
+{
+    const QSize pixels = pixelSize();
+    if (pixels.isEmpty() || !m_client.shm())
+        return nullptr;
+    return std::make_shared<WaylandPictures>(m_client, pixels, count);
+}
+
+bool LayerSurface::canShow(const FramePictures& pictures) const
+{
+    const auto* wayland = dynamic_cast<const WaylandPictures*>(&pictures);
+    return wayland && wayland->client() == &m_client && wayland->pixelSize() == pixelSize();
+}
+
+void LayerSurface::present(wl_buffer* buffer)
+{
+    std::lock_guard guard(m_lock);
+    if (m_closed || !m_configured)
+        return;
+    wl_surface_attach(m_surface, buffer, 0, 0);
+    wl_surface_damage_buffer(m_surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(m_surface);
+    // The first picture replaces the black one for good.
+    if (m_blackBuffer)
+        wl_buffer_destroy(std::exchange(m_blackBuffer, nullptr));
+}
+
+void LayerSurface::configure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t serial, uint32_t width,
+                             uint32_t height)
+{
+    auto* self = static_cast<LayerSurface*>(data);
+    std::lock_guard guard(self->m_lock);
+    zwlr_layer_surface_v1_ack_configure(layerSurface, serial);
+    const QSize size{int(width), int(height)};
+    if (size != self->m_size) {
+        self->m_size = size;
+        if (self->m_blackBuffer)
+            wl_buffer_destroy(self->m_blackBuffer);
+        // The surface needs content of its own to be shown: black until the first picture.
+        const QSize pixels = size * self->m_scale;
+        self->m_blackBuffer = blackBuffer(self->m_client.shm(), pixels);
+        wl_surface_set_buffer_scale(self->m_surface, self->m_scale);
+        wl_surface_attach(self->m_surface, self->m_blackBuffer, 0, 0);
+        wl_surface_damage_buffer(self->m_surface, 0, 0, pixels.width(), pixels.height());
+        // Opaque: the compositor draws nothing below it.
+        wl_region* opaque = wl_compositor_create_region(self->m_client.compositor());
+        wl_region_add(opaque, 0, 0, size.width(), size.height());
+        wl_surface_set_opaque_region(self->m_surface, opaque);
+        wl_region_destroy(opaque);
+    }
+    wl_surface_commit(self->m_surface);
+    self->m_configured = true;
+}
+
+void LayerSurface::closed(void* data, zwlr_layer_surface_v1*)
+{
+    auto* self = static_cast<LayerSurface*>(data);
+    std::function<void()> closed;
+    {
+        std::lock_guard guard(self->m_lock);
+        if (self->m_closed)
+            return;
+        self->m_closed = true;
+        closed = std::exchange(self->m_onClosed, {});
+    }
+    if (closed)
+        closed();
+}
+
+} // namespace muralis::wayland

@@ -1,0 +1,160 @@
+// GStreamer's headers come first: GLib names struct members after Qt's keywords.
+#include <gst/gst.h>
+
+#include "app/VideoWallpaperWay.h"
+#include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
+#include "engine/VideoWallpaperBackend.h"
+#include "engine/X11WallpaperWindow.h"
+#include "platform/QtDisplays.h"
+#include "platform/fake/FakeUserDefaults.h"
+#include "support/FfmpegClip.h"
+#include "support/LogCapture.h"
+#include "support/SwayVideoChecks.h"
+#include "support/TestMain.h"
+#include "support/X11Windows.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+
+using namespace muralis;
+using namespace muralis::test;
+
+namespace {
+
+// The colours the window showed at its centre and two corners over `ms`, read back
+// from the X server (rootless XWayland draws nothing on its root window).
+QSet<Colour> watchWindow(quint32 window, int ms, QImage* last = nullptr)
+{
+    QSet<Colour> seen;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        const QImage shot = windowImage(window);
+        if (shot.isNull())
+            return {Colour::other};
+        for (const QPoint p :
+             {QPoint(shot.width() / 2, shot.height() / 2), QPoint(1, 1), QPoint(shot.width() - 2, shot.height() - 2)})
+            seen.insert(classify(shot.pixel(p)));
+        if (last)
+            *last = shot;
+        QTest::qWait(60);
+    } while (timer.elapsed() < ms);
+    return seen;
+}
+
+constexpr const char* kChildVariable = "MURALIS_TEST_WAY_WITHOUT_X";
+
+} // namespace
+
+// The video wallpaper on GNOME's Wayland desktop: mutter has no layer shell, so the
+// video's desktop windows live on the program's own X connection to XWayland, while
+// the program itself runs natively on Wayland. Run by mutter-run, inside a headless
+// mutter with XWayland.
+class TestMutterVideoWallpaper : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("MURALIS_MUTTER"))
+            QSKIP("needs a headless mutter with XWayland (mutter-run)");
+        if (QGuiApplication::platformName() != "wayland")
+            QSKIP("needs Qt's Wayland platform");
+        QVERIFY(m_dir.isValid());
+        gst_init(nullptr, nullptr);
+        m_clip = m_dir.filePath("red-blue.mp4");
+        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
+            QSKIP("ffmpeg could not make the test clip");
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The way chosen at start, and the video in a desktop window of the monitor's size
+    // on XWayland, its frames read back from the X server.
+    void showsTheVideoThroughXWaylandWhileNativeOnWayland()
+    {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("the child run checks the way without an X server only");
+        test::LogCapture log;
+        const VideoWallpaperWay way = VideoWallpaperWay::production();
+        QCOMPARE(way.kind, VideoWallpaperWay::Kind::x11DesktopWindows);
+        QCOMPARE(log.count("video wallpaper: X11 desktop windows on " + qEnvironmentVariable("DISPLAY")), 1);
+        QCOMPARE(log.count("offers no layer shell"), 1);
+
+        QtDisplays displays;
+        Stack stack(way.backend, way.windows, displays);
+        QCOMPARE(stack.start(m_clip), std::nullopt);
+        QCOMPARE(stack.manager.wallpaperWindows().size(), 1);
+        auto* window = static_cast<X11WallpaperWindow*>(stack.manager.wallpaperWindows().at(0));
+        QVERIFY(window->isShowingVideo());
+        const quint32 id = window->windowId();
+        QVERIFY(id != 0);
+
+        // A desktop window of the monitor's size, matched to XWayland's monitor by place.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        QCOMPARE(windowGeometry(id), QRect(screen->geometry().topLeft(), screen->size() * screen->devicePixelRatio()));
+        QTRY_VERIFY(isViewable(id));
+        QCOMPARE(windowAtoms(id, "_NET_WM_WINDOW_TYPE").value(0), atomNamed("_NET_WM_WINDOW_TYPE_DESKTOP"));
+        QVERIFY(windowAtoms(id, "_NET_WM_STATE").contains(atomNamed("_NET_WM_STATE_BELOW")));
+        QVERIFY(takesNoInput(id));
+
+        // The X server reads the clip's frames back from it, edge to edge, changing.
+        const QSet<Colour> video{Colour::red, Colour::blue};
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(video.contains(watchWindow(id, 0)), 5000);
+        const QSet<Colour> seen = watchWindow(id, 3000, &shot);
+        shot.save(test::outputFolder() + "/mutter-video-wallpaper.png");
+        QCOMPARE(seen, video);
+
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+        QTRY_VERIFY(windowGeometry(id).isEmpty()); // the window is gone
+    }
+
+    // Without an X server beside the compositor, the request fails and says that the
+    // compositor has no layer shell and no X server answers (run in a child of its
+    // own, since the way is chosen once per program).
+    void withoutAnXServerTheFailureSaysWhatIsMissing()
+    {
+        if (!qEnvironmentVariableIsSet(kChildVariable)) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove("DISPLAY");
+            environment.insert(kChildVariable, "1");
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"withoutAnXServerTheFailureSaysWhatIsMissing"});
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+        FakeUserDefaults defaults;
+        LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
+        SharedInstance<LocalizationManager>::Publication published{localization};
+        test::LogCapture log;
+        const VideoWallpaperWay way = VideoWallpaperWay::production();
+        QCOMPARE(way.kind, VideoWallpaperWay::Kind::none);
+        QCOMPARE(way.backend.unavailableReason(), L("video_wallpaper_no_way_wayland"));
+        QCOMPARE(
+            log.count("offers no layer shell (zwlr_layer_shell_v1)) and for X11 desktop windows (DISPLAY is not set)"),
+            1);
+
+        QtDisplays displays;
+        Stack stack(way.backend, way.windows, displays);
+        QCOMPARE(stack.start(m_clip), L("video_wallpaper_no_way_wayland"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+MURALIS_TEST_MAIN(TestMutterVideoWallpaper)
+#include "tst_mutter_videowallpaper.moc"

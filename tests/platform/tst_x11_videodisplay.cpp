@@ -1,0 +1,158 @@
+#include "platform/X11VideoDisplay.h"
+#include "support/TestMain.h"
+#include "support/X11Windows.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+using namespace muralis;
+using namespace muralis::test;
+
+namespace {
+
+// An Xvfb of the test's own on a free display, started with `arguments` added.
+struct OwnXServer {
+    explicit OwnXServer(const QStringList& arguments)
+    {
+        for (int n = 150; n < 250; ++n) {
+            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+                continue;
+            process.start("Xvfb", QStringList{QString(":%1").arg(n), "-nolisten", "tcp"} + arguments);
+            if (!process.waitForStarted())
+                return;
+            for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
+                    display = QString(":%1").arg(n);
+                    return;
+                }
+                QThread::msleep(50);
+            }
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    ~OwnXServer()
+    {
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+    QProcess process;
+    QString display; // empty when it did not start
+};
+
+} // namespace
+
+// The program's own X connection for the video wallpaper: desktop windows that are
+// plain X windows, pictures put into them from shared memory, and the X servers it
+// cannot use.
+class TestX11VideoDisplay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server");
+    }
+
+    // A desktop window shows the picture put into it, and shows it again when its
+    // contents were lost under another window.
+    void showsPicturesInADesktopWindowAndAgainWhenExposed()
+    {
+        QString why;
+        const std::unique_ptr<X11VideoDisplay> display = X11VideoDisplay::open(&why);
+        QVERIFY2(display, qPrintable(why));
+        QVERIFY(!display->monitors().isEmpty());
+        const QRect area(40, 30, 320, 200);
+        std::unique_ptr<X11DesktopWindow> window = display->createDesktopWindow(area);
+        QVERIFY(window);
+        int exposed = 0;
+        window->onExposed([&] { ++exposed; });
+        QTRY_VERIFY(isViewable(window->id()));
+        QCOMPARE(windowGeometry(window->id()), area);
+
+        const std::shared_ptr<FramePictures> pictures = window->createPictures(2);
+        QVERIFY(pictures && window->canShow(*pictures));
+        QCOMPARE(pictures->pixelSize(), area.size());
+        const std::optional<FramePictures::Picture> first = pictures->acquire(50);
+        QVERIFY(first);
+        for (int y = 0; y < area.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(first->pixels + qsizetype(y) * first->stride);
+            std::fill(row, row + area.width(), 0x00cc2211u); // blue 0x11, green 0x22, red 0xcc
+        }
+        pictures->show(first->index, {window.get()});
+        QTRY_COMPARE(windowImage(window->id()).pixel(100, 100) & 0xffffff, 0xcc2211u);
+        // The shown picture is not handed out again while the other one is free.
+        const std::optional<FramePictures::Picture> second = pictures->acquire(50);
+        QVERIFY(second && second->index != first->index);
+        QCOMPARE(pictures->pictureCount(), 2);
+        pictures->trim();
+        QCOMPARE(pictures->pictureCount(), 1);
+
+        // Another client's window passes over it: the window asks for its picture again.
+        X11RootReader other;
+        const xcb_window_t cover = xcb_generate_id(other.c);
+        xcb_create_window(other.c, XCB_COPY_FROM_PARENT, cover, other.screen->root, 50, 40, 100, 80, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, other.screen->root_visual, 0, nullptr);
+        xcb_map_window(other.c, cover);
+        xcb_flush(other.c);
+        QTest::qWait(100);
+        xcb_destroy_window(other.c, cover);
+        xcb_flush(other.c);
+        QTRY_VERIFY(exposed > 0);
+        QVERIFY(pictures->showAgain(window.get()));
+        QTRY_COMPARE(windowImage(window->id()).pixel(60, 50) & 0xffffff, 0xcc2211u);
+
+        const quint32 id = window->id();
+        window.reset();
+        QTRY_VERIFY(windowGeometry(id).isEmpty());
+    }
+
+    // An X server that answers but takes no frames from shared memory is refused,
+    // with the reason, and known to have answered.
+    void refusesAnXServerWithoutSharedMemory()
+    {
+        OwnXServer server({"-extension", "MIT-SHM"});
+        if (server.display.isEmpty())
+            QSKIP("Xvfb did not start");
+        const QByteArray before = qgetenv("DISPLAY");
+        qputenv("DISPLAY", server.display.toUtf8());
+        QString why;
+        bool answered = false;
+        const std::unique_ptr<X11VideoDisplay> display = X11VideoDisplay::open(&why, &answered);
+        qputenv("DISPLAY", before);
+        QVERIFY(!display);
+        QVERIFY(answered);
+        QVERIFY2(why.contains("MIT-SHM"), qPrintable(why));
+
+        qputenv("DISPLAY", ":249");
+        QVERIFY(!X11VideoDisplay::open(&why, &answered));
+        qputenv("DISPLAY", before);
+        QVERIFY(!answered);
+        QVERIFY2(why.contains("no X server answers"), qPrintable(why));
+    }
+
+    // Screens of another platform's coordinates are matched to the X server's monitors
+    // by place.
+    void findsTheMonitorOfAScreenByPlace_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QList<QRect>>("monitors");
+        QTest::addColumn<QRect>("expected");
+        const QRect left(0, 0, 1920, 1080), right(1920, 0, 2560, 1440);
+        QTest::newRow("the second of two") << QRect(1920, 0, 1280, 720) << QList<QRect>{left, right} << right;
+        QTest::newRow("none at that place") << QRect(100, 0, 1920, 1080) << QList<QRect>{left, right} << QRect();
+        QTest::newRow("the only one") << QRect(5, 5, 1920, 1080) << QList<QRect>{left} << left;
+    }
+    void findsTheMonitorOfAScreenByPlace()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QList<QRect>, monitors);
+        QFETCH(QRect, expected);
+        QCOMPARE(X11VideoDisplay::monitorAt(screen, monitors), expected);
+    }
+};
+
+MURALIS_TEST_MAIN(TestX11VideoDisplay)
+#include "tst_x11_videodisplay.moc"

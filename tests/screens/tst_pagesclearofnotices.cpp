@@ -1,0 +1,131 @@
+#include "support/TestMain.h"
+
+#include "app/ContentView.h"
+#include "app/PageRegistry.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "kit/CircularProgressView.h"
+#include "kit/GlobalFloatingNotification.h"
+#include "kit/Motion.h"
+#include "screens/ScreenPages.h"
+#include "support/CatalogueFixtures.h"
+#include "support/ServicesRig.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace muralis;
+using namespace muralis::test;
+using namespace std::chrono_literals;
+
+// Every page under the window's floating notice (a download running): no control a
+// person may need lies under the notice's card while it shows, at any scroll position.
+class TestPagesClearOfNotices : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Motion::setEnabled(false); }
+    void noControlLiesUnderTheNotice_data();
+    void noControlLiesUnderTheNotice();
+};
+
+void TestPagesClearOfNotices::noControlLiesUnderTheNotice_data()
+{
+    QTest::addColumn<MenuItem>("page");
+    QTest::addColumn<SupportedLanguage>("language");
+    for (MenuItem item : MenuItems::allCases())
+        QTest::newRow(qPrintable(MenuItems::rawValue(item))) << item << SupportedLanguage::english;
+    QTest::newRow("settings in Spanish") << MenuItem::settings << SupportedLanguage::spanish;
+    QTest::newRow("settings in Thai") << MenuItem::settings << SupportedLanguage::thai;
+    QTest::newRow("settings in Arabic") << MenuItem::settings << SupportedLanguage::arabic;
+}
+
+void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
+{
+    QFETCH(MenuItem, page);
+    QFETCH(SupportedLanguage, language);
+    ServicesRig rig;
+    // The online page with a page of results and its pagination bar.
+    CatalogueFixtures::serveStandInCatalogue(rig.server, 40, 8);
+    rig.app().localization().setLanguage(language);
+    const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    PageRegistry registry;
+    registerScreenPages(registry);
+
+    // The window's content beside the sidebar at the window's first size: the page
+    // in its panel, and the notice layer over all of it, as the main window has them.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    const int margin = ContentView::PanelMargin;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    QWidget* view = registry.make(page, rig.context, content);
+    QVERIFY(view);
+    layout->addWidget(view);
+    auto* notice = new GlobalFloatingNotification(rig.app().notices(), content);
+    rig.show(content,
+             QSize(ContentView::MinimumWidth - ContentView::SidebarWidth - ContentView::PanelSpacing,
+                   ContentView::MinimumHeight));
+    rig.scheduler.advance(500ms);
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(100ms);
+        return page != MenuItem::wallpapers || view->findChild<QWidget*>(QStringLiteral("jumpButton"));
+    }));
+
+    DownloadStats stats{40'000, 100'000, 99.3 * 1024, rig.scheduler.now()};
+    rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"), L(QStringLiteral("loading_photo")),
+                                        0.4, stats);
+    rig.scheduler.runPending();
+    QVERIFY(notice->isCardShown());
+    notice->finishTransition();
+    QCoreApplication::processEvents();
+    const QRect covered = notice->coveredArea();
+    QVERIFY(!covered.isEmpty());
+
+    // What shows of a control: its rectangle within every scrolling view around it.
+    const auto shownPart = [content](QWidget* control) {
+        QRect shown(control->mapTo(content, QPoint(0, 0)), control->size());
+        for (QWidget* w = control->parentWidget(); w && w != content; w = w->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+                shown &= QRect(w->mapTo(content, QPoint(0, 0)), w->size());
+        return shown;
+    };
+    QList<QScrollBar*> bars;
+    for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+            bars << area->verticalScrollBar();
+    QStringList under;
+    for (int step = 0; step <= 20; ++step) {
+        for (QScrollBar* bar : std::as_const(bars))
+            bar->setValue(bar->maximum() * step / 20);
+        for (QWidget* control : view->findChildren<QWidget*>()) {
+            const bool isControl = qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control)
+                || qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractSlider*>(control);
+            if (!isControl || qobject_cast<QScrollBar*>(control) || !control->isVisibleTo(view))
+                continue;
+            if (shownPart(control).intersects(covered))
+                under << control->metaObject()->className() + (u' ' + control->objectName());
+        }
+        if (bars.isEmpty())
+            break;
+    }
+    under.removeDuplicates();
+    QVERIFY2(under.isEmpty(), qPrintable(under.join(QStringLiteral(", "))));
+
+    // The notices gone, the page has its whole height again.
+    rig.app().notices().hideDownloading(QStringLiteral("photo_1_large2x"));
+    rig.app().notices().hideSearching();
+    rig.scheduler.advance(GlobalNotificationManager::ErrorDisplayDuration);
+    notice->finishTransition();
+    QVERIFY(notice->coveredArea().isEmpty());
+    for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())
+        QCOMPARE(area->viewport()->height() + area->contentsMargins().top() + area->contentsMargins().bottom(),
+                 area->height());
+}
+
+MURALIS_TEST_MAIN(TestPagesClearOfNotices)
+#include "tst_pagesclearofnotices.moc"
