@@ -65,7 +65,7 @@ private slots:
         WindowMonitorManager monitor(Displays::shared(), way.windows, scheduler);
         const auto outputOf = [](quint32 display) {
             return display == Displays::numberForOutputName("HEADLESS-1") ? QStringLiteral("HEADLESS-1")
-                                                                           : QStringLiteral("HEADLESS-2");
+                                                                          : QStringLiteral("HEADLESS-2");
         };
         QObject::connect(&monitor, &WindowMonitorManager::displayCovered,
                          [&](quint32 display) { notices << QStringLiteral("pause ") + outputOf(display); });
