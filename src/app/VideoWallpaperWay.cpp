@@ -8,6 +8,7 @@
 #include "platform/WindowList.h"
 #include "platform/X11VideoDisplay.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <memory>
