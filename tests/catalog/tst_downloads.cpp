@@ -905,7 +905,7 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     QVERIFY(rig.pumpUntil([&] {
         const qint64 bytes = rig.progressReports.isEmpty()
             ? -1
-            : rig.progressReports.last().value("downloadStats").value<DownloadStats>().bytesDownloaded;
+            : rig.progressReports.last().stats.value_or(DownloadStats()).bytesDownloaded;
         if (bytes > seenBytes) {
             seenBytes = bytes;
             rig.scheduler.advance(std::chrono::seconds(1));
@@ -1114,7 +1114,7 @@ void TestDownloads::chosenSizeArrivesWhateverIsKept()
     QVERIFY(!store.holdsDownload(item, secondKey, sized(secondSize)));
     QVERIFY(download(secondKey, secondSize));
 
-    QCOMPARE(rig.completions.last().value("success").toBool(), true);
+    QCOMPARE(rig.completions.last().success, true);
     QVERIFY(server.requestCount() > requests);
     QCOMPARE(server.requests().last().queryValue("w"), QString::number(arrives.width()));
     QCOMPARE(server.requests().last().queryValue("h"), QString::number(arrives.height()));
@@ -1152,7 +1152,7 @@ void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
     store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] {
         return !rig.progressReports.isEmpty()
-            && rig.progressReports.last().value("downloadStats").value<DownloadStats>().bytesDownloaded > 0;
+            && rig.progressReports.last().stats.value_or(DownloadStats()).bytesDownloaded > 0;
     }));
     const QString noticeKey = QStringLiteral("download_photo_1_large2x");
 
@@ -1164,7 +1164,7 @@ void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
         rig.scheduler.advance(DataManager::ProgressTickInterval);
         rig.scheduler.runPending();
         QVERIFY2(rig.progressReports.size() > before, qPrintable(QStringLiteral("second %1").arg(second)));
-        const DownloadStats stats = rig.progressReports.last().value("downloadStats").value<DownloadStats>();
+        const DownloadStats stats = rig.progressReports.last().stats.value_or(DownloadStats());
         QCOMPARE(stats.bytesDownloaded, qint64(10'000));
         QCOMPARE(rig.notices.notification(noticeKey)->downloadStats, std::optional(stats));
         speeds << stats.formattedSpeed();
