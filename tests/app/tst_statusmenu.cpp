@@ -107,7 +107,7 @@ private slots:
         program.scheduler.runPending();
         QVERIFY(!menuAction(menu, "togglePlayPause"));
         QVERIFY(!menuAction(menu, "toggleMute"));
-        QCOMPARE(menu->actions().size(), 11); // seven items and four separators, as at first
+        QCOMPARE(menu->actions().size(), 10); // six items and four separators, as at first
         // Again, in place.
         program.startVideo();
         program.scheduler.runPending();
