@@ -9,6 +9,7 @@
 #include "app/SidebarView.h"
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
+#include "kit/FocusOrder.h"
 #include "platform/ProcessSetup.h"
 
 #include <QBackingStore>
@@ -163,6 +164,11 @@ void ContentView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_detail)
         buildDetail();
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    return FocusOrder::focusNextPrevChild(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void ContentView::resizeEvent(QResizeEvent* event)

@@ -67,6 +67,8 @@ protected:
     // A hidden window (closed to the tray) holds no page: it is built anew on showing.
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Tab and Shift+Tab go through the window in reading order.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void releaseHiddenWindowMemory();

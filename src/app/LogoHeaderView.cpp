@@ -7,8 +7,8 @@
 #include "kit/SymbolIcon.h"
 
 #include <QFile>
-#include <QHBoxLayout>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "app/WindowPageContext.h"
 
 #include "app/MainWindow.h"
+#include "kit/FocusOrder.h"
 
 #include <QWidget>
 
@@ -18,6 +19,8 @@ void WindowPageContext::showPage(MenuItem item)
 
 void WindowPageContext::presentSheet(QWidget* sheet)
 {
+    // When the sheet goes, the control that opened it has the keyboard again.
+    FocusOrder::returnFocusWhenHidden(sheet);
     sheet->setParent(&m_window, Qt::Dialog);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

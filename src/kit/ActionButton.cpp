@@ -1,5 +1,6 @@
 #include "kit/ActionButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -12,6 +13,8 @@ namespace muralis {
 namespace {
 constexpr double kSpringResponse = 0.3;
 constexpr double kSpringDamping = 0.6;
+// The pill's gradient runs from this deep a tint to the one white text just needs.
+constexpr double kDeepEnd = 6.0;
 } // namespace
 
 ActionButton::ActionButton(const QString& icon, const QString& title, const QColor& backgroundColor,
@@ -20,7 +23,9 @@ ActionButton::ActionButton(const QString& icon, const QString& title, const QCol
                  {Motion::springDurationMs(kSpringResponse), Motion::spring(kSpringDamping)}, std::move(action), parent)
     , m_icon(icon)
     , m_color(backgroundColor)
-{}
+{
+    FocusRing::setShape(this, QMarginsF(Margin, Margin, Margin, Margin), CornerRadius);
+}
 
 void ActionButton::setLook(const QString& icon, const QString& title, const QColor& backgroundColor)
 {
@@ -52,12 +57,10 @@ void ActionButton::paintPill(QPainter& painter, const QRectF& pill, const QColor
     // A compact shadow that fits the margin around the pill.
     Painting::paintShadow(painter, pill, CornerRadius, shadow, radius / 2.0, {0, radius / 4.0});
     const QPainterPath shape = Painting::roundedRect(pill, CornerRadius);
-    painter.fillPath(shape, materialColor(Material::Thick));
-    // The thick material is light: a dark veil keeps the white text readable over any photo.
-    painter.fillPath(shape, QColor(0, 0, 0, 70));
+    // A backing of the tint deep enough that the white title reads over any photo.
     QLinearGradient tintFill(pill.topLeft(), pill.bottomRight());
-    tintFill.setColorAt(0.0, Palette::withOpacity(tint, 0.4));
-    tintFill.setColorAt(1.0, Palette::withOpacity(tint, 0.2));
+    tintFill.setColorAt(0.0, Palette::withContrast(tint, Qt::white, kDeepEnd));
+    tintFill.setColorAt(1.0, Palette::whiteTextFill(tint));
     painter.fillPath(shape, tintFill);
     QLinearGradient stroke(pill.topLeft(), pill.bottomRight());
     stroke.setColorAt(0.0, QColor(255, 255, 255, int(255 * 0.4)));

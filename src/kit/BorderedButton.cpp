@@ -132,11 +132,12 @@ void BorderedButton::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         painter.fillPath(shape, Palette::withOpacity(Palette::gray(), 0.16));
     } else if (m_prominence == Prominence::prominent) {
-        QColor fill = Palette::accent();
+        // Deep enough under the white title, also while hovered.
+        QColor fill = Palette::whiteTextFill(Palette::accent());
         if (isDown())
             fill = fill.darker(125);
         else if (hovered)
-            fill = fill.lighter(110);
+            fill = Palette::whiteTextFill(fill.lighter(110));
         painter.fillPath(shape, fill);
     } else {
         painter.fillPath(shape,

@@ -1,5 +1,7 @@
 #include "kit/CloseButton.h"
 
+#include "core/LocalizationManager.h"
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -17,6 +19,9 @@ CloseButton::CloseButton(const Look& look, std::function<void()> action, QWidget
     setObjectName(QStringLiteral("closeButton"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
+    setAccessibleName(L(QStringLiteral("close")));
+    const int m = margin();
+    FocusRing::setShape(this, QMarginsF(m, m, m, m), -1);
 }
 
 int CloseButton::margin() const

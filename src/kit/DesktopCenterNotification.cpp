@@ -115,6 +115,7 @@ void DesktopCenterNotification::updateCard()
         }
     }
     m_message->setText(notice->message);
+    announce(notice->message);
     m_cancel->setText(L(QStringLiteral("cancel")));
     m_cancel->setVisible(notice->cancellable);
 }

@@ -183,6 +183,7 @@ void GlobalFloatingNotification::updateCard()
     const bool downloading = notice->type == NotificationType::downloading;
     colourLabel(m_message, Palette::primaryText(this));
     m_message->setText(notice->message);
+    announce(notice->message);
 
     const bool withTimes = downloading && notice->downloadStats;
     if (withTimes) {

@@ -1,5 +1,6 @@
 #include "kit/HoverButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 
 namespace muralis {
@@ -13,7 +14,8 @@ HoverButton::HoverButton(const QString& title, const QFont& font, HoverMotion mo
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }

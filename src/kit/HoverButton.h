@@ -11,9 +11,11 @@ class QVariantAnimation;
 namespace muralis {
 
 // What the buttons that follow the pointer share: the title in their font, a
-// pointing hand, a fixed size, no keyboard focus, the action run on a click and a
-// hover flag animated into hover() with the button's own motion. Each kind paints
-// itself. (The chips have the like base SelectableChip, animating their selection.)
+// pointing hand, a fixed size, a stop of the Tab order (a click leaves the focus
+// where it was), the action run on a click (or Space or Enter), and a hover flag
+// animated into hover() with the button's own motion. Each kind paints itself; the
+// focus ring goes around it. (The chips have the like base SelectableChip,
+// animating their selection.)
 class HoverButton : public QAbstractButton {
     Q_OBJECT
 public:

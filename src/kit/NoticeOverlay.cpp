@@ -1,8 +1,10 @@
 #include "kit/NoticeOverlay.h"
 
 #include "core/GlobalNotificationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/Motion.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -47,7 +49,23 @@ void NoticeOverlay::finishTransition()
 void NoticeOverlay::setCard(QWidget* card)
 {
     m_card = card;
+    AccessibleRole::set(m_card, QAccessible::AlertMessage);
     m_card->hide();
+}
+
+void NoticeOverlay::announce(const QString& message)
+{
+    if (!m_card)
+        return;
+    if (m_card->accessibleName() != message)
+        m_card->setAccessibleName(message);
+    if (message == m_announced)
+        return;
+    m_announced = message;
+    if (message.isEmpty())
+        return;
+    QAccessibleEvent alert(m_card, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void NoticeOverlay::refresh()
@@ -58,6 +76,8 @@ void NoticeOverlay::refresh()
     m_mapWasEmpty = mapEmpty;
     const bool wanted = wantsCard();
 
+    if (!wanted)
+        m_announced.clear();
     if (wanted == m_cardShown) {
         if (wanted) {
             updateCard();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace muralis {
 
@@ -94,6 +95,55 @@ QColor mix(const QColor& from, const QColor& to, double t)
     QColor result;
     result.setRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
                    float(channel(from.blueF(), to.blueF())), float(a));
+    return result;
+}
+
+double relativeLuminance(const QColor& color)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor withContrast(const QColor& color, const QColor& against, double ratio)
+{
+    const QColor opaque = composite(color, against);
+    if (contrastRatio(opaque, against) >= ratio)
+        return color;
+    const bool darker = relativeLuminance(against) > 0.18;
+    QColor hsl = opaque.toHsl();
+    float h = 0, s = 0, l = 0;
+    hsl.getHslF(&h, &s, &l);
+    constexpr float kStep = 0.005f;
+    while (contrastRatio(hsl, against) < ratio && l > 0.0f && l < 1.0f) {
+        l = std::clamp(l + (darker ? -kStep : kStep), 0.0f, 1.0f);
+        hsl.setHslF(h, s, l);
+    }
+    return hsl.toRgb();
+}
+
+QColor whiteTextFill(const QColor& color)
+{
+    constexpr double kWhiteTextContrast = 4.7;
+    return withContrast(color, Qt::white, kWhiteTextContrast);
+}
+
+QColor composite(const QColor& top, const QColor& under)
+{
+    const QColor t = top.toRgb();
+    const QColor u = under.toRgb();
+    const double a = t.alphaF();
+    const auto blend = [a](double f, double b) { return f * a + b * (1.0 - a); };
+    QColor result;
+    result.setRgbF(float(blend(t.redF(), u.redF())), float(blend(t.greenF(), u.greenF())),
+                   float(blend(t.blueF(), u.blueF())));
     return result;
 }
 

@@ -36,6 +36,21 @@ QColor withOpacity(const QColor& color, double opacity);
 // The colour part way from `from` to `to` (t from 0 to 1), alpha included.
 QColor mix(const QColor& from, const QColor& to, double t);
 
+// The relative luminance of a colour (0 black .. 1 white), its alpha left out.
+double relativeLuminance(const QColor& color);
+// How two opaque colours stand apart, from 1 (the same) to 21 (black and white):
+// text wants 4.5 against what is behind it, large text and symbols 3.
+double contrastRatio(const QColor& a, const QColor& b);
+// The colour nearest `color` (its hue and saturation kept, its lightness moved
+// away from `against`'s) that stands at least `ratio` apart from `against`: how a
+// named colour of the design becomes a fill behind white text, or a text on a fill.
+QColor withContrast(const QColor& color, const QColor& against, double ratio);
+// A fill behind white text or symbols: `color` deepened until white reads on it
+// (4.5 : 1 and a little more, so that soft edges and gradients keep it).
+QColor whiteTextFill(const QColor& color);
+// `top` laid over the opaque `under`.
+QColor composite(const QColor& top, const QColor& under);
+
 // The system font at a pixel size and weight.
 QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 

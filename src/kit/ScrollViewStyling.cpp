@@ -40,6 +40,8 @@ QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent)
     area->setObjectName(objectName);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // Not a stop of its own: Tab reaches what it holds, scrolled into view.
+    area->setFocusPolicy(Qt::NoFocus);
     // Styled at once too: the window-wide pass finds nothing while another program has the focus.
     styleScrollView(area);
     area->setAutoFillBackground(false);

@@ -1,5 +1,6 @@
 #include "kit/SelectableChip.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
 
@@ -17,6 +18,11 @@ SelectableChip::SelectableChip(const QString& title, bool isSelected, std::funct
     setFont(Palette::font(TextSize, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    setCheckable(true);
+    setChecked(isSelected);
+    FocusRing::install();
+    FocusRing::setShape(this, QMarginsF(outerX, outerY, outerX, outerY), CornerRadius);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
@@ -28,6 +34,7 @@ void SelectableChip::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    setChecked(selected);
     Motion::animate(this, m_animation, m_selection, selected ? 1.0 : 0.0, SelectionMs, Motion::easeInOut(),
                     [this](double value) {
                         m_selection = value;

@@ -10,9 +10,10 @@ class QVariantAnimation;
 namespace muralis {
 
 // What every selectable rounded chip shares: its title in the chip font, the action
-// run on a click, the selection the caller owns (animated for drawing) and a size
-// made of the title, the padding and the room kept around the capsule. Each kind of
-// chip paints itself.
+// run on a click, the selection the caller owns (animated for drawing; a screen
+// reader hears it as the chip's checked state) and a size made of the title, the
+// padding and the room kept around the capsule. Each kind of chip paints itself;
+// the focus ring goes round the capsule.
 class SelectableChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ protected:
     double selection() const { return m_selection; }
     // The capsule: the widget less the room around it.
     QRectF capsuleRect() const;
+    // A click runs the action; the selection stays the caller's to change.
+    void nextCheckState() override {}
 
 private:
     bool m_selected;

@@ -1,6 +1,7 @@
 #include "app/display/DisplayOptionRow.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -36,7 +37,14 @@ DisplayOptionRow::DisplayOptionRow(const DisplayTarget& target, bool isSelected,
                                  : QStringLiteral("displayRow_%1").arg(target.display().id));
     setText(title());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // One choice of several: a screen reader hears a radio button, the arrow keys go
+    // from one to the next (and choose it).
+    setFocusPolicy(Qt::TabFocus);
+    setCheckable(true);
+    setAutoExclusive(true);
+    setChecked(isSelected);
+    setAccessibleName(title() + QStringLiteral(", ") + L(subtitleKey()));
+    FocusRing::setShape(this, {}, CornerRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -62,6 +70,7 @@ void DisplayOptionRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    setChecked(selected);
     update();
 }
 

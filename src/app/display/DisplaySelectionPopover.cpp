@@ -1,6 +1,7 @@
 #include "app/display/DisplaySelectionPopover.h"
 
 #include "app/display/DisplaySelectionView.h"
+#include "kit/FocusOrder.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
@@ -41,6 +42,7 @@ void DisplaySelectionPopover::show()
                                  | Qt::WindowSystemMenuHint);
         m_window->setWindowTitle(L(QStringLiteral("select_display")));
         connect(m_window, &DisplaySelectionView::closing, this, &DisplaySelectionPopover::cancel);
+        FocusOrder::returnFocusWhenHidden(m_window);
         m_window->appear();
         m_window->adjustSize();
         QScreen* screen

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -71,6 +72,7 @@ DisplaySelectionView::DisplaySelectionView(DisplayManager& displays, Selection o
     m_scroll->setObjectName(QStringLiteral("displayList"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // its rows are the stops
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette listPalette = m_scroll->palette();
@@ -174,6 +176,15 @@ void DisplaySelectionView::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     emit closing();
+}
+
+void DisplaySelectionView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_onCancel) {
+        m_onCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DisplaySelectionView::paintEvent(QPaintEvent*)

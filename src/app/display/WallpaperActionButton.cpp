@@ -5,6 +5,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "kit/ActionButton.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/NoticeOverlay.h"
 #include "kit/Painting.h"
@@ -35,6 +36,7 @@ WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, Dis
     , m_completion(std::move(completion))
 {
     setObjectName(QStringLiteral("setWallpaperButton"));
+    FocusRing::setShape(this, QMarginsF(Margin, Margin, Margin, Margin), ActionButton::CornerRadius);
     connect(this, &QAbstractButton::clicked, this, &WallpaperActionButton::setWallpaperOnAllDisplays);
     // Connected first, so the menu has opened or closed when others hear of the change.
     connect(this, &HoverButton::hoveredChanged, this, &WallpaperActionButton::updateMenu);

@@ -3,6 +3,8 @@
 #include "app/display/WallpaperActionButton.h"
 #include "kit/ActionButton.h"
 
+#include <QEvent>
+
 #include <algorithm>
 #include <array>
 
@@ -71,6 +73,13 @@ void CardActionBar::fitTo(int room)
     layoutRow();
 }
 
+void CardActionBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        layoutRow();
+}
+
 void CardActionBar::layoutRow()
 {
     const QSize size = sizeHint();
@@ -78,7 +87,9 @@ void CardActionBar::layoutRow()
     int x = 0;
     for (QWidget* pill : std::array<QWidget*, 3>{m_download, m_setWallpaper, m_favorite}) {
         const QSize hint = pill->sizeHint();
-        pill->setGeometry(x, (size.height() - hint.height()) / 2, hint.width(), hint.height());
+        // Right to left, the row reads from the right: download first there too.
+        const int left = isRightToLeft() ? size.width() - x - hint.width() : x;
+        pill->setGeometry(left, (size.height() - hint.height()) / 2, hint.width(), hint.height());
         x += hint.width() + gap() - 2 * kPillMargin;
     }
 }

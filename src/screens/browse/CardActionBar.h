@@ -38,6 +38,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void apply(Fit fit);
     int gap() const;

@@ -52,10 +52,12 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     m_width = new QLineEdit(customWidth, this);
     m_width->setObjectName(QStringLiteral("widthField"));
     m_width->setPlaceholderText(L(QStringLiteral("width")));
+    m_width->setAccessibleName(L(QStringLiteral("width")));
     m_width->setFixedWidth(FieldWidth);
     m_height = new QLineEdit(customHeight, this);
     m_height->setObjectName(QStringLiteral("heightField"));
     m_height->setPlaceholderText(L(QStringLiteral("height")));
+    m_height->setAccessibleName(L(QStringLiteral("height")));
     m_height->setFixedWidth(FieldWidth);
     row->addWidget(m_width);
     row->addWidget(makePlainLabel(QStringLiteral("×"), Palette::font(HeadlineSize, QFont::DemiBold),

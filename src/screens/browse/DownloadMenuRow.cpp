@@ -1,6 +1,7 @@
 #include "screens/browse/DownloadMenuRow.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -17,7 +18,8 @@ DownloadMenuRow::DownloadMenuRow(const QString& label, const QString& key, QWidg
     setText(label);
     setFont(Palette::font(TextSize));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, {}, CornerRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -27,6 +29,7 @@ void DownloadMenuRow::setDownloaded(bool downloaded)
         return;
     m_downloaded = downloaded;
     setEnabled(!downloaded);
+    setAccessibleDescription(downloaded ? L(QStringLiteral("download_complete")) : QString());
     setCursor(downloaded ? Qt::ArrowCursor : Qt::PointingHandCursor);
     update();
 }

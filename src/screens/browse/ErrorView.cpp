@@ -1,6 +1,7 @@
 #include "screens/browse/ErrorView.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/FocusRing.h"
 #include "kit/Labels.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -26,6 +27,7 @@ constexpr qreal ButtonRadius = 16;
 constexpr qreal ButtonShadowRadius = 8;
 constexpr qreal ButtonShadowOffsetY = 4;
 constexpr int ButtonSpacing = 12;
+constexpr double kTitleContrast = 4.6;
 
 // Frosted button with an orange wash and an orange glow.
 class RetryButton final : public QAbstractButton {
@@ -35,6 +37,9 @@ public:
         setFont(Palette::font(ButtonTextSize, QFont::DemiBold));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::TabFocus);
+        const int m = margin();
+        FocusRing::setShape(this, QMarginsF(m, m, m, m), ButtonRadius);
     }
 
     QSize sizeHint() const override
@@ -56,16 +61,13 @@ protected:
         Painting::paintShadow(painter, r, ButtonRadius, Palette::withOpacity(orange, 0.3), ButtonShadowRadius,
                               {0, ButtonShadowOffsetY});
         const QPainterPath shape = Painting::roundedRect(r, ButtonRadius);
-        painter.fillPath(shape, materialColor(Material::Thick));
+        // The orange wash deep enough that the white title reads on it.
         QLinearGradient wash(r.topLeft(), r.bottomRight());
-        wash.setColorAt(0, Palette::withOpacity(orange, 0.4));
-        wash.setColorAt(1, Palette::withOpacity(orange, 0.2));
+        wash.setColorAt(0, Palette::withContrast(orange, Qt::white, kTitleContrast + 0.6));
+        wash.setColorAt(1, Palette::withContrast(orange, Qt::white, kTitleContrast));
         painter.fillPath(shape, wash);
         if (isDown())
             painter.fillPath(shape, QColor(0, 0, 0, 25));
-        // White on a light wash needs a dark orange shadow to stay readable.
-        painter.setPen(Palette::withOpacity(orange.darker(170), 0.6));
-        painter.drawText(r.translated(0, 1), Qt::AlignCenter, text());
         painter.setPen(Qt::white);
         painter.drawText(r, Qt::AlignCenter, text());
     }

@@ -1,5 +1,6 @@
 #include "screens/browse/PageButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -12,7 +13,9 @@ PageButton::PageButton(const QString& title, bool isActive, std::function<void()
     : HoverButton(title, Palette::font(TextSize, isActive ? QFont::DemiBold : QFont::Medium),
                   {HoverMs, Motion::easeInOut()}, std::move(action), parent)
     , m_active(isActive)
-{}
+{
+    FocusRing::setShape(this, QMarginsF(MarginX, MarginTop, MarginX, MarginBottom), CornerRadius);
+}
 
 QSize PageButton::sizeHint() const
 {
@@ -33,6 +36,9 @@ void PageButton::paintEvent(QPaintEvent*)
     painter.translate(-label.center());
 
     const QColor accent = Palette::accent();
+    // The current page's white number on the accent, an accent number on the pale page.
+    const QColor fillAccent = Palette::whiteTextFill(accent);
+    const QColor textAccent = Palette::withContrast(accent, QColor(0xee, 0xf1, 0xf8), 5.0);
     QColor fill;
     QColor outline;
     qreal outlineWidth;
@@ -41,8 +47,8 @@ void PageButton::paintEvent(QPaintEvent*)
     qreal shadowY;
     QColor textColor;
     if (m_active) {
-        fill = accent;
-        outline = accent;
+        fill = fillAccent;
+        outline = fillAccent;
         outlineWidth = 2.0;
         shadow = Palette::withOpacity(accent, 0.4);
         shadowRadius = 10;
@@ -55,7 +61,7 @@ void PageButton::paintEvent(QPaintEvent*)
         shadow = Palette::mix(QColor(0, 0, 0, 13), Palette::withOpacity(accent, 0.2), hover());
         shadowRadius = 3 + 5 * hover();
         shadowY = 2 + hover();
-        textColor = Palette::mix(Palette::primaryLabel(), accent, hover());
+        textColor = Palette::mix(Palette::primaryLabel(), textAccent, hover());
     }
     // The margins leave room for a small shadow only; keep it inside the button.
     Painting::paintShadow(painter, label, CornerRadius, shadow, shadowRadius / 2.0, {0, shadowY / 2.0});

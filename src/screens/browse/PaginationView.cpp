@@ -111,6 +111,7 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
     m_jumpField->setFont(fieldFont);
     m_jumpField->setAlignment(Qt::AlignCenter);
     m_jumpField->setPlaceholderText(L(QStringLiteral("page_number")));
+    m_jumpField->setAccessibleName(L(QStringLiteral("page_number")));
     m_jumpField->setFixedWidth(JumpFieldWidth + 12);
     m_jumpField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px;"
                                               " padding: 4px 6px; color: %3; }")
@@ -131,7 +132,8 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
     m_jumpButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                                " border-radius: 6px; padding: 4px 10px; }"
                                                "QPushButton:pressed { background: %2; }")
-                                    .arg(Palette::blue().name(), Palette::blue().darker(115).name()));
+                                    .arg(Palette::whiteTextFill(Palette::blue()).name(),
+                                         Palette::whiteTextFill(Palette::blue()).darker(115).name()));
     connect(m_jumpButton, &QPushButton::clicked, this, &PaginationView::jumpToEnteredPage);
     jump->addWidget(m_jumpButton);
     row->addLayout(jump);

@@ -9,7 +9,9 @@
 #include "screens/browse/DownloadMenuRow.h"
 #include "screens/browse/PreviewActionButton.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSet>
 
 namespace muralis {
@@ -67,6 +69,14 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& 
     connect(m_menu, &DownloadMenu::hoverChanged, this, &PreviewActionBar::handleDownloadMenuHover);
     connect(m_menu, &DownloadMenu::resolutionChosen, this, &PreviewActionBar::selectDownloadResolution);
     connect(m_menu, &DownloadMenu::customChosen, this, &PreviewActionBar::openCustomResolution);
+    m_download->installEventFilter(this);
+    m_menu->installEventFilter(this);
+    // The focus moved off a menu opened from the keyboard: it closes.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (m_isDownloadHovered && !m_isMenuHovered && old && m_menu && m_menu->isAncestorOf(old) && !menuHasFocus()
+            && !m_download->hasFocus())
+            setDownloadHovered(false);
+    });
 
     connect(&m_library, &DataManager::favoriteItemsChanged, this, &PreviewActionBar::updateFavoriteButton);
     connect(&m_library, &DataManager::downloadedItemsChanged, this, &PreviewActionBar::refreshMenu);
@@ -97,7 +107,7 @@ void PreviewActionBar::handleDownloadMenuHover(bool hovering)
 
 void PreviewActionBar::closeDownloadMenuIfIdle()
 {
-    if (m_isMenuHovered)
+    if (m_isMenuHovered || menuHasFocus())
         return;
     setDownloadHovered(false);
 }
@@ -106,14 +116,55 @@ void PreviewActionBar::selectDownloadResolution(const QString& key)
 {
     if (const DownloadMenuRow* row = m_menu->row(key); !row || row->isDownloaded())
         return;
+    // A choice made from the keyboard leaves the focus on the download button.
+    if (menuHasFocus())
+        m_download->setFocus(Qt::OtherFocusReason);
     emit downloadRequested(key);
     setDownloadHovered(false);
 }
 
 void PreviewActionBar::openCustomResolution()
 {
-    emit customResolutionRequested();
+    if (menuHasFocus())
+        m_download->setFocus(Qt::OtherFocusReason);
     setDownloadHovered(false);
+    emit customResolutionRequested();
+}
+
+void PreviewActionBar::openDownloadMenuFromKeyboard()
+{
+    setDownloadHovered(true);
+    for (DownloadMenuRow* row : m_menu->rows() + QList<DownloadMenuRow*>{m_menu->customRow()}) {
+        if (row && row->isEnabled()) {
+            row->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+bool PreviewActionBar::menuHasFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return m_menu && focus && m_menu->isAncestorOf(focus);
+}
+
+bool PreviewActionBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool menuKey = key->key() == Qt::Key_Down || key->key() == Qt::Key_Menu
+            || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier));
+        if (watched == m_download && menuKey) {
+            openDownloadMenuFromKeyboard();
+            return true;
+        }
+        if (watched == m_menu && key->key() == Qt::Key_Escape) {
+            m_download->setFocus(Qt::OtherFocusReason);
+            setDownloadHovered(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewActionBar::setDownloadHovered(bool hovered)

@@ -16,7 +16,9 @@ class PreviewActionButton;
 // it opens the menu of resolutions), set as wallpaper, and favourite. The menu opens
 // when the pointer enters the download button; leaving the button or the menu
 // closes it 0.5 s later unless the pointer is on the menu then. The menu floats in
-// `menuHost` (the sheet), above the button.
+// `menuHost` (the sheet), above the button. From the keyboard, Down (or the menu
+// key) on the download button opens the menu with the focus on its first size;
+// Escape closes it and goes back to the button, and so does the focus leaving it.
 class PreviewActionBar final : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ public:
     // A row's click: a resolution not yet downloaded is asked for and the menu closes.
     void selectDownloadResolution(const QString& key);
     void openCustomResolution();
+    // The menu opened from the keyboard, the focus on its first row that can be chosen.
+    void openDownloadMenuFromKeyboard();
 
     PreviewActionButton* downloadButton() const { return m_download; }
     PreviewActionButton* setWallpaperButton() const { return m_set; }
@@ -53,12 +57,14 @@ signals:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setDownloadHovered(bool hovered);
     void updateFavoriteButton();
     void refreshMenu();
     void placeMenu();
+    bool menuHasFocus() const;
 
     WallpaperItem m_wallpaper;
     DataManager& m_library;

@@ -1,5 +1,6 @@
 #include "screens/browse/PreviewActionButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -16,6 +17,7 @@ PreviewActionButton::PreviewActionButton(const Look& look, bool withChevron, Hov
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
+    FocusRing::setShape(this, QMarginsF(Margin, Margin, Margin, Margin), CornerRadius);
 }
 
 void PreviewActionButton::setLook(const Look& look)
@@ -50,7 +52,8 @@ void PreviewActionButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(Margin, Margin, -Margin, -Margin);
     const QPainterPath shape = Painting::roundedRect(box, CornerRadius);
-    painter.fillPath(shape, m_look.fill);
+    // Deep enough under the white title, on any stage.
+    painter.fillPath(shape, Palette::whiteTextFill(m_look.fill));
     painter.setPen(QPen(Palette::withOpacity(Qt::white, RimOpacity), 1.0));
     painter.drawPath(Painting::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius - 0.5));
 

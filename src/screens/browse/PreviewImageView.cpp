@@ -1,8 +1,12 @@
 #include "screens/browse/PreviewImageView.h"
 
+#include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -33,6 +37,22 @@ PreviewImageView::PreviewImageView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("previewImage"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
+    // The photo is a button that shows it full screen, from the keyboard too.
+    setFocusPolicy(Qt::TabFocus);
+    AccessibleRole::set(this, QAccessible::Button);
+    setAccessibleName(L(QStringLiteral("show_full_screen")));
+    const int m = shadowMargin();
+    FocusRing::setShape(this, QMarginsF(m, m, m, m), CornerRadius);
+}
+
+void PreviewImageView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !event->isAutoRepeat()) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int PreviewImageView::shadowMargin()

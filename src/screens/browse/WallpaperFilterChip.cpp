@@ -10,7 +10,18 @@ namespace muralis {
 
 namespace {
 const QColor kClear(0, 0, 0, 0);
+// The filter panel under the chips: a pale frosted white.
+const QColor kPanel(0xee, 0xf1, 0xf8);
+// How strongly the accent washes the chip under the pointer.
+constexpr double kHoverTint = 0.15;
+
+// The accent as a title on the hovered chip: the panel under a light wash of the accent.
+QColor hoverTextColor(FilterChipType type)
+{
+    const QColor accent = accentColor(type);
+    return Palette::withContrast(accent, Palette::composite(Palette::withOpacity(accent, kHoverTint), kPanel), 5.0);
 }
+} // namespace
 
 WallpaperFilterChip::WallpaperFilterChip(const QString& title, bool isSelected, FilterChipType chipType,
                                          std::function<void()> action, QWidget* parent)
@@ -49,7 +60,7 @@ QColor WallpaperFilterChip::foregroundColor() const
     if (isSelected())
         return Qt::white;
     if (m_hovered)
-        return accentColor(m_chipType);
+        return hoverTextColor(m_chipType);
     return Palette::primaryLabel();
 }
 
@@ -86,12 +97,15 @@ void WallpaperFilterChip::paintEvent(QPaintEvent*)
 
     const QPainterPath shape = Painting::roundedRect(chip, CornerRadius);
     // Unselected fill: the ultra-thin material, tinted with the accent under the pointer.
-    const QColor unselected = Palette::mix(materialColor(Material::UltraThin), Palette::withOpacity(accent, 0.15), h);
+    const QColor unselected
+        = Palette::mix(materialColor(Material::UltraThin), Palette::withOpacity(accent, kHoverTint), h);
     painter.fillPath(shape, unselected);
     if (s > 0) {
+        // Deep enough under the white title.
+        const QColor fill = Palette::whiteTextFill(accent);
         QLinearGradient selected(chip.topLeft(), chip.bottomRight());
-        selected.setColorAt(0.0, Palette::withOpacity(accent, s));
-        selected.setColorAt(1.0, Palette::withOpacity(accent, 0.8 * s));
+        selected.setColorAt(0.0, Palette::withOpacity(Palette::withContrast(accent, Qt::white, 5.6), s));
+        selected.setColorAt(1.0, Palette::withOpacity(fill, s));
         painter.fillPath(shape, selected);
     }
     if (isDown())
@@ -108,7 +122,7 @@ void WallpaperFilterChip::paintEvent(QPaintEvent*)
         painter.drawPath(Painting::roundedRect(chip.adjusted(inset, inset, -inset, -inset), CornerRadius - inset));
     }
 
-    const QColor unselectedText = Palette::mix(Palette::primaryLabel(), accent, h);
+    const QColor unselectedText = Palette::mix(Palette::primaryLabel(), hoverTextColor(m_chipType), h);
     painter.setPen(Palette::mix(unselectedText, Qt::white, s));
     painter.setFont(font());
     painter.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, text());

@@ -3,6 +3,7 @@
 #include "core/LocalizationManager.h"
 #include "kit/FlowLayout.h"
 #include "kit/FlowLayoutView.h"
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -78,6 +79,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setFocusPolicy(Qt::TabFocus);
+        FocusRing::setShape(
+            this, QMarginsF(kRoundButtonMargin, kRoundButtonMargin, kRoundButtonMargin, kRoundButtonMargin), -1);
     }
 
     void setSymbol(const QString& symbol)
@@ -145,6 +148,7 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
     m_searchField = new QLineEdit(block);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(L(QStringLiteral("search_wallpapers")));
+    m_searchField->setAccessibleName(L(QStringLiteral("search")));
     m_searchField->setFont(Palette::font(16));
     m_searchField->setFrame(false);
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
@@ -155,6 +159,7 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
 
     auto* searchButton = new RoundSymbolButton(kSearchSymbol, Palette::blue(), block);
     searchButton->setObjectName(QStringLiteral("searchButton"));
+    searchButton->setAccessibleName(L(QStringLiteral("search")));
     connect(searchButton, &QAbstractButton::clicked, this, &WallpaperFilterView::search);
     m_searchButton = searchButton;
     row->addWidget(searchButton);
@@ -168,6 +173,7 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
     collapseColumn->addWidget(collapseButton);
     row->addLayout(collapseColumn);
     panel->addWidget(block);
+    m_collapseButton->setAccessibleName(L(QStringLiteral("hide_filters")));
 
     // Chips.
     m_chipSections = new QWidget(this);
@@ -306,6 +312,8 @@ QString WallpaperFilterView::collapseSymbol() const
 void WallpaperFilterView::updateCollapsed()
 {
     static_cast<RoundSymbolButton*>(m_collapseButton)->setSymbol(collapseSymbol());
+    m_collapseButton->setAccessibleName(
+        L(isCollapsed() ? QStringLiteral("show_filters") : QStringLiteral("hide_filters")));
     m_chipSections->setVisible(!isCollapsed());
     updateGeometry();
 }

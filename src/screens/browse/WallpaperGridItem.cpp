@@ -4,6 +4,7 @@
 #include "app/display/WallpaperActionButton.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
+#include "catalog/ShownTitle.h"
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -12,6 +13,7 @@
 #include "kit/ActionButton.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/CardFrame.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -22,7 +24,9 @@
 #include "screens/browse/CardHoverPreview.h"
 #include "screens/browse/PhotographerCredit.h"
 #include "screens/browse/VideoBadge.h"
+#include "screens/library/LibraryActions.h"
 
+#include <QCursor>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -78,6 +82,8 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(accessibleNameFor(wallpaper));
+    FocusRing::setShape(this, QMarginsF(MarginX, MarginY, MarginX, MarginY), CornerRadius);
 
     m_spinner = new ActivitySpinner(this);
     m_spinner->setColor(Palette::accent());
@@ -241,9 +247,31 @@ void WallpaperGridItem::handleHover(bool hovering)
     updateHoverState();
 }
 
+void WallpaperGridItem::setKeyboardFocus(bool focused)
+{
+    m_keyboardFocus = focused;
+    updateHoverState();
+}
+
+void WallpaperGridItem::recheckPointer(bool blocked)
+{
+    const bool inside = !blocked && isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (inside != m_pointerInside)
+        handleHover(inside);
+}
+
+QString WallpaperGridItem::accessibleNameFor(const WallpaperItem& wallpaper)
+{
+    QString title = shownTitle(wallpaper);
+    const bool untitled = wallpaper.alt.isEmpty() || wallpaper.alt == QLatin1String(WallpaperItem::MissingPhotoAlt);
+    if (!wallpaper.isVideo && untitled && !wallpaper.photographer.isEmpty())
+        title = L(QStringLiteral("photo_by")) + QLatin1Char(' ') + isolatedValue(wallpaper.photographer);
+    return LibraryActions::cardName(title, wallpaper.isVideo, wallpaper.width, wallpaper.height);
+}
+
 void WallpaperGridItem::updateHoverState()
 {
-    const bool hovered = m_pointerInside || m_setButton->isMenuOpen();
+    const bool hovered = m_pointerInside || m_keyboardFocus || m_setButton->isMenuOpen();
     if (hovered == m_isHovered)
         return;
     m_isHovered = hovered;
@@ -387,6 +415,7 @@ void WallpaperGridItem::updateFavoriteButton()
 
 void WallpaperGridItem::retranslate()
 {
+    setAccessibleName(accessibleNameFor(m_wallpaper));
     m_downloadButton->setLook(m_downloadButton->icon(), L(QStringLiteral("download")),
                               m_downloadButton->backgroundColor());
     m_setButton->retranslate();

@@ -91,6 +91,14 @@ public:
 
     void loadThumbnail();
     void handleHover(bool hovering);
+    // The grid's keyboard focus is on this card (or one of its buttons): it shows its
+    // hover look, as under the pointer.
+    void setKeyboardFocus(bool focused);
+    bool hasKeyboardFocus() const { return m_keyboardFocus; }
+    // Takes the hover from where the pointer really is (none while `blocked`).
+    void recheckPointer(bool blocked);
+    // What a screen reader calls the card: its title, photo or video, and its size.
+    static QString accessibleNameFor(const WallpaperItem& wallpaper);
     void startVideoPreview();
     void stopVideoPreview();
     // The card leaves the screen: its preview stops.
@@ -152,6 +160,7 @@ private:
     bool m_loadStarted = false;
     bool m_showPreview = false;
     bool m_pointerInside = false;
+    bool m_keyboardFocus = false;
     bool m_isHovered = false;
     double m_hover = 0.0;
     QPointer<QVariantAnimation> m_hoverAnimation;

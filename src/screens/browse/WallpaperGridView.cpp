@@ -1,9 +1,16 @@
 #include "screens/browse/WallpaperGridView.h"
 
+#include "app/display/DisplayMenu.h"
+#include "app/display/WallpaperActionButton.h"
+#include "catalog/DataManager.h"
+#include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
+#include "kit/ActionButton.h"
 #include "screens/browse/WallpaperGridItem.h"
 
 #include <QEvent>
 #include <QHash>
+#include <QMenu>
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +18,68 @@
 namespace muralis {
 
 WallpaperGridView::WallpaperGridView(const BrowseServices& services, QWidget* parent)
-    : QWidget(parent)
+    : CardGrid(parent)
     , m_services(services)
 {
     setObjectName(QStringLiteral("wallpaperGrid"));
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(L(QStringLiteral("online_wallpapers")));
+}
+
+QList<QWidget*> WallpaperGridView::gridCards() const
+{
+    return {m_cards.cbegin(), m_cards.cend()};
+}
+
+void WallpaperGridView::activateCard(QWidget* card)
+{
+    static_cast<WallpaperGridItem*>(card)->openPreview();
+}
+
+QList<QWidget*> WallpaperGridView::cardActionWidgets(QWidget* card) const
+{
+    const auto* item = static_cast<const WallpaperGridItem*>(card);
+    return {item->downloadButton(), item->setWallpaperButton(), item->favoriteButton()};
+}
+
+void WallpaperGridView::fillCardMenu(QWidget* card, QMenu& menu)
+{
+    QPointer<WallpaperGridItem> item = static_cast<WallpaperGridItem*>(card);
+    menu.addAction(L(QStringLiteral("download")), this, [item] {
+        if (item)
+            item->downloadWallpaper();
+    });
+    const QString setTitle = L(QStringLiteral("set_as_background"));
+    if (m_services.displays.hasMultipleDisplays()) {
+        QMenu* targets = menu.addMenu(setTitle);
+        for (const DisplayTarget& target : m_services.displays.allTargets()) {
+            targets->addAction(DisplayMenu::menuRowTitle(target), this, [item, target] {
+                if (item)
+                    item->setWallpaperButton()->setWallpaper(target);
+            });
+        }
+    } else {
+        menu.addAction(setTitle, this, [item] {
+            if (item)
+                item->setWallpaperButton()->setWallpaperOnAllDisplays();
+        });
+    }
+    QAction* favorite = menu.addAction(L(QStringLiteral("favorite")), this, [item] {
+        if (item)
+            item->toggleFavorite();
+    });
+    favorite->setCheckable(true);
+    favorite->setChecked(m_services.library.isFavorite(item->wallpaper()));
+}
+
+void WallpaperGridView::showCardFocus(QWidget* card, bool shown)
+{
+    static_cast<WallpaperGridItem*>(card)->setKeyboardFocus(shown);
+}
+
+void WallpaperGridView::recheckPointer(QWidget* card, bool blocked)
+{
+    static_cast<WallpaperGridItem*>(card)->recheckPointer(blocked);
 }
 
 WallpaperGridItem* WallpaperGridView::card(const QString& id) const
@@ -38,6 +102,7 @@ QList<WallpaperItem> WallpaperGridView::wallpapers() const
 
 void WallpaperGridView::setWallpapers(const QList<WallpaperItem>& items)
 {
+    const bool newList = items != wallpapers();
     QHash<QString, WallpaperGridItem*> existing;
     for (WallpaperGridItem* card : std::as_const(m_cards))
         existing.insert(card->wallpaper().id, card);
@@ -61,6 +126,7 @@ void WallpaperGridView::setWallpapers(const QList<WallpaperItem>& items)
     relayout();
     for (WallpaperGridItem* card : std::as_const(m_cards))
         card->show();
+    cardsChanged(newList);
 }
 
 void WallpaperGridView::setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount)

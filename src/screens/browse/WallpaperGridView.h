@@ -2,10 +2,10 @@
 
 #include "catalog/WallpaperItem.h"
 #include "catalog/WallpaperOrientation.h"
+#include "kit/CardGrid.h"
 #include "screens/browse/BrowseServices.h"
 
 #include <QList>
-#include <QWidget>
 
 namespace muralis {
 
@@ -15,7 +15,9 @@ class WallpaperGridItem;
 // 16 apart, rows 20 apart, inside padding of 24 left and right and 20 top and
 // bottom. Columns are centred; a card never overlaps its neighbour (when the
 // smallest card is wider than a column, the grid grows wider than its room).
-class WallpaperGridView final : public QWidget {
+// With the keyboard it is one list (CardGrid): the menu of a card holds its
+// download, set-as-background (on each display) and favourite actions.
+class WallpaperGridView final : public CardGrid {
     Q_OBJECT
 public:
     static constexpr int PaddingX = 24;
@@ -38,11 +40,19 @@ public:
     // The size the grid needs for its cards at the current values.
     QSize contentSize() const;
 
+    QList<QWidget*> gridCards() const override;
+    int gridColumnCount() const override { return m_columnCount; }
+
 signals:
     void previewRequested(const muralis::WallpaperItem& wallpaper);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void activateCard(QWidget* card) override;
+    QList<QWidget*> cardActionWidgets(QWidget* card) const override;
+    void fillCardMenu(QWidget* card, QMenu& menu) override;
+    void showCardFocus(QWidget* card, bool shown) override;
+    void recheckPointer(QWidget* card, bool blocked) override;
 
 private:
     void relayout();

@@ -11,6 +11,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
+#include "kit/FocusOrder.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/PreviewFullScreenLayer.h"
 
@@ -97,6 +98,7 @@ void WallpaperPreviewView::openCustomResolution()
     });
     connect(sheet, &QDialog::finished, this, [this] { m_showCustomResolution = false; });
     m_customSheet = sheet;
+    FocusOrder::returnFocusWhenHidden(sheet);
     sheet->show();
 }
 

@@ -2,13 +2,17 @@
 
 #include "app/LanguageChangeListener.h"
 
+#include "kit/AccessibleRole.h"
+#include "kit/FocusOrder.h"
 #include "kit/Labels.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +28,10 @@ DeleteConfirmationOverlay::DeleteConfirmationOverlay(Scheduler& scheduler, QWidg
 {
     setObjectName(QStringLiteral("deleteConfirmation"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // A dialog over the page: the keyboard stays in it until it is answered.
+    m_focusBefore = QApplication::focusWidget();
+    FocusOrder::setFocusScope(this);
+    AccessibleRole::set(this, QAccessible::Dialog);
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("deleteConfirmationCard"));
     m_card->setAttribute(Qt::WA_TranslucentBackground);
@@ -45,6 +53,7 @@ void DeleteConfirmationOverlay::build(const QString& title, const QString& messa
     m_title = makePlainLabel(title, Palette::font(TitleSize, QFont::DemiBold), Palette::primaryLabel(), m_card);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
+    setAccessibleName(title);
     m_message = makePlainLabel(message, Palette::font(MessageSize), Palette::secondaryLabel(), m_card);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -74,6 +83,8 @@ void DeleteConfirmationOverlay::dismissWithAnimation()
     if (!m_isPresented)
         return;
     m_isPresented = false;
+    FocusOrder::setFocusScope(this, false);
+    returnFocus();
     m_cancel->setEnabled(false);
     m_delete->setEnabled(false);
     emit dismissed();
@@ -91,6 +102,15 @@ void DeleteConfirmationOverlay::dismissWithAnimation()
         else
             update();
     });
+}
+
+void DeleteConfirmationOverlay::returnFocus()
+{
+    QWidget* target = m_focusBefore;
+    while (target && !(target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus))
+        target = target->parentWidget();
+    if (target && !isAncestorOf(target))
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void DeleteConfirmationOverlay::finishDismissal()
@@ -131,6 +151,10 @@ void DeleteConfirmationOverlay::setAppearance(double value)
     m_card->setVisible(settled || m_cardImage.isNull());
     if (settled)
         m_cardImage = QPixmap();
+    // Once the card is there, the keyboard is on its safe answer.
+    const QWidget* focus = QApplication::focusWidget();
+    if (m_isPresented && m_card->isVisible() && m_cancel && m_cancel->isVisible() && !(focus && isAncestorOf(focus)))
+        m_cancel->setFocus(Qt::OtherFocusReason);
     update();
 }
 
@@ -150,6 +174,7 @@ void DeleteConfirmationOverlay::followLanguage(LocalizationManager& localization
     LanguageChangeListener::follow(this, localization, [this, texts = std::move(texts)] {
         const Texts now = texts();
         m_title->setText(now.title);
+        setAccessibleName(now.title);
         m_message->setText(now.message);
         m_cancel->setText(now.cancel);
         m_delete->setText(now.remove);
@@ -186,6 +211,16 @@ void DeleteConfirmationOverlay::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && !m_card->geometry().contains(event->position().toPoint()))
         dismissWithAnimation();
     event->accept();
+}
+
+void DeleteConfirmationOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismissWithAnimation();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DeleteConfirmationOverlay::paintEvent(QPaintEvent*)

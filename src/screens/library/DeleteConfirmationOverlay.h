@@ -82,6 +82,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +91,8 @@ private:
     void placeCard();
     void setAppearance(double value);
     void finishDismissal();
+    // Back where the focus was before the dialog (or the nearest thing around it that takes it).
+    void returnFocus();
 
     Scheduler& m_scheduler;
     bool m_isPresented = true;
@@ -104,6 +107,7 @@ private:
     QAbstractButton* m_delete = nullptr;
     QPointer<QVariantAnimation> m_appearAnimation;
     QPointer<QVariantAnimation> m_fadeAnimation;
+    QPointer<QWidget> m_focusBefore;
 };
 
 } // namespace muralis

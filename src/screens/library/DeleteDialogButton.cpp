@@ -23,7 +23,9 @@ DeleteDialogButton::Look DeleteDialogButton::frostedCancelLook()
 
 DeleteDialogButton::Look DeleteDialogButton::deleteLook()
 {
-    return {Palette::red(), Palette::withOpacity(Palette::red(), 0.8), Qt::transparent, Qt::transparent,
+    // A red deep enough under the white title, a little lighter under the pointer.
+    const QColor red = Palette::whiteTextFill(Palette::red());
+    return {red, Palette::withContrast(red.lighter(108), Qt::white, 4.6), Qt::transparent, Qt::transparent,
             QColor(Qt::white)};
 }
 

@@ -29,7 +29,8 @@ LibraryCircleButton::Look redownloadLook()
             .fill = Palette::withOpacity(Palette::orange(), 0.2),
             .hoverFill = Palette::orange(),
             .symbolColor = Palette::orange(),
-            .hoverSymbolColor = Qt::white};
+            .hoverSymbolColor = Qt::white,
+            .nameKey = QStringLiteral("redownload")};
 }
 
 DownloadedItemView::PictureSource sourceOf(DownloadedThumbnails::Local::Source source)
@@ -56,6 +57,7 @@ DownloadedItemView::DownloadedItemView(const LibraryServices& services, const Do
     , m_item(item)
 {
     setObjectName(QStringLiteral("downloadCard_") + item.originalId);
+    setAccessibleName(LibraryActions::cardName(shownTitle(item), item.isVideo, item.width, item.height));
     addActionButton(LibraryCircleButton::setAsWallpaperLook(), [this] {
         if (m_hasVideoError)
             redownload();
@@ -69,6 +71,7 @@ void DownloadedItemView::setItem(const DownloadedItem& item)
     if (item.toJson() == m_item.toJson())
         return;
     m_item = item;
+    setAccessibleName(LibraryActions::cardName(shownTitle(item), item.isVideo, item.width, item.height));
     reload();
 }
 
@@ -206,10 +209,10 @@ std::optional<LibraryCard::InfoPanel> DownloadedItemView::infoPanel() const
     panel.padding = BarPadding;
     if (m_hasVideoError) {
         panel.titleLines = 1;
-        panel.titleColor = Palette::red();
+        panel.titleColor = onPanel(Palette::red());
         panel.subtitleColor = white(0.8);
     } else {
-        panel.subtitleColor = Palette::withOpacity(Palette::red(), 0.8);
+        panel.subtitleColor = onPanel(Palette::red());
     }
     return panel;
 }

@@ -8,6 +8,7 @@
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
 #include "screens/library/DownloadedItemView.h"
+#include "screens/library/LibraryGridView.h"
 
 #include <QLabel>
 
@@ -44,6 +45,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
                                                card->setItem(item);
                                                return true;
                                            }});
+    m_cards->gridView()->setAccessibleName(L(QStringLiteral("downloads")));
 
     DataManager& library = m_services.library();
     connect(&library, &DataManager::downloadedItemsChanged, this, [this] {

@@ -58,6 +58,8 @@ FavoriteItemView::FavoriteItemView(const LibraryServices& services, const Favori
     , m_favoriteItem(favoriteItem)
 {
     setObjectName(QStringLiteral("favoriteCard_") + favoriteItem.id);
+    setAccessibleName(LibraryActions::cardName(shownTitle(favoriteItem), favoriteItem.isVideo, favoriteItem.width,
+                                               favoriteItem.height));
     updateChildren();
 }
 
@@ -66,6 +68,8 @@ void FavoriteItemView::setFavoriteItem(const FavoriteItem& favoriteItem)
     const bool samePicture = favoriteItem.originalId == m_favoriteItem.originalId
         && favoriteItem.thumbnailUrl == m_favoriteItem.thumbnailUrl;
     m_favoriteItem = favoriteItem;
+    setAccessibleName(LibraryActions::cardName(shownTitle(favoriteItem), favoriteItem.isVideo, favoriteItem.width,
+                                               favoriteItem.height));
     if (!samePicture) {
         ++m_generation;
         m_source = QImage();

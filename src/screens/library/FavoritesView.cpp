@@ -9,6 +9,7 @@
 #include "kit/Palette.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/library/FavoriteItemView.h"
+#include "screens/library/LibraryGridView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +57,7 @@ FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPag
                                            return true;
                                        }},
                                   GridPaddingY);
+    m_cards->gridView()->setAccessibleName(L(QStringLiteral("favorites")));
 
     connect(&m_services.library(), &DataManager::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
     updateFavorites();

@@ -20,7 +20,7 @@ void FilterChip::paintEvent(QPaintEvent*)
     const QRectF chip = capsuleRect();
     const QPainterPath shape = Painting::roundedRect(chip, CornerRadius);
     const double s = selection();
-    painter.fillPath(shape, Palette::withOpacity(Palette::accent(), s));
+    painter.fillPath(shape, Palette::withOpacity(Palette::whiteTextFill(Palette::accent()), s));
     const QColor outline = Palette::mix(Palette::withOpacity(Palette::secondaryLabel(), 0.3), QColor(0, 0, 0, 0), s);
     painter.setPen(QPen(outline, 1.0));
     painter.setBrush(Qt::NoBrush);

@@ -84,6 +84,17 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     library->redownloadWallpaper(item, record.resolution);
 }
 
+QString cardName(const QString& title, bool isVideo, qint64 width, qint64 height)
+{
+    const QString kind = L(isVideo ? QStringLiteral("type_video") : QStringLiteral("type_photo"));
+    if (width <= 0 || height <= 0)
+        return title + QStringLiteral(" (") + kind + QLatin1Char(')');
+    return L(QStringLiteral("card_accessible_name"))
+        .replace(QStringLiteral("{title}"), title)
+        .replace(QStringLiteral("{kind}"), kind)
+        .replace(QStringLiteral("{size}"), sizeText(width, height));
+}
+
 QString sizeText(qint64 width, qint64 height)
 {
     return isolatedValue(QString::number(width) + QStringLiteral("×") + QString::number(height));

@@ -33,6 +33,10 @@ void redownload(const LibraryServices& services, const DownloadedItem& record);
 // first) inside right-to-left text too.
 QString sizeText(qint64 width, qint64 height);
 
+// What a screen reader calls a card: its title, photo or video, and its size (left
+// out while unknown).
+QString cardName(const QString& title, bool isVideo, qint64 width, qint64 height);
+
 } // namespace LibraryActions
 
 } // namespace muralis

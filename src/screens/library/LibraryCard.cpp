@@ -2,12 +2,14 @@
 
 #include "kit/ActivitySpinner.h"
 #include "kit/CardFrame.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 #include "screens/library/LibraryText.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +45,7 @@ LibraryCard::LibraryCard(const Look& look, std::function<void()> onTap, std::fun
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::setShape(this, QMarginsF(Margin, Margin, Margin, Margin), CornerRadius);
     m_spinner = new ActivitySpinner(this);
     if (look.spinnerColor.isValid())
         m_spinner->setColor(look.spinnerColor);
@@ -176,6 +179,38 @@ QRect LibraryCard::shownChildRect(const QPointF& restingTopLeft, const QSize& si
 
 void LibraryCard::setHovered(bool hovered)
 {
+    m_pointerHover = hovered;
+    applyHover();
+}
+
+void LibraryCard::setKeyboardFocus(bool focused)
+{
+    m_keyboardFocus = focused;
+    applyHover();
+}
+
+void LibraryCard::recheckPointer(bool blocked)
+{
+    if (blocked || !isVisible())
+        setHovered(false);
+    else
+        followPointer(mapFromGlobal(QCursor::pos()));
+}
+
+QList<QWidget*> LibraryCard::actionWidgets() const
+{
+    QList<QWidget*> widgets;
+    // In reading order: the delete button in the top corner, then the panel's button at the foot.
+    if (m_deleteButton)
+        widgets.append(m_deleteButton);
+    if (m_actionButton)
+        widgets.append(m_actionButton);
+    return widgets;
+}
+
+void LibraryCard::applyHover()
+{
+    const bool hovered = m_pointerHover || m_keyboardFocus;
     if (hovered == m_isHovered)
         return;
     m_isHovered = hovered;
@@ -283,16 +318,38 @@ QRectF LibraryCard::infoPanelRect(const QRectF& card, const InfoPanel& panel) co
     return QRectF(card.left(), card.bottom() - height, card.width(), height);
 }
 
+std::optional<LibraryCard::PanelTextRects> LibraryCard::panelTextRects() const
+{
+    const std::optional<InfoPanel> info = infoPanel();
+    if (!info)
+        return std::nullopt;
+    const QRectF card = cardRect();
+    const QRectF panel = infoPanelRect(card, *info);
+    const QRectF row = panel.adjusted(info->padding, info->padding, -info->padding, -info->padding);
+    const qreal textWidth = panelTextWidth(panel, *info);
+    const qreal titleHeight = LibraryText::height(info->title, panelTitleFont(), textWidth, info->titleLines);
+    const qreal subtitleHeight = QFontMetricsF(panelSubtitleFont()).height();
+    const qreal top = row.center().y() - (titleHeight + PanelTextSpacing + subtitleHeight) / 2.0;
+    const auto shown = [this](const QRectF& resting) {
+        return QRectF(shownPoint(resting.topLeft()), shownPoint(resting.bottomRight()));
+    };
+    return PanelTextRects{shown(QRectF(row.left(), top, textWidth, titleHeight)),
+                          shown(QRectF(row.left(), top + titleHeight + PanelTextSpacing, textWidth, subtitleHeight))};
+}
+
 void LibraryCard::paintInfoPanel(QPainter& painter, const QRectF& card, const InfoPanel& info)
 {
     painter.save();
     painter.setOpacity(std::clamp(m_hover, 0.0, 1.0));
     const QRectF panel = infoPanelRect(card, info);
-    // Dark under the white text, so that it reads on any picture.
-    QLinearGradient fade(panel.topLeft(), panel.bottomLeft());
+    // Dark under the texts, so that they read on any picture; it fades into the picture above.
+    const double scrim = std::max(info.fadeOpacity, PanelScrimOpacity);
+    const QRectF area = panel.adjusted(0, -PanelFadeAbove, 0, 0);
+    QLinearGradient fade(area.topLeft(), area.bottomLeft());
     fade.setColorAt(0.0, black(0.0));
-    fade.setColorAt(1.0, black(info.fadeOpacity));
-    painter.fillRect(panel, fade);
+    fade.setColorAt(PanelFadeAbove / area.height(), black(PanelScrimOpacity));
+    fade.setColorAt(1.0, black(scrim));
+    painter.fillRect(area, fade);
 
     const QRectF row = panel.adjusted(info.padding, info.padding, -info.padding, -info.padding);
     const qreal textWidth = panelTextWidth(panel, info);
@@ -327,6 +384,12 @@ QSize LibraryCard::thumbnailPixelSize() const
 {
     const qreal dpr = devicePixelRatioF();
     return QSize(int(std::ceil(m_cardSize.width() * dpr)), int(std::ceil(m_cardSize.height() * dpr)));
+}
+
+QColor LibraryCard::onPanel(const QColor& color)
+{
+    constexpr double kPanelTextContrast = 4.7;
+    return Palette::withContrast(color, Palette::composite(black(PanelScrimOpacity), Qt::white), kPanelTextContrast);
 }
 
 QColor LibraryCard::black(double opacity)

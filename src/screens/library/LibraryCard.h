@@ -73,6 +73,12 @@ public:
     };
     static constexpr qreal PanelTextSpacing = 4;
     static constexpr qreal PanelButtonSpacing = 8;
+    // The panel is at least this dark under its texts, whatever the picture, and
+    // fades into the picture over this much above it.
+    static constexpr double PanelScrimOpacity = 0.75;
+    static constexpr qreal PanelFadeAbove = 24;
+    // `color` as a panel text: light enough to read on the panel over the lightest picture.
+    static QColor onPanel(const QColor& color);
 
     // Sets the card's width (its height follows at 16:9).
     void setCardWidth(qreal width);
@@ -83,11 +89,25 @@ public:
     // Where a point given on the resting card is shown now.
     QPointF shownPoint(const QPointF& resting) const;
 
+    // Shows the hover look: under the pointer, or holding the grid's keyboard focus.
     bool isHovered() const { return m_isHovered; }
     // The pointer came onto the card or left it.
     void setHovered(bool hovered);
+    // The grid's keyboard focus came onto the card or left it.
+    void setKeyboardFocus(bool focused);
+    // Takes the pointer's hover from where the pointer really is (none while `blocked`).
+    void recheckPointer(bool blocked);
+    // The card's buttons, in reading order.
+    QList<QWidget*> actionWidgets() const;
     // Null for a card without one.
     LibraryCircleButton* deleteButton() const { return m_deleteButton; }
+    // Where the info panel's title and subtitle are drawn now (the card grown as shown);
+    // none without a panel.
+    struct PanelTextRects {
+        QRectF title;
+        QRectF subtitle;
+    };
+    std::optional<PanelTextRects> panelTextRects() const;
     // The info panel's button; null for a card without one.
     LibraryCircleButton* actionButton() const { return m_actionButton; }
     bool isActionButtonShown() const;
@@ -181,6 +201,7 @@ private:
     // The card's frame: its growth and shadow as its look says, under its own face.
     CardFrame frame() const;
     void followPointer(const QPointF& position);
+    void applyHover();
     void layoutChildren();
     qreal panelTextWidth(const QRectF& panel, const InfoPanel& info) const;
     void paintInfoPanel(QPainter& painter, const QRectF& card, const InfoPanel& panel);
@@ -189,6 +210,8 @@ private:
     std::function<void()> m_onTap;
     QSizeF m_cardSize{320, 180};
     bool m_isHovered = false;
+    bool m_pointerHover = false;
+    bool m_keyboardFocus = false;
     bool m_pressed = false;
     bool m_loadsWhenShown = true;
     double m_hover = 0.0;

@@ -1,5 +1,7 @@
 #include "screens/library/LibraryCircleButton.h"
 
+#include "core/LocalizationManager.h"
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -8,15 +10,22 @@
 
 namespace muralis {
 
+namespace {
+constexpr double kDeleteDiscOpacity = 0.72;
+} // namespace
+
 LibraryCircleButton::Look LibraryCircleButton::deleteLook()
 {
     Look look;
     look.symbol = QStringLiteral("trash");
+    look.nameKey = QStringLiteral("delete");
     look.diameter = 28;
-    look.fill = look.hoverFill = QColor(255, 255, 255, int(255 * 0.1));
+    // A dark disc under the white trash, so that it reads on white frames too; the
+    // trash's red under the pointer is light enough for the disc.
+    look.fill = look.hoverFill = QColor(0, 0, 0, int(255 * kDeleteDiscOpacity));
     look.stroke = QColor(255, 255, 255, int(255 * 0.6));
     look.symbolColor = Qt::white;
-    look.hoverSymbolColor = Palette::red();
+    look.hoverSymbolColor = Palette::withContrast(Palette::red(), Palette::composite(look.fill, Qt::white), 4.6);
     return look;
 }
 
@@ -24,8 +33,9 @@ LibraryCircleButton::Look LibraryCircleButton::setAsWallpaperLook()
 {
     Look look;
     look.symbol = QStringLiteral("desktopcomputer");
+    look.nameKey = QStringLiteral("set_as_wallpaper");
     look.diameter = 32;
-    look.fill = look.hoverFill = Palette::withOpacity(Palette::accent(), 0.8);
+    look.fill = look.hoverFill = Palette::whiteTextFill(Palette::accent());
     look.symbolColor = look.hoverSymbolColor = Qt::white;
     return look;
 }
@@ -37,12 +47,15 @@ LibraryCircleButton::LibraryCircleButton(const Look& look, std::function<void()>
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
+    FocusRing::setShape(this, {}, -1);
+    setAccessibleName(look.nameKey.isEmpty() ? QString() : L(look.nameKey));
 }
 
 void LibraryCircleButton::setLook(const Look& look)
 {
     m_look = look;
     setFixedSize(sizeHint());
+    setAccessibleName(look.nameKey.isEmpty() ? QString() : L(look.nameKey));
     update();
 }
 

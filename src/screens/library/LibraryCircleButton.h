@@ -20,6 +20,7 @@ public:
         QColor symbolColor;
         QColor hoverSymbolColor;
         QColor stroke = Qt::transparent; // 1 wide when not transparent
+        QString nameKey;                 // the text key of what the button does, its accessible name
     };
     static constexpr int HoverMs = 150;
 

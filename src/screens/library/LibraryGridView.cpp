@@ -2,6 +2,8 @@
 
 #include "screens/library/LibraryCard.h"
 
+#include <QAbstractButton>
+#include <QMenu>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 
 namespace muralis {
 
-LibraryGridView::LibraryGridView(QWidget* parent) : QWidget(parent)
+LibraryGridView::LibraryGridView(QWidget* parent) : CardGrid(parent)
 {
     setObjectName(QStringLiteral("libraryGrid"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -59,6 +61,46 @@ void LibraryGridView::setCards(const QList<LibraryCard*>& cards)
     updateGeometry();
     if (!m_lastVisible.isNull())
         revealCards(m_lastVisible);
+    cardsChanged();
+}
+
+QList<QWidget*> LibraryGridView::gridCards() const
+{
+    return {m_cards.cbegin(), m_cards.cend()};
+}
+
+void LibraryGridView::activateCard(QWidget* card)
+{
+    static_cast<LibraryCard*>(card)->tap();
+}
+
+QList<QWidget*> LibraryGridView::cardActionWidgets(QWidget* card) const
+{
+    return static_cast<LibraryCard*>(card)->actionWidgets();
+}
+
+void LibraryGridView::fillCardMenu(QWidget* card, QMenu& menu)
+{
+    // What the card's buttons do, by their names.
+    for (QWidget* widget : static_cast<LibraryCard*>(card)->actionWidgets()) {
+        QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(widget);
+        if (!button || button->isHidden() || !button->isEnabled() || button->accessibleName().isEmpty())
+            continue;
+        menu.addAction(button->accessibleName(), this, [button] {
+            if (button)
+                button->click();
+        });
+    }
+}
+
+void LibraryGridView::showCardFocus(QWidget* card, bool shown)
+{
+    static_cast<LibraryCard*>(card)->setKeyboardFocus(shown);
+}
+
+void LibraryGridView::recheckPointer(QWidget* card, bool blocked)
+{
+    static_cast<LibraryCard*>(card)->recheckPointer(blocked);
 }
 
 QSize LibraryGridView::sizeHint() const

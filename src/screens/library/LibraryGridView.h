@@ -1,8 +1,9 @@
 #pragma once
 
+#include "kit/CardGrid.h"
+
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 
 namespace muralis {
 
@@ -10,8 +11,9 @@ class LibraryCard;
 
 // The grid of the library pages: three columns of equal width with 16 between
 // columns and rows, 20 of padding at the sides and 16 (or as set) above and below. It places
-// the cards it is given and tells each one when it comes into view.
-class LibraryGridView final : public QWidget {
+// the cards it is given and tells each one when it comes into view. With the
+// keyboard it is one list (CardGrid); a card's menu holds its buttons' actions.
+class LibraryGridView final : public CardGrid {
     Q_OBJECT
 public:
     static constexpr int Columns = 3;
@@ -42,6 +44,9 @@ public:
     // just beyond it, are told they appear on screen.
     void revealCards(const QRect& visible);
 
+    QList<QWidget*> gridCards() const override;
+    int gridColumnCount() const override { return Columns; }
+
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return contentHeight(int(m_cards.size()), width, m_paddingY); }
@@ -49,6 +54,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void activateCard(QWidget* card) override;
+    QList<QWidget*> cardActionWidgets(QWidget* card) const override;
+    void fillCardMenu(QWidget* card, QMenu& menu) override;
+    void showCardFocus(QWidget* card, bool shown) override;
+    void recheckPointer(QWidget* card, bool blocked) override;
 
 private:
     void relayout();

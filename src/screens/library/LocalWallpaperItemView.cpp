@@ -103,6 +103,7 @@ LocalWallpaperItemView::LocalWallpaperItemView(const LibraryServices& services, 
     , m_onICloudStatusChange(std::move(onICloudStatusChange))
 {
     setObjectName(QStringLiteral("localCard_") + wallpaper.name);
+    setAccessibleName(LibraryActions::cardName(wallpaper.name, wallpaper.isVideo, wallpaper.width, wallpaper.height));
     addActionButton(LibraryCircleButton::setAsWallpaperLook(), [set = std::move(onSetAsWallpaper)] {
         if (set)
             set();
@@ -116,6 +117,7 @@ void LocalWallpaperItemView::setWallpaper(const LocalWallpaperItem& wallpaper)
         return;
     const bool sameFile = wallpaper.imagePath == m_wallpaper.imagePath && wallpaper.isVideo == m_wallpaper.isVideo;
     m_wallpaper = wallpaper;
+    setAccessibleName(LibraryActions::cardName(wallpaper.name, wallpaper.isVideo, wallpaper.width, wallpaper.height));
     if (!sameFile) {
         setThumbnail(QImage());
         reload();
@@ -302,7 +304,7 @@ std::optional<LibraryCard::InfoPanel> LocalWallpaperItemView::infoPanel() const
     InfoPanel panel;
     panel.title = m_wallpaper.name;
     panel.subtitle = LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height);
-    panel.subtitleColor = Palette::withOpacity(Palette::red(), 0.8);
+    panel.subtitleColor = onPanel(Palette::red());
     panel.padding = PanelPadding;
     return panel;
 }

@@ -15,6 +15,7 @@
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 #include "screens/library/DragAndDropUploadView.h"
 #include "screens/library/LibraryActions.h"
+#include "screens/library/LibraryGridView.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
 
@@ -123,6 +124,7 @@ void LocalWallpapersView::buildLayout()
                  card->setWallpaper(item); // the same file, perhaps at another position
                  return true;
              }});
+    m_cards->gridView()->setAccessibleName(L(QStringLiteral("local_wallpapers")));
 
     auto* zone = new QWidget(this);
     zone->setAttribute(Qt::WA_TranslucentBackground);

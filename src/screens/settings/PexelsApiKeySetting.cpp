@@ -128,6 +128,7 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     m_field->setFrame(false);
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setPlaceholderText(L(QStringLiteral("pexels_api_key_placeholder")));
+    m_field->setAccessibleName(L(QStringLiteral("pexels_api_key")));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                                .arg(Palette::primaryLabel().name(QColor::HexArgb)));
@@ -136,7 +137,7 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     // Shows the key while pressed; masked again on release.
     m_revealButton = new SymbolButton(QStringLiteral("eye"), 15, Palette::secondaryLabel(), nullptr, frame);
     m_revealButton->setObjectName(QStringLiteral("revealApiKey"));
-    m_revealButton->setToolTip(L(QStringLiteral("api_key")));
+    m_revealButton->setToolTip(L(QStringLiteral("show_api_key")));
     connect(m_revealButton, &QAbstractButton::pressed, this, [this] { m_field->setEchoMode(QLineEdit::Normal); });
     connect(m_revealButton, &QAbstractButton::released, this, [this] { m_field->setEchoMode(QLineEdit::Password); });
     inFrame->addWidget(m_revealButton);

@@ -30,6 +30,7 @@ SettingsSearchField::SettingsSearchField(const QString& placeholder, QWidget* pa
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("settingsSearch"));
     m_field->setPlaceholderText(placeholder);
+    m_field->setAccessibleName(placeholder);
     m_field->setFont(Palette::font(TextSize));
     m_field->setFrame(false);
     m_field->setClearButtonEnabled(true);

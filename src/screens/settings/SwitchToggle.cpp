@@ -1,5 +1,6 @@
 #include "screens/settings/SwitchToggle.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -15,6 +16,7 @@ SwitchToggle::SwitchToggle(QWidget* parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
+    FocusRing::setShape(this, {}, -1);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
         // A switch not on screen yet shows its state at once instead of sliding to it.
         const double from = isVisible() ? m_position : (on ? 1.0 : 0.0);

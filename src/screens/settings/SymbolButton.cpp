@@ -5,6 +5,7 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -31,6 +32,13 @@ void SymbolButton::setSymbol(const QString& name, const QColor& color)
     m_symbol = name;
     m_color = color;
     update();
+}
+
+bool SymbolButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return HoverButton::event(event);
 }
 
 QSize SymbolButton::sizeHint() const

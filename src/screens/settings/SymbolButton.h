@@ -7,7 +7,7 @@
 namespace muralis {
 
 // A borderless button that is only a symbol (copy, clear, show the key), a little
-// brighter under the pointer.
+// brighter under the pointer. Its tooltip says what it does, and names it.
 class SymbolButton final : public HoverButton {
     Q_OBJECT
 public:
@@ -24,6 +24,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QString m_symbol;

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -86,6 +87,7 @@ void UpdateSettingsView::buildLayout()
     autoRow->addLayout(autoTexts, 1);
     m_switch = new SwitchToggle(this);
     m_switch->setObjectName(QStringLiteral("autoCheckUpdateSwitch"));
+    m_switch->setAccessibleName(L(QStringLiteral("auto_check_update")));
     m_switch->setChecked(m_settings.autoCheckUpdate());
     connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) { m_settings.setAutoCheckUpdate(on); });
     autoRow->addWidget(m_switch, 0, Qt::AlignVCenter);
@@ -150,6 +152,16 @@ void UpdateSettingsView::buildLayout()
 
     root->addLayout(column);
     root->addStretch(1);
+}
+
+void UpdateSettingsView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the sheet, as its Done button does.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void UpdateSettingsView::autoCheckDidChange()

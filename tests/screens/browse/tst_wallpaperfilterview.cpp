@@ -146,7 +146,7 @@ void TestWallpaperFilterView::chipColoursFollowStateAndKind()
     WallpaperFilterChip plain("A", false, FilterChipType::orientation, [] {});
     QCOMPARE(plain.foregroundColor(), Palette::primaryLabel());
     plain.setHovered(true);
-    QCOMPARE(plain.foregroundColor(), Palette::orange());
+    QCOMPARE(plain.foregroundColor().hue(), Palette::orange().hue()); // deepened enough to read
     QCOMPARE(plain.strokeColor(), Palette::withOpacity(Palette::orange(), 0.4));
     QCOMPARE(plain.strokeWidth(), 1.5);
 

@@ -283,7 +283,7 @@ void TestLocalWallpaperItemView::buttonsTakeTheirOwnClicks()
     card.setHovered(true);
     auto* remove = card.deleteButton();
     QTest::mouseMove(remove, remove->rect().center());
-    QTRY_COMPARE(remove->shownSymbolColor(), Palette::red());
+    QTRY_COMPARE(remove->shownSymbolColor(), LibraryCircleButton::deleteLook().hoverSymbolColor);
     QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
     QTest::mouseClick(card.actionButton(), Qt::LeftButton, {}, card.actionButton()->rect().center());
     QCOMPARE(r.calls, (QStringList{"delete", "set"}));

@@ -1,0 +1,151 @@
+#include "kit/FocusOrder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace muralis::FocusOrder {
+
+namespace {
+
+constexpr const char* kScopeProperty = "muralisFocusScope";
+constexpr int kVisibleMargin = 24;
+
+void layoutWidgets(const QLayout* layout, QList<QWidget*>& widgets)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            widgets.append(widget);
+        else if (const QLayout* inner = item->layout())
+            layoutWidgets(inner, widgets);
+    }
+}
+
+// The child widgets of `parent` in reading order.
+QList<QWidget*> orderedChildren(const QWidget* parent)
+{
+    QList<QWidget*> ordered;
+    if (const QLayout* layout = parent->layout())
+        layoutWidgets(layout, ordered);
+    QList<QWidget*> children;
+    for (QObject* object : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget && !widget->isWindow())
+            children.append(widget);
+    }
+    // A layout may hold a widget of another parent; only the children count.
+    QList<QWidget*> result;
+    for (QWidget* widget : std::as_const(ordered))
+        if (children.contains(widget) && !result.contains(widget))
+            result.append(widget);
+    for (QWidget* widget : std::as_const(children))
+        if (!result.contains(widget))
+            result.append(widget);
+    return result;
+}
+
+bool isTabStop(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() && !widget->focusProxy();
+}
+
+void collect(const QWidget* parent, QList<QWidget*>& stops)
+{
+    for (QWidget* child : orderedChildren(parent)) {
+        if (child->isHidden())
+            continue;
+        if (isTabStop(child))
+            stops.append(child);
+        collect(child, stops);
+    }
+}
+
+// The innermost shown focus scope holding `widget`, else `root`.
+QWidget* scopeOf(QWidget* widget, QWidget* root)
+{
+    for (QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        if (w->property(kScopeProperty).toBool() && w->isVisible())
+            return w;
+    }
+    return root;
+}
+
+void revealInScrollAreas(QWidget* widget, const QWidget* root)
+{
+    for (QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            area->ensureWidgetVisible(widget, kVisibleMargin, kVisibleMargin);
+    }
+}
+
+} // namespace
+
+QList<QWidget*> tabStops(QWidget* root)
+{
+    QList<QWidget*> stops;
+    if (root)
+        collect(root, stops);
+    return stops;
+}
+
+bool focusNextPrevChild(QWidget* root, bool next)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* scope = focus && root->isAncestorOf(focus) ? scopeOf(focus, root) : root;
+    const QList<QWidget*> stops = tabStops(scope);
+    if (stops.isEmpty())
+        return false;
+    // Where the focus is now: the focused stop, or the stop holding the focused widget.
+    qsizetype at = -1;
+    for (QWidget* w = focus; w && at < 0 && w != scope; w = w->parentWidget())
+        at = stops.indexOf(w);
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    QWidget* target = stops.at(to);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    revealInScrollAreas(target, scope);
+    return true;
+}
+
+namespace {
+
+class FocusReturn final : public QObject {
+public:
+    FocusReturn(QWidget* sheet, QWidget* opener) : QObject(sheet), m_opener(opener) { sheet->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent() && m_opener && m_opener->isVisible()) {
+            m_opener->setFocus(Qt::OtherFocusReason);
+            m_opener->activateWindow();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_opener;
+};
+
+} // namespace
+
+void returnFocusWhenHidden(QWidget* sheet)
+{
+    QWidget* opener = QApplication::focusWidget();
+    if (opener && opener->window() != sheet)
+        new FocusReturn(sheet, opener);
+}
+
+void setFocusScope(QWidget* scope, bool isScope)
+{
+    scope->setProperty(kScopeProperty, isScope);
+}
+
+} // namespace muralis::FocusOrder
