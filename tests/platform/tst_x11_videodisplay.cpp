@@ -98,9 +98,13 @@ private slots:
         xcb_map_window(other.c, cover);
         xcb_flush(other.c);
         QTest::qWait(100);
+        // Counted from here: the window's first exposure came while it was mapped.
+        const int exposedBefore = exposed;
         xcb_destroy_window(other.c, cover);
-        xcb_flush(other.c);
-        QTRY_VERIFY(exposed > 0);
+        // The server has taken the cover away (and cleared what it hid) before the
+        // window is told, so the picture put again lands after the clearing.
+        free(xcb_get_input_focus_reply(other.c, xcb_get_input_focus(other.c), nullptr));
+        QTRY_VERIFY(exposed > exposedBefore);
         QVERIFY(pictures->showAgain(window.get()));
         QTRY_COMPARE(windowImage(window->id()).pixel(60, 50) & 0xffffff, 0xcc2211u);
 
