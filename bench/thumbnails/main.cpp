@@ -10,7 +10,6 @@
 #include "catalog/UrlPolicy.h"
 #include "catalog/WallpaperItem.h"
 #include "core/GlobalNotificationManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
 #include "platform/Scheduler.h"
 #include "support/CatalogueFixtures.h"
@@ -135,17 +134,14 @@ int main(int argc, char* argv[])
         items << WallpaperItem::fromPhoto(photo);
 
     QTemporaryDir data;
-    NotificationCenter center;
-    GlobalNotificationManager notices(Scheduler::shared(), center);
+    GlobalNotificationManager notices(Scheduler::shared());
     QList<Phase> phases;
     {
-        CacheManager cache(data.path(), Scheduler::shared(), center, notices,
-                           [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("cold (network, decode, write)", cache, items, true);
     }
     {
-        CacheManager restarted(data.path(), Scheduler::shared(), center, notices,
-                               [] { return CacheCleanupFrequency::weekly; });
+        CacheManager restarted(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("warm (from disk after restart)", restarted, items, false);
         phases << loadAll("warm (from memory)", restarted, items, false);
     }

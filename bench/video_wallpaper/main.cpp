@@ -19,7 +19,6 @@
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
 #include "platform/WaylandConnection.h"
 #include "platform/X11VideoDisplay.h"
@@ -128,15 +127,14 @@ int playAsWallpaper(const QString& clip, QString mode, int playSeconds, qint64 x
         backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*x11);
     }
     GStreamerVideoWallpaperBackend& backend = *backendOwner;
-    NotificationCenter center;
     DisplayManager displayManager(displays, Scheduler::shared());
-    WindowMonitorManager monitor(displays, windowList, Scheduler::shared(), center);
+    WindowMonitorManager monitor(displays, windowList, Scheduler::shared());
     VideoWallpaperManager::Settings settings;
     settings.dynamicWallpaperVolume = [] { return 0.0; };
     settings.improvedMenuBarSync = [] { return false; };
     settings.intelligentWallpaperControl = [] { return false; };
     FakeUserDefaults preferences;
-    VideoWallpaperManager manager(displayManager, monitor, backend, Scheduler::shared(), center, settings, preferences);
+    VideoWallpaperManager manager(displayManager, monitor, backend, Scheduler::shared(), settings, preferences);
 
     QEventLoop loop;
     std::optional<bool> started;

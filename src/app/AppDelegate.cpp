@@ -4,8 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
+#include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItems.h"
@@ -45,8 +45,6 @@ AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const Pag
 
 AppDelegate::~AppDelegate()
 {
-    for (NotificationCenter::Token token : std::as_const(m_observers))
-        m_services.center().removeObserver(token);
     if (m_watchingWindows && qApp)
         qApp->removeEventFilter(this);
     delete m_statusBarMenu;
@@ -59,11 +57,10 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_observers.append(m_services.center().addObserver(NotificationNames::languageChanged, this,
-                                                       [this](const Notification&) { languageDidChange(); }));
-    m_observers.append(
-        m_services.center().addObserver(NotificationNames::videoWallpaperStateChanged, this,
-                                        [this](const Notification&) { videoWallpaperStateDidChange(); }));
+    connect(&m_services.localization(), &LocalizationManager::currentLanguageChanged, this,
+            &AppDelegate::languageDidChange);
+    connect(&m_services.videoWallpapers(), &VideoWallpaperManager::stateChanged, this,
+            &AppDelegate::videoWallpaperStateDidChange);
 
     if (!QFile::exists(m_bundledVideo)) {
         qInfo().noquote() << kLogPrefix << "No video URL available";
@@ -256,14 +253,13 @@ void AppDelegate::switchToForegroundMode()
     m_pendingBackgroundSwitch.cancel();
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
     resumeAllFeatures();
-    m_services.center().post(NotificationNames::appEnteredForegroundMode);
 }
 
 void AppDelegate::switchToBackgroundMode()
 {
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::accessory);
     pauseNonEssentialFeatures();
-    m_services.center().post(NotificationNames::appEnteredBackgroundMode);
+    emit appEnteredBackgroundMode();
 }
 
 bool AppDelegate::isInForegroundMode() const

@@ -2,7 +2,6 @@
 
 #include "app/MenuItem.h"
 #include "app/PageContext.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
 #include <QAction>
@@ -93,6 +92,10 @@ public:
     void showStatusBarDonate();
     QWidget* donationWindow() const { return m_donationWindow; }
 
+signals:
+    // The program went to the tray: no window shows, non-essential work pauses.
+    void appEnteredBackgroundMode();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,7 +129,6 @@ private:
     QPointer<QAction> m_videoSeparator;
     QPointer<QAction> m_playPauseAction;
     QPointer<QAction> m_muteAction;
-    QList<NotificationCenter::Token> m_observers;
     TaskHandle m_pendingBackgroundSwitch;
     // What the content of the windows the delegate opens beside the main window is
     // given: the services, the main window's pages, and the window it sits in.

@@ -208,7 +208,7 @@ void AppDelegate::showStatusBarDonate()
         auto makeContent = [this]() -> QWidget* {
             return m_makeDonationContent ? m_makeDonationContent() : m_pages.makeDonationWindowContent(m_windowContext);
         };
-        m_donationWindow = new DonationWindow(makeContent, m_services.center());
+        m_donationWindow = new DonationWindow(makeContent, m_services.localization());
         WindowPlacement::centre(*m_donationWindow);
     }
     m_donationWindow->show();

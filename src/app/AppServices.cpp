@@ -32,7 +32,6 @@
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
 #include "platform/MediaProbe.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/PowerSource.h"
@@ -59,7 +58,6 @@ AppPlatform AppPlatform::production()
     const VideoWallpaperWay video = VideoWallpaperWay::production();
     return AppPlatform{.defaults = UserDefaults::standard(),
                        .credentials = CredentialStore::shared(),
-                       .center = NotificationCenter::defaultCenter(),
                        .scheduler = Scheduler::shared(),
                        .displays = Displays::shared(),
                        .windows = video.windows,
@@ -181,24 +179,23 @@ struct AppServices::Parts {
 
 AppServices::Parts::Parts(const AppPlatform& p)
     : platform(p)
-    , notices(p.scheduler, p.center)
-    , localization(p.defaults, p.center, p.preferredLanguages)
-    , settings(p.defaults, p.credentials, p.center, *notices, p.dataFolder, p.loginItems, p.filePanels)
+    , notices(p.scheduler)
+    , localization(p.defaults, p.preferredLanguages)
+    , settings(p.defaults, p.credentials, *notices, p.dataFolder, p.loginItems, p.filePanels)
     , catalogue(
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings->pexelsApiKey(); }, *notices,
           p.scheduler, p.watchNetwork)
-    , library(p.dataFolder, p.scheduler, p.center, *notices, p.displays, p.mediaProbe)
-    , cache(p.dataFolder, p.scheduler, p.center, *notices, [this] { return settings->cacheCleanupFrequency(); })
+    , library(p.dataFolder, p.scheduler, *localization, *notices, p.displays, p.mediaProbe)
+    , cache(p.dataFolder, p.scheduler, *notices, [this] { return settings->cacheCleanupFrequency(); })
     , updates(
           UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
           p.scheduler, p.defaults, p.urlOpener, [this] { return settings->pexelsApiKey(); },
           [this] { return settings->updateCheckFrequency(); })
     , displays(p.displays, p.scheduler)
-    , windowMonitor(p.displays, p.windows, p.scheduler, p.center)
-    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, p.center, videoSettingsOf(*settings),
-                      p.defaults)
+    , windowMonitor(p.displays, p.windows, p.scheduler)
+    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(*settings), p.defaults)
     , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, WallpaperManager::libraryFor(*library),
-                 *notices, p.scheduler, p.center, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
+                 *notices, p.scheduler, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own
@@ -240,6 +237,9 @@ void AppServices::Parts::connect()
     // A new cleanup frequency sweeps the media cache with its age at once.
     QObject::connect(&*settings, &SettingsManager::cacheCleanupFrequencyChanged, &*cache,
                      [this] { cache->sweepExpiredFiles(); });
+    // After each save the window monitor follows the intelligent control switch.
+    QObject::connect(&*settings, &SettingsManager::settingsSaved, &*videoWallpapers,
+                     &VideoWallpaperManager::intelligentControlChanged);
 }
 
 AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))
@@ -259,10 +259,6 @@ const AppConfig& AppServices::config() const
 Scheduler& AppServices::scheduler() const
 {
     return d->platform.scheduler;
-}
-NotificationCenter& AppServices::center() const
-{
-    return d->platform.center;
 }
 UserDefaults& AppServices::defaults() const
 {
@@ -385,8 +381,7 @@ const QString& AppServices::dataFolder() const
 DisplaySelectionPopover& AppServices::displaySelection() const
 {
     if (!d->displaySelection)
-        d->displaySelection
-            = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices, d->platform.center);
+        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices);
     return *d->displaySelection;
 }
 

@@ -27,7 +27,6 @@ class GlobalNotificationManager;
 class LocalizationManager;
 class LoginItems;
 class MediaProbe;
-class NotificationCenter;
 class PexelsAPIService;
 class PowerSource;
 class RandomWallpaperChange;
@@ -53,7 +52,6 @@ class WindowMonitorManager;
 struct AppPlatform {
     UserDefaults& defaults;
     CredentialStore& credentials;
-    NotificationCenter& center;
     Scheduler& scheduler;
     Displays& displays;
     WindowList& windows;
@@ -111,7 +109,6 @@ public:
     // The program's data folder.
     const QString& dataFolder() const;
     Scheduler& scheduler() const;
-    NotificationCenter& center() const;
     UserDefaults& defaults() const;
     UrlOpener& urlOpener() const;
     FilePanels& filePanels() const;

@@ -2,7 +2,6 @@
 
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UserDefaults.h"
@@ -41,8 +40,7 @@ std::optional<int> answerBeforeStart(int& argc, char** argv)
     // The texts in the interface language the user chose, without a window system.
     QCoreApplication core(argc, argv);
     setApplicationIdentity();
-    NotificationCenter center;
-    LocalizationManager texts(UserDefaults::standard(), center, systemPreferredLanguages());
+    LocalizationManager texts(UserDefaults::standard(), systemPreferredLanguages());
     const SharedInstance<LocalizationManager>::Publication published(texts);
 
     if (help || version) {

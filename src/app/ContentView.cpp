@@ -65,13 +65,13 @@ ContentView::~ContentView() = default;
 void ContentView::buildSidebar()
 {
     static_cast<RoundedPanel*>(m_sidebarPanel)
-        ->setContent(new LanguageChangeListener([this] { return makeSidebar(); }, m_context.services().center()));
+        ->setContent(new LanguageChangeListener([this] { return makeSidebar(); }, m_context.services().localization()));
 }
 
 void ContentView::buildDetail()
 {
     static_cast<RoundedPanel*>(m_detailPanel)
-        ->setContent(new LanguageChangeListener([this] { return makeDetail(); }, m_context.services().center()));
+        ->setContent(new LanguageChangeListener([this] { return makeDetail(); }, m_context.services().localization()));
 }
 
 QWidget* ContentView::makeSidebar()

@@ -8,7 +8,8 @@
 
 namespace muralis {
 
-DonationWindow::DonationWindow(std::function<QWidget*()> makeContent, NotificationCenter& center, QWidget* parent)
+DonationWindow::DonationWindow(std::function<QWidget*()> makeContent, LocalizationManager& localization,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(ObjectName);
@@ -21,7 +22,7 @@ DonationWindow::DonationWindow(std::function<QWidget*()> makeContent, Notificati
             QWidget* content = makeContent ? makeContent() : nullptr;
             return content ? content : new QWidget;
         },
-        center, this);
+        localization, this);
     layout->addWidget(m_listener);
     retitle();
     connect(m_listener, &LanguageChangeListener::contentRebuilt, this, &DonationWindow::retitle);

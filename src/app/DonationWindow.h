@@ -8,7 +8,7 @@
 namespace muralis {
 
 class LanguageChangeListener;
-class NotificationCenter;
+class LocalizationManager;
 
 // The separate donation window: titled, closable and resizable, with the content
 // made by the given factory filling it. Closing it only hides it, so it can be shown
@@ -20,7 +20,7 @@ public:
     static constexpr QSize MinimumSize{400, 500};
     static inline const QString ObjectName = QStringLiteral("donationWindow");
 
-    DonationWindow(std::function<QWidget*()> makeContent, NotificationCenter& center, QWidget* parent = nullptr);
+    DonationWindow(std::function<QWidget*()> makeContent, LocalizationManager& localization, QWidget* parent = nullptr);
 
     QWidget* content() const;
 

@@ -1,7 +1,6 @@
 #include "app/LanguageChangeListener.h"
 
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
+#include "core/LocalizationManager.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -82,7 +81,7 @@ void restoreScrollPlaces(QWidget* view, const QList<ScrollPlace>& places)
 
 } // namespace
 
-LanguageChangeListener::LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent)
+LanguageChangeListener::LanguageChangeListener(Factory factory, LocalizationManager& localization, QWidget* parent)
     : QWidget(parent)
     , m_factory(std::move(factory))
     , m_refreshId(QUuid::createUuid())
@@ -93,15 +92,16 @@ LanguageChangeListener::LanguageChangeListener(Factory factory, NotificationCent
     m_content = m_factory();
     if (m_content)
         layout->addWidget(m_content);
-    follow(this, center, [this] { rebuild(); });
+    follow(this, localization, [this] { rebuild(); });
 }
 
-void LanguageChangeListener::follow(QObject* context, NotificationCenter& center, std::function<void()> retranslate)
+void LanguageChangeListener::follow(QObject* context, LocalizationManager& localization,
+                                    std::function<void()> retranslate)
 {
-    // Posted on the thread that changed the language, which is the main thread; the
-    // observer goes away with `context`.
-    center.addObserver(NotificationNames::languageChanged, context,
-                       [retranslate = std::move(retranslate)](const Notification&) { retranslate(); });
+    // Emitted on the thread that changed the language, which is the main thread; the
+    // connection goes away with `context`.
+    QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, context,
+                     [retranslate = std::move(retranslate)] { retranslate(); });
 }
 
 void LanguageChangeListener::keepAcrossLanguageChange(QWidget* widget)

@@ -8,10 +8,10 @@
 
 namespace muralis {
 
-class NotificationCenter;
+class LocalizationManager;
 
-// How views follow a language change, in one of two ways, both on the
-// "languageChanged" notice: a view with no state of its own to keep is held by a
+// How views follow a language change, in one of two ways, both on the localization's
+// `currentLanguageChanged`: a view with no state of its own to keep is held by a
 // listener, which makes it anew from its factory, with fresh texts and fresh view
 // state (the old view fades out over the new one); a view whose state must outlive
 // the change (an open dialog, a card in a grid that stays) sets its own texts
@@ -27,10 +27,10 @@ public:
     using Factory = std::function<QWidget*()>;
     static constexpr int FadeDurationMs = 300;
 
-    LanguageChangeListener(Factory factory, NotificationCenter& center, QWidget* parent = nullptr);
+    LanguageChangeListener(Factory factory, LocalizationManager& localization, QWidget* parent = nullptr);
 
     // Calls `retranslate` after each language change, for as long as `context` lives.
-    static void follow(QObject* context, NotificationCenter& center, std::function<void()> retranslate);
+    static void follow(QObject* context, LocalizationManager& localization, std::function<void()> retranslate);
     // Marks `widget` to be kept when the view holding it is made anew.
     static void keepAcrossLanguageChange(QWidget* widget);
 

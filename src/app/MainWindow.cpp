@@ -6,7 +6,6 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/CircularProgressView.h"
 #include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
@@ -49,15 +48,11 @@ MainWindow::MainWindow(AppServices& services, const PageRegistry& pages, bool sh
     addAction(quit);
 
     // The title follows the interface language, so the window is always found by it.
-    m_languageToken
-        = services.center().addObserver(NotificationNames::languageChanged, this,
-                                        [this](const Notification&) { setWindowTitle(L(QStringLiteral("app_name"))); });
+    connect(&services.localization(), &LocalizationManager::currentLanguageChanged, this,
+            [this] { setWindowTitle(L(QStringLiteral("app_name"))); });
 }
 
-MainWindow::~MainWindow()
-{
-    m_services.center().removeObserver(m_languageToken);
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::addLayers()
 {

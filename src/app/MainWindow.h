@@ -2,7 +2,6 @@
 
 #include "app/MenuItem.h"
 #include "app/WindowPageContext.h"
-#include "platform/NotificationCenter.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -47,7 +46,6 @@ private:
     AppServices& m_services;
     WindowPageContext m_pageContext;
     ContentViewWithLaunchScreen* m_content = nullptr;
-    NotificationCenter::Token m_languageToken = 0;
 };
 
 } // namespace muralis

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/MenuItem.h"
+#include "app/PageRoutes.h"
+
+#include <memory>
 
 class QWidget;
 
@@ -22,6 +25,11 @@ public:
     virtual void presentSheet(QWidget* sheet) = 0;
     // The window the page lives in (the parent for sheets and overlays).
     virtual QWidget* window() = 0;
+    // The requests between the pages of this context (a copy of the context shares them).
+    PageRoutes& routes() const { return *m_routes; }
+
+private:
+    std::shared_ptr<PageRoutes> m_routes = std::make_shared<PageRoutes>();
 };
 
 } // namespace muralis

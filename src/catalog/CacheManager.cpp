@@ -7,9 +7,7 @@
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -91,8 +89,8 @@ CacheManager& CacheManager::shared()
     return SharedInstance<CacheManager>::get("CacheManager");
 }
 
-CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
-                           GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency, QObject* parent)
+CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, GlobalNotificationManager& notices,
+                           CleanupFrequency cleanupFrequency, QObject* parent)
     : QObject(parent)
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(CacheFolderName)))
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(ThumbnailFolderName)))
@@ -100,19 +98,16 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(DataFolderName)))
     , m_updateCacheDirectory(QDir(documentsFolder).filePath(QLatin1String(UpdateManager::CacheFolderName)))
     , m_scheduler(scheduler)
-    , m_center(center)
     , m_notices(notices)
     , m_cleanupFrequency(std::move(cleanupFrequency))
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
+    qRegisterMetaType<DownloadProgress>();
     // Entries carry no cost of their own: the limits count entries.
     m_imageCache.setMaxCost(ImageCacheCountLimit);
     m_videoPlayerCache.setMaxCost(VideoPlayerCacheCountLimit);
     createCacheDirectories();
     scheduleCleanup();
-    // In the tray nothing shows the pictures: their memory goes, their files stay.
-    center.addObserver(NotificationNames::appEnteredBackgroundMode, this,
-                       [this](const Notification&) { releaseMemory(); });
 }
 
 void CacheManager::releaseMemory()

@@ -28,7 +28,6 @@
 namespace muralis {
 
 class GlobalNotificationManager;
-class NotificationCenter;
 
 // Keeps the grid thumbnails and the looping preview videos of catalogue items: in
 // memory (decoded images, ready players) and as files under "WallpaperCache" in the
@@ -71,8 +70,8 @@ public:
 
     // `documentsFolder` is the folder that holds "WallpaperCache"; the four folders
     // are created and the sweep of old files starts at once.
-    CacheManager(const QString& documentsFolder, Scheduler& scheduler, NotificationCenter& center,
-                 GlobalNotificationManager& notices, CleanupFrequency cleanupFrequency, QObject* parent = nullptr);
+    CacheManager(const QString& documentsFolder, Scheduler& scheduler, GlobalNotificationManager& notices,
+                 CleanupFrequency cleanupFrequency, QObject* parent = nullptr);
     ~CacheManager() override;
 
     QString cacheDirectory() const { return m_cacheDirectory; }
@@ -189,6 +188,9 @@ signals:
     void cleanupFinished(int removedCount);
     // A file of the cache was written or removed: its size changed (main thread).
     void cacheChanged();
+    // A preview video's download stands here (0 as it starts, then as bytes arrive); its
+    // id is "video_<item id>_<resolution>". On the thread of the request or the transfer.
+    void previewProgressUpdated(const muralis::DownloadProgress& progress);
 
 private:
     void keepInMemory(const QImage& image, const WallpaperItem& item);
@@ -222,7 +224,6 @@ private:
     QString m_dataCacheDirectory;
     QString m_updateCacheDirectory;
     Scheduler& m_scheduler;
-    NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     CleanupFrequency m_cleanupFrequency;
     TaskHandle m_nextSweep;

@@ -8,8 +8,6 @@
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,10 +74,7 @@ void CacheManager::postProgress(const QString& downloadId, const QDateTime& star
 {
     const auto [progress, stats] = previewProgress(written, expected, startTime, m_scheduler.now());
     m_notices.updateDownloadProgress(downloadId, progress, stats);
-    m_center.post(NotificationNames::downloadProgressUpdated, {},
-                  {{UserInfoKeys::wallpaperId, downloadId},
-                   {UserInfoKeys::progress, progress},
-                   {UserInfoKeys::downloadStats, QVariant::fromValue(stats)}});
+    emit previewProgressUpdated(DownloadProgress{downloadId, progress, stats});
 }
 
 CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
@@ -131,10 +126,7 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
     const QDateTime startTime = m_scheduler.now();
     DownloadStats initial;
     initial.startTime = startTime;
-    m_center.post(NotificationNames::downloadProgressUpdated, {},
-                  {{UserInfoKeys::wallpaperId, downloadId},
-                   {UserInfoKeys::progress, 0.0},
-                   {UserInfoKeys::downloadStats, QVariant::fromValue(initial)}});
+    emit previewProgressUpdated(DownloadProgress{downloadId, 0.0, initial});
 
     PreviewTransfer transfer{key, address, target, downloadId, startTime, {}};
     transfer.waiting.append({request, std::move(deliver)});

@@ -6,10 +6,8 @@
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/Displays.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -68,18 +66,19 @@ DataManager& DataManager::shared()
     return SharedInstance<DataManager>::get("DataManager");
 }
 
-DataManager::DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
+DataManager::DataManager(QString documentsPath, Scheduler& scheduler, LocalizationManager& localization,
                          GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
                          QNetworkAccessManager* network, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
-    , m_center(center)
     , m_notices(notices)
     , m_displays(displays)
     , m_probe(probe)
     , m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
+    qRegisterMetaType<DownloadOutcome>();
+    qRegisterMetaType<DownloadProgress>();
     const QDir documents(QDir::cleanPath(documentsPath));
     m_downloadsFolderPath = documents.filePath(kDownloadsFolderName);
     m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
@@ -91,14 +90,10 @@ DataManager::DataManager(QString documentsPath, Scheduler& scheduler, Notificati
     createDirectories();
     loadSavedData();
     // A running download's notice speaks the language chosen while it runs.
-    m_languageToken = m_center.addObserver(NotificationNames::languageChanged, this,
-                                           [this](const Notification&) { retellRunningDownloads(); });
+    connect(&localization, &LocalizationManager::currentLanguageChanged, this, &DataManager::retellRunningDownloads);
 }
 
-DataManager::~DataManager()
-{
-    m_center.removeObserver(m_languageToken);
-}
+DataManager::~DataManager() = default;
 
 QString DataManager::downloadingText(const QString& downloadId)
 {

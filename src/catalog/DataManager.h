@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/DownloadOutcome.h"
 #include "catalog/DownloadTransfer.h"
 #include "catalog/DownloadedItem.h"
 #include "catalog/FavoriteItem.h"
@@ -28,9 +29,9 @@ namespace muralis {
 class Displays;
 class DownloadJournal;
 class GlobalNotificationManager;
+class LocalizationManager;
 class LibraryFile;
 class MediaProbe;
-class NotificationCenter;
 class Scheduler;
 
 using DownloadFlags = QMap<QString, bool>;
@@ -63,7 +64,7 @@ public:
     // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
     // `displays` tell the main screen's size; `probe` tells whether a downloaded video
     // holds one. Without `network` the store makes its own.
-    DataManager(QString documentsPath, Scheduler& scheduler, NotificationCenter& center,
+    DataManager(QString documentsPath, Scheduler& scheduler, LocalizationManager& localization,
                 GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
                 QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~DataManager() override;
@@ -147,6 +148,11 @@ signals:
     void downloadProgressChanged();
     // Both lists have been read from their files.
     void loaded();
+    // A running download's progress, on the main thread, after its notice shows it.
+    void downloadProgressUpdated(const muralis::DownloadProgress& progress);
+    // A download ended, with its file on success; once per download started (also one
+    // refused at once), on the main thread.
+    void downloadFinished(const muralis::DownloadOutcome& outcome);
 
 private:
     // "Loading photo" or "Loading video", by the download's id, in the interface language.
@@ -254,8 +260,11 @@ private:
     void reportResourceMissing(const TaskRecord& record, int statusCode);
     void reportDownloadError(const TaskRecord& record, const QString& message);
     void clearDownloadState(const QString& downloadId);
+    // Announces the end of a download (`filePath`: the finished file, on success).
     void postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
-                               bool success, const std::optional<QString>& error);
+                               bool success, const std::optional<QString>& error, const QString& filePath = {});
+    // Puts the progress on the download's notice and announces it once the notice has it.
+    void reportProgress(const QString& downloadId, double progress, const DownloadStats& stats);
     QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const;
     // The text of a refusal that has one of its own (not allowed, too many requests, the server failed).
     static std::optional<QString> refusalMessage(int status);
@@ -263,8 +272,6 @@ private:
     QString m_downloadsFolderPath;
     QString m_thumbnailsFolderPath;
     Scheduler& m_scheduler;
-    quint64 m_languageToken = 0;
-    NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     Displays& m_displays;
     MediaProbe& m_probe;

@@ -10,8 +10,6 @@
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
@@ -295,7 +293,7 @@ void DataManager::publishDownloadProgress(const TaskRecord& record, const Downlo
 {
     m_downloadProgress.insert(record.downloadId, progress);
     emit downloadProgressChanged();
-    m_notices.updateDownloadProgress(record.downloadId, progress, stats);
+    reportProgress(record.downloadId, progress, stats);
     if (awaitedBySetRequest(record))
         m_notices.updateSettingWallpaper(progress, L(QStringLiteral("downloading_will_set_as_wallpaper")));
 }
@@ -419,16 +417,17 @@ void DataManager::clearDownloadState(const QString& downloadId)
 }
 
 void DataManager::postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
-                                        bool success, const std::optional<QString>& error)
+                                        bool success, const std::optional<QString>& error, const QString& filePath)
 {
-    QVariantMap info;
-    info.insert(UserInfoKeys::wallpaper, QVariant::fromValue(item));
-    info.insert(UserInfoKeys::success, success);
-    info.insert(UserInfoKeys::downloadId, downloadId);
-    info.insert(UserInfoKeys::resolution, resolution);
-    if (error)
-        info.insert(UserInfoKeys::error, *error);
-    m_center.post(NotificationNames::wallpaperDownloadCompleted, QVariant(), info);
+    emit downloadFinished(DownloadOutcome{item, success, downloadId, resolution, error, filePath});
+}
+
+void DataManager::reportProgress(const QString& downloadId, double progress, const DownloadStats& stats)
+{
+    m_notices.updateDownloadProgress(downloadId, progress, stats);
+    // The notice takes it in a later turn of the main thread; the announcement follows.
+    m_scheduler.runOnMain(
+        this, [this, update = DownloadProgress{downloadId, progress, stats}] { emit downloadProgressUpdated(update); });
 }
 
 // The finished transfer is checked on a worker: a photo must read as a picture, a
@@ -592,9 +591,10 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
             m_downloadProgress.remove(record.downloadId);
             emit isDownloadingChanged();
             emit downloadProgressChanged();
-            m_notices.updateDownloadProgress(record.downloadId, 1.0, stats);
+            reportProgress(record.downloadId, 1.0, stats);
             m_notices.hideDownloading(record.downloadId);
-            postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt);
+            postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, true, std::nullopt,
+                                  item.filePath);
         },
         true);
 }

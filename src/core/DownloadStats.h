@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
 namespace muralis {
 
 // Transfer statistics of one download, built by every downloader and shown by the
@@ -31,6 +33,16 @@ struct DownloadStats {
     bool operator==(const DownloadStats&) const = default;
 };
 
+// Where one running download (of the library, or of a preview) stands.
+struct DownloadProgress {
+    QString downloadId;
+    double progress = 0.0; // 0 to 1
+    std::optional<DownloadStats> stats;
+
+    bool operator==(const DownloadProgress&) const = default;
+};
+
 } // namespace muralis
 
 Q_DECLARE_METATYPE(muralis::DownloadStats)
+Q_DECLARE_METATYPE(muralis::DownloadProgress)

@@ -1,8 +1,6 @@
 #include "core/GlobalNotificationManager.h"
 
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
@@ -28,12 +26,12 @@ GlobalNotificationManager& GlobalNotificationManager::shared()
     return SharedInstance<GlobalNotificationManager>::get("GlobalNotificationManager");
 }
 
-GlobalNotificationManager::GlobalNotificationManager(Scheduler& scheduler, NotificationCenter& center, QObject* parent)
+GlobalNotificationManager::GlobalNotificationManager(Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
-    , m_center(center)
 {
     qRegisterMetaType<DownloadStats>();
+    qRegisterMetaType<DownloadProgress>();
     qRegisterMetaType<NotificationItem>();
 }
 
@@ -70,21 +68,16 @@ void GlobalNotificationManager::updateDownloadProgress(const QString& id, double
                                                        const std::optional<DownloadStats>& stats)
 {
     const QString key = kDownloadPrefix + id;
-    m_scheduler.runOnMain(this, [this, key, id, progress, stats] {
+    m_scheduler.runOnMain(this, [this, key, progress, stats] {
         const int i = indexOf(key);
-        if (i >= 0) {
-            // Replaced, not edited: the update gets a new id and start time.
-            const NotificationItem& old = m_entries.at(i).item;
-            NotificationItem item = NotificationItem::make(old.type, old.message, m_scheduler.now());
-            item.progress = progress;
-            item.downloadStats = stats;
-            store(key, item);
-        }
-        QVariantMap info;
-        info.insert(UserInfoKeys::wallpaperId, id);
-        info.insert(UserInfoKeys::progress, progress);
-        info.insert(UserInfoKeys::downloadStats, stats ? QVariant::fromValue(*stats) : QVariant());
-        m_center.post(NotificationNames::downloadProgressUpdated, {}, info);
+        if (i < 0)
+            return;
+        // Replaced, not edited: the update gets a new id and start time.
+        const NotificationItem& old = m_entries.at(i).item;
+        NotificationItem item = NotificationItem::make(old.type, old.message, m_scheduler.now());
+        item.progress = progress;
+        item.downloadStats = stats;
+        store(key, item);
     });
 }
 

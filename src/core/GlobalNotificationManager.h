@@ -12,7 +12,6 @@
 
 namespace muralis {
 
-class NotificationCenter;
 class Scheduler;
 
 // One notice of the centre under its key ("searching", "setting_wallpaper",
@@ -41,7 +40,7 @@ public:
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static GlobalNotificationManager& shared();
-    GlobalNotificationManager(Scheduler& scheduler, NotificationCenter& center, QObject* parent = nullptr);
+    explicit GlobalNotificationManager(Scheduler& scheduler, QObject* parent = nullptr);
 
     // The current notices in map order (main thread).
     const QList<NotificationEntry>& activeNotifications() const { return m_entries; }
@@ -53,8 +52,8 @@ public:
     // key ("download_" + download id).
     void showDownloading(const QString& key, const QString& message, double progress,
                          const std::optional<DownloadStats>& stats = std::nullopt);
-    // `id` is the download id without the "download_" prefix. Always posts
-    // "DownloadProgressUpdated", also when no notice exists for the download.
+    // `id` is the download id without the "download_" prefix; nothing when no notice
+    // exists for the download.
     void updateDownloadProgress(const QString& id, double progress,
                                 const std::optional<DownloadStats>& stats = std::nullopt);
     void hideDownloading(const QString& id);
@@ -90,7 +89,6 @@ private:
     QList<NotificationItem> downloads() const;
 
     Scheduler& m_scheduler;
-    NotificationCenter& m_center;
     QList<NotificationEntry> m_entries;
 };
 

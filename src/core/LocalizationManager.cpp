@@ -1,8 +1,6 @@
 #include "core/LocalizationManager.h"
 
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QuotedFileName.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UserDefaults.h"
@@ -99,11 +97,10 @@ LocalizationManager& LocalizationManager::shared()
     return SharedInstance<LocalizationManager>::get("LocalizationManager");
 }
 
-LocalizationManager::LocalizationManager(UserDefaults& defaults, NotificationCenter& center,
-                                         QStringList preferredLanguages, QString tablesFolder, QObject* parent)
+LocalizationManager::LocalizationManager(UserDefaults& defaults, QStringList preferredLanguages, QString tablesFolder,
+                                         QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_center(center)
     , m_tablesFolder(std::move(tablesFolder))
 {
     const std::optional<SupportedLanguage> chosen = fromCode(m_defaults.string(AppLanguageKey));
@@ -133,9 +130,8 @@ SupportedLanguage LocalizationManager::detectSystemLanguage(const QStringList& p
 void LocalizationManager::setLanguage(SupportedLanguage language)
 {
     m_current.store(int(language));
-    emit currentLanguageChanged();
     m_defaults.setValue(AppLanguageKey, rawValue(language));
-    m_center.post(NotificationNames::languageChanged, rawValue(language));
+    emit currentLanguageChanged();
 }
 
 std::optional<QString> LocalizationManager::lookUp(const QString& key, SupportedLanguage language) const

@@ -15,7 +15,6 @@
 
 namespace muralis {
 
-class NotificationCenter;
 class UserDefaults;
 
 // The interface language and the string table of 20 languages.
@@ -68,7 +67,7 @@ public:
     static LocalizationManager& shared();
     // `preferredLanguages`: the system's preferred language tags, most preferred first.
     // `tablesFolder`: where "<code>.json" tables are read from.
-    LocalizationManager(UserDefaults& defaults, NotificationCenter& center, QStringList preferredLanguages,
+    LocalizationManager(UserDefaults& defaults, QStringList preferredLanguages,
                         QString tablesFolder = QStringLiteral(":/strings"), QObject* parent = nullptr);
 
     SupportedLanguage currentLanguage() const { return SupportedLanguage(m_current.load()); }
@@ -106,6 +105,8 @@ public:
     static SupportedLanguage detectSystemLanguage(const QStringList& preferredLanguages);
 
 signals:
+    // After every `setLanguage`, once the language is switched and stored; on the thread
+    // that set it.
     void currentLanguageChanged();
 
 private:
@@ -117,7 +118,6 @@ private:
     std::optional<QString> lookUp(const QString& key, SupportedLanguage language) const;
 
     UserDefaults& m_defaults;
-    NotificationCenter& m_center;
     QString m_tablesFolder;
     std::atomic_int m_current{int(SupportedLanguage::english)};
     mutable std::array<Table, LanguageCount> m_tables;

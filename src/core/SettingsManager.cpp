@@ -3,11 +3,9 @@
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "platform/CredentialStore.h"
 #include "platform/LoginItems.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/UserDefaults.h"
 
@@ -162,13 +160,12 @@ SettingsManager& SettingsManager::shared()
     return SharedInstance<SettingsManager>::get("SettingsManager");
 }
 
-SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
-                                 GlobalNotificationManager& notices, const QString& documentsFolder,
-                                 LoginItems& loginItems, FilePanels& filePanels, QObject* parent)
+SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
+                                 const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
+                                 QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_keys(keys)
-    , m_center(center)
     , m_notices(notices)
     , m_documentsFolder(documentsFolder)
     , m_loginItems(loginItems)
@@ -409,7 +406,7 @@ void SettingsManager::saveSettings()
     qInfo().noquote() << kLogPrefix << "Dock icon management is now handled by AppDelegate window lifecycle";
     if (updateLaunchAtLogin())
         adoptLoginItemState();
-    m_center.post(NotificationNames::intelligentWallpaperControlChanged);
+    emit settingsSaved();
 }
 
 // MARK: - The API key

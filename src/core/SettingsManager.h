@@ -15,7 +15,6 @@ class CredentialStore;
 class FilePanels;
 class GlobalNotificationManager;
 class LoginItems;
-class NotificationCenter;
 class Scheduler;
 class UserDefaults;
 
@@ -80,9 +79,9 @@ public:
     static SettingsManager& shared();
     // `documentsFolder`: the program's data folder, home of the default folders.
     // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
-    SettingsManager(UserDefaults& defaults, CredentialStore& keys, NotificationCenter& center,
-                    GlobalNotificationManager& notices, const QString& documentsFolder, LoginItems& loginItems,
-                    FilePanels& filePanels, QObject* parent = nullptr);
+    SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
+                    const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
+                    QObject* parent = nullptr);
 
     WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
     WallpaperChangeMode wallpaperChangeMode() const { return m_wallpaperChangeMode; }
@@ -147,7 +146,7 @@ public:
     // goes back (see saveSettings) and the result is false.
     bool changeLaunchAtLogin(bool enabled);
     // Lets the user choose the folder in an open panel; a new folder is saved and
-    // made, and a new local folder is announced ("localWallpaperPathChanged") in a
+    // made, and a new local folder is announced (`localWallpaperFolderChosen`) in a
     // later turn. Cancelling, or choosing the folder already set, saves nothing.
     void chooseDownloadPath();
     void chooseLocalWallpaperPath();
@@ -173,6 +172,11 @@ signals:
     void intelligentWallpaperControlChanged();
     void hideDesktopIconsChanged();
     void improvedMenuBarSyncChanged();
+    // After every save of the settings (the video wallpaper then follows the
+    // intelligent control switch).
+    void settingsSaved();
+    // In a later turn after the user chose a new local wallpaper folder.
+    void localWallpaperFolderChosen();
     // The keyring answered the read of the API key (with a key, none, or an error).
     void apiKeyLoadFinished();
     // The keyring answered a save of the API key.
@@ -196,7 +200,6 @@ private:
 
     UserDefaults& m_defaults;
     CredentialStore& m_keys;
-    NotificationCenter& m_center;
     GlobalNotificationManager& m_notices;
     QString m_documentsFolder;
     LoginItems& m_loginItems;

@@ -2,10 +2,8 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "platform/FilePanels.h"
 #include "platform/LoginItems.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -94,9 +92,9 @@ void SettingsManager::chooseLocalWallpaperPath()
 {
     if (!chooseFolder(&SettingsManager::localWallpaperPath, &SettingsManager::setLocalWallpaperPath))
         return;
-    // Posted in a later turn of the main thread, after this call returned.
+    // Announced in a later turn of the main thread, after this call returned.
     QMetaObject::invokeMethod(
-        this, [this] { m_center.post(NotificationNames::localWallpaperPathChanged); }, Qt::QueuedConnection);
+        this, [this] { emit localWallpaperFolderChosen(); }, Qt::QueuedConnection);
 }
 
 QString SettingsManager::formatByteCount(qint64 bytes)

@@ -1,17 +1,13 @@
 // The controls of a playing video wallpaper: pause, resume, mute and unmute from
 // the status menu; per-display pause and resume from the window monitor; the
-// menu-bar and intelligent-control settings applied live; the end of the video
-// wallpaper when the screens change.
+// intelligent-control setting applied live; the end of the video wallpaper when the
+// screens change.
 #include "engine/VideoWallpaperManager.h"
 
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 
 #include <QDebug>
-
-#include <limits>
 
 namespace muralis {
 namespace {
@@ -23,40 +19,12 @@ void log(const QString& line)
     qInfo().noquote() << kLogPrefix + line;
 }
 
-// A display number: an unsigned 32-bit value (other integer types when in range).
-std::optional<quint32> displayNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::UInt:
-        return value.toUInt();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong: {
-        bool ok = false;
-        const qlonglong n = value.toLongLong(&ok);
-        if (ok && n >= 0 && n <= qlonglong(std::numeric_limits<quint32>::max()))
-            return quint32(n);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 void VideoWallpaperManager::registerControlObservers()
 {
-    m_center.addObserver(NotificationNames::wallpaperShouldPauseForDisplay, this,
-                         [this](const Notification& n) { handleDisplayNotification(n.userInfo, true); });
-    m_center.addObserver(NotificationNames::wallpaperShouldResumeForDisplay, this,
-                         [this](const Notification& n) { handleDisplayNotification(n.userInfo, false); });
-    m_center.addObserver(NotificationNames::improvedMenuBarSyncChanged, this,
-                         [this](const Notification& n) { handleMenuBarSyncNotification(n.userInfo); });
-    m_center.addObserver(NotificationNames::intelligentWallpaperControlChanged, this,
-                         [this](const Notification&) { intelligentControlChanged(); });
+    connect(&m_monitor, &WindowMonitorManager::displayCovered, this, &VideoWallpaperManager::pauseDisplay);
+    connect(&m_monitor, &WindowMonitorManager::displayFree, this, &VideoWallpaperManager::resumeDisplay);
     log(QStringLiteral("初始化完成"));
 }
 
@@ -70,7 +38,7 @@ void VideoWallpaperManager::pauseVideoWallpaper()
         m_isPlaying = false;
         if (!m_players.empty())
             m_memory.setPaused(true);
-        postStateChanged();
+        emit stateChanged();
     });
 }
 
@@ -89,7 +57,7 @@ void VideoWallpaperManager::resumeVideoWallpaper()
         m_isPlaying = true;
         if (!m_players.empty())
             m_memory.setPaused(false);
-        postStateChanged();
+        emit stateChanged();
     });
 }
 
@@ -102,7 +70,7 @@ void VideoWallpaperManager::muteVideoWallpaper()
         m_isMuted = true;
         if (!m_players.empty())
             m_memory.setMuted(true);
-        postStateChanged();
+        emit stateChanged();
     });
 }
 
@@ -116,7 +84,7 @@ void VideoWallpaperManager::unmuteVideoWallpaper()
         m_isMuted = false;
         if (!m_players.empty())
             m_memory.setMuted(false);
-        postStateChanged();
+        emit stateChanged();
     });
 }
 
@@ -127,17 +95,6 @@ void VideoWallpaperManager::applyVolumeSetting()
     const float volume = float(m_settings.dynamicWallpaperVolume() / 100.0);
     for (const auto& player : m_players)
         player->setVolume(volume);
-}
-
-void VideoWallpaperManager::handleDisplayNotification(const QVariantMap& userInfo, bool pause)
-{
-    const std::optional<quint32> id = displayNumber(userInfo.value(UserInfoKeys::displayID));
-    if (!id)
-        return;
-    if (pause)
-        pauseDisplay(*id);
-    else
-        resumeDisplay(*id);
 }
 
 void VideoWallpaperManager::warnOfMissingPlayer(quint32 displayID) const
@@ -163,7 +120,7 @@ void VideoWallpaperManager::pauseDisplay(quint32 displayID)
     m_pausedDisplays.insert(displayID);
     if (m_pausedDisplays.size() == m_displayPlayerMap.size()) {
         m_isPlaying = false;
-        postStateChanged();
+        emit stateChanged();
     }
 }
 
@@ -189,21 +146,7 @@ void VideoWallpaperManager::resumeDisplay(quint32 displayID)
     log(QStringLiteral("恢复显示器 ") + QString::number(displayID) + QStringLiteral(" 的视频播放"));
     player->play();
     m_isPlaying = true;
-    postStateChanged();
-}
-
-void VideoWallpaperManager::handleMenuBarSyncNotification(const QVariantMap& userInfo)
-{
-    const QVariant value = userInfo.value(UserInfoKeys::enabled);
-    if (value.metaType() != QMetaType::fromType<bool>())
-        return;
-    const bool enabled = value.toBool();
-    for (auto it = m_displayWindowMap.cbegin(); it != m_displayWindowMap.cend(); ++it) {
-        it.value()->setLevel(enabled ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop);
-        log(QStringLiteral("Display ") + QString::number(it.key())
-            + (enabled ? QStringLiteral(": Improved menu bar sync enabled, adjusted window level")
-                       : QStringLiteral(": Improved menu bar sync disabled, reverted to original window level")));
-    }
+    emit stateChanged();
 }
 
 void VideoWallpaperManager::intelligentControlChanged()
@@ -237,7 +180,7 @@ void VideoWallpaperManager::setPausedForPower(bool paused)
         for (const auto& player : m_players)
             player->pause();
         m_isPlaying = false;
-        postStateChanged();
+        emit stateChanged();
         return;
     }
     if (m_pausedByUser) {
@@ -251,7 +194,7 @@ void VideoWallpaperManager::setPausedForPower(bool paused)
             it.value()->play();
     }
     m_isPlaying = m_pausedDisplays.size() < m_displayPlayerMap.size();
-    postStateChanged();
+    emit stateChanged();
 }
 
 void VideoWallpaperManager::observeScreenConfiguration()

@@ -1,11 +1,9 @@
 #include "engine/VideoWallpaperManager.h"
 
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QuotedFileName.h"
 
 #include <QCoreApplication>
@@ -76,15 +74,13 @@ VideoWallpaperManager& VideoWallpaperManager::shared()
 }
 
 VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor,
-                                             VideoWallpaperBackend& backend, Scheduler& scheduler,
-                                             NotificationCenter& center, Settings settings, UserDefaults& preferences,
-                                             QObject* parent)
+                                             VideoWallpaperBackend& backend, Scheduler& scheduler, Settings settings,
+                                             UserDefaults& preferences, QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_monitor(monitor)
     , m_backend(backend)
     , m_scheduler(scheduler)
-    , m_center(center)
     , m_settings(std::move(settings))
     , m_memory(preferences)
 {
@@ -306,7 +302,7 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
         player->play();
         m_isPlaying = true;
     }
-    postStateChanged();
+    emit stateChanged();
 
     log(QStringLiteral("视频壁纸窗口创建成功"));
     finishScreen(load, true, std::nullopt);
@@ -396,7 +392,7 @@ void VideoWallpaperManager::performStop(bool forget)
     m_pausedByUser = false;
     m_isPlaying = false;
     m_isMuted = false;
-    postStateChanged();
+    emit stateChanged();
     log(QStringLiteral("视频壁纸已停止，资源已清理"));
     // Last, since a completion may start a new video at once.
     abandonLoads(kStopped);
@@ -442,11 +438,6 @@ void VideoWallpaperManager::setFrameStep(int step)
         if (load->player)
             load->player->setFrameStep(step);
     }
-}
-
-void VideoWallpaperManager::postStateChanged()
-{
-    m_center.post(NotificationNames::videoWallpaperStateChanged);
 }
 
 } // namespace muralis

@@ -17,13 +17,12 @@
 namespace muralis {
 
 class DisplayManager;
-class NotificationCenter;
 class UserDefaults;
 class WindowMonitorManager;
 
 // Plays a local video as the wallpaper: one desktop-level window and one looping
 // player per screen of a target. The state is read on the main thread; every
-// change is announced with "videoWallpaperStateChanged". The video that plays is
+// change is announced with `stateChanged`. The video that plays is
 // remembered in the preferences, paused or muted as the user left it, so that it
 // can play again after a restart.
 class VideoWallpaperManager final : public QObject {
@@ -51,8 +50,8 @@ public:
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static VideoWallpaperManager& shared();
     VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
-                          Scheduler& scheduler, NotificationCenter& center, Settings settings,
-                          UserDefaults& preferences, QObject* parent = nullptr);
+                          Scheduler& scheduler, Settings settings, UserDefaults& preferences,
+                          QObject* parent = nullptr);
     ~VideoWallpaperManager() override;
 
     bool isPlaying() const { return m_isPlaying; }
@@ -84,9 +83,13 @@ public:
     void forgetVideoWallpaper(const DisplayTarget& target) { m_memory.forgetOn(target); }
     // Starts the window monitor when intelligent wallpaper control is on.
     void startSmartWindowMonitoring();
+    // Follows the intelligent control setting as it stands (after a save of the
+    // settings): starts the window monitor when on and a video plays; when off, stops
+    // it and plays again what it held paused (unless the user or energy saving holds it).
+    void intelligentControlChanged();
 
     // The status menu's controls. Each runs in a later turn of the main thread and
-    // announces "videoWallpaperStateChanged", also when nothing plays. A pause by
+    // emits `stateChanged`, also when nothing plays. A pause by
     // the user holds until the user resumes: the window monitor does not undo it.
     void pauseVideoWallpaper();
     void resumeVideoWallpaper();
@@ -110,6 +113,8 @@ public:
     static quint32 displayID(const Displays::Screen& screen) { return screen.number; }
 
 signals:
+    // After any start, stop, pause, resume, mute or unmute of the video wallpaper.
+    void stateChanged();
     // The playing video's file no longer holds its video (it was emptied or cut short
     // while it played): the video stopped and is forgotten, as a gone file is.
     void playingFileRanOut(const QString& filePath);
@@ -132,24 +137,19 @@ private:
     void finishScreen(const std::shared_ptr<ScreenLoad>& load, bool success, std::optional<QString> message);
     void collectScreenResult(const std::shared_ptr<StartState>& start, int position, bool success,
                              std::optional<QString> message);
-    void postStateChanged();
 
     // Controls and live settings (VideoWallpaperControls.cpp).
     void registerControlObservers();
-    void handleDisplayNotification(const QVariantMap& userInfo, bool pause);
     void pauseDisplay(quint32 displayID);
     // Warns of a display notice that found no player, where one was expected.
     void warnOfMissingPlayer(quint32 displayID) const;
     void resumeDisplay(quint32 displayID);
-    void handleMenuBarSyncNotification(const QVariantMap& userInfo);
-    void intelligentControlChanged();
     void screenConfigurationChanged();
 
     DisplayManager& m_displays;
     WindowMonitorManager& m_monitor;
     VideoWallpaperBackend& m_backend;
     Scheduler& m_scheduler;
-    NotificationCenter& m_center;
     Settings m_settings;
     VideoWallpaperMemory m_memory;
 

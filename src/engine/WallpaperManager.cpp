@@ -3,12 +3,10 @@
 #include "catalog/DownloadAddress.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
 #include "platform/MediaProbe.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PictureLimits.h"
 #include "platform/QuotedFileName.h"
 
@@ -102,8 +100,8 @@ WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion complet
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
                                    DesktopBackground& background, MediaProbe& probe, Library library,
-                                   GlobalNotificationManager& notices, Scheduler& scheduler, NotificationCenter& center,
-                                   QString defaultFolder, QObject* parent)
+                                   GlobalNotificationManager& notices, Scheduler& scheduler, QString defaultFolder,
+                                   QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_video(video)
@@ -115,8 +113,8 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     , m_defaultFolder(std::move(defaultFolder))
     , m_applyLock(std::make_shared<QMutex>())
 {
-    center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
-                       [this](const Notification& n) { handleDownloadCompleted(n); });
+    if (m_library.followDownloads)
+        m_library.followDownloads(this, [this](const DownloadOutcome& outcome) { handleDownloadCompleted(outcome); });
     connect(&m_notices, &GlobalNotificationManager::settingWallpaperCancelRequested, this,
             &WallpaperManager::cancelWaitingRequests);
 }

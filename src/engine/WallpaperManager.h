@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/DownloadOutcome.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
 #include "engine/VideoWallpaperManager.h"
@@ -23,8 +24,6 @@ class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
 class MediaProbe;
-class NotificationCenter;
-struct Notification;
 
 // The one way to set a wallpaper: an online item on a display target (downloaded
 // first when needed) or a local file on every display, as a still image or as a
@@ -73,8 +72,11 @@ public:
         std::function<bool(const WallpaperItem&, const QString& resolution)> isDownloaded;
         std::function<bool(const QString& downloadId)> isDownloading;
         std::function<QList<DownloadRecord>()> downloadedItems;
-        // Starts a download; its end is announced with "WallpaperDownloadCompleted".
+        // Starts a download; its end comes through `followDownloads`.
         std::function<void(const WallpaperItem&, const QString& resolution)> downloadWallpaper;
+        // Calls `ended` at the end of every download, with its file on success, for as
+        // long as `context` lives.
+        std::function<void(QObject* context, std::function<void(const DownloadOutcome&)> ended)> followDownloads;
         // Ends a running download and drops what it had received; without it a
         // cancelled request leaves the download running.
         std::function<void(const QString& downloadId)> cancelDownload;
@@ -95,8 +97,6 @@ public:
 
     static constexpr Scheduler::Duration VideoStopDelay{800};
     static constexpr Scheduler::Duration VideoSetupTimeout{10000};
-    static constexpr Scheduler::Duration FileLookupRetryDelay{500};
-    static constexpr int FileLookupRetries = 3;
     static constexpr qint64 LargeScreenWidth = 1920;
     static constexpr qint64 LargeScreenHeight = 1080;
 
@@ -106,7 +106,7 @@ public:
     // `probe` checks a new video before a playing one stops.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
                      MediaProbe& probe, Library library, GlobalNotificationManager& notices, Scheduler& scheduler,
-                     NotificationCenter& center, QString defaultFolder, QObject* parent = nullptr);
+                     QString defaultFolder, QObject* parent = nullptr);
     ~WallpaperManager() override;
 
     // Sets an online item on `target`, downloading it first when needed.
@@ -229,9 +229,7 @@ private:
     void setWallpaperOnceLoaded(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void downloadThenSet(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void park(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
-    void handleDownloadCompleted(const Notification& notification);
-    void setDownloadedWallpaper(const WallpaperItem& item, const QString& resolution, const RequestPtr& request,
-                                int attempt);
+    void handleDownloadCompleted(const DownloadOutcome& outcome);
     void setFoundFile(const WallpaperItem& item, const RequestPtr& request, const QString& filePath);
 
     DisplayManager& m_displays;

@@ -4,8 +4,6 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
@@ -23,14 +21,6 @@ const QString kPrefix = QStringLiteral("[WallpaperManager] ");
 void log(const QString& line)
 {
     qInfo().noquote() << kPrefix + line;
-}
-
-QString retryLine(int attempt)
-{
-    const double delaySeconds = double(WallpaperManager::FileLookupRetryDelay.count()) / 1000.0;
-    return QStringLiteral("文件未找到，") + QString::number(delaySeconds) + QStringLiteral("秒后重试 (")
-        + QString::number(attempt) + QLatin1Char('/') + QString::number(WallpaperManager::FileLookupRetries)
-        + QLatin1Char(')');
 }
 
 } // namespace
@@ -112,66 +102,34 @@ std::optional<WallpaperManager::PendingWallpaperSetting> WallpaperManager::pendi
     return PendingWallpaperSetting{request->target, request->resolution};
 }
 
-void WallpaperManager::handleDownloadCompleted(const Notification& notification)
+void WallpaperManager::handleDownloadCompleted(const DownloadOutcome& outcome)
 {
-    const QVariantMap& info = notification.userInfo;
-    const QVariant wallpaper = info.value(UserInfoKeys::wallpaper);
-    const QVariant success = info.value(UserInfoKeys::success);
-    const QVariant downloadId = info.value(UserInfoKeys::downloadId);
-    const QVariant resolution = info.value(UserInfoKeys::resolution);
-    if (wallpaper.metaType() != QMetaType::fromType<WallpaperItem>()
-        || success.metaType() != QMetaType::fromType<bool>() || downloadId.metaType() != QMetaType::fromType<QString>()
-        || resolution.metaType() != QMetaType::fromType<QString>())
-        return;
-    const WallpaperItem item = wallpaper.value<WallpaperItem>();
-    const QString key = resolution.toString();
+    const WallpaperItem& item = outcome.item;
     const RequestPtr request = m_pendingRequests.value(item.id);
     if (!request)
         return;
-    if (request->resolution != key) {
+    if (request->resolution != outcome.resolution) {
         // Another file of the same item: the request keeps waiting for its own.
-        log(QStringLiteral("Download of ") + downloadId.toString() + QStringLiteral(" ended; still waiting for ")
-            + item.id + QLatin1Char('_') + request->resolution);
+        log(QStringLiteral("Download of ") + outcome.downloadId + QStringLiteral(" ended; still waiting for ") + item.id
+            + QLatin1Char('_') + request->resolution);
         return;
     }
     m_pendingRequests.remove(item.id);
 
-    if (!success.toBool()) {
-        const QVariant error = info.value(UserInfoKeys::error);
-        const QString message = error.metaType() == QMetaType::fromType<QString>() && !error.toString().isEmpty()
-            ? error.toString()
+    if (!outcome.success) {
+        const QString message = outcome.error && !outcome.error->isEmpty()
+            ? *outcome.error
             : L(QStringLiteral("wallpaper_download_failed"));
         finish(request, {Result::Outcome::failed, message});
         return;
     }
     showSettingNotice(request, L(QStringLiteral("download_complete_setting_wallpaper")));
-    if (const std::optional<QString> file = findLocalWallpaperFile(item, key)) {
-        setFoundFile(item, request, *file);
-        return;
-    }
-    log(retryLine(1));
-    m_scheduler.runLater(FileLookupRetryDelay, this,
-                         [this, item, key, request] { setDownloadedWallpaper(item, key, request, 1); });
-}
-
-void WallpaperManager::setDownloadedWallpaper(const WallpaperItem& item, const QString& resolution,
-                                              const RequestPtr& request, int attempt)
-{
-    if (request->finished)
-        return;
-    if (const std::optional<QString> file = findLocalWallpaperFile(item, resolution)) {
-        setFoundFile(item, request, *file);
-        return;
-    }
-    if (attempt >= FileLookupRetries) {
-        log(QStringLiteral("重试次数用完，设置壁纸失败"));
+    if (outcome.filePath.isEmpty() || !QFileInfo(outcome.filePath).isFile()) {
+        log(QStringLiteral("The downloaded file is gone: ") + quotedFileName(outcome.filePath));
         finish(request, {Result::Outcome::failed, L(QStringLiteral("downloaded_wallpaper_file_not_found"))});
         return;
     }
-    log(retryLine(attempt + 1));
-    m_scheduler.runLater(FileLookupRetryDelay, this, [this, item, resolution, request, attempt] {
-        setDownloadedWallpaper(item, resolution, request, attempt + 1);
-    });
+    setFoundFile(item, request, outcome.filePath);
 }
 
 void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr& request, const QString& filePath)

@@ -20,6 +20,9 @@ WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
     };
     library.downloadWallpaper
         = [&data](const WallpaperItem& item, const QString& key) { data.downloadWallpaper(item, key); };
+    library.followDownloads = [&data](QObject* context, std::function<void(const DownloadOutcome&)> ended) {
+        QObject::connect(&data, &DataManager::downloadFinished, context, std::move(ended));
+    };
     library.cancelDownload = [&data](const QString& downloadId) { data.cancelDownload(downloadId); };
     library.isLoaded = [&data] { return data.isLoaded(); };
     library.whenLoaded = [&data](QObject* context, std::function<void()> work) {

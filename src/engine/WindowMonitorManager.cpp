@@ -1,8 +1,6 @@
 #include "engine/WindowMonitorManager.h"
 
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
-#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,12 +29,11 @@ WindowMonitorManager& WindowMonitorManager::shared()
 }
 
 WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler,
-                                           NotificationCenter& center, QObject* parent)
+                                           QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_windows(windows)
     , m_scheduler(scheduler)
-    , m_center(center)
 {
     initializeDisplayStates();
 }
@@ -195,15 +192,13 @@ double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows
 void WindowMonitorManager::postPause(quint32 displayID)
 {
     qInfo().noquote() << "[WindowMonitor] Pausing wallpaper for display " + QString::number(displayID);
-    m_center.post(NotificationNames::wallpaperShouldPauseForDisplay, {},
-                  {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
+    emit displayCovered(displayID);
 }
 
 void WindowMonitorManager::postResume(quint32 displayID)
 {
     qInfo().noquote() << "[WindowMonitor] Resuming wallpaper for display " + QString::number(displayID);
-    m_center.post(NotificationNames::wallpaperShouldResumeForDisplay, {},
-                  {{UserInfoKeys::displayID, QVariant::fromValue(displayID)}});
+    emit displayFree(displayID);
 }
 
 void WindowMonitorManager::resumeAllDisplays()

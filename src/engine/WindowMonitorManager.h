@@ -9,12 +9,9 @@
 
 namespace muralis {
 
-class NotificationCenter;
-
 // Watches whether windows cover each display and asks for the video wallpaper of
-// a covered display to pause ("wallpaperShouldPauseForDisplay") and of a freed one
-// to resume ("wallpaperShouldResumeForDisplay"), with "displayID" in the user info.
-// Our own wallpaper windows never count.
+// a covered display to pause (`displayCovered`) and of a freed one to resume
+// (`displayFree`). Our own wallpaper windows never count.
 class WindowMonitorManager final : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +21,7 @@ public:
 
     // The program's instance, as AppServices built it; for callers that cannot be handed one.
     static WindowMonitorManager& shared();
-    WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, NotificationCenter& center,
-                         QObject* parent = nullptr);
+    WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, QObject* parent = nullptr);
     // The window list may outlive the monitor: it stops telling it of changes.
     ~WindowMonitorManager() override;
 
@@ -45,6 +41,12 @@ public:
     bool hasFullScreenWindow(quint32 displayID) const;
     double windowCoverageRatio(quint32 displayID) const;
 
+signals:
+    // The wallpaper of the display numbered `displayID` should pause (a window covers
+    // it) or resume (it is free again, or the monitor stopped).
+    void displayCovered(quint32 displayID);
+    void displayFree(quint32 displayID);
+
 private:
     void initializeDisplayStates();
     void scheduleNextCheck();
@@ -61,7 +63,6 @@ private:
     Displays& m_displays;
     WindowList& m_windows;
     Scheduler& m_scheduler;
-    NotificationCenter& m_center;
     TaskHandle m_monitoringTimer;
     bool m_isMonitoring = false;
     QMap<quint32, bool> m_displayWallpaperStates;

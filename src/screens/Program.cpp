@@ -1,9 +1,10 @@
 #include "screens/Program.h"
 
+#include "app/AppServices.h"
+#include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/LoginItems.h"
-#include "platform/NotificationCenter.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
@@ -27,12 +28,10 @@ constexpr std::chrono::milliseconds kNotificationGrace{2000};
 // Told before any service is built: the language is the one the person chose.
 void tellRunningCopyNotAnswering(SystemNotifier& notifier)
 {
-    std::optional<NotificationCenter> center;
     std::optional<LocalizationManager> localization;
     std::optional<SharedInstance<LocalizationManager>::Publication> published;
     if (!SharedInstance<LocalizationManager>::isPublished()) {
-        center.emplace();
-        localization.emplace(UserDefaults::standard(), *center, systemPreferredLanguages());
+        localization.emplace(UserDefaults::standard(), systemPreferredLanguages());
         published.emplace(*localization);
     }
     const QString text = L(QStringLiteral("already_running_not_answering"));
@@ -77,6 +76,9 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
         qInfo().noquote() << kLogPrefix << "Another start asked for the main window";
         showMainWindow();
     });
+    // In the tray nothing shows the pictures: their memory goes, their files stay.
+    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.cache(),
+                     &CacheManager::releaseMemory);
     m_delegate.applicationDidFinishLaunching();
     m_scene.createMainWindow();
     m_scene.tellPreferencesKeptAside();

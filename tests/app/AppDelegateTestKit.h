@@ -11,7 +11,6 @@
 #include "app/PageRegistry.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/VideoWallpaperManager.h"
@@ -34,20 +33,16 @@ struct FakeProgram : ProgramRig {
     explicit FakeProgram(ServicesRig::Options options = {}) : ProgramRig(std::move(options))
     {
         rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
-        for (auto name : {NotificationNames::appEnteredForegroundMode, NotificationNames::appEnteredBackgroundMode})
-            center.addObserver(name, nullptr,
-                               [this](const Notification& note) { modeNotifications.append(note.name); });
     }
 
     FakeScheduler& scheduler = rig.scheduler;
-    NotificationCenter& center = rig.center;
     FakeSystemNotifier& notifier = rig.notifier;
     FakeActivationPolicy& policy = rig.policy;
     FakeSystemTray& tray = rig.tray;
     PageRegistry pages; // every page an empty panel
 
     QStringList& terminations = rig.terminations; // one entry per request to end the program
-    QStringList modeNotifications;                // "appEnteredForegroundMode", "appEnteredBackgroundMode"
+    int backgroundEntries = 0;                    // the delegates' announcements of background mode
     std::deque<int>& draws = rig.draws;           // indices handed out by the random source, then 0
     std::vector<std::unique_ptr<QWidget>> windows;
 
@@ -116,7 +111,9 @@ struct FakeProgram : ProgramRig {
     std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
                                               QString video = AppDelegate::WallpaperResource)
     {
-        return std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, std::move(video));
+        auto delegate = std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, std::move(video));
+        QObject::connect(delegate.get(), &AppDelegate::appEnteredBackgroundMode, [this] { ++backgroundEntries; });
+        return delegate;
     }
 };
 

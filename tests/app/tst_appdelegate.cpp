@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(delegate->statusItem()->toolTip(), L("app_name"));
         QVERIFY(!delegate->statusItem()->icon().isNull());
         QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
-        QCOMPARE(program.modeNotifications, QStringList{"appEnteredForegroundMode"});
+        QCOMPARE(program.backgroundEntries, 0);
         QCOMPARE(program.monitoring(), intelligent);
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
 
@@ -76,14 +76,17 @@ private slots:
         QVERIFY(!delegate->statusItem());
         QVERIFY(program.policy.requests.isEmpty());
         QVERIFY(!program.monitoring());
-        QVERIFY(program.modeNotifications.isEmpty());
+        QCOMPARE(program.backgroundEntries, 0);
         // Without a status item nothing could bring the program back: closing quits as usual.
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         window->close();
         program.scheduler.advance(1s);
         QVERIFY(program.policy.requests.isEmpty());
-        // The observers are there all the same.
-        QVERIFY(program.center.observerCount(NotificationNames::languageChanged) > 0);
+        // The language is followed all the same: a change makes the menu.
+        QVERIFY(!delegate->statusBarMenu());
+        program.app().localization().setLanguage(SupportedLanguage::german);
+        program.scheduler.runPending();
+        QVERIFY(delegate->statusBarMenu());
     }
 
     void launchedAtLoginShowsNothingButIsInForeground()
@@ -138,7 +141,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
         QVERIFY(program.monitoring());
-        program.modeNotifications.clear();
+        QCOMPARE(program.backgroundEntries, 0);
 
         QVERIFY(window->close());
         QVERIFY(delegate->isInForegroundMode()); // only after 0.1 s
@@ -146,7 +149,7 @@ private slots:
         QVERIFY(!delegate->isInForegroundMode());
         QCOMPARE(program.policy.requests.last(), Mode::accessory);
         QVERIFY(!program.monitoring());
-        QCOMPARE(program.modeNotifications, QStringList{"appEnteredBackgroundMode"});
+        QCOMPARE(program.backgroundEntries, 1);
         QVERIFY(delegate->statusItem());
 
         program.rig.activation.brought.clear();
@@ -157,7 +160,6 @@ private slots:
         QCOMPARE(program.rig.activation.brought.first(), window->windowHandle());
         QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
-        QCOMPARE(program.modeNotifications.last(), QStringLiteral("appEnteredForegroundMode"));
         QVERIFY(program.monitoring());
         QVERIFY(program.windowsMade().isEmpty());
     }

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 class TestAppServices : public QObject {
     Q_OBJECT
 private slots:
-    void servicesShareOneClockAndCentre();
+    void servicesShareOneClock();
     void servicesArePublishedWhileTheyLive();
     void registeredPageSearchesThroughTheContextServices();
     void settingsReachTheServicesTheyActOn();
@@ -37,12 +37,11 @@ private slots:
     void videoWallpaperPlaysAgainAfterARestart();
 };
 
-void TestAppServices::servicesShareOneClockAndCentre()
+void TestAppServices::servicesShareOneClock()
 {
     ServicesRig rig;
     AppServices& app = rig.app();
     QCOMPARE(&app.scheduler(), static_cast<Scheduler*>(&rig.scheduler));
-    QCOMPARE(&app.center(), &rig.center);
     QCOMPARE(&app.urlOpener(), static_cast<UrlOpener*>(&rig.urlOpener));
     QCOMPARE(app.config().defaultApiKey, kRigApiKey);
 }

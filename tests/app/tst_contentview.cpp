@@ -8,11 +8,10 @@
 #include "app/SidebarView.h"
 #include "app/WindowDragArea.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeUserDefaults.h"
 #include "support/ServicesRig.h"
 
 #include <QBackingStore>
@@ -186,8 +185,9 @@ void TestContentView::languageChangeRedrawsButKeepsThePage()
     view.resize(1280, 854);
     view.show();
     SidebarView* before = view.sidebar();
-    // Only the centre of the window's own services speaks for its language.
-    NotificationCenter::defaultCenter().post(NotificationNames::languageChanged);
+    // Only the window's own services speak for its language.
+    FakeUserDefaults otherDefaults;
+    LocalizationManager(otherDefaults, {QStringLiteral("en-US")}).setLanguage(SupportedLanguage::german);
     QCOMPARE(view.sidebar(), before);
     m_rig.app().localization().setLanguage(SupportedLanguage::simplifiedChinese);
     QCOMPARE(view.selectedMenuItem(), MenuItem::about);

@@ -3,10 +3,8 @@
 #include "app/CompactLanguageSwitcher.h"
 #include "app/LanguageChangeListener.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "kit/Motion.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 
 #include <QAction>
@@ -20,15 +18,13 @@ using namespace muralis;
 
 namespace {
 struct Fixture {
-    NotificationCenter center;
     FakeUserDefaults defaults;
-    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the switcher's texts come from it
     int languagePosts = 0;
     Fixture()
     {
-        center.addObserver(NotificationNames::languageChanged, nullptr,
-                           [this](const Notification&) { ++languagePosts; });
+        QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, [this] { ++languagePosts; });
     }
 };
 
@@ -105,7 +101,7 @@ void TestLanguageSwitcher::choosingTheCurrentLanguageStillAnnouncesIt()
 {
     Fixture f;
     CompactLanguageSwitcher switcher(f.localization);
-    LanguageChangeListener listener([] { return new QWidget; }, f.center);
+    LanguageChangeListener listener([] { return new QWidget; }, f.localization);
     const QUuid before = listener.refreshId();
     f.defaults.remove(LocalizationManager::AppLanguageKey);
     actionFor(switcher, SupportedLanguage::english)->trigger();
@@ -128,7 +124,7 @@ void TestLanguageSwitcher::listenerRebuildsItsViewOnEveryChange()
             edit->setPlaceholderText(f.localization.localizedString("search"));
             return edit;
         },
-        f.center, &window);
+        f.localization, &window);
     layout->addWidget(listener);
     window.show();
     QCOMPARE(builds, 1);
@@ -147,16 +143,17 @@ void TestLanguageSwitcher::listenerRebuildsItsViewOnEveryChange()
     QVERIFY(!first);
     QCOMPARE(listener->findChildren<QLineEdit*>().size(), 1);
 
-    // Other centres' notices are not this listener's business.
-    NotificationCenter elsewhere;
-    elsewhere.post(NotificationNames::languageChanged);
+    // Another localization's change is not this listener's business.
+    FakeUserDefaults otherDefaults;
+    LocalizationManager elsewhere(otherDefaults, {QStringLiteral("en-US")});
+    elsewhere.setLanguage(SupportedLanguage::german);
     QCOMPARE(builds, 2);
 }
 
 void TestLanguageSwitcher::switcherInsideTheListenerSurvivesItsOwnRebuild()
 {
     Fixture f;
-    LanguageChangeListener listener([&] { return new CompactLanguageSwitcher(f.localization); }, f.center);
+    LanguageChangeListener listener([&] { return new CompactLanguageSwitcher(f.localization); }, f.localization);
     listener.show();
     auto* switcher = qobject_cast<CompactLanguageSwitcher*>(listener.content());
     QVERIFY(switcher);

@@ -6,7 +6,6 @@
 #include "app/PageRegistry.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "kit/Motion.h"
@@ -40,8 +39,7 @@ struct AppRig {
     explicit AppRig(bool launchAtLogin = false, QStringList arguments = {QStringLiteral("muralis")})
     {
         rig.app().settings().setLaunchAtLogin(launchAtLogin);
-        rig.center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
-                               [this](const Notification&) { ++saves; });
+        QObject::connect(&rig.app().settings(), &SettingsManager::settingsSaved, [this] { ++saves; });
         app = std::make_unique<MuralisApp>(std::move(arguments), rig.app(), pages);
     }
     int screenObservations() const { return log.count(QStringLiteral("开始监听屏幕配置变化")); }
@@ -61,7 +59,7 @@ struct AppRig {
     test::ServicesRig rig;
     FakeScheduler& scheduler = rig.scheduler;
     PageRegistry pages;
-    int saves = 0; // each save of the settings announces the intelligent control's state
+    int saves = 0; // the saves of the settings
     std::unique_ptr<MuralisApp> app;
 };
 

@@ -11,7 +11,6 @@
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/NoticeCardFrame.h"
 #include "kit/Palette.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
@@ -44,10 +43,9 @@ protected:
 
 struct Fixture {
     FakeScheduler clock;
-    NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
-    LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the views' texts come from it
     Backdrop window;
     GlobalFloatingNotification* floating = nullptr;

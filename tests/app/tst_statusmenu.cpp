@@ -181,7 +181,7 @@ private slots:
         // Changed elsewhere: the tick follows at once, and after a rebuild.
         program.app().desktopIcons().setDesktopIconsHidden(true);
         QVERIFY(item->isChecked());
-        program.center.post(NotificationNames::languageChanged);
+        program.app().localization().setLanguage(program.app().localization().currentLanguage());
         program.scheduler.runPending();
         QVERIFY(menuAction(delegate->statusBarMenu(), "toggleDesktopIcons")->isChecked());
     }

@@ -7,7 +7,6 @@
 #include "app/VideoWallpaperWay.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/Displays.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/SwayRig.h"
 #include "support/TestMain.h"
@@ -62,18 +61,16 @@ private slots:
         const VideoWallpaperWay way = VideoWallpaperWay::production();
         QCOMPARE(way.kind, VideoWallpaperWay::Kind::layerShell);
         FakeScheduler scheduler;
-        NotificationCenter center;
         QStringList notices;
-        for (const char* name : {"wallpaperShouldPauseForDisplay", "wallpaperShouldResumeForDisplay"})
-            center.addObserver(QLatin1String(name), nullptr, [&notices, name](const Notification& n) {
-                const quint32 display = n.userInfo.value(QStringLiteral("displayID")).toUInt();
-                const QString output
-                    = display == Displays::numberForOutputName("HEADLESS-1") ? "HEADLESS-1" : "HEADLESS-2";
-                notices << (QString::fromLatin1(name).contains(QLatin1String("Pause")) ? QStringLiteral("pause ")
-                                                                                       : QStringLiteral("resume "))
-                        + output;
-            });
-        WindowMonitorManager monitor(Displays::shared(), way.windows, scheduler, center);
+        WindowMonitorManager monitor(Displays::shared(), way.windows, scheduler);
+        const auto outputOf = [](quint32 display) {
+            return display == Displays::numberForOutputName("HEADLESS-1") ? QStringLiteral("HEADLESS-1")
+                                                                          : QStringLiteral("HEADLESS-2");
+        };
+        QObject::connect(&monitor, &WindowMonitorManager::displayCovered,
+                         [&](quint32 display) { notices << QStringLiteral("pause ") + outputOf(display); });
+        QObject::connect(&monitor, &WindowMonitorManager::displayFree,
+                         [&](quint32 display) { notices << QStringLiteral("resume ") + outputOf(display); });
         const quint32 first = Displays::numberForOutputName(QStringLiteral("HEADLESS-1"));
         const quint32 second = Displays::numberForOutputName(QStringLiteral("HEADLESS-2"));
         auto covered = [&](quint32 display) {

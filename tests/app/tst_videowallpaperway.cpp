@@ -2,7 +2,6 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "engine/VideoWallpaperBackend.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
@@ -24,8 +23,7 @@ private slots:
         qunsetenv("DISPLAY");
         QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
         FakeUserDefaults defaults;
-        NotificationCenter center;
-        LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+        LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
 
         test::LogCapture log;

@@ -6,9 +6,7 @@
 #include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
@@ -100,10 +98,6 @@ public:
         frame.fill(Qt::darkCyan);
         probe.setVideoContent(fakeClip(), QSize(1920, 1080), 12'000, frame);
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Main"), {0, 0, 1920, 1080})});
-        center.addObserver(NotificationNames::wallpaperDownloadCompleted, nullptr,
-                           [this](const Notification& n) { completions.append(n.userInfo); });
-        center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
-                           [this](const Notification& n) { progressReports.append(n.userInfo); });
     }
 
     QString documents() const { return root.filePath(QStringLiteral("documents")); }
@@ -116,8 +110,12 @@ public:
     // Makes the store (with `mediaProbe`, else the rig's fake one) and waits until both files are read.
     DataManager& open(MediaProbe* mediaProbe = nullptr)
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), center, notices, displays,
+        store = std::make_unique<DataManager>(documents(), storeScheduler(), localization, notices, displays,
                                               mediaProbe ? *mediaProbe : probe);
+        QObject::connect(store.get(), &DataManager::downloadFinished,
+                         [this](const DownloadOutcome& outcome) { completions.append(outcome); });
+        QObject::connect(store.get(), &DataManager::downloadProgressUpdated,
+                         [this](const DownloadProgress& update) { progressReports.append(update); });
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
     }
@@ -167,16 +165,15 @@ public:
 
     QTemporaryDir root;
     FakeScheduler scheduler;
-    NotificationCenter center;
     FakeUserDefaults defaults;
     FakeDisplays displays; // one 1920 x 1080 screen
     FakeMediaProbe probe;  // knows fakeClip() as a whole video, and no other
-    LocalizationManager localization{defaults, center, {QStringLiteral("en")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
-    GlobalNotificationManager notices{scheduler, center};
+    GlobalNotificationManager notices{scheduler};
     std::unique_ptr<DataManager> store;
-    QList<QVariantMap> completions;
-    QList<QVariantMap> progressReports;
+    QList<DownloadOutcome> completions;      // the opened store's, in order
+    QList<DownloadProgress> progressReports; // the opened store's, in order
 
 private:
     Clock m_clock;

@@ -3,7 +3,6 @@
 
 #include "catalog/CacheManager.h"
 #include "core/GlobalNotificationManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestMain.h"
 
@@ -26,8 +25,8 @@ void writeFile(const QString& path, qint64 size)
 
 struct Fixture {
     explicit Fixture(const QString& dataFolder)
-        : notices(scheduler, center)
-        , cache(dataFolder, scheduler, center, notices, [] { return CacheCleanupFrequency::never; })
+        : notices(scheduler)
+        , cache(dataFolder, scheduler, notices, [] { return CacheCleanupFrequency::never; })
     {
         scheduler.runPending();
     }
@@ -39,7 +38,6 @@ struct Fixture {
         return bytes;
     }
     FakeScheduler scheduler;
-    NotificationCenter center;
     GlobalNotificationManager notices;
     CacheManager cache;
 };

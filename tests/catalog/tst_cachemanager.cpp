@@ -3,8 +3,6 @@
 #include "catalog/CacheManager.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
 #include "support/OpenFiles.h"
@@ -46,20 +44,19 @@ QDateTime createdAt(const QString& path)
     return info.birthTime().isValid() ? info.birthTime() : info.lastModified();
 }
 
-// A cache over a temporary data folder, with its own notice centre.
+// A cache over a temporary data folder, with its own notices.
 struct Fixture {
     explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
                      CacheCleanupFrequency frequency = CacheCleanupFrequency::weekly)
         : cleanupFrequency(frequency)
         , scheduler(start)
-        , notices(scheduler, center)
-        , cache(dataFolder, scheduler, center, notices, [this] { return cleanupFrequency; })
+        , notices(scheduler)
+        , cache(dataFolder, scheduler, notices, [this] { return cleanupFrequency; })
     {
         scheduler.runPending(); // the start-up sweep
     }
     CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly; // read at each sweep
     FakeScheduler scheduler;
-    NotificationCenter center;
     GlobalNotificationManager notices;
     CacheManager cache;
 };
@@ -304,7 +301,7 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
     QCOMPARE(server.requestCount(), 1);
 
     // In the tray the pictures leave memory; the file stays and answers again.
-    restarted.center.post(NotificationNames::appEnteredBackgroundMode);
+    restarted.cache.releaseMemory();
     QVERIFY(restarted.cache.memoryThumbnail(item).isNull());
     QVERIFY(QFileInfo(restarted.cache.thumbnailFile("photo_5")).size() > 0);
     QImage again;
@@ -522,9 +519,9 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     WallpaperItem item = itemWithThumbnail("video_42", {});
     item.isVideo = true;
 
-    QList<QVariantMap> posts;
-    f.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
-                         [&](const Notification& n) { posts.append(n.userInfo); });
+    QList<DownloadProgress> posts;
+    QObject::connect(&f.cache, &CacheManager::previewProgressUpdated,
+                     [&](const DownloadProgress& update) { posts.append(update); });
     QStringList noticeKeys;
     QObject::connect(&f.notices, &GlobalNotificationManager::activeNotificationsChanged, [&] {
         for (const NotificationEntry& entry : f.notices.activeNotifications())
@@ -541,9 +538,9 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
                              });
     // The first report goes out before the call returns.
     QCOMPARE(posts.size(), 1);
-    QCOMPARE(posts.first().value(UserInfoKeys::wallpaperId).toString(), QStringLiteral("video_video_42_medium"));
-    QCOMPARE(posts.first().value(UserInfoKeys::progress).toDouble(), 0.0);
-    QVERIFY(posts.first().value(UserInfoKeys::downloadStats).canConvert<DownloadStats>());
+    QCOMPARE(posts.first().downloadId, QStringLiteral("video_video_42_medium"));
+    QCOMPARE(posts.first().progress, 0.0);
+    QVERIFY(posts.first().stats.has_value());
 
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(player);
@@ -557,14 +554,14 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     QCOMPARE(player->source(), QUrl::fromLocalFile(file));
     QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
 
-    // Every later report is posted by the cache and again by the notice centre.
-    QVERIFY(posts.size() >= 3);
-    const QVariantMap last = posts.last();
-    QCOMPARE(last.value(UserInfoKeys::progress).toDouble(), 1.0);
-    const DownloadStats stats = last.value(UserInfoKeys::downloadStats).value<DownloadStats>();
+    // Every later report goes out once.
+    QVERIFY(posts.size() >= 2);
+    const DownloadProgress last = posts.last();
+    QCOMPARE(last.progress, 1.0);
+    const DownloadStats stats = last.stats.value_or(DownloadStats());
     QCOMPARE(stats.bytesDownloaded, 64 * 1024);
     QCOMPARE(stats.totalBytes, 64 * 1024);
-    QCOMPARE(std::count(posts.begin(), posts.end(), last), 2);
+    QCOMPARE(std::count(posts.begin(), posts.end(), last), 1);
 
     // Cached now: the same player, at once, without a notice or a post.
     const qsizetype postsBefore = posts.size();
@@ -664,9 +661,8 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     const WallpaperItem item = itemWithThumbnail("video_6", {});
     const QString downloadId = "video_video_6_medium";
     int posts = 0;
-    f.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr, [&](const Notification& n) {
-        posts += n.userInfo.value(UserInfoKeys::wallpaperId) == downloadId;
-    });
+    QObject::connect(&f.cache, &CacheManager::previewProgressUpdated,
+                     [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
     const auto noticeShown = [&] {
         const QList<NotificationEntry> active = f.notices.activeNotifications();
         return std::any_of(active.cbegin(), active.cend(),
@@ -768,12 +764,10 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
                                    server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
     QTemporaryDir data;
     FakeScheduler noticeClock;
-    NotificationCenter center;
-    GlobalNotificationManager notices(noticeClock, center);
+    GlobalNotificationManager notices(noticeClock);
     QThread* const mainThread = QThread::currentThread();
     {
-        CacheManager cache(data.path(), Scheduler::shared(), center, notices,
-                           [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         int answered = 0;
         bool rightThread = true;
         QObject context;
@@ -798,16 +792,14 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
 
     // A cache that goes while its workers still read: their answers are dropped.
     {
-        CacheManager gone(data.path(), Scheduler::shared(), center, notices,
-                          [] { return CacheCleanupFrequency::weekly; });
+        CacheManager gone(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
     QTest::qWait(100);
 
     // A new run reads every thumbnail from disk; the network is not asked again.
-    CacheManager restarted(data.path(), Scheduler::shared(), center, notices,
-                           [] { return CacheCleanupFrequency::weekly; });
+    CacheManager restarted(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
     int fromDisk = 0;
     for (const WallpaperItem& item : std::as_const(items))
         restarted.loadThumbnail(item, nullptr,

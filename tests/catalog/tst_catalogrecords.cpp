@@ -9,7 +9,6 @@
 #include "catalog/WallpaperOrientation.h"
 #include "catalog/WallpaperType.h"
 #include "core/LocalizationManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/CatalogueFixtures.h"
 
@@ -314,8 +313,7 @@ void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage()
     QFETCH(QString, alt);
     QFETCH(QString, expected);
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager localization(defaults, center, {QStringLiteral("en")});
+    LocalizationManager localization(defaults, {QStringLiteral("en")});
     SharedInstance<LocalizationManager>::Publication published{localization}; // the titles' texts come from it
     localization.setLanguage(*LocalizationManager::fromCode(language));
 

@@ -4,7 +4,6 @@
 #include "catalog/PexelsAPIService.h"
 #include "core/GlobalNotificationManager.h"
 #include "platform/AppConfig.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestHttpServer.h"
 
@@ -174,8 +173,7 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     config.photoBase = server.url(QStringLiteral("/v1")).toString();
     config.videoBase = server.url(QStringLiteral("/videos")).toString();
     FakeScheduler scheduler;
-    NotificationCenter center;
-    GlobalNotificationManager notices(scheduler, center);
+    GlobalNotificationManager notices(scheduler);
     QString user = keyReadLate ? QString() : userKey;
     PexelsAPIService catalogue(
         {kKey, config.photoBase, config.videoBase, {}}, [&user] { return user; }, notices, scheduler, false);

@@ -140,14 +140,15 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
     QCOMPARE(f.server.requests().last().queryValue("h"), QStringLiteral("1080"));
     QCOMPARE(f.server.requests().last().queryValue("fit"), QStringLiteral("crop"));
     QCOMPARE(f.rig.completions.size(), 1);
-    const QVariantMap done = f.rig.completions.first();
-    QCOMPARE(done.value("success").toBool(), true);
-    QCOMPARE(done.value("downloadId").toString(), QStringLiteral("photo_1_large2x"));
-    QCOMPARE(done.value("resolution").toString(), QStringLiteral("large2x"));
-    QCOMPARE(done.value("wallpaper").value<WallpaperItem>(), f.item);
-    QVERIFY(!done.contains("error"));
+    const DownloadOutcome done = f.rig.completions.first();
+    QCOMPARE(done.success, true);
+    QCOMPARE(done.downloadId, QStringLiteral("photo_1_large2x"));
+    QCOMPARE(done.resolution, QStringLiteral("large2x"));
+    QCOMPARE(done.item, f.item);
+    QVERIFY(!done.error.has_value());
 
     const QString file = f.rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
+    QCOMPARE(done.filePath, file); // the end names the finished file
     QCOMPARE(LibraryRig::readBytes(file), kPhotoBody);
     const QString thumbnail = f.rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg");
     QImageReader reader(thumbnail);
@@ -171,7 +172,7 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
     QCOMPARE(f.store.isDownloading(QStringLiteral("photo_1_large2x")), false);
     QVERIFY(!f.store.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
     QVERIFY(!f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
-    QCOMPARE(f.rig.progressReports.last().value("progress").toDouble(), 1.0);
+    QCOMPARE(f.rig.progressReports.last().progress, 1.0);
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 
@@ -201,7 +202,7 @@ void TestDownloads::bodyIsWrittenOffTheMainThread()
     QVERIFY(f.rig.completions.isEmpty());
 
     QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
-    QCOMPARE(f.rig.completions.first().value("success").toBool(), true);
+    QCOMPARE(f.rig.completions.first().success, true);
     QCOMPARE(LibraryRig::readBytes(f.rig.downloads() + QStringLiteral("/photo_1_large2x.jpg")), kPhotoBody);
     f.rig.settle();
     QVERIFY(openPartialSizes().isEmpty());
@@ -219,7 +220,7 @@ void TestDownloads::secondResolutionReplacesTheRecord()
     QVERIFY(f.download(QStringLiteral("original")));
     f.rig.settle();
 
-    QCOMPARE(f.rig.completions.last().value("success").toBool(), true);
+    QCOMPARE(f.rig.completions.last().success, true);
     QCOMPARE(f.store.downloadedItems().size(), 1);
     const DownloadedItem second = f.store.downloadedItems().first();
     QCOMPARE(second.id, first.id);
@@ -273,7 +274,7 @@ void TestDownloads::videoTakesAVideoFileAtEveryKey()
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle();
 
-    QCOMPARE(rig.completions.first().value("success").toBool(), true);
+    QCOMPARE(rig.completions.first().success, true);
     QCOMPARE(server.requests().last().path, fetched);
     const DownloadedItem record = store.downloadedItems().first();
     QCOMPARE(record.fileName, QStringLiteral("video_5_") + resolution + QStringLiteral(".mp4"));
@@ -410,10 +411,11 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         message = textOf(rig, "download_failed") + QStringLiteral(": ")
             + textOf(rig, "download_photo_too_large").section(QStringLiteral("{size}"), 0, 0);
     QCOMPARE(rig.completions.size(), 1);
-    const QVariantMap done = rig.completions.first();
-    QCOMPARE(done.value("success").toBool(), false);
-    QCOMPARE(done.value("downloadId").toString(), QStringLiteral("photo_1_large2x"));
-    const QString error = done.value("error").toString();
+    const DownloadOutcome done = rig.completions.first();
+    QCOMPARE(done.success, false);
+    QCOMPARE(done.downloadId, QStringLiteral("photo_1_large2x"));
+    QVERIFY(done.filePath.isEmpty());
+    const QString error = done.error.value_or(QString());
     if (exact)
         QCOMPARE(error, message);
     else
@@ -493,8 +495,8 @@ void TestDownloads::refusalsAndRedirectsSayWhatHappened()
     QCOMPARE(expected.contains(QStringLiteral("{status}")), !status.isEmpty());
     expected.replace(QStringLiteral("{status}"), isolatedValue(status));
     QCOMPARE(rig.completions.size(), 1);
-    QCOMPARE(rig.completions.first().value("success").toBool(), false);
-    QCOMPARE(rig.completions.first().value("error").toString(), expected);
+    QCOMPARE(rig.completions.first().success, false);
+    QCOMPARE(rig.completions.first().error.value_or(QString()), expected);
     QCOMPARE(rig.errorNotices(), QStringList{expected});
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -554,14 +556,14 @@ void TestDownloads::oversizedAnswersAreRefused()
     rig.settle();
 
     QCOMPARE(server.requestCount(), requests);
-    const QString error = rig.completions.first().value("error").toString();
+    const QString error = rig.completions.first().error.value_or(QString());
     const QString reason = textOf(rig, video ? "download_video_too_large" : "download_photo_too_large");
     const QString prefix = textOf(rig, "download_failed") + QStringLiteral(": ") + reason.left(reason.indexOf(u'{'));
     QVERIFY2(error.startsWith(prefix), qPrintable(error));
     if (!video)
         QCOMPARE(error, prefix + isolatedValue(QStringLiteral("100.0 MB")));
     QCOMPARE(rig.errorNotices(), QStringList{error});
-    QCOMPARE(rig.completions.first().value("success").toBool(), false);
+    QCOMPARE(rig.completions.first().success, false);
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -619,7 +621,7 @@ void TestDownloads::cutMediaIsRefused()
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 30000));
     rig.settle();
 
-    QCOMPARE(rig.completions.first().value("success").toBool(), whole);
+    QCOMPARE(rig.completions.first().success, whole);
     QCOMPARE(store.downloadedItems().size(), whole ? 1 : 0);
     const QString file = rig.downloads() + u'/' + DataManager::fileNameFor(item, QStringLiteral("large2x"));
     QCOMPARE(QFile::exists(file), whole);
@@ -627,7 +629,7 @@ void TestDownloads::cutMediaIsRefused()
         return;
     const QString message
         = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, "download_incomplete_media");
-    QCOMPARE(rig.completions.first().value("error").toString(), message);
+    QCOMPARE(rig.completions.first().error.value_or(QString()), message);
     QCOMPARE(rig.errorNotices(), QStringList{message});
     QVERIFY(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(QDir(rig.thumbnails()).isEmpty());
@@ -689,8 +691,8 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle();
 
-    const QVariantMap done = rig.completions.first();
-    QCOMPARE(done.value("success").toBool(), kept);
+    const DownloadOutcome done = rig.completions.first();
+    QCOMPARE(done.success, kept);
     QVERIFY(!store.isDownloading(downloadId));
     QVERIFY(!rig.notices.notification(QStringLiteral("download_") + downloadId));
     QVERIFY(partialFiles(rig.downloads()).isEmpty());
@@ -701,7 +703,7 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
     }
     const QString message
         = textOf(rig, "download_failed") + QStringLiteral(": ") + textOf(rig, refusal.toLatin1().constData());
-    QCOMPARE(done.value("error").toString(), message);
+    QCOMPARE(done.error.value_or(QString()), message);
     QCOMPARE(rig.errorNotices(), QStringList{message});
     QVERIFY(!QFile::exists(file));
     QVERIFY(store.downloadedItems().isEmpty());
@@ -715,14 +717,14 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
     store.downloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
     rig.settle();
-    QVERIFY(rig.completions.last().value("success").toBool());
+    QVERIFY(rig.completions.last().success);
     const DownloadedItem before = store.downloadedItems().first();
     server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
                  HttpResponse::bytes(body, contentType));
     store.redownloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 3; }));
     rig.settle();
-    QCOMPARE(rig.completions.last().value("success").toBool(), false);
+    QCOMPARE(rig.completions.last().success, false);
     QCOMPARE(LibraryRig::readBytes(file), good);
     QCOMPARE(store.downloadedItems().size(), 1);
     QCOMPARE(store.downloadedItems().first().toJson(), before.toJson());
@@ -741,9 +743,9 @@ void TestDownloads::unplaceableFileIsReportedInTheInterfaceLanguage()
     QVERIFY(f.download(QStringLiteral("large2x")));
     f.rig.settle();
 
-    const QVariantMap done = f.rig.completions.first();
-    QCOMPARE(done.value("success").toBool(), false);
-    const QString error = done.value("error").toString();
+    const DownloadOutcome done = f.rig.completions.first();
+    QCOMPARE(done.success, false);
+    const QString error = done.error.value_or(QString());
     const QString prefix = QStringLiteral("Die Datei konnte nicht gespeichert werden: ");
     QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
     QVERIFY(f.store.downloadedItems().isEmpty());
@@ -765,9 +767,9 @@ void TestDownloads::meaninglessLengthIsNotTakenForTheSize()
     store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle();
-    const QVariantMap done = rig.completions.first();
-    QVERIFY2(!done.value("error").toString().contains(u"-5"), qPrintable(done.value("error").toString()));
-    QVERIFY2(done.value("success").toBool(), qPrintable(done.value("error").toString()));
+    const DownloadOutcome done = rig.completions.first();
+    QVERIFY2(!done.error.value_or(QString()).contains(u"-5"), qPrintable(done.error.value_or(QString())));
+    QVERIFY2(done.success, qPrintable(done.error.value_or(QString())));
     QCOMPARE(store.downloadedItems().size(), 1);
 }
 
@@ -809,8 +811,8 @@ void TestDownloads::badAddressesAndNamesEndWithoutATransfer()
     f.store.downloadWallpaper(item, resolution);
     f.rig.settle();
     QCOMPARE(f.rig.completions.size(), 1);
-    QCOMPARE(f.rig.completions.first().value("success").toBool(), false);
-    QCOMPARE(f.rig.completions.first().contains("error"), hasError);
+    QCOMPARE(f.rig.completions.first().success, false);
+    QCOMPARE(f.rig.completions.first().error.has_value(), hasError);
     QCOMPARE(f.server.requestCount(), 0);
     QVERIFY(f.store.downloadProgress().isEmpty());
     QVERIFY(!f.store.isDownloading(item.id + u'_' + resolution));
@@ -858,8 +860,8 @@ void TestDownloads::cancelledDownloadLeavesNothingBehind()
     store.cancelDownload(QStringLiteral("photo_1_large2x"));
     QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
     QCOMPARE(rig.completions.size(), 1);
-    QCOMPARE(rig.completions.first().value("success").toBool(), false);
-    QCOMPARE(rig.completions.first().value("error").toString(), L("download_cancelled"));
+    QCOMPARE(rig.completions.first().success, false);
+    QCOMPARE(rig.completions.first().error.value_or(QString()), L("download_cancelled"));
     rig.settle();
     QVERIFY(rig.pumpUntil([&] {
         return QDir(rig.downloads())
@@ -903,7 +905,7 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     QVERIFY(rig.pumpUntil([&] {
         const qint64 bytes = rig.progressReports.isEmpty()
             ? -1
-            : rig.progressReports.last().value("downloadStats").value<DownloadStats>().bytesDownloaded;
+            : rig.progressReports.last().stats.value_or(DownloadStats()).bytesDownloaded;
         if (bytes > seenBytes) {
             seenBytes = bytes;
             rig.scheduler.advance(std::chrono::seconds(1));
@@ -917,10 +919,10 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     qint64 lastBytes = 0;
     bool sawSpeed = false;
     for (int i = 0; i < rig.progressReports.size(); ++i) {
-        const QVariantMap report = rig.progressReports.at(i);
-        QCOMPARE(report.value("wallpaperId").toString(), QStringLiteral("photo_1_large2x"));
-        const double progress = report.value("progress").toDouble();
-        const DownloadStats stats = report.value("downloadStats").value<DownloadStats>();
+        const DownloadProgress report = rig.progressReports.at(i);
+        QCOMPARE(report.downloadId, QStringLiteral("photo_1_large2x"));
+        const double progress = report.progress;
+        const DownloadStats stats = report.stats.value_or(DownloadStats());
         QVERIFY(progress >= lastProgress && progress <= 1.0);
         QCOMPARE(stats.totalBytes, qint64(body.size()));
         QVERIFY(stats.bytesDownloaded >= lastBytes);
@@ -1009,9 +1011,9 @@ void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
     rig.settle();
 
-    const QVariantMap done = rig.completions.last();
-    QCOMPARE(done.value("success").toBool(), false);
-    const QString error = done.value("error").toString();
+    const DownloadOutcome done = rig.completions.last();
+    QCOMPARE(done.success, false);
+    const QString error = done.error.value_or(QString());
     const QString prefix = QStringLiteral("The download could not be added to the library: ");
     QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
     if (fullDisk)
@@ -1046,7 +1048,7 @@ void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
     QVERIFY(f.store.isDownloading(QStringLiteral("photo_1_large2x")));
     QVERIFY(f.rig.pumpUntil([&] { return f.rig.completions.size() == 2; }));
     f.rig.settle();
-    QCOMPARE(f.rig.completions.last().value("success").toBool(), false);
+    QCOMPARE(f.rig.completions.last().success, false);
     QCOMPARE(LibraryRig::readBytes(first.filePath), kPhotoBody);
     QCOMPARE(f.store.downloadedItems().size(), 1);
     QCOMPARE(f.store.downloadedItems().first().toJson(), first.toJson());
@@ -1057,7 +1059,7 @@ void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
     f.store.redownloadWallpaper(f.item, QStringLiteral("large2x"));
     QVERIFY(f.rig.pumpUntil([&] { return f.rig.completions.size() == 3; }));
     f.rig.settle();
-    QCOMPARE(f.rig.completions.last().value("success").toBool(), true);
+    QCOMPARE(f.rig.completions.last().success, true);
     QCOMPARE(LibraryRig::readBytes(first.filePath), newer);
     QCOMPARE(f.store.downloadedItems().size(), 1);
     const DownloadedItem second = f.store.downloadedItems().first();
@@ -1112,7 +1114,7 @@ void TestDownloads::chosenSizeArrivesWhateverIsKept()
     QVERIFY(!store.holdsDownload(item, secondKey, sized(secondSize)));
     QVERIFY(download(secondKey, secondSize));
 
-    QCOMPARE(rig.completions.last().value("success").toBool(), true);
+    QCOMPARE(rig.completions.last().success, true);
     QVERIFY(server.requestCount() > requests);
     QCOMPARE(server.requests().last().queryValue("w"), QString::number(arrives.width()));
     QCOMPARE(server.requests().last().queryValue("h"), QString::number(arrives.height()));
@@ -1150,7 +1152,7 @@ void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
     store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] {
         return !rig.progressReports.isEmpty()
-            && rig.progressReports.last().value("downloadStats").value<DownloadStats>().bytesDownloaded > 0;
+            && rig.progressReports.last().stats.value_or(DownloadStats()).bytesDownloaded > 0;
     }));
     const QString noticeKey = QStringLiteral("download_photo_1_large2x");
 
@@ -1162,7 +1164,7 @@ void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
         rig.scheduler.advance(DataManager::ProgressTickInterval);
         rig.scheduler.runPending();
         QVERIFY2(rig.progressReports.size() > before, qPrintable(QStringLiteral("second %1").arg(second)));
-        const DownloadStats stats = rig.progressReports.last().value("downloadStats").value<DownloadStats>();
+        const DownloadStats stats = rig.progressReports.last().stats.value_or(DownloadStats());
         QCOMPARE(stats.bytesDownloaded, qint64(10'000));
         QCOMPARE(rig.notices.notification(noticeKey)->downloadStats, std::optional(stats));
         speeds << stats.formattedSpeed();

@@ -349,8 +349,8 @@ void TestLibraryStore::changesMadeBeforeTheLoadKeepTheSavedLibrary()
     LibraryRig::writeBytes(rig.favoritesFile(),
                            arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()}));
 
-    rig.store = std::make_unique<DataManager>(rig.documents(), rig.scheduler, rig.center, rig.notices, rig.displays,
-                                              rig.probe);
+    rig.store = std::make_unique<DataManager>(rig.documents(), rig.scheduler, rig.localization, rig.notices,
+                                              rig.displays, rig.probe);
     rig.store->toggleFavorite(photoItem(2, base)); // before the files were read
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();
@@ -580,7 +580,8 @@ void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload()
     LibraryRig::writeBytes(actual + QStringLiteral("/downloads_in_flight.json"),
                            QJsonDocument(QJsonArray::fromStringList({records.first().fileName})).toJson());
 
-    rig.store = std::make_unique<DataManager>(opened, rig.scheduler, rig.center, rig.notices, rig.displays, rig.probe);
+    rig.store
+        = std::make_unique<DataManager>(opened, rig.scheduler, rig.localization, rig.notices, rig.displays, rig.probe);
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();
 

@@ -3,7 +3,6 @@
 #include "catalog/PexelsAPIService.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
 #include "support/PumpUntil.h"
@@ -22,8 +21,7 @@ const QString kDefaultKey = QStringLiteral("default0key0for0tests000000000000000
 // A service pointed at a local server, on a virtual clock.
 struct Harness {
     FakeScheduler scheduler;
-    NotificationCenter center;
-    GlobalNotificationManager notices{scheduler, center};
+    GlobalNotificationManager notices{scheduler};
     TestHttpServer server;
     QString userKey;
     QString defaultKey = kDefaultKey;

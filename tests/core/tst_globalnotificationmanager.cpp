@@ -1,8 +1,6 @@
 #include "support/TestMain.h"
 
 #include "core/GlobalNotificationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 
 #include <QSignalSpy>
@@ -11,18 +9,11 @@ using namespace muralis;
 using namespace std::chrono_literals;
 
 namespace {
-// A notice centre on a virtual clock, with the notifications it posts recorded.
+// A notice centre on a virtual clock.
 struct Fixture {
     FakeScheduler clock;
-    NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
-    QList<Notification> posted;
+    GlobalNotificationManager notices{clock};
 
-    Fixture()
-    {
-        center.addObserver(NotificationNames::downloadProgressUpdated, nullptr,
-                           [this](const Notification& n) { posted.append(n); });
-    }
     QStringList keys() const
     {
         QStringList result;
@@ -38,7 +29,7 @@ class TestGlobalNotificationManager : public QObject {
 private slots:
     void operationsHopToTheMainTurnInCallOrder();
     void showDownloadingActsAtOnce();
-    void downloadUpdateRenewsTheEntryAndAlwaysPosts();
+    void downloadUpdateRenewsOnlyAnExistingEntry();
     void settingWallpaperUpdateEditsInPlaceOnlyWhenShown();
     void cancelIsAskedOnlyOfACancellableSettingNotice_data();
     void cancelIsAskedOnlyOfACancellableSettingNotice();
@@ -89,18 +80,13 @@ void TestGlobalNotificationManager::showDownloadingActsAtOnce()
     QVERIFY(!item->downloadStats);
 }
 
-void TestGlobalNotificationManager::downloadUpdateRenewsTheEntryAndAlwaysPosts()
+void TestGlobalNotificationManager::downloadUpdateRenewsOnlyAnExistingEntry()
 {
     Fixture f;
-    // No entry: nothing stored, but the progress is still announced.
+    // No entry: nothing stored.
     f.notices.updateDownloadProgress(QStringLiteral("video_9_original"), 0.25);
     f.clock.runPending();
     QVERIFY(f.notices.activeNotifications().isEmpty());
-    QCOMPARE(f.posted.size(), 1);
-    QCOMPARE(f.posted[0].userInfo.value(UserInfoKeys::wallpaperId).toString(), QStringLiteral("video_9_original"));
-    QCOMPARE(f.posted[0].userInfo.value(UserInfoKeys::progress).toDouble(), 0.25);
-    QVERIFY(f.posted[0].userInfo.contains(UserInfoKeys::downloadStats));
-    QVERIFY(!f.posted[0].userInfo.value(UserInfoKeys::downloadStats).isValid());
 
     const QString key = QStringLiteral("download_photo_1_large2x");
     f.notices.showDownloading(key, QStringLiteral("Downloading"), 0.0);
@@ -116,8 +102,6 @@ void TestGlobalNotificationManager::downloadUpdateRenewsTheEntryAndAlwaysPosts()
     QCOMPARE(after.type, NotificationType::downloading);
     QCOMPARE(after.progress, std::optional<double>(0.5));
     QCOMPARE(after.downloadStats, std::optional<DownloadStats>(stats));
-    QCOMPARE(f.posted.size(), 2);
-    QCOMPARE(f.posted[1].userInfo.value(UserInfoKeys::downloadStats).value<DownloadStats>(), stats);
 }
 
 void TestGlobalNotificationManager::settingWallpaperUpdateEditsInPlaceOnlyWhenShown()

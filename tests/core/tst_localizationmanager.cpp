@@ -1,8 +1,6 @@
 #include "support/TestMain.h"
 
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
 
@@ -113,8 +111,7 @@ void TestLocalizationManager::storedChoiceWinsOnlyWhenItIsACode()
     FakeUserDefaults defaults;
     if (stored.isValid())
         defaults.setValue(LocalizationManager::AppLanguageKey, stored);
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("ja-JP")});
+    LocalizationManager manager(defaults, {QStringLiteral("ja-JP")});
     QTEST(manager.currentLanguage(), "expected");
     // Detection stores nothing; an unusable stored text stays as it was.
     QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), stored);
@@ -123,26 +120,22 @@ void TestLocalizationManager::storedChoiceWinsOnlyWhenItIsACode()
 void TestLocalizationManager::setLanguageAlwaysStoresAndAnnounces()
 {
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de-DE")});
-    QList<Notification> posted;
-    center.addObserver(NotificationNames::languageChanged, nullptr, [&](const Notification& n) {
-        posted << n;
+    LocalizationManager manager(defaults, {QStringLiteral("de-DE")});
+    QStringList announced;
+    QObject::connect(&manager, &LocalizationManager::currentLanguageChanged, [&] {
         // Already switched and stored when announced.
-        QCOMPARE(LocalizationManager::rawValue(manager.currentLanguage()), n.object.toString());
-        QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey).toString(), n.object.toString());
+        const QString code = LocalizationManager::rawValue(manager.currentLanguage());
+        QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey).toString(), code);
+        announced << code;
     });
-    QSignalSpy changed(&manager, &LocalizationManager::currentLanguageChanged);
     manager.setLanguage(SupportedLanguage::german); // the current language again
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(posted.size(), 1);
-    QCOMPARE(posted[0].object.toString(), QStringLiteral("de"));
+    QCOMPARE(announced, QStringList{QStringLiteral("de")});
     QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), QVariant(QStringLiteral("de")));
 
     manager.setLanguage(SupportedLanguage::traditionalChinese);
     QCOMPARE(manager.currentLanguage(), SupportedLanguage::traditionalChinese);
     QCOMPARE(defaults.value(LocalizationManager::AppLanguageKey), QVariant(QStringLiteral("zh-Hant")));
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(announced, (QStringList{QStringLiteral("de"), QStringLiteral("zh-Hant")}));
 }
 
 void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
@@ -155,8 +148,7 @@ void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
     // no "fr" table at all
 
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de")}, folder.path());
+    LocalizationManager manager(defaults, {QStringLiteral("de")}, folder.path());
     struct Case {
         SupportedLanguage language;
         const char* key;
@@ -182,8 +174,7 @@ void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
 void TestLocalizationManager::lookupsFromManyThreadsAgree()
 {
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("en")});
+    LocalizationManager manager(defaults, {QStringLiteral("en")});
     QFile english(QStringLiteral(":/strings/en.json"));
     QVERIFY(english.open(QIODevice::ReadOnly));
     const QStringList allKeys = QJsonDocument::fromJson(english.readAll()).object().keys();
@@ -204,8 +195,7 @@ void TestLocalizationManager::bundledTablesFallBackAsUsersSeeThem()
     if (!QFile::exists(QStringLiteral(":/strings/de.json")))
         QSKIP("The German table is not bundled yet");
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de")});
+    LocalizationManager manager(defaults, {QStringLiteral("de")});
     QCOMPARE(manager.currentLanguage(), SupportedLanguage::german);
     QCOMPARE(manager.localizedString(QStringLiteral("done")), QStringLiteral("Fertig"));
     QVERIFY(manager.localizedString(QStringLiteral("settings")) != QStringLiteral("settings"));
@@ -231,8 +221,7 @@ void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
     writeTable(folder.path(), QStringLiteral("ja"), {{"items", "%d 件"}});
 
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("en")}, folder.path());
+    LocalizationManager manager(defaults, {QStringLiteral("en")}, folder.path());
     struct Case {
         SupportedLanguage language;
         qint64 count;
@@ -372,8 +361,7 @@ void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts()
     QFETCH(QString, value);
     QFETCH(bool, plainKeepsOrder);
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("ar")});
+    LocalizationManager manager(defaults, {QStringLiteral("ar")});
     SharedInstance<LocalizationManager>::Publication published{manager};
     const QString label = QStringLiteral("حجم الملف");
 
@@ -387,8 +375,7 @@ void TestLocalizationManager::valuesKeepTheirOrderInRightToLeftTexts()
 void TestLocalizationManager::valuesStayAsTheyAreInLeftToRightTexts()
 {
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("de")});
+    LocalizationManager manager(defaults, {QStringLiteral("de")});
     SharedInstance<LocalizationManager>::Publication published{manager};
     QCOMPARE(labelledValue(QStringLiteral("Dateigröße"), QStringLiteral("42 MB")), QStringLiteral("Dateigröße: 42 MB"));
     QCOMPARE(isolatedValue(QStringLiteral("0 B")), QStringLiteral("0 B"));
@@ -428,8 +415,7 @@ void TestLocalizationManager::textsReadInTheInterfaceDirection()
                 {QStringLiteral("tasks"), QStringLiteral("%d Pexels tasks")},
                 {QStringLiteral("done"), QStringLiteral("Done")}});
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {QStringLiteral("ar")}, tables.path());
+    LocalizationManager manager(defaults, {QStringLiteral("ar")}, tables.path());
     SharedInstance<LocalizationManager>::Publication published{manager};
     const auto text = [&] { return count < 0 ? L(key) : L(key, count); };
 

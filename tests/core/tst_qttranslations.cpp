@@ -2,7 +2,6 @@
 
 #include "core/LocalizationManager.h"
 #include "core/QtTranslations.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QtFilePanels.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
@@ -28,8 +27,7 @@ namespace {
 // application's layout direction following it as the program sets it.
 struct LanguageRig {
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{localization};
     QtTranslations translations{localization};
 

@@ -3,10 +3,8 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "platform/AppIdentity.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/XdgAutostartLoginItems.h"
 #include "platform/fake/FakeCredentialStore.h"
@@ -29,8 +27,7 @@ struct Fixture {
     QTemporaryDir root;
     QString documents;
     FakeScheduler clock;
-    NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     FakeCredentialStore keys;
     FakeLoginItems loginItems;
@@ -42,9 +39,9 @@ struct Fixture {
     explicit Fixture(const QString& documentsFolder = {})
         : documents(documentsFolder.isEmpty() ? root.filePath(QStringLiteral("data/muralis")) : documentsFolder)
     {
-        settings = std::make_unique<SettingsManager>(defaults, keys, center, notices, documents, loginItems, panels);
-        center.addObserver(NotificationNames::localWallpaperPathChanged, nullptr,
-                           [this](const Notification&) { ++folderChangedPosts; });
+        settings = std::make_unique<SettingsManager>(defaults, keys, notices, documents, loginItems, panels);
+        QObject::connect(settings.get(), &SettingsManager::localWallpaperFolderChosen,
+                         [this] { ++folderChangedPosts; });
     }
     QString downloads() const { return settings->downloadFolder(); }
     QStringList errorNotices()
@@ -529,15 +526,14 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
 
     // The next start: the stored setting is on.
     FakeScheduler clock;
-    NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
     defaults.setValue(SettingsManager::LaunchAtLoginKey, true);
     FakeCredentialStore keys;
     FakeFilePanels panels;
     if (broken)
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no longer exists")));
-    SettingsManager settings(defaults, keys, center, notices, root.filePath(QStringLiteral("data")), items, panels);
+    SettingsManager settings(defaults, keys, notices, root.filePath(QStringLiteral("data")), items, panels);
     QCOMPARE(settings.launchAtLogin(), !broken);
     settings.saveSettings();
     QCOMPARE(settings.launchAtLogin(), !broken);

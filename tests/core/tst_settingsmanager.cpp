@@ -4,10 +4,8 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "platform/JsonUserDefaults.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeFilePanels.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -58,20 +56,18 @@ public:
 struct Fixture {
     QTemporaryDir documents;
     FakeScheduler clock;
-    NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     FakeLoginItems loginItems;
     FakeFilePanels panels;
     int savedNotifications = 0;
 
-    Fixture()
-    {
-        center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
-                           [this](const Notification&) { ++savedNotifications; });
-    }
+    // Every instance's saves are counted.
     std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
     {
-        return std::make_unique<SettingsManager>(defaults, keys, center, notices, documents.path(), loginItems, panels);
+        auto settings
+            = std::make_unique<SettingsManager>(defaults, keys, notices, documents.path(), loginItems, panels);
+        QObject::connect(settings.get(), &SettingsManager::settingsSaved, [this] { ++savedNotifications; });
+        return settings;
     }
     QStringList errorNotices()
     {

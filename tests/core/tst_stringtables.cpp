@@ -8,7 +8,6 @@
 #include "catalog/WallpaperType.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsOptions.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "screens/library/DownloadFilter.h"
 
@@ -567,8 +566,7 @@ void TestStringTables::everyTableHoldsTheSameKeys()
 
     // Every text is what the manager answers in that language, never a fallback.
     FakeUserDefaults defaults;
-    NotificationCenter center;
-    LocalizationManager manager(defaults, center, {});
+    LocalizationManager manager(defaults, {});
     const SupportedLanguage language = *LocalizationManager::fromCode(code);
     for (auto it = values.begin(); it != values.end(); ++it) {
         QVERIFY2(kKeyPattern.match(it.key()).hasMatch(), qPrintable(it.key()));

@@ -6,7 +6,6 @@
 #include "core/SharedInstance.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/X11WallpaperWindow.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QtDisplays.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/FfmpegClip.h"
@@ -137,8 +136,7 @@ private slots:
             return;
         }
         FakeUserDefaults defaults;
-        NotificationCenter center;
-        LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+        LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
         test::LogCapture log;
         const VideoWallpaperWay way = VideoWallpaperWay::production();

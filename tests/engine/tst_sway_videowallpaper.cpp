@@ -10,7 +10,6 @@
 #include "engine/LayerShellWallpaperWindow.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QtDisplays.h"
 #include "platform/WaylandConnection.h"
 #include "platform/WaylandWindowList.h"
@@ -162,8 +161,7 @@ private slots:
     void screenWithoutOutputFailsTheRequest()
     {
         FakeUserDefaults defaults;
-        NotificationCenter center;
-        LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+        LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
         const VideoWallpaperWay way = VideoWallpaperWay::production();
         FakeDisplays displays;

@@ -2,10 +2,10 @@
 // every real service over fakes: the frame step the players are given, and the
 // pause on battery power in aggressive mode.
 
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperManager.h"
+#include "engine/WindowMonitorManager.h"
 #include "support/ServicesRig.h"
 #include "support/TestMain.h"
 
@@ -132,18 +132,18 @@ private slots:
         f.settings().setEnergySavingMode(EnergySavingMode::aggressive);
         f.play();
         int notices = 0;
-        f.rig.center.addObserver(NotificationNames::videoWallpaperStateChanged, nullptr,
-                                 [&notices](const Notification&) { ++notices; });
+        QObject::connect(&f.video(), &VideoWallpaperManager::stateChanged, [&notices] { ++notices; });
         f.rig.power.setOnBattery(true);
         QCOMPARE(f.playing(), (QList<bool>{false, false}));
         QVERIFY(!f.video().isPlaying());
         QCOMPARE(notices, 1);
         // The window monitor freeing a display does not end the hold.
-        f.rig.center.post(NotificationNames::wallpaperShouldPauseForDisplay, {}, {{UserInfoKeys::displayID, 1u}});
-        f.rig.center.post(NotificationNames::wallpaperShouldResumeForDisplay, {}, {{UserInfoKeys::displayID, 1u}});
+        WindowMonitorManager& monitor = f.rig.app().windowMonitor();
+        emit monitor.displayCovered(1);
+        emit monitor.displayFree(1);
         QCOMPARE(f.playing(), (QList<bool>{false, false}));
         // A display the monitor still holds stays paused when mains power returns.
-        f.rig.center.post(NotificationNames::wallpaperShouldPauseForDisplay, {}, {{UserInfoKeys::displayID, 2u}});
+        emit monitor.displayCovered(2);
         f.rig.power.setOnBattery(false);
         QCOMPARE(f.playing(), (QList<bool>{true, false}));
         QVERIFY(f.video().isPlaying());

@@ -1,7 +1,5 @@
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperMemory.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/LogCapture.h"
@@ -23,8 +21,7 @@ struct Fixture {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
         video.volume = 30.0;
-        center.addObserver(NotificationNames::videoWallpaperStateChanged, nullptr,
-                           [this](const Notification&) { ++stateNotices; });
+        QObject::connect(video.manager.get(), &VideoWallpaperManager::stateChanged, [this] { ++stateNotices; });
         scheduler.runPending();
         QVERIFY(file.open());
         file.write("video");
@@ -38,9 +35,13 @@ struct Fixture {
         QCOMPARE(video.manager->wallpaperWindows().size(), 2);
         stateNotices = 0;
     }
-    void display(const QString& name, quint32 id)
+    // The window monitor says the display is covered (`kPause`) or free (`kResume`).
+    void display(bool covered, quint32 id)
     {
-        center.post(name, {}, {{UserInfoKeys::displayID, QVariant::fromValue(id)}});
+        if (covered)
+            emit video.monitor.displayCovered(id);
+        else
+            emit video.monitor.displayFree(id);
     }
     FakeWallpaperPlayer* player(quint32 id) const
     {
@@ -49,15 +50,14 @@ struct Fixture {
 
     FakeDisplays displays;
     FakeScheduler scheduler;
-    NotificationCenter center;
     DisplayManager displayManager{displays, scheduler};
     int stateNotices = 0; // before the manager, which still announces as it goes
-    test::VideoRig video{displays, displayManager, scheduler, center};
+    test::VideoRig video{displays, displayManager, scheduler};
     QTemporaryFile file;
 };
 
-const QString kPause = NotificationNames::wallpaperShouldPauseForDisplay;
-const QString kResume = NotificationNames::wallpaperShouldResumeForDisplay;
+constexpr bool kPause = true;
+constexpr bool kResume = false;
 
 } // namespace
 
@@ -130,10 +130,7 @@ private slots:
         f.scheduler.runPending();
         QVERIFY(!f.player(kLeft)->playing);
 
-        // Unusable notices are ignored.
-        f.center.post(kResume, {}, {{UserInfoKeys::displayID, QStringLiteral("11")}});
-        f.center.post(kResume, {}, {{UserInfoKeys::displayID, -1}});
-        f.center.post(kResume, {}, {});
+        // A display without a player is ignored.
         f.display(kResume, 99);
         QVERIFY(!f.player(kLeft)->playing);
     }
@@ -174,7 +171,7 @@ private slots:
 
         // Turning intelligent control off does not start it either.
         f.display(kPause, kRight);
-        f.center.post(NotificationNames::intelligentWallpaperControlChanged);
+        f.video.manager->intelligentControlChanged();
         QVERIFY(!f.player(kRight)->playing);
 
         f.video.manager->resumeVideoWallpaper();
@@ -191,28 +188,14 @@ private slots:
         QVERIFY(f.video.monitor.isMonitoring());
         f.display(kPause, kLeft);
         f.video.intelligentControl = false;
-        f.center.post(NotificationNames::intelligentWallpaperControlChanged);
+        f.video.manager->intelligentControlChanged();
         QVERIFY(!f.video.monitor.isMonitoring());
         QVERIFY(f.player(kLeft)->playing);
         QVERIFY(f.video.manager->pausedDisplays().isEmpty());
         // On again while a video plays: the monitor starts.
         f.video.intelligentControl = true;
-        f.center.post(NotificationNames::intelligentWallpaperControlChanged);
+        f.video.manager->intelligentControlChanged();
         QVERIFY(f.video.monitor.isMonitoring());
-    }
-
-    void menuBarSyncMovesEveryWindow()
-    {
-        Fixture f;
-        f.play();
-        f.center.post(NotificationNames::improvedMenuBarSyncChanged, {}, {{UserInfoKeys::enabled, true}});
-        QCOMPARE(f.video.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
-        QCOMPARE(f.video.backend.windows.at(1)->level, WallpaperWindow::Level::aboveDesktop);
-        f.center.post(NotificationNames::improvedMenuBarSyncChanged, {},
-                      {{UserInfoKeys::enabled, QStringLiteral("no")}});
-        QCOMPARE(f.video.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
-        f.center.post(NotificationNames::improvedMenuBarSyncChanged, {}, {{UserInfoKeys::enabled, false}});
-        QCOMPARE(f.video.backend.windows.at(1)->level, WallpaperWindow::Level::desktop);
     }
 
     // A display added while a video plays ends the video wallpaper.

@@ -1,5 +1,4 @@
 #include "engine/DisplayManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestMain.h"
@@ -29,7 +28,7 @@ struct Fixture {
                              FakeDisplays::screen(kRight, "Right", {1920, 200, 1280, 1024})});
         video.menuBarSync = true;
         video.intelligentControl = true;
-        center.addObserver("videoWallpaperStateChanged", nullptr, [this](const Notification&) { ++stateNotices; });
+        QObject::connect(video.manager.get(), &VideoWallpaperManager::stateChanged, [this] { ++stateNotices; });
         scheduler.runPending();
         QVERIFY(file.open());
         file.write("video");
@@ -70,12 +69,11 @@ struct Fixture {
 
     FakeDisplays displays;
     FakeScheduler scheduler;
-    NotificationCenter center;
     DisplayManager displayManager{displays, scheduler};
     // Declared before the manager, which still answers and announces as it goes.
     QList<Result> results;
     int stateNotices = 0;
-    test::VideoRig video{displays, displayManager, scheduler, center};
+    test::VideoRig video{displays, displayManager, scheduler};
     QTemporaryFile file;
 };
 

@@ -1,12 +1,10 @@
 #include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeMediaProbe.h"
@@ -29,6 +27,7 @@ using namespace std::chrono_literals;
 using Status = WallpaperPlayer::Status;
 
 Q_DECLARE_METATYPE(std::optional<quint32>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -93,8 +92,25 @@ struct FakeLibrary {
             cancelled.append(id);
             downloading.remove(id);
         };
+        library.followDownloads = [this](QObject*, std::function<void(const DownloadOutcome&)> ended) {
+            followers.append(std::move(ended));
+        };
         return library;
     }
+    // Ends a download as the library does: with the file of its record on success.
+    void finish(const WallpaperItem& item, const QString& key, bool success, const std::optional<QString>& error)
+    {
+        const QString id = item.id + QLatin1Char('_') + key;
+        downloading.remove(id);
+        QString path;
+        for (const auto& record : std::as_const(records))
+            if (success && record.originalId == item.id && record.resolution == key)
+                path = record.filePath;
+        for (const auto& follower : std::as_const(followers))
+            follower(DownloadOutcome{item, success, id, key, error, path});
+    }
+
+    QList<std::function<void(const DownloadOutcome&)>> followers;
 };
 
 // Two screens (1920 x 1080 and 1280 x 1024), fakes everywhere, a temporary folder;
@@ -105,7 +121,7 @@ struct Fixture {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
         manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, probe, library.port(),
-                                                     notices, clock, center, dir.filePath("Wallpapers"));
+                                                     notices, clock, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
             const QString shown = notice ? notice->message : QStringLiteral("<none>");
@@ -155,17 +171,10 @@ struct Fixture {
                 return DisplayTarget::specific(d);
         return DisplayTarget::all();
     }
-    void completeDownload(const WallpaperItem& item, const QString& key, bool success, const QVariant& error = {})
+    void completeDownload(const WallpaperItem& item, const QString& key, bool success,
+                          const std::optional<QString>& error = std::nullopt)
     {
-        const QString id = item.id + QLatin1Char('_') + key;
-        library.downloading.remove(id);
-        QVariantMap info{{UserInfoKeys::wallpaper, QVariant::fromValue(item)},
-                         {UserInfoKeys::success, success},
-                         {UserInfoKeys::downloadId, id},
-                         {UserInfoKeys::resolution, key}};
-        if (error.isValid())
-            info.insert(UserInfoKeys::error, error);
-        center.post(NotificationNames::wallpaperDownloadCompleted, {}, info);
+        library.finish(item, key, success, error);
     }
     void addRecord(const WallpaperItem& item, const QString& key, const QString& path)
     {
@@ -188,13 +197,12 @@ struct Fixture {
     FakeDisplays displays;
     FakeScheduler scheduler;
     Scheduler& clock;
-    NotificationCenter center;
     FakeUserDefaults defaults;
-    LocalizationManager localization{defaults, center, {QStringLiteral("en-US")}};
+    LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the engine's texts come from it
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
     DisplayManager displayManager{displays, clock};
-    test::VideoRig video{displays, displayManager, clock, center};
+    test::VideoRig video{displays, displayManager, clock};
     FakeDesktopBackground background;
     FakeMediaProbe probe;
     FakeLibrary library;
@@ -737,14 +745,15 @@ private slots:
 
     void failedDownload_data()
     {
-        QTest::addColumn<QVariant>("error");
+        QTest::addColumn<std::optional<QString>>("error");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("with the download's error") << QVariant("HTTP 404") << "HTTP 404";
-        QTest::newRow("without an error text") << QVariant() << "wallpaper_download_failed";
+        QTest::newRow("with the download's error") << std::optional<QString>("HTTP 404") << "HTTP 404";
+        QTest::newRow("without an error text") << std::optional<QString>() << "wallpaper_download_failed";
+        QTest::newRow("with an empty error text") << std::optional<QString>("") << "wallpaper_download_failed";
     }
     void failedDownload()
     {
-        QFETCH(QVariant, error);
+        QFETCH(std::optional<QString>, error);
         QFETCH(QString, expected);
         Fixture f;
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
@@ -932,49 +941,31 @@ private slots:
         QVERIFY(f.results[0].success);
     }
 
-    // The downloaded file shows up late: looked for at 0, 0.5, 1.0 and 1.5 s.
-    void lookupRetries_data()
+    // The finished download names its file: it is set at once, with no look-up; a file
+    // gone by then fails the request at once.
+    void finishedDownloadNamesItsFile_data()
     {
-        QTest::addColumn<int>("appearsAtMs");
-        QTest::addColumn<bool>("success");
-        QTest::addColumn<int>("retryLines");
-        QTest::newRow("at once") << 0 << true << 0;
-        QTest::newRow("after 1.2 s") << 1200 << true << 3;
-        QTest::newRow("never") << -1 << false << 3;
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("the file is there") << true;
+        QTest::newRow("the file is gone") << false;
     }
-    void lookupRetries()
+    void finishedDownloadNamesItsFile()
     {
-        QFETCH(int, appearsAtMs);
-        QFETCH(bool, success);
-        QFETCH(int, retryLines);
+        QFETCH(bool, fileThere);
         Fixture f;
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
-        const QString path = f.dir.filePath("late.jpg");
+        const QString path = f.dir.filePath("done.jpg");
         f.addRecord(photo(), "large2x", path);
-        if (appearsAtMs == 0)
-            f.file("late.jpg");
-        int lines = 0;
-        static int* counter = nullptr;
-        counter = &lines;
-        const QtMessageHandler previous
-            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-                  if (message.contains(QStringLiteral("秒后重试")))
-                      ++*counter;
-              });
+        if (fileThere)
+            f.picture("done.jpg");
         f.completeDownload(photo(), "large2x", true);
-        if (appearsAtMs > 0) {
-            f.scheduler.advance(std::chrono::milliseconds(appearsAtMs));
-            f.file("late.jpg");
-        }
-        f.scheduler.advance(3s);
-        qInstallMessageHandler(previous);
-        QCOMPARE(lines, retryLines);
+        f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
-        QCOMPARE(f.results[0].success, success);
-        if (!success)
-            QCOMPARE(f.results[0].message, f.t("downloaded_wallpaper_file_not_found"));
-        else
+        QCOMPARE(f.results[0].success, fileThere);
+        if (fileThere)
             QCOMPARE(f.background.image(kLeft), path);
+        else
+            QCOMPARE(f.results[0].message, f.t("downloaded_wallpaper_file_not_found"));
     }
 
     void localFiles_data()
@@ -1215,9 +1206,9 @@ private slots:
         f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
         FakeMediaProbe probe;
-        DataManager data(documents, f.scheduler, f.center, f.notices, f.displays, probe);
+        DataManager data(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe,
-                                 WallpaperManager::libraryFor(data), f.notices, f.scheduler, f.center,
+                                 WallpaperManager::libraryFor(data), f.notices, f.scheduler,
                                  f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
@@ -1231,9 +1222,9 @@ private slots:
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
-        DataManager again(documents, f.scheduler, f.center, f.notices, f.displays, probe);
+        DataManager again(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe,
-                                WallpaperManager::libraryFor(again), f.notices, f.scheduler, f.center,
+                                WallpaperManager::libraryFor(again), f.notices, f.scheduler,
                                 f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
         second.setLocalFileAsWallpaper(f.file("mine.png"), f.record());

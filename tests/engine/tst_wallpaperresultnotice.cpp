@@ -1,7 +1,6 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/WallpaperResultNotice.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestMain.h"
 
@@ -50,8 +49,7 @@ void TestWallpaperResultNotice::reportsEachOutcome()
     QFETCH(QString, kind);
     QFETCH(QString, text);
     FakeScheduler clock;
-    NotificationCenter center;
-    GlobalNotificationManager notices{clock, center};
+    GlobalNotificationManager notices{clock};
 
     reportWallpaperResult(notices, {outcome, message == "-" ? std::nullopt : std::optional<QString>(message)});
     clock.runPending();

@@ -1,5 +1,4 @@
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeWindowList.h"
@@ -19,19 +18,14 @@ WindowList::Window window(QRect geometry, Kind kind = Kind::normal, bool fullScr
     return FakeWindowList::window(geometry, kind, fullScreen);
 }
 
-// Records the pause and resume notices as "pause 11", "resume 22", ...
+// Records a monitor's covered and free displays as "pause 11", "resume 22", ...
 struct NoticeLog {
-    explicit NoticeLog(NotificationCenter& center)
+    void follow(WindowMonitorManager& monitor)
     {
-        for (const auto& [name, word] : {std::pair{"wallpaperShouldPauseForDisplay", "pause"},
-                                         std::pair{"wallpaperShouldResumeForDisplay", "resume"}}) {
-            const QString w = word;
-            center.addObserver(name, nullptr, [this, w](const Notification& n) {
-                const QVariant id = n.userInfo.value("displayID");
-                QCOMPARE(id.metaType(), QMetaType::fromType<quint32>());
-                entries << w + ' ' + QString::number(id.toUInt());
-            });
-        }
+        QObject::connect(&monitor, &WindowMonitorManager::displayCovered,
+                         [this](quint32 id) { entries << QStringLiteral("pause ") + QString::number(id); });
+        QObject::connect(&monitor, &WindowMonitorManager::displayFree,
+                         [this](quint32 id) { entries << QStringLiteral("resume ") + QString::number(id); });
     }
     QStringList take() { return std::exchange(entries, {}); }
     QStringList entries;
@@ -46,8 +40,7 @@ struct Fixture {
     FakeDisplays displays;
     FakeWindowList windows;
     FakeScheduler scheduler;
-    NotificationCenter center;
-    NoticeLog notices{center};
+    NoticeLog notices;
 };
 
 } // namespace
@@ -102,7 +95,8 @@ private slots:
         QFETCH(bool, covered);
         Fixture f;
         f.windows.list = list;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        f.notices.follow(monitor);
         QCOMPARE(monitor.hasFullScreenWindow(display), fullScreen);
         QCOMPARE(monitor.isDisplayCovered(display), covered);
         QVERIFY(monitor.windowCoverageRatio(display) <= 1.0);
@@ -113,7 +107,8 @@ private slots:
         Fixture f;
         f.windows.list = {window({0, 0, 1000, 1000})};
         f.windows.unavailable = true;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        f.notices.follow(monitor);
         QCOMPARE(monitor.windowCoverageRatio(kLeft), 0.0);
         QVERIFY(!monitor.isDisplayCovered(kLeft));
         monitor.startMonitoring();
@@ -123,7 +118,8 @@ private slots:
     void noticesFollowChangesOnly()
     {
         Fixture f;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        f.notices.follow(monitor);
         QCOMPARE(monitor.displayWallpaperStates(), (QMap<quint32, bool>{{kLeft, true}, {kRight, true}}));
 
         f.windows.list = {window({0, 0, 1000, 1000})};
@@ -168,7 +164,8 @@ private slots:
     {
         Fixture f;
         {
-            WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+            WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+            f.notices.follow(monitor);
             QVERIFY(!f.windows.listener);
             monitor.startMonitoring();
             QVERIFY(f.windows.listener);
@@ -188,7 +185,8 @@ private slots:
     void displaysAttachedLaterEnterOnlyWhenCovered()
     {
         Fixture f;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler, f.center);
+        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        f.notices.follow(monitor);
         auto screens = f.displays.screens();
         screens.append(FakeDisplays::screen(33, "Late", {0, 1000, 800, 600}));
         screens.append(FakeDisplays::screen(44, "Later", {800, 1000, 800, 600}));

@@ -1,14 +1,12 @@
 // GStreamer's headers come first: GLib names struct members after Qt's keywords.
 #include <gst/gst.h>
 
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "engine/X11WallpaperWindow.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QtDisplays.h"
 #include "platform/X11Support.h"
 #include "platform/X11VideoDisplay.h"
@@ -87,8 +85,8 @@ struct Stack {
         : display(X11VideoDisplay::open())
         , backend(*display)
         , displayManager(displays, Scheduler::shared())
-        , monitor(displays, windowList, Scheduler::shared(), center)
-        , manager(displayManager, monitor, backend, Scheduler::shared(), center, settings(), preferences)
+        , monitor(displays, windowList, Scheduler::shared())
+        , manager(displayManager, monitor, backend, Scheduler::shared(), settings(), preferences)
     {}
     static VideoWallpaperManager::Settings settings()
     {
@@ -110,7 +108,6 @@ struct Stack {
     X11WindowList windowList;
     std::unique_ptr<X11VideoDisplay> display;
     GStreamerVideoWallpaperBackend backend;
-    NotificationCenter center;
     FakeUserDefaults preferences;
     DisplayManager displayManager;
     WindowMonitorManager monitor;
@@ -229,8 +226,7 @@ private slots:
 
         // The window monitor pauses one screen: it keeps its last frame while the other plays on.
         const quint32 pausedID = paused == 0 ? 11 : 22;
-        stack.center.post(NotificationNames::wallpaperShouldPauseForDisplay, {},
-                          {{UserInfoKeys::displayID, QVariant::fromValue(pausedID)}});
+        emit stack.monitor.displayCovered(pausedID);
         QTRY_VERIFY(stack.manager.pausedDisplays().contains(pausedID));
         QTest::qWait(300); // a frame on its way may still land
         seen = watch(points, 3000);

@@ -122,8 +122,7 @@ void TestCheckedFileWrite::problemsAreToldInTheInterfaceLanguage()
     QFETCH(QString, expected);
     FakeUserDefaults defaults;
     defaults.setValue(QStringLiteral("AppLanguage"), language);
-    NotificationCenter center;
-    LocalizationManager localization(defaults, center, {language});
+    LocalizationManager localization(defaults, {language});
     SharedInstance<LocalizationManager>::Publication published(localization);
     QCOMPARE(fileProblemText(FileProblem::fromErrno(error)), expected);
     QCOMPARE(changeNotSavedText(FileProblem::fromErrno(error)),

@@ -4,7 +4,6 @@
 #include "platform/AppConfig.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/JsonUserDefaults.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
 #include "platform/fake/FakeScheduler.h"
@@ -30,7 +29,6 @@ private slots:
     void failedPreferencesWriteIsRetried();
     void failedPreferencesWriteGoesBackToTheFile();
     void preferencesAreWrittenOncePerTurnInOrder();
-    void notificationObserversFollowTheirContext();
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
     void placesNeverLeaveTheFolder_data();
     void placesNeverLeaveTheFolder();
@@ -266,30 +264,6 @@ void TestPlatformBasics::preferencesAreWrittenOncePerTurnInOrder()
     }
     defaults.flush();
     QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("whole")).toLongLong(), 19);
-}
-
-void TestPlatformBasics::notificationObserversFollowTheirContext()
-{
-    NotificationCenter center;
-    int heard = 0;
-    QVariantMap info;
-    auto* context = new QObject;
-    center.addObserver(QStringLiteral("ping"), context, [&](const Notification& n) {
-        ++heard;
-        info = n.userInfo;
-    });
-    const auto token = center.addObserver(QStringLiteral("ping"), nullptr, [&](const Notification&) { ++heard; });
-    center.post(QStringLiteral("ping"), {}, {{QStringLiteral("k"), 1}});
-    QCOMPARE(heard, 2);
-    QCOMPARE(info.value(QStringLiteral("k")).toInt(), 1);
-    delete context;
-    center.post(QStringLiteral("ping"));
-    QCOMPARE(heard, 3);
-    center.removeObserver(token);
-    center.post(QStringLiteral("ping"));
-    QCOMPARE(heard, 3);
-    center.post(QStringLiteral("other"));
-    QCOMPARE(center.observerCount(QStringLiteral("ping")), 0);
 }
 
 void TestPlatformBasics::fakeSchedulerRunsInTimeOrderAndHonoursCancel()

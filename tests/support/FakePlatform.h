@@ -5,7 +5,6 @@
 // new facility of the platform is added here once.
 
 #include "app/AppServices.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeActivationPolicy.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeCloudFiles.h"
@@ -44,7 +43,6 @@ struct PlatformReplacements {
 };
 
 struct FakePlatform {
-    NotificationCenter center;
     FakeUserDefaults defaults;
     FakeCredentialStore credentials;
     FakeDisplays displays;
@@ -75,7 +73,6 @@ struct FakePlatform {
     {
         return AppPlatform{.defaults = real.defaults ? *real.defaults : defaults,
                            .credentials = credentials,
-                           .center = center,
                            .scheduler = scheduler,
                            .displays = displays,
                            .windows = windows,

@@ -8,7 +8,6 @@
 #include "engine/LayerShellWallpaperWindow.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/SwayRig.h"
 #include "support/VideoPixels.h"
@@ -58,8 +57,8 @@ inline bool showsTheVideo(const SwayRig& sway, const QString& output)
 struct Stack {
     Stack(VideoWallpaperBackend& videoBackend, WindowList& windowList, Displays& displays)
         : displayManager(displays, Scheduler::shared())
-        , monitor(displays, windowList, Scheduler::shared(), center)
-        , manager(displayManager, monitor, videoBackend, Scheduler::shared(), center, settings(), preferences)
+        , monitor(displays, windowList, Scheduler::shared())
+        , manager(displayManager, monitor, videoBackend, Scheduler::shared(), settings(), preferences)
     {}
     VideoWallpaperManager::Settings settings()
     {
@@ -91,7 +90,6 @@ struct Stack {
     }
 
     bool intelligentControl = false;
-    NotificationCenter center;
     FakeUserDefaults preferences;
     DisplayManager displayManager;
     WindowMonitorManager monitor;

@@ -3,7 +3,6 @@
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ProcessSetup.h"
 #include "platform/UserDefaults.h"
 
@@ -33,8 +32,7 @@ inline void isolateHome(const QTemporaryDir& home)
 // program published; a test process gets one over its isolated preferences, in
 // English unless a language was chosen there.
 struct TestLocalization {
-    LocalizationManager manager{
-        UserDefaults::standard(), NotificationCenter::defaultCenter(), {QStringLiteral("en-US")}};
+    LocalizationManager manager{UserDefaults::standard(), {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{manager};
 };
 

@@ -12,7 +12,6 @@ namespace muralis {
 
 class DisplayManager;
 class Displays;
-class NotificationCenter;
 class Scheduler;
 
 namespace test {
@@ -22,10 +21,10 @@ namespace test {
 // on the caller's displays, clock and notices. The manager reads the settings below
 // each time it needs them, so a test may change them at any point.
 struct VideoRig {
-    VideoRig(Displays& displays, DisplayManager& displayManager, Scheduler& scheduler, NotificationCenter& center)
-        : monitor(displays, windowList, scheduler, center)
-        , manager(std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, center,
-                                                          settings(), preferences))
+    VideoRig(Displays& displays, DisplayManager& displayManager, Scheduler& scheduler)
+        : monitor(displays, windowList, scheduler)
+        , manager(std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, settings(),
+                                                          preferences))
     {}
 
     double volume = 0.0; // 0 to 100

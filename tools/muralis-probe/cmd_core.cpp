@@ -3,7 +3,6 @@
 #include "app/AppServices.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UserDefaults.h"
 

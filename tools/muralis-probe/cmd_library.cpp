@@ -2,8 +2,6 @@
 
 #include "app/AppServices.h"
 #include "catalog/DataManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -53,25 +51,22 @@ int download(const QStringList& args)
 
     QEventLoop loop;
     int code = 1;
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(NotificationNames::downloadProgressUpdated, &loop, [&](const Notification& n) {
-        if (n.userInfo.value(UserInfoKeys::wallpaperId).toString() == downloadId) {
-            out() << "progress " << QString::number(n.userInfo.value(UserInfoKeys::progress).toDouble(), 'f', 3)
-                  << "\n";
+    QObject::connect(&store, &DataManager::downloadProgressUpdated, &loop, [&](const DownloadProgress& update) {
+        if (update.downloadId == downloadId) {
+            out() << "progress " << QString::number(update.progress, 'f', 3) << "\n";
             out().flush();
         }
     });
-    center.addObserver(NotificationNames::wallpaperDownloadCompleted, &loop, [&](const Notification& n) {
-        if (n.userInfo.value(UserInfoKeys::downloadId).toString() != downloadId)
+    QObject::connect(&store, &DataManager::downloadFinished, &loop, [&](const DownloadOutcome& outcome) {
+        if (outcome.downloadId != downloadId)
             return;
-        const bool success = n.userInfo.value(UserInfoKeys::success).toBool();
-        const QString error = n.userInfo.value(UserInfoKeys::error).toString();
         // The last progress step is announced just after the end: print it first.
-        QTimer::singleShot(0, &loop, [&, success, error] {
-            if (success) {
-                out() << "ok " << store.localFilePath(*item, resolution).value_or(QString()) << "\n";
+        QTimer::singleShot(0, &loop, [&, outcome] {
+            if (outcome.success) {
+                out() << "ok " << outcome.filePath << "\n";
                 code = 0;
             } else {
+                const QString error = outcome.error.value_or(QString());
                 out() << "error " << (error.isEmpty() ? QStringLiteral("invalid address") : error) << "\n";
             }
             loop.quit();

@@ -3,11 +3,10 @@
 #include "VideoControlChannel.h"
 
 #include "app/AppServices.h"
+#include "catalog/DataManager.h"
 #include "catalog/WallpaperItem.h"
-#include "core/NotificationNames.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
-#include "platform/NotificationCenter.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -30,6 +29,13 @@ QString channelName()
 }
 
 // Waits for one completion and prints "ok" or "error <message>".
+// A line per progress step of a library download.
+void printProgress(const DownloadProgress& update)
+{
+    out() << "progress " << update.downloadId << ' ' << QString::number(update.progress * 100.0, 'f', 1) << "%\n";
+    out().flush();
+}
+
 int awaitResult(const std::function<void(WallpaperManager::Completion)>& request)
 {
     QEventLoop loop;
@@ -93,12 +99,7 @@ const ProbeRegistration setItem(
              return 2;
          }
          QObject context;
-         NotificationCenter::defaultCenter().addObserver(
-             NotificationNames::downloadProgressUpdated, &context, [](const Notification& n) {
-                 out() << "progress " << n.userInfo.value(UserInfoKeys::wallpaperId).toString() << ' '
-                       << QString::number(n.userInfo.value(UserInfoKeys::progress).toDouble() * 100.0, 'f', 1) << "%\n";
-                 out().flush();
-             });
+         QObject::connect(&services().library(), &DataManager::downloadProgressUpdated, &context, printProgress);
          const int code = awaitResult([&](WallpaperManager::Completion done) {
              services().wallpapers().setWallpaper(*item, *target, std::move(done));
          });

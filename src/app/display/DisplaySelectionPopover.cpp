@@ -4,11 +4,9 @@
 #include "kit/FocusOrder.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
-#include "platform/NotificationCenter.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -17,13 +15,11 @@
 namespace muralis {
 
 DisplaySelectionPopover::DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers,
-                                                 GlobalNotificationManager& notices, NotificationCenter& center,
-                                                 QObject* parent)
+                                                 GlobalNotificationManager& notices, QObject* parent)
     : QObject(parent)
     , m_displays(displays)
     , m_wallpapers(wallpapers)
     , m_notices(notices)
-    , m_center(center)
 {}
 
 DisplaySelectionPopover::~DisplaySelectionPopover()
@@ -111,11 +107,7 @@ void DisplaySelectionPopover::setWallpaper(const WallpaperItem& item, const Disp
 
 void DisplaySelectionPopover::reportFinished(const std::optional<WallpaperItem>& item)
 {
-    emit finished();
-    QVariantMap info;
-    if (item)
-        info.insert(UserInfoKeys::wallpaper, QVariant::fromValue(*item));
-    m_center.post(NotificationNames::wallpaperSetCompleted, {}, info);
+    emit wallpaperSetCompleted(item);
 }
 
 void DisplaySelectionPopover::setPresented(bool presented)

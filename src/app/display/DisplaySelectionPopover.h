@@ -14,7 +14,6 @@ namespace muralis {
 
 class DisplayManager;
 class GlobalNotificationManager;
-class NotificationCenter;
 
 // The display-choice window: asks on which display an online item goes (all
 // displays, or one of them), sets it there and closes at once; the outcome comes
@@ -24,15 +23,15 @@ class NotificationCenter;
 //
 // One per program, kept by the services. The caller stores the item, then calls
 // show(); show() while the window is open replaces the item, chooses all displays
-// again and raises the window. The window says it finished (finished() and
-// "WallpaperSetCompleted") when a set it started has its outcome, and when it is
-// closed without a choice, so a caller can end its own "setting" state.
+// again and raises the window. The window says it finished (`wallpaperSetCompleted`)
+// when a set it started has its outcome, and when it is closed without a choice, so a
+// caller can end its own "setting" state.
 class DisplaySelectionPopover final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
 public:
     DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers, GlobalNotificationManager& notices,
-                            NotificationCenter& center, QObject* parent = nullptr);
+                            QObject* parent = nullptr);
     ~DisplaySelectionPopover() override;
 
     bool isPresented() const { return m_isPresented; }
@@ -51,8 +50,9 @@ public:
 
 signals:
     void isPresentedChanged();
-    // A set started here has its outcome, or the window closed without a choice.
-    void finished();
+    // A set started here has its outcome, or the window closed without a choice;
+    // `item` is the item it was about, when there was one.
+    void wallpaperSetCompleted(const std::optional<muralis::WallpaperItem>& item);
 
 private:
     void confirm(const DisplayTarget& target);
@@ -63,7 +63,6 @@ private:
     DisplayManager& m_displays;
     WallpaperManager& m_wallpapers;
     GlobalNotificationManager& m_notices;
-    NotificationCenter& m_center;
 
     bool m_isPresented = false;
     std::optional<WallpaperItem> m_currentWallpaper;

@@ -8,9 +8,8 @@ namespace muralis {
 
 BrowseServices BrowseServices::from(AppServices& app)
 {
-    return BrowseServices{app.catalogue(), app.cache(),        app.library(),   app.updates(),
-                          app.displays(),  app.notices(),      app.scheduler(), app.wallpapers(),
-                          app.urlOpener(), app.localization(), app.center()};
+    return BrowseServices{app.catalogue(), app.cache(),     app.library(),    app.updates(),   app.displays(),
+                          app.notices(),   app.scheduler(), app.wallpapers(), app.urlOpener(), app.localization()};
 }
 
 void BrowseServices::openUrl(const QUrl& url) const

@@ -17,7 +17,6 @@ class DataManager;
 class DisplayManager;
 class GlobalNotificationManager;
 class LocalizationManager;
-class NotificationCenter;
 class PexelsAPIService;
 class Scheduler;
 class UpdateManager;
@@ -39,7 +38,6 @@ struct BrowseServices {
     WallpaperManager& wallpapers;
     UrlOpener& urlOpener;
     LocalizationManager& localization;
-    NotificationCenter& center;
 
     // The services of `app`.
     static BrowseServices from(AppServices& app);

@@ -127,7 +127,7 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
 
     connect(&m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
     // Titles of another length, or the set pill's chevron coming or going, fit the bar anew.
-    LanguageChangeListener::follow(this, m_services.center, [this] { retranslate(); });
+    LanguageChangeListener::follow(this, m_services.localization, [this] { retranslate(); });
     connect(&m_services.displays, &DisplayManager::hasMultipleDisplaysChanged, this,
             &WallpaperGridItem::layoutChildren);
     updateFavoriteButton();

@@ -188,8 +188,13 @@ void WallpaperPreviewView::setWallpaperTapped()
     updatePreviewArea();
     if (m_services.displays.hasMultipleDisplays()) {
         // The display-choice window sets the item and reports when it is done
-        // ("WallpaperSetCompleted"), which ends the setting state here.
+        // (`wallpaperSetCompleted`), which ends the setting state here.
         DisplaySelectionPopover& popover = m_services.displaySelection();
+        if (!m_displayChoice) {
+            m_displayChoice = &popover;
+            connect(&popover, &DisplaySelectionPopover::wallpaperSetCompleted, this,
+                    &WallpaperPreviewView::handleWallpaperSetCompleted);
+        }
         popover.setCurrentWallpaper(m_wallpaper);
         popover.show();
         return;

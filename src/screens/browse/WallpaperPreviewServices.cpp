@@ -7,12 +7,15 @@ namespace muralis {
 WallpaperPreviewServices WallpaperPreviewServices::from(AppServices& app)
 {
     AppServices* services = &app;
-    return WallpaperPreviewServices{
-        app.cache(),     app.library(),
-        app.updates(),   app.displays(),
-        app.notices(),   app.center(),
-        app.scheduler(), app.wallpapers(),
-        app.urlOpener(), [services]() -> DisplaySelectionPopover& { return services->displaySelection(); }};
+    return WallpaperPreviewServices{app.cache(),
+                                    app.library(),
+                                    app.updates(),
+                                    app.displays(),
+                                    app.notices(),
+                                    app.scheduler(),
+                                    app.wallpapers(),
+                                    app.urlOpener(),
+                                    [services]() -> DisplaySelectionPopover& { return services->displaySelection(); }};
 }
 
 } // namespace muralis

@@ -10,7 +10,6 @@ class DataManager;
 class DisplayManager;
 class DisplaySelectionPopover;
 class GlobalNotificationManager;
-class NotificationCenter;
 class Scheduler;
 class UpdateManager;
 class UrlOpener;
@@ -24,7 +23,6 @@ struct WallpaperPreviewServices {
     UpdateManager& updates;
     DisplayManager& displays;
     GlobalNotificationManager& notices;
-    NotificationCenter& center;
     Scheduler& scheduler;
     WallpaperManager& wallpapers;
     UrlOpener& urlOpener;

@@ -3,13 +3,13 @@
 // WallpaperPreviewActions.cpp.
 #include "screens/browse/WallpaperPreviewView.h"
 
+#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DataManager.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/CircularProgressView.h"
 #include "kit/CloseButton.h"
@@ -403,60 +403,36 @@ void WallpaperPreviewView::applyPreviewImage(const QImage& image)
 
 // --- Following downloads ----------------------------------------------------
 
-NotificationCenter::Observer WallpaperPreviewView::onMain(void (WallpaperPreviewView::*handler)(const Notification&))
-{
-    QPointer<WallpaperPreviewView> self(this);
-    Scheduler* scheduler = &m_services.scheduler;
-    return [self, scheduler, handler](const Notification& notification) {
-        auto run = [self, handler, notification] {
-            if (self && !self->m_closed)
-                (self.data()->*handler)(notification);
-        };
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            run();
-        else
-            scheduler->runOnMain(nullptr, run);
-    };
-}
-
 void WallpaperPreviewView::registerObservers()
 {
-    // Once per sheet: a sheet shown again follows the same downloads.
-    if (!m_observers.isEmpty())
+    // Once per sheet: a sheet shown again follows the same downloads. Announcements
+    // from a worker thread arrive on the main thread.
+    if (m_following)
         return;
-    NotificationCenter& center = m_services.center;
-    m_observers << center.addObserver(NotificationNames::downloadProgressUpdated, this,
-                                      onMain(&WallpaperPreviewView::handleDownloadProgress));
-    m_observers << center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
-                                      onMain(&WallpaperPreviewView::handleDownloadCompleted));
-    m_observers << center.addObserver(NotificationNames::wallpaperSetCompleted, this,
-                                      onMain(&WallpaperPreviewView::handleWallpaperSetCompleted));
+    m_following = true;
+    connect(&m_services.library, &DataManager::downloadProgressUpdated, this,
+            &WallpaperPreviewView::handleDownloadProgress);
+    connect(&m_services.cache, &CacheManager::previewProgressUpdated, this,
+            &WallpaperPreviewView::handleDownloadProgress);
+    connect(&m_services.library, &DataManager::downloadFinished, this, &WallpaperPreviewView::handleDownloadCompleted);
     connect(&m_services.library, &DataManager::isDownloadingChanged, this,
             &WallpaperPreviewView::followLibraryDownload);
 }
 
-void WallpaperPreviewView::handleDownloadProgress(const Notification& notification)
+void WallpaperPreviewView::handleDownloadProgress(const DownloadProgress& update)
 {
-    const QVariant id = notification.userInfo.value(UserInfoKeys::wallpaperId);
-    const QVariant progress = notification.userInfo.value(UserInfoKeys::progress);
-    const QVariant stats = notification.userInfo.value(UserInfoKeys::downloadStats);
-    if (id.metaType() != QMetaType::fromType<QString>() || progress.metaType() != QMetaType::fromType<double>()
-        || stats.metaType() != QMetaType::fromType<DownloadStats>())
+    if (m_closed || !update.stats || !acceptsProgress(m_wallpaper.id, update.downloadId))
         return;
-    if (!acceptsProgress(m_wallpaper.id, id.toString()))
-        return;
-    m_downloadProgress = progress.toDouble();
-    m_downloadStats = stats.value<DownloadStats>();
-    log(QStringLiteral("Download progress ") + id.toString() + QStringLiteral(": ")
+    m_downloadProgress = update.progress;
+    m_downloadStats = update.stats;
+    log(QStringLiteral("Download progress ") + update.downloadId + QStringLiteral(": ")
         + QString::number(m_downloadProgress, 'f', 2));
     updatePreviewArea();
 }
 
-void WallpaperPreviewView::handleDownloadCompleted(const Notification& notification)
+void WallpaperPreviewView::handleDownloadCompleted(const DownloadOutcome& outcome)
 {
-    const QVariant wallpaper = notification.userInfo.value(UserInfoKeys::wallpaper);
-    if (wallpaper.metaType() != QMetaType::fromType<WallpaperItem>()
-        || wallpaper.value<WallpaperItem>().id != m_wallpaper.id)
+    if (m_closed || outcome.item.id != m_wallpaper.id)
         return;
     endDownloadState();
 }
@@ -477,12 +453,10 @@ void WallpaperPreviewView::endDownloadState()
     updatePreviewArea();
 }
 
-void WallpaperPreviewView::handleWallpaperSetCompleted(const Notification& notification)
+void WallpaperPreviewView::handleWallpaperSetCompleted(const std::optional<WallpaperItem>& item)
 {
     // The display-choice window names the item it finished with.
-    const QVariant wallpaper = notification.userInfo.value(UserInfoKeys::wallpaper);
-    if (wallpaper.metaType() == QMetaType::fromType<WallpaperItem>()
-        && wallpaper.value<WallpaperItem>().id != m_wallpaper.id)
+    if (m_closed || (item && item->id != m_wallpaper.id))
         return;
     m_isSettingWallpaper = false;
     updatePreviewArea();
@@ -528,11 +502,10 @@ void WallpaperPreviewView::shutDown()
     if (m_closed)
         return;
     m_closed = true;
-    NotificationCenter& center = m_services.center;
-    for (NotificationCenter::Token token : std::as_const(m_observers))
-        center.removeObserver(token);
-    m_observers.clear();
     disconnect(&m_services.library, nullptr, this, nullptr);
+    disconnect(&m_services.cache, nullptr, this, nullptr);
+    if (m_displayChoice)
+        disconnect(m_displayChoice, nullptr, this, nullptr);
     if (m_player)
         m_player->pauseAtStart();
     if (m_videoBox)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "catalog/DownloadOutcome.h"
 #include "catalog/WallpaperItem.h"
 #include "core/DownloadStats.h"
 #include "engine/DisplayTarget.h"
 #include "kit/VideoPlayer.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/DownloadMenu.h"
 #include "screens/browse/WallpaperPreviewServices.h"
@@ -145,14 +145,13 @@ private:
     void applyPreviewImage(const QImage& image);
     void setupPlayer(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& fallback);
     void registerObservers();
-    void handleDownloadProgress(const Notification& notification);
-    void handleDownloadCompleted(const Notification& notification);
-    void handleWallpaperSetCompleted(const Notification& notification);
+    void handleDownloadProgress(const DownloadProgress& update);
+    void handleDownloadCompleted(const DownloadOutcome& outcome);
+    void handleWallpaperSetCompleted(const std::optional<WallpaperItem>& item);
     void endDownloadState();
     void followLibraryDownload();
 
     void setWallpaper(const DisplayTarget& target);
-    NotificationCenter::Observer onMain(void (WallpaperPreviewView::*handler)(const Notification&));
     void shutDown();
 
     WallpaperItem m_wallpaper;
@@ -177,8 +176,9 @@ private:
     QPoint m_previewCentre;
     bool m_appeared = false;
     bool m_closed = false;
-    QList<NotificationCenter::Token> m_observers;
-    QPointer<QObject> m_photoFetch; // the running photo fetch
+    bool m_following = false;                          // the downloads, once the sheet first shows
+    QPointer<DisplaySelectionPopover> m_displayChoice; // followed once this sheet asked it
+    QPointer<QObject> m_photoFetch;                    // the running photo fetch
 
     CloseButton* m_closeButton = nullptr;
     ActivitySpinner* m_spinner = nullptr;

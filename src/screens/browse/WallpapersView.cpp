@@ -3,9 +3,7 @@
 #include "app/PageContext.h"
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
-#include "core/NotificationNames.h"
 #include "kit/ScrollViewStyling.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
@@ -340,9 +338,8 @@ void WallpapersView::openApiKeySettings()
 {
     // Showing another page may end this one: what is needed is taken first.
     PageContext& context = m_context;
-    NotificationCenter& center = m_services.center;
     context.showPage(MenuItem::settings);
-    center.post(NotificationNames::revealSettingsRow, {}, {{UserInfoKeys::row, QStringLiteral("PexelsApiKeySetting")}});
+    emit context.routes().revealSettingsRow(QStringLiteral("PexelsApiKeySetting"));
 }
 
 void WallpapersView::updatePagination()

@@ -24,7 +24,7 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices
     const Texts now = texts();
     build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::frostedCancelLook(), now.cancel),
           new DeleteDialogButton(DeleteDialogButton::deleteLook(), now.remove));
-    followLanguage(services.center, texts);
+    followLanguage(services.localization, texts);
 }
 
 std::function<void()> CustomDeleteConfirmationView::deletion() const

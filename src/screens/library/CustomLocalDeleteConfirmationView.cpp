@@ -1,9 +1,8 @@
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 
+#include "catalog/LocalWallpapersModel.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Trash.h"
 #include "screens/library/DeleteDialogButton.h"
@@ -42,6 +41,11 @@ QString withFileName(QString text, const LocalWallpaperItem& item)
 
 } // namespace
 
+LocalWallpapersModel* CustomLocalDeleteConfirmationView::modelOf(QWidget* page)
+{
+    return page ? page->findChild<LocalWallpapersModel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const LibraryServices& services,
                                                                      const LocalWallpaperItem& item, QWidget* parent,
                                                                      Mode mode)
@@ -62,17 +66,17 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const Libra
     const Texts now = texts();
     build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::plainCancelLook(), now.cancel),
           new DeleteDialogButton(DeleteDialogButton::deleteLook(), now.remove));
-    followLanguage(services.center, texts);
+    followLanguage(services.localization, texts);
 }
 
 std::function<void()> CustomLocalDeleteConfirmationView::deletion() const
 {
     const LibraryServices services = m_services;
     const LocalWallpaperItem item = m_item;
-    if (m_mode == Mode::forGood)
-        return [item, services] { deleteWallpaperFile(item, services.center, services.notices); };
     // The page this dialog covers now (a language change may have moved it).
     const QPointer<QWidget> page = parentWidget();
+    if (m_mode == Mode::forGood)
+        return [item, services, page] { deleteWallpaperFile(item, modelOf(page), services.notices); };
     return [item, services, page] { moveWallpaperToTrash(item, services, page); };
 }
 
@@ -97,11 +101,13 @@ bool CustomLocalDeleteConfirmationView::moveWallpaperToTrash(const LocalWallpape
         return false;
     }
     qInfo().noquote() << QStringLiteral("Moved wallpaper to the Trash: ") + quotedFileName(item.name);
-    services.center.post(NotificationNames::localWallpaperDeleted, QVariant::fromValue(item));
+    // By its path: a scan since the dialog opened may have renumbered the records.
+    if (LocalWallpapersModel* model = modelOf(page))
+        model->removeWallpaper(item.imagePath);
     return true;
 }
 
-bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaperItem& item, NotificationCenter& center,
+bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaperItem& item, LocalWallpapersModel* model,
                                                             GlobalNotificationManager& notices)
 {
     std::optional<QString> failure = problemWith(item);
@@ -116,7 +122,8 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
         return false;
     }
     qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + quotedFileName(item.name);
-    center.post(NotificationNames::localWallpaperDeleted, QVariant::fromValue(item));
+    if (model)
+        model->removeWallpaper(item.imagePath);
     return true;
 }
 

@@ -168,10 +168,10 @@ void DeleteConfirmationOverlay::placeCard()
     m_card->setGeometry(QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
-void DeleteConfirmationOverlay::followLanguage(NotificationCenter& center, std::function<Texts()> texts)
+void DeleteConfirmationOverlay::followLanguage(LocalizationManager& localization, std::function<Texts()> texts)
 {
     LanguageChangeListener::keepAcrossLanguageChange(this);
-    LanguageChangeListener::follow(this, center, [this, texts = std::move(texts)] {
+    LanguageChangeListener::follow(this, localization, [this, texts = std::move(texts)] {
         const Texts now = texts();
         m_title->setText(now.title);
         setAccessibleName(now.title);

@@ -14,7 +14,7 @@ class QVariantAnimation;
 
 namespace muralis {
 
-class NotificationCenter;
+class LocalizationManager;
 
 // What both delete confirmations share: a dimmed backdrop over the page that
 // closes the dialog when clicked, and a card with a title, a message, Cancel and
@@ -76,7 +76,7 @@ protected:
     };
     // Keeps the dialog open across a language change, moved onto the page made in
     // the new language, with the texts `texts` gives then.
-    void followLanguage(NotificationCenter& center, std::function<Texts()> texts);
+    void followLanguage(LocalizationManager& localization, std::function<Texts()> texts);
     // The deletion, holding copies of all it needs: it runs after the dialog is gone.
     virtual std::function<void()> deletion() const = 0;
 

@@ -4,9 +4,7 @@
 #include "app/PageContext.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/SymbolView.h"
-#include "platform/NotificationCenter.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
 #include "screens/library/DownloadedItemView.h"
@@ -57,12 +55,11 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     });
     // A finished download may have put a new file under an unchanged record:
     // that one card reads its picture again.
-    m_services.center().addObserver(NotificationNames::wallpaperDownloadCompleted, this, [this](const Notification& n) {
-        if (!n.userInfo.value(UserInfoKeys::success).toBool())
+    connect(&library, &DataManager::downloadFinished, this, [this](const DownloadOutcome& outcome) {
+        if (!outcome.success)
             return;
-        const QString itemId = n.userInfo.value(UserInfoKeys::wallpaper).value<WallpaperItem>().id;
         for (DownloadedItemView* card : m_cards->allCards())
-            if (card->item().originalId == itemId)
+            if (card->item().originalId == outcome.item.id)
                 card->reload();
     });
     updateEmptyState();

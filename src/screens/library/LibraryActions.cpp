@@ -3,10 +3,8 @@
 #include "catalog/DataManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QuotedFileName.h"
 #include "screens/library/LibraryServices.h"
 
@@ -63,29 +61,24 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     }
 
     GlobalNotificationManager* notices = &services.notices;
-    NotificationCenter* center = &services.center;
     const QString noticeId = record.originalId;
     const QString noticeKey = QStringLiteral("download_") + noticeId;
     const QString message = L(QStringLiteral("redownloading_wallpaper"));
     notices->showDownloading(noticeKey, message, 0.0);
-    // The observers live with the store, not with the card or sheet that asked.
-    auto tokens = std::make_shared<QList<NotificationCenter::Token>>();
-    tokens->append(center->addObserver(NotificationNames::downloadProgressUpdated, library, [=](const Notification& n) {
-        if (n.userInfo.value(UserInfoKeys::wallpaperId).toString() != downloadId)
-            return;
-        const QVariant stats = n.userInfo.value(UserInfoKeys::downloadStats);
-        notices->showDownloading(noticeKey, message, n.userInfo.value(UserInfoKeys::progress).toDouble(),
-                                 stats.metaType() == QMetaType::fromType<DownloadStats>()
-                                     ? std::optional(stats.value<DownloadStats>())
-                                     : std::nullopt);
-    }));
-    tokens->append(
-        center->addObserver(NotificationNames::wallpaperDownloadCompleted, library, [=](const Notification& n) {
-            if (n.userInfo.value(UserInfoKeys::downloadId).toString() != downloadId)
+    // The connections live with the store, not with the card or sheet that asked.
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    connections->append(
+        QObject::connect(library, &DataManager::downloadProgressUpdated, library, [=](const DownloadProgress& update) {
+            if (update.downloadId == downloadId)
+                notices->showDownloading(noticeKey, message, update.progress, update.stats);
+        }));
+    connections->append(
+        QObject::connect(library, &DataManager::downloadFinished, library, [=](const DownloadOutcome& outcome) {
+            if (outcome.downloadId != downloadId)
                 return;
             notices->hideDownloading(noticeId);
-            for (NotificationCenter::Token token : std::as_const(*tokens))
-                center->removeObserver(token);
+            for (const QMetaObject::Connection& connection : std::as_const(*connections))
+                QObject::disconnect(connection);
         }));
     qInfo().noquote() << "[DownloadsView] 调用DataManager开始下载...";
     library->redownloadWallpaper(item, record.resolution);

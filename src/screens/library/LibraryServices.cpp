@@ -6,7 +6,7 @@ namespace muralis {
 
 LibraryServices LibraryServices::from(AppServices& app)
 {
-    return LibraryServices{app.library(),   app.cache(),      app.wallpapers(), app.notices(), app.center(),
+    return LibraryServices{app.library(),   app.cache(),      app.wallpapers(), app.notices(), app.localization(),
                            app.scheduler(), app.mediaProbe(), app.cloudFiles(), app.trash()};
 }
 

@@ -7,8 +7,8 @@ class CacheManager;
 class CloudFiles;
 class DataManager;
 class GlobalNotificationManager;
+class LocalizationManager;
 class MediaProbe;
-class NotificationCenter;
 class Scheduler;
 class Trash;
 class WallpaperManager;
@@ -20,7 +20,7 @@ struct LibraryServices {
     CacheManager& cache;
     WallpaperManager& wallpapers;
     GlobalNotificationManager& notices;
-    NotificationCenter& center;
+    LocalizationManager& localization;
     Scheduler& scheduler;
     MediaProbe& mediaProbe;
     CloudFiles& cloudFiles;

@@ -9,7 +9,6 @@
 #include "catalog/LocalWallpapersModel.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "kit/BorderedButton.h"
 #include "platform/FilePanels.h"
@@ -202,27 +201,14 @@ void LocalWallpapersView::hideEvent(QHideEvent* event)
 void LocalWallpapersView::handleAppear()
 {
     m_model->loadLocalWallpapers();
-    handleDisappear(); // never two pairs of observers
-    NotificationCenter& center = m_services.center();
-    m_tokens.append(center.addObserver(NotificationNames::localWallpaperDeleted, this,
-                                       [this](const Notification& n) { handleWallpaperDeleted(n); }));
-    m_tokens.append(center.addObserver(NotificationNames::localWallpaperPathChanged, this,
-                                       [this](const Notification&) { handlePathChanged(); }));
+    handleDisappear(); // never two connections
+    m_folderChosen = connect(&m_services.settings(), &SettingsManager::localWallpaperFolderChosen, this,
+                             &LocalWallpapersView::handlePathChanged);
 }
 
 void LocalWallpapersView::handleDisappear()
 {
-    for (NotificationCenter::Token token : std::as_const(m_tokens))
-        m_services.center().removeObserver(token);
-    m_tokens.clear();
-}
-
-void LocalWallpapersView::handleWallpaperDeleted(const Notification& notification)
-{
-    if (!notification.object.canConvert<LocalWallpaperItem>())
-        return;
-    // By its path: a scan since the dialog opened may have renumbered the records.
-    m_model->removeWallpaper(notification.object.value<LocalWallpaperItem>().imagePath);
+    disconnect(m_folderChosen);
 }
 
 void LocalWallpapersView::handlePathChanged()

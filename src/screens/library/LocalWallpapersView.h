@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalog/LocalWallpaperItem.h"
-#include "platform/NotificationCenter.h"
 #include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/LibraryCardGrid.h"
 #include "screens/library/LibraryPage.h"
@@ -29,9 +28,9 @@ class BorderedButton;
 // The local wallpapers page: the pictures and videos of the local folder as a
 // grid of cards, filtered by type, with a choice of folder, files added from the
 // file panel or dropped on the zone below, a preview sheet, setting a file as the
-// wallpaper and deleting one after a confirmation. It follows the folder setting
-// ("localWallpaperPathChanged") and deletions ("localWallpaperDeleted") while it
-// is shown. A record is known by its file's path throughout.
+// wallpaper and deleting one after a confirmation. It follows a newly chosen folder
+// (`SettingsManager::localWallpaperFolderChosen`) while it is shown, and its model,
+// which the delete confirmation tells of deletions. A record is known by its file's path throughout.
 class LocalWallpapersView final : public LibraryPage {
     Q_OBJECT
 public:
@@ -66,7 +65,6 @@ public:
     bool showDeleteConfirmation() const { return m_deletion.isShown(); }
     bool isShowingICloudAlert() const;
     QString iCloudAlertMessage() const { return m_iCloudAlertMessage; }
-    int observerCount() const { return int(m_tokens.size()); }
 
     // Pieces, for tests.
     BorderedButton* chooseFolderButton() const { return m_chooseFolderButton; }
@@ -90,7 +88,6 @@ private:
     void buildHeader();
     void handleAppear();
     void handleDisappear();
-    void handleWallpaperDeleted(const Notification& notification);
     void handlePathChanged();
     void updateCards();
 
@@ -101,7 +98,7 @@ private:
     QSet<QString> m_settingWallpapers;          // the paths being set now
     DeleteConfirmationFlow<CustomLocalDeleteConfirmationView, LocalWallpaperItem> m_deletion;
     QString m_iCloudAlertMessage;
-    QList<NotificationCenter::Token> m_tokens;
+    QMetaObject::Connection m_folderChosen; // while shown
 
     using CardGrid = LibraryCardGrid<LocalWallpaperItem, LocalWallpaperItemView>;
     CardGrid* m_cards = nullptr; // every record's card, by path

@@ -12,7 +12,6 @@ SettingsServices SettingsServices::from(AppServices& app)
                             .urlOpener = app.urlOpener(),
                             .catalogue = app.catalogue(),
                             .desktopIcons = app.desktopIcons(),
-                            .center = app.center(),
                             .cache = app.cache(),
                             .library = app.library(),
                             .notices = app.notices()};

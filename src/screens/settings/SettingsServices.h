@@ -8,7 +8,6 @@ class Clipboard;
 class DataManager;
 class DesktopIconManager;
 class GlobalNotificationManager;
-class NotificationCenter;
 class PexelsAPIService;
 class Scheduler;
 class SettingsManager;
@@ -23,7 +22,6 @@ struct SettingsServices {
     UrlOpener& urlOpener;
     PexelsAPIService& catalogue;
     DesktopIconManager& desktopIcons;
-    NotificationCenter& center;
     CacheManager& cache;
     DataManager& library;
     GlobalNotificationManager& notices;

@@ -1,9 +1,7 @@
 #include "screens/settings/SettingsSwitchRows.h"
 
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
-#include "platform/NotificationCenter.h"
 #include "screens/settings/SettingsRowFrame.h"
 #include "screens/settings/SwitchLine.h"
 

@@ -5,13 +5,11 @@
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "kit/Labels.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/ScrollViewStyling.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "screens/settings/CacheInfoSetting.h"
 #include "screens/settings/DynamicWallpaperVolumeSetting.h"
@@ -112,9 +110,7 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     column->addSpacing(BottomSpace);
     column->addStretch(1);
 
-    services.center.addObserver(NotificationNames::revealSettingsRow, this, [this](const Notification& n) {
-        revealRow(n.userInfo.value(UserInfoKeys::row).toString());
-    });
+    connect(&context.routes(), &PageRoutes::revealSettingsRow, this, &SettingsView::revealRow);
     // The size shown follows the cache: measured again after each download and
     // each file the cache writes or sweeps away, while the page is on show.
     const auto remeasure = [this] {
@@ -122,11 +118,7 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
             refreshCacheSize();
     };
     connect(&services.cache, &CacheManager::cacheChanged, this, remeasure);
-    services.center.addObserver(NotificationNames::wallpaperDownloadCompleted, this,
-                                [this, remeasure](const Notification&) {
-                                    // Posted from the thread that ended the download.
-                                    QMetaObject::invokeMethod(this, remeasure, Qt::QueuedConnection);
-                                });
+    connect(&services.library, &DataManager::downloadFinished, this, remeasure, Qt::QueuedConnection);
     setClearContent(m_scrollArea, m_column);
     updateCacheSubtitle();
 }

@@ -5,7 +5,6 @@
 #include "catalog/PexelsPhoto.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "kit/CloseButton.h"
@@ -28,7 +27,6 @@ namespace {
 // Every service over fakes with two screens, "Left" (the main one) and "Right".
 struct PopoverRig : ServicesRig {
     int finishedCount = 0;
-    int setCompletedPosts = 0;
     QStringList settingNotices; // every text the setting notice showed, in order
 
     PopoverRig()
@@ -37,9 +35,7 @@ struct PopoverRig : ServicesRig {
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
                              FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
         scheduler.runPending();
-        QObject::connect(&popover(), &DisplaySelectionPopover::finished, [this] { ++finishedCount; });
-        center.addObserver(NotificationNames::wallpaperSetCompleted, nullptr,
-                           [this](const Notification&) { ++setCompletedPosts; });
+        QObject::connect(&popover(), &DisplaySelectionPopover::wallpaperSetCompleted, [this] { ++finishedCount; });
         [&] { QVERIFY(pumpUntil([&] { return app().library().isLoaded(); })); }();
         QObject::connect(&app().notices(), &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const std::optional<NotificationItem> setting = app().notices().notification("setting_wallpaper");
@@ -187,7 +183,6 @@ void TestDisplaySelectionPopover::everyWayOutClearsTheStateAndReportsTheEnd()
     QVERIFY(!window || !window->isVisible());
     if (!sets) {
         QCOMPARE(rig.finishedCount, 1);
-        QCOMPARE(rig.setCompletedPosts, 1);
         rig.scheduler.advance(2000ms);
         QVERIFY(rig.desktop.calls().isEmpty());
         return;
@@ -197,7 +192,6 @@ void TestDisplaySelectionPopover::everyWayOutClearsTheStateAndReportsTheEnd()
     QVERIFY(rig.waitForOutcome());
     QVERIFY(rig.hasNotice("success_", L("wallpaper_set_success")));
     QCOMPARE(rig.finishedCount, 1);
-    QCOMPARE(rig.setCompletedPosts, 1);
     // Confirmed without touching the list: every display.
     QVERIFY(!rig.desktop.image(1).isEmpty());
     QVERIFY(!rig.desktop.image(2).isEmpty());

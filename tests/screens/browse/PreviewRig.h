@@ -10,7 +10,6 @@
 #include "catalog/PexelsVideo.h"
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/Motion.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "support/CatalogueFixtures.h"
@@ -114,7 +113,8 @@ struct PreviewRig : ServicesRig {
             return hasNotice(prefix, text);
         });
     }
-    void postProgress(const QVariantMap& info) { center.post(NotificationNames::downloadProgressUpdated, {}, info); }
+    // The library says where one of its downloads stands.
+    void postProgress(const DownloadProgress& update) { emit app().library().downloadProgressUpdated(update); }
 };
 
 } // namespace muralis::test

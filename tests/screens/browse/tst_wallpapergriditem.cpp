@@ -7,7 +7,6 @@
 #include "kit/CircularProgressView.h"
 #include "kit/DesktopCenterNotification.h"
 #include "kit/Motion.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScheduler.h"
 #include "screens/browse/CardActionBar.h"
 #include "screens/browse/PhotographerCredit.h"

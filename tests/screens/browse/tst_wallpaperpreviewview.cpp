@@ -2,8 +2,8 @@
 #include "app/display/DisplaySelectionPopover.h"
 #include "app/display/DisplaySelectionView.h"
 #include "catalog/CacheManager.h"
+#include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "kit/CircularProgressView.h"
@@ -199,33 +199,29 @@ void TestWallpaperPreviewView::videoWithoutAnAddressShowsNothing()
 
 void TestWallpaperPreviewView::followsTheItemsProgressOnly_data()
 {
-    QTest::addColumn<QVariantMap>("info");
+    QTest::addColumn<DownloadProgress>("update");
+    QTest::addColumn<bool>("fromCache"); // a preview's download, else the library's
     QTest::addColumn<bool>("moves");
     const QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
-    const QVariant s = QVariant::fromValue(stats(50, 100, 10, start));
-    QTest::newRow("its download") << QVariantMap{{"wallpaperId", "photo_1_large"},
-                                                 {"progress", 0.5},
-                                                 {"downloadStats", s}}
-                                  << true;
-    QTest::newRow("photo_12's download") << QVariantMap{{"wallpaperId", "photo_12_large"},
-                                                        {"progress", 0.5},
-                                                        {"downloadStats", s}}
-                                         << false;
-    QTest::newRow("no statistics") << QVariantMap{{"wallpaperId", "photo_1_large"}, {"progress", 0.5}} << false;
-    QTest::newRow("progress as text") << QVariantMap{{"wallpaperId", "photo_1_large"},
-                                                     {"progress", "0.5"},
-                                                     {"downloadStats", s}}
-                                      << false;
+    const DownloadStats s = stats(50, 100, 10, start);
+    QTest::newRow("its download") << DownloadProgress{"photo_1_large", 0.5, s} << false << true;
+    QTest::newRow("its preview's download") << DownloadProgress{"video_photo_1_medium", 0.5, s} << true << true;
+    QTest::newRow("photo_12's download") << DownloadProgress{"photo_12_large", 0.5, s} << false << false;
+    QTest::newRow("no statistics") << DownloadProgress{"photo_1_large", 0.5, std::nullopt} << false << false;
 }
 
 void TestWallpaperPreviewView::followsTheItemsProgressOnly()
 {
-    QFETCH(QVariantMap, info);
+    QFETCH(DownloadProgress, update);
+    QFETCH(bool, fromCache);
     QFETCH(bool, moves);
     PreviewRig rig;
     WallpaperPreviewView& sheet = rig.open(rig.photo(1));
     QVERIFY(rig.mediaShown());
-    rig.postProgress(info);
+    if (fromCache)
+        emit rig.app().cache().previewProgressUpdated(update);
+    else
+        rig.postProgress(update);
     QCOMPARE(sheet.downloadProgress() == 0.5, moves);
     QCOMPARE(sheet.downloadStats().has_value(), moves);
     // A download the sheet did not start moves the numbers but shows no progress.
@@ -234,11 +230,10 @@ void TestWallpaperPreviewView::followsTheItemsProgressOnly()
     if (!moves)
         return;
     // Its end resets them, whatever its outcome.
-    rig.center.post(NotificationNames::wallpaperDownloadCompleted, {},
-                    {{"wallpaper", QVariant::fromValue(rig.photo(12))}, {"success", false}});
+    DataManager& library = rig.app().library();
+    emit library.downloadFinished(DownloadOutcome{rig.photo(12), false, "photo_12_large", "large", {}, {}});
     QCOMPARE(sheet.downloadProgress(), 0.5);
-    rig.center.post(NotificationNames::wallpaperDownloadCompleted, {},
-                    {{"wallpaper", QVariant::fromValue(rig.photo(1))}, {"success", false}});
+    emit library.downloadFinished(DownloadOutcome{rig.photo(1), false, "photo_1_large", "large", {}, {}});
     QCOMPARE(sheet.downloadProgress(), 0.0);
     QVERIFY(!sheet.downloadStats());
 }
@@ -783,13 +778,15 @@ void TestWallpaperPreviewView::closingStopsEverything()
     rig.server.setHolding(true);
     sheet.startDownload("small");
     QVERIFY(sheet.isDownloading());
-    const int observers = rig.center.observerCount(NotificationNames::downloadProgressUpdated);
+    const double progress = sheet.downloadProgress();
     QPointer<WallpaperPreviewView> guard(&sheet);
     sheet.closeButton()->click();
     QVERIFY(sheet.isClosed());
     QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
     QVERIFY(!sheet.player());
-    QCOMPARE(rig.center.observerCount(NotificationNames::downloadProgressUpdated), observers - 1);
+    // A closed sheet follows no download.
+    rig.postProgress(DownloadProgress{"video_46_small", 0.3, DownloadStats()});
+    QCOMPARE(sheet.downloadProgress(), progress);
     // The download goes on and ends; nothing of the sheet runs (nor crashes when it is gone).
     rig.server.setHolding(false);
     rig.server.releaseAll();
@@ -798,9 +795,7 @@ void TestWallpaperPreviewView::closingStopsEverything()
         return rig.app().library().isDownloaded(item, "small");
     }));
     QVERIFY(rig.pumpUntil([&] { return guard.isNull(); }));
-    rig.postProgress({{"wallpaperId", "video_46_small"},
-                      {"progress", 0.3},
-                      {"downloadStats", QVariant::fromValue(DownloadStats())}});
+    rig.postProgress(DownloadProgress{"video_46_small", 0.3, DownloadStats()});
     rig.scheduler.advance(1000ms);
 }
 
@@ -815,9 +810,8 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     rig.server.route("GET", QUrl(item.originalUrl).path(), slow);
     const QString downloadId = CacheManager::videoKey(item.id, "medium");
     int posts = 0;
-    rig.center.addObserver(NotificationNames::downloadProgressUpdated, nullptr, [&](const Notification& n) {
-        posts += n.userInfo.value(UserInfoKeys::wallpaperId).toString() == downloadId;
-    });
+    QObject::connect(&rig.app().cache(), &CacheManager::previewProgressUpdated,
+                     [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
     const QString videos = rig.app().cache().videoCacheDirectory();
     const auto cacheFiles = [&] { return QDir(videos).entryList(QDir::Files | QDir::Hidden | QDir::System); };
     const auto hasNotice = [&] {
@@ -1041,9 +1035,7 @@ void TestWallpaperPreviewView::screenshots()
     rig.server.setHolding(true);
     sheet->startDownload("large");
     rig.postProgress(
-        {{"wallpaperId", "photo_51_large"},
-         {"progress", 0.42},
-         {"downloadStats", QVariant::fromValue(stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3)))}});
+        DownloadProgress{"photo_51_large", 0.42, stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3))});
     QVERIFY(sheet->progressPanel()->isVisible());
     QCOMPARE(sheet->progressPanel()->timeTexts().size(), 2);
     sheet->progressPanel()->ring()->setProgress(0.42);

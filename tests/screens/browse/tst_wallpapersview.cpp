@@ -1,9 +1,7 @@
 #include "app/display/WallpaperActionButton.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/Motion.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
@@ -413,9 +411,8 @@ void TestWallpapersView::errorWithoutAKeyLeadsToTheKeyRow()
     PageRig rig(options);
     rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
     QStringList revealed;
-    rig.app().center().addObserver(NotificationNames::revealSettingsRow, nullptr, [&](const Notification& n) {
-        revealed << n.userInfo.value(UserInfoKeys::row).toString();
-    });
+    QObject::connect(&rig.context.routes(), &PageRoutes::revealSettingsRow,
+                     [&](const QString& row) { revealed << row; });
     WallpapersView& page = rig.show();
     QVERIFY(rig.firstSearchDone());
     QVERIFY(rig.pumpUntil([&] { return page.errorView() != nullptr; }));

@@ -1,7 +1,7 @@
 #include "app/LanguageChangeListener.h"
 #include "catalog/DataManager.h"
+#include "catalog/LocalWallpapersModel.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/Motion.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
@@ -23,25 +23,50 @@ namespace {
 
 using Language = LocalizationManager::SupportedLanguage;
 
-// The rig with a page-sized panel that the dialogs cover, and the deletions heard.
+// The rig with a page-sized panel that the dialogs cover; the panel keeps a list of
+// the folder, as the local page does, which the dialogs tell of deletions.
 struct DialogRig {
     ServicesRig rig;
     QTemporaryDir folder;
     QWidget* page = nullptr;
-    QList<LocalWallpaperItem> deleted; // "localWallpaperDeleted" objects
 
     DialogRig()
     {
         page = new QWidget;
         rig.show(page, QSize(900, 600));
-        rig.center.addObserver(NotificationNames::localWallpaperDeleted, nullptr,
-                               [this](const Notification& n) { deleted.append(n.object.value<LocalWallpaperItem>()); });
+        listFolder(page);
     }
 
+    // Gives `host` a list of the folder, read now.
+    void listFolder(QWidget* host)
+    {
+        const QString path = folder.path();
+        new LocalWallpapersModel(
+            rig.scheduler, rig.app().mediaProbe(), [path] { return path; }, host);
+        rescan(host);
+    }
+    // Reads the folder again into the list of `host` (the page by default).
+    void rescan(QWidget* host = nullptr)
+    {
+        if (LocalWallpapersModel* model = CustomLocalDeleteConfirmationView::modelOf(host ? host : page)) {
+            model->loadLocalWallpapers();
+            rig.scheduler.runPending();
+        }
+    }
+    // Whether the list of `host` (the page by default) holds the file of `item`.
+    bool listed(const LocalWallpaperItem& item, QWidget* host = nullptr) const
+    {
+        const LocalWallpapersModel* model = CustomLocalDeleteConfirmationView::modelOf(host ? host : page);
+        return model && model->wallpaper(item.imagePath).has_value();
+    }
+
+    // A picture in the folder, listed on the page.
     LocalWallpaperItem file(const QString& name)
     {
         const LocalWallpaperItem item{"3", QFileInfo(name).completeBaseName(), folder.filePath(name), false, 64, 36};
         [&] { QVERIFY(MediaFixtures::picture(item.imagePath, QSize(64, 36))); }();
+        rescan();
+        [&] { QVERIFY(listed(item)); }();
         return item;
     }
 
@@ -194,7 +219,7 @@ void TestDeleteConfirmation::closesAndDeletesByAnswer()
     r.rig.scheduler.advance(1ms);
     QCOMPARE(!QFile::exists(item.imagePath), deleted);
     QCOMPARE(r.rig.trash.trashed, deleted ? QStringList{item.imagePath} : QStringList{});
-    QCOMPARE(r.deleted, deleted ? QList<LocalWallpaperItem>{item} : QList<LocalWallpaperItem>{});
+    QCOMPARE(r.listed(item), !deleted);
     QCOMPARE(dismissals.size(), dismissed ? 1 : 0); // once only
 }
 
@@ -209,7 +234,6 @@ void TestDeleteConfirmation::deletesAfterTheDialogIsGone()
     QVERIFY(!dialog);
     r.rig.scheduler.advance(100ms);
     QCOMPARE(r.rig.trash.trashed, QStringList{item.imagePath});
-    QCOMPARE(r.deleted.size(), 1);
 }
 
 void TestDeleteConfirmation::deletesOnlyRegularFiles_data()
@@ -247,12 +271,15 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     const QString success
         = forGood ? "^Successfully deleted wallpaper: \"a\"$" : "^Moved wallpaper to the Trash: \"a\"$";
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(removed ? success : "^Failed to delete wallpaper: .+"));
+    r.rescan();
+    const bool wasListed = r.listed(item);
     const bool done = forGood
-        ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(item, r.rig.center, r.rig.app().notices())
+        ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(
+            item, CustomLocalDeleteConfirmationView::modelOf(r.page), r.rig.app().notices())
         : CustomLocalDeleteConfirmationView::moveWallpaperToTrash(item, LibraryServices::from(r.rig.app()), r.page);
     QCOMPARE(done, removed);
     QCOMPARE(r.rig.trash.trashed, removed && !forGood ? QStringList{item.imagePath} : QStringList{});
-    QCOMPARE(r.deleted.size(), removed ? 1 : 0);
+    QCOMPARE(r.listed(item), wasListed && !removed);
     QCOMPARE(QFileInfo::exists(item.imagePath) || QFileInfo(item.imagePath).isSymLink(), entry == "folder");
     QVERIFY(QFile::exists(target));
     if (entry == "folder")
@@ -292,7 +319,7 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     r.rig.scheduler.advance(100ms);
     QCOMPARE(r.rig.trash.requests, QStringList{item.imagePath});
     QVERIFY(QFile::exists(item.imagePath));
-    QVERIFY(r.deleted.isEmpty());
+    QVERIFY(!r.page || r.listed(item));
     if (answer == "page gone") {
         r.rig.scheduler.runPending();
         QCOMPARE(errorNotices(r.rig.app().notices()).size(), 1);
@@ -316,7 +343,7 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     }
     r.rig.scheduler.advance(100ms);
     QCOMPARE(!QFile::exists(item.imagePath), deleted);
-    QCOMPARE(r.deleted, deleted ? QList<LocalWallpaperItem>{item} : QList<LocalWallpaperItem>{});
+    QCOMPARE(r.listed(item), !deleted);
     QVERIFY(r.shownDialogs().isEmpty());
     QCOMPARE(r.rig.trash.requests.size(), 1); // asked once, never again
     r.rig.scheduler.runPending();
@@ -342,7 +369,7 @@ void TestDeleteConfirmation::unwritableTrashIsToldAndOffersNothingElse()
     const QStringList errors = errorNotices(r.rig.app().notices());
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(u"Permission denied"), qPrintable(errors.first()));
-    QVERIFY(r.deleted.isEmpty());
+    QVERIFY(r.listed(item));
 }
 
 void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
@@ -406,7 +433,7 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
             ++pagesMade;
             return page;
         },
-        r.rig.center, r.page);
+        l, r.page);
     listener->setGeometry(r.page->rect());
     listener->show();
     QPointer<QWidget> oldPage = listener->content();
@@ -435,14 +462,16 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
     QCOMPARE(dialog->titleLabel()->text(), l.localizedString("confirm_delete", Language::german));
     QVERIFY(dialog->cancelButton()->text() != l.localizedString("cancel", Language::english));
 
-    // It follows the new page's size, and its answer still counts.
+    // It follows the new page's size, and its answer still counts, on the new page's list.
     listener->resize(700, 500);
     QCOMPARE(dialog->geometry(), listener->content()->rect());
     if (!downloads) {
+        r.listFolder(listener->content());
+        QVERIFY(r.listed(item, listener->content()));
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         r.rig.scheduler.advance(100ms);
         QCOMPARE(r.rig.trash.trashed, QStringList{item.imagePath});
-        QCOMPARE(r.deleted.size(), 1);
+        QVERIFY(!r.listed(item, listener->content()));
     }
 }
 

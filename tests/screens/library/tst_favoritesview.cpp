@@ -3,7 +3,6 @@
 #include "app/PageRegistry.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/PreviewRig.h"

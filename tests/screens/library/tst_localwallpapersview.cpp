@@ -1,6 +1,5 @@
 #include "catalog/LocalWallpapersModel.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "kit/BorderedButton.h"
 #include "kit/Motion.h"
@@ -103,7 +102,7 @@ private slots:
     void filtersByType();
     void choosingFolderRescans_data();
     void choosingFolderRescans();
-    void keepsOnePairOfObservers();
+    void followsAChosenFolderOnceWhileShown();
     void addsPickedFilesWithOneScan();
     void dropZoneTakesOnlyLocalFilesOfTheKinds();
     void filePanelAnsweredLaterReachesOnlyALivePage_data();
@@ -256,7 +255,7 @@ void TestLocalWallpapersView::choosingFolderRescans()
     QCOMPARE(r.shownNames(), confirmed ? QStringList{"z"} : QStringList{"a"});
 }
 
-void TestLocalWallpapersView::keepsOnePairOfObservers()
+void TestLocalWallpapersView::followsAChosenFolderOnceWhileShown()
 {
     PageRig r;
     LocalWallpapersView& page = r.show();
@@ -264,17 +263,15 @@ void TestLocalWallpapersView::keepsOnePairOfObservers()
         page.hide();
         page.show();
     }
-    QCOMPARE(page.observerCount(), 2);
-    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperPathChanged), 1);
-    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperDeleted), 1);
     r.settle();
     const quint64 before = page.model().scanGeneration();
-    r.rig.center.post(NotificationNames::localWallpaperPathChanged);
+    emit r.rig.app().settings().localWallpaperFolderChosen();
     QCOMPARE(page.model().scanGeneration(), before + 1);
     QVERIFY(page.model().isLoading());
+    r.settle();
     page.hide();
-    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperPathChanged), 0);
-    QCOMPARE(r.rig.center.observerCount(NotificationNames::localWallpaperDeleted), 0);
+    emit r.rig.app().settings().localWallpaperFolderChosen();
+    QCOMPARE(page.model().scanGeneration(), before + 1);
 }
 
 void TestLocalWallpapersView::addsPickedFilesWithOneScan()

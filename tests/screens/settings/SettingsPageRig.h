@@ -3,7 +3,6 @@
 // The settings page over every real service (ServicesRig), shown in its host
 // window, with the saves of the settings counted.
 
-#include "core/NotificationNames.h"
 #include "core/SettingsManager.h"
 #include "screens/settings/SettingsView.h"
 #include "support/ServicesRig.h"
@@ -19,9 +18,8 @@ struct SettingsPageRig : ServicesRig {
     // `configure` may change the program's configuration (its default key).
     explicit SettingsPageRig(const std::function<void(AppConfig&)>& configure) : ServicesRig(configure)
     {
-        // Every save posts this, changed or not.
-        center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
-                           [this](const Notification&) { ++saves; });
+        // Every save, changed or not.
+        QObject::connect(&settings(), &SettingsManager::settingsSaved, [this] { ++saves; });
     }
 
     SettingsManager& settings() { return app().settings(); }

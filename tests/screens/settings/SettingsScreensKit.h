@@ -2,8 +2,7 @@
 
 // Shared pieces of the about, update settings and donation page tests.
 
-#include "core/NotificationNames.h"
-#include "platform/NotificationCenter.h"
+#include "core/SettingsManager.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
@@ -12,24 +11,20 @@
 
 namespace muralis::test {
 
-// Counts the saves of the settings store: every save posts
-// "IntelligentWallpaperControlChanged".
+// Counts the saves of the settings store.
 class SaveCounter {
 public:
-    explicit SaveCounter(NotificationCenter& center)
-        : m_center(center)
-        , m_token(center.addObserver(NotificationNames::intelligentWallpaperControlChanged, nullptr,
-                                     [this](const Notification&) { ++count; }))
+    explicit SaveCounter(SettingsManager& settings)
+        : m_connection(QObject::connect(&settings, &SettingsManager::settingsSaved, [this] { ++count; }))
     {}
-    ~SaveCounter() { m_center.removeObserver(m_token); }
+    ~SaveCounter() { QObject::disconnect(m_connection); }
     SaveCounter(const SaveCounter&) = delete;
     SaveCounter& operator=(const SaveCounter&) = delete;
 
     int count = 0;
 
 private:
-    NotificationCenter& m_center;
-    NotificationCenter::Token m_token;
+    QMetaObject::Connection m_connection;
 };
 
 // The texts of the visible labels under `root`, in widget order.

@@ -182,7 +182,7 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     }
 
     // The change survives a restart: a new store over the same preferences and keyring.
-    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"),
                           rig.loginItems, rig.filePanels);
     QCOMPARE(again.property(qPrintable(property)), after);
     // The key is in the keyring and in no preference.
@@ -461,8 +461,7 @@ void TestSettingsRows::folderChoiceCancelledAndConfirmed()
 {
     SettingsPageRig rig;
     int announced = 0;
-    rig.center.addObserver(NotificationNames::localWallpaperPathChanged, nullptr,
-                           [&announced](const Notification&) { ++announced; });
+    QObject::connect(&rig.settings(), &SettingsManager::localWallpaperFolderChosen, [&announced] { ++announced; });
     rig.showPage();
     auto* local = rig.row<FolderPathSetting>("LocalWallpaperPathSetting");
     const QString before = local->path();
@@ -630,7 +629,7 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     rig.scheduler.runPending();
     QCOMPARE(errorNotices(rig.app().notices()), QStringList{QStringLiteral("Launch at login could not be changed")});
     // The setting read back after a restart is the one in effect.
-    SettingsManager again(rig.defaults, rig.credentials, rig.center, rig.app().notices(), rig.dir.filePath("data"),
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"),
                           rig.loginItems, rig.filePanels);
     QVERIFY(!again.launchAtLogin());
 }

@@ -9,7 +9,6 @@
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "core/LocalizationManager.h"
-#include "core/NotificationNames.h"
 #include "kit/ClampedLabel.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
@@ -117,8 +116,7 @@ void TestSettingsView::anotherPageCanRevealTheKeyRow()
     SettingsItemRow* card = page.card("PexelsApiKeySetting");
     QVERIFY(!card->isVisibleTo(&page));
 
-    rig.app().center().post(NotificationNames::revealSettingsRow, {},
-                            {{UserInfoKeys::row, QStringLiteral("PexelsApiKeySetting")}});
+    emit rig.context.routes().revealSettingsRow(QStringLiteral("PexelsApiKeySetting"));
     rig.scheduler.runPending();
     QCoreApplication::processEvents();
     QVERIFY(page.searchText().isEmpty());
@@ -281,7 +279,7 @@ void TestSettingsView::cacheSizeFollowsTheCache()
 
     if (change == u"download") {
         writeFile(QDir(cache.videoCacheDirectory()).filePath("video_2_small.mp4"), 4096);
-        rig.app().center().post(NotificationNames::wallpaperDownloadCompleted, {}, {});
+        emit rig.app().library().downloadFinished(DownloadOutcome{});
     } else {
         WallpaperItem item;
         item.id = QStringLiteral("photo_7");
@@ -399,7 +397,7 @@ void TestSettingsView::languageSwitchKeepsTheScrolledPlace()
     SettingsPageRig rig;
     rig.app().localization().setLanguage(from);
     auto* listener = new LanguageChangeListener(
-        [&rig] { return new SettingsView(SettingsServices::from(rig.app()), rig.context); }, rig.app().center());
+        [&rig] { return new SettingsView(SettingsServices::from(rig.app()), rig.context); }, rig.app().localization());
     rig.show(listener, QSize(920, 740));
     rig.scheduler.runPending();
     const auto page = [listener] { return qobject_cast<SettingsView*>(listener->content()); };

@@ -80,7 +80,7 @@ void TestStatusBarDonateView::registeredWithThePages()
 void TestStatusBarDonateView::screenshot()
 {
     ServicesRig rig;
-    DonationWindow window([] { return new StatusBarDonateView(); }, rig.center);
+    DonationWindow window([] { return new StatusBarDonateView(); }, rig.app().localization());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.size(), DonationWindow::ContentSize);

@@ -52,7 +52,7 @@ private slots:
 void TestUpdateSettingsView::showsItsPartsAtItsSize()
 {
     SheetRig rig;
-    SaveCounter saves(rig.center);
+    SaveCounter saves(rig.app().settings());
     UpdateSettingsView* sheet = rig.open();
     QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
     QVERIFY(sheet->isWindow());
@@ -119,7 +119,7 @@ void TestUpdateSettingsView::switchShowsTheFrequencyAndSavesEachChange()
     SheetRig rig;
     rig.app().settings().setAutoCheckUpdate(false);
     rig.app().settings().setUpdateCheckFrequency(UpdateCheckFrequency::monthly);
-    SaveCounter saves(rig.center);
+    SaveCounter saves(rig.app().settings());
     UpdateSettingsView* sheet = rig.open();
     QVERIFY(!sheet->autoCheckSwitch()->isChecked());
     QVERIFY(!sheet->frequencyBlock()->isVisible());
@@ -169,7 +169,7 @@ void TestUpdateSettingsView::eachNewFrequencySavesOnce()
     QFETCH(QString, stored);
     QFETCH(int, saves);
     SheetRig rig;
-    SaveCounter counter(rig.center);
+    SaveCounter counter(rig.app().settings());
     UpdateSettingsView* sheet = rig.open();
     rig.clickSegment(sheet->frequencyPicker(), segment);
     QCOMPARE(counter.count, saves);
