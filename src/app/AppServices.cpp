@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/VideoWallpaperWay.h"
-#include "engine/WallpaperChangeTimer.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
@@ -20,6 +19,7 @@
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperChangeTimer.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"

@@ -6,10 +6,10 @@
 
 #include "AppDelegateTestKit.h"
 #include "catalog/DataManager.h"
-#include "engine/DisplayTarget.h"
-#include "engine/WallpaperManager.h"
 #include "catalog/PexelsPhoto.h"
 #include "catalog/WallpaperItem.h"
+#include "engine/DisplayTarget.h"
+#include "engine/WallpaperManager.h"
 #include "kit/CircularProgressView.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
@@ -86,8 +86,8 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
     };
     const auto state = [&] { return card->indicatorKind() + u' ' + card->texts().join(u'|'); };
     QVERIFY2(program.rig.pumpUntil([&] {
-                 return cardSays(runningKey, SupportedLanguage::english) && card->indicatorKind() == indicator;
-             }),
+        return cardSays(runningKey, SupportedLanguage::english) && card->indicatorKind() == indicator;
+    }),
              qPrintable(state()));
     QVERIFY(program.app().library().isDownloading(thenSet ? QStringLiteral("photo_7_large2x")
                                                           : QStringLiteral("photo_7_large")));
@@ -95,18 +95,17 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
     // The switch rebuilds the window's panels while the transfer runs; the card
     // stays, and speaks the new language.
     localization.setLanguage(language);
-    QVERIFY2(program.rig.pumpUntil([&] {
-                 return cardSays(runningKey, language) && card->indicatorKind() == indicator;
-             }),
-             qPrintable(state()));
+    QVERIFY2(
+        program.rig.pumpUntil([&] { return cardSays(runningKey, language) && card->indicatorKind() == indicator; }),
+        qPrintable(state()));
     QCOMPARE(window->findChildren<GlobalFloatingNotification*>().size(), 1);
 
     if (thenSet) {
         // The set ends with its answer to the caller, who tells the user.
         QVERIFY2(program.rig.pumpUntil([&] {
-                     program.scheduler.advance(10ms);
-                     return result.has_value();
-                 }),
+            program.scheduler.advance(10ms);
+            return result.has_value();
+        }),
                  qPrintable(state()));
         QCOMPARE(result, std::optional<bool>(true));
     } else {

@@ -163,7 +163,8 @@ void TestNoticeViews::ringSpeedFitsInsideInEveryLanguage()
             QVERIFY2(!fitted.lines.isEmpty(), qPrintable(where));
             qreal height = 0;
             for (const QString& line : fitted.lines) {
-                QVERIFY2(metrics.horizontalAdvance(line) <= ring.innerTextWidth(), qPrintable(where + u' ' + QString::number(metrics.horizontalAdvance(line))));
+                QVERIFY2(metrics.horizontalAdvance(line) <= ring.innerTextWidth(),
+                         qPrintable(where + u' ' + QString::number(metrics.horizontalAdvance(line))));
                 QVERIFY2(!line.contains(QChar(0x2026)), qPrintable(where + QStringLiteral(" is elided")));
                 height += metrics.height();
             }
@@ -388,7 +389,8 @@ void TestNoticeViews::firstCardMakesRoomForEachPart()
     f.settle();
     f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), cancellable);
     f.settle();
-    for (const NoticeOverlay* layer : {static_cast<NoticeOverlay*>(f.centre), static_cast<NoticeOverlay*>(f.floating)}) {
+    for (const NoticeOverlay* layer :
+         {static_cast<NoticeOverlay*>(f.centre), static_cast<NoticeOverlay*>(f.floating)}) {
         const NoticeCardFrame* frame = layer->findChild<NoticeCardFrame*>();
         QVERIFY(frame && frame->isVisible());
         QList<QRect> taken;

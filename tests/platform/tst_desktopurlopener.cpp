@@ -28,10 +28,9 @@ private slots:
         QTest::addColumn<QByteArray>("script"); // empty: no xdg-open at all
         QTest::addColumn<bool>("opened");
         QTest::newRow("a browser took it") << QByteArray("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 0\n") << true;
-        QTest::newRow("no program for the address") << QByteArray("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 3\n")
-                                                    << false;
-        QTest::newRow("the program failed") << QByteArray("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 4\n")
-                                            << false;
+        QTest::newRow("no program for the address")
+            << QByteArray("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 3\n") << false;
+        QTest::newRow("the program failed") << QByteArray("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 4\n") << false;
         QTest::newRow("no xdg-open") << QByteArray() << false;
     }
     void exitStatusTellsWhetherTheAddressWasTaken()
@@ -66,8 +65,7 @@ private slots:
     void refusedAddressesRunNothing()
     {
         const QString bin = m_dir->filePath(QStringLiteral("bin"));
-        QVERIFY(test::installExecutable(bin + QStringLiteral("/xdg-open"),
-                                        "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n"));
+        QVERIFY(test::installExecutable(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n"));
         qputenv("PATH", bin.toLocal8Bit());
         DesktopUrlOpener opener;
         QList<bool> told;

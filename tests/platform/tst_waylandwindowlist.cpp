@@ -98,8 +98,8 @@ private slots:
         QTest::addColumn<bool>("fullScreen");
         const QRect left(0, 0, 1920, 1080), right(1920, 0, 1280, 1024);
         QTest::newRow("full screen on one") << toplevel(1, {"DP-1"}, false, true, false) << QList<QRect>{left} << true;
-        QTest::newRow("maximized on one") << toplevel(2, {"HDMI-A-1"}, true, false, false) << QList<QRect>{right}
-                                          << false;
+        QTest::newRow("maximized on one")
+            << toplevel(2, {"HDMI-A-1"}, true, false, false) << QList<QRect>{right} << false;
         QTest::newRow("maximized across both")
             << toplevel(3, {"DP-1", "HDMI-A-1"}, true, false, false) << QList<QRect>{left, right} << false;
         QTest::newRow("minimized full screen") << toplevel(4, {"DP-1"}, false, true, true) << QList<QRect>{} << false;

@@ -32,8 +32,8 @@ inline QSet<Colour> watch(const SwayRig& sway, const QString& output, int ms)
         const QImage shot = sway.grab(output);
         if (shot.isNull())
             return {Colour::other};
-        for (const QPoint p : {QPoint(shot.width() / 2, shot.height() / 2), QPoint(1, 1),
-                               QPoint(shot.width() - 2, shot.height() - 2)})
+        for (const QPoint p :
+             {QPoint(shot.width() / 2, shot.height() / 2), QPoint(1, 1), QPoint(shot.width() - 2, shot.height() - 2)})
             seen.insert(classify(shot.pixel(p)));
         QTest::qWait(60);
     } while (timer.elapsed() < ms);

@@ -1,12 +1,12 @@
 #include "app/display/DisplaySelectionPopover.h"
 
 #include "app/display/DisplaySelectionView.h"
-#include "kit/FocusOrder.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
+#include "kit/FocusOrder.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -170,12 +170,25 @@ QString SettingsItemRow::foldedForSearch(const QString& text)
             continue;
         // Letters with a stroke have no decomposition.
         switch (u) {
-        case u'ł': folded += u'l'; continue;
-        case u'Ł': folded += u'l'; continue;
-        case u'đ': case u'Đ': folded += u'd'; continue;
-        case u'ø': case u'Ø': folded += u'o'; continue;
-        case u'ı': folded += u'i'; continue;
-        default: break;
+        case u'ł':
+            folded += u'l';
+            continue;
+        case u'Ł':
+            folded += u'l';
+            continue;
+        case u'đ':
+        case u'Đ':
+            folded += u'd';
+            continue;
+        case u'ø':
+        case u'Ø':
+            folded += u'o';
+            continue;
+        case u'ı':
+            folded += u'i';
+            continue;
+        default:
+            break;
         }
         folded += c;
     }

@@ -11,8 +11,8 @@
 #include "screens/settings/SwitchToggle.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 

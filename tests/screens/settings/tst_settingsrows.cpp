@@ -182,8 +182,8 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     }
 
     // The change survives a restart: a new store over the same preferences and keyring.
-    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"),
-                          rig.loginItems, rig.filePanels);
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"), rig.loginItems,
+                          rig.filePanels);
     QCOMPARE(again.property(qPrintable(property)), after);
     // The key is in the keyring and in no preference.
     if (row == u"PexelsApiKeySetting") {
@@ -629,8 +629,8 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     rig.scheduler.runPending();
     QCOMPARE(errorNotices(rig.app().notices()), QStringList{QStringLiteral("Launch at login could not be changed")});
     // The setting read back after a restart is the one in effect.
-    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"),
-                          rig.loginItems, rig.filePanels);
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"), rig.loginItems,
+                          rig.filePanels);
     QVERIFY(!again.launchAtLogin());
 }
 
