@@ -16,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -92,8 +93,9 @@ struct FakeLibrary {
             cancelled.append(id);
             downloading.remove(id);
         };
-        library.followDownloads = [this](QObject*, std::function<void(const DownloadOutcome&)> ended) {
-            followers.append(std::move(ended));
+        // As a connection would, a follower ends with its context.
+        library.followDownloads = [this](QObject* context, std::function<void(const DownloadOutcome&)> ended) {
+            followers.append({QPointer<QObject>(context), std::move(ended)});
         };
         return library;
     }
@@ -106,11 +108,12 @@ struct FakeLibrary {
         for (const auto& record : std::as_const(records))
             if (success && record.originalId == item.id && record.resolution == key)
                 path = record.filePath;
-        for (const auto& follower : std::as_const(followers))
-            follower(DownloadOutcome{item, success, id, key, error, path});
+        for (const auto& [context, follower] : std::as_const(followers))
+            if (context)
+                follower(DownloadOutcome{item, success, id, key, error, path});
     }
 
-    QList<std::function<void(const DownloadOutcome&)>> followers;
+    QList<std::pair<QPointer<QObject>, std::function<void(const DownloadOutcome&)>>> followers;
 };
 
 // Two screens (1920 x 1080 and 1280 x 1024), fakes everywhere, a temporary folder;
