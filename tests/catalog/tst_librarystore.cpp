@@ -14,6 +14,7 @@ class TestLibraryStore : public QObject {
     Q_OBJECT
 private slots:
     void recordsRoundTripInTheFileForm();
+    void listsAreWrittenBackByteForByte();
     void recordsWithMissingOrWrongFieldsDoNotDecode_data();
     void recordsWithMissingOrWrongFieldsDoNotDecode();
     void loadsBothFilesInOrderAndTogglesFavourites();
@@ -61,6 +62,129 @@ QByteArray arrayOf(const QList<QJsonObject>& objects)
         array.append(o);
     return QJsonDocument(array).toJson();
 }
+
+// Both lists as this program writes them: a photo fetched at a size of the user's
+// own, a video, and a photo record of an earlier version (no measured size, no
+// thumbnail); two favourites. Their files are absent, so nothing is measured again.
+const QByteArray kDownloadsList = R"([
+    {
+        "alt": "A lake",
+        "avgColor": "#2A7A8C",
+        "customSize": true,
+        "downloadDate": 794052000.5,
+        "fileName": "photo_3_large2x.jpg",
+        "filePath": "/home/ana/.local/share/Muralis/WallpaperDownloads/photo_3_large2x.jpg",
+        "fileSize": 523411,
+        "height": 1080,
+        "id": "0F8E2C1A-5B3D-4E6F-9A7B-1C2D3E4F5A6B",
+        "isVideo": false,
+        "originalId": "photo_3",
+        "originalUrl": "https://images.example.invalid/photos/3/original.jpg",
+        "photographer": "Ana Souza",
+        "photographerUrl": "https://example.invalid/ana",
+        "pixelHeight": 1200,
+        "pixelWidth": 2000,
+        "previewUrl": "https://images.example.invalid/photos/3/large2x.jpg",
+        "resolution": "large2x",
+        "thumbnailPath": "/home/ana/.local/share/Muralis/WallpaperDownloads/Thumbnails/thumb_photo_3.jpg",
+        "thumbnailUrl": "https://images.example.invalid/photos/3/medium.jpg",
+        "width": 1920
+    },
+    {
+        "alt": "Video by Kenji Tanaka",
+        "avgColor": "#2C2C2E",
+        "downloadDate": 794138400,
+        "duration": 12,
+        "fileName": "video_7_original.mp4",
+        "filePath": "/home/ana/.local/share/Muralis/WallpaperDownloads/video_7_original.mp4",
+        "fileSize": 8388608,
+        "height": 2160,
+        "id": "7A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9",
+        "isVideo": true,
+        "originalId": "video_7",
+        "originalUrl": "https://images.example.invalid/videos/7/uhd.mp4",
+        "photographer": "Kenji Tanaka",
+        "photographerUrl": "",
+        "pixelHeight": 2160,
+        "pixelWidth": 3840,
+        "previewUrl": "https://images.example.invalid/videos/7/still.jpg",
+        "resolution": "original",
+        "thumbnailUrl": "https://images.example.invalid/videos/7/still.jpg",
+        "videoFiles": [
+            {
+                "file_type": "video/mp4",
+                "height": 2160,
+                "id": 13,
+                "link": "https://images.example.invalid/videos/7/uhd.mp4",
+                "quality": "uhd",
+                "width": 3840
+            },
+            {
+                "file_type": "video/mp4",
+                "id": 14,
+                "link": "https://images.example.invalid/videos/7/other.mp4"
+            }
+        ],
+        "width": 3840
+    },
+    {
+        "alt": "Wallpaper",
+        "avgColor": "#000000",
+        "downloadDate": 700000000.125,
+        "fileName": "photo_5_large.jpg",
+        "filePath": "/home/ana/.local/share/Muralis/WallpaperDownloads/photo_5_large.jpg",
+        "fileSize": 0,
+        "height": 800,
+        "id": "C0FFEE00-1111-4222-8333-444455556666",
+        "isVideo": false,
+        "originalId": "photo_5",
+        "originalUrl": "https://images.example.invalid/photos/5/original.jpg",
+        "photographer": "Lea",
+        "photographerUrl": "https://example.invalid/lea",
+        "previewUrl": "https://images.example.invalid/photos/5/large2x.jpg",
+        "resolution": "large",
+        "thumbnailUrl": "https://images.example.invalid/photos/5/medium.jpg",
+        "width": 1200
+    }
+]
+)";
+
+const QByteArray kFavoritesList = R"([
+    {
+        "alt": "A lake",
+        "avgColor": "#2A7A8C",
+        "favoriteDate": 794052000.25,
+        "height": 1080,
+        "id": "11111111-2222-4333-8444-555555555555",
+        "isVideo": false,
+        "originalId": "photo_9",
+        "originalUrl": "https://images.example.invalid/photos/9/original.jpg",
+        "photographer": "Ana Souza",
+        "photographerUrl": "https://example.invalid/ana",
+        "previewUrl": "https://images.example.invalid/photos/9/large2x.jpg",
+        "thumbnailUrl": "https://images.example.invalid/photos/9/medium.jpg",
+        "width": 1920
+    },
+    {
+        "alt": "Video by Kenji Tanaka",
+        "avgColor": "#2C2C2E",
+        "duration": 30,
+        "favoriteDate": 794138401,
+        "height": 1080,
+        "id": "66666666-7777-4888-9999-AAAAAAAAAAAA",
+        "isVideo": true,
+        "originalId": "video_8",
+        "originalUrl": "",
+        "photographer": "Kenji Tanaka",
+        "photographerUrl": "https://example.invalid/kenji",
+        "previewUrl": "https://images.example.invalid/videos/8/still.jpg",
+        "thumbnailUrl": "https://images.example.invalid/videos/8/still.jpg",
+        "videoFiles": [
+        ],
+        "width": 1920
+    }
+]
+)";
 
 QStringList asideFiles(const QString& folder, const QString& name)
 {
@@ -112,6 +236,55 @@ void TestLibraryStore::recordsRoundTripInTheFileForm()
     QCOMPARE(favoriteBack->id, favorite.id);
     QCOMPARE(favoriteBack->favoriteDate, favorite.favoriteDate);
     QCOMPARE(favoriteBack->wallpaperItem(), photoItem(3, base));
+}
+
+// The lists' files are written back as they were read, key for key and byte for
+// byte, records of earlier versions too.
+void TestLibraryStore::listsAreWrittenBackByteForByte()
+{
+    LibraryRig rig;
+    LibraryRig::writeBytes(rig.downloadsFile(), kDownloadsList);
+    LibraryRig::writeBytes(rig.favoritesFile(), kFavoritesList);
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    DataManager& store = rig.open();
+
+    const QList<DownloadedItem>& downloads = store.downloadedItems();
+    QCOMPARE(downloads.size(), 3);
+    const QUrl base(QStringLiteral("https://images.example.invalid"));
+    WallpaperItem photo = photoItem(3, base);
+    QCOMPARE(downloads.at(0).wallpaperItem(), photo);
+    QCOMPARE(downloads.at(0).originalId, QStringLiteral("photo_3"));
+    QCOMPARE(downloads.at(0).pixelSize, std::optional<QSize>(QSize(2000, 1200)));
+    QVERIFY(downloads.at(0).customSize);
+    QCOMPARE(downloads.at(1).wallpaperItem().videoFiles->size(), 2);
+    QCOMPARE(downloads.at(1).wallpaperItem().duration, std::optional<qint64>(12));
+    QCOMPARE(downloads.at(2).pixelSize, std::nullopt);
+    QVERIFY(!downloads.at(2).customSize);
+    QVERIFY(!downloads.at(2).thumbnailPath);
+    QCOMPARE(downloads.at(2).wallpaperItem().width, 1200);
+    QCOMPARE(store.favoriteItems().size(), 2);
+    photo = photoItem(9, base);
+    QCOMPARE(store.favoriteItems().at(0).wallpaperItem(), photo);
+    QCOMPARE(store.favoriteItems().at(0).favoriteDate, fromReferenceSeconds(794052000.25));
+
+    // Deleting what is not listed writes the downloads list unchanged; a favourite
+    // added and taken away again leaves the favourites as they were.
+    DownloadedItem unlisted = downloads.at(2);
+    unlisted.id = newRecordId();
+    unlisted.filePath = rig.downloads() + QStringLiteral("/photo_5_large.jpg");
+    store.deleteDownloadedItem(unlisted);
+    store.toggleFavorite(photoItem(10, base));
+    rig.settle(DataManager::PhotoDeleteDelay);
+    store.toggleFavorite(photoItem(10, base));
+    rig.settle();
+    for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()})
+        QVERIFY2(QFileInfo(path).lastModified() > longAgo.addDays(1), qPrintable(path + " was not written"));
+    QCOMPARE(LibraryRig::readBytes(rig.downloadsFile()), kDownloadsList);
+    QCOMPARE(LibraryRig::readBytes(rig.favoritesFile()), kFavoritesList);
 }
 
 void TestLibraryStore::recordsWithMissingOrWrongFieldsDoNotDecode_data()
