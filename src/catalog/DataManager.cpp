@@ -49,7 +49,7 @@ void removeStaleTransfers(const QString& folder, const QDateTime& now)
 // A record whose names could lead outside the library is not used.
 bool isSoundRecord(const DownloadedItem& item, QString* why)
 {
-    if (!DownloadAddress::isCatalogueId(item.originalId)) {
+    if (!DownloadAddress::isCatalogueId(item.wallpaper.id)) {
         *why = QStringLiteral("unexpected item id");
         return false;
     }
@@ -209,7 +209,7 @@ void DataManager::loadFavorites()
                 [&read](const QJsonValue& element) {
                     QString why;
                     const auto record = FavoriteItem::fromJson(element.toObject(), &why);
-                    if (record && !DownloadAddress::isCatalogueId(record->originalId))
+                    if (record && !DownloadAddress::isCatalogueId(record->wallpaper.id))
                         why = QStringLiteral("unexpected item id");
                     if (!element.isObject() || !record || !why.isEmpty()) {
                         qWarning().noquote() << kLogPrefix << "Damaged favourite record:" << why;
@@ -315,7 +315,7 @@ void DataManager::toggleFavorite(const WallpaperItem& item)
 {
     whenFavoritesLoaded([this, item] {
         const auto found = std::find_if(m_favoriteItems.begin(), m_favoriteItems.end(),
-                                        [&item](const FavoriteItem& f) { return f.originalId == item.id; });
+                                        [&item](const FavoriteItem& f) { return f.wallpaper.id == item.id; });
         if (found != m_favoriteItems.end())
             m_favoriteItems.erase(found);
         else
@@ -328,19 +328,20 @@ void DataManager::toggleFavorite(const WallpaperItem& item)
 bool DataManager::isFavorite(const WallpaperItem& item) const
 {
     return std::any_of(m_favoriteItems.begin(), m_favoriteItems.end(),
-                       [&item](const FavoriteItem& f) { return f.originalId == item.id; });
+                       [&item](const FavoriteItem& f) { return f.wallpaper.id == item.id; });
 }
 
 bool DataManager::isDownloaded(const WallpaperItem& item, const QString& resolution) const
 {
-    return std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(),
-                       [&](const DownloadedItem& d) { return d.originalId == item.id && d.resolution == resolution; });
+    return std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(), [&](const DownloadedItem& d) {
+        return d.wallpaper.id == item.id && d.resolution == resolution;
+    });
 }
 
 std::optional<QString> DataManager::localFilePath(const WallpaperItem& item, const QString& resolution) const
 {
     for (const DownloadedItem& d : m_downloadedItems) {
-        if (d.originalId != item.id || d.resolution != resolution)
+        if (d.wallpaper.id != item.id || d.resolution != resolution)
             continue;
         if (QFileInfo(d.filePath).isFile())
             return d.filePath;
@@ -373,7 +374,7 @@ void DataManager::removeItemThenDeleteFiles(const DownloadedItem& item)
         emit downloadedItemsChanged();
         qInfo().noquote() << "从列表中移除项目，索引:" << index;
     }
-    const auto delay = item.isVideo ? VideoDeleteDelay : PhotoDeleteDelay;
+    const auto delay = item.wallpaper.isVideo ? VideoDeleteDelay : PhotoDeleteDelay;
     qInfo().noquote() << "延迟" << QString::number(double(delay.count()) / 1000.0) << "秒后删除文件";
     m_scheduler.runLater(delay, this, [this, item] {
         // A download that finished meanwhile may have put a new file under the same
@@ -449,8 +450,8 @@ DataManager::FileDeletion DataManager::deleteItemFiles(const DeletionPlan& plan,
         QFile file(item.filePath);
         if (!file.remove()) {
             const QString reason = file.errorString();
-            const bool again = item.isVideo && attempt < VideoDeleteAttempts;
-            if (item.isVideo)
+            const bool again = item.wallpaper.isVideo && attempt < VideoDeleteAttempts;
+            if (item.wallpaper.isVideo)
                 qInfo().noquote() << "视频文件删除失败，尝试次数:" << attempt << ", 错误:" << reason;
             if (again)
                 return FileDeletion::retry;
@@ -458,7 +459,7 @@ DataManager::FileDeletion DataManager::deleteItemFiles(const DeletionPlan& plan,
             qInfo().noquote() << "错误详情:" << reason << quotedFileName(item.filePath);
             return FileDeletion::failed;
         }
-        if (item.isVideo)
+        if (item.wallpaper.isVideo)
             qInfo().noquote() << "视频文件删除成功，尝试次数:" << attempt;
         else
             qInfo().noquote() << "普通文件删除成功";
@@ -498,7 +499,7 @@ void DataManager::restoreItemAfterFailedDelete(const DownloadedItem& item)
     qInfo().noquote() << "删除失败，重新添加到列表";
     // A new download of the item may have taken its place meanwhile: one record per item.
     const bool taken = std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(),
-                                   [&item](const DownloadedItem& d) { return d.originalId == item.originalId; });
+                                   [&item](const DownloadedItem& d) { return d.wallpaper.id == item.wallpaper.id; });
     if (taken)
         return;
     m_downloadedItems.append(item);

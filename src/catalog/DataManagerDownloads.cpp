@@ -71,7 +71,7 @@ void DataManager::beginDownload(const WallpaperItem& item, const QString& resolu
     if (m_isDownloading.value(downloadId))
         return;
     for (const DownloadedItem& record : std::as_const(m_downloadedItems)) {
-        if (record.originalId != item.id || record.resolution != resolution)
+        if (record.wallpaper.id != item.id || record.resolution != resolution)
             continue;
         if (present == PresentFile::replace) {
             // The file is replaced only once the new one is whole (handleDownloadFinished).
@@ -107,13 +107,13 @@ void DataManager::measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& pro
 {
     for (DownloadedItem& item : items)
         if (!item.pixelSize && QFileInfo(item.filePath).isFile())
-            item.pixelSize = DownloadedMedia::pixelSize(item.filePath, item.isVideo, probe);
+            item.pixelSize = DownloadedMedia::pixelSize(item.filePath, item.wallpaper.isVideo, probe);
 }
 
 std::optional<DownloadedItem> DataManager::downloadedRecord(const WallpaperItem& item) const
 {
     for (const DownloadedItem& record : m_downloadedItems)
-        if (record.originalId == item.id)
+        if (record.wallpaper.id == item.id)
             return record;
     return std::nullopt;
 }
@@ -541,19 +541,19 @@ void DataManager::storeDownloadedItem(const TaskRecord& record, const PlacedFile
 {
     DownloadedItem item;
     item.id = newRecordId();
-    item.originalId = record.wallpaper.id;
     item.fileName = fileName;
     item.filePath = placed.filePath;
     item.thumbnailPath = placed.thumbnailPath;
-    item.setCatalogueFields(record.wallpaper);
+    item.wallpaper = record.wallpaper;
     item.downloadDate = m_scheduler.now();
     item.resolution = record.resolution;
     item.fileSize = placed.fileSize;
     item.pixelSize = placed.pixelSize;
     item.customSize = record.chosenSize.has_value();
 
-    const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
-                                    [&record](const DownloadedItem& d) { return d.originalId == record.wallpaper.id; });
+    const auto found
+        = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
+                       [&record](const DownloadedItem& d) { return d.wallpaper.id == record.wallpaper.id; });
     std::optional<DownloadedItem> replaced;
     if (found != m_downloadedItems.end()) {
         replaced = *found;

@@ -15,7 +15,7 @@ WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
     library.downloadedItems = [&data] {
         QList<DownloadRecord> records;
         for (const DownloadedItem& d : data.downloadedItems())
-            records.append({d.originalId, d.resolution, d.filePath});
+            records.append({d.wallpaper.id, d.resolution, d.filePath});
         return records;
     };
     library.downloadWallpaper

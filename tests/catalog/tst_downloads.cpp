@@ -162,7 +162,7 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
     QCOMPARE(record.thumbnailPath, std::optional<QString>(thumbnail));
     QCOMPARE(record.fileSize, qint64(kPhotoBody.size()));
     QCOMPARE(record.resolution, QStringLiteral("large2x"));
-    QCOMPARE(record.wallpaperItem(), f.item);
+    QCOMPARE(record.wallpaper, f.item);
     QCOMPARE(record.id, record.id.toUpper());
     // The record was on disk before the success was announced.
     const QJsonArray onDisk = LibraryRig::readArray(f.rig.downloadsFile());

@@ -43,12 +43,11 @@ DownloadedItem downloadedRecord(const LibraryRig& rig, const WallpaperItem& item
 {
     DownloadedItem record;
     record.id = newRecordId();
-    record.originalId = item.id;
     record.fileName = DataManager::fileNameFor(item, resolution);
     record.filePath = rig.downloads() + u'/' + record.fileName;
     if (!item.isVideo)
         record.thumbnailPath = rig.thumbnails() + QStringLiteral("/thumb_") + item.id + QStringLiteral(".jpg");
-    record.setCatalogueFields(item);
+    record.wallpaper = item;
     record.downloadDate = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
     record.resolution = resolution;
     record.fileSize = 42;
@@ -214,7 +213,7 @@ void TestLibraryStore::recordsRoundTripInTheFileForm()
     auto back = DownloadedItem::fromJson(json);
     QVERIFY(back);
     QCOMPARE(back->toJson(), json);
-    QCOMPARE(back->wallpaperItem(), videoItem(7, base));
+    QCOMPARE(back->wallpaper, videoItem(7, base));
 
     // A photo record without duration or renditions leaves their keys out.
     DownloadedItem photo = downloadedRecord(rig, photoItem(3, base), QStringLiteral("large2x"));
@@ -235,7 +234,7 @@ void TestLibraryStore::recordsRoundTripInTheFileForm()
     QVERIFY(favoriteBack);
     QCOMPARE(favoriteBack->id, favorite.id);
     QCOMPARE(favoriteBack->favoriteDate, favorite.favoriteDate);
-    QCOMPARE(favoriteBack->wallpaperItem(), photoItem(3, base));
+    QCOMPARE(favoriteBack->wallpaper, photoItem(3, base));
 }
 
 // The lists' files are written back as they were read, key for key and byte for
@@ -256,19 +255,19 @@ void TestLibraryStore::listsAreWrittenBackByteForByte()
     QCOMPARE(downloads.size(), 3);
     const QUrl base(QStringLiteral("https://images.example.invalid"));
     WallpaperItem photo = photoItem(3, base);
-    QCOMPARE(downloads.at(0).wallpaperItem(), photo);
-    QCOMPARE(downloads.at(0).originalId, QStringLiteral("photo_3"));
+    QCOMPARE(downloads.at(0).wallpaper, photo);
+    QCOMPARE(downloads.at(0).wallpaper.id, QStringLiteral("photo_3"));
     QCOMPARE(downloads.at(0).pixelSize, std::optional<QSize>(QSize(2000, 1200)));
     QVERIFY(downloads.at(0).customSize);
-    QCOMPARE(downloads.at(1).wallpaperItem().videoFiles->size(), 2);
-    QCOMPARE(downloads.at(1).wallpaperItem().duration, std::optional<qint64>(12));
+    QCOMPARE(downloads.at(1).wallpaper.videoFiles->size(), 2);
+    QCOMPARE(downloads.at(1).wallpaper.duration, std::optional<qint64>(12));
     QCOMPARE(downloads.at(2).pixelSize, std::nullopt);
     QVERIFY(!downloads.at(2).customSize);
     QVERIFY(!downloads.at(2).thumbnailPath);
-    QCOMPARE(downloads.at(2).wallpaperItem().width, 1200);
+    QCOMPARE(downloads.at(2).wallpaper.width, 1200);
     QCOMPARE(store.favoriteItems().size(), 2);
     photo = photoItem(9, base);
-    QCOMPARE(store.favoriteItems().at(0).wallpaperItem(), photo);
+    QCOMPARE(store.favoriteItems().at(0).wallpaper, photo);
     QCOMPARE(store.favoriteItems().at(0).favoriteDate, fromReferenceSeconds(794052000.25));
 
     // Deleting what is not listed writes the downloads list unchanged; a favourite

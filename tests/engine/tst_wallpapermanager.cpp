@@ -1200,8 +1200,7 @@ private slots:
         f.file("documents/WallpaperDownloads/photo_1_large2x.jpg");
         DownloadedItem record;
         record.id = QStringLiteral("0D5B7C1E-0000-4000-8000-000000000001");
-        record.setCatalogueFields(photo(1));
-        record.originalId = photo(1).id;
+        record.wallpaper = photo(1);
         record.fileName = QStringLiteral("photo_1_large2x.jpg");
         record.filePath = path;
         record.resolution = QStringLiteral("large2x");

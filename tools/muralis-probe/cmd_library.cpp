@@ -81,9 +81,9 @@ int library(const QStringList&)
 {
     DataManager& store = loadedLibrary();
     for (const FavoriteItem& favorite : store.favoriteItems())
-        out() << "favorite " << favorite.originalId << "\n";
+        out() << "favorite " << favorite.wallpaper.id << "\n";
     for (const DownloadedItem& item : store.downloadedItems())
-        out() << "downloaded " << item.originalId << " " << item.resolution << " " << item.filePath << "\n";
+        out() << "downloaded " << item.wallpaper.id << " " << item.resolution << " " << item.filePath << "\n";
     return 0;
 }
 

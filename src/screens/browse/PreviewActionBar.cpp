@@ -240,7 +240,7 @@ void PreviewActionBar::refreshMenu()
     QSet<QString> heldAddresses;
     const std::optional<QSize> screen = m_library.mainScreenPixels();
     for (const DownloadedItem& record : m_library.downloadedItems()) {
-        if (record.originalId == m_wallpaper.id && m_library.localFilePath(m_wallpaper, record.resolution))
+        if (record.wallpaper.id == m_wallpaper.id && m_library.localFilePath(m_wallpaper, record.resolution))
             heldAddresses.insert(DownloadAddress::addressFor(m_wallpaper, record.resolution, screen));
     }
     m_menu->refresh([this, &heldAddresses](const CatalogueRenditions::Resolution& row) {

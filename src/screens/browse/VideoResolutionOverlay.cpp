@@ -57,7 +57,7 @@ void VideoResolutionOverlay::updateMarks()
     if (hasRenditions) {
         const std::optional<QSize> screen = m_library.mainScreenPixels();
         for (const DownloadedItem& record : m_library.downloadedItems()) {
-            if (record.originalId == m_wallpaper.id)
+            if (record.wallpaper.id == m_wallpaper.id)
                 heldAddresses.insert(DownloadAddress::addressFor(m_wallpaper, record.resolution, screen));
         }
     }

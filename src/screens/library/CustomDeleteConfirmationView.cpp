@@ -13,7 +13,7 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices
     , m_library(services.library)
     , m_item(item)
 {
-    const bool isVideo = item.isVideo;
+    const bool isVideo = item.wallpaper.isVideo;
     auto texts = [isVideo] {
         QString message = L(QStringLiteral("confirm_delete_item"));
         message.replace(QStringLiteral("{type}"),

@@ -59,7 +59,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
         if (!outcome.success)
             return;
         for (DownloadedItemView* card : m_cards->allCards())
-            if (card->item().originalId == outcome.item.id)
+            if (card->item().wallpaper.id == outcome.item.id)
                 card->reload();
     });
     updateEmptyState();

@@ -93,7 +93,7 @@ void FavoritesView::openPreview(const FavoriteItem& favorite)
         m_preview->raise();
         return;
     }
-    m_selectedWallpaper = favorite.wallpaperItem();
+    m_selectedWallpaper = favorite.wallpaper;
     auto* sheet = new WallpaperPreviewView(*m_selectedWallpaper, WallpaperPreviewServices::from(m_services));
     m_preview = sheet;
     connect(sheet, &WallpaperPreviewView::closed, this, [this, sheet] {

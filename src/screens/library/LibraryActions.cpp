@@ -37,14 +37,14 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
 void redownload(const LibraryServices& services, const DownloadedItem& record)
 {
     DataManager* library = &services.library;
-    const WallpaperItem item = record.wallpaperItem();
+    const WallpaperItem item = record.wallpaper;
     const QString downloadId = DataManager::downloadIdFor(item, record.resolution);
-    qInfo().noquote() << QStringLiteral("[DownloadsView] 开始重新下载壁纸: ") + record.originalId;
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 开始重新下载壁纸: ") + record.wallpaper.id;
     qInfo().noquote() << QStringLiteral("[DownloadsView] 文件路径: ") + quotedFileName(record.filePath);
     qInfo().noquote() << QStringLiteral("[DownloadsView] 分辨率: ") + record.resolution;
-    qInfo().noquote() << QStringLiteral("[DownloadsView] 是否为视频: ") + (record.isVideo ? "true" : "false");
-    if (record.isVideo) {
-        const QList<PexelsVideoFile> files = record.videoFiles.value_or(QList<PexelsVideoFile>());
+    qInfo().noquote() << QStringLiteral("[DownloadsView] 是否为视频: ") + (record.wallpaper.isVideo ? "true" : "false");
+    if (record.wallpaper.isVideo) {
+        const QList<PexelsVideoFile> files = record.wallpaper.videoFiles.value_or(QList<PexelsVideoFile>());
         qInfo().noquote() << QStringLiteral("[DownloadsView] 视频文件数量: ") + QString::number(files.size());
         for (qsizetype i = 0; i < files.size(); ++i) {
             const PexelsVideoFile& file = files.at(i);
@@ -61,7 +61,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     }
 
     GlobalNotificationManager* notices = &services.notices;
-    const QString noticeId = record.originalId;
+    const QString noticeId = record.wallpaper.id;
     const QString noticeKey = QStringLiteral("download_") + noticeId;
     const QString message = L(QStringLiteral("redownloading_wallpaper"));
     notices->showDownloading(noticeKey, message, 0.0);

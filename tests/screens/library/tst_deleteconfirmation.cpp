@@ -175,7 +175,7 @@ void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage()
     r.rig.app().localization().setLanguage(language);
     DownloadedItem item;
     item.id = "A";
-    item.isVideo = true;
+    item.wallpaper.isVideo = true;
     auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
     dialog->show();
     QTEST(dialog->cancelButton()->text(), "cancel");
