@@ -19,7 +19,8 @@
 
 namespace muralis {
 
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
@@ -86,8 +87,8 @@ public:
         // Runs the work on the main thread once the records are read (unless `context` is gone).
         std::function<void(QObject* context, std::function<void()> work)> whenLoaded;
     };
-    // The library port over the download store.
-    static Library libraryFor(DataManager& data);
+    // The library port over the library store and its download queue.
+    static Library libraryFor(LibraryStore& store, DownloadQueue& downloads);
 
     // A request waiting for its item's download.
     struct PendingWallpaperSetting {

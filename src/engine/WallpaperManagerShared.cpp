@@ -1,37 +1,38 @@
 // The production wiring of the wallpaper engine's request service.
 #include "engine/WallpaperManager.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/SharedInstance.h"
 
 namespace muralis {
 
-WallpaperManager::Library WallpaperManager::libraryFor(DataManager& data)
+WallpaperManager::Library WallpaperManager::libraryFor(LibraryStore& store, DownloadQueue& downloads)
 {
     Library library;
     library.isDownloaded
-        = [&data](const WallpaperItem& item, const QString& key) { return data.isDownloaded(item, key); };
-    library.isDownloading = [&data](const QString& id) { return data.isDownloading(id); };
-    library.downloadedItems = [&data] {
+        = [&store](const WallpaperItem& item, const QString& key) { return store.isDownloaded(item, key); };
+    library.isDownloading = [&downloads](const QString& id) { return downloads.isDownloading(id); };
+    library.downloadedItems = [&store] {
         QList<DownloadRecord> records;
-        for (const DownloadedItem& d : data.downloadedItems())
+        for (const DownloadedItem& d : store.downloadedItems())
             records.append({d.wallpaper.id, d.resolution, d.filePath});
         return records;
     };
     library.downloadWallpaper
-        = [&data](const WallpaperItem& item, const QString& key) { data.downloadWallpaper(item, key); };
-    library.followDownloads = [&data](QObject* context, std::function<void(const DownloadOutcome&)> ended) {
-        QObject::connect(&data, &DataManager::downloadFinished, context, std::move(ended));
+        = [&downloads](const WallpaperItem& item, const QString& key) { downloads.downloadWallpaper(item, key); };
+    library.followDownloads = [&downloads](QObject* context, std::function<void(const DownloadOutcome&)> ended) {
+        QObject::connect(&downloads, &DownloadQueue::downloadFinished, context, std::move(ended));
     };
-    library.cancelDownload = [&data](const QString& downloadId) { data.cancelDownload(downloadId); };
-    library.isLoaded = [&data] { return data.isLoaded(); };
-    library.whenLoaded = [&data](QObject* context, std::function<void()> work) {
-        if (data.isLoaded()) {
+    library.cancelDownload = [&downloads](const QString& downloadId) { downloads.cancelDownload(downloadId); };
+    library.isLoaded = [&store] { return store.isLoaded(); };
+    library.whenLoaded = [&store](QObject* context, std::function<void()> work) {
+        if (store.isLoaded()) {
             work();
             return;
         }
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(&data, &DataManager::loaded, context, [connection, work] {
+        *connection = QObject::connect(&store, &LibraryStore::loaded, context, [connection, work] {
             QObject::disconnect(*connection);
             work();
         });

@@ -43,7 +43,7 @@ DownloadedItem downloadedRecord(const LibraryRig& rig, const WallpaperItem& item
 {
     DownloadedItem record;
     record.id = newRecordId();
-    record.fileName = DataManager::fileNameFor(item, resolution);
+    record.fileName = LibraryStore::fileNameFor(item, resolution);
     record.filePath = rig.downloads() + u'/' + record.fileName;
     if (!item.isVideo)
         record.thumbnailPath = rig.thumbnails() + QStringLiteral("/thumb_") + item.id + QStringLiteral(".jpg");
@@ -249,7 +249,7 @@ void TestLibraryStore::listsAreWrittenBackByteForByte()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
 
     const QList<DownloadedItem>& downloads = store.downloadedItems();
     QCOMPARE(downloads.size(), 3);
@@ -277,7 +277,7 @@ void TestLibraryStore::listsAreWrittenBackByteForByte()
     unlisted.filePath = rig.downloads() + QStringLiteral("/photo_5_large.jpg");
     store.deleteDownloadedItem(unlisted);
     store.toggleFavorite(photoItem(10, base));
-    rig.settle(DataManager::PhotoDeleteDelay);
+    rig.settle(LibraryStore::PhotoDeleteDelay);
     store.toggleFavorite(photoItem(10, base));
     rig.settle();
     for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()})
@@ -329,14 +329,14 @@ void TestLibraryStore::loadsBothFilesInOrderAndTogglesFavourites()
     const FavoriteItem saved = FavoriteItem::make(photoItem(9, base), QDateTime::currentDateTimeUtc());
     LibraryRig::writeBytes(rig.favoritesFile(), arrayOf({saved.toJson()}));
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.downloadedItems().size(), 2);
     QCOMPARE(store.downloadedItems().at(0).id, first.id);
     QCOMPARE(store.downloadedItems().at(1).id, second.id);
     QCOMPARE(store.favoriteItems().size(), 1);
     QVERIFY(store.isFavorite(photoItem(9, base)));
 
-    QSignalSpy changed(&store, &DataManager::favoriteItemsChanged);
+    QSignalSpy changed(&store, &LibraryStore::favoriteItemsChanged);
     store.toggleFavorite(photoItem(4, base));
     rig.settle();
     QCOMPARE(changed.count(), 1);
@@ -367,7 +367,7 @@ void TestLibraryStore::damagedRecordIsSkippedAndTheFileKeptAside()
     const QByteArray original = arrayOf({withoutDate, good, climbing});
     LibraryRig::writeBytes(rig.favoritesFile(), original);
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.favoriteItems().size(), 1);
     QVERIFY(store.isFavorite(photoItem(2, base)));
     const QStringList aside = asideFiles(rig.documents(), QStringLiteral("favorite_items.json"));
@@ -389,7 +389,7 @@ void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
     LibraryRig::writeBytes(rig.downloadsFile(), garbage);
     LibraryRig::writeBytes(rig.favoritesFile(), "{\"not\": \"an array\"}");
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(store.favoriteItems().isEmpty());
     QVERIFY(store.downloadsUnreadable());
@@ -416,8 +416,8 @@ void TestLibraryStore::damagedFileIsKeptAsideOnlyOnce()
 
     // Until the next write every start finds the same damage: one copy is enough.
     for (int start = 0; start < 3; ++start) {
-        rig.store.reset();
-        DataManager& store = rig.open();
+        rig.close();
+        LibraryStore& store = rig.open();
         QCOMPARE(store.favoriteItems().size(), 1);
         QVERIFY(!store.favoritesUnreadable());
     }
@@ -453,7 +453,7 @@ void TestLibraryStore::whatIsNotARegularFileIsKeptAsideUnread()
         }
     }
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(store.downloadsUnreadable());
     QVERIFY(store.favoritesUnreadable());
@@ -490,13 +490,13 @@ void TestLibraryStore::failedSaveShowsWhatIsOnDiskAndSaysWhy()
         = arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()});
     if (fullDisk)
         LibraryRig::writeBytes(rig.favoritesFile(), saved);
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     if (fullDisk)
         disk->fill();
     else
         QVERIFY(QDir().mkpath(rig.favoritesFile()));
 
-    QSignalSpy changed(&store, &DataManager::favoriteItemsChanged);
+    QSignalSpy changed(&store, &LibraryStore::favoriteItemsChanged);
     store.toggleFavorite(photoItem(2, base));
     QVERIFY(store.isFavorite(photoItem(2, base))); // at once, while the write runs
     rig.settle();
@@ -521,8 +521,7 @@ void TestLibraryStore::changesMadeBeforeTheLoadKeepTheSavedLibrary()
     LibraryRig::writeBytes(rig.favoritesFile(),
                            arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()}));
 
-    rig.store = std::make_unique<DataManager>(rig.documents(), rig.scheduler, rig.localization, rig.notices,
-                                              rig.displays, rig.probe);
+    rig.store = std::make_unique<LibraryStore>(rig.documents(), rig.scheduler, rig.notices, rig.probe);
     rig.store->toggleFavorite(photoItem(2, base)); // before the files were read
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();
@@ -536,7 +535,7 @@ void TestLibraryStore::lookUpsByItemAndResolution()
     const QUrl base(QStringLiteral("https://x.invalid"));
     const DownloadedItem record = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large2x"));
     LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({record.toJson()}));
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
 
     QVERIFY(store.isDownloaded(photoItem(1, base), QStringLiteral("large2x")));
     QVERIFY(!store.isDownloaded(photoItem(1, base), QStringLiteral("original")));
@@ -564,14 +563,14 @@ void TestLibraryStore::deletionRemovesOnlyFilesInsideTheLibraryFolders()
     LibraryRig::writeBytes(rig.root.filePath(QStringLiteral("precious-thumb.jpg")), "mine too");
     LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({inside.toJson(), outside.toJson()}));
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.downloadedItems().size(), 2);
     store.deleteDownloadedItem(outside);
     store.deleteDownloadedItem(inside);
     rig.scheduler.runPending();
     QVERIFY(store.downloadedItems().isEmpty()); // the records leave at once
     QVERIFY(QFile::exists(inside.filePath));    // the files a little later
-    rig.settle(DataManager::PhotoDeleteDelay);
+    rig.settle(LibraryStore::PhotoDeleteDelay);
     rig.settle();
 
     QVERIFY(!QFile::exists(inside.filePath));
@@ -587,13 +586,13 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     const DownloadedItem video
         = downloadedRecord(rig, videoItem(3, QUrl(QStringLiteral("https://x.invalid"))), QStringLiteral("original"));
     LibraryRig::writeBytes(rig.downloadsFile(), "[]");
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     LibraryRig::writeBytes(video.filePath, "video");
 
     store.deleteDownloadedItem(video);
-    rig.settle(DataManager::PhotoDeleteDelay);
+    rig.settle(LibraryStore::PhotoDeleteDelay);
     QVERIFY(QFile::exists(video.filePath)); // a video waits longer
-    rig.settle(DataManager::VideoDeleteDelay);
+    rig.settle(LibraryStore::VideoDeleteDelay);
     rig.settle();
     QVERIFY(!QFile::exists(video.filePath));
     QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
@@ -752,8 +751,7 @@ void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload()
     LibraryRig::writeBytes(actual + QStringLiteral("/downloads_in_flight.json"),
                            QJsonDocument(QJsonArray::fromStringList({records.first().fileName})).toJson());
 
-    rig.store
-        = std::make_unique<DataManager>(opened, rig.scheduler, rig.localization, rig.notices, rig.displays, rig.probe);
+    rig.store = std::make_unique<LibraryStore>(opened, rig.scheduler, rig.notices, rig.probe);
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();
 
@@ -820,7 +818,7 @@ void TestLibraryStore::worksOnRealWorkerThreads()
     LibraryRig::writeBytes(rig.favoritesFile(),
                            arrayOf({FavoriteItem::make(photoItem(9, base), QDateTime::currentDateTimeUtc()).toJson()}));
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.downloadedItems().size(), 2);
     QVERIFY(store.isFavorite(photoItem(9, base)));
 
@@ -836,8 +834,8 @@ void TestLibraryStore::worksOnRealWorkerThreads()
     QVERIFY(QFile::exists(kept.filePath));
 
     // A store made afresh reads what the workers wrote.
-    rig.store.reset();
-    DataManager& again = rig.open();
+    rig.close();
+    LibraryStore& again = rig.open();
     QCOMPARE(again.favoriteItems().size(), 21);
     QCOMPARE(again.downloadedItems().size(), 1);
     QCOMPARE(again.downloadedItems().first().id, kept.id);

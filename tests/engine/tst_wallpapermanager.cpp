@@ -1,4 +1,5 @@
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
@@ -1208,25 +1209,27 @@ private slots:
         f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
         FakeMediaProbe probe;
-        DataManager data(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
+        LibraryStore data(documents, f.scheduler, f.notices, probe);
+        DownloadQueue downloads(data, f.scheduler, f.localization, f.notices, f.displays, probe);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe,
-                                 WallpaperManager::libraryFor(data), f.notices, f.scheduler,
+                                 WallpaperManager::libraryFor(data, downloads), f.notices, f.scheduler,
                                  f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
-        QVERIFY(!data.isDownloading(QStringLiteral("photo_1_large2x")));
+        QVERIFY(!downloads.isDownloading(QStringLiteral("photo_1_large2x")));
         QVERIFY(f.results.isEmpty());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return !f.results.isEmpty(); }));
         QVERIFY(data.isLoaded());
-        QVERIFY(data.isDownloading().isEmpty());
+        QVERIFY(downloads.isDownloading().isEmpty());
         QCOMPARE(f.background.image(kLeft), path);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
-        DataManager again(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
+        LibraryStore again(documents, f.scheduler, f.notices, probe);
+        DownloadQueue againDownloads(again, f.scheduler, f.localization, f.notices, f.displays, probe);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe,
-                                WallpaperManager::libraryFor(again), f.notices, f.scheduler,
+                                WallpaperManager::libraryFor(again, againDownloads), f.notices, f.scheduler,
                                 f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
         second.setLocalFileAsWallpaper(f.file("mine.png"), f.record());
@@ -1234,7 +1237,7 @@ private slots:
         QCOMPARE(f.results[1].success, false);
         QVERIFY(f.results[2].success);
         QCOMPARE(f.background.image(kRight), f.dir.filePath("mine.png"));
-        QVERIFY(again.isDownloading().isEmpty());
+        QVERIFY(againDownloads.isDownloading().isEmpty());
         QCOMPARE(f.settingNotice(), std::nullopt);
     }
 

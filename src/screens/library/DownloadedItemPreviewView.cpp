@@ -1,6 +1,6 @@
 #include "screens/library/DownloadedItemPreviewView.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/ShownTitle.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"

@@ -3,7 +3,7 @@
 #include "app/AppServices.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/PageContext.h"
-#include "catalog/DataManager.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
@@ -59,7 +59,7 @@ FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPag
                                   GridPaddingY);
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("favorites")));
 
-    connect(&m_services.library(), &DataManager::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
+    connect(&m_services.library(), &LibraryStore::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
     updateFavorites();
 }
 

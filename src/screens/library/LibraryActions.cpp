@@ -1,6 +1,7 @@
 #include "screens/library/LibraryActions.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/WallpaperManager.h"
@@ -36,9 +37,9 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
 
 void redownload(const LibraryServices& services, const DownloadedItem& record)
 {
-    DataManager* library = &services.library;
+    DownloadQueue* downloads = &services.downloads;
     const WallpaperItem item = record.wallpaper;
-    const QString downloadId = DataManager::downloadIdFor(item, record.resolution);
+    const QString downloadId = DownloadQueue::downloadIdFor(item, record.resolution);
     qInfo().noquote() << QStringLiteral("[DownloadsView] 开始重新下载壁纸: ") + record.wallpaper.id;
     qInfo().noquote() << QStringLiteral("[DownloadsView] 文件路径: ") + quotedFileName(record.filePath);
     qInfo().noquote() << QStringLiteral("[DownloadsView] 分辨率: ") + record.resolution;
@@ -55,7 +56,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
                                      .arg(file.quality.value_or(QStringLiteral("unknown")), file.link);
         }
     }
-    if (library->isDownloading(downloadId)) {
+    if (downloads->isDownloading(downloadId)) {
         qInfo().noquote() << "[DownloadsView] Already downloading" << downloadId;
         return;
     }
@@ -67,13 +68,13 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     notices->showDownloading(noticeKey, message, 0.0);
     // The connections live with the store, not with the card or sheet that asked.
     auto connections = std::make_shared<QList<QMetaObject::Connection>>();
-    connections->append(
-        QObject::connect(library, &DataManager::downloadProgressUpdated, library, [=](const DownloadProgress& update) {
+    connections->append(QObject::connect(
+        downloads, &DownloadQueue::downloadProgressUpdated, downloads, [=](const DownloadProgress& update) {
             if (update.downloadId == downloadId)
                 notices->showDownloading(noticeKey, message, update.progress, update.stats);
         }));
     connections->append(
-        QObject::connect(library, &DataManager::downloadFinished, library, [=](const DownloadOutcome& outcome) {
+        QObject::connect(downloads, &DownloadQueue::downloadFinished, downloads, [=](const DownloadOutcome& outcome) {
             if (outcome.downloadId != downloadId)
                 return;
             notices->hideDownloading(noticeId);
@@ -81,7 +82,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
                 QObject::disconnect(connection);
         }));
     qInfo().noquote() << "[DownloadsView] 调用DataManager开始下载...";
-    library->redownloadWallpaper(item, record.resolution);
+    downloads->redownloadWallpaper(item, record.resolution);
 }
 
 QString cardName(const QString& title, bool isVideo, qint64 width, qint64 height)

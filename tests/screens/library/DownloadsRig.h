@@ -5,8 +5,9 @@
 // files it wants and returns the records, which become "downloaded_items.json".
 // The records' catalogue addresses point at `catalogue`, a local server of its own.
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
 #include "catalog/DownloadedItem.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "support/CatalogueFixtures.h"
 #include "support/MediaFixtures.h"
@@ -79,7 +80,7 @@ struct DownloadFolders {
         if (thumbnail) {
             record.thumbnailPath
                 = thumbnails + QStringLiteral("/thumb_") + record.wallpaper.id + QStringLiteral(".jpg");
-            DataManager::generateThumbnail(record.filePath, *record.thumbnailPath);
+            LibraryStore::generateThumbnail(record.filePath, *record.thumbnailPath);
         }
     }
 };
@@ -114,7 +115,8 @@ struct DownloadsRig {
                 catalogue.url()};
     }
     DownloadFolders folders() const { return foldersIn(rig.dir.filePath(QStringLiteral("data"))); }
-    DataManager& library() { return rig.app().library(); }
+    LibraryStore& library() { return rig.app().library(); }
+    DownloadQueue& downloads() { return rig.app().downloads(); }
     AppServices& app() { return rig.app(); }
     // The store's record of catalogue item `originalId`.
     std::optional<DownloadedItem> stored(const QString& originalId)

@@ -1,5 +1,6 @@
 #include "app/LanguageChangeListener.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/LocalWallpapersModel.h"
 #include "core/LocalizationManager.h"
 #include "kit/Motion.h"
@@ -376,7 +377,7 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
 {
     DialogRig r;
     CatalogueFixtures::serveMedia(r.rig.server);
-    DataManager& library = r.rig.app().library();
+    LibraryStore& library = r.rig.app().library();
     QVERIFY(r.rig.pumpUntil([&] { return library.isLoaded(); }));
     WallpaperItem photo;
     photo.id = "photo_7";
@@ -384,7 +385,7 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
     photo.height = 36;
     photo.originalUrl = photo.previewUrl = photo.thumbnailUrl
         = r.rig.server.url("/media/photos/7/large.jpg?w=64&h=36").toString();
-    library.downloadWallpaper(photo, "large");
+    r.rig.app().downloads().downloadWallpaper(photo, "large");
     QVERIFY(r.rig.pumpUntil([&] { return library.downloadedItems().size() == 1; }));
     const DownloadedItem item = library.downloadedItems().first();
 

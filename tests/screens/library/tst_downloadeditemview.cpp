@@ -201,7 +201,7 @@ void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
         QPainter(&photo).fillRect(0, 0, 1920, 108, Qt::red); // a band over the top tenth
         photo.save(record.filePath);
         record.thumbnailPath = f.thumbnails + "/thumb_photo_1.jpg";
-        DataManager::generateThumbnail(record.filePath, *record.thumbnailPath);
+        LibraryStore::generateThumbnail(record.filePath, *record.thumbnailPath);
         return QList<DownloadedItem>{record};
     });
     DownloadedItemView& card = r.show(kWithinThumbnail);
@@ -450,8 +450,8 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
     const std::optional<NotificationItem> notice = r->d.app().notices().notification("download_video_1");
     QVERIFY(notice);
     QCOMPARE(notice->message, "Downloading wallpaper again...");
-    QVERIFY(r->d.library().isDownloading("video_1_large2x"));
-    QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.library().isDownloading("video_1_large2x"); }));
+    QVERIFY(r->d.downloads().isDownloading("video_1_large2x"));
+    QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.downloads().isDownloading("video_1_large2x"); }));
     r->d.settle();
     QVERIFY(!r->d.app().notices().notification("download_video_1"));
     QVERIFY(r->d.catalogue.requests().last().path == "/videos/1/hd.mp4");

@@ -232,7 +232,7 @@ void TestDownloadsView::gridFollowsTheStoreByRecord()
     DownloadedItemView* second = r.card("photo_2");
     const qint64 firstPicture = first->thumbnailImage().cacheKey();
 
-    r.d.library().downloadWallpaper(r.d.folders().record(3, false).wallpaper, "large2x");
+    r.d.downloads().downloadWallpaper(r.d.folders().record(3, false).wallpaper, "large2x");
     QVERIFY(r.d.rig.pumpUntil([&] { return page.shownCards().size() == 3; }));
     QCOMPARE(r.shownIds(), (QStringList{"photo_1", "photo_2", "photo_3"}));
     QVERIFY(r.picturesLoaded());
@@ -319,7 +319,7 @@ void TestDownloadsView::deletesAfterConfirmation()
     r.d.settle();
     QCOMPARE(r.shownIds(),
              confirm ? (QStringList{"photo_1", "photo_3"}) : (QStringList{"photo_1", "video_2", "photo_3"}));
-    r.d.rig.scheduler.advance(DataManager::VideoDeleteDelay);
+    r.d.rig.scheduler.advance(LibraryStore::VideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return QFile::exists(target.filePath) != confirm; }));
 }
 
