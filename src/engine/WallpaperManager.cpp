@@ -99,7 +99,7 @@ WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion complet
 }
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
-                                   DesktopBackground& background, MediaProbe& probe, Library library,
+                                   DesktopBackground& background, MediaProbe& probe, WallpaperLibrary& library,
                                    GlobalNotificationManager& notices, Scheduler& scheduler, QString defaultFolder,
                                    QObject* parent)
     : QObject(parent)
@@ -107,14 +107,13 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     , m_video(video)
     , m_background(background)
     , m_probe(probe)
-    , m_library(std::move(library))
+    , m_library(library)
     , m_notices(notices)
     , m_scheduler(scheduler)
     , m_defaultFolder(std::move(defaultFolder))
     , m_applyLock(std::make_shared<QMutex>())
 {
-    if (m_library.followDownloads)
-        m_library.followDownloads(this, [this](const DownloadOutcome& outcome) { handleDownloadCompleted(outcome); });
+    m_library.followDownloads(this, [this](const DownloadOutcome& outcome) { handleDownloadCompleted(outcome); });
     connect(&m_notices, &GlobalNotificationManager::settingWallpaperCancelRequested, this,
             &WallpaperManager::cancelWaitingRequests);
 }
@@ -255,9 +254,8 @@ void WallpaperManager::cancelWaitingRequests()
         cancel(request);
     }
     // The requests are gone first, so the end of their downloads finds nobody waiting.
-    if (m_library.cancelDownload)
-        for (const QString& downloadId : std::as_const(downloads))
-            m_library.cancelDownload(downloadId);
+    for (const QString& downloadId : std::as_const(downloads))
+        m_library.cancelDownload(downloadId);
 }
 
 // ---- Online items ----
@@ -288,7 +286,7 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
 {
     const QString resolution = preferredResolution(item, target);
     log(QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ") + resolution);
-    if (m_library.isLoaded && m_library.whenLoaded && !m_library.isLoaded()) {
+    if (!m_library.isLoaded()) {
         // Before its records are read the library knows no file: the request takes its
         // place among the others now and looks for the file once they are read.
         log(QStringLiteral("Waiting for the library to load"));
@@ -344,8 +342,8 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
                                                                 const QString& resolution) const
 {
     log(QStringLiteral("查找本地壁纸文件: ") + item.id + QStringLiteral(", 分辨率: ") + resolution);
-    const QList<DownloadRecord> records = m_library.downloadedItems();
-    auto match = std::find_if(records.cbegin(), records.cend(), [&](const DownloadRecord& r) {
+    const QList<WallpaperLibrary::DownloadRecord> records = m_library.downloadedItems();
+    auto match = std::find_if(records.cbegin(), records.cend(), [&](const WallpaperLibrary::DownloadRecord& r) {
         return r.originalId == item.id && r.resolution == resolution;
     });
     if (match != records.cend()) {
@@ -357,7 +355,7 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
         log(QStringLiteral("警告：下载记录存在但文件不存在: ") + quotedFileName(match->filePath));
     } else {
         log(QStringLiteral("未找到下载记录，当前下载项目数量: ") + QString::number(records.size()));
-        for (const DownloadRecord& r : records) {
+        for (const WallpaperLibrary::DownloadRecord& r : records) {
             if (r.originalId == item.id)
                 log(QStringLiteral("找到相同ID的项目: ") + r.originalId + QStringLiteral(", 分辨率: ") + r.resolution);
         }

@@ -4,6 +4,7 @@
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
 #include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperLibrary.h"
 #include "platform/Scheduler.h"
 
 #include <QHash>
@@ -19,7 +20,6 @@
 
 namespace muralis {
 
-class DataManager;
 class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
@@ -62,33 +62,6 @@ public:
     using Completion = std::function<void(bool success, std::optional<QString> message)>;
     static ResultHandler reportingTo(Completion completion);
 
-    // What the engine needs from the user's library of downloads.
-    struct DownloadRecord {
-        QString originalId; // the item's id
-        QString resolution; // the resolution key
-        QString filePath;
-    };
-    struct Library {
-        std::function<bool(const WallpaperItem&, const QString& resolution)> isDownloaded;
-        std::function<bool(const QString& downloadId)> isDownloading;
-        std::function<QList<DownloadRecord>()> downloadedItems;
-        // Starts a download; its end comes through `followDownloads`.
-        std::function<void(const WallpaperItem&, const QString& resolution)> downloadWallpaper;
-        // Calls `ended` at the end of every download, with its file on success, for as
-        // long as `context` lives.
-        std::function<void(QObject* context, std::function<void(const DownloadOutcome&)> ended)> followDownloads;
-        // Ends a running download and drops what it had received; without it a
-        // cancelled request leaves the download running.
-        std::function<void(const QString& downloadId)> cancelDownload;
-        // Whether the records have been read since start; until then none are known.
-        // Without these the library counts as read.
-        std::function<bool()> isLoaded;
-        // Runs the work on the main thread once the records are read (unless `context` is gone).
-        std::function<void(QObject* context, std::function<void()> work)> whenLoaded;
-    };
-    // The library port over the download store.
-    static Library libraryFor(DataManager& data);
-
     // A request waiting for its item's download.
     struct PendingWallpaperSetting {
         DisplayTarget displayTarget = DisplayTarget::all();
@@ -105,8 +78,8 @@ public:
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
     // `probe` checks a new video before a playing one stops.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
-                     MediaProbe& probe, Library library, GlobalNotificationManager& notices, Scheduler& scheduler,
-                     QString defaultFolder, QObject* parent = nullptr);
+                     MediaProbe& probe, WallpaperLibrary& library, GlobalNotificationManager& notices,
+                     Scheduler& scheduler, QString defaultFolder, QObject* parent = nullptr);
     ~WallpaperManager() override;
 
     // Sets an online item on `target`, downloading it first when needed.
@@ -236,7 +209,7 @@ private:
     VideoWallpaperManager& m_video;
     DesktopBackground& m_background;
     MediaProbe& m_probe;
-    Library m_library;
+    WallpaperLibrary& m_library;
     GlobalNotificationManager& m_notices;
     Scheduler& m_scheduler;
     QString m_defaultFolder;

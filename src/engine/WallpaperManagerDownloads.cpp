@@ -30,10 +30,11 @@ void WallpaperManager::setItem(const WallpaperItem& item, const DisplayTarget& t
     const QString resolution = preferredResolution(item, target);
     if (m_library.isDownloaded(item, resolution)) {
         log(QStringLiteral("使用已下载的本地文件设置壁纸"));
-        const QList<DownloadRecord> records = m_library.downloadedItems();
-        const auto record = std::find_if(records.cbegin(), records.cend(), [&](const DownloadRecord& r) {
-            return r.originalId == item.id && r.resolution == resolution;
-        });
+        const QList<WallpaperLibrary::DownloadRecord> records = m_library.downloadedItems();
+        const auto record
+            = std::find_if(records.cbegin(), records.cend(), [&](const WallpaperLibrary::DownloadRecord& r) {
+                  return r.originalId == item.id && r.resolution == resolution;
+              });
         if (record != records.cend() && QFileInfo(record->filePath).isFile()) {
             m_notices.showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
             QPointer<GlobalNotificationManager> notices(&m_notices);

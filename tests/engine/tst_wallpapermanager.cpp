@@ -3,6 +3,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
+#include "engine/DownloadStoreLibrary.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
 #include "platform/fake/FakeDesktopBackground.h"
@@ -68,37 +69,40 @@ WallpaperItem video(qint64 number, QList<QSize> files)
     return item;
 }
 
-// The library as the engine sees it: records, running downloads, started downloads.
-struct FakeLibrary {
-    QList<WallpaperManager::DownloadRecord> records;
+// The library as the engine sees it: records, running downloads, started downloads;
+// its records are read from the start.
+struct FakeLibrary final : WallpaperLibrary {
+    QList<DownloadRecord> records;
     QSet<QString> downloading;
     QStringList started;   // download ids, in order
     QStringList cancelled; // download ids, in order
 
-    WallpaperManager::Library port()
+    bool isDownloaded(const WallpaperItem& item, const QString& key) const override
     {
-        WallpaperManager::Library library;
-        library.isDownloaded = [this](const WallpaperItem& item, const QString& key) {
-            return std::any_of(records.cbegin(), records.cend(),
-                               [&](const auto& r) { return r.originalId == item.id && r.resolution == key; });
-        };
-        library.isDownloading = [this](const QString& id) { return downloading.contains(id); };
-        library.downloadedItems = [this] { return records; };
-        library.downloadWallpaper = [this](const WallpaperItem& item, const QString& key) {
-            const QString id = item.id + QLatin1Char('_') + key;
-            started.append(id);
-            downloading.insert(id);
-        };
-        library.cancelDownload = [this](const QString& id) {
-            cancelled.append(id);
-            downloading.remove(id);
-        };
-        // As a connection would, a follower ends with its context.
-        library.followDownloads = [this](QObject* context, std::function<void(const DownloadOutcome&)> ended) {
-            followers.append({QPointer<QObject>(context), std::move(ended)});
-        };
-        return library;
+        return std::any_of(records.cbegin(), records.cend(),
+                           [&](const auto& r) { return r.originalId == item.id && r.resolution == key; });
     }
+    bool isDownloading(const QString& id) const override { return downloading.contains(id); }
+    QList<DownloadRecord> downloadedItems() const override { return records; }
+    void downloadWallpaper(const WallpaperItem& item, const QString& key) override
+    {
+        const QString id = item.id + QLatin1Char('_') + key;
+        started.append(id);
+        downloading.insert(id);
+    }
+    void cancelDownload(const QString& id) override
+    {
+        cancelled.append(id);
+        downloading.remove(id);
+    }
+    // As a connection would, a follower ends with its context.
+    void followDownloads(QObject* context, std::function<void(const DownloadOutcome&)> ended) override
+    {
+        followers.append({QPointer<QObject>(context), std::move(ended)});
+    }
+    bool isLoaded() const override { return true; }
+    void whenLoaded(QObject*, std::function<void()> work) override { work(); }
+
     // Ends a download as the library does: with the file of its record on success.
     void finish(const WallpaperItem& item, const QString& key, bool success, const std::optional<QString>& error)
     {
@@ -123,7 +127,7 @@ struct Fixture {
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
-        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, probe, library.port(),
+        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, probe, library,
                                                      notices, clock, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
@@ -1210,9 +1214,9 @@ private slots:
 
         FakeMediaProbe probe;
         DataManager data(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
-        WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe,
-                                 WallpaperManager::libraryFor(data), f.notices, f.scheduler,
-                                 f.dir.filePath("Wallpapers"));
+        DownloadStoreLibrary port(data);
+        WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
+                                 f.scheduler, f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
         QVERIFY(!data.isDownloading(QStringLiteral("photo_1_large2x")));
@@ -1226,9 +1230,9 @@ private slots:
 
         // Two requests before the records are read: the newer one decides.
         DataManager again(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
-        WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe,
-                                WallpaperManager::libraryFor(again), f.notices, f.scheduler,
-                                f.dir.filePath("Wallpapers"));
+        DownloadStoreLibrary againPort(again);
+        WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
+                                f.scheduler, f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
         second.setLocalFileAsWallpaper(f.file("mine.png"), f.record());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));
