@@ -277,12 +277,16 @@ QString WallpaperManager::preferredResolution(const WallpaperItem& item, const D
     return (width > LargeScreenWidth || height > LargeScreenHeight) ? kOriginal : kLarge2x;
 }
 
-void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion)
+void WallpaperManager::setWallpaper(const Source& source, const DisplayTarget& target, ResultHandler done)
 {
-    setWallpaper(item, target, reportingTo(std::move(completion)));
+    if (const auto* item = std::get_if<WallpaperItem>(&source))
+        setCatalogueItem(*item, target, std::move(done));
+    else
+        setLocalFileAsWallpaper(std::get<LocalFile>(source).path, target, std::move(done));
 }
 
-void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, ResultHandler completion)
+void WallpaperManager::setCatalogueItem(const WallpaperItem& item, const DisplayTarget& target,
+                                        ResultHandler completion)
 {
     const QString resolution = preferredResolution(item, target);
     log(QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ") + resolution);
@@ -379,16 +383,6 @@ std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperI
 }
 
 // ---- Still images ----
-
-void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
-{
-    setImageWallpaper(filePath, target, reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
-{
-    runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
-}
 
 void WallpaperManager::checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<Refusal>()> check,
                                              std::function<void()> proceed)

@@ -2,15 +2,11 @@
 // and a local file checked before it is set.
 #include "engine/WallpaperManager.h"
 
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QPointer>
-
-#include <algorithm>
 
 namespace muralis {
 
@@ -24,40 +20,6 @@ void log(const QString& line)
 }
 
 } // namespace
-
-void WallpaperManager::setItem(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done)
-{
-    const QString resolution = preferredResolution(item, target);
-    if (m_library.isDownloaded(item, resolution)) {
-        log(QStringLiteral("使用已下载的本地文件设置壁纸"));
-        const QList<WallpaperLibrary::DownloadRecord> records = m_library.downloadedItems();
-        const auto record
-            = std::find_if(records.cbegin(), records.cend(), [&](const WallpaperLibrary::DownloadRecord& r) {
-                  return r.originalId == item.id && r.resolution == resolution;
-              });
-        if (record != records.cend() && QFileInfo(record->filePath).isFile()) {
-            m_notices.showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
-            QPointer<GlobalNotificationManager> notices(&m_notices);
-            setLocalFileAsWallpaper(record->filePath, target, [notices, done = std::move(done)](const Result& result) {
-                if (notices)
-                    notices->hideSettingWallpaper();
-                if (done)
-                    done(result);
-            });
-            return;
-        }
-        log(QStringLiteral("本地路径获取失败，回退到在线设置"));
-    } else {
-        log(QStringLiteral("使用在线壁纸设置"));
-    }
-    setWallpaper(item, target, std::move(done));
-}
-
-void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
-                                               const QString& resolution, Completion completion)
-{
-    downloadAndSetWallpaper(item, target, resolution, reportingTo(std::move(completion)));
-}
 
 void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
                                                const QString& resolution, ResultHandler completion)
@@ -139,22 +101,6 @@ void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr&
         runVideo(request, filePath);
     else
         runImage(request, filePath);
-}
-
-void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completion completion)
-{
-    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, ResultHandler done)
-{
-    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), std::move(done));
-}
-
-void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
-                                               Completion completion)
-{
-    setLocalFileAsWallpaper(filePath, target, reportingTo(std::move(completion)));
 }
 
 void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,

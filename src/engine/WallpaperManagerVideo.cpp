@@ -63,16 +63,6 @@ std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
 
 } // namespace
 
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
-{
-    setVideoWallpaper(filePath, target, reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
-{
-    runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
-}
-
 void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
 {
     log(QStringLiteral("Starting video wallpaper setup: ") + quotedFileName(filePath));
