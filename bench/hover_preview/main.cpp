@@ -14,6 +14,7 @@
 #include "kit/VideoPlayer.h"
 #include "kit/VideoPlayerView.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtScheduler.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/BrowseServices.h"
 #include "screens/browse/CardHoverPreview.h"
@@ -61,9 +62,10 @@ int playInCard(const QString& clip, int playSeconds)
     // The program's services on the real clock and threads, the rest of the platform
     // stood in for; nothing goes to the network.
     QTemporaryDir data;
+    QtScheduler scheduler;
     FakePlatform fakes;
     fakes.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
-    AppServices app(fakes.platform(Scheduler::shared(), data.path(), {}));
+    AppServices app(fakes.platform(scheduler, data.path(), {}));
     WallpaperItem item;
     item.id = QStringLiteral("video_1");
     item.isVideo = true;

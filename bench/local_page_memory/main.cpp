@@ -13,8 +13,9 @@
 #include "app/AppServices.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "platform/MediaProbe.h"
+#include "platform/GStreamerMediaProbe.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtScheduler.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpapersView.h"
@@ -156,9 +157,11 @@ int main(int argc, char* argv[])
     }
 
     // The program's services over fakes, but with the real clock, worker pool and media stack.
+    QtScheduler scheduler;
+    GStreamerMediaProbe probe;
     FakePlatform fakes;
-    AppPlatform platform = fakes.platform(Scheduler::shared(), dir.filePath(QStringLiteral("data")), AppConfig{},
-                                          {.mediaProbe = &MediaProbe::shared()});
+    AppPlatform platform
+        = fakes.platform(scheduler, dir.filePath(QStringLiteral("data")), AppConfig{}, {.mediaProbe = &probe});
     AppServices services(platform);
     services.localization().setLanguage(SupportedLanguage::english);
 

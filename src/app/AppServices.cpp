@@ -1,7 +1,6 @@
 #include "app/AppServices.h"
 
 #include "app/AppDelegate.h"
-#include "app/VideoWallpaperWay.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
@@ -36,7 +35,6 @@
 #include "platform/Places.h"
 #include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
-#include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
 #include "platform/SystemTray.h"
 #include "platform/Trash.h"
@@ -51,36 +49,6 @@
 #include <optional>
 
 namespace muralis {
-
-AppPlatform AppPlatform::production()
-{
-    // The video wallpaper draws into the wallpaper surfaces this desktop offers.
-    const VideoWallpaperWay video = VideoWallpaperWay::production();
-    return AppPlatform{.defaults = UserDefaults::standard(),
-                       .credentials = CredentialStore::shared(),
-                       .scheduler = Scheduler::shared(),
-                       .displays = Displays::shared(),
-                       .windows = video.windows,
-                       .desktopBackground = DesktopBackground::shared(),
-                       .desktopIcons = DesktopIcons::shared(),
-                       .videoBackend = video.backend,
-                       .urlOpener = UrlOpener::shared(),
-                       .filePanels = FilePanels::shared(),
-                       .clipboard = Clipboard::shared(),
-                       .loginItems = LoginItems::shared(),
-                       .powerSource = PowerSource::shared(),
-                       .cloudFiles = CloudFiles::shared(),
-                       .trash = Trash::shared(),
-                       .mediaProbe = MediaProbe::shared(),
-                       .tray = SystemTray::shared(),
-                       .notifier = SystemNotifier::shared(),
-                       .activationPolicy = ActivationPolicy::shared(),
-                       .windowActivation = WindowActivation::shared(),
-                       .dataFolder = Places::dataFolder(),
-                       .config = AppConfig::shared(),
-                       .preferredLanguages = systemPreferredLanguages(),
-                       .watchNetwork = true};
-}
 
 void AppPlatform::quitEventLoop()
 {

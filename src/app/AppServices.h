@@ -47,8 +47,9 @@ class WindowList;
 class WindowMonitorManager;
 
 // What the services are built on: the platform's facilities, the program's data
-// folder and its configuration. The production program passes the real ones;
-// tests pass fakes, a temporary folder and a local server's addresses.
+// folder and its configuration. The production program passes the real ones
+// (LinuxPlatform::appPlatform()); tests pass fakes, a temporary folder and a local
+// server's addresses.
 struct AppPlatform {
     UserDefaults& defaults;
     CredentialStore& credentials;
@@ -82,9 +83,6 @@ struct AppPlatform {
     // A uniform random index below `count` (count > 0); empty: the system's random source.
     std::function<int(int count)> randomIndex = {};
 
-    // The real facilities of this machine, the user's data folder and the
-    // configuration read at start.
-    static AppPlatform production();
     static void quitEventLoop();
 };
 

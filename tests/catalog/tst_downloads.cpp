@@ -1,6 +1,7 @@
 #include "LibraryTestKit.h"
 
 #include "catalog/AnswerLimits.h"
+#include "platform/GStreamerMediaProbe.h"
 #include "support/CatalogueFixtures.h"
 #include "support/FfmpegClip.h"
 #include "support/FullDisk.h"
@@ -614,7 +615,8 @@ void TestDownloads::cutMediaIsRefused()
     TestHttpServer server;
     server.route("GET", QStringLiteral("/*"), HttpResponse::bytes(body, video ? "video/mp4" : "image/jpeg"));
     LibraryRig rig;
-    DataManager& store = rig.open(&MediaProbe::shared());
+    GStreamerMediaProbe probe;
+    DataManager& store = rig.open(&probe);
     const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
 
     store.downloadWallpaper(item, QStringLiteral("large2x"));
