@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
+#include "app/MuralisApp.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -34,12 +35,12 @@ QString rectText(const QRect& rect)
 }
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, QString bundledVideo,
+AppDelegate::AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QString bundledVideo,
                          QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
     , m_services(services)
-    , m_pages(pages)
+    , m_app(app)
     , m_bundledVideo(std::move(bundledVideo))
 {}
 
@@ -48,7 +49,6 @@ AppDelegate::~AppDelegate()
     if (m_watchingWindows && qApp)
         qApp->removeEventFilter(this);
     delete m_statusBarMenu;
-    delete m_createdWindow;
     delete m_donationWindow;
 }
 
@@ -86,7 +86,7 @@ void AppDelegate::ensureMainWindowVisible()
         qInfo().noquote() << kLogPrefix << "Launched at login: the main window stays hidden";
         return;
     }
-    if (QWidget* window = findMainWindow()) {
+    if (QWidget* window = m_app.mainWindow()) {
         bringToFront(window);
         centerWindowManually(window);
         return;
@@ -98,29 +98,9 @@ void AppDelegate::ensureMainWindowVisible()
 // ---------------------------------------------------------------------------------------------
 // The main window
 
-bool AppDelegate::isMainWindow(const QWidget* window)
+bool AppDelegate::isMainWindow(const QWidget* window) const
 {
-    return window && window->isWindow() && window->objectName() == MainWindow::ObjectName;
-}
-
-QWidget* AppDelegate::findMainWindow()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (isMainWindow(window))
-            return window;
-    }
-    return nullptr;
-}
-
-bool AppDelegate::hasVisibleMainWindow()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (isMainWindow(window) && window->isVisible() && !window->isMinimized())
-            return true;
-    }
-    return false;
+    return m_app.isMainWindow(window);
 }
 
 void AppDelegate::bringToFront(QWidget* window)
@@ -138,9 +118,8 @@ void AppDelegate::bringToFront(QWidget* window)
 void AppDelegate::openMainWindowWithTab(MenuItem page)
 {
     switchToForegroundMode();
-    if (QWidget* window = findMainWindow()) {
-        if (auto* main = qobject_cast<MainWindow*>(window))
-            main->showPage(page);
+    if (MainWindow* window = m_app.mainWindow()) {
+        window->showPage(page);
         bringToFront(window);
         QPointer<QWidget> target(window);
         m_services.scheduler().runLater(CentreDelay, this, [this, target] {
@@ -155,11 +134,10 @@ void AppDelegate::openMainWindowWithTab(MenuItem page)
 
 void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
 {
-    if (QWidget* window = findMainWindow()) {
+    if (MainWindow* window = m_app.mainWindow()) {
         bringToFront(window);
         centerWindowManually(window);
-        if (auto* main = qobject_cast<MainWindow*>(window))
-            main->showPage(page);
+        window->showPage(page);
         return;
     }
     createMainWindow(page);
@@ -167,8 +145,7 @@ void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
 
 QWidget* AppDelegate::createMainWindow(MenuItem page)
 {
-    auto* window = new MainWindow(m_services, m_pages, false, page);
-    m_createdWindow = window;
+    MainWindow* window = m_app.makeMainWindow(page, false);
     // Closing only hides it, so it can be shown again from the status menu.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(window->size().expandedTo(window->minimumSize()));

@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "app/DonationWindow.h"
 #include "app/MainWindow.h"
+#include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
@@ -206,7 +207,8 @@ void AppDelegate::showStatusBarDonate()
     if (!m_donationWindow) {
         // Made anew in each language, as the pages are.
         auto makeContent = [this]() -> QWidget* {
-            return m_makeDonationContent ? m_makeDonationContent() : m_pages.makeDonationWindowContent(m_windowContext);
+            return m_makeDonationContent ? m_makeDonationContent()
+                                         : m_app.pages().makeDonationWindowContent(m_windowContext);
         };
         m_donationWindow = new DonationWindow(makeContent, m_services.localization());
         WindowPlacement::centre(*m_donationWindow);

@@ -1,6 +1,5 @@
 #include "app/AppServices.h"
 
-#include "app/AppDelegate.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
@@ -136,6 +135,8 @@ struct AppServices::Parts {
     RandomWallpaperChange randomWallpaperChange;
     VideoPlaybackPolicy videoPlayback;
     std::optional<WallpaperChangeTimer> changeTimer;
+    // Whether the program's main window is on screen, as the window side tells it.
+    std::function<bool()> mainWindowShown;
     // Made on first use over the services above.
     std::unique_ptr<DisplaySelectionPopover> displaySelection;
     // Ends first: no worker runs against a service once the services begin to end.
@@ -168,7 +169,7 @@ AppServices::Parts::Parts(const AppPlatform& p)
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own
                        // notifications reach the user then.
-                       if (AppDelegate::hasVisibleMainWindow())
+                       if (mainWindowShown && mainWindowShown())
                            notices->showError(L(textKey));
                        else
                            notifier.post(L(QStringLiteral("app_name")), L(textKey));
@@ -339,6 +340,11 @@ VideoPlaybackPolicy& AppServices::videoPlayback() const
 RandomWallpaperChange& AppServices::randomWallpaperChange() const
 {
     return d->randomWallpaperChange;
+}
+
+void AppServices::followMainWindow(std::function<bool()> shown)
+{
+    d->mainWindowShown = std::move(shown);
 }
 
 const QString& AppServices::dataFolder() const

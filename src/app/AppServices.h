@@ -140,6 +140,11 @@ public:
     VideoPlaybackPolicy& videoPlayback() const;
     RandomWallpaperChange& randomWallpaperChange() const;
 
+    // How to tell whether the program's main window is on screen, from its owner (empty:
+    // it is not): a failure of the desktop icons' switch is told in the window then,
+    // else as a desktop notification.
+    void followMainWindow(std::function<bool()> shown);
+
     // The display-choice window of the program, made on first use (main thread).
     DisplaySelectionPopover& displaySelection() const;
 

@@ -15,10 +15,11 @@ class AppServices;
 class MainWindow;
 class PageRegistry;
 
-// The application object: it makes the main window (launch screen first, on the
-// online wallpapers page) and, each time the main content comes on screen, shows
-// or hides the windows, saves the settings and starts watching the screens. The
-// first time, after the check's start delay, it checks the catalogue connection.
+// The application object: the one owner of the main window. It makes the window
+// (launch screen first, on the online wallpapers page, or on a page the application
+// delegate asks for) and, each time the main content comes on screen, shows or hides
+// the windows, saves the settings and starts watching the screens. The first time,
+// after the check's start delay, it checks the catalogue connection.
 class MuralisApp final : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +32,16 @@ public:
 
     // Makes the main window; its content then comes on screen (onMainWindowAppear).
     MainWindow* createMainWindow();
+    // Makes the main window on `page`, hidden, in place of the one there was; it is
+    // deleted with the application object.
+    MainWindow* makeMainWindow(MenuItem page, bool showLaunchScreen);
+    // The main window, or nullptr when none was made or it was deleted.
     MainWindow* mainWindow() const;
+    bool isMainWindow(const QWidget* window) const;
+    // Whether the main window is on screen (shown and not minimised).
+    bool hasVisibleMainWindow() const;
+    // The main window's pages.
+    const PageRegistry& pages() const { return m_pages; }
 
     bool launchedAtLogin() const { return m_arguments.contains(LoginItems::LaunchedAtLoginArgument); }
     // A start at login with launch at login on keeps the windows hidden.

@@ -73,7 +73,7 @@ PageRegistry Program::screenPages()
 Program::Program(const QStringList& arguments, AppServices& services, SingleInstance& instance)
     : m_pages(screenPages())
     , m_scene(arguments, services, m_pages)
-    , m_delegate(arguments, services, m_pages)
+    , m_delegate(arguments, services, m_scene)
 {
     QObject::connect(&instance, &SingleInstance::activationRequested, &m_delegate, [this] {
         qInfo().noquote() << kLogPrefix << "Another start asked for the main window";
