@@ -10,6 +10,7 @@
 // the server's processor time counts too; offscreen it is not there.
 
 #include "app/AppServices.h"
+#include "app/PageServices.h"
 #include "catalog/CacheManager.h"
 #include "kit/VideoPlayer.h"
 #include "kit/VideoPlayerView.h"
@@ -72,7 +73,8 @@ int playInCard(const QString& clip, int playSeconds)
     if (!QFile::copy(clip, app.cache().videoFile(item.id, QString::fromLatin1(CardHoverPreview::Resolution))))
         return 1;
 
-    const BrowseServices services = BrowseServices::from(app);
+    // The card never asks for the display choice.
+    const BrowseServices services = BrowseServices::from(PageServices(app, {}));
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
     auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, kGridWidth, kColumns, services);

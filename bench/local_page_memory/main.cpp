@@ -98,7 +98,9 @@ struct Page {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        context = std::make_unique<RecordingPageContext>(&services, window.get());
+        context = std::make_unique<RecordingPageContext>(
+            PageServices(services, [&services]() -> DisplaySelectionPopover& { return services.displaySelection(); }),
+            window.get());
         view = new LocalWallpapersView(*context);
         layout->addWidget(view);
         window->resize(1280, 854);

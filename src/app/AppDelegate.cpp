@@ -42,6 +42,7 @@ AppDelegate::AppDelegate(QStringList arguments, AppServices& services, MuralisAp
     , m_services(services)
     , m_app(app)
     , m_bundledVideo(std::move(bundledVideo))
+    , m_windowContext(*this, app.pageServices())
 {}
 
 AppDelegate::~AppDelegate()

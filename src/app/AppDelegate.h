@@ -130,19 +130,23 @@ private:
     // given: the services, the main window's pages, and the window it sits in.
     class WindowContext final : public PageContext {
     public:
-        explicit WindowContext(AppDelegate& delegate) : m_delegate(delegate) {}
-        AppServices& services() override { return m_delegate.m_services; }
+        WindowContext(AppDelegate& delegate, PageServices services)
+            : m_delegate(delegate)
+            , m_services(std::move(services))
+        {}
+        const PageServices& services() override { return m_services; }
         void showPage(MenuItem item) override { m_delegate.openMainWindowWithTab(item); }
         void presentSheet(QWidget* sheet) override;
         QWidget* window() override { return m_delegate.m_donationWindow; }
 
     private:
         AppDelegate& m_delegate;
+        PageServices m_services;
     };
 
     std::function<QWidget*()> m_makeDonationContent;
     QPointer<QWidget> m_donationWindow;
-    WindowContext m_windowContext{*this};
+    WindowContext m_windowContext;
     bool m_watchingWindows = false;
 };
 

@@ -53,10 +53,16 @@ bool MuralisApp::hasVisibleMainWindow() const
     return m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized();
 }
 
+PageServices MuralisApp::pageServices()
+{
+    AppServices& services = m_services;
+    return PageServices(services, [&services]() -> DisplaySelectionPopover& { return services.displaySelection(); });
+}
+
 MainWindow* MuralisApp::makeMainWindow(MenuItem page, bool showLaunchScreen)
 {
     delete m_mainWindow;
-    m_mainWindow = new MainWindow(m_services, m_pages, showLaunchScreen, page);
+    m_mainWindow = new MainWindow(m_services, pageServices(), m_pages, showLaunchScreen, page);
     return m_mainWindow;
 }
 

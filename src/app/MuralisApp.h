@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MenuItem.h"
+#include "app/PageServices.h"
 #include "platform/LoginItems.h"
 
 #include <QObject>
@@ -40,8 +41,9 @@ public:
     bool isMainWindow(const QWidget* window) const;
     // Whether the main window is on screen (shown and not minimised).
     bool hasVisibleMainWindow() const;
-    // The main window's pages.
+    // The main window's pages, and what they are given.
     const PageRegistry& pages() const { return m_pages; }
+    PageServices pageServices();
 
     bool launchedAtLogin() const { return m_arguments.contains(LoginItems::LaunchedAtLoginArgument); }
     // A start at login with launch at login on keeps the windows hidden.

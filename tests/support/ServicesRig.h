@@ -88,7 +88,7 @@ struct ServicesRig : FakePlatform {
         host->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        context = RecordingPageContext(services.get(), host.get());
+        context = RecordingPageContext(pageServices(), host.get());
     }
     ~ServicesRig()
     {
@@ -97,6 +97,12 @@ struct ServicesRig : FakePlatform {
     }
 
     AppServices& app() { return *services; }
+    // What the pages are given: the services, and the display choice of the program's windows.
+    PageServices pageServices()
+    {
+        AppServices* app = services.get();
+        return PageServices(*app, [app]() -> DisplaySelectionPopover& { return app->displaySelection(); });
+    }
 
     // Puts `page` into the host window at `size` and shows it.
     template<typename Page>

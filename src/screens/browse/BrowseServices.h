@@ -11,12 +11,12 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class DataManager;
 class DisplayManager;
 class GlobalNotificationManager;
 class LocalizationManager;
+class PageServices;
 class PexelsAPIService;
 class Scheduler;
 class UpdateManager;
@@ -40,7 +40,7 @@ struct BrowseServices {
     LocalizationManager& localization;
 
     // The services of `app`.
-    static BrowseServices from(AppServices& app);
+    static BrowseServices from(const PageServices& app);
 
     // Opens an address in the browser (http and https only).
     void openUrl(const QUrl& url) const;

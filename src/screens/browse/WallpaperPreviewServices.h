@@ -4,12 +4,12 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class DataManager;
 class DisplayManager;
 class DisplaySelectionPopover;
 class GlobalNotificationManager;
+class PageServices;
 class Scheduler;
 class UpdateManager;
 class UrlOpener;
@@ -30,7 +30,7 @@ struct WallpaperPreviewServices {
     std::function<DisplaySelectionPopover&()> displaySelection;
 
     // The services of `app`.
-    static WallpaperPreviewServices from(AppServices& app);
+    static WallpaperPreviewServices from(const PageServices& app);
 };
 
 } // namespace muralis

@@ -2,13 +2,13 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class CloudFiles;
 class DataManager;
 class GlobalNotificationManager;
 class LocalizationManager;
 class MediaProbe;
+class PageServices;
 class Scheduler;
 class Trash;
 class WallpaperManager;
@@ -27,7 +27,7 @@ struct LibraryServices {
     Trash& trash;
 
     // The services of `app`.
-    static LibraryServices from(AppServices& app);
+    static LibraryServices from(const PageServices& app);
 };
 
 } // namespace muralis

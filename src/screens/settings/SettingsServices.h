@@ -2,12 +2,12 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class Clipboard;
 class DataManager;
 class DesktopIconManager;
 class GlobalNotificationManager;
+class PageServices;
 class PexelsAPIService;
 class Scheduler;
 class SettingsManager;
@@ -27,7 +27,7 @@ struct SettingsServices {
     GlobalNotificationManager& notices;
 
     // The services of `app`.
-    static SettingsServices from(AppServices& app);
+    static SettingsServices from(const PageServices& app);
 };
 
 } // namespace muralis

@@ -114,6 +114,7 @@ struct DownloadsRig {
     DownloadFolders folders() const { return foldersIn(rig.dir.filePath(QStringLiteral("data"))); }
     DataManager& library() { return rig.app().library(); }
     AppServices& app() { return rig.app(); }
+    PageServices pageServices() { return rig.pageServices(); }
     // The store's record of catalogue item `originalId`.
     std::optional<DownloadedItem> stored(const QString& originalId)
     {
