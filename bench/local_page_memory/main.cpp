@@ -98,9 +98,8 @@ struct Page {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        context = std::make_unique<RecordingPageContext>(
-            PageServices(services, [&services]() -> DisplaySelectionPopover& { return services.displaySelection(); }),
-            window.get());
+        // The page's sheets set through the library's own road; the display choice is never asked for.
+        context = std::make_unique<RecordingPageContext>(PageServices(services, {}), window.get());
         view = new LocalWallpapersView(*context);
         layout->addWidget(view);
         window->resize(1280, 854);

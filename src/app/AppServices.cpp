@@ -1,6 +1,5 @@
 #include "app/AppServices.h"
 
-#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DataManager.h"
 #include "catalog/PexelsAPIService.h"
@@ -137,8 +136,6 @@ struct AppServices::Parts {
     std::optional<WallpaperChangeTimer> changeTimer;
     // Whether the program's main window is on screen, as the window side tells it.
     std::function<bool()> mainWindowShown;
-    // Made on first use over the services above.
-    std::unique_ptr<DisplaySelectionPopover> displaySelection;
     // Ends first: no worker runs against a service once the services begin to end.
     BackgroundWorkEnd backgroundWork;
 
@@ -350,13 +347,6 @@ void AppServices::followMainWindow(std::function<bool()> shown)
 const QString& AppServices::dataFolder() const
 {
     return d->platform.dataFolder;
-}
-
-DisplaySelectionPopover& AppServices::displaySelection() const
-{
-    if (!d->displaySelection)
-        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices);
-    return *d->displaySelection;
 }
 
 } // namespace muralis

@@ -18,7 +18,6 @@ class CredentialStore;
 class DataManager;
 class DesktopBackground;
 class DesktopIconManager;
-class DisplaySelectionPopover;
 class DesktopIcons;
 class Displays;
 class DisplayManager;
@@ -144,9 +143,6 @@ public:
     // it is not): a failure of the desktop icons' switch is told in the window then,
     // else as a desktop notification.
     void followMainWindow(std::function<bool()> shown);
-
-    // The display-choice window of the program, made on first use (main thread).
-    DisplaySelectionPopover& displaySelection() const;
 
 private:
     struct Parts;

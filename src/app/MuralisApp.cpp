@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
+#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CatalogueConnectionCheck.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -55,8 +56,15 @@ bool MuralisApp::hasVisibleMainWindow() const
 
 PageServices MuralisApp::pageServices()
 {
-    AppServices& services = m_services;
-    return PageServices(services, [&services]() -> DisplaySelectionPopover& { return services.displaySelection(); });
+    return PageServices(m_services, [this]() -> DisplaySelectionPopover& { return displaySelection(); });
+}
+
+DisplaySelectionPopover& MuralisApp::displaySelection()
+{
+    if (!m_displaySelection)
+        m_displaySelection = std::make_unique<DisplaySelectionPopover>(m_services.displays(), m_services.wallpapers(),
+                                                                       m_services.notices());
+    return *m_displaySelection;
 }
 
 MainWindow* MuralisApp::makeMainWindow(MenuItem page, bool showLaunchScreen)

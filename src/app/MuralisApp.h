@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace muralis {
 
 class AppServices;
+class DisplaySelectionPopover;
 class MainWindow;
 class PageRegistry;
 
@@ -44,6 +46,9 @@ public:
     // The main window's pages, and what they are given.
     const PageRegistry& pages() const { return m_pages; }
     PageServices pageServices();
+    // The display-choice window of the program's windows, made on first use; it ends
+    // with the application object, after the main window.
+    DisplaySelectionPopover& displaySelection();
 
     bool launchedAtLogin() const { return m_arguments.contains(LoginItems::LaunchedAtLoginArgument); }
     // A start at login with launch at login on keeps the windows hidden.
@@ -74,6 +79,7 @@ private:
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
+    std::unique_ptr<DisplaySelectionPopover> m_displaySelection;
     QPointer<MainWindow> m_mainWindow;
     bool m_connectionCheckScheduled = false;
     bool m_videoWallpaperRestored = false;
