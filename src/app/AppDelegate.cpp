@@ -9,12 +9,12 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/SystemTray.h"
 #include "platform/WindowActivation.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
@@ -25,8 +25,6 @@
 namespace muralis {
 
 namespace {
-constexpr auto kLogPrefix = "[AppDelegate]";
-
 QString rectText(const QRect& rect)
 {
     return QStringLiteral("(%1, %2, %3 x %4)")
@@ -64,10 +62,10 @@ void AppDelegate::applicationDidFinishLaunching()
             &AppDelegate::videoWallpaperStateDidChange);
 
     if (!QFile::exists(m_bundledVideo)) {
-        qInfo().noquote() << kLogPrefix << "No video URL available";
+        qCWarning(lcApp).noquote() << "No video URL available";
         return;
     }
-    qInfo().noquote() << kLogPrefix << "Bundled video:" << m_bundledVideo;
+    qCInfo(lcApp) << "Bundled video:" << m_bundledVideo;
 
     setupStatusBar();
 
@@ -84,7 +82,7 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::ensureMainWindowVisible()
 {
     if (m_arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
-        qInfo().noquote() << kLogPrefix << "Launched at login: the main window stays hidden";
+        qCInfo(lcApp).noquote() << "Launched at login: the main window stays hidden";
         return;
     }
     if (QWidget* window = m_app.mainWindow()) {
@@ -129,7 +127,7 @@ void AppDelegate::openMainWindowWithTab(MenuItem page)
         });
         return;
     }
-    qInfo().noquote() << kLogPrefix << "No existing main window found, waiting for SwiftUI WindowGroup";
+    qCInfo(lcApp).noquote() << "No existing main window found, waiting for SwiftUI WindowGroup";
     m_services.scheduler().runLater(WindowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
 }
 
@@ -164,16 +162,16 @@ void AppDelegate::centerWindowManually(QWidget* window)
     if (!window)
         return;
     if (const std::optional<QRect> visible = WindowPlacement::centre(*window))
-        qInfo().noquote() << kLogPrefix << "Centred the window: visible frame" << rectText(*visible) << "final frame"
-                          << rectText(QRect(window->pos(), window->frameGeometry().size()));
+        qCDebug(lcApp).noquote() << "Centred the window: visible frame" << rectText(*visible) << "final frame"
+                                 << rectText(QRect(window->pos(), window->frameGeometry().size()));
 }
 
 void AppDelegate::centerAndLogWindow(QWidget* window, const char* what)
 {
     centerWindowManually(window);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    qInfo().noquote() << kLogPrefix << "Main window (" << what << ") frame" << rectText(window->frameGeometry())
-                      << "main screen" << rectText(screen ? screen->geometry() : QRect());
+    qCDebug(lcApp).noquote() << "Main window (" << what << ") frame" << rectText(window->frameGeometry())
+                             << "main screen" << rectText(screen ? screen->geometry() : QRect());
     window->activateWindow();
 }
 
@@ -208,7 +206,7 @@ void AppDelegate::windowWillClose(QWidget* window)
             return;
         if (!canLiveInBackground()) {
             // Nothing would be left to bring the program back: end it.
-            qInfo().noquote() << kLogPrefix << "Main window closed and no system tray: quitting";
+            qCInfo(lcApp).noquote() << "Main window closed and no system tray: quitting";
             m_services.terminate();
             return;
         }

@@ -13,10 +13,10 @@
 #include "engine/DesktopIconManager.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoWallpaperManager.h"
+#include "platform/LogCategories.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -24,10 +24,6 @@
 #include <QSystemTrayIcon>
 
 namespace muralis {
-
-namespace {
-constexpr auto kLogPrefix = "[AppDelegate]";
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Status item and menu
@@ -258,7 +254,7 @@ void AppDelegate::toggleDesktopIcons()
 
 void AppDelegate::quitApplication()
 {
-    qInfo().noquote() << kLogPrefix << "Quit from the status menu";
+    qCInfo(lcApp).noquote() << "Quit from the status menu";
     m_services.terminate();
 }
 

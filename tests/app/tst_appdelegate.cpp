@@ -69,7 +69,7 @@ private slots:
         FakeProgram program;
         QWidget* window = program.addMainWindow(true);
         auto delegate = program.makeDelegate({}, QStringLiteral(":/media/missing.mp4"));
-        QTest::ignoreMessage(QtInfoMsg, "[AppDelegate] No video URL available");
+        QTest::ignoreMessage(QtWarningMsg, "No video URL available");
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
 
