@@ -86,8 +86,9 @@ struct AppPlatform {
 };
 
 // The program's services, each built once, in dependency order, from one platform:
-// the one place where services are made. Screens and the application delegate
-// receive this and take the references they need; nothing here is optional.
+// the one place where services are made. The application object and delegate
+// receive this and take the references they need (pages get PageServices from
+// their context); nothing here is optional, and nothing here is a widget.
 // While an AppServices lives, its services are their classes' `shared()`
 // instances (for the few callers that cannot be handed one, such as `L()`); the
 // ones published before come back when it ends. As it ends, the work handed to
