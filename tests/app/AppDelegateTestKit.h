@@ -78,16 +78,7 @@ struct FakeProgram : ProgramRig {
         windows.append(window);
         return window;
     }
-    // The same, at 600 x 400, well inside the test's screen.
-    QWidget* addMainWindow(bool visible = true)
-    {
-        MainWindow* window = addPagedMainWindow(false);
-        window->setMinimumSize(0, 0);
-        window->resize(600, 400);
-        if (visible)
-            window->show();
-        return window;
-    }
+    QWidget* addMainWindow(bool visible = true) { return addPagedMainWindow(visible); }
     // The page a main window shows.
     static MenuItem pageOf(QWidget* window)
     {

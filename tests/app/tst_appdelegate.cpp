@@ -456,5 +456,6 @@ private slots:
     }
 };
 
-MURALIS_TEST_MAIN(TestAppDelegate)
+// A screen the main window fits on, so it can be centred.
+MURALIS_TEST_MAIN_ON_SCREEN(TestAppDelegate, 1920, 1080)
 #include "tst_appdelegate.moc"
