@@ -7,7 +7,9 @@
 #   kit       platform, core, kit (the widget kit knows nothing of the catalogue or engine)
 #   app       platform, core, catalog, engine, kit, app
 #   screens   all of the above and screens (its folders may include each other)
-# src/main.cpp sits above all.
+# src/main.cpp sits above all. A page (any file of screens/ but screens/Program.*,
+# which builds the windows over the services) takes PageServices from its context
+# and never includes app/AppServices.h.
 #
 #   cmake [-DSOURCE_DIR=<src folder>] -P scripts/check-layering.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -62,6 +64,8 @@ foreach(source IN LISTS sources)
     layer_of("${target}" theirs)
     if(NOT theirs STREQUAL "" AND NOT theirs IN_LIST may_include_${own})
       list(APPEND climbs "  ${source} (${own}) includes \"${header}\" (${theirs})")
+    elseif(own STREQUAL "screens" AND target STREQUAL "app/AppServices.h" AND NOT source MATCHES "^screens/Program\\.")
+      list(APPEND climbs "  ${source} (screens) includes \"${header}\": a page takes PageServices")
     endif()
     math(EXPR checked "${checked} + 1")
   endforeach()

@@ -1,14 +1,15 @@
 #include "app/AppIcon.h"
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
+#include "app/LinuxPlatform.h"
+#include "platform/DBusSystemNotifier.h"
 #include "platform/LocalSocketSingleInstance.h"
+#include "platform/LogCategories.h"
 #include "platform/ProcessSetup.h"
-#include "platform/SystemNotifier.h"
 #include "platform/TerminationSignals.h"
 #include "screens/Program.h"
 
 #include <QApplication>
-#include <QDebug>
 
 int main(int argc, char* argv[])
 {
@@ -20,17 +21,19 @@ int main(int argc, char* argv[])
     muralis::setApplicationIdentity();
     // One copy per user: a second start hands over to the running one and ends.
     muralis::LocalSocketSingleInstance instance(QStringLiteral("muralis.socket"));
-    if (const std::optional<int> exitCode
-        = muralis::Program::claimRunningCopy(instance, QApplication::arguments(), muralis::SystemNotifier::shared()))
+    if (muralis::DBusSystemNotifier notifier; const std::optional<int> exitCode
+        = muralis::Program::claimRunningCopy(instance, QApplication::arguments(), notifier))
         return *exitCode;
     // Every window's icon: the theme's, or the bundled picture when not installed.
     QApplication::setWindowIcon(muralis::appIcon());
     muralis::quitOnTerminationSignals();
-    // Every service is built here, once, and ends with this scope, before the
-    // application object; creating the settings store loads the settings.
-    const muralis::AppPlatform platform = muralis::AppPlatform::production();
-    muralis::AppServices services(platform);
-    qInfo().noquote() << "[App] Muralis started";
+    // The machine's facilities, then every service built over them, once; they end
+    // with this scope in reverse (the services first, the facilities' connections
+    // after them), before the application object. Creating the settings store loads
+    // the settings.
+    const muralis::LinuxPlatform platform;
+    muralis::AppServices services(platform.appPlatform());
+    qCInfo(muralis::lcApp).noquote() << "Muralis started";
     muralis::Program program(QApplication::arguments(), services, instance);
     return QApplication::exec();
 }

@@ -10,10 +10,12 @@
 // the server's processor time counts too; offscreen it is not there.
 
 #include "app/AppServices.h"
+#include "app/PageServices.h"
 #include "catalog/CacheManager.h"
 #include "kit/VideoPlayer.h"
 #include "kit/VideoPlayerView.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtScheduler.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/BrowseServices.h"
 #include "screens/browse/CardHoverPreview.h"
@@ -61,16 +63,18 @@ int playInCard(const QString& clip, int playSeconds)
     // The program's services on the real clock and threads, the rest of the platform
     // stood in for; nothing goes to the network.
     QTemporaryDir data;
+    QtScheduler scheduler;
     FakePlatform fakes;
     fakes.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("screen"), {0, 0, 1920, 1080})});
-    AppServices app(fakes.platform(Scheduler::shared(), data.path(), {}));
+    AppServices app(fakes.platform(scheduler, data.path(), {}));
     WallpaperItem item;
     item.id = QStringLiteral("video_1");
     item.isVideo = true;
     if (!QFile::copy(clip, app.cache().videoFile(item.id, QString::fromLatin1(CardHoverPreview::Resolution))))
         return 1;
 
-    const BrowseServices services = BrowseServices::from(app);
+    // The card never asks for the display choice.
+    const BrowseServices services = BrowseServices::from(PageServices(app, {}));
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
     auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, kGridWidth, kColumns, services);

@@ -13,8 +13,9 @@
 #include "app/AppServices.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "platform/MediaProbe.h"
+#include "platform/GStreamerMediaProbe.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtScheduler.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpapersView.h"
@@ -97,7 +98,8 @@ struct Page {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        context = std::make_unique<RecordingPageContext>(&services, window.get());
+        // The page's sheets set through the library's own road; the display choice is never asked for.
+        context = std::make_unique<RecordingPageContext>(PageServices(services, {}), window.get());
         view = new LocalWallpapersView(*context);
         layout->addWidget(view);
         window->resize(1280, 854);
@@ -156,9 +158,11 @@ int main(int argc, char* argv[])
     }
 
     // The program's services over fakes, but with the real clock, worker pool and media stack.
+    QtScheduler scheduler;
+    GStreamerMediaProbe probe;
     FakePlatform fakes;
-    AppPlatform platform = fakes.platform(Scheduler::shared(), dir.filePath(QStringLiteral("data")), AppConfig{},
-                                          {.mediaProbe = &MediaProbe::shared()});
+    AppPlatform platform
+        = fakes.platform(scheduler, dir.filePath(QStringLiteral("data")), AppConfig{}, {.mediaProbe = &probe});
     AppServices services(platform);
     services.localization().setLanguage(SupportedLanguage::english);
 

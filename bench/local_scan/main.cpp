@@ -14,6 +14,7 @@
 #include "catalog/LocalWallpapersModel.h"
 #include "platform/GStreamerMediaProbe.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtScheduler.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryThumbnails.h"
 #include "support/MediaFixtures.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[])
     }
     const QString folder = dir.path();
     GStreamerMediaProbe probe;
+    QtScheduler scheduler;
 
     QList<double> bare;
     QList<double> scans;
@@ -128,7 +130,7 @@ int main(int argc, char* argv[])
         timer.restart();
         const LocalWallpaperScan::Result scan
             = QtConcurrent::run([&] {
-                  return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, Scheduler::shared());
+                  return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, scheduler);
               }).result();
         scans << timer.nsecsElapsed() / 1e6;
         listed = scan.items.size();
@@ -172,7 +174,7 @@ int main(int argc, char* argv[])
         for (qint64 written = 0; written < kImportBytes; written += block.size())
             file.write(block);
     }
-    LocalWallpapersModel model(Scheduler::shared(), probe, [&folder] { return folder; });
+    LocalWallpapersModel model(scheduler, probe, [&folder] { return folder; });
     QEventLoop loop;
     QObject::connect(&model, &LocalWallpapersModel::isLoadingChanged, &loop, [&] {
         if (!model.isLoading())

@@ -11,6 +11,7 @@
 #include "catalog/WallpaperItem.h"
 #include "core/GlobalNotificationManager.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtScheduler.h"
 #include "platform/Scheduler.h"
 #include "support/CatalogueFixtures.h"
 #include "support/ProcessFigures.h"
@@ -134,14 +135,15 @@ int main(int argc, char* argv[])
         items << WallpaperItem::fromPhoto(photo);
 
     QTemporaryDir data;
-    GlobalNotificationManager notices(Scheduler::shared());
+    QtScheduler scheduler;
+    GlobalNotificationManager notices(scheduler);
     QList<Phase> phases;
     {
-        CacheManager cache(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), scheduler, notices, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("cold (network, decode, write)", cache, items, true);
     }
     {
-        CacheManager restarted(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager restarted(data.path(), scheduler, notices, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("warm (from disk after restart)", restarted, items, false);
         phases << loadAll("warm (from memory)", restarted, items, false);
     }

@@ -20,6 +20,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/ProcessSetup.h"
+#include "platform/QtScheduler.h"
 #include "platform/WaylandConnection.h"
 #include "platform/X11VideoDisplay.h"
 #include "platform/fake/FakeDisplays.h"
@@ -127,14 +128,15 @@ int playAsWallpaper(const QString& clip, QString mode, int playSeconds, qint64 x
         backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*x11);
     }
     GStreamerVideoWallpaperBackend& backend = *backendOwner;
-    DisplayManager displayManager(displays, Scheduler::shared());
-    WindowMonitorManager monitor(displays, windowList, Scheduler::shared());
+    QtScheduler scheduler;
+    DisplayManager displayManager(displays, scheduler);
+    WindowMonitorManager monitor(displays, windowList, scheduler);
     VideoWallpaperManager::Settings settings;
     settings.dynamicWallpaperVolume = [] { return 0.0; };
     settings.improvedMenuBarSync = [] { return false; };
     settings.intelligentWallpaperControl = [] { return false; };
     FakeUserDefaults preferences;
-    VideoWallpaperManager manager(displayManager, monitor, backend, Scheduler::shared(), settings, preferences);
+    VideoWallpaperManager manager(displayManager, monitor, backend, scheduler, settings, preferences);
 
     QEventLoop loop;
     std::optional<bool> started;

@@ -2,18 +2,19 @@
 
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
+#include "app/MuralisApp.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/SystemTray.h"
 #include "platform/WindowActivation.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
@@ -24,8 +25,6 @@
 namespace muralis {
 
 namespace {
-constexpr auto kLogPrefix = "[AppDelegate]";
-
 QString rectText(const QRect& rect)
 {
     return QStringLiteral("(%1, %2, %3 x %4)")
@@ -34,13 +33,14 @@ QString rectText(const QRect& rect)
 }
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages, QString bundledVideo,
+AppDelegate::AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QString bundledVideo,
                          QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
     , m_services(services)
-    , m_pages(pages)
+    , m_app(app)
     , m_bundledVideo(std::move(bundledVideo))
+    , m_windowContext(*this, app.pageServices())
 {}
 
 AppDelegate::~AppDelegate()
@@ -48,7 +48,6 @@ AppDelegate::~AppDelegate()
     if (m_watchingWindows && qApp)
         qApp->removeEventFilter(this);
     delete m_statusBarMenu;
-    delete m_createdWindow;
     delete m_donationWindow;
 }
 
@@ -63,10 +62,10 @@ void AppDelegate::applicationDidFinishLaunching()
             &AppDelegate::videoWallpaperStateDidChange);
 
     if (!QFile::exists(m_bundledVideo)) {
-        qInfo().noquote() << kLogPrefix << "No video URL available";
+        qCWarning(lcApp).noquote() << "No video URL available";
         return;
     }
-    qInfo().noquote() << kLogPrefix << "Bundled video:" << m_bundledVideo;
+    qCInfo(lcApp) << "Bundled video:" << m_bundledVideo;
 
     setupStatusBar();
 
@@ -83,10 +82,10 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::ensureMainWindowVisible()
 {
     if (m_arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
-        qInfo().noquote() << kLogPrefix << "Launched at login: the main window stays hidden";
+        qCInfo(lcApp).noquote() << "Launched at login: the main window stays hidden";
         return;
     }
-    if (QWidget* window = findMainWindow()) {
+    if (QWidget* window = m_app.mainWindow()) {
         bringToFront(window);
         centerWindowManually(window);
         return;
@@ -98,29 +97,9 @@ void AppDelegate::ensureMainWindowVisible()
 // ---------------------------------------------------------------------------------------------
 // The main window
 
-bool AppDelegate::isMainWindow(const QWidget* window)
+bool AppDelegate::isMainWindow(const QWidget* window) const
 {
-    return window && window->isWindow() && window->objectName() == MainWindow::ObjectName;
-}
-
-QWidget* AppDelegate::findMainWindow()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (isMainWindow(window))
-            return window;
-    }
-    return nullptr;
-}
-
-bool AppDelegate::hasVisibleMainWindow()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (isMainWindow(window) && window->isVisible() && !window->isMinimized())
-            return true;
-    }
-    return false;
+    return m_app.isMainWindow(window);
 }
 
 void AppDelegate::bringToFront(QWidget* window)
@@ -138,9 +117,8 @@ void AppDelegate::bringToFront(QWidget* window)
 void AppDelegate::openMainWindowWithTab(MenuItem page)
 {
     switchToForegroundMode();
-    if (QWidget* window = findMainWindow()) {
-        if (auto* main = qobject_cast<MainWindow*>(window))
-            main->showPage(page);
+    if (MainWindow* window = m_app.mainWindow()) {
+        window->showPage(page);
         bringToFront(window);
         QPointer<QWidget> target(window);
         m_services.scheduler().runLater(CentreDelay, this, [this, target] {
@@ -149,17 +127,16 @@ void AppDelegate::openMainWindowWithTab(MenuItem page)
         });
         return;
     }
-    qInfo().noquote() << kLogPrefix << "No existing main window found, waiting for SwiftUI WindowGroup";
+    qCInfo(lcApp).noquote() << "No existing main window found, waiting for SwiftUI WindowGroup";
     m_services.scheduler().runLater(WindowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
 }
 
 void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
 {
-    if (QWidget* window = findMainWindow()) {
+    if (MainWindow* window = m_app.mainWindow()) {
         bringToFront(window);
         centerWindowManually(window);
-        if (auto* main = qobject_cast<MainWindow*>(window))
-            main->showPage(page);
+        window->showPage(page);
         return;
     }
     createMainWindow(page);
@@ -167,8 +144,7 @@ void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
 
 QWidget* AppDelegate::createMainWindow(MenuItem page)
 {
-    auto* window = new MainWindow(m_services, m_pages, false, page);
-    m_createdWindow = window;
+    MainWindow* window = m_app.makeMainWindow(page, false);
     // Closing only hides it, so it can be shown again from the status menu.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(window->size().expandedTo(window->minimumSize()));
@@ -186,16 +162,16 @@ void AppDelegate::centerWindowManually(QWidget* window)
     if (!window)
         return;
     if (const std::optional<QRect> visible = WindowPlacement::centre(*window))
-        qInfo().noquote() << kLogPrefix << "Centred the window: visible frame" << rectText(*visible) << "final frame"
-                          << rectText(QRect(window->pos(), window->frameGeometry().size()));
+        qCDebug(lcApp).noquote() << "Centred the window: visible frame" << rectText(*visible) << "final frame"
+                                 << rectText(QRect(window->pos(), window->frameGeometry().size()));
 }
 
 void AppDelegate::centerAndLogWindow(QWidget* window, const char* what)
 {
     centerWindowManually(window);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    qInfo().noquote() << kLogPrefix << "Main window (" << what << ") frame" << rectText(window->frameGeometry())
-                      << "main screen" << rectText(screen ? screen->geometry() : QRect());
+    qCDebug(lcApp).noquote() << "Main window (" << what << ") frame" << rectText(window->frameGeometry())
+                             << "main screen" << rectText(screen ? screen->geometry() : QRect());
     window->activateWindow();
 }
 
@@ -230,7 +206,7 @@ void AppDelegate::windowWillClose(QWidget* window)
             return;
         if (!canLiveInBackground()) {
             // Nothing would be left to bring the program back: end it.
-            qInfo().noquote() << kLogPrefix << "Main window closed and no system tray: quitting";
+            qCInfo(lcApp).noquote() << "Main window closed and no system tray: quitting";
             m_services.terminate();
             return;
         }

@@ -18,11 +18,11 @@
 namespace muralis {
 
 class AppServices;
-class PageRegistry;
+class MuralisApp;
 
 // The application's side beside the main window: the launch sequence, the status
-// item with its menu, finding, showing and centring the main window (or making one
-// on a page), and the two modes: foreground while the main window is open,
+// item with its menu, showing and centring the main window (or having its owner make
+// one on a page), and the two modes: foreground while the main window is open,
 // background (status item only) once it is closed. Closing the main window keeps
 // the program running in the tray; where the desktop has no tray, it quits.
 class AppDelegate final : public QObject {
@@ -35,21 +35,18 @@ public:
     static constexpr Scheduler::Duration WindowSearchDelay{200};
     static constexpr int StatusIconSize = 18;
 
-    // The services and the desktop's facilities come from `services`; a main window
-    // it makes shows `pages`. Both must outlive the delegate.
-    AppDelegate(QStringList arguments, AppServices& services, const PageRegistry& pages,
-                QString bundledVideo = WallpaperResource, QObject* parent = nullptr);
+    // The services and the desktop's facilities come from `services`; the main window
+    // is the one `app` owns (and makes when asked). Both must outlive the delegate.
+    AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QString bundledVideo = WallpaperResource,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Launch
     void applicationDidFinishLaunching();
     void ensureMainWindowVisible();
 
-    // The main window
-    // The main window is known by its object name, MainWindow::ObjectName.
-    static bool isMainWindow(const QWidget* window);
-    static QWidget* findMainWindow();
-    static bool hasVisibleMainWindow();
+    // The main window: the application object's.
+    bool isMainWindow(const QWidget* window) const;
     void openMainWindowWithTab(MenuItem page);
     void configureFoundWindowOrCreate(MenuItem page);
     QWidget* createMainWindow(MenuItem page);
@@ -117,10 +114,9 @@ private:
 
     QStringList m_arguments;
     AppServices& m_services;
-    const PageRegistry& m_pages;
+    MuralisApp& m_app;
     QString m_bundledVideo;
 
-    QPointer<QWidget> m_createdWindow;
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QMenu> m_statusBarMenu;
     QPointer<QAction> m_desktopIconsAction;
@@ -134,19 +130,23 @@ private:
     // given: the services, the main window's pages, and the window it sits in.
     class WindowContext final : public PageContext {
     public:
-        explicit WindowContext(AppDelegate& delegate) : m_delegate(delegate) {}
-        AppServices& services() override { return m_delegate.m_services; }
+        WindowContext(AppDelegate& delegate, PageServices services)
+            : m_delegate(delegate)
+            , m_services(std::move(services))
+        {}
+        const PageServices& services() override { return m_services; }
         void showPage(MenuItem item) override { m_delegate.openMainWindowWithTab(item); }
         void presentSheet(QWidget* sheet) override;
         QWidget* window() override { return m_delegate.m_donationWindow; }
 
     private:
         AppDelegate& m_delegate;
+        PageServices m_services;
     };
 
     std::function<QWidget*()> m_makeDonationContent;
     QPointer<QWidget> m_donationWindow;
-    WindowContext m_windowContext{*this};
+    WindowContext m_windowContext;
     bool m_watchingWindows = false;
 };
 

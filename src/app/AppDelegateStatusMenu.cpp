@@ -6,16 +6,17 @@
 #include "app/AppServices.h"
 #include "app/DonationWindow.h"
 #include "app/MainWindow.h"
+#include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoWallpaperManager.h"
+#include "platform/LogCategories.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -23,10 +24,6 @@
 #include <QSystemTrayIcon>
 
 namespace muralis {
-
-namespace {
-constexpr auto kLogPrefix = "[AppDelegate]";
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Status item and menu
@@ -206,7 +203,8 @@ void AppDelegate::showStatusBarDonate()
     if (!m_donationWindow) {
         // Made anew in each language, as the pages are.
         auto makeContent = [this]() -> QWidget* {
-            return m_makeDonationContent ? m_makeDonationContent() : m_pages.makeDonationWindowContent(m_windowContext);
+            return m_makeDonationContent ? m_makeDonationContent()
+                                         : m_app.pages().makeDonationWindowContent(m_windowContext);
         };
         m_donationWindow = new DonationWindow(makeContent, m_services.localization());
         WindowPlacement::centre(*m_donationWindow);
@@ -256,7 +254,7 @@ void AppDelegate::toggleDesktopIcons()
 
 void AppDelegate::quitApplication()
 {
-    qInfo().noquote() << kLogPrefix << "Quit from the status menu";
+    qCInfo(lcApp).noquote() << "Quit from the status menu";
     m_services.terminate();
 }
 

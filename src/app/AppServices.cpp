@@ -1,8 +1,5 @@
 #include "app/AppServices.h"
 
-#include "app/AppDelegate.h"
-#include "app/VideoWallpaperWay.h"
-#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
@@ -38,7 +35,6 @@
 #include "platform/Places.h"
 #include "platform/PowerSource.h"
 #include "platform/Scheduler.h"
-#include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
 #include "platform/SystemTray.h"
 #include "platform/Trash.h"
@@ -53,36 +49,6 @@
 #include <optional>
 
 namespace muralis {
-
-AppPlatform AppPlatform::production()
-{
-    // The video wallpaper draws into the wallpaper surfaces this desktop offers.
-    const VideoWallpaperWay video = VideoWallpaperWay::production();
-    return AppPlatform{.defaults = UserDefaults::standard(),
-                       .credentials = CredentialStore::shared(),
-                       .scheduler = Scheduler::shared(),
-                       .displays = Displays::shared(),
-                       .windows = video.windows,
-                       .desktopBackground = DesktopBackground::shared(),
-                       .desktopIcons = DesktopIcons::shared(),
-                       .videoBackend = video.backend,
-                       .urlOpener = UrlOpener::shared(),
-                       .filePanels = FilePanels::shared(),
-                       .clipboard = Clipboard::shared(),
-                       .loginItems = LoginItems::shared(),
-                       .powerSource = PowerSource::shared(),
-                       .cloudFiles = CloudFiles::shared(),
-                       .trash = Trash::shared(),
-                       .mediaProbe = MediaProbe::shared(),
-                       .tray = SystemTray::shared(),
-                       .notifier = SystemNotifier::shared(),
-                       .activationPolicy = ActivationPolicy::shared(),
-                       .windowActivation = WindowActivation::shared(),
-                       .dataFolder = Places::dataFolder(),
-                       .config = AppConfig::shared(),
-                       .preferredLanguages = systemPreferredLanguages(),
-                       .watchNetwork = true};
-}
 
 void AppPlatform::quitEventLoop()
 {
@@ -172,8 +138,8 @@ struct AppServices::Parts {
     RandomWallpaperChange randomWallpaperChange;
     VideoPlaybackPolicy videoPlayback;
     std::optional<WallpaperChangeTimer> changeTimer;
-    // Made on first use over the services above.
-    std::unique_ptr<DisplaySelectionPopover> displaySelection;
+    // Whether the program's main window is on screen, as the window side tells it.
+    std::function<bool()> mainWindowShown;
     // Ends first: no worker runs against a service once the services begin to end.
     BackgroundWorkEnd backgroundWork;
 
@@ -206,7 +172,7 @@ AppServices::Parts::Parts(const AppPlatform& p)
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own
                        // notifications reach the user then.
-                       if (AppDelegate::hasVisibleMainWindow())
+                       if (mainWindowShown && mainWindowShown())
                            notices->showError(L(textKey));
                        else
                            notifier.post(L(QStringLiteral("app_name")), L(textKey));
@@ -383,16 +349,14 @@ RandomWallpaperChange& AppServices::randomWallpaperChange() const
     return d->randomWallpaperChange;
 }
 
+void AppServices::followMainWindow(std::function<bool()> shown)
+{
+    d->mainWindowShown = std::move(shown);
+}
+
 const QString& AppServices::dataFolder() const
 {
     return d->platform.dataFolder;
-}
-
-DisplaySelectionPopover& AppServices::displaySelection() const
-{
-    if (!d->displaySelection)
-        d->displaySelection = std::make_unique<DisplaySelectionPopover>(*d->displays, *d->wallpapers, *d->notices);
-    return *d->displaySelection;
 }
 
 } // namespace muralis

@@ -19,7 +19,6 @@ class DownloadQueue;
 class LibraryStore;
 class DesktopBackground;
 class DesktopIconManager;
-class DisplaySelectionPopover;
 class DesktopIcons;
 class Displays;
 class DisplayManager;
@@ -48,8 +47,9 @@ class WindowList;
 class WindowMonitorManager;
 
 // What the services are built on: the platform's facilities, the program's data
-// folder and its configuration. The production program passes the real ones;
-// tests pass fakes, a temporary folder and a local server's addresses.
+// folder and its configuration. The production program passes the real ones
+// (LinuxPlatform::appPlatform()); tests pass fakes, a temporary folder and a local
+// server's addresses.
 struct AppPlatform {
     UserDefaults& defaults;
     CredentialStore& credentials;
@@ -83,15 +83,13 @@ struct AppPlatform {
     // A uniform random index below `count` (count > 0); empty: the system's random source.
     std::function<int(int count)> randomIndex = {};
 
-    // The real facilities of this machine, the user's data folder and the
-    // configuration read at start.
-    static AppPlatform production();
     static void quitEventLoop();
 };
 
 // The program's services, each built once, in dependency order, from one platform:
-// the one place where services are made. Screens and the application delegate
-// receive this and take the references they need; nothing here is optional.
+// the one place where services are made. The application object and delegate
+// receive this and take the references they need (pages get PageServices from
+// their context); nothing here is optional, and nothing here is a widget.
 // While an AppServices lives, its services are their classes' `shared()`
 // instances (for the few callers that cannot be handed one, such as `L()`); the
 // ones published before come back when it ends. As it ends, the work handed to
@@ -144,8 +142,10 @@ public:
     VideoPlaybackPolicy& videoPlayback() const;
     RandomWallpaperChange& randomWallpaperChange() const;
 
-    // The display-choice window of the program, made on first use (main thread).
-    DisplaySelectionPopover& displaySelection() const;
+    // How to tell whether the program's main window is on screen, from its owner (empty:
+    // it is not): a failure of the desktop icons' switch is told in the window then,
+    // else as a desktop notification.
+    void followMainWindow(std::function<bool()> shown);
 
 private:
     struct Parts;

@@ -2,9 +2,10 @@
 
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/JsonUserDefaults.h"
+#include "platform/Places.h"
 #include "platform/ProcessSetup.h"
 #include "platform/SystemLanguages.h"
-#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,7 +41,8 @@ std::optional<int> answerBeforeStart(int& argc, char** argv)
     // The texts in the interface language the user chose, without a window system.
     QCoreApplication core(argc, argv);
     setApplicationIdentity();
-    LocalizationManager texts(UserDefaults::standard(), systemPreferredLanguages());
+    JsonUserDefaults preferences(Places::preferencesFile());
+    LocalizationManager texts(preferences, systemPreferredLanguages());
     const SharedInstance<LocalizationManager>::Publication published(texts);
 
     if (help || version) {

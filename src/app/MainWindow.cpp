@@ -16,11 +16,11 @@
 
 namespace muralis {
 
-MainWindow::MainWindow(AppServices& services, const PageRegistry& pages, bool showLaunchScreen, MenuItem page,
-                       QWidget* parent)
+MainWindow::MainWindow(AppServices& services, PageServices pageServices, const PageRegistry& pages,
+                       bool showLaunchScreen, MenuItem page, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_services(services)
-    , m_pageContext(services, *this)
+    , m_pageContext(std::move(pageServices), *this)
 {
     setObjectName(ObjectName);
     setWindowTitle(L(QStringLiteral("app_name")));

@@ -25,9 +25,9 @@ public:
     static constexpr int DefaultHeight = 854;
     static inline const QString ObjectName = QStringLiteral("main-window");
 
-    // `services` and `pages` must outlive the window.
-    MainWindow(AppServices& services, const PageRegistry& pages, bool showLaunchScreen, MenuItem page,
-               QWidget* parent = nullptr);
+    // `services` and `pages` must outlive the window; its pages are given `pageServices`.
+    MainWindow(AppServices& services, PageServices pageServices, const PageRegistry& pages, bool showLaunchScreen,
+               MenuItem page, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ContentViewWithLaunchScreen* content() const { return m_content; }

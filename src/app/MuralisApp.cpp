@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
+#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CatalogueConnectionCheck.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -28,10 +29,13 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
 {
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingFileRanOut, this,
             &MuralisApp::tellVideoFileRanOut);
+    // A failure the services report while the window is on screen is told in it.
+    m_services.followMainWindow([this] { return hasVisibleMainWindow(); });
 }
 
 MuralisApp::~MuralisApp()
 {
+    m_services.followMainWindow({});
     delete m_mainWindow;
 }
 
@@ -40,10 +44,40 @@ MainWindow* MuralisApp::mainWindow() const
     return m_mainWindow;
 }
 
+bool MuralisApp::isMainWindow(const QWidget* window) const
+{
+    return window && window == m_mainWindow;
+}
+
+bool MuralisApp::hasVisibleMainWindow() const
+{
+    return m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized();
+}
+
+PageServices MuralisApp::pageServices()
+{
+    return PageServices(m_services, [this]() -> DisplaySelectionPopover& { return displaySelection(); });
+}
+
+DisplaySelectionPopover& MuralisApp::displaySelection()
+{
+    if (!m_displaySelection)
+        m_displaySelection = std::make_unique<DisplaySelectionPopover>(m_services.displays(), m_services.wallpapers(),
+                                                                       m_services.notices());
+    return *m_displaySelection;
+}
+
+MainWindow* MuralisApp::makeMainWindow(MenuItem page, bool showLaunchScreen)
+{
+    delete m_mainWindow;
+    m_mainWindow = new MainWindow(m_services, pageServices(), m_pages, showLaunchScreen, page);
+    return m_mainWindow;
+}
+
 MainWindow* MuralisApp::createMainWindow()
 {
     if (!m_mainWindow) {
-        m_mainWindow = new MainWindow(m_services, m_pages, true, MenuItem::wallpapers);
+        makeMainWindow(MenuItem::wallpapers, true);
         m_mainWindow->centerOnScreen();
     }
     onMainWindowAppear();

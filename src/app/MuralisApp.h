@@ -1,24 +1,28 @@
 #pragma once
 
 #include "app/MenuItem.h"
+#include "app/PageServices.h"
 #include "platform/LoginItems.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace muralis {
 
 class AppServices;
+class DisplaySelectionPopover;
 class MainWindow;
 class PageRegistry;
 
-// The application object: it makes the main window (launch screen first, on the
-// online wallpapers page) and, each time the main content comes on screen, shows
-// or hides the windows, saves the settings and starts watching the screens. The
-// first time, after the check's start delay, it checks the catalogue connection.
+// The application object: the one owner of the main window. It makes the window
+// (launch screen first, on the online wallpapers page, or on a page the application
+// delegate asks for) and, each time the main content comes on screen, shows or hides
+// the windows, saves the settings and starts watching the screens. The first time,
+// after the check's start delay, it checks the catalogue connection.
 class MuralisApp final : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +35,20 @@ public:
 
     // Makes the main window; its content then comes on screen (onMainWindowAppear).
     MainWindow* createMainWindow();
+    // Makes the main window on `page`, hidden, in place of the one there was; it is
+    // deleted with the application object.
+    MainWindow* makeMainWindow(MenuItem page, bool showLaunchScreen);
+    // The main window, or nullptr when none was made or it was deleted.
     MainWindow* mainWindow() const;
+    bool isMainWindow(const QWidget* window) const;
+    // Whether the main window is on screen (shown and not minimised).
+    bool hasVisibleMainWindow() const;
+    // The main window's pages, and what they are given.
+    const PageRegistry& pages() const { return m_pages; }
+    PageServices pageServices();
+    // The display-choice window of the program's windows, made on first use; it ends
+    // with the application object, after the main window.
+    DisplaySelectionPopover& displaySelection();
 
     bool launchedAtLogin() const { return m_arguments.contains(LoginItems::LaunchedAtLoginArgument); }
     // A start at login with launch at login on keeps the windows hidden.
@@ -62,6 +79,7 @@ private:
     QStringList m_arguments;
     AppServices& m_services;
     const PageRegistry& m_pages;
+    std::unique_ptr<DisplaySelectionPopover> m_displaySelection;
     QPointer<MainWindow> m_mainWindow;
     bool m_connectionCheckScheduled = false;
     bool m_videoWallpaperRestored = false;

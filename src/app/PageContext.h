@@ -2,6 +2,7 @@
 
 #include "app/MenuItem.h"
 #include "app/PageRoutes.h"
+#include "app/PageServices.h"
 
 #include <memory>
 
@@ -9,15 +10,13 @@ class QWidget;
 
 namespace muralis {
 
-class AppServices;
-
-// What a page of the main window is given: the services, and the ways it reaches
-// the window around it. Tests give pages their own context.
+// What a page of the main window is given: the services pages use, and the ways it
+// reaches the window around it. Tests give pages their own context.
 class PageContext {
 public:
     virtual ~PageContext() = default;
 
-    virtual AppServices& services() = 0;
+    virtual const PageServices& services() = 0;
     // Switches the main window to another page.
     virtual void showPage(MenuItem item) = 0;
     // Shows `sheet` as a window-modal dialog over the main window; the sheet is

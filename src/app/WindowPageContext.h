@@ -6,19 +6,19 @@ namespace muralis {
 
 class MainWindow;
 
-// The pages' context in the running program: the program's services, and the
+// The pages' context in the running program: the services pages use, and the
 // main window the pages live in, for page switches and sheets.
 class WindowPageContext final : public PageContext {
 public:
-    WindowPageContext(AppServices& services, MainWindow& window) : m_services(services), m_window(window) {}
+    WindowPageContext(PageServices services, MainWindow& window) : m_services(std::move(services)), m_window(window) {}
 
-    AppServices& services() override { return m_services; }
+    const PageServices& services() override { return m_services; }
     void showPage(MenuItem item) override;
     void presentSheet(QWidget* sheet) override;
     QWidget* window() override;
 
 private:
-    AppServices& m_services;
+    PageServices m_services;
     MainWindow& m_window;
 };
 

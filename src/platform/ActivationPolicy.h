@@ -16,8 +16,6 @@ public:
 
     virtual ~ActivationPolicy() = default;
 
-    static ActivationPolicy& shared();
-
     virtual void setActivationPolicy(Mode mode) = 0;
     virtual Mode activationPolicy() const = 0;
 };

@@ -37,12 +37,6 @@ AppConfig AppConfig::fromEnvironment()
     return config;
 }
 
-const AppConfig& AppConfig::shared()
-{
-    static const AppConfig config = fromEnvironment();
-    return config;
-}
-
 QString currentAppVersion(const AppConfig& config)
 {
     const QString version = config.version.trimmed();

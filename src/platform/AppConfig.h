@@ -17,7 +17,6 @@ struct AppConfig {
     QString websiteHost;  // the web site's host name, e.g. "example.org"
     QString creditLine;   // the footer's credit line
 
-    static const AppConfig& shared();
     static AppConfig fromEnvironment();
 };
 

@@ -9,9 +9,6 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
 
-    // The desktop's clipboard.
-    static Clipboard& shared();
-
     // Replaces whatever the clipboard held with `text`, as plain text.
     virtual void setText(const QString& text) = 0;
 };

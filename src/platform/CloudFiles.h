@@ -12,9 +12,6 @@ class CloudFiles {
 public:
     virtual ~CloudFiles() = default;
 
-    // The real one. Linux has no cloud provider: every file is an ordinary local file.
-    static CloudFiles& shared();
-
     // Whether the provider keeps the file at `path`; nothing when that cannot be
     // read (for example when nothing stands at the path). Any thread.
     virtual std::optional<bool> isCloudItem(const QString& path) const = 0;

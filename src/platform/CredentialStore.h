@@ -18,8 +18,6 @@ public:
 
     virtual ~CredentialStore() = default;
 
-    static CredentialStore& shared();
-
     virtual void read(const QString& key, ReadCallback callback) = 0;
     virtual void write(const QString& key, const QString& value, WriteCallback callback) = 0;
     virtual void remove(const QString& key, WriteCallback callback) = 0;

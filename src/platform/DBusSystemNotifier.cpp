@@ -16,12 +16,6 @@ namespace {
 constexpr auto kLogPrefix = "[SystemNotifier]";
 } // namespace
 
-SystemNotifier& SystemNotifier::shared()
-{
-    static DBusSystemNotifier notifier;
-    return notifier;
-}
-
 DBusSystemNotifier::DBusSystemNotifier(QDBusConnection connection) : m_connection(std::move(connection))
 {}
 

@@ -4,12 +4,6 @@
 
 namespace muralis {
 
-ActivationPolicy& ActivationPolicy::shared()
-{
-    static DesktopActivationPolicy policy;
-    return policy;
-}
-
 void DesktopActivationPolicy::setActivationPolicy(Mode mode)
 {
     if (mode == m_mode)

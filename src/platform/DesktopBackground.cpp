@@ -57,12 +57,10 @@ std::unique_ptr<DesktopBackground> DesktopBackground::forDesktop(const QString& 
     return std::make_unique<UnsupportedDesktopBackground>(currentDesktop);
 }
 
-DesktopBackground& DesktopBackground::shared()
+std::unique_ptr<DesktopBackground> DesktopBackground::forThisDesktop()
 {
-    static const std::unique_ptr<DesktopBackground> background
-        = forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QGuiApplication::platformName(),
-                     qEnvironmentVariable("SWAYSOCK"), qEnvironmentVariable("WAYLAND_DISPLAY"));
-    return *background;
+    return forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QGuiApplication::platformName(),
+                      qEnvironmentVariable("SWAYSOCK"), qEnvironmentVariable("WAYLAND_DISPLAY"));
 }
 
 } // namespace muralis

@@ -14,8 +14,6 @@ class DesktopBackground {
 public:
     virtual ~DesktopBackground() = default;
 
-    // The production instance for the running desktop (see forDesktop).
-    static DesktopBackground& shared();
     // Chooses by XDG_CURRENT_DESKTOP: GNOME (and desktops on its settings),
     // KDE Plasma, XFCE, on X11 or Wayland. Else sway's own background where sway
     // runs (SWAYSOCK), swaybg on any other Wayland compositor (WAYLAND_DISPLAY),
@@ -23,6 +21,8 @@ public:
     static std::unique_ptr<DesktopBackground> forDesktop(const QString& currentDesktop, const QString& platformName,
                                                          const QString& swaySocket = {},
                                                          const QString& waylandDisplay = {});
+    // The one for the running desktop, from its environment (see forDesktop).
+    static std::unique_ptr<DesktopBackground> forThisDesktop();
 
     // Shows the image at `path` on `screen`, filling it; returns an error text on failure.
     virtual std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) = 0;

@@ -32,9 +32,6 @@ public:
 
     virtual ~DesktopIcons() = default;
 
-    // The production instance: the current desktop's setting, chosen from XDG_CURRENT_DESKTOP.
-    static DesktopIcons& shared();
-
     virtual Result readVisible() = 0;
     virtual Result writeVisible(bool visible) = 0;
 };

@@ -12,12 +12,6 @@
 
 namespace muralis {
 
-UrlOpener& UrlOpener::shared()
-{
-    static DesktopUrlOpener opener;
-    return opener;
-}
-
 bool UrlOpener::isOpenable(const QUrl& url)
 {
     if (!url.isValid() || url.isRelative())

@@ -50,12 +50,6 @@ std::optional<qint64> findView(const QJsonObject& node, qint64 pid, const QStrin
 
 } // namespace
 
-WindowActivation& WindowActivation::shared()
-{
-    static DesktopWindowActivation activation;
-    return activation;
-}
-
 void DesktopWindowActivation::bringToUser(QWindow* window)
 {
     if (!window)

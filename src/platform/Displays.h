@@ -32,9 +32,6 @@ public:
     using QObject::QObject;
     ~Displays() override = default;
 
-    // The production instance (the screens that Qt sees). Main thread only.
-    static Displays& shared();
-
     // Every attached screen, in the system's order.
     virtual QList<Screen> screens() const = 0;
     // Position in screens() of the main (primary) screen; -1 when there is none.

@@ -13,12 +13,6 @@
 
 namespace muralis {
 
-Trash& Trash::shared()
-{
-    static FreedesktopTrash instance;
-    return instance;
-}
-
 std::optional<TrashRefusal> FreedesktopTrash::moveToTrash(const QString& path)
 {
     GFile* file = g_file_new_for_path(QFile::encodeName(path).constData());

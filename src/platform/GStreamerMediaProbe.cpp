@@ -238,12 +238,6 @@ GstPadProbeReturn onCapsEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
 
 } // namespace
 
-MediaProbe& MediaProbe::shared()
-{
-    static GStreamerMediaProbe instance;
-    return instance;
-}
-
 MediaInfo GStreamerMediaProbe::probe(const QString& path)
 {
     MediaInfo info;

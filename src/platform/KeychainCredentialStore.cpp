@@ -6,12 +6,6 @@
 
 namespace muralis {
 
-CredentialStore& CredentialStore::shared()
-{
-    static KeychainCredentialStore store;
-    return store;
-}
-
 KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service))
 {}
 

@@ -45,12 +45,6 @@ std::optional<bool> extensionEnabled(const QString& info)
 
 } // namespace
 
-DesktopIcons& DesktopIcons::shared()
-{
-    static LinuxDesktopIcons icons(LinuxDesktopIcons::currentDesktopFromEnvironment());
-    return icons;
-}
-
 QString LinuxDesktopIcons::currentDesktopFromEnvironment()
 {
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP");

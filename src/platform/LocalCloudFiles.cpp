@@ -4,12 +4,6 @@
 
 namespace muralis {
 
-CloudFiles& CloudFiles::shared()
-{
-    static LocalCloudFiles instance;
-    return instance;
-}
-
 std::optional<bool> LocalCloudFiles::isCloudItem(const QString& path) const
 {
     const QFileInfo file(path);

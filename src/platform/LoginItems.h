@@ -14,9 +14,6 @@ public:
 
     virtual ~LoginItems() = default;
 
-    // The real one: an XDG autostart entry.
-    static LoginItems& shared();
-
     // Whether the program starts at login: an entry is there and the program it
     // starts still exists.
     virtual bool isEnabled() const = 0;

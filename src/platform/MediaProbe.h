@@ -32,9 +32,6 @@ class MediaProbe {
 public:
     virtual ~MediaProbe() = default;
 
-    // The real one, on GStreamer.
-    static MediaProbe& shared();
-
     // How closely a frame follows the position asked for.
     enum class Seek {
         keyFrame, // the key frame at or before it: one frame decoded, as thumbnails want

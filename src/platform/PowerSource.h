@@ -11,9 +11,6 @@ public:
     using QObject::QObject;
     ~PowerSource() override = default;
 
-    // The real one: the freedesktop power service (UPower) on the system bus.
-    static PowerSource& shared();
-
     // True while the computer runs on its battery; false on mains power, and when
     // no power service answers (a desktop without a battery has none to report).
     virtual bool isOnBattery() const = 0;

@@ -58,7 +58,7 @@ void setApplicationIdentity()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("muralis"));
     QCoreApplication::setApplicationName(QStringLiteral("muralis"));
-    QCoreApplication::setApplicationVersion(AppConfig::shared().version);
+    QCoreApplication::setApplicationVersion(AppConfig::fromEnvironment().version);
     // The desktop entry's name, which Wayland compositors get as the app id. X11
     // desktops match windows to the entry by their class, the application name,
     // which the entry names as StartupWMClass.

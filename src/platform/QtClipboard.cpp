@@ -5,12 +5,6 @@
 
 namespace muralis {
 
-Clipboard& Clipboard::shared()
-{
-    static QtClipboard clipboard;
-    return clipboard;
-}
-
 void QtClipboard::setText(const QString& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -33,12 +33,6 @@ quint32 Displays::numberForOutputName(const QString& outputName)
     return hash == 0 ? 1 : hash;
 }
 
-Displays& Displays::shared()
-{
-    static QtDisplays* displays = new QtDisplays(qApp);
-    return *displays;
-}
-
 QtDisplays::QtDisplays(QObject* parent) : Displays(parent)
 {
     auto* app = qGuiApp;

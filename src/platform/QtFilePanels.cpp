@@ -156,12 +156,6 @@ void prepare(QFileDialog& dialog)
 
 } // namespace
 
-FilePanels& FilePanels::shared()
-{
-    static QtFilePanels instance;
-    return instance;
-}
-
 std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, const QString& confirmTitle)
 {
     QFileDialog dialog(QApplication::activeWindow());

@@ -48,12 +48,6 @@ private:
     std::deque<Waiting> m_waiting;
 };
 
-Scheduler& Scheduler::shared()
-{
-    static QtScheduler scheduler;
-    return scheduler;
-}
-
 QtScheduler::QtScheduler() : m_inbox(std::make_unique<MainThreadInbox>())
 {
     m_clock.start();

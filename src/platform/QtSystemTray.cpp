@@ -4,12 +4,6 @@
 
 namespace muralis {
 
-SystemTray& SystemTray::shared()
-{
-    static QtSystemTray tray;
-    return tray;
-}
-
 bool QtSystemTray::isAvailable() const
 {
     return QSystemTrayIcon::isSystemTrayAvailable();

@@ -38,9 +38,6 @@ public:
 
     virtual ~Scheduler() = default;
 
-    // The real scheduler (Qt timers on the main thread and the global thread pool).
-    static Scheduler& shared();
-
     // Monotonic milliseconds, for measuring spans.
     virtual qint64 monotonicMs() const = 0;
     // Wall-clock time, for dates stored or shown.

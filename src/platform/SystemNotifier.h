@@ -12,9 +12,6 @@ class SystemNotifier {
 public:
     virtual ~SystemNotifier() = default;
 
-    // The production instance (the freedesktop notification service on the session bus).
-    static SystemNotifier& shared();
-
     // Shows `body` under the heading `title` at once. Never blocks and never fails
     // loudly: when no notification service answers, the message is only logged.
     virtual void post(const QString& title, const QString& body) = 0;

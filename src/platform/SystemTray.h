@@ -8,8 +8,6 @@ class SystemTray {
 public:
     virtual ~SystemTray() = default;
 
-    static SystemTray& shared();
-
     virtual bool isAvailable() const = 0;
 };
 

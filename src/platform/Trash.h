@@ -22,9 +22,6 @@ class Trash {
 public:
     virtual ~Trash() = default;
 
-    // The real one: the freedesktop.org Trash of the file's drive.
-    static Trash& shared();
-
     // Moves the file (or link) at `path` into the Trash; why, when it cannot go
     // there, in which case the file stays where it was. Main thread.
     virtual std::optional<TrashRefusal> moveToTrash(const QString& path) = 0;

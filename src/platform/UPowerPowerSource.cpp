@@ -13,12 +13,6 @@ const QString kLogPrefix = QStringLiteral("[PowerSource]");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 } // namespace
 
-PowerSource& PowerSource::shared()
-{
-    static UPowerPowerSource* source = new UPowerPowerSource();
-    return *source;
-}
-
 UPowerPowerSource::UPowerPowerSource(QDBusConnection connection, QObject* parent)
     : PowerSource(parent)
     , m_connection(std::move(connection))

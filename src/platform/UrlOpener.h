@@ -13,9 +13,6 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
-    // The desktop's opener.
-    static UrlOpener& shared();
-
     // Opens `url` when its scheme is http, https or file; returns false when the
     // address was refused or the desktop could not open it.
     virtual bool open(const QUrl& url) = 0;

@@ -1,15 +1,6 @@
 #include "platform/UserDefaults.h"
 
-#include "platform/JsonUserDefaults.h"
-#include "platform/Places.h"
-
 namespace muralis {
-
-UserDefaults& UserDefaults::standard()
-{
-    static JsonUserDefaults defaults(Places::preferencesFile());
-    return defaults;
-}
 
 QString UserDefaults::string(const QString& key, const QString& fallback) const
 {

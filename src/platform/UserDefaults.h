@@ -17,9 +17,6 @@ class UserDefaults {
 public:
     virtual ~UserDefaults() = default;
 
-    // The production store, kept in ~/.config/muralis/preferences.json.
-    static UserDefaults& standard();
-
     virtual bool contains(const QString& key) const = 0;
     // An invalid QVariant when the key is absent.
     virtual QVariant value(const QString& key) const = 0;

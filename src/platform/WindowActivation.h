@@ -12,8 +12,6 @@ class WindowActivation {
 public:
     virtual ~WindowActivation() = default;
 
-    static WindowActivation& shared();
-
     // `window` is shown already. Main thread only.
     virtual void bringToUser(QWindow* window) = 0;
 };

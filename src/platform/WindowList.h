@@ -29,9 +29,6 @@ public:
 
     virtual ~WindowList() = default;
 
-    // The production list (the X11 window manager's stacking list).
-    static WindowList& shared();
-
     // Mapped windows of the current workspace, frontmost first; empty optional when
     // the list cannot be read (no X11 connection, for example).
     virtual std::optional<QList<Window>> windows() const = 0;

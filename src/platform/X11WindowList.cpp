@@ -72,12 +72,6 @@ QList<quint32> propertyValues(xcb_connection_t* c, xcb_get_property_cookie_t coo
 
 } // namespace
 
-WindowList& WindowList::shared()
-{
-    static X11WindowList list;
-    return list;
-}
-
 std::optional<QList<WindowList::Window>> X11WindowList::windows() const
 {
     xcb_connection_t* c = x11::connection();

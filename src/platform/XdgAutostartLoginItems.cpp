@@ -30,11 +30,9 @@ QString applicationExecutable()
 }
 } // namespace
 
-LoginItems& LoginItems::shared()
+XdgAutostartLoginItems XdgAutostartLoginItems::forThisProgram()
 {
-    static XdgAutostartLoginItems instance(Places::autostartFolder(), applicationExecutable(),
-                                           QString::fromUtf8(kDisplayName));
-    return instance;
+    return XdgAutostartLoginItems(Places::autostartFolder(), applicationExecutable(), QString::fromUtf8(kDisplayName));
 }
 
 XdgAutostartLoginItems::XdgAutostartLoginItems(QString autostartFolder, QString executable, QString displayName)

@@ -17,6 +17,8 @@ public:
     static constexpr auto EntryName = "muralis.desktop";
 
     XdgAutostartLoginItems(QString autostartFolder, QString executable, QString displayName);
+    // This program's entry in the user's autostart folder.
+    static XdgAutostartLoginItems forThisProgram();
 
     QString entryPath() const;
     // The entry's text for the current executable.

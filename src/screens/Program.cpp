@@ -4,11 +4,12 @@
 #include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/JsonUserDefaults.h"
 #include "platform/LoginItems.h"
+#include "platform/Places.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
-#include "platform/UserDefaults.h"
 #include "screens/ScreenPages.h"
 
 #include <QDebug>
@@ -28,10 +29,12 @@ constexpr std::chrono::milliseconds kNotificationGrace{2000};
 // Told before any service is built: the language is the one the person chose.
 void tellRunningCopyNotAnswering(SystemNotifier& notifier)
 {
+    std::optional<JsonUserDefaults> preferences;
     std::optional<LocalizationManager> localization;
     std::optional<SharedInstance<LocalizationManager>::Publication> published;
     if (!SharedInstance<LocalizationManager>::isPublished()) {
-        localization.emplace(UserDefaults::standard(), systemPreferredLanguages());
+        preferences.emplace(Places::preferencesFile());
+        localization.emplace(*preferences, systemPreferredLanguages());
         published.emplace(*localization);
     }
     const QString text = L(QStringLiteral("already_running_not_answering"));
@@ -70,7 +73,7 @@ PageRegistry Program::screenPages()
 Program::Program(const QStringList& arguments, AppServices& services, SingleInstance& instance)
     : m_pages(screenPages())
     , m_scene(arguments, services, m_pages)
-    , m_delegate(arguments, services, m_pages)
+    , m_delegate(arguments, services, m_scene)
 {
     QObject::connect(&instance, &SingleInstance::activationRequested, &m_delegate, [this] {
         qInfo().noquote() << kLogPrefix << "Another start asked for the main window";

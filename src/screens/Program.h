@@ -15,8 +15,9 @@ class SingleInstance;
 class SystemNotifier;
 
 // What the program shows over its services: every page of the main window, the
-// application object (the main window) and the application delegate (tray icon,
-// modes, windows). Made once the services are built; ends before them.
+// application object (the one owner of the main window) and the application delegate
+// (tray icon, modes, windows), which is handed the application object. Made once the
+// services are built; ends before them, the delegate first.
 class Program final {
 public:
     // Nothing when this start goes on as the one running copy of the program, else

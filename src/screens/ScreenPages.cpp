@@ -1,8 +1,8 @@
 #include "screens/ScreenPages.h"
 
-#include "app/AppServices.h"
 #include "app/PageContext.h"
 #include "app/PageRegistry.h"
+#include "app/PageServices.h"
 #include "screens/browse/WallpapersView.h"
 #include "screens/library/DownloadsView.h"
 #include "screens/library/FavoritesView.h"

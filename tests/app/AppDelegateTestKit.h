@@ -8,6 +8,7 @@
 #include "app/ContentView.h"
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/MainWindow.h"
+#include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -40,11 +41,13 @@ struct FakeProgram : ProgramRig {
     FakeActivationPolicy& policy = rig.policy;
     FakeSystemTray& tray = rig.tray;
     PageRegistry pages; // every page an empty panel
+    // The owner of the main window the delegates are handed.
+    MuralisApp scene{{QStringLiteral("muralis")}, rig.app(), pages};
 
     QStringList& terminations = rig.terminations; // one entry per request to end the program
     int backgroundEntries = 0;                    // the delegates' announcements of background mode
     std::deque<int>& draws = rig.draws;           // indices handed out by the random source, then 0
-    std::vector<std::unique_ptr<QWidget>> windows;
+    QList<QPointer<QWidget>> windows;             // the main windows the test made
 
     bool monitoring() { return rig.app().windowMonitor().isMonitoring(); }
 
@@ -66,26 +69,16 @@ struct FakeProgram : ProgramRig {
         scheduler.runPending();
     }
 
-    // A window named as the main window (a plain one: it shows no pages).
-    QWidget* addMainWindow(bool visible = true)
-    {
-        auto window = std::make_unique<QWidget>();
-        window->setObjectName(MainWindow::ObjectName);
-        window->resize(600, 400);
-        if (visible)
-            window->show();
-        windows.push_back(std::move(window));
-        return windows.back().get();
-    }
-    // A real main window on the wallpapers page.
+    // The main window, made by its owner on the wallpapers page (every page an empty panel).
     MainWindow* addPagedMainWindow(bool visible = true)
     {
-        auto window = std::make_unique<MainWindow>(rig.app(), pages, false, MenuItem::wallpapers);
+        MainWindow* window = scene.makeMainWindow(MenuItem::wallpapers, false);
         if (visible)
             window->show();
-        windows.push_back(std::move(window));
-        return static_cast<MainWindow*>(windows.back().get());
+        windows.append(window);
+        return window;
     }
+    QWidget* addMainWindow(bool visible = true) { return addPagedMainWindow(visible); }
     // The page a main window shows.
     static MenuItem pageOf(QWidget* window)
     {
@@ -93,16 +86,12 @@ struct FakeProgram : ProgramRig {
         return main && main->content()->contentView() ? main->content()->contentView()->selectedMenuItem()
                                                       : MenuItem::wallpapers;
     }
-    // The pages of the main windows the delegate made.
+    // The pages of the main windows the delegate had made.
     QList<MenuItem> windowsMade() const
     {
         QList<MenuItem> made;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (!qobject_cast<MainWindow*>(widget))
-                continue;
-            const bool ours
-                = std::any_of(windows.cbegin(), windows.cend(), [widget](const auto& w) { return w.get() == widget; });
-            if (!ours)
+            if (qobject_cast<MainWindow*>(widget) && !windows.contains(widget))
                 made.append(pageOf(widget));
         }
         return made;
@@ -111,7 +100,7 @@ struct FakeProgram : ProgramRig {
     std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
                                               QString video = AppDelegate::WallpaperResource)
     {
-        auto delegate = std::make_unique<AppDelegate>(std::move(arguments), rig.app(), pages, std::move(video));
+        auto delegate = std::make_unique<AppDelegate>(std::move(arguments), rig.app(), scene, std::move(video));
         QObject::connect(delegate.get(), &AppDelegate::appEnteredBackgroundMode, [this] { ++backgroundEntries; });
         return delegate;
     }

@@ -69,7 +69,7 @@ private slots:
         FakeProgram program;
         QWidget* window = program.addMainWindow(true);
         auto delegate = program.makeDelegate({}, QStringLiteral(":/media/missing.mp4"));
-        QTest::ignoreMessage(QtInfoMsg, "[AppDelegate] No video URL available");
+        QTest::ignoreMessage(QtWarningMsg, "No video URL available");
         delegate->applicationDidFinishLaunching();
         program.scheduler.advance(1s);
 
@@ -112,11 +112,34 @@ private slots:
         QVERIFY(program.windowsMade().isEmpty());
         program.scheduler.advance(1ms);
         QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers});
-        QWidget* window = AppDelegate::findMainWindow();
+        // Made by the main window's one owner, which keeps it.
+        QWidget* window = program.scene.mainWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), L("app_name"));
         QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    // Only the owner's window is the main window: another window that calls itself
+    // so is neither shown nor taken for it, and its closing changes no mode.
+    void onlyTheOwnersWindowIsTheMainWindow()
+    {
+        FakeProgram program;
+        QWidget impostor;
+        impostor.setObjectName(MainWindow::ObjectName);
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+        QVERIFY(!impostor.isVisible());
+        QVERIFY(!delegate->isMainWindow(&impostor));
+        QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers});
+        QVERIFY(delegate->isMainWindow(program.scene.mainWindow()));
+        QVERIFY(program.scene.mainWindow()->isVisible());
+
+        impostor.show();
+        impostor.close();
+        program.scheduler.advance(1s);
+        QVERIFY(delegate->isInForegroundMode());
     }
 
     void windowMadeDuringTheWaitIsUsedInstead()
@@ -192,18 +215,25 @@ private slots:
 
     void refusedCloseKeepsForeground()
     {
-        class Stubborn : public QWidget {
+        // Refuses every close, as a window with unsaved work would.
+        class Stubborn : public QObject {
         protected:
-            void closeEvent(QCloseEvent* event) override { event->ignore(); }
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() != QEvent::Close)
+                    return false;
+                event->ignore();
+                return true;
+            }
         };
         FakeProgram program;
-        Stubborn window;
-        window.setObjectName(MainWindow::ObjectName);
-        window.show();
+        QWidget* window = program.addMainWindow(true);
+        Stubborn stubborn;
+        window->installEventFilter(&stubborn);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
-        QVERIFY(!window.close());
+        QVERIFY(!window->close());
         program.scheduler.advance(1s);
         QVERIFY(delegate->isInForegroundMode());
         QVERIFY(program.terminations.isEmpty());
@@ -283,7 +313,7 @@ private slots:
             auto delegate = program.makeDelegate();
             delegate->applicationDidFinishLaunching();
             program.scheduler.advance(1s);
-            delete AppDelegate::findMainWindow();
+            delete program.scene.mainWindow();
             QVERIFY(program.windowsMade().isEmpty());
             menuAction(delegate->statusBarMenu(), action)->trigger();
             program.scheduler.advance(1s);
@@ -316,7 +346,7 @@ private slots:
         QCOMPARE(window->size(), DonationWindow::ContentSize);
         QCOMPARE(window->minimumSize(), DonationWindow::MinimumSize);
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("donationContent")));
-        QVERIFY(!AppDelegate::isMainWindow(window));
+        QVERIFY(!delegate->isMainWindow(window));
         // The main window is left alone.
         QCOMPARE(program.windowsMade(), windowsBefore);
 
@@ -416,15 +446,16 @@ private slots:
     void hasVisibleMainWindowIgnoresHiddenAndMinimised()
     {
         FakeProgram program;
-        QVERIFY(!AppDelegate::hasVisibleMainWindow());
+        QVERIFY(!program.scene.hasVisibleMainWindow());
         QWidget* window = program.addMainWindow(false);
-        QVERIFY(!AppDelegate::hasVisibleMainWindow());
+        QVERIFY(!program.scene.hasVisibleMainWindow());
         window->showMinimized();
-        QVERIFY(!AppDelegate::hasVisibleMainWindow());
+        QVERIFY(!program.scene.hasVisibleMainWindow());
         window->showNormal();
-        QVERIFY(AppDelegate::hasVisibleMainWindow());
+        QVERIFY(program.scene.hasVisibleMainWindow());
     }
 };
 
-MURALIS_TEST_MAIN(TestAppDelegate)
+// A screen the main window fits on, so it can be centred.
+MURALIS_TEST_MAIN_ON_SCREEN(TestAppDelegate, 1920, 1080)
 #include "tst_appdelegate.moc"

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
+#include "app/display/DisplaySelectionPopover.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -29,6 +30,7 @@ private slots:
     void goneVideoWallpaperIsToldWhereTheUserSeesIt();
     void startProblemsAreToldOnce_data();
     void startProblemsAreToldOnce();
+    void displayChoiceIsTheWindowsAndEndsWithThem();
 };
 
 namespace {
@@ -248,6 +250,20 @@ void TestMuralisApp::startProblemsAreToldOnce()
             errors.append(entry.item.message);
     QCOMPARE(errors, QStringList{text});
     QVERIFY(!f.rig.defaults.contains(VideoWallpaperMemory::PreferenceKey));
+}
+
+// The display choice is a window of the window side: one for the main window's pages
+// (through their context) and the windows beside it, made by the application object
+// and ended with it, while the services live on.
+void TestMuralisApp::displayChoiceIsTheWindowsAndEndsWithThem()
+{
+    AppRig f;
+    MainWindow* window = f.app->createMainWindow();
+    QPointer<DisplaySelectionPopover> choice = &window->pageContext().services().displaySelection();
+    QCOMPARE(&f.app->pageServices().displaySelection(), choice.data());
+    QCOMPARE(&f.app->displaySelection(), choice.data());
+    f.app.reset();
+    QVERIFY(choice.isNull());
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)

@@ -94,7 +94,7 @@ struct Copy {
     }
     bool started()
     {
-        return QTest::qWaitFor([this] { return output.contains("[App] Muralis started"); }, 30'000);
+        return QTest::qWaitFor([this] { return output.contains("Muralis started"); }, 30'000);
     }
     bool ended()
     {
@@ -194,7 +194,7 @@ void TestProgramExit::secondStartHandsOverToTheRunningCopy()
     Copy second(desktop);
     QVERIFY(second.ended());
     second.checkCleanExit();
-    QVERIFY2(!second.output.contains("[App] Muralis started"), second.output.constData());
+    QVERIFY2(!second.output.contains("Muralis started"), second.output.constData());
     QVERIFY2(second.output.contains("Already running"), second.output.constData());
     QVERIFY2(QTest::qWaitFor([&] { return first.output.contains("Another start asked for the main window"); }, 10'000),
              first.output.constData());
@@ -203,7 +203,7 @@ void TestProgramExit::secondStartHandsOverToTheRunningCopy()
     Copy atLogin(desktop, {QStringLiteral("-launched-at-login")});
     QVERIFY(atLogin.ended());
     atLogin.checkCleanExit();
-    QVERIFY2(!atLogin.output.contains("[App] Muralis started"), atLogin.output.constData());
+    QVERIFY2(!atLogin.output.contains("Muralis started"), atLogin.output.constData());
     QTest::qWait(300);
     QCOMPARE(first.output.count("Another start asked for the main window"), 1);
 
@@ -259,7 +259,7 @@ void TestProgramExit::commandLineAndNoDesktopEndAtOnce()
     QVERIFY(program.ended());
     const QString output = QString::fromUtf8(program.output);
     QVERIFY2(output.contains(said), qPrintable(output));
-    QVERIFY2(!output.contains(QLatin1String("[App] Muralis started")), qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("Muralis started")), qPrintable(output));
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), exitCode);
     QVERIFY(!QFile::exists(QDir(place.folder("XDG_RUNTIME_DIR")).filePath(QStringLiteral("muralis.socket"))));
@@ -281,7 +281,7 @@ void TestProgramExit::secondStartBesideAStoppedCopySaysSoAndFails()
     QVERIFY2(second.process.exitStatus() == QProcess::NormalExit && second.process.exitCode() == 1,
              second.output.constData());
     QVERIFY2(second.output.contains("is already running but does not answer"), second.output.constData());
-    QVERIFY2(!second.output.contains("[App] Muralis started"), second.output.constData());
+    QVERIFY2(!second.output.contains("Muralis started"), second.output.constData());
 
     QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
     first.terminateCleanly();

@@ -6,7 +6,7 @@
 
 #include "app/VideoWallpaperWay.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/Displays.h"
+#include "platform/QtDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/SwayRig.h"
 #include "support/TestMain.h"
@@ -58,11 +58,12 @@ private slots:
 
     void coveredOutputsAreWhatSwayShows()
     {
-        const VideoWallpaperWay way = VideoWallpaperWay::production();
-        QCOMPARE(way.kind, VideoWallpaperWay::Kind::layerShell);
+        QtDisplays displays;
+        const VideoWallpaperWay way(displays);
+        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
         FakeScheduler scheduler;
         QStringList notices;
-        WindowMonitorManager monitor(Displays::shared(), way.windows, scheduler);
+        WindowMonitorManager monitor(displays, way.windows(), scheduler);
         const auto outputOf = [](quint32 display) {
             return display == Displays::numberForOutputName("HEADLESS-1") ? QStringLiteral("HEADLESS-1")
                                                                           : QStringLiteral("HEADLESS-2");

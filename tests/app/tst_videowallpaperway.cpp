@@ -1,7 +1,9 @@
+#include "app/LinuxPlatform.h"
 #include "app/VideoWallpaperWay.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "engine/VideoWallpaperBackend.h"
+#include "platform/QtDisplays.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
@@ -10,6 +12,8 @@ using namespace muralis;
 
 // With neither a Wayland compositor nor an X server, the way chosen at start is none:
 // a video request fails with the notice, and the log says which ways were looked for.
+// The program's facilities make their own way and hand its backend and window list
+// to the services.
 // (The layer shell's way is chosen under a headless sway: tst_sway_videowallpaper;
 // X11 desktop windows through XWayland under a headless mutter: tst_mutter_videowallpaper.)
 class TestVideoWallpaperWay : public QObject {
@@ -27,15 +31,24 @@ private slots:
         SharedInstance<LocalizationManager>::Publication published{localization};
 
         test::LogCapture log;
-        const VideoWallpaperWay way = VideoWallpaperWay::production();
-        QCOMPARE(way.kind, VideoWallpaperWay::Kind::none);
-        QCOMPARE(way.backend.unavailableReason(), L("video_wallpaper_no_way"));
-        QCOMPARE(log.count("no way to show a video"), 1);
-        QCOMPARE(log.count("Looked for the layer shell of a Wayland compositor (WAYLAND_DISPLAY is not set)"), 1);
-        QCOMPARE(log.count("X11 desktop windows (DISPLAY is not set)"), 1);
-        // Chosen once: asking again finds the same way without looking again.
-        QCOMPARE(&VideoWallpaperWay::production().backend, &way.backend);
-        QCOMPARE(log.count("no way to show a video"), 1);
+        QtDisplays displays;
+        {
+            const VideoWallpaperWay way(displays);
+            QCOMPARE(way.kind(), VideoWallpaperWay::Kind::none);
+            QCOMPARE(way.backend().unavailableReason(), L("video_wallpaper_no_way"));
+            QCOMPARE(log.count("no way to show a video"), 1);
+            QCOMPARE(log.count("Looked for the layer shell of a Wayland compositor (WAYLAND_DISPLAY is not set)"), 1);
+            QCOMPARE(log.count("X11 desktop windows (DISPLAY is not set)"), 1);
+        }
+        // The program's facilities own the way: it ends with them, and they make one
+        // of their own, not one left over from before.
+        {
+            const LinuxPlatform platform;
+            QCOMPARE(platform.videoWay().kind(), VideoWallpaperWay::Kind::none);
+            QCOMPARE(&platform.appPlatform().videoBackend, &platform.videoWay().backend());
+            QCOMPARE(&platform.appPlatform().windows, &platform.videoWay().windows());
+            QCOMPARE(log.count("no way to show a video"), 2);
+        }
     }
 };
 

@@ -61,7 +61,7 @@ private slots:
 
         FakeProgram program(ServicesRig::Options{.tray = &tray});
         QWidget* window = program.addMainWindow(true);
-        AppDelegate delegate({}, program.app(), program.pages);
+        AppDelegate delegate({}, program.app(), program.scene);
         delegate.applicationDidFinishLaunching();
         program.scheduler.runPending();
         window->close();

@@ -8,6 +8,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/QtScheduler.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
@@ -133,7 +134,7 @@ public:
 
     Scheduler& storeScheduler()
     {
-        return m_clock == Clock::realThreads ? Scheduler::shared() : static_cast<Scheduler&>(scheduler);
+        return m_clock == Clock::realThreads ? static_cast<Scheduler&>(threads) : static_cast<Scheduler&>(scheduler);
     }
 
     // Runs the event loop and the virtual clock's due work until `done` holds.
@@ -176,6 +177,7 @@ public:
 
     QTemporaryDir root;
     FakeScheduler scheduler;
+    QtScheduler threads; // the real scheduler, for Clock::realThreads
     FakeUserDefaults defaults;
     FakeDisplays displays; // one 1920 x 1080 screen
     FakeMediaProbe probe;  // knows fakeClip() as a whole video, and no other

@@ -3,6 +3,7 @@
 #include "catalog/CacheManager.h"
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
+#include "platform/QtScheduler.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
 #include "support/OpenFiles.h"
@@ -765,9 +766,10 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
     QTemporaryDir data;
     FakeScheduler noticeClock;
     GlobalNotificationManager notices(noticeClock);
+    QtScheduler threads; // the real one
     QThread* const mainThread = QThread::currentThread();
     {
-        CacheManager cache(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), threads, notices, [] { return CacheCleanupFrequency::weekly; });
         int answered = 0;
         bool rightThread = true;
         QObject context;
@@ -792,14 +794,14 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
 
     // A cache that goes while its workers still read: their answers are dropped.
     {
-        CacheManager gone(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager gone(data.path(), threads, notices, [] { return CacheCleanupFrequency::weekly; });
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
     QTest::qWait(100);
 
     // A new run reads every thumbnail from disk; the network is not asked again.
-    CacheManager restarted(data.path(), Scheduler::shared(), notices, [] { return CacheCleanupFrequency::weekly; });
+    CacheManager restarted(data.path(), threads, notices, [] { return CacheCleanupFrequency::weekly; });
     int fromDisk = 0;
     for (const WallpaperItem& item : std::as_const(items))
         restarted.loadThumbnail(item, nullptr,

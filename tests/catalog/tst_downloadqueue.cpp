@@ -1,6 +1,7 @@
 #include "LibraryTestKit.h"
 
 #include "catalog/AnswerLimits.h"
+#include "platform/GStreamerMediaProbe.h"
 #include "support/CatalogueFixtures.h"
 #include "support/FfmpegClip.h"
 #include "support/FullDisk.h"
@@ -620,7 +621,8 @@ void TestDownloadQueue::cutMediaIsRefused()
     TestHttpServer server;
     server.route("GET", QStringLiteral("/*"), HttpResponse::bytes(body, video ? "video/mp4" : "image/jpeg"));
     LibraryRig rig;
-    LibraryStore& store = rig.open(&MediaProbe::shared());
+    GStreamerMediaProbe probe;
+    LibraryStore& store = rig.open(&probe);
     DownloadQueue& queue = *rig.queue;
     const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
 

@@ -5,7 +5,7 @@
 #include "catalog/LocalWallpapersModel.h"
 #include "core/LocalizationManager.h"
 #include "platform/GStreamerMediaProbe.h"
-#include "platform/Scheduler.h"
+#include "platform/QtScheduler.h"
 #include "platform/fake/FakeMediaProbe.h"
 #include "support/FullDisk.h"
 #include "support/MediaFixtures.h"
@@ -70,7 +70,8 @@ QByteArray contents(const QString& path)
 // The page's scan, its sizes read on the real scheduler's workers.
 LocalWallpaperScan::Result scan(const QString& folder, MediaProbe& probe)
 {
-    return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, Scheduler::shared());
+    QtScheduler workers;
+    return LocalWallpaperScan::scanWallpaperDirectory(folder, probe, workers);
 }
 
 QStringList names(const QList<LocalWallpaperItem>& items)

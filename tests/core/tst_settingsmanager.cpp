@@ -353,8 +353,8 @@ void TestSettingsManager::optionsRoundTripByExactRawValue()
 
 void TestSettingsManager::labelsComeFromTheStringTable()
 {
-    // The shared language service reads its choice from the (isolated) preferences.
-    UserDefaults::standard().setValue(LocalizationManager::AppLanguageKey, QStringLiteral("en"));
+    // The shared language service speaks the language chosen in the (isolated) preferences.
+    LocalizationManager::shared().setLanguage(SupportedLanguage::english);
     QCOMPARE(LocalizationManager::shared().currentLanguage(), SupportedLanguage::english);
     QCOMPARE(displayName(WallpaperChangeFrequency::every30Minutes), QStringLiteral("Every 30 Minutes"));
     QCOMPARE(displayName(WallpaperChangeFrequency::daily), QStringLiteral("Every Day"));

@@ -82,13 +82,13 @@ private slots:
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("the child run checks the way without an X server only");
         test::LogCapture log;
-        const VideoWallpaperWay way = VideoWallpaperWay::production();
-        QCOMPARE(way.kind, VideoWallpaperWay::Kind::x11DesktopWindows);
+        QtDisplays displays;
+        const VideoWallpaperWay way(displays);
+        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::x11DesktopWindows);
         QCOMPARE(log.count("video wallpaper: X11 desktop windows on " + qEnvironmentVariable("DISPLAY")), 1);
         QCOMPARE(log.count("offers no layer shell"), 1);
 
-        QtDisplays displays;
-        Stack stack(way.backend, way.windows, displays);
+        Stack stack(way.backend(), way.windows(), displays);
         QCOMPARE(stack.start(m_clip), std::nullopt);
         QCOMPARE(stack.manager.wallpaperWindows().size(), 1);
         auto* window = static_cast<X11WallpaperWindow*>(stack.manager.wallpaperWindows().at(0));
@@ -119,7 +119,7 @@ private slots:
 
     // Without an X server beside the compositor, the request fails and says that the
     // compositor has no layer shell and no X server answers (run in a child of its
-    // own, since the way is chosen once per program).
+    // own, whose environment names no X server).
     void withoutAnXServerTheFailureSaysWhatIsMissing()
     {
         if (!qEnvironmentVariableIsSet(kChildVariable)) {
@@ -139,15 +139,15 @@ private slots:
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
         test::LogCapture log;
-        const VideoWallpaperWay way = VideoWallpaperWay::production();
-        QCOMPARE(way.kind, VideoWallpaperWay::Kind::none);
-        QCOMPARE(way.backend.unavailableReason(), L("video_wallpaper_no_way_wayland"));
+        QtDisplays displays;
+        const VideoWallpaperWay way(displays);
+        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::none);
+        QCOMPARE(way.backend().unavailableReason(), L("video_wallpaper_no_way_wayland"));
         QCOMPARE(
             log.count("offers no layer shell (zwlr_layer_shell_v1)) and for X11 desktop windows (DISPLAY is not set)"),
             1);
 
-        QtDisplays displays;
-        Stack stack(way.backend, way.windows, displays);
+        Stack stack(way.backend(), way.windows(), displays);
         QCOMPARE(stack.start(m_clip), L("video_wallpaper_no_way_wayland"));
     }
 

@@ -88,10 +88,10 @@ private slots:
     // edge to edge, changing, with no ordinary window for it in the compositor's tree.
     void fillsEveryOutputBehindEverything()
     {
-        const VideoWallpaperWay way = VideoWallpaperWay::production();
-        QCOMPARE(way.kind, VideoWallpaperWay::Kind::layerShell);
         QtDisplays displays;
-        Stack stack(way.backend, way.windows, displays);
+        const VideoWallpaperWay way(displays);
+        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
+        Stack stack(way.backend(), way.windows(), displays);
         QCOMPARE(stack.start(m_clip), std::nullopt);
         const QStringList outputs = m_sway->outputs();
         QCOMPARE(outputs.size(), 2);
@@ -127,9 +127,9 @@ private slots:
     // A full-screen window on one output pauses that output only; closing it resumes.
     void fullScreenWindowPausesItsOutputOnly()
     {
-        const VideoWallpaperWay way = VideoWallpaperWay::production();
         QtDisplays displays;
-        Stack stack(way.backend, way.windows, displays);
+        const VideoWallpaperWay way(displays);
+        Stack stack(way.backend(), way.windows(), displays);
         stack.intelligentControl = true;
         QCOMPARE(stack.start(m_clip), std::nullopt);
         QVERIFY(stack.monitor.isMonitoring());
@@ -163,10 +163,11 @@ private slots:
         FakeUserDefaults defaults;
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
-        const VideoWallpaperWay way = VideoWallpaperWay::production();
+        QtDisplays screens;
+        const VideoWallpaperWay way(screens);
         FakeDisplays displays;
         displays.setScreens({FakeDisplays::screen(7, "NOWHERE-1", QRect(9000, 9000, 1280, 720))});
-        Stack stack(way.backend, way.windows, displays);
+        Stack stack(way.backend(), way.windows(), displays);
         QCOMPARE(stack.start(m_clip), L("video_wallpaper_display_failed"));
         QVERIFY(stack.manager.wallpaperWindows().isEmpty());
         QVERIFY(!stack.manager.isPlaying());

@@ -7,6 +7,7 @@
 #include "engine/DownloadStoreLibrary.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
+#include "platform/QtScheduler.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeMediaProbe.h"
@@ -1196,7 +1197,8 @@ private slots:
     void imageRequestsOnRealWorkerThreads()
     {
         using Outcome = WallpaperManager::Result::Outcome;
-        Fixture f(&Scheduler::shared());
+        QtScheduler threads;
+        Fixture f(&threads);
         QVERIFY(QTest::qWaitFor([&] { return f.displayManager.availableDisplays().size() == 2; }));
         QThread* const mainThread = QThread::currentThread();
         QList<Outcome> outcomes;

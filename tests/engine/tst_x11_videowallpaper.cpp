@@ -8,6 +8,7 @@
 #include "engine/WindowMonitorManager.h"
 #include "engine/X11WallpaperWindow.h"
 #include "platform/QtDisplays.h"
+#include "platform/QtScheduler.h"
 #include "platform/X11Support.h"
 #include "platform/X11VideoDisplay.h"
 #include "platform/X11WindowList.h"
@@ -84,9 +85,9 @@ struct Stack {
     explicit Stack(Displays& displays)
         : display(X11VideoDisplay::open())
         , backend(*display)
-        , displayManager(displays, Scheduler::shared())
-        , monitor(displays, windowList, Scheduler::shared())
-        , manager(displayManager, monitor, backend, Scheduler::shared(), settings(), preferences)
+        , displayManager(displays, scheduler)
+        , monitor(displays, windowList, scheduler)
+        , manager(displayManager, monitor, backend, scheduler, settings(), preferences)
     {}
     static VideoWallpaperManager::Settings settings()
     {
@@ -108,6 +109,7 @@ struct Stack {
     X11WindowList windowList;
     std::unique_ptr<X11VideoDisplay> display;
     GStreamerVideoWallpaperBackend backend;
+    QtScheduler scheduler;
     FakeUserDefaults preferences;
     DisplayManager displayManager;
     WindowMonitorManager monitor;

@@ -18,6 +18,8 @@ source(platform/Scheduler.cpp "#include \"platform/Scheduler.h\"" "#include <QTi
 source(core/Settings.cpp "#include \"core/Settings.h\"" "  #  include \"platform/Scheduler.h\""
        "// #include \"app/AppServices.h\" (a comment)")
 source(screens/library/Favorites.cpp "#include \"screens/browse/Preview.h\"" "#include \"app/PageContext.h\"")
+source(screens/Program.cpp "#include \"app/AppServices.h\"")
+source(screens/settings/About.cpp "#include \"app/AppServices.h\"")
 source(core/Bad.h "#include \"app/AppServices.h\"")
 source(app/components/Card.cpp "#include <screens/browse/Grid.h>")
 source(kit/Palette.cpp "#include \"kit/Palette.h\"" "#include \"core/Settings.h\"" "#include \"platform/Scheduler.h\"")
@@ -39,7 +41,8 @@ set(expected
     "core/Bad.h (core) includes \"app/AppServices.h\" (app)"
     "engine/Player.cpp (engine) includes \"../app/MainWindow.h\" (app)"
     "platform/fake/FakeThing.h (platform) includes \"core/SettingsManager.h\" (core)"
-    "util/Helper.h is in no layer")
+    "util/Helper.h is in no layer"
+    "screens/settings/About.cpp (screens) includes \"app/AppServices.h\": a page takes PageServices")
 if(result EQUAL 0)
   message(FATAL_ERROR "the check passed a tree with climbing includes:\n${output}")
 endif()
@@ -58,7 +61,7 @@ endif()
 # Without the faults the tree passes.
 file(REMOVE "${tree}/core/Bad.h" "${tree}/app/components/Card.cpp" "${tree}/engine/Player.cpp"
      "${tree}/platform/fake/FakeThing.h" "${tree}/kit/Menu.cpp" "${tree}/catalog/Card.cpp"
-     "${tree}/engine/Button.cpp")
+     "${tree}/engine/Button.cpp" "${tree}/screens/settings/About.cpp")
 file(REMOVE_RECURSE "${tree}/util")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${tree} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)

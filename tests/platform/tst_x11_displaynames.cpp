@@ -57,7 +57,7 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server");
-        const QList<Displays::Screen> screens = Displays::shared().screens();
+        const QList<Displays::Screen> screens = QtDisplays().screens();
         QVERIFY(!screens.isEmpty());
         for (const Displays::Screen& screen : screens) {
             QVERIFY(!screen.outputName.isEmpty());

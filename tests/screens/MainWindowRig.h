@@ -93,7 +93,7 @@ struct MainWindowRig : ProgramRig {
 
     MainWindow& open(MenuItem page)
     {
-        window = std::make_unique<MainWindow>(app(), pages, false, page);
+        window = std::make_unique<MainWindow>(app(), pageServices(), pages, false, page);
         window->resize(1280, 860);
         window->show();
         [&] {

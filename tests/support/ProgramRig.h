@@ -26,6 +26,7 @@ struct ProgramRig {
     ServicesRig rig;
 
     AppServices& app() { return rig.app(); }
+    PageServices pageServices() { return rig.pageServices(); }
     SettingsManager& settings() { return rig.app().settings(); }
 
     // Online results: the catalogue's current list holds photos with these numbers.

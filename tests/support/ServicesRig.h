@@ -7,6 +7,7 @@
 // page with `context`, whose window is `host`. While the rig lives its services
 // are the published ones (`L()` reads its language service).
 
+#include "app/display/DisplaySelectionPopover.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/FakePlatform.h"
 #include "support/PumpUntil.h"
@@ -48,7 +49,8 @@ struct ServicesRig : FakePlatform {
     TestHttpServer server;
     FakeScheduler scheduler;
     std::unique_ptr<AppServices> services;
-    std::unique_ptr<QWidget> host; // a plain light window the page sits in
+    std::unique_ptr<DisplaySelectionPopover> displayChoice; // the windows' display choice, made on first use
+    std::unique_ptr<QWidget> host;                          // a plain light window the page sits in
     RecordingPageContext context;
 
     ServicesRig() : ServicesRig(Options{}) {}
@@ -88,15 +90,29 @@ struct ServicesRig : FakePlatform {
         host->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        context = RecordingPageContext(services.get(), host.get());
+        context = RecordingPageContext(pageServices(), host.get());
     }
     ~ServicesRig()
     {
         host.reset(); // pages go before the services they hold
+        displayChoice.reset();
         services.reset();
     }
 
     AppServices& app() { return *services; }
+    // The display choice of the windows the pages sit in, made on first use.
+    DisplaySelectionPopover& displaySelection()
+    {
+        if (!displayChoice)
+            displayChoice
+                = std::make_unique<DisplaySelectionPopover>(app().displays(), app().wallpapers(), app().notices());
+        return *displayChoice;
+    }
+    // What the pages are given: the services, and the display choice.
+    PageServices pageServices()
+    {
+        return PageServices(*services, [this]() -> DisplaySelectionPopover& { return displaySelection(); });
+    }
 
     // Puts `page` into the host window at `size` and shows it.
     template<typename Page>

@@ -8,6 +8,7 @@
 #include "engine/LayerShellWallpaperWindow.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/QtScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/SwayRig.h"
 #include "support/VideoPixels.h"
@@ -56,9 +57,9 @@ inline bool showsTheVideo(const SwayRig& sway, const QString& output)
 // The video wallpaper stack over a Wayland connection and the given displays.
 struct Stack {
     Stack(VideoWallpaperBackend& videoBackend, WindowList& windowList, Displays& displays)
-        : displayManager(displays, Scheduler::shared())
-        , monitor(displays, windowList, Scheduler::shared())
-        , manager(displayManager, monitor, videoBackend, Scheduler::shared(), settings(), preferences)
+        : displayManager(displays, scheduler)
+        , monitor(displays, windowList, scheduler)
+        , manager(displayManager, monitor, videoBackend, scheduler, settings(), preferences)
     {}
     VideoWallpaperManager::Settings settings()
     {
@@ -90,6 +91,7 @@ struct Stack {
     }
 
     bool intelligentControl = false;
+    QtScheduler scheduler;
     FakeUserDefaults preferences;
     DisplayManager displayManager;
     WindowMonitorManager monitor;

@@ -3,8 +3,9 @@
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/JsonUserDefaults.h"
+#include "platform/Places.h"
 #include "platform/ProcessSetup.h"
-#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,8 @@ inline void isolateHome(const QTemporaryDir& home)
 // program published; a test process gets one over its isolated preferences, in
 // English unless a language was chosen there.
 struct TestLocalization {
-    LocalizationManager manager{UserDefaults::standard(), {QStringLiteral("en-US")}};
+    JsonUserDefaults defaults{Places::preferencesFile()};
+    LocalizationManager manager{defaults, {QStringLiteral("en-US")}};
     SharedInstance<LocalizationManager>::Publication published{manager};
 };
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <stdexcept>
 
 namespace muralis::test {
@@ -14,12 +15,12 @@ namespace muralis::test {
 // the rig that owns the services (ServicesRig), or refused when there is none.
 class RecordingPageContext : public PageContext {
 public:
-    explicit RecordingPageContext(AppServices* services = nullptr, QWidget* window = nullptr)
-        : m_services(services)
+    explicit RecordingPageContext(std::optional<PageServices> services = std::nullopt, QWidget* window = nullptr)
+        : m_services(std::move(services))
         , m_window(window)
     {}
 
-    AppServices& services() override
+    const PageServices& services() override
     {
         if (!m_services)
             throw std::logic_error("this page context has no services");
@@ -44,7 +45,7 @@ public:
     QList<QPointer<QWidget>> sheets;
 
 private:
-    AppServices* m_services;
+    std::optional<PageServices> m_services;
     QWidget* m_window;
 };
 

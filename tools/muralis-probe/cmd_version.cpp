@@ -7,7 +7,7 @@ namespace muralis::probe {
 namespace {
 
 const ProbeRegistration version({QStringLiteral("version"), QStringLiteral("version"), [](const QStringList&) {
-                                     out() << "muralis " << AppConfig::shared().version << "\n";
+                                     out() << "muralis " << AppConfig::fromEnvironment().version << "\n";
                                      out() << "data " << Places::dataFolder() << "\n";
                                      return 0;
                                  }});

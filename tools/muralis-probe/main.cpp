@@ -1,12 +1,12 @@
 #include "ProbeCommand.h"
 
 #include "app/AppServices.h"
+#include "app/LinuxPlatform.h"
 #include "platform/ProcessSetup.h"
 
 #include <QApplication>
 
 #include <memory>
-#include <optional>
 
 namespace muralis::probe {
 
@@ -67,15 +67,17 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     muralis::setApplicationIdentity();
-    // Only the commands that need services build them; they end before `app`.
-    std::optional<muralis::AppPlatform> platform;
+    // Only the commands that need services build them, over the machine's facilities;
+    // the services end first, then the facilities, before `app`.
+    std::unique_ptr<muralis::LinuxPlatform> machine;
     std::unique_ptr<muralis::AppServices> built;
     g_services = [&]() -> muralis::AppServices& {
         if (!built) {
-            platform.emplace(muralis::AppPlatform::production());
+            machine = std::make_unique<muralis::LinuxPlatform>();
+            muralis::AppPlatform platform = machine->appPlatform();
             // Each command asks for what it does; the wallpaper change schedule is the program's.
-            platform->changeWallpaperOnSchedule = false;
-            built = std::make_unique<muralis::AppServices>(*platform);
+            platform.changeWallpaperOnSchedule = false;
+            built = std::make_unique<muralis::AppServices>(platform);
         }
         return *built;
     };

@@ -1,12 +1,12 @@
 #include "screens/browse/BrowseServices.h"
 
-#include "app/AppServices.h"
+#include "app/PageServices.h"
 #include "catalog/UrlPolicy.h"
 #include "platform/UrlOpener.h"
 
 namespace muralis {
 
-BrowseServices BrowseServices::from(AppServices& app)
+BrowseServices BrowseServices::from(const PageServices& app)
 {
     return BrowseServices{app.catalogue(),  app.cache(),     app.library(),     app.downloads(),
                           app.updates(),    app.displays(),  app.notices(),     app.scheduler(),

@@ -11,13 +11,13 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class DownloadQueue;
 class LibraryStore;
 class DisplayManager;
 class GlobalNotificationManager;
 class LocalizationManager;
+class PageServices;
 class PexelsAPIService;
 class Scheduler;
 class UpdateManager;
@@ -42,7 +42,7 @@ struct BrowseServices {
     LocalizationManager& localization;
 
     // The services of `app`.
-    static BrowseServices from(AppServices& app);
+    static BrowseServices from(const PageServices& app);
 
     // Opens an address in the browser (http and https only).
     void openUrl(const QUrl& url) const;

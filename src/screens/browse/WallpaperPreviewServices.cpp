@@ -1,18 +1,17 @@
 #include "screens/browse/WallpaperPreviewServices.h"
 
-#include "app/AppServices.h"
+#include "app/PageServices.h"
 
 namespace muralis {
 
-WallpaperPreviewServices WallpaperPreviewServices::from(AppServices& app)
+WallpaperPreviewServices WallpaperPreviewServices::from(const PageServices& app)
 {
-    AppServices* services = &app;
     return WallpaperPreviewServices{
         app.cache(),     app.library(),
         app.downloads(), app.updates(),
         app.displays(),  app.notices(),
         app.scheduler(), app.wallpapers(),
-        app.urlOpener(), [services]() -> DisplaySelectionPopover& { return services->displaySelection(); }};
+        app.urlOpener(), [app]() -> DisplaySelectionPopover& { return app.displaySelection(); }};
 }
 
 } // namespace muralis

@@ -4,13 +4,13 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class DownloadQueue;
 class LibraryStore;
 class DisplayManager;
 class DisplaySelectionPopover;
 class GlobalNotificationManager;
+class PageServices;
 class Scheduler;
 class UpdateManager;
 class UrlOpener;
@@ -32,7 +32,7 @@ struct WallpaperPreviewServices {
     std::function<DisplaySelectionPopover&()> displaySelection;
 
     // The services of `app`.
-    static WallpaperPreviewServices from(AppServices& app);
+    static WallpaperPreviewServices from(const PageServices& app);
 };
 
 } // namespace muralis

@@ -1,7 +1,7 @@
 #include "screens/library/DownloadsView.h"
 
-#include "app/AppServices.h"
 #include "app/PageContext.h"
+#include "app/PageServices.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"

@@ -1,8 +1,8 @@
 #include "screens/library/FavoritesView.h"
 
-#include "app/AppServices.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/PageContext.h"
+#include "app/PageServices.h"
 #include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"

@@ -1,7 +1,7 @@
 #include "screens/library/LibraryPage.h"
 
-#include "app/AppServices.h"
 #include "app/PageContext.h"
+#include "app/PageServices.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"

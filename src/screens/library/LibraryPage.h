@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PageServices.h"
 #include "platform/Scheduler.h"
 #include "screens/library/FilterChip.h"
 #include "screens/library/LibraryGridView.h"
@@ -21,7 +22,6 @@ class QVBoxLayout;
 
 namespace muralis {
 
-class AppServices;
 class LibraryGridArea;
 class LoadingView;
 class PageContext;
@@ -115,7 +115,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
     PageContext& m_context;
-    AppServices& m_services;
+    PageServices m_services;
 
 private:
     QWidget* buildEmptyState(const QString& name, const EmptyStateLook& look);

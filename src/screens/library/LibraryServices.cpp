@@ -1,10 +1,10 @@
 #include "screens/library/LibraryServices.h"
 
-#include "app/AppServices.h"
+#include "app/PageServices.h"
 
 namespace muralis {
 
-LibraryServices LibraryServices::from(AppServices& app)
+LibraryServices LibraryServices::from(const PageServices& app)
 {
     return LibraryServices{app.library(),      app.downloads(), app.cache(),      app.wallpapers(), app.notices(),
                            app.localization(), app.scheduler(), app.mediaProbe(), app.cloudFiles(), app.trash()};

@@ -2,7 +2,6 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class CloudFiles;
 class DownloadQueue;
@@ -10,6 +9,7 @@ class LibraryStore;
 class GlobalNotificationManager;
 class LocalizationManager;
 class MediaProbe;
+class PageServices;
 class Scheduler;
 class Trash;
 class WallpaperManager;
@@ -29,7 +29,7 @@ struct LibraryServices {
     Trash& trash;
 
     // The services of `app`.
-    static LibraryServices from(AppServices& app);
+    static LibraryServices from(const PageServices& app);
 };
 
 } // namespace muralis

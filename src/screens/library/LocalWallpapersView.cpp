@@ -2,8 +2,8 @@
 
 #include "screens/library/VideoFrameQueue.h"
 
-#include "app/AppServices.h"
 #include "app/PageContext.h"
+#include "app/PageServices.h"
 #include "catalog/LocalWallpaperFilter.h"
 #include "catalog/LocalWallpaperKinds.h"
 #include "catalog/LocalWallpapersModel.h"

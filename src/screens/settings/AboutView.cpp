@@ -1,7 +1,7 @@
 #include "screens/settings/AboutView.h"
 
-#include "app/AppServices.h"
 #include "app/PageContext.h"
+#include "app/PageServices.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
@@ -12,6 +12,7 @@
 #include "kit/Palette.h"
 #include "kit/ScrollViewStyling.h"
 #include "kit/SymbolView.h"
+#include "platform/AppConfig.h"
 #include "platform/Clipboard.h"
 #include "platform/Scheduler.h"
 #include "platform/UrlOpener.h"

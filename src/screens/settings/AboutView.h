@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PageServices.h"
 #include "screens/settings/UpdateSettingsView.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ namespace muralis {
 class AboutCardGrid;
 class AboutCardView;
 class AboutUpdateCard;
-class AppServices;
 class BorderedButton;
 class PageContext;
 
@@ -91,7 +91,7 @@ private:
     void applyPageWidth(int width);
 
     PageContext& m_context;
-    AppServices& m_services;
+    PageServices m_services;
     QScrollArea* m_scrollArea = nullptr;
     AboutCardGrid* m_grid = nullptr;
     AboutCardView* m_termsCard = nullptr;

@@ -1,7 +1,7 @@
 #include "screens/settings/DonateView.h"
 
-#include "app/AppServices.h"
 #include "app/PageContext.h"
+#include "app/PageServices.h"
 #include "catalog/CacheManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"
@@ -9,6 +9,7 @@
 #include "kit/Palette.h"
 #include "kit/ScrollViewStyling.h"
 #include "kit/SymbolView.h"
+#include "platform/AppConfig.h"
 #include "platform/Scheduler.h"
 #include "screens/settings/DonateReasonRow.h"
 #include "screens/settings/PaymentCardView.h"

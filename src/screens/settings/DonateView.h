@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PageServices.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -12,7 +14,6 @@ class QVariantAnimation;
 
 namespace muralis {
 
-class AppServices;
 class DonateReasonRow;
 class PageContext;
 class PaymentCardView;
@@ -87,7 +88,7 @@ private:
     QWidget* buildMethods(QWidget* parent);
     void fitThanksBox();
 
-    AppServices& m_services;
+    PageServices m_services;
     QScrollArea* m_scrollArea = nullptr;
     SymbolView* m_heart = nullptr;
     RoundedBox* m_thanksBox = nullptr;

@@ -1,10 +1,10 @@
 #include "screens/settings/SettingsServices.h"
 
-#include "app/AppServices.h"
+#include "app/PageServices.h"
 
 namespace muralis {
 
-SettingsServices SettingsServices::from(AppServices& app)
+SettingsServices SettingsServices::from(const PageServices& app)
 {
     return SettingsServices{.settings = app.settings(),
                             .scheduler = app.scheduler(),

@@ -2,13 +2,13 @@
 
 namespace muralis {
 
-class AppServices;
 class CacheManager;
 class Clipboard;
 class DownloadQueue;
 class LibraryStore;
 class DesktopIconManager;
 class GlobalNotificationManager;
+class PageServices;
 class PexelsAPIService;
 class Scheduler;
 class SettingsManager;
@@ -29,7 +29,7 @@ struct SettingsServices {
     GlobalNotificationManager& notices;
 
     // The services of `app`.
-    static SettingsServices from(AppServices& app);
+    static SettingsServices from(const PageServices& app);
 };
 
 } // namespace muralis

@@ -46,7 +46,7 @@ struct PopoverRig : ServicesRig {
     }
     ~PopoverRig() { popover().close(); }
 
-    DisplaySelectionPopover& popover() { return app().displaySelection(); }
+    DisplaySelectionPopover& popover() { return displaySelection(); }
     WallpaperItem photo(qint64 id)
     {
         return WallpaperItem::fromPhoto(*PexelsPhoto::fromJson(CatalogueFixtures::photo(id, server.url())));

@@ -69,7 +69,7 @@ struct PreviewRig : ServicesRig {
             host->show();
             [&] { QVERIFY(QTest::qWaitForWindowExposed(host.get())); }();
         }
-        sheet = new WallpaperPreviewView(item, WallpaperPreviewServices::from(app()));
+        sheet = new WallpaperPreviewView(item, WallpaperPreviewServices::from(pageServices()));
         context.presentSheet(sheet);
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
         return *sheet;

@@ -32,7 +32,8 @@ struct CardRig : ServicesRig {
     }
     WallpaperGridItem& showCard(const WallpaperItem& item)
     {
-        card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 1100, 3, BrowseServices::from(app()));
+        card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 1100, 3,
+                                     BrowseServices::from(pageServices()));
         auto* holder = new QWidget;
         auto* layout = new QHBoxLayout(holder);
         layout->addWidget(card, 0, Qt::AlignCenter);

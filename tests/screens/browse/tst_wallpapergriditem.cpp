@@ -33,7 +33,7 @@ WallpaperGridItem* showHoveredCard(test::ServicesRig& rig, int width,
     test::CatalogueFixtures::serveMedia(rig.server);
     const WallpaperItem item
         = WallpaperItem::fromPhoto(*PexelsPhoto::fromJson(test::CatalogueFixtures::photo(1, rig.server.url())));
-    auto* card = new WallpaperGridItem(item, orientation, 3 * width + 80, 3, BrowseServices::from(rig.app()));
+    auto* card = new WallpaperGridItem(item, orientation, 3 * width + 80, 3, BrowseServices::from(rig.pageServices()));
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
     layout->addWidget(card, 0, Qt::AlignCenter);
@@ -272,7 +272,8 @@ void TestWallpaperGridItem::videoCardWithoutPhotographerShowsItsBadge()
     WallpaperItem item;
     item.id = QStringLiteral("video_7");
     item.isVideo = true;
-    WallpaperGridItem card(item, WallpaperOrientation::allOrientations, 1100, 3, BrowseServices::from(rig.app()));
+    WallpaperGridItem card(item, WallpaperOrientation::allOrientations, 1100, 3,
+                           BrowseServices::from(rig.pageServices()));
     QVERIFY(card.findChild<VideoBadge*>());
     QVERIFY(!card.credit());
 }
@@ -292,7 +293,7 @@ void TestWallpaperGridItem::displayMenuLiesUnderTheDimming()
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
     auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 3 * 340 + 80, 3,
-                                       BrowseServices::from(rig.app()), content);
+                                       BrowseServices::from(rig.pageServices()), content);
     layout->addWidget(card, 0, Qt::AlignCenter);
     auto* dimming = new DesktopCenterNotification(rig.app().notices(), content);
     rig.show(content, QSize(900, card->height() + 200));

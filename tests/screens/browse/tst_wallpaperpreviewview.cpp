@@ -392,7 +392,7 @@ void TestWallpaperPreviewView::handsTwoDisplaysToTheChoiceWindow()
     WallpaperPreviewView& sheet = rig.open(item);
     QVERIFY(rig.mediaShown());
     sheet.setWallpaperTapped();
-    DisplaySelectionPopover& popover = rig.app().displaySelection();
+    DisplaySelectionPopover& popover = rig.displaySelection();
     QVERIFY(popover.isPresented());
     QCOMPARE(popover.currentWallpaper()->id, item.id);
     QVERIFY(sheet.isSettingWallpaper());

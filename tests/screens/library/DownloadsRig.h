@@ -118,6 +118,7 @@ struct DownloadsRig {
     LibraryStore& library() { return rig.app().library(); }
     DownloadQueue& downloads() { return rig.app().downloads(); }
     AppServices& app() { return rig.app(); }
+    PageServices pageServices() { return rig.pageServices(); }
     // The store's record of catalogue item `originalId`.
     std::optional<DownloadedItem> stored(const QString& originalId)
     {

@@ -75,7 +75,8 @@ struct DialogRig {
                                              CustomLocalDeleteConfirmationView::Mode mode
                                              = CustomLocalDeleteConfirmationView::Mode::toTrash)
     {
-        auto* dialog = new CustomLocalDeleteConfirmationView(LibraryServices::from(rig.app()), item, page, mode);
+        auto* dialog
+            = new CustomLocalDeleteConfirmationView(LibraryServices::from(rig.pageServices()), item, page, mode);
         dialog->show();
         return dialog;
     }
@@ -177,7 +178,7 @@ void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage()
     DownloadedItem item;
     item.id = "A";
     item.wallpaper.isVideo = true;
-    auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
+    auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, r.page);
     dialog->show();
     QTEST(dialog->cancelButton()->text(), "cancel");
     QTEST(dialog->deleteButton()->text(), "remove");
@@ -274,10 +275,10 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(removed ? success : "^Failed to delete wallpaper: .+"));
     r.rescan();
     const bool wasListed = r.listed(item);
-    const bool done = forGood
-        ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(
-            item, CustomLocalDeleteConfirmationView::modelOf(r.page), r.rig.app().notices())
-        : CustomLocalDeleteConfirmationView::moveWallpaperToTrash(item, LibraryServices::from(r.rig.app()), r.page);
+    const bool done = forGood ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(
+                          item, CustomLocalDeleteConfirmationView::modelOf(r.page), r.rig.app().notices())
+                              : CustomLocalDeleteConfirmationView::moveWallpaperToTrash(
+                                  item, LibraryServices::from(r.rig.pageServices()), r.page);
     QCOMPARE(done, removed);
     QCOMPARE(r.rig.trash.trashed, removed && !forGood ? QStringList{item.imagePath} : QStringList{});
     QCOMPARE(r.listed(item), wasListed && !removed);
@@ -389,7 +390,7 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
     QVERIFY(r.rig.pumpUntil([&] { return library.downloadedItems().size() == 1; }));
     const DownloadedItem item = library.downloadedItems().first();
 
-    auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
+    auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, r.page);
     dialog->show();
     QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
     r.rig.scheduler.advance(99ms);
@@ -405,7 +406,7 @@ void TestDeleteConfirmation::appearsAnewEachTime()
     auto* first = r.local(item);
     QVERIFY(first->isAnimating());
     first->dismissWithAnimation();
-    auto* second = new CustomLocalDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
+    auto* second = new CustomLocalDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, r.page);
     QVERIFY(!second->isAnimating());
     second->show();
     QVERIFY(second->isAnimating());
@@ -443,9 +444,9 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
     record.id = "A";
     QPointer<DeleteConfirmationOverlay> dialog;
     if (downloads)
-        dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), record, oldPage);
+        dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), record, oldPage);
     else
-        dialog = new CustomLocalDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, oldPage);
+        dialog = new CustomLocalDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, oldPage);
     dialog->show();
 
     l.setLanguage(Language::german);
@@ -484,7 +485,7 @@ void TestDeleteConfirmation::screenshots()
     dialog->dismissWithAnimation();
     DownloadedItem item;
     item.id = "B";
-    auto* downloads = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
+    auto* downloads = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, r.page);
     downloads->show();
     QVERIFY(r.rig.host->grab().save(outputFolder() + "/delete_download.png"));
 }

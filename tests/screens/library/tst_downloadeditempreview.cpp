@@ -27,7 +27,7 @@ struct SheetRig {
     DownloadedItemPreviewView& open()
     {
         d.rig.show(new QWidget);
-        sheet = new DownloadedItemPreviewView(LibraryServices::from(d.app()), record());
+        sheet = new DownloadedItemPreviewView(LibraryServices::from(d.pageServices()), record());
         d.rig.context.presentSheet(sheet);
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet)); }();
         return *sheet;
@@ -175,7 +175,7 @@ void TestDownloadedItemPreview::pathsWithUrlCharactersWork()
     else
         QVERIFY(!sheet.previewImage().isNull());
 
-    DownloadedItemView card(LibraryServices::from(r.d.app()), r.record(), {}, {});
+    DownloadedItemView card(LibraryServices::from(r.d.pageServices()), r.record(), {}, {});
     card.setAsWallpaper();
     QVERIFY(r.d.rig.pumpUntil(
         [&] { return video ? !r.d.rig.videoBackend.players.isEmpty() : r.d.rig.desktop.image(1) == path; }));

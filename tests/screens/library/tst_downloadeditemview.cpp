@@ -39,7 +39,8 @@ struct CardRig {
     DownloadedItemView& show(qreal width = 360)
     {
         card = new DownloadedItemView(
-            LibraryServices::from(d.app()), record(), [this] { calls << "tap"; }, [this] { calls << "delete"; });
+            LibraryServices::from(d.pageServices()), record(), [this] { calls << "tap"; },
+            [this] { calls << "delete"; });
         card->setCardWidth(width);
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);

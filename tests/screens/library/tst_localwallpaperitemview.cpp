@@ -36,8 +36,9 @@ struct CardRig {
     LocalWallpaperItemView& show(const LocalWallpaperItem& wallpaper, qreal width = 360)
     {
         card = new LocalWallpaperItemView(
-            LibraryServices::from(rig.app()), wallpaper, [this] { calls << "tap"; }, [this] { calls << "delete"; },
-            [this] { calls << "set"; }, [this](const QString& message) { messages << message; });
+            LibraryServices::from(rig.pageServices()), wallpaper, [this] { calls << "tap"; },
+            [this] { calls << "delete"; }, [this] { calls << "set"; },
+            [this](const QString& message) { messages << message; });
         card->setCardWidth(width);
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);

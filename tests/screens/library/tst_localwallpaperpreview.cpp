@@ -25,7 +25,7 @@ struct SheetRig {
     LocalWallpaperPreviewView& open(const LocalWallpaperItem& item)
     {
         rig.show(new QWidget, QSize(1000, 800));
-        sheet = new LocalWallpaperPreviewView(LibraryServices::from(rig.app()), item);
+        sheet = new LocalWallpaperPreviewView(LibraryServices::from(rig.pageServices()), item);
         rig.context.presentSheet(sheet);
         [&] { QVERIFY(QTest::qWaitForWindowExposed(sheet.data())); }();
         return *sheet;

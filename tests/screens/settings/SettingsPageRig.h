@@ -27,7 +27,7 @@ struct SettingsPageRig : ServicesRig {
     // Makes and shows the page and lets the work of its showing end.
     SettingsView& showPage(QSize size = QSize(1100, 820))
     {
-        page = new SettingsView(SettingsServices::from(app()), context);
+        page = new SettingsView(SettingsServices::from(pageServices()), context);
         show(page.data(), size);
         scheduler.advance(100ms);
         return *page;

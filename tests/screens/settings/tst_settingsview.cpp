@@ -232,7 +232,7 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     // The downloads are not the cache.
     writeFile(QDir(rig.app().library().downloadsFolderPath()).filePath("photo_1_large2x.jpg"), 100'000);
 
-    rig.page = new SettingsView(SettingsServices::from(rig.app()), rig.context);
+    rig.page = new SettingsView(SettingsServices::from(rig.pageServices()), rig.context);
     rig.show(rig.page.data());
     // Until the measurement ends the description ends with ": ".
     QVERIFY(rig.page->isMeasuringCache());
@@ -398,7 +398,8 @@ void TestSettingsView::languageSwitchKeepsTheScrolledPlace()
     SettingsPageRig rig;
     rig.app().localization().setLanguage(from);
     auto* listener = new LanguageChangeListener(
-        [&rig] { return new SettingsView(SettingsServices::from(rig.app()), rig.context); }, rig.app().localization());
+        [&rig] { return new SettingsView(SettingsServices::from(rig.pageServices()), rig.context); },
+        rig.app().localization());
     rig.show(listener, QSize(920, 740));
     rig.scheduler.runPending();
     const auto page = [listener] { return qobject_cast<SettingsView*>(listener->content()); };

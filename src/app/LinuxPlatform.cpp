@@ -1,0 +1,92 @@
+#include "app/LinuxPlatform.h"
+
+#include "app/VideoWallpaperWay.h"
+#include "platform/AppConfig.h"
+#include "platform/DBusSystemNotifier.h"
+#include "platform/DesktopActivationPolicy.h"
+#include "platform/DesktopBackground.h"
+#include "platform/DesktopUrlOpener.h"
+#include "platform/DesktopWindowActivation.h"
+#include "platform/FreedesktopTrash.h"
+#include "platform/GStreamerMediaProbe.h"
+#include "platform/JsonUserDefaults.h"
+#include "platform/KeychainCredentialStore.h"
+#include "platform/LinuxDesktopIcons.h"
+#include "platform/LocalCloudFiles.h"
+#include "platform/Places.h"
+#include "platform/QtClipboard.h"
+#include "platform/QtDisplays.h"
+#include "platform/QtFilePanels.h"
+#include "platform/QtScheduler.h"
+#include "platform/QtSystemTray.h"
+#include "platform/SystemLanguages.h"
+#include "platform/UPowerPowerSource.h"
+#include "platform/XdgAutostartLoginItems.h"
+
+namespace muralis {
+
+// Each facility in the order it is made; the compiler ends them in reverse.
+struct LinuxPlatform::Parts {
+    QtScheduler scheduler;
+    AppConfig config = AppConfig::fromEnvironment();
+    JsonUserDefaults defaults{Places::preferencesFile()};
+    KeychainCredentialStore credentials;
+    QtDisplays displays;
+    std::unique_ptr<DesktopBackground> desktopBackground = DesktopBackground::forThisDesktop();
+    LinuxDesktopIcons desktopIcons{LinuxDesktopIcons::currentDesktopFromEnvironment()};
+    DesktopUrlOpener urlOpener;
+    QtFilePanels filePanels;
+    QtClipboard clipboard;
+    XdgAutostartLoginItems loginItems = XdgAutostartLoginItems::forThisProgram();
+    UPowerPowerSource powerSource;
+    LocalCloudFiles cloudFiles;
+    FreedesktopTrash trash;
+    GStreamerMediaProbe mediaProbe;
+    QtSystemTray tray;
+    DBusSystemNotifier notifier;
+    DesktopActivationPolicy activationPolicy;
+    DesktopWindowActivation windowActivation;
+    // The video wallpaper draws into the wallpaper surfaces this desktop offers.
+    VideoWallpaperWay video{displays};
+};
+
+LinuxPlatform::LinuxPlatform() : d(std::make_unique<Parts>())
+{}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+AppPlatform LinuxPlatform::appPlatform() const
+{
+    Parts& p = *d;
+    return AppPlatform{.defaults = p.defaults,
+                       .credentials = p.credentials,
+                       .scheduler = p.scheduler,
+                       .displays = p.displays,
+                       .windows = p.video.windows(),
+                       .desktopBackground = *p.desktopBackground,
+                       .desktopIcons = p.desktopIcons,
+                       .videoBackend = p.video.backend(),
+                       .urlOpener = p.urlOpener,
+                       .filePanels = p.filePanels,
+                       .clipboard = p.clipboard,
+                       .loginItems = p.loginItems,
+                       .powerSource = p.powerSource,
+                       .cloudFiles = p.cloudFiles,
+                       .trash = p.trash,
+                       .mediaProbe = p.mediaProbe,
+                       .tray = p.tray,
+                       .notifier = p.notifier,
+                       .activationPolicy = p.activationPolicy,
+                       .windowActivation = p.windowActivation,
+                       .dataFolder = Places::dataFolder(),
+                       .config = p.config,
+                       .preferredLanguages = systemPreferredLanguages(),
+                       .watchNetwork = true};
+}
+
+const VideoWallpaperWay& LinuxPlatform::videoWay() const
+{
+    return d->video;
+}
+
+} // namespace muralis
