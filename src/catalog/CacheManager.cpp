@@ -8,6 +8,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -34,7 +35,7 @@ constexpr auto kJpegSuffix = ".jpg";
 constexpr auto kVideoSuffix = ".mp4";
 QImage decodeImage(QImageReader& reader)
 {
-    if (!PictureLimits::allows(reader, "[CacheManager]"))
+    if (!PictureLimits::allows(reader, lcLibrary))
         return {};
     const QSize size = reader.size();
     if (size.isValid()

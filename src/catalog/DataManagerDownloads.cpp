@@ -10,6 +10,7 @@
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
@@ -519,7 +520,7 @@ DataManager::PlacedFile DataManager::placeDownloadedFile(const QString& temporar
 std::optional<QString> DataManager::generateThumbnail(const QString& imagePath, const QString& thumbnailPath)
 {
     QImageReader reader(imagePath);
-    if (!reader.canRead() || !PictureLimits::allows(reader, kLogPrefix))
+    if (!reader.canRead() || !PictureLimits::allows(reader, lcLibrary))
         return std::nullopt;
     // Decoded straight at the thumbnail's size: the whole photo, stretched.
     reader.setScaledSize(ThumbnailSize);

@@ -1,5 +1,6 @@
 #include "catalog/DownloadedMedia.h"
 
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 
@@ -80,7 +81,7 @@ Verdict checkImage(const QString& path, QSize* pixelSize)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, "[DownloadedMedia]"))
+    if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, lcLibrary))
         return Verdict::notMedia;
     const QSize shown = shownSize(reader, size);
     const QByteArray format = reader.format();

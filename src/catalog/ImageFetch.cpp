@@ -2,6 +2,7 @@
 
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
+#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Scheduler.h"
 
@@ -34,7 +35,7 @@ QImage decode(const QByteArray& bytes, int maxSide)
     QImageReader reader(buffer.get());
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true); // a photo's orientation tag turns it upright
-    if (!PictureLimits::allows(reader, kLog))
+    if (!PictureLimits::allows(reader, lcCatalog))
         return {};
     const QSize size = reader.size();
     if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))

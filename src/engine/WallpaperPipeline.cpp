@@ -4,6 +4,7 @@
 #include <gst/video/videooverlay.h>
 
 #include "engine/WallpaperPipeline.h"
+#include "platform/LogCategories.h"
 
 #include "engine/PipelineTools.h"
 #include "platform/GStreamerSupport.h"
@@ -59,7 +60,7 @@ bool initialiseGStreamer()
 
 GstElement* makeElement(const char* factory)
 {
-    return gstreamer::makeElement(factory, "[WallpaperPipeline]");
+    return gstreamer::makeElement(factory, lcVideo);
 }
 
 } // namespace
