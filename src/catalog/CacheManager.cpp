@@ -385,7 +385,7 @@ void CacheManager::sweepExpiredFiles()
     const CacheCleanupFrequency frequency = m_cleanupFrequency ? m_cleanupFrequency() : CacheCleanupFrequency::weekly;
     const std::optional<qint64> age = cleanupAgeSeconds(frequency);
     if (!age) {
-        qInfo().noquote() << "[CacheManager] Cache cleanup is off: nothing is swept";
+        qCInfo(lcLibrary).noquote() << "Cache cleanup is off: nothing is swept";
         return;
     }
     const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};

@@ -120,7 +120,7 @@ Verdict checkVideo(const QString& path, MediaProbe& probe, QSize* pixelSize)
     const qint64 position = duration > 0 ? duration - std::clamp<qint64>(duration / 10, 1, kEndMarginMs) : 0;
     QString error;
     if (probe.frameAt(path, position, kCheckedFrameSize, &error, MediaProbe::Seek::exact).isNull()) {
-        qInfo().noquote() << "[DataManager] No frame near the end of the video:" << error;
+        qCWarning(lcLibrary).noquote() << "No frame near the end of the video:" << error;
         return failed;
     }
     if (pixelSize && info.videoSize.isValid() && !info.videoSize.isEmpty())
