@@ -13,6 +13,7 @@
 #include "kit/ScrollViewStyling.h"
 #include "kit/SymbolView.h"
 #include "platform/Clipboard.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/UrlOpener.h"
 #include "screens/settings/AboutCardGrid.h"
@@ -31,11 +32,7 @@
 
 namespace muralis {
 
-namespace {
-
-constexpr auto kLog = "[AboutView]";
-
-} // namespace
+namespace {} // namespace
 
 AboutView::AboutView(PageContext& context, QWidget* parent)
     : QWidget(parent)
@@ -266,7 +263,7 @@ void AboutView::checkForUpdatesOnAppear()
         return;
     if (!updates.isServiceConfigured())
         return;
-    qInfo().noquote() << kLog << "Automatic update check";
+    qCInfo(lcScreens).noquote() << "Automatic update check";
     updates.checkForUpdates();
 }
 
