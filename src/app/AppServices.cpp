@@ -15,6 +15,7 @@
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
+#include "engine/DownloadStoreLibrary.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoWallpaperBackend.h"
@@ -163,6 +164,7 @@ struct AppServices::Parts {
     Published<DisplayManager> displays;
     Published<WindowMonitorManager> windowMonitor;
     Published<VideoWallpaperManager> videoWallpapers;
+    DownloadStoreLibrary wallpaperLibrary; // what the wallpapers need of the library
     Published<WallpaperManager> wallpapers;
     Published<DesktopIconManager> desktopIcons;
     RandomWallpaperChange randomWallpaperChange;
@@ -194,8 +196,9 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , displays(p.displays, p.scheduler)
     , windowMonitor(p.displays, p.windows, p.scheduler)
     , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(*settings), p.defaults)
-    , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, WallpaperManager::libraryFor(*library),
-                 *notices, p.scheduler, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
+    , wallpaperLibrary(*library)
+    , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, wallpaperLibrary, *notices,
+                 p.scheduler, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own

@@ -196,13 +196,14 @@ void RandomWallpaperChange::setRandomOnlineWallpaper(Completion done)
     qCInfo(lcEngine).noquote() << "Online wallpaper:" << item.id;
     // The engine answers on the main thread in a later turn.
     QPointer<RandomWallpaperChange> self(this);
-    m_wallpapers.setWallpaper(item, DisplayTarget::all(),
-                              [self, done = std::move(done)](bool success, std::optional<QString> message) {
-                                  if (!self)
-                                      return;
-                                  self->randomWallpaperCompletion(success, message);
-                                  self->finish(done, success ? Outcome::changed : Outcome::failed);
-                              });
+    m_wallpapers.setWallpaper(
+        item, DisplayTarget::all(),
+        WallpaperManager::reportingTo([self, done = std::move(done)](bool success, std::optional<QString> message) {
+            if (!self)
+                return;
+            self->randomWallpaperCompletion(success, message);
+            self->finish(done, success ? Outcome::changed : Outcome::failed);
+        }));
 }
 
 void RandomWallpaperChange::setRandomLocalWallpaper(Completion done)
@@ -242,13 +243,14 @@ void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::List
     m_lastLocalPath = chosen;
     qCInfo(lcEngine).noquote() << "Local wallpaper:" << quotedFileName(QFileInfo(chosen).fileName());
     QPointer<RandomWallpaperChange> self(this);
-    m_wallpapers.setLocalFileAsWallpaper(chosen,
-                                         [self, done = std::move(done)](bool success, std::optional<QString> message) {
-                                             if (!self)
-                                                 return;
-                                             self->localWallpaperCompletion(success, message);
-                                             self->finish(done, success ? Outcome::changed : Outcome::failed);
-                                         });
+    m_wallpapers.setWallpaper(
+        WallpaperManager::LocalFile{chosen}, DisplayTarget::all(),
+        WallpaperManager::reportingTo([self, done = std::move(done)](bool success, std::optional<QString> message) {
+            if (!self)
+                return;
+            self->localWallpaperCompletion(success, message);
+            self->finish(done, success ? Outcome::changed : Outcome::failed);
+        }));
 }
 
 void RandomWallpaperChange::randomWallpaperCompletion(bool success, std::optional<QString> message)

@@ -6,6 +6,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 #include "platform/QuotedFileName.h"
@@ -22,14 +23,8 @@ namespace muralis {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("[WallpaperManager] ");
 const QString kOriginal = QStringLiteral("original");
 const QString kLarge2x = QStringLiteral("large2x");
-
-void log(const QString& line)
-{
-    qInfo().noquote() << kPrefix + line;
-}
 
 bool overlaps(const DisplayTarget& a, const DisplayTarget& b)
 {
@@ -67,11 +62,12 @@ std::optional<QString> pictureProblem(const QString& path)
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     if (reader.error() == QImageReader::UnsupportedFormatError
         && !QImageReader::supportedImageFormats().contains(suffix)) {
-        log(QStringLiteral("Picture format not known here, left to the desktop: ") + quotedFileName(path));
+        qCInfo(lcEngine).noquote() << QStringLiteral("Picture format not known here, left to the desktop: ")
+                + quotedFileName(path);
         return std::nullopt;
     }
-    log(QStringLiteral("Picture does not decode: ") + quotedFileName(path) + QStringLiteral(" (") + reader.errorString()
-        + QLatin1Char(')'));
+    qCWarning(lcEngine).noquote() << QStringLiteral("Picture does not decode: ") + quotedFileName(path)
+            + QStringLiteral(" (") + reader.errorString() + QLatin1Char(')');
     return QStringLiteral("file_corrupted_empty");
 }
 
@@ -99,7 +95,7 @@ WallpaperManager::ResultHandler WallpaperManager::reportingTo(Completion complet
 }
 
 WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video,
-                                   DesktopBackground& background, MediaProbe& probe, Library library,
+                                   DesktopBackground& background, MediaProbe& probe, WallpaperLibrary& library,
                                    GlobalNotificationManager& notices, Scheduler& scheduler, QString defaultFolder,
                                    QObject* parent)
     : QObject(parent)
@@ -107,14 +103,13 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     , m_video(video)
     , m_background(background)
     , m_probe(probe)
-    , m_library(std::move(library))
+    , m_library(library)
     , m_notices(notices)
     , m_scheduler(scheduler)
     , m_defaultFolder(std::move(defaultFolder))
     , m_applyLock(std::make_shared<QMutex>())
 {
-    if (m_library.followDownloads)
-        m_library.followDownloads(this, [this](const DownloadOutcome& outcome) { handleDownloadCompleted(outcome); });
+    m_library.followDownloads(this, [this](const DownloadOutcome& outcome) { handleDownloadCompleted(outcome); });
     connect(&m_notices, &GlobalNotificationManager::settingWallpaperCancelRequested, this,
             &WallpaperManager::cancelWaitingRequests);
 }
@@ -165,7 +160,8 @@ WallpaperManager::RequestPtr WallpaperManager::beginRequest(const DisplayTarget&
     const QList<RequestPtr> live = m_liveRequests;
     for (const RequestPtr& older : live) {
         if (video || older->video || overlaps(target, older->target)) {
-            log(QStringLiteral("Request %1 replaced by request %2").arg(older->generation).arg(request->generation));
+            qCInfo(lcEngine).noquote()
+                << QStringLiteral("Request %1 replaced by request %2").arg(older->generation).arg(request->generation);
             cancel(older);
         }
     }
@@ -251,13 +247,12 @@ void WallpaperManager::cancelWaitingRequests()
     for (auto it = m_pendingRequests.cbegin(); it != m_pendingRequests.cend(); ++it)
         downloads.append(it.key() + QLatin1Char('_') + it.value()->resolution);
     for (const RequestPtr& request : waiting) {
-        log(QStringLiteral("Request %1 cancelled by the user").arg(request->generation));
+        qCInfo(lcEngine).noquote() << QStringLiteral("Request %1 cancelled by the user").arg(request->generation);
         cancel(request);
     }
     // The requests are gone first, so the end of their downloads finds nobody waiting.
-    if (m_library.cancelDownload)
-        for (const QString& downloadId : std::as_const(downloads))
-            m_library.cancelDownload(downloadId);
+    for (const QString& downloadId : std::as_const(downloads))
+        m_library.cancelDownload(downloadId);
 }
 
 // ---- Online items ----
@@ -279,19 +274,24 @@ QString WallpaperManager::preferredResolution(const WallpaperItem& item, const D
     return (width > LargeScreenWidth || height > LargeScreenHeight) ? kOriginal : kLarge2x;
 }
 
-void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion)
+void WallpaperManager::setWallpaper(const Source& source, const DisplayTarget& target, ResultHandler done)
 {
-    setWallpaper(item, target, reportingTo(std::move(completion)));
+    if (const auto* item = std::get_if<WallpaperItem>(&source))
+        setCatalogueItem(*item, target, std::move(done));
+    else
+        setLocalFileAsWallpaper(std::get<LocalFile>(source).path, target, std::move(done));
 }
 
-void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarget& target, ResultHandler completion)
+void WallpaperManager::setCatalogueItem(const WallpaperItem& item, const DisplayTarget& target,
+                                        ResultHandler completion)
 {
     const QString resolution = preferredResolution(item, target);
-    log(QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ") + resolution);
-    if (m_library.isLoaded && m_library.whenLoaded && !m_library.isLoaded()) {
+    qCInfo(lcEngine).noquote() << QStringLiteral("Setting wallpaper: ") + item.id + QStringLiteral(", resolution: ")
+            + resolution;
+    if (!m_library.isLoaded()) {
         // Before its records are read the library knows no file: the request takes its
         // place among the others now and looks for the file once they are read.
-        log(QStringLiteral("Waiting for the library to load"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("Waiting for the library to load");
         const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
         showSettingNotice(request, L(QStringLiteral("setting_wallpaper_please_wait")));
         m_library.whenLoaded(this,
@@ -299,7 +299,8 @@ void WallpaperManager::setWallpaper(const WallpaperItem& item, const DisplayTarg
         return;
     }
     const bool downloaded = m_library.isDownloaded(item, resolution);
-    log(QStringLiteral("Is downloaded: ") + (downloaded ? QStringLiteral("true") : QStringLiteral("false")));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Is downloaded: ")
+            + (downloaded ? QStringLiteral("true") : QStringLiteral("false"));
     if (!downloaded) {
         downloadAndSetWallpaper(item, target, resolution, std::move(completion));
         return;
@@ -323,7 +324,8 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
     if (request->finished)
         return;
     const bool downloaded = m_library.isDownloaded(item, resolution);
-    log(QStringLiteral("Is downloaded: ") + (downloaded ? QStringLiteral("true") : QStringLiteral("false")));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Is downloaded: ")
+            + (downloaded ? QStringLiteral("true") : QStringLiteral("false"));
     if (!downloaded) {
         request->finishKind = Finish::justDownloaded;
         downloadThenSet(item, request, resolution);
@@ -343,67 +345,62 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
 std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperItem& item,
                                                                 const QString& resolution) const
 {
-    log(QStringLiteral("查找本地壁纸文件: ") + item.id + QStringLiteral(", 分辨率: ") + resolution);
-    const QList<DownloadRecord> records = m_library.downloadedItems();
-    auto match = std::find_if(records.cbegin(), records.cend(), [&](const DownloadRecord& r) {
+    qCInfo(lcEngine).noquote() << QStringLiteral("查找本地壁纸文件: ") + item.id + QStringLiteral(", 分辨率: ")
+            + resolution;
+    const QList<WallpaperLibrary::DownloadRecord> records = m_library.downloadedItems();
+    auto match = std::find_if(records.cbegin(), records.cend(), [&](const WallpaperLibrary::DownloadRecord& r) {
         return r.originalId == item.id && r.resolution == resolution;
     });
     if (match != records.cend()) {
-        log(QStringLiteral("找到下载记录: ") + quotedFileName(match->filePath));
+        qCInfo(lcEngine).noquote() << QStringLiteral("找到下载记录: ") + quotedFileName(match->filePath);
         if (!match->filePath.isEmpty() && QFileInfo(match->filePath).isFile()) {
-            log(QStringLiteral("文件存在，返回路径"));
+            qCInfo(lcEngine).noquote() << QStringLiteral("文件存在，返回路径");
             return match->filePath;
         }
-        log(QStringLiteral("警告：下载记录存在但文件不存在: ") + quotedFileName(match->filePath));
+        qCWarning(lcEngine).noquote() << QStringLiteral("警告：下载记录存在但文件不存在: ")
+                + quotedFileName(match->filePath);
     } else {
-        log(QStringLiteral("未找到下载记录，当前下载项目数量: ") + QString::number(records.size()));
-        for (const DownloadRecord& r : records) {
+        qCInfo(lcEngine).noquote() << QStringLiteral("未找到下载记录，当前下载项目数量: ")
+                + QString::number(records.size());
+        for (const WallpaperLibrary::DownloadRecord& r : records) {
             if (r.originalId == item.id)
-                log(QStringLiteral("找到相同ID的项目: ") + r.originalId + QStringLiteral(", 分辨率: ") + r.resolution);
+                qCInfo(lcEngine).noquote() << QStringLiteral("找到相同ID的项目: ") + r.originalId
+                        + QStringLiteral(", 分辨率: ") + r.resolution;
         }
     }
 
     // The id names a file here, so it must be a catalogue id and nothing else.
     if (!m_defaultFolder.isEmpty() && DownloadAddress::isCatalogueId(item.id)) {
         const QDir folder(m_defaultFolder);
-        log(QStringLiteral("尝试从默认路径查找: ") + quotedFileName(folder.path()));
+        qCInfo(lcEngine).noquote() << QStringLiteral("尝试从默认路径查找: ") + quotedFileName(folder.path());
         const QStringList& extensions = item.isVideo ? defaultFolderVideoExtensions() : defaultFolderImageExtensions();
         for (const QString& extension : extensions) {
             const QString path = folder.filePath(item.id + QLatin1Char('.') + extension);
             if (QFileInfo(path).isFile()) {
-                log(QStringLiteral("在默认路径找到文件: ") + quotedFileName(path));
+                qCInfo(lcEngine).noquote() << QStringLiteral("在默认路径找到文件: ") + quotedFileName(path);
                 return path;
             }
         }
     }
-    log(QStringLiteral("未找到本地壁纸文件"));
+    qCInfo(lcEngine).noquote() << QStringLiteral("未找到本地壁纸文件");
     return std::nullopt;
 }
 
 // ---- Still images ----
 
-void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
-{
-    setImageWallpaper(filePath, target, reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setImageWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
-{
-    runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
-}
-
 void WallpaperManager::checkBeforeVideoStops(const RequestPtr& request, std::function<std::optional<Refusal>()> check,
                                              std::function<void()> proceed)
 {
-    log(QStringLiteral("Checking the new wallpaper before the video wallpaper stops"));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Checking the new wallpaper before the video wallpaper stops");
     m_scheduler.runInBackground(
         this, std::move(check), [this, request, proceed = std::move(proceed)](std::optional<Refusal> refusal) {
             if (request->finished)
                 return;
             if (refusal) {
-                log(QStringLiteral("The video wallpaper plays on: the new wallpaper failed "
-                                   "its check")
-                    + (refusal->detail.isEmpty() ? QString() : QStringLiteral(": ") + refusal->detail));
+                qCWarning(lcEngine).noquote()
+                    << QStringLiteral("The video wallpaper plays on: the new wallpaper failed "
+                                      "its check")
+                        + (refusal->detail.isEmpty() ? QString() : QStringLiteral(": ") + refusal->detail);
                 finish(request,
                        failedWith(refusal->detail.isEmpty() ? L(refusal->key)
                                                             : labelledValue(L(refusal->key), refusal->detail)));
@@ -445,7 +442,7 @@ void WallpaperManager::runImage(const RequestPtr& request, const QString& filePa
             return std::nullopt;
         },
         [this, request, filePath] {
-            log(QStringLiteral("Stop video wallpaper before setting image wallpaper"));
+            qCInfo(lcEngine).noquote() << QStringLiteral("Stop video wallpaper before setting image wallpaper");
             m_video.stopVideoWallpaper();
             m_scheduler.runLater(VideoStopDelay, this,
                                  [this, request, filePath] { applyImageInBackground(request, filePath); });
@@ -485,14 +482,14 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                 if (*cancelled)
                     return std::nullopt; // a newer request has the screens now; this one has had its answer
                 if (!screen.hasArea()) {
-                    log(QStringLiteral("跳过无效屏幕: ") + screen.name);
+                    qCInfo(lcEngine).noquote() << QStringLiteral("跳过无效屏幕: ") + screen.name;
                     continue;
                 }
                 if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
-                    log(QStringLiteral("设置壁纸时发生错误: ") + *error);
+                    qCWarning(lcEngine).noquote() << QStringLiteral("设置壁纸时发生错误: ") + *error;
                     return failedWith(labelledValue(texts.setFailed, *error));
                 }
-                log(QStringLiteral("成功为屏幕设置壁纸: ") + screen.name);
+                qCInfo(lcEngine).noquote() << QStringLiteral("成功为屏幕设置壁纸: ") + screen.name;
             }
             return wasSet();
         },

@@ -4,6 +4,7 @@
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
 #include "engine/VideoWallpaperManager.h"
+#include "engine/WallpaperLibrary.h"
 #include "platform/Scheduler.h"
 
 #include <QHash>
@@ -16,21 +17,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace muralis {
 
-class DataManager;
 class DesktopBackground;
 class DisplayManager;
 class GlobalNotificationManager;
 class MediaProbe;
 
-// The one way to set a wallpaper: an online item on a display target (downloaded
-// first when needed) or a local file on every display, as a still image or as a
+// The one way to set a wallpaper (`setWallpaper`): an online item on a display
+// target (downloaded first when needed) or a local file, as a still image or as a
 // video. The user follows a request through the "setting_wallpaper" notice; the
 // caller hears its outcome exactly once, on the main thread in a later turn, as a
-// typed Result (or, through the Completion overloads, as a success flag and a
-// message).
+// typed Result (`reportingTo` turns it into a success flag and a message).
 //
 // A newer request wins over an older one that it overlaps (same screens, or a video
 // on either side): the older one ends as cancelled instead of changing the desktop
@@ -62,33 +62,6 @@ public:
     using Completion = std::function<void(bool success, std::optional<QString> message)>;
     static ResultHandler reportingTo(Completion completion);
 
-    // What the engine needs from the user's library of downloads.
-    struct DownloadRecord {
-        QString originalId; // the item's id
-        QString resolution; // the resolution key
-        QString filePath;
-    };
-    struct Library {
-        std::function<bool(const WallpaperItem&, const QString& resolution)> isDownloaded;
-        std::function<bool(const QString& downloadId)> isDownloading;
-        std::function<QList<DownloadRecord>()> downloadedItems;
-        // Starts a download; its end comes through `followDownloads`.
-        std::function<void(const WallpaperItem&, const QString& resolution)> downloadWallpaper;
-        // Calls `ended` at the end of every download, with its file on success, for as
-        // long as `context` lives.
-        std::function<void(QObject* context, std::function<void(const DownloadOutcome&)> ended)> followDownloads;
-        // Ends a running download and drops what it had received; without it a
-        // cancelled request leaves the download running.
-        std::function<void(const QString& downloadId)> cancelDownload;
-        // Whether the records have been read since start; until then none are known.
-        // Without these the library counts as read.
-        std::function<bool()> isLoaded;
-        // Runs the work on the main thread once the records are read (unless `context` is gone).
-        std::function<void(QObject* context, std::function<void()> work)> whenLoaded;
-    };
-    // The library port over the download store.
-    static Library libraryFor(DataManager& data);
-
     // A request waiting for its item's download.
     struct PendingWallpaperSetting {
         DisplayTarget displayTarget = DisplayTarget::all();
@@ -105,26 +78,27 @@ public:
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
     // `probe` checks a new video before a playing one stops.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,
-                     MediaProbe& probe, Library library, GlobalNotificationManager& notices, Scheduler& scheduler,
-                     QString defaultFolder, QObject* parent = nullptr);
+                     MediaProbe& probe, WallpaperLibrary& library, GlobalNotificationManager& notices,
+                     Scheduler& scheduler, QString defaultFolder, QObject* parent = nullptr);
     ~WallpaperManager() override;
 
-    // Sets an online item on `target`, downloading it first when needed.
-    void setWallpaper(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done);
-    void setWallpaper(const WallpaperItem& item, const DisplayTarget& target, Completion completion);
-    // Sets an item the user picked on a page: its downloaded file for `target`'s
-    // resolution when the library has one (under the "setting_wallpaper" notice, whose
-    // removal is queued before `done` runs, so what `done` shows comes after it), else
-    // the item as setWallpaper does.
-    void setItem(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done);
+    // A file on this computer, set as a video or a still image by its extension.
+    struct LocalFile {
+        QString path;
+    };
+    // What a request sets: an online catalogue item (its downloaded file at the
+    // resolution the target's first screen needs, downloaded first when the library
+    // has none) or a local file.
+    using Source = std::variant<WallpaperItem, LocalFile>;
+
+    // Sets the source on `target`. An item waits for the library's records when they
+    // are not read yet, looks for its file in the library and then in the default
+    // folder, and shows the setting notice until the outcome; a local file is checked
+    // first (it must be a non-empty regular file that can be read, of a kind shown by
+    // its extension) and shows no notice: its caller shows one when it wants one.
+    void setWallpaper(const Source& source, const DisplayTarget& target, ResultHandler done);
     // "original" or "large2x": what the first screen of `target` needs of the item.
     QString preferredResolution(const WallpaperItem& item, const DisplayTarget& target) const;
-    // Ends a running video first, then shows the image on the target's screens.
-    void setImageWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
-    void setImageWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
-    // Ends a running video first, then plays the video on the target's screens.
-    void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
-    void setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
     // Why a remembered video was forgotten at start.
     enum class LostVideo { gone, notMedia };
     using VideoLost = std::function<void(const QString& filePath, LostVideo why)>;
@@ -136,19 +110,9 @@ public:
     // start. A video remembered for a display that is not attached now stays
     // remembered for a later start.
     void restoreVideoWallpaper(VideoLost lost, ResultHandler done = {});
-    // Parks the request and starts the item's download (or waits for the one running).
-    void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
-                                 ResultHandler done);
-    void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
-                                 Completion completion);
     // Whether the desktop's rules for files (the characters of a name) let it show
     // the picture at `path`; a video is always shown by the program itself. Any thread.
     bool desktopTakesFile(const QString& path) const;
-    // Checks a local file and sets it, by its kind, on every display, or on `target`.
-    void setLocalFileAsWallpaper(const QString& filePath, ResultHandler done);
-    void setLocalFileAsWallpaper(const QString& filePath, Completion completion);
-    void setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
-    void setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion);
     // The item's file on disk: its library record's, else one in the default folder.
     std::optional<QString> findLocalWallpaperFile(const WallpaperItem& item, const QString& resolution) const;
     // The user's "Cancel" on the setting notice: every request that waits for a
@@ -226,6 +190,12 @@ private:
     void handleVideoSetupResult(const RequestPtr& request, bool success);
     void handleVideoSetupTimeout(const RequestPtr& request);
 
+    // The roads of `setWallpaper`.
+    void setCatalogueItem(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done);
+    void setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler done);
+    // Parks the request and starts the item's download (or waits for the one running).
+    void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
+                                 ResultHandler done);
     void setWallpaperOnceLoaded(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void downloadThenSet(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void park(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
@@ -236,7 +206,7 @@ private:
     VideoWallpaperManager& m_video;
     DesktopBackground& m_background;
     MediaProbe& m_probe;
-    Library m_library;
+    WallpaperLibrary& m_library;
     GlobalNotificationManager& m_notices;
     Scheduler& m_scheduler;
     QString m_defaultFolder;

@@ -2,66 +2,20 @@
 // and a local file checked before it is set.
 #include "engine/WallpaperManager.h"
 
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QPointer>
-
-#include <algorithm>
 
 namespace muralis {
-
-namespace {
-
-const QString kPrefix = QStringLiteral("[WallpaperManager] ");
-
-void log(const QString& line)
-{
-    qInfo().noquote() << kPrefix + line;
-}
-
-} // namespace
-
-void WallpaperManager::setItem(const WallpaperItem& item, const DisplayTarget& target, ResultHandler done)
-{
-    const QString resolution = preferredResolution(item, target);
-    if (m_library.isDownloaded(item, resolution)) {
-        log(QStringLiteral("使用已下载的本地文件设置壁纸"));
-        const QList<DownloadRecord> records = m_library.downloadedItems();
-        const auto record = std::find_if(records.cbegin(), records.cend(), [&](const DownloadRecord& r) {
-            return r.originalId == item.id && r.resolution == resolution;
-        });
-        if (record != records.cend() && QFileInfo(record->filePath).isFile()) {
-            m_notices.showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
-            QPointer<GlobalNotificationManager> notices(&m_notices);
-            setLocalFileAsWallpaper(record->filePath, target, [notices, done = std::move(done)](const Result& result) {
-                if (notices)
-                    notices->hideSettingWallpaper();
-                if (done)
-                    done(result);
-            });
-            return;
-        }
-        log(QStringLiteral("本地路径获取失败，回退到在线设置"));
-    } else {
-        log(QStringLiteral("使用在线壁纸设置"));
-    }
-    setWallpaper(item, target, std::move(done));
-}
-
-void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
-                                               const QString& resolution, Completion completion)
-{
-    downloadAndSetWallpaper(item, target, resolution, reportingTo(std::move(completion)));
-}
 
 void WallpaperManager::downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target,
                                                const QString& resolution, ResultHandler completion)
 {
-    log(QStringLiteral("Start downloading and setting wallpaper: ") + item.id + QLatin1Char('_') + resolution);
+    qCInfo(lcEngine).noquote() << QStringLiteral("Start downloading and setting wallpaper: ") + item.id
+            + QLatin1Char('_') + resolution;
     downloadThenSet(item, beginRequest(target, item.isVideo, Finish::justDownloaded, std::move(completion)),
                     resolution);
 }
@@ -71,15 +25,15 @@ void WallpaperManager::downloadThenSet(const WallpaperItem& item, const RequestP
     const QString downloadId = item.id + QLatin1Char('_') + resolution;
     if (m_library.isDownloading(downloadId)) {
         // That download's end carries this request out too.
-        log(QStringLiteral("Wallpaper is downloading"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("Wallpaper is downloading");
         showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")), true);
         park(item, request, resolution);
         return;
     }
-    log(QStringLiteral("Show download notification"));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Show download notification");
     showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")), true);
     park(item, request, resolution);
-    log(QStringLiteral("Call DataManager to download wallpaper"));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Call DataManager to download wallpaper");
     m_library.downloadWallpaper(item, resolution);
 }
 
@@ -110,8 +64,8 @@ void WallpaperManager::handleDownloadCompleted(const DownloadOutcome& outcome)
         return;
     if (request->resolution != outcome.resolution) {
         // Another file of the same item: the request keeps waiting for its own.
-        log(QStringLiteral("Download of ") + outcome.downloadId + QStringLiteral(" ended; still waiting for ") + item.id
-            + QLatin1Char('_') + request->resolution);
+        qCInfo(lcEngine).noquote() << QStringLiteral("Download of ") + outcome.downloadId
+                + QStringLiteral(" ended; still waiting for ") + item.id + QLatin1Char('_') + request->resolution;
         return;
     }
     m_pendingRequests.remove(item.id);
@@ -125,7 +79,8 @@ void WallpaperManager::handleDownloadCompleted(const DownloadOutcome& outcome)
     }
     showSettingNotice(request, L(QStringLiteral("download_complete_setting_wallpaper")));
     if (outcome.filePath.isEmpty() || !QFileInfo(outcome.filePath).isFile()) {
-        log(QStringLiteral("The downloaded file is gone: ") + quotedFileName(outcome.filePath));
+        qCWarning(lcEngine).noquote() << QStringLiteral("The downloaded file is gone: ")
+                + quotedFileName(outcome.filePath);
         finish(request, {Result::Outcome::failed, L(QStringLiteral("downloaded_wallpaper_file_not_found"))});
         return;
     }
@@ -140,64 +95,48 @@ void WallpaperManager::setFoundFile(const WallpaperItem& item, const RequestPtr&
         runImage(request, filePath);
 }
 
-void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, Completion completion)
-{
-    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, ResultHandler done)
-{
-    setLocalFileAsWallpaper(filePath, DisplayTarget::all(), std::move(done));
-}
-
-void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
-                                               Completion completion)
-{
-    setLocalFileAsWallpaper(filePath, target, reportingTo(std::move(completion)));
-}
-
 void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const DisplayTarget& target,
                                                ResultHandler completion)
 {
     auto fail = [this, &completion](const char* key) {
         deliver(std::move(completion), {Result::Outcome::failed, L(QLatin1String(key))});
     };
-    log(QStringLiteral("开始设置本地文件为壁纸: ") + quotedFileName(filePath));
+    qCInfo(lcEngine).noquote() << QStringLiteral("开始设置本地文件为壁纸: ") + quotedFileName(filePath);
     const QFileInfo file(filePath);
     if (filePath.isEmpty() || !file.exists()) {
-        log(QStringLiteral("错误: 文件不存在"));
+        qCWarning(lcEngine).noquote() << QStringLiteral("错误: 文件不存在");
         fail("file_not_exist");
         return;
     }
     // Only regular files are offered: a folder, a FIFO or a device is no wallpaper.
     if (!file.isFile()) {
-        log(QStringLiteral("Not a regular file"));
+        qCWarning(lcEngine).noquote() << QStringLiteral("Not a regular file");
         fail("not_a_regular_file");
         return;
     }
     if (!file.isReadable()) {
-        log(QStringLiteral("错误: 文件不可读"));
+        qCWarning(lcEngine).noquote() << QStringLiteral("错误: 文件不可读");
         fail("file_not_readable");
         return;
     }
     // Linux has no cloud placeholders: every file that exists is local.
     if (file.size() == 0) {
-        log(QStringLiteral("错误: 文件为空"));
+        qCWarning(lcEngine).noquote() << QStringLiteral("错误: 文件为空");
         fail("file_corrupted_empty");
         return;
     }
     const QString extension = file.suffix().toLower();
     if (localVideoExtensions().contains(extension)) {
-        log(QStringLiteral("检测到视频文件，设置为视频壁纸"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("检测到视频文件，设置为视频壁纸");
         runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
         return;
     }
     if (localImageExtensions().contains(extension)) {
-        log(QStringLiteral("检测到图片文件，设置为图片壁纸"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("检测到图片文件，设置为图片壁纸");
         runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
         return;
     }
-    log(QStringLiteral("错误: 不支持的文件格式: ") + extension);
+    qCWarning(lcEngine).noquote() << QStringLiteral("错误: 不支持的文件格式: ") + extension;
     fail("unsupported_file_format");
 }
 

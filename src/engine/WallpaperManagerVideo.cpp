@@ -7,6 +7,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/VideoWallpaperMemory.h"
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/QuotedFileName.h"
 
@@ -19,13 +20,6 @@
 namespace muralis {
 
 namespace {
-
-const QString kPrefix = QStringLiteral("[WallpaperManager] ");
-
-void log(const QString& line)
-{
-    qInfo().noquote() << kPrefix + line;
-}
 
 WallpaperManager::Result wasSet()
 {
@@ -48,7 +42,7 @@ std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
     case MediaInfo::Outcome::video:
         if (info.hasDecoder)
             return std::nullopt;
-        log(QStringLiteral("No decoder for the video: ") + quotedFileName(path));
+        qCWarning(lcEngine).noquote() << QStringLiteral("No decoder for the video: ") + quotedFileName(path);
         return QStringLiteral("video_wallpaper_failed");
     case MediaInfo::Outcome::undetermined:
         return std::nullopt;
@@ -56,26 +50,16 @@ std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
     case MediaInfo::Outcome::unreadable:
         break;
     }
-    log(QStringLiteral("Not a playable video: ") + quotedFileName(path) + QStringLiteral(" (") + info.error
-        + QLatin1Char(')'));
+    qCWarning(lcEngine).noquote() << QStringLiteral("Not a playable video: ") + quotedFileName(path)
+            + QStringLiteral(" (") + info.error + QLatin1Char(')');
     return QStringLiteral("video_wallpaper_failed");
 }
 
 } // namespace
 
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, Completion completion)
-{
-    setVideoWallpaper(filePath, target, reportingTo(std::move(completion)));
-}
-
-void WallpaperManager::setVideoWallpaper(const QString& filePath, const DisplayTarget& target, ResultHandler completion)
-{
-    runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
-}
-
 void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePath)
 {
-    log(QStringLiteral("Starting video wallpaper setup: ") + quotedFileName(filePath));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Starting video wallpaper setup: ") + quotedFileName(filePath);
     if (m_video.wallpaperWindows().isEmpty()) {
         startNewVideoWallpaper(request, filePath);
         return;
@@ -84,7 +68,7 @@ void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePa
     checkBeforeVideoStops(
         request, [probe, filePath] { return videoProblem(*probe, filePath); },
         [this, request, filePath] {
-            log(QStringLiteral("Stopping previous video wallpaper"));
+            qCInfo(lcEngine).noquote() << QStringLiteral("Stopping previous video wallpaper");
             m_video.stopVideoWallpaper();
             m_scheduler.runLater(VideoStopDelay, this,
                                  [this, request, filePath] { startNewVideoWallpaper(request, filePath); });
@@ -96,7 +80,7 @@ void WallpaperManager::restoreVideoWallpaper(VideoLost lost, ResultHandler done)
     const std::optional<RememberedVideoWallpaper> video = m_video.rememberedVideoWallpaper();
     if (!video)
         return;
-    log(QStringLiteral("Restoring the video wallpaper: ") + quotedFileName(video->filePath));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Restoring the video wallpaper: ") + quotedFileName(video->filePath);
     MediaProbe* probe = &m_probe; // safe to use from workers
     const QString path = video->filePath;
     m_scheduler.runInBackground(
@@ -104,23 +88,24 @@ void WallpaperManager::restoreVideoWallpaper(VideoLost lost, ResultHandler done)
         [this, video = *video, lost = std::move(lost), done = std::move(done)](RememberedFileState state) {
             // The person may have chosen another wallpaper meanwhile: that one stays.
             if (m_video.rememberedVideoWallpaper() != video) {
-                log(QStringLiteral("The remembered video wallpaper changed meanwhile; not restored"));
+                qCInfo(lcEngine).noquote()
+                    << QStringLiteral("The remembered video wallpaper changed meanwhile; not restored");
                 return;
             }
             const QString file = quotedFileName(video.filePath);
             if (VideoWallpaperMemory::isLost(state)) {
-                log(QStringLiteral("The remembered video wallpaper's file is ")
-                    + QLatin1String(VideoWallpaperMemory::describe(state)) + QStringLiteral("; it is forgotten: ")
-                    + file);
+                qCWarning(lcEngine).noquote() << QStringLiteral("The remembered video wallpaper's file is ")
+                        + QLatin1String(VideoWallpaperMemory::describe(state)) + QStringLiteral("; it is forgotten: ")
+                        + file;
                 m_video.forgetVideoWallpaper(DisplayTarget::all());
                 if (lost)
                     lost(video.filePath, state == RememberedFileState::gone ? LostVideo::gone : LostVideo::notMedia);
                 return;
             }
             if (state != RememberedFileState::playable) {
-                log(QStringLiteral("The remembered video wallpaper's file is ")
-                    + QLatin1String(VideoWallpaperMemory::describe(state))
-                    + QStringLiteral("; it stays remembered and is tried again at the next start: ") + file);
+                qCInfo(lcEngine).noquote() << QStringLiteral("The remembered video wallpaper's file is ")
+                        + QLatin1String(VideoWallpaperMemory::describe(state))
+                        + QStringLiteral("; it stays remembered and is tried again at the next start: ") + file;
                 return;
             }
             playRememberedVideo(video, done);
@@ -135,18 +120,19 @@ void WallpaperManager::playRememberedVideo(const RememberedVideoWallpaper& video
         const auto screen = std::find_if(screens.cbegin(), screens.cend(),
                                          [&](const Displays::Screen& s) { return s.number == *video.display; });
         if (screen == screens.cend()) {
-            log(QStringLiteral("The video wallpaper's display is not attached; it stays remembered: ")
-                + QString::number(*video.display));
+            qCInfo(lcEngine).noquote() << QStringLiteral(
+                                              "The video wallpaper's display is not attached; it stays remembered: ")
+                    + QString::number(*video.display);
             return;
         }
         target = DisplayTarget::specific(DisplayInfo{screen->number, screen->name, *screen, false});
     }
     const QString path = video.filePath;
     const RequestPtr request = beginRequest(target, true, Finish::plain, [path, done](const Result& result) {
-        log(QStringLiteral("Video wallpaper restored: ")
-            + (result.outcome == Result::Outcome::set ? QStringLiteral("yes")
-                                                      : QStringLiteral("no, ") + result.message.value_or(QString()))
-            + QStringLiteral(" (") + quotedFileName(path) + QLatin1Char(')'));
+        qCInfo(lcEngine).noquote() << QStringLiteral("Video wallpaper restored: ")
+                + (result.outcome == Result::Outcome::set ? QStringLiteral("yes")
+                                                          : QStringLiteral("no, ") + result.message.value_or(QString()))
+                + QStringLiteral(" (") + quotedFileName(path) + QLatin1Char(')');
         if (done)
             done(result);
     });
@@ -158,7 +144,7 @@ void WallpaperManager::startNewVideoWallpaper(const RequestPtr& request, const Q
 {
     if (request->finished)
         return;
-    log(QStringLiteral("Starting new video wallpaper: ") + quotedFileName(filePath));
+    qCInfo(lcEngine).noquote() << QStringLiteral("Starting new video wallpaper: ") + quotedFileName(filePath);
     request->timeout
         = m_scheduler.runLater(VideoSetupTimeout, this, [this, request] { handleVideoSetupTimeout(request); });
     request->videoStarted = true;
@@ -177,10 +163,10 @@ void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool su
     if (request->finished)
         return;
     if (success) {
-        log(QStringLiteral("Video wallpaper setup successful"));
+        qCInfo(lcEngine).noquote() << QStringLiteral("Video wallpaper setup successful");
         finish(request, wasSet());
     } else {
-        log(QStringLiteral("Video wallpaper setup failed"));
+        qCWarning(lcEngine).noquote() << QStringLiteral("Video wallpaper setup failed");
         // Where nothing can show a video, the user learns why.
         const QString problem = m_video.lastDisplayProblem();
         finish(request, failedWith(problem.isEmpty() ? L(QStringLiteral("video_wallpaper_failed")) : problem));
@@ -191,7 +177,7 @@ void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
 {
     if (request->finished)
         return;
-    log(QStringLiteral("Video wallpaper setup timeout"));
+    qCWarning(lcEngine).noquote() << QStringLiteral("Video wallpaper setup timeout");
     finish(request, failedWith(L(QStringLiteral("video_wallpaper_timeout"))));
 }
 

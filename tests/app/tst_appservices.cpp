@@ -174,7 +174,8 @@ void TestAppServices::videoWallpaperPlaysAgainAfterARestart()
         const DisplayTarget right = rig.app().displays().allTargets().at(2);
         QCOMPARE(right.display().id, 2u);
         std::optional<bool> set;
-        rig.app().wallpapers().setLocalFileAsWallpaper(clip, right, [&](bool ok, std::optional<QString>) { set = ok; });
+        rig.app().wallpapers().setWallpaper(WallpaperManager::LocalFile{clip}, right,
+                                            [&](const WallpaperManager::Result& r) { set = r.succeeded(); });
         QVERIFY(rig.pumpUntil([&] { return set.has_value(); }));
         QVERIFY(*set);
         rig.app().videoWallpapers().pauseVideoWallpaper();

@@ -72,7 +72,7 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
     std::optional<bool> result;
     if (thenSet)
         program.app().wallpapers().setWallpaper(item, DisplayTarget::all(),
-                                                [&](bool success, std::optional<QString>) { result = success; });
+                                                [&](const WallpaperManager::Result& r) { result = r.succeeded(); });
     else
         program.app().library().downloadWallpaper(item, QStringLiteral("large"));
 

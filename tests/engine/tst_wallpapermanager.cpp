@@ -3,6 +3,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
+#include "engine/DownloadStoreLibrary.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
 #include "platform/fake/FakeDesktopBackground.h"
@@ -26,6 +27,7 @@
 using namespace muralis;
 using namespace std::chrono_literals;
 using Status = WallpaperPlayer::Status;
+using LocalFile = WallpaperManager::LocalFile;
 
 Q_DECLARE_METATYPE(std::optional<quint32>)
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -40,6 +42,14 @@ struct Result {
     bool success;
     std::optional<QString> message;
 };
+
+// An answer handler that keeps each answer, as a flag and a message, in `list`.
+WallpaperManager::ResultHandler into(QList<Result>& list)
+{
+    return WallpaperManager::reportingTo([&list](bool ok, std::optional<QString> message) {
+        list.append({ok, std::move(message)});
+    });
+}
 
 WallpaperItem photo(qint64 number = 1)
 {
@@ -68,37 +78,40 @@ WallpaperItem video(qint64 number, QList<QSize> files)
     return item;
 }
 
-// The library as the engine sees it: records, running downloads, started downloads.
-struct FakeLibrary {
-    QList<WallpaperManager::DownloadRecord> records;
+// The library as the engine sees it: records, running downloads, started downloads;
+// its records are read from the start.
+struct FakeLibrary final : WallpaperLibrary {
+    QList<DownloadRecord> records;
     QSet<QString> downloading;
     QStringList started;   // download ids, in order
     QStringList cancelled; // download ids, in order
 
-    WallpaperManager::Library port()
+    bool isDownloaded(const WallpaperItem& item, const QString& key) const override
     {
-        WallpaperManager::Library library;
-        library.isDownloaded = [this](const WallpaperItem& item, const QString& key) {
-            return std::any_of(records.cbegin(), records.cend(),
-                               [&](const auto& r) { return r.originalId == item.id && r.resolution == key; });
-        };
-        library.isDownloading = [this](const QString& id) { return downloading.contains(id); };
-        library.downloadedItems = [this] { return records; };
-        library.downloadWallpaper = [this](const WallpaperItem& item, const QString& key) {
-            const QString id = item.id + QLatin1Char('_') + key;
-            started.append(id);
-            downloading.insert(id);
-        };
-        library.cancelDownload = [this](const QString& id) {
-            cancelled.append(id);
-            downloading.remove(id);
-        };
-        // As a connection would, a follower ends with its context.
-        library.followDownloads = [this](QObject* context, std::function<void(const DownloadOutcome&)> ended) {
-            followers.append({QPointer<QObject>(context), std::move(ended)});
-        };
-        return library;
+        return std::any_of(records.cbegin(), records.cend(),
+                           [&](const auto& r) { return r.originalId == item.id && r.resolution == key; });
     }
+    bool isDownloading(const QString& id) const override { return downloading.contains(id); }
+    QList<DownloadRecord> downloadedItems() const override { return records; }
+    void downloadWallpaper(const WallpaperItem& item, const QString& key) override
+    {
+        const QString id = item.id + QLatin1Char('_') + key;
+        started.append(id);
+        downloading.insert(id);
+    }
+    void cancelDownload(const QString& id) override
+    {
+        cancelled.append(id);
+        downloading.remove(id);
+    }
+    // As a connection would, a follower ends with its context.
+    void followDownloads(QObject* context, std::function<void(const DownloadOutcome&)> ended) override
+    {
+        followers.append({QPointer<QObject>(context), std::move(ended)});
+    }
+    bool isLoaded() const override { return true; }
+    void whenLoaded(QObject*, std::function<void()> work) override { work(); }
+
     // Ends a download as the library does: with the file of its record on success.
     void finish(const WallpaperItem& item, const QString& key, bool success, const std::optional<QString>& error)
     {
@@ -123,7 +136,7 @@ struct Fixture {
     {
         displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
                              FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
-        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, probe, library.port(),
+        manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, probe, library,
                                                      notices, clock, dir.filePath("Wallpapers"));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
@@ -157,9 +170,11 @@ struct Fixture {
         image.save(path, "PNG");
         return path;
     }
-    WallpaperManager::Completion record()
+    WallpaperManager::ResultHandler record()
     {
-        return [this](bool ok, std::optional<QString> message) { results.append({ok, std::move(message)}); };
+        return WallpaperManager::reportingTo([this](bool ok, std::optional<QString> message) {
+            results.append({ok, std::move(message)});
+        });
     }
     QString t(const char* key) const { return localization.localizedString(QString::fromLatin1(key)); }
     std::optional<QString> settingNotice() const
@@ -259,7 +274,7 @@ private slots:
         Fixture f;
         f.displays.setScreens({});
         QCOMPARE(f.manager->preferredResolution(photo(), DisplayTarget::all()), QStringLiteral("original"));
-        f.manager->setImageWallpaper(f.file("a.jpg"), DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.file("a.jpg")}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
@@ -291,7 +306,7 @@ private slots:
     {
         Fixture f;
         const QString path = f.file("still.png");
-        f.manager->setImageWallpaper(path, f.target(kRight), f.record());
+        f.manager->setWallpaper(LocalFile{path}, f.target(kRight), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.background.calls(), QList<quint32>{kRight});
         QCOMPARE(f.results.size(), 1);
@@ -309,7 +324,7 @@ private slots:
         f.background.showImage(kThird, "old.png");
         f.background.refuse(kRight, "monitor is asleep");
         const QString path = f.file("new.png");
-        f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.background.image(kLeft), path);
         QCOMPARE(f.background.image(kThird), QStringLiteral("old.png"));
@@ -322,11 +337,11 @@ private slots:
     void missingOrUnreadableImage()
     {
         Fixture f;
-        f.manager->setImageWallpaper(f.dir.filePath("gone.png"), DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.dir.filePath("gone.png")}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         const QString locked = f.file("locked.png");
         QFile::setPermissions(locked, {});
-        f.manager->setImageWallpaper(locked, f.target(kLeft), f.record());
+        f.manager->setWallpaper(LocalFile{locked}, f.target(kLeft), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 2);
         QCOMPARE(f.results[0].message, f.t("file_not_exist"));
@@ -372,7 +387,7 @@ private slots:
         Fixture f;
         f.playVideo();
         const QString path = f.picture("after.png");
-        f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         f.scheduler.runPending(); // the picture's check
         f.scheduler.advance(799ms);
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
@@ -388,7 +403,7 @@ private slots:
         Fixture f;
         const QString clip = f.file("clip.mp4");
         // Nothing plays: the start begins at once.
-        f.manager->setVideoWallpaper(clip, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{clip}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.video.backend.players.size(), 2);
         f.scheduler.advance(9900ms - 1ms);
@@ -401,17 +416,22 @@ private slots:
         QCOMPARE(f.results.size(), 1); // the time-out never fires
 
         // A missing file: the video that plays stays.
-        f.manager->setVideoWallpaper(f.dir.filePath("missing.mp4"), DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.dir.filePath("missing.mp4")}, DisplayTarget::all(), f.record());
         f.scheduler.advance(800ms);
         QCOMPARE(f.results.size(), 2);
         QCOMPARE(f.results[1].success, false);
         QCOMPARE(f.results[1].message, f.t("file_not_exist"));
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
 
-        // Nothing plays: the player answers false at once.
+        // Nothing plays, and the players cannot load the new video: it fails at once.
         f.video.manager->stopVideoWallpaper();
         f.scheduler.runPending();
-        f.manager->setVideoWallpaper(f.dir.filePath("missing.mp4"), DisplayTarget::all(), f.record());
+        const qsizetype playersBefore = f.video.backend.players.size();
+        f.manager->setWallpaper(LocalFile{f.file("broken.mp4")}, DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.video.backend.players.size(), playersBefore + 2);
+        for (qsizetype i = playersBefore; i < f.video.backend.players.size(); ++i)
+            f.video.backend.players.at(i)->setStatus(Status::failed);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 3);
         QCOMPARE(f.results[2].message, f.t("video_wallpaper_failed"));
@@ -478,11 +498,11 @@ private slots:
         if (probesAsVideo)
             f.probe.setVideo(path, {1920, 1080}, 5000);
         if (kind == "image")
-            f.manager->setImageWallpaper(path, DisplayTarget::all(), f.record());
+            f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         else if (kind == "video")
-            f.manager->setVideoWallpaper(path, DisplayTarget::all(), f.record());
+            f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         else
-            f.manager->setLocalFileAsWallpaper(path, f.record());
+            f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         f.scheduler.advance(1s);
 
         if (failure.isEmpty()) {
@@ -658,7 +678,7 @@ private slots:
         f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(remembered));
         f.scheduler.runPending();
         const DisplayTarget target = stillDisplay ? f.target(*stillDisplay) : DisplayTarget::all();
-        f.manager->setImageWallpaper(f.picture("still.png"), target, f.record());
+        f.manager->setWallpaper(LocalFile{f.picture("still.png")}, target, f.record());
         f.scheduler.runPending();
         QVERIFY(f.results.size() == 1 && f.results[0].success);
         QCOMPARE(f.video.manager->rememberedVideoWallpaper(), forgotten ? std::nullopt : std::optional(remembered));
@@ -671,7 +691,7 @@ private slots:
         Fixture f;
         const QString clip = f.file("clip.mp4");
         f.video.backend.unavailable = f.t("video_wallpaper_no_way");
-        f.manager->setVideoWallpaper(clip, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{clip}, DisplayTarget::all(), f.record());
         f.scheduler.advance(800ms);
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
@@ -679,7 +699,7 @@ private slots:
 
         f.video.backend.unavailable.clear();
         f.video.backend.windowErrors.insert(kLeft, f.t("video_wallpaper_display_failed"));
-        f.manager->setVideoWallpaper(clip, f.target(kLeft), f.record());
+        f.manager->setWallpaper(LocalFile{clip}, f.target(kLeft), f.record());
         f.scheduler.runPending();
         f.video.backend.players.last()->setStatus(Status::readyToPlay);
         f.scheduler.advance(800ms);
@@ -692,7 +712,7 @@ private slots:
     void videoTimesOut()
     {
         Fixture f;
-        f.manager->setVideoWallpaper(f.file("slow.mp4"), f.target(kLeft), f.record());
+        f.manager->setWallpaper(LocalFile{f.file("slow.mp4")}, f.target(kLeft), f.record());
         f.scheduler.runPending();
         f.scheduler.advance(9999ms);
         QVERIFY(f.results.isEmpty());
@@ -795,13 +815,11 @@ private slots:
     {
         Fixture f;
         QList<Result> first, second;
-        f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "large2x", [&](bool ok, std::optional<QString> m) {
-            first.append({ok, m});
-        });
-        f.manager->downloadAndSetWallpaper(photo(), f.target(kLeft), "original",
-                                           [&](bool ok, std::optional<QString> m) {
-                                               second.append({ok, m});
-                                           });
+        f.manager->setWallpaper(photo(), f.target(kLeft), into(first)); // "large2x" on a full HD screen
+        // The left screen is larger now: the second request asks for "original".
+        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 2560, 1440}),
+                               FakeDisplays::screen(kRight, "Right", {2560, 0, 1280, 1024})});
+        f.manager->setWallpaper(photo(), f.target(kLeft), into(second));
         QVERIFY(first.isEmpty());
         f.scheduler.runPending();
         QCOMPARE(first.size(), 1);
@@ -834,9 +852,7 @@ private slots:
     {
         Fixture f;
         QList<Result> older;
-        f.manager->setWallpaper(photo(1), f.target(kLeft), [&](bool ok, std::optional<QString> m) {
-            older.append({ok, m});
-        });
+        f.manager->setWallpaper(photo(1), f.target(kLeft), into(older));
         const QString quick = f.file("photo_2.jpg");
         f.addRecord(photo(2), "large2x", quick);
         f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
@@ -897,23 +913,21 @@ private slots:
         QFETCH(QString, noticeAfter);
         Fixture f;
         QList<Result> older;
-        f.manager->setWallpaper(photo(1), f.target(kLeft), [&](bool ok, std::optional<QString> m) {
-            older.append({ok, m});
-        });
+        f.manager->setWallpaper(photo(1), f.target(kLeft), into(older));
         f.scheduler.runPending();
         QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
 
         if (newer == "local picture") {
-            f.manager->setLocalFileAsWallpaper(f.file("mine.png"), f.record());
+            f.manager->setWallpaper(LocalFile{f.file("mine.png")}, DisplayTarget::all(), f.record());
         } else if (newer == "local video") {
-            f.manager->setLocalFileAsWallpaper(f.file("mine.mp4"), f.record());
+            f.manager->setWallpaper(LocalFile{f.file("mine.mp4")}, DisplayTarget::all(), f.record());
         } else if (newer == "picture file, all") {
-            f.manager->setImageWallpaper(f.file("mine.png"), DisplayTarget::all(), f.record());
+            f.manager->setWallpaper(LocalFile{f.file("mine.png")}, DisplayTarget::all(), f.record());
         } else if (newer == "downloaded item") {
             f.addRecord(photo(2), "large2x", f.file("two.jpg"));
             f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
         } else {
-            f.manager->setImageWallpaper(f.file("mine.png"), f.target(kRight), f.record());
+            f.manager->setWallpaper(LocalFile{f.file("mine.png")}, f.target(kRight), f.record());
         }
         f.scheduler.runPending();
         const bool replaced = noticeAfter != "downloading_will_set_as_wallpaper";
@@ -928,11 +942,9 @@ private slots:
     {
         Fixture f;
         QList<Result> videoResults;
-        f.manager->setVideoWallpaper(f.file("clip.mp4"), DisplayTarget::all(), [&](bool ok, std::optional<QString> m) {
-            videoResults.append({ok, m});
-        });
+        f.manager->setWallpaper(LocalFile{f.file("clip.mp4")}, DisplayTarget::all(), into(videoResults));
         f.scheduler.runPending();
-        f.manager->setImageWallpaper(f.file("still.png"), DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.file("still.png")}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
             player->setStatus(Status::readyToPlay);
@@ -1001,7 +1013,7 @@ private slots:
         } else if (!name.isEmpty()) {
             path = f.file(name, content);
         }
-        f.manager->setLocalFileAsWallpaper(path, f.record());
+        f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         if (expected == QLatin1String("image") || expected == QLatin1String("video")) {
             f.scheduler.runPending();
             if (expected == QLatin1String("video")) {
@@ -1023,9 +1035,10 @@ private slots:
         QCOMPARE(f.results[0].message, f.t(expected.toLatin1().constData()));
     }
 
-    // A page's set: the downloaded file itself when the library has it (its notice gone
-    // before what the caller shows of the outcome), else the item's own road.
-    void setItemPrefersTheDownloadedFile_data()
+    // An item set from a card, a preview sheet or the display choice: its downloaded
+    // file when the library has it (its notice gone before what the caller shows of
+    // the outcome), else the one in the default folder, else the download.
+    void itemPrefersItsDownloadedFile_data()
     {
         QTest::addColumn<QString>("record"); // "file", "file gone" or "none"
         QTest::addColumn<QString>("shown");  // the file on the right screen, "" for none
@@ -1035,14 +1048,14 @@ private slots:
         QTest::newRow("downloaded: its file, under the please-wait notice")
             << "file"
             << "photo_1_large2x.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
-        QTest::newRow("record without its file: the item's road finds the default folder's")
+        QTest::newRow("record without its file: the default folder's")
             << "file gone"
             << "Wallpapers/photo_1.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
         QTest::newRow("not downloaded: downloads first")
             << "none"
             << "" << QStringList{"downloading_will_set_as_wallpaper"} << QStringList{"photo_1_large2x"};
     }
-    void setItemPrefersTheDownloadedFile()
+    void itemPrefersItsDownloadedFile()
     {
         QFETCH(QString, record);
         QFETCH(QString, shown);
@@ -1056,7 +1069,7 @@ private slots:
         else if (record == "file gone")
             f.addRecord(photo(), "large2x", f.dir.filePath("deleted.jpg"));
         QList<WallpaperManager::Result> answers;
-        f.manager->setItem(photo(), f.target(kRight), [&](const WallpaperManager::Result& result) {
+        f.manager->setWallpaper(photo(), f.target(kRight), [&](const WallpaperManager::Result& result) {
             answers.append(result);
             // What the caller shows comes after the please-wait notice went.
             f.notices.showSettingWallpaper(QStringLiteral("<answered>"));
@@ -1077,6 +1090,29 @@ private slots:
         QCOMPARE(f.background.image(kRight), f.dir.filePath(shown));
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers[0].outcome, WallpaperManager::Result::Outcome::set);
+    }
+
+    // A downloaded video set from the preview sheet, replaced while it still loads by
+    // an item that is downloaded first: the waiting request's notice, with its Cancel,
+    // stays up; the older request's end does not take it away.
+    void replacedDownloadedItemLeavesTheWaitingNoticeUp()
+    {
+        Fixture f;
+        const WallpaperItem clip = video(9, {{1920, 1080}});
+        f.addRecord(clip, "original", f.file("video_9_original.mp4"));
+        QList<WallpaperManager::Result> older;
+        f.manager->setWallpaper(clip, DisplayTarget::all(),
+                                [&](const WallpaperManager::Result& result) { older.append(result); });
+        f.scheduler.runPending();
+        QCOMPARE(f.settingNotice(), f.t("setting_wallpaper_please_wait"));
+
+        f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(older.size(), 1);
+        QCOMPARE(older[0].outcome, WallpaperManager::Result::Outcome::cancelled);
+        QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
+        const auto notice = f.notices.notification(QStringLiteral("setting_wallpaper"));
+        QVERIFY(notice && notice->cancellable);
     }
 
     // The setting notice's Cancel, while a request waits for its download: the request
@@ -1124,25 +1160,29 @@ private slots:
     {
         using Outcome = WallpaperManager::Result::Outcome;
         Fixture f;
-        QList<WallpaperManager::Result> answers;
-        auto keep = [&](const WallpaperManager::Result& result) { answers.append(result); };
-        f.manager->downloadAndSetWallpaper(photo(1), f.target(kLeft), "large2x", keep);
-        f.manager->setImageWallpaper(f.file("left.jpg"), f.target(kLeft), keep); // takes over the left screen
-        f.manager->setImageWallpaper(f.dir.filePath("gone.png"), f.target(kRight), keep);
+        // Each request's own answer (a failure found at once may come before the others).
+        QMap<QString, WallpaperManager::Result> answers;
+        auto keep = [&answers](const QString& request) {
+            return [&answers, request](const WallpaperManager::Result& result) { answers.insert(request, result); };
+        };
+        f.manager->setWallpaper(photo(1), f.target(kLeft), keep("download"));
+        f.manager->setWallpaper(LocalFile{f.file("left.jpg")}, f.target(kLeft),
+                                keep("picture")); // takes over the left screen
+        f.manager->setWallpaper(LocalFile{f.dir.filePath("gone.png")}, f.target(kRight), keep("gone"));
         QVERIFY(answers.isEmpty());
         f.scheduler.runPending();
         QCOMPARE(answers.size(), 3);
-        QCOMPARE(answers[0].outcome, Outcome::cancelled);
-        QVERIFY(!answers[0].succeeded());
-        QCOMPARE(answers[1].outcome, Outcome::set);
-        QCOMPARE(answers[2].outcome, Outcome::failed);
-        QCOMPARE(answers[2].message, f.t("file_not_exist"));
+        QCOMPARE(answers["download"].outcome, Outcome::cancelled);
+        QVERIFY(!answers["download"].succeeded());
+        QCOMPARE(answers["picture"].outcome, Outcome::set);
+        QCOMPARE(answers["gone"].outcome, Outcome::failed);
+        QCOMPARE(answers["gone"].message, f.t("file_not_exist"));
 
         // The flag-and-message form is the same answer.
         QList<Result> flags;
         WallpaperManager::Completion record = [&](bool ok, std::optional<QString> m) { flags.append({ok, m}); };
-        WallpaperManager::reportingTo(record)(answers[0]);
-        WallpaperManager::reportingTo(record)(answers[1]);
+        WallpaperManager::reportingTo(record)(answers["download"]);
+        WallpaperManager::reportingTo(record)(answers["picture"]);
         QCOMPARE(flags[0].success, false);
         QCOMPARE(flags[0].message, f.t("cancelled"));
         QCOMPARE(flags[1].success, true);
@@ -1167,10 +1207,10 @@ private slots:
         const QString left = f.file("left.jpg");
         const QString right = f.file("right.jpg");
         for (int i = 0; i < 10; ++i) {
-            f.manager->setImageWallpaper(f.file(QStringLiteral("old-%1.jpg").arg(i)), f.target(kLeft), keep);
-            f.manager->setImageWallpaper(right, f.target(kRight), keep);
+            f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("old-%1.jpg").arg(i))}, f.target(kLeft), keep);
+            f.manager->setWallpaper(LocalFile{right}, f.target(kRight), keep);
         }
-        f.manager->setImageWallpaper(left, f.target(kLeft), keep);
+        f.manager->setWallpaper(LocalFile{left}, f.target(kLeft), keep);
         QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 21; }));
         QVERIFY(rightThread);
         QCOMPARE(outcomes.constLast(), Outcome::set);
@@ -1179,7 +1219,7 @@ private slots:
         QCOMPARE(f.background.image(kRight), right);
 
         // Requests still open when the manager goes are answered all the same.
-        f.manager->setImageWallpaper(left, DisplayTarget::all(), keep);
+        f.manager->setWallpaper(LocalFile{left}, DisplayTarget::all(), keep);
         f.manager->setWallpaper(photo(7), f.target(kRight), keep);
         f.manager.reset();
         QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 23; }));
@@ -1210,9 +1250,9 @@ private slots:
 
         FakeMediaProbe probe;
         DataManager data(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
-        WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe,
-                                 WallpaperManager::libraryFor(data), f.notices, f.scheduler,
-                                 f.dir.filePath("Wallpapers"));
+        DownloadStoreLibrary port(data);
+        WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
+                                 f.scheduler, f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
         QVERIFY(!data.isDownloading(QStringLiteral("photo_1_large2x")));
@@ -1226,11 +1266,11 @@ private slots:
 
         // Two requests before the records are read: the newer one decides.
         DataManager again(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
-        WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe,
-                                WallpaperManager::libraryFor(again), f.notices, f.scheduler,
-                                f.dir.filePath("Wallpapers"));
+        DownloadStoreLibrary againPort(again);
+        WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
+                                f.scheduler, f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
-        second.setLocalFileAsWallpaper(f.file("mine.png"), f.record());
+        second.setWallpaper(LocalFile{f.file("mine.png")}, DisplayTarget::all(), f.record());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));
         QCOMPARE(f.results[1].success, false);
         QVERIFY(f.results[2].success);

@@ -48,14 +48,11 @@ struct ProgramRig {
     }
 
     // The items and local files handed to the wallpaper service, in order.
-    QStringList itemsSet() const
-    {
-        return after(QStringLiteral("[WallpaperManager] Setting wallpaper: "), QStringLiteral(","));
-    }
+    QStringList itemsSet() const { return after(QStringLiteral("Setting wallpaper: "), QStringLiteral(",")); }
     // The log quotes the paths (plain temporary paths here: only the quotes to take off).
     QStringList filesSet() const
     {
-        QStringList paths = after(QStringLiteral("[WallpaperManager] 开始设置本地文件为壁纸: "), {});
+        QStringList paths = after(QStringLiteral("开始设置本地文件为壁纸: "), {});
         for (QString& path : paths)
             if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
                 path = path.mid(1, path.size() - 2);

@@ -70,8 +70,9 @@ const ProbeRegistration setImage({QStringLiteral("set-image"), QStringLiteral("s
                                           return 2;
                                       }
                                       return awaitResult([&](WallpaperManager::Completion done) {
-                                          services().wallpapers().setImageWallpaper(args.constFirst(), *target,
-                                                                                    std::move(done));
+                                          services().wallpapers().setWallpaper(
+                                              WallpaperManager::LocalFile{args.constFirst()}, *target,
+                                              WallpaperManager::reportingTo(std::move(done)));
                                       });
                                   }});
 
@@ -101,7 +102,7 @@ const ProbeRegistration setItem(
          QObject context;
          QObject::connect(&services().library(), &DataManager::downloadProgressUpdated, &context, printProgress);
          const int code = awaitResult([&](WallpaperManager::Completion done) {
-             services().wallpapers().setWallpaper(*item, *target, std::move(done));
+             services().wallpapers().setWallpaper(*item, *target, WallpaperManager::reportingTo(std::move(done)));
          });
          // A video keeps playing only while this process runs: hold it until interrupted.
          if (code == 0 && item->isVideo) {

@@ -97,7 +97,7 @@ void DisplaySelectionPopover::setWallpaper(const WallpaperItem& item, const Disp
 {
     // The engine answers once, on the main thread; the window may be closed by then.
     QPointer<DisplaySelectionPopover> self(this);
-    m_wallpapers.setItem(item, target, [self, item](const WallpaperManager::Result& result) {
+    m_wallpapers.setWallpaper(item, target, [self, item](const WallpaperManager::Result& result) {
         if (!self)
             return;
         reportWallpaperResult(self->m_notices, result);

@@ -203,7 +203,7 @@ void WallpaperPreviewView::setWallpaper(const DisplayTarget& target)
         sheet.m_isSettingWallpaper = false;
         sheet.updatePreviewArea();
     };
-    m_services.wallpapers.setItem(m_wallpaper, target, setResultHandler(m_services.notices, this, ended));
+    m_services.wallpapers.setWallpaper(m_wallpaper, target, setResultHandler(m_services.notices, this, ended));
 }
 
 } // namespace muralis

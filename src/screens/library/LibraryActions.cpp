@@ -24,15 +24,15 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
     QPointer<QObject> guard(context);
     QPointer<GlobalNotificationManager> shownBy(notices);
     // The engine answers once, on the main thread, in a later turn.
-    services.wallpapers.setLocalFileAsWallpaper(
-        path, [=, finished = std::move(finished)](const WallpaperManager::Result& result) {
-            if (shownBy) {
-                shownBy->hideSettingWallpaper();
-                reportWallpaperResult(*shownBy, result);
-            }
-            if (finished && (!guarded || guard))
-                finished(result.succeeded());
-        });
+    services.wallpapers.setWallpaper(WallpaperManager::LocalFile{path}, DisplayTarget::all(),
+                                     [=, finished = std::move(finished)](const WallpaperManager::Result& result) {
+                                         if (shownBy) {
+                                             shownBy->hideSettingWallpaper();
+                                             reportWallpaperResult(*shownBy, result);
+                                         }
+                                         if (finished && (!guarded || guard))
+                                             finished(result.succeeded());
+                                     });
 }
 
 void redownload(const LibraryServices& services, const DownloadedItem& record)

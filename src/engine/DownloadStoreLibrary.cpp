@@ -1,0 +1,60 @@
+#include "engine/DownloadStoreLibrary.h"
+
+#include "catalog/DataManager.h"
+
+#include <memory>
+
+namespace muralis {
+
+bool DownloadStoreLibrary::isDownloaded(const WallpaperItem& item, const QString& resolution) const
+{
+    return m_store.isDownloaded(item, resolution);
+}
+
+bool DownloadStoreLibrary::isDownloading(const QString& downloadId) const
+{
+    return m_store.isDownloading(downloadId);
+}
+
+QList<WallpaperLibrary::DownloadRecord> DownloadStoreLibrary::downloadedItems() const
+{
+    QList<DownloadRecord> records;
+    for (const DownloadedItem& d : m_store.downloadedItems())
+        records.append({d.originalId, d.resolution, d.filePath});
+    return records;
+}
+
+void DownloadStoreLibrary::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
+{
+    m_store.downloadWallpaper(item, resolution);
+}
+
+void DownloadStoreLibrary::cancelDownload(const QString& downloadId)
+{
+    m_store.cancelDownload(downloadId);
+}
+
+void DownloadStoreLibrary::followDownloads(QObject* context, std::function<void(const DownloadOutcome&)> ended)
+{
+    QObject::connect(&m_store, &DataManager::downloadFinished, context, std::move(ended));
+}
+
+bool DownloadStoreLibrary::isLoaded() const
+{
+    return m_store.isLoaded();
+}
+
+void DownloadStoreLibrary::whenLoaded(QObject* context, std::function<void()> work)
+{
+    if (m_store.isLoaded()) {
+        work();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&m_store, &DataManager::loaded, context, [connection, work = std::move(work)] {
+        QObject::disconnect(*connection);
+        work();
+    });
+}
+
+} // namespace muralis
