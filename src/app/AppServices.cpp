@@ -4,7 +4,8 @@
 #include "app/VideoWallpaperWay.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
@@ -158,7 +159,8 @@ struct AppServices::Parts {
     Published<LocalizationManager> localization;
     Published<SettingsManager> settings;
     Published<PexelsAPIService> catalogue;
-    Published<DataManager> library;
+    Published<LibraryStore> library;
+    DownloadQueue downloads;
     Published<CacheManager> cache;
     Published<UpdateManager> updates;
     Published<DisplayManager> displays;
@@ -187,7 +189,8 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , catalogue(
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings->pexelsApiKey(); }, *notices,
           p.scheduler, p.watchNetwork)
-    , library(p.dataFolder, p.scheduler, *localization, *notices, p.displays, p.mediaProbe)
+    , library(p.dataFolder, p.scheduler, *notices, p.mediaProbe)
+    , downloads(*library, p.scheduler, *localization, *notices, p.displays, p.mediaProbe)
     , cache(p.dataFolder, p.scheduler, *notices, [this] { return settings->cacheCleanupFrequency(); })
     , updates(
           UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
@@ -196,7 +199,7 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , displays(p.displays, p.scheduler)
     , windowMonitor(p.displays, p.windows, p.scheduler)
     , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(*settings), p.defaults)
-    , wallpaperLibrary(*library)
+    , wallpaperLibrary(*library, downloads)
     , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, wallpaperLibrary, *notices,
                  p.scheduler, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
@@ -232,7 +235,7 @@ void AppServices::Parts::connect()
     // Screens without a name of their own are named in the interface language.
     QObject::connect(&*localization, &LocalizationManager::currentLanguageChanged, &*displays,
                      &DisplayManager::refreshDisplays);
-    library->setPendingWallpaperQuery([this](const QString& itemId) -> std::optional<QString> {
+    downloads.setPendingWallpaperQuery([this](const QString& itemId) -> std::optional<QString> {
         if (const auto waiting = wallpapers->pendingSetting(itemId))
             return waiting->resolution;
         return std::nullopt;
@@ -335,9 +338,13 @@ PexelsAPIService& AppServices::catalogue() const
 {
     return *d->catalogue;
 }
-DataManager& AppServices::library() const
+LibraryStore& AppServices::library() const
 {
     return *d->library;
+}
+DownloadQueue& AppServices::downloads() const
+{
+    return d->downloads;
 }
 CacheManager& AppServices::cache() const
 {

@@ -15,7 +15,8 @@ class CacheManager;
 class CloudFiles;
 class Clipboard;
 class CredentialStore;
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class DesktopBackground;
 class DesktopIconManager;
 class DisplaySelectionPopover;
@@ -130,7 +131,8 @@ public:
     GlobalNotificationManager& notices() const;
 
     PexelsAPIService& catalogue() const;
-    DataManager& library() const;
+    LibraryStore& library() const;
+    DownloadQueue& downloads() const;
     CacheManager& cache() const;
     UpdateManager& updates() const;
 

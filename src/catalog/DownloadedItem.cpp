@@ -20,22 +20,12 @@ const QString kCustomSize = QStringLiteral("customSize");
 
 QSize DownloadedItem::shownPixelSize() const
 {
-    return pixelSize.value_or(QSize(int(width), int(height)));
-}
-
-WallpaperItem DownloadedItem::wallpaperItem() const
-{
-    return catalogueItem(*this);
-}
-
-void DownloadedItem::setCatalogueFields(const WallpaperItem& item)
-{
-    muralis::setCatalogueFields(*this, item);
+    return pixelSize.value_or(QSize(int(wallpaper.width), int(wallpaper.height)));
 }
 
 QJsonObject DownloadedItem::toJson() const
 {
-    QJsonObject json = recordJson(*this);
+    QJsonObject json = recordJson(id, wallpaper);
     json.insert(kFileName, fileName);
     json.insert(kFilePath, filePath);
     if (thumbnailPath)
@@ -71,11 +61,10 @@ std::optional<DownloadedItem> DownloadedItem::fromJson(const QJsonObject& json, 
             *error = fields.error();
         return std::nullopt;
     }
-    const auto item = catalogueItemFromRecordJson(json, error);
+    auto item = recordItemFromJson(json, error);
     if (!item)
         return std::nullopt;
-    record.originalId = item->id;
-    record.setCatalogueFields(*item);
+    record.wallpaper = std::move(*item);
     // A size that is not a picture's is left to be measured again.
     constexpr qint64 kLargestSide = 1'000'000;
     if (pixelWidth && pixelHeight && *pixelWidth >= 1 && *pixelHeight >= 1 && *pixelWidth <= kLargestSide

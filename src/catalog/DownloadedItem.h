@@ -1,11 +1,9 @@
 #pragma once
 
-#include "catalog/PexelsVideoFile.h"
 #include "catalog/WallpaperItem.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QList>
 #include <QMetaType>
 #include <QSize>
 #include <QString>
@@ -15,29 +13,18 @@
 namespace muralis {
 
 // One downloaded media file of the library, identified by its own `id`. Kept in
-// "downloaded_items.json" under the field names below. The library holds at most
-// one record per catalogue item.
+// "downloaded_items.json": the catalogue item's fields under their own names (its id
+// as "originalId") beside the record's own below. The library holds at most one
+// record per catalogue item.
 struct DownloadedItem {
     QString id;                           // upper-case UUID text; kept by later downloads of the item
-    QString originalId;                   // the catalogue item's id
+    WallpaperItem wallpaper;              // the catalogue item downloaded
     QString fileName;                     // "<item id>_<resolution>.jpg" or ".mp4"
     QString filePath;                     // absolute path of that file
     std::optional<QString> thumbnailPath; // photos only
-    qint64 width = 0;
-    qint64 height = 0;
-    QString photographer;
-    QString photographerUrl;
-    QString avgColor;
-    QString thumbnailUrl;
-    QString previewUrl;
-    QString originalUrl;
-    QString alt;
-    bool isVideo = false;
-    std::optional<qint64> duration;
-    std::optional<QList<PexelsVideoFile>> videoFiles;
-    QDateTime downloadDate; // when the record was first stored
-    QString resolution;     // one of the six resolution keys
-    qint64 fileSize = 0;    // bytes; 0 when unknown
+    QDateTime downloadDate;               // when the record was first stored
+    QString resolution;                   // one of the six resolution keys
+    qint64 fileSize = 0;                  // bytes; 0 when unknown
     // The kept file's own width and height in pixels ("pixelWidth", "pixelHeight"),
     // which the resolution key does not tell: a size chosen by the user is kept under
     // the smallest key that holds it. Absent in records of earlier versions until the
@@ -49,11 +36,6 @@ struct DownloadedItem {
 
     // The size the file is shown as: its own when measured, else the catalogue item's.
     QSize shownPixelSize() const;
-
-    // The catalogue item this record was downloaded from.
-    WallpaperItem wallpaperItem() const;
-    // Copies the catalogue fields (width to videoFiles) from `item`.
-    void setCatalogueFields(const WallpaperItem& item);
 
     QJsonObject toJson() const;
     // Nothing (and `error` set) when a field is missing or of the wrong type.

@@ -19,22 +19,12 @@ QString newRecordId()
 
 FavoriteItem FavoriteItem::make(const WallpaperItem& item, const QDateTime& now)
 {
-    FavoriteItem favorite;
-    favorite.id = newRecordId();
-    favorite.originalId = item.id;
-    setCatalogueFields(favorite, item);
-    favorite.favoriteDate = now;
-    return favorite;
-}
-
-WallpaperItem FavoriteItem::wallpaperItem() const
-{
-    return catalogueItem(*this);
+    return FavoriteItem{newRecordId(), item, now};
 }
 
 QJsonObject FavoriteItem::toJson() const
 {
-    QJsonObject json = recordJson(*this);
+    QJsonObject json = recordJson(id, wallpaper);
     json.insert(kFavoriteDate, toReferenceSeconds(favoriteDate));
     return json;
 }
@@ -50,12 +40,10 @@ std::optional<FavoriteItem> FavoriteItem::fromJson(const QJsonObject& json, QStr
             *error = fields.error();
         return std::nullopt;
     }
-    const auto item = catalogueItemFromRecordJson(json, error);
+    auto item = recordItemFromJson(json, error);
     if (!item)
         return std::nullopt;
-    FavoriteItem favorite = make(*item, fromReferenceSeconds(date));
-    favorite.id = id;
-    return favorite;
+    return FavoriteItem{id, std::move(*item), fromReferenceSeconds(date)};
 }
 
 } // namespace muralis

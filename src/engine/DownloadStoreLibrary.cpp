@@ -1,6 +1,7 @@
 #include "engine/DownloadStoreLibrary.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 
 #include <memory>
 
@@ -13,30 +14,30 @@ bool DownloadStoreLibrary::isDownloaded(const WallpaperItem& item, const QString
 
 bool DownloadStoreLibrary::isDownloading(const QString& downloadId) const
 {
-    return m_store.isDownloading(downloadId);
+    return m_downloads.isDownloading(downloadId);
 }
 
 QList<WallpaperLibrary::DownloadRecord> DownloadStoreLibrary::downloadedItems() const
 {
     QList<DownloadRecord> records;
     for (const DownloadedItem& d : m_store.downloadedItems())
-        records.append({d.originalId, d.resolution, d.filePath});
+        records.append({d.wallpaper.id, d.resolution, d.filePath});
     return records;
 }
 
 void DownloadStoreLibrary::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
 {
-    m_store.downloadWallpaper(item, resolution);
+    m_downloads.downloadWallpaper(item, resolution);
 }
 
 void DownloadStoreLibrary::cancelDownload(const QString& downloadId)
 {
-    m_store.cancelDownload(downloadId);
+    m_downloads.cancelDownload(downloadId);
 }
 
 void DownloadStoreLibrary::followDownloads(QObject* context, std::function<void(const DownloadOutcome&)> ended)
 {
-    QObject::connect(&m_store, &DataManager::downloadFinished, context, std::move(ended));
+    QObject::connect(&m_downloads, &DownloadQueue::downloadFinished, context, std::move(ended));
 }
 
 bool DownloadStoreLibrary::isLoaded() const
@@ -51,7 +52,7 @@ void DownloadStoreLibrary::whenLoaded(QObject* context, std::function<void()> wo
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&m_store, &DataManager::loaded, context, [connection, work = std::move(work)] {
+    *connection = QObject::connect(&m_store, &LibraryStore::loaded, context, [connection, work = std::move(work)] {
         QObject::disconnect(*connection);
         work();
     });

@@ -4,12 +4,13 @@
 
 namespace muralis {
 
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 
-// The wallpaper engine's library: the program's store of downloads.
+// The wallpaper engine's library: the program's library store and its download queue.
 class DownloadStoreLibrary final : public WallpaperLibrary {
 public:
-    explicit DownloadStoreLibrary(DataManager& store) : m_store(store) {}
+    DownloadStoreLibrary(LibraryStore& store, DownloadQueue& downloads) : m_store(store), m_downloads(downloads) {}
 
     bool isDownloaded(const WallpaperItem& item, const QString& resolution) const override;
     bool isDownloading(const QString& downloadId) const override;
@@ -21,7 +22,8 @@ public:
     void whenLoaded(QObject* context, std::function<void()> work) override;
 
 private:
-    DataManager& m_store;
+    LibraryStore& m_store;
+    DownloadQueue& m_downloads;
 };
 
 } // namespace muralis

@@ -4,7 +4,8 @@
 #include "app/DetailView.h"
 #include "app/PageRegistry.h"
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/UpdateManager.h"
 #include "core/LocalizationManager.h"
@@ -57,9 +58,9 @@ void TestAppServices::servicesArePublishedWhileTheyLive()
         {
             // A second program's services win while they live; the first ones come back after.
             ServicesRig inner;
-            QCOMPARE(&DataManager::shared(), &inner.app().library());
+            QCOMPARE(&LibraryStore::shared(), &inner.app().library());
         }
-        QCOMPARE(&DataManager::shared(), &rig.app().library());
+        QCOMPARE(&LibraryStore::shared(), &rig.app().library());
     }
     // No service of a gone program stays reachable.
     QCOMPARE(&LocalizationManager::shared(), before);

@@ -5,7 +5,8 @@
 #include "support/TestMain.h"
 
 #include "AppDelegateTestKit.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsPhoto.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/DisplayTarget.h"
@@ -74,7 +75,7 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
         program.app().wallpapers().setWallpaper(item, DisplayTarget::all(),
                                                 [&](const WallpaperManager::Result& r) { result = r.succeeded(); });
     else
-        program.app().library().downloadWallpaper(item, QStringLiteral("large"));
+        program.app().downloads().downloadWallpaper(item, QStringLiteral("large"));
 
     // The card tells what runs: the download with its ring, or the wait to set it.
     const char* runningKey = thenSet ? "downloading_will_set_as_wallpaper" : "loading_photo";
@@ -89,8 +90,8 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
         return cardSays(runningKey, SupportedLanguage::english) && card->indicatorKind() == indicator;
     }),
              qPrintable(state()));
-    QVERIFY(program.app().library().isDownloading(thenSet ? QStringLiteral("photo_7_large2x")
-                                                          : QStringLiteral("photo_7_large")));
+    QVERIFY(program.app().downloads().isDownloading(thenSet ? QStringLiteral("photo_7_large2x")
+                                                            : QStringLiteral("photo_7_large")));
 
     // The switch rebuilds the window's panels while the transfer runs; the card
     // stays, and speaks the new language.

@@ -342,11 +342,10 @@ void TestProgramExit::downloadsSurviveAStartWithTheHomeReachedThroughALink()
         item.originalUrl = QStringLiteral("https://x.invalid/%1.jpg").arg(n);
         DownloadedItem record;
         record.id = newRecordId();
-        record.originalId = item.id;
         record.fileName = name;
         record.filePath = downloads + u'/' + name;
         record.thumbnailPath = downloads + QStringLiteral("/Thumbnails/") + thumb;
-        record.setCatalogueFields(item);
+        record.wallpaper = item;
         record.downloadDate = QDateTime::currentDateTimeUtc();
         record.resolution = QStringLiteral("large");
         record.fileSize = 7;

@@ -1,9 +1,10 @@
 #pragma once
 
-// A library store over temporary folders, the virtual clock and real notices, for
-// the library and download tests.
+// A library store and its download queue over temporary folders, the virtual clock
+// and real notices, for the library and download tests.
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
@@ -107,17 +108,27 @@ public:
     QString favoritesFile() const { return documents() + QStringLiteral("/favorite_items.json"); }
     QString journalFile() const { return documents() + QStringLiteral("/downloads_in_flight.json"); }
 
-    // Makes the store (with `mediaProbe`, else the rig's fake one) and waits until both files are read.
-    DataManager& open(MediaProbe* mediaProbe = nullptr)
+    // Makes the store and its download queue (with `mediaProbe`, else the rig's fake
+    // one) and waits until both files are read.
+    LibraryStore& open(MediaProbe* mediaProbe = nullptr)
     {
-        store = std::make_unique<DataManager>(documents(), storeScheduler(), localization, notices, displays,
-                                              mediaProbe ? *mediaProbe : probe);
-        QObject::connect(store.get(), &DataManager::downloadFinished,
+        close();
+        MediaProbe& media = mediaProbe ? *mediaProbe : probe;
+        store = std::make_unique<LibraryStore>(documents(), storeScheduler(), notices, media);
+        queue = std::make_unique<DownloadQueue>(*store, storeScheduler(), localization, notices, displays, media);
+        QObject::connect(queue.get(), &DownloadQueue::downloadFinished,
                          [this](const DownloadOutcome& outcome) { completions.append(outcome); });
-        QObject::connect(store.get(), &DataManager::downloadProgressUpdated,
+        QObject::connect(queue.get(), &DownloadQueue::downloadProgressUpdated,
                          [this](const DownloadProgress& update) { progressReports.append(update); });
         [&] { QVERIFY(pumpUntil([this] { return store->isLoaded(); })); }();
         return *store;
+    }
+
+    // Ends the queue, then the store.
+    void close()
+    {
+        queue.reset();
+        store.reset();
     }
 
     Scheduler& storeScheduler()
@@ -171,7 +182,8 @@ public:
     LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler};
-    std::unique_ptr<DataManager> store;
+    std::unique_ptr<LibraryStore> store;
+    std::unique_ptr<DownloadQueue> queue;    // over `store`, ends first
     QList<DownloadOutcome> completions;      // the opened store's, in order
     QList<DownloadProgress> progressReports; // the opened store's, in order
 

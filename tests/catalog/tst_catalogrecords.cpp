@@ -1,6 +1,5 @@
 #include "support/TestMain.h"
 
-#include "catalog/DownloadedItem.h"
 #include "catalog/PexelsPhotosResponse.h"
 #include "catalog/PexelsVideosResponse.h"
 #include "catalog/ShownTitle.h"
@@ -323,11 +322,7 @@ void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage()
     item.alt = alt;
     item.photographer = QStringLiteral("Anna Ölund");
     QCOMPARE(shownTitle(item), expected);
-    // A library record shows the same title as its catalogue item.
-    DownloadedItem record;
-    record.setCatalogueFields(item);
-    QCOMPARE(shownTitle(record), expected);
-    QCOMPARE(record.alt, alt);
+    QCOMPARE(item.alt, alt);
 }
 
 MURALIS_TEST_MAIN(TestCatalogRecords)

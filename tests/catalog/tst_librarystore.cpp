@@ -14,6 +14,7 @@ class TestLibraryStore : public QObject {
     Q_OBJECT
 private slots:
     void recordsRoundTripInTheFileForm();
+    void listsAreWrittenBackByteForByte();
     void recordsWithMissingOrWrongFieldsDoNotDecode_data();
     void recordsWithMissingOrWrongFieldsDoNotDecode();
     void loadsBothFilesInOrderAndTogglesFavourites();
@@ -42,12 +43,11 @@ DownloadedItem downloadedRecord(const LibraryRig& rig, const WallpaperItem& item
 {
     DownloadedItem record;
     record.id = newRecordId();
-    record.originalId = item.id;
-    record.fileName = DataManager::fileNameFor(item, resolution);
+    record.fileName = LibraryStore::fileNameFor(item, resolution);
     record.filePath = rig.downloads() + u'/' + record.fileName;
     if (!item.isVideo)
         record.thumbnailPath = rig.thumbnails() + QStringLiteral("/thumb_") + item.id + QStringLiteral(".jpg");
-    record.setCatalogueFields(item);
+    record.wallpaper = item;
     record.downloadDate = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
     record.resolution = resolution;
     record.fileSize = 42;
@@ -61,6 +61,129 @@ QByteArray arrayOf(const QList<QJsonObject>& objects)
         array.append(o);
     return QJsonDocument(array).toJson();
 }
+
+// Both lists as this program writes them: a photo fetched at a size of the user's
+// own, a video, and a photo record of an earlier version (no measured size, no
+// thumbnail); two favourites. Their files are absent, so nothing is measured again.
+const QByteArray kDownloadsList = R"([
+    {
+        "alt": "A lake",
+        "avgColor": "#2A7A8C",
+        "customSize": true,
+        "downloadDate": 794052000.5,
+        "fileName": "photo_3_large2x.jpg",
+        "filePath": "/home/ana/.local/share/Muralis/WallpaperDownloads/photo_3_large2x.jpg",
+        "fileSize": 523411,
+        "height": 1080,
+        "id": "0F8E2C1A-5B3D-4E6F-9A7B-1C2D3E4F5A6B",
+        "isVideo": false,
+        "originalId": "photo_3",
+        "originalUrl": "https://images.example.invalid/photos/3/original.jpg",
+        "photographer": "Ana Souza",
+        "photographerUrl": "https://example.invalid/ana",
+        "pixelHeight": 1200,
+        "pixelWidth": 2000,
+        "previewUrl": "https://images.example.invalid/photos/3/large2x.jpg",
+        "resolution": "large2x",
+        "thumbnailPath": "/home/ana/.local/share/Muralis/WallpaperDownloads/Thumbnails/thumb_photo_3.jpg",
+        "thumbnailUrl": "https://images.example.invalid/photos/3/medium.jpg",
+        "width": 1920
+    },
+    {
+        "alt": "Video by Kenji Tanaka",
+        "avgColor": "#2C2C2E",
+        "downloadDate": 794138400,
+        "duration": 12,
+        "fileName": "video_7_original.mp4",
+        "filePath": "/home/ana/.local/share/Muralis/WallpaperDownloads/video_7_original.mp4",
+        "fileSize": 8388608,
+        "height": 2160,
+        "id": "7A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9",
+        "isVideo": true,
+        "originalId": "video_7",
+        "originalUrl": "https://images.example.invalid/videos/7/uhd.mp4",
+        "photographer": "Kenji Tanaka",
+        "photographerUrl": "",
+        "pixelHeight": 2160,
+        "pixelWidth": 3840,
+        "previewUrl": "https://images.example.invalid/videos/7/still.jpg",
+        "resolution": "original",
+        "thumbnailUrl": "https://images.example.invalid/videos/7/still.jpg",
+        "videoFiles": [
+            {
+                "file_type": "video/mp4",
+                "height": 2160,
+                "id": 13,
+                "link": "https://images.example.invalid/videos/7/uhd.mp4",
+                "quality": "uhd",
+                "width": 3840
+            },
+            {
+                "file_type": "video/mp4",
+                "id": 14,
+                "link": "https://images.example.invalid/videos/7/other.mp4"
+            }
+        ],
+        "width": 3840
+    },
+    {
+        "alt": "Wallpaper",
+        "avgColor": "#000000",
+        "downloadDate": 700000000.125,
+        "fileName": "photo_5_large.jpg",
+        "filePath": "/home/ana/.local/share/Muralis/WallpaperDownloads/photo_5_large.jpg",
+        "fileSize": 0,
+        "height": 800,
+        "id": "C0FFEE00-1111-4222-8333-444455556666",
+        "isVideo": false,
+        "originalId": "photo_5",
+        "originalUrl": "https://images.example.invalid/photos/5/original.jpg",
+        "photographer": "Lea",
+        "photographerUrl": "https://example.invalid/lea",
+        "previewUrl": "https://images.example.invalid/photos/5/large2x.jpg",
+        "resolution": "large",
+        "thumbnailUrl": "https://images.example.invalid/photos/5/medium.jpg",
+        "width": 1200
+    }
+]
+)";
+
+const QByteArray kFavoritesList = R"([
+    {
+        "alt": "A lake",
+        "avgColor": "#2A7A8C",
+        "favoriteDate": 794052000.25,
+        "height": 1080,
+        "id": "11111111-2222-4333-8444-555555555555",
+        "isVideo": false,
+        "originalId": "photo_9",
+        "originalUrl": "https://images.example.invalid/photos/9/original.jpg",
+        "photographer": "Ana Souza",
+        "photographerUrl": "https://example.invalid/ana",
+        "previewUrl": "https://images.example.invalid/photos/9/large2x.jpg",
+        "thumbnailUrl": "https://images.example.invalid/photos/9/medium.jpg",
+        "width": 1920
+    },
+    {
+        "alt": "Video by Kenji Tanaka",
+        "avgColor": "#2C2C2E",
+        "duration": 30,
+        "favoriteDate": 794138401,
+        "height": 1080,
+        "id": "66666666-7777-4888-9999-AAAAAAAAAAAA",
+        "isVideo": true,
+        "originalId": "video_8",
+        "originalUrl": "",
+        "photographer": "Kenji Tanaka",
+        "photographerUrl": "https://example.invalid/kenji",
+        "previewUrl": "https://images.example.invalid/videos/8/still.jpg",
+        "thumbnailUrl": "https://images.example.invalid/videos/8/still.jpg",
+        "videoFiles": [
+        ],
+        "width": 1920
+    }
+]
+)";
 
 QStringList asideFiles(const QString& folder, const QString& name)
 {
@@ -90,7 +213,7 @@ void TestLibraryStore::recordsRoundTripInTheFileForm()
     auto back = DownloadedItem::fromJson(json);
     QVERIFY(back);
     QCOMPARE(back->toJson(), json);
-    QCOMPARE(back->wallpaperItem(), videoItem(7, base));
+    QCOMPARE(back->wallpaper, videoItem(7, base));
 
     // A photo record without duration or renditions leaves their keys out.
     DownloadedItem photo = downloadedRecord(rig, photoItem(3, base), QStringLiteral("large2x"));
@@ -111,7 +234,56 @@ void TestLibraryStore::recordsRoundTripInTheFileForm()
     QVERIFY(favoriteBack);
     QCOMPARE(favoriteBack->id, favorite.id);
     QCOMPARE(favoriteBack->favoriteDate, favorite.favoriteDate);
-    QCOMPARE(favoriteBack->wallpaperItem(), photoItem(3, base));
+    QCOMPARE(favoriteBack->wallpaper, photoItem(3, base));
+}
+
+// The lists' files are written back as they were read, key for key and byte for
+// byte, records of earlier versions too.
+void TestLibraryStore::listsAreWrittenBackByteForByte()
+{
+    LibraryRig rig;
+    LibraryRig::writeBytes(rig.downloadsFile(), kDownloadsList);
+    LibraryRig::writeBytes(rig.favoritesFile(), kFavoritesList);
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    LibraryStore& store = rig.open();
+
+    const QList<DownloadedItem>& downloads = store.downloadedItems();
+    QCOMPARE(downloads.size(), 3);
+    const QUrl base(QStringLiteral("https://images.example.invalid"));
+    WallpaperItem photo = photoItem(3, base);
+    QCOMPARE(downloads.at(0).wallpaper, photo);
+    QCOMPARE(downloads.at(0).wallpaper.id, QStringLiteral("photo_3"));
+    QCOMPARE(downloads.at(0).pixelSize, std::optional<QSize>(QSize(2000, 1200)));
+    QVERIFY(downloads.at(0).customSize);
+    QCOMPARE(downloads.at(1).wallpaper.videoFiles->size(), 2);
+    QCOMPARE(downloads.at(1).wallpaper.duration, std::optional<qint64>(12));
+    QCOMPARE(downloads.at(2).pixelSize, std::nullopt);
+    QVERIFY(!downloads.at(2).customSize);
+    QVERIFY(!downloads.at(2).thumbnailPath);
+    QCOMPARE(downloads.at(2).wallpaper.width, 1200);
+    QCOMPARE(store.favoriteItems().size(), 2);
+    photo = photoItem(9, base);
+    QCOMPARE(store.favoriteItems().at(0).wallpaper, photo);
+    QCOMPARE(store.favoriteItems().at(0).favoriteDate, fromReferenceSeconds(794052000.25));
+
+    // Deleting what is not listed writes the downloads list unchanged; a favourite
+    // added and taken away again leaves the favourites as they were.
+    DownloadedItem unlisted = downloads.at(2);
+    unlisted.id = newRecordId();
+    unlisted.filePath = rig.downloads() + QStringLiteral("/photo_5_large.jpg");
+    store.deleteDownloadedItem(unlisted);
+    store.toggleFavorite(photoItem(10, base));
+    rig.settle(LibraryStore::PhotoDeleteDelay);
+    store.toggleFavorite(photoItem(10, base));
+    rig.settle();
+    for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()})
+        QVERIFY2(QFileInfo(path).lastModified() > longAgo.addDays(1), qPrintable(path + " was not written"));
+    QCOMPARE(LibraryRig::readBytes(rig.downloadsFile()), kDownloadsList);
+    QCOMPARE(LibraryRig::readBytes(rig.favoritesFile()), kFavoritesList);
 }
 
 void TestLibraryStore::recordsWithMissingOrWrongFieldsDoNotDecode_data()
@@ -157,14 +329,14 @@ void TestLibraryStore::loadsBothFilesInOrderAndTogglesFavourites()
     const FavoriteItem saved = FavoriteItem::make(photoItem(9, base), QDateTime::currentDateTimeUtc());
     LibraryRig::writeBytes(rig.favoritesFile(), arrayOf({saved.toJson()}));
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.downloadedItems().size(), 2);
     QCOMPARE(store.downloadedItems().at(0).id, first.id);
     QCOMPARE(store.downloadedItems().at(1).id, second.id);
     QCOMPARE(store.favoriteItems().size(), 1);
     QVERIFY(store.isFavorite(photoItem(9, base)));
 
-    QSignalSpy changed(&store, &DataManager::favoriteItemsChanged);
+    QSignalSpy changed(&store, &LibraryStore::favoriteItemsChanged);
     store.toggleFavorite(photoItem(4, base));
     rig.settle();
     QCOMPARE(changed.count(), 1);
@@ -195,7 +367,7 @@ void TestLibraryStore::damagedRecordIsSkippedAndTheFileKeptAside()
     const QByteArray original = arrayOf({withoutDate, good, climbing});
     LibraryRig::writeBytes(rig.favoritesFile(), original);
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.favoriteItems().size(), 1);
     QVERIFY(store.isFavorite(photoItem(2, base)));
     const QStringList aside = asideFiles(rig.documents(), QStringLiteral("favorite_items.json"));
@@ -217,7 +389,7 @@ void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
     LibraryRig::writeBytes(rig.downloadsFile(), garbage);
     LibraryRig::writeBytes(rig.favoritesFile(), "{\"not\": \"an array\"}");
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(store.favoriteItems().isEmpty());
     QVERIFY(store.downloadsUnreadable());
@@ -244,8 +416,8 @@ void TestLibraryStore::damagedFileIsKeptAsideOnlyOnce()
 
     // Until the next write every start finds the same damage: one copy is enough.
     for (int start = 0; start < 3; ++start) {
-        rig.store.reset();
-        DataManager& store = rig.open();
+        rig.close();
+        LibraryStore& store = rig.open();
         QCOMPARE(store.favoriteItems().size(), 1);
         QVERIFY(!store.favoritesUnreadable());
     }
@@ -281,7 +453,7 @@ void TestLibraryStore::whatIsNotARegularFileIsKeptAsideUnread()
         }
     }
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(store.downloadsUnreadable());
     QVERIFY(store.favoritesUnreadable());
@@ -318,13 +490,13 @@ void TestLibraryStore::failedSaveShowsWhatIsOnDiskAndSaysWhy()
         = arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()});
     if (fullDisk)
         LibraryRig::writeBytes(rig.favoritesFile(), saved);
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     if (fullDisk)
         disk->fill();
     else
         QVERIFY(QDir().mkpath(rig.favoritesFile()));
 
-    QSignalSpy changed(&store, &DataManager::favoriteItemsChanged);
+    QSignalSpy changed(&store, &LibraryStore::favoriteItemsChanged);
     store.toggleFavorite(photoItem(2, base));
     QVERIFY(store.isFavorite(photoItem(2, base))); // at once, while the write runs
     rig.settle();
@@ -349,8 +521,7 @@ void TestLibraryStore::changesMadeBeforeTheLoadKeepTheSavedLibrary()
     LibraryRig::writeBytes(rig.favoritesFile(),
                            arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()}));
 
-    rig.store = std::make_unique<DataManager>(rig.documents(), rig.scheduler, rig.localization, rig.notices,
-                                              rig.displays, rig.probe);
+    rig.store = std::make_unique<LibraryStore>(rig.documents(), rig.scheduler, rig.notices, rig.probe);
     rig.store->toggleFavorite(photoItem(2, base)); // before the files were read
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();
@@ -364,7 +535,7 @@ void TestLibraryStore::lookUpsByItemAndResolution()
     const QUrl base(QStringLiteral("https://x.invalid"));
     const DownloadedItem record = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large2x"));
     LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({record.toJson()}));
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
 
     QVERIFY(store.isDownloaded(photoItem(1, base), QStringLiteral("large2x")));
     QVERIFY(!store.isDownloaded(photoItem(1, base), QStringLiteral("original")));
@@ -392,14 +563,14 @@ void TestLibraryStore::deletionRemovesOnlyFilesInsideTheLibraryFolders()
     LibraryRig::writeBytes(rig.root.filePath(QStringLiteral("precious-thumb.jpg")), "mine too");
     LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({inside.toJson(), outside.toJson()}));
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.downloadedItems().size(), 2);
     store.deleteDownloadedItem(outside);
     store.deleteDownloadedItem(inside);
     rig.scheduler.runPending();
     QVERIFY(store.downloadedItems().isEmpty()); // the records leave at once
     QVERIFY(QFile::exists(inside.filePath));    // the files a little later
-    rig.settle(DataManager::PhotoDeleteDelay);
+    rig.settle(LibraryStore::PhotoDeleteDelay);
     rig.settle();
 
     QVERIFY(!QFile::exists(inside.filePath));
@@ -415,13 +586,13 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     const DownloadedItem video
         = downloadedRecord(rig, videoItem(3, QUrl(QStringLiteral("https://x.invalid"))), QStringLiteral("original"));
     LibraryRig::writeBytes(rig.downloadsFile(), "[]");
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     LibraryRig::writeBytes(video.filePath, "video");
 
     store.deleteDownloadedItem(video);
-    rig.settle(DataManager::PhotoDeleteDelay);
+    rig.settle(LibraryStore::PhotoDeleteDelay);
     QVERIFY(QFile::exists(video.filePath)); // a video waits longer
-    rig.settle(DataManager::VideoDeleteDelay);
+    rig.settle(LibraryStore::VideoDeleteDelay);
     rig.settle();
     QVERIFY(!QFile::exists(video.filePath));
     QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
@@ -580,8 +751,7 @@ void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload()
     LibraryRig::writeBytes(actual + QStringLiteral("/downloads_in_flight.json"),
                            QJsonDocument(QJsonArray::fromStringList({records.first().fileName})).toJson());
 
-    rig.store
-        = std::make_unique<DataManager>(opened, rig.scheduler, rig.localization, rig.notices, rig.displays, rig.probe);
+    rig.store = std::make_unique<LibraryStore>(opened, rig.scheduler, rig.notices, rig.probe);
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();
 
@@ -648,7 +818,7 @@ void TestLibraryStore::worksOnRealWorkerThreads()
     LibraryRig::writeBytes(rig.favoritesFile(),
                            arrayOf({FavoriteItem::make(photoItem(9, base), QDateTime::currentDateTimeUtc()).toJson()}));
 
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
     QCOMPARE(store.downloadedItems().size(), 2);
     QVERIFY(store.isFavorite(photoItem(9, base)));
 
@@ -664,8 +834,8 @@ void TestLibraryStore::worksOnRealWorkerThreads()
     QVERIFY(QFile::exists(kept.filePath));
 
     // A store made afresh reads what the workers wrote.
-    rig.store.reset();
-    DataManager& again = rig.open();
+    rig.close();
+    LibraryStore& again = rig.open();
     QCOMPARE(again.favoriteItems().size(), 21);
     QCOMPARE(again.downloadedItems().size(), 1);
     QCOMPARE(again.downloadedItems().first().id, kept.id);

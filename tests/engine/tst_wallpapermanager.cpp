@@ -1,4 +1,5 @@
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
@@ -1240,8 +1241,7 @@ private slots:
         f.file("documents/WallpaperDownloads/photo_1_large2x.jpg");
         DownloadedItem record;
         record.id = QStringLiteral("0D5B7C1E-0000-4000-8000-000000000001");
-        record.setCatalogueFields(photo(1));
-        record.originalId = photo(1).id;
+        record.wallpaper = photo(1);
         record.fileName = QStringLiteral("photo_1_large2x.jpg");
         record.filePath = path;
         record.resolution = QStringLiteral("large2x");
@@ -1249,24 +1249,26 @@ private slots:
         f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
         FakeMediaProbe probe;
-        DataManager data(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
-        DownloadStoreLibrary port(data);
+        LibraryStore data(documents, f.scheduler, f.notices, probe);
+        DownloadQueue downloads(data, f.scheduler, f.localization, f.notices, f.displays, probe);
+        DownloadStoreLibrary port(data, downloads);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
                                  f.scheduler, f.dir.filePath("Wallpapers"));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
-        QVERIFY(!data.isDownloading(QStringLiteral("photo_1_large2x")));
+        QVERIFY(!downloads.isDownloading(QStringLiteral("photo_1_large2x")));
         QVERIFY(f.results.isEmpty());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return !f.results.isEmpty(); }));
         QVERIFY(data.isLoaded());
-        QVERIFY(data.isDownloading().isEmpty());
+        QVERIFY(downloads.isDownloading().isEmpty());
         QCOMPARE(f.background.image(kLeft), path);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
-        DataManager again(documents, f.scheduler, f.localization, f.notices, f.displays, probe);
-        DownloadStoreLibrary againPort(again);
+        LibraryStore again(documents, f.scheduler, f.notices, probe);
+        DownloadQueue againDownloads(again, f.scheduler, f.localization, f.notices, f.displays, probe);
+        DownloadStoreLibrary againPort(again, againDownloads);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
                                 f.scheduler, f.dir.filePath("Wallpapers"));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
@@ -1275,7 +1277,7 @@ private slots:
         QCOMPARE(f.results[1].success, false);
         QVERIFY(f.results[2].success);
         QCOMPARE(f.background.image(kRight), f.dir.filePath("mine.png"));
-        QVERIFY(again.isDownloading().isEmpty());
+        QVERIFY(againDownloads.isDownloading().isEmpty());
         QCOMPARE(f.settingNotice(), std::nullopt);
     }
 

@@ -9,7 +9,8 @@
 #include "app/DetailView.h"
 #include "app/MainWindow.h"
 #include "app/PageRegistry.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -82,11 +83,11 @@ struct MainWindowRig : ProgramRig {
         if (!rig.pumpUntil([this] { return app().catalogue().wallpapers().size() == Photos; }))
             return false;
         const QList<WallpaperItem> items = app().catalogue().wallpapers();
-        DataManager& library = app().library();
+        LibraryStore& library = app().library();
         library.toggleFavorite(items.at(0));
         library.toggleFavorite(items.at(1));
-        library.downloadWallpaper(items.at(2), QStringLiteral("large"));
-        library.downloadWallpaper(items.at(3), QStringLiteral("large"));
+        app().downloads().downloadWallpaper(items.at(2), QStringLiteral("large"));
+        app().downloads().downloadWallpaper(items.at(3), QStringLiteral("large"));
         return rig.pumpUntil([&] { return library.downloadedItems().size() == 2; });
     }
 

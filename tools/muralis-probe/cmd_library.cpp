@@ -1,7 +1,8 @@
 #include "ProbeCommand.h"
 
 #include "app/AppServices.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -13,12 +14,12 @@ namespace muralis::probe {
 namespace {
 
 // Waits until the library has read its files.
-DataManager& loadedLibrary()
+LibraryStore& loadedLibrary()
 {
-    DataManager& store = services().library();
+    LibraryStore& store = services().library();
     if (!store.isLoaded()) {
         QEventLoop loop;
-        QObject::connect(&store, &DataManager::loaded, &loop, &QEventLoop::quit);
+        QObject::connect(&store, &LibraryStore::loaded, &loop, &QEventLoop::quit);
         loop.exec();
     }
     return store;
@@ -42,8 +43,9 @@ int download(const QStringList& args)
         return 1;
     }
     const QString resolution = args.at(1);
-    DataManager& store = loadedLibrary();
-    const QString downloadId = DataManager::downloadIdFor(*item, resolution);
+    LibraryStore& store = loadedLibrary();
+    DownloadQueue& downloads = services().downloads();
+    const QString downloadId = DownloadQueue::downloadIdFor(*item, resolution);
     if (const auto present = store.localFilePath(*item, resolution)) {
         out() << "ok " << *present << "\n";
         return 0;
@@ -51,13 +53,13 @@ int download(const QStringList& args)
 
     QEventLoop loop;
     int code = 1;
-    QObject::connect(&store, &DataManager::downloadProgressUpdated, &loop, [&](const DownloadProgress& update) {
+    QObject::connect(&downloads, &DownloadQueue::downloadProgressUpdated, &loop, [&](const DownloadProgress& update) {
         if (update.downloadId == downloadId) {
             out() << "progress " << QString::number(update.progress, 'f', 3) << "\n";
             out().flush();
         }
     });
-    QObject::connect(&store, &DataManager::downloadFinished, &loop, [&](const DownloadOutcome& outcome) {
+    QObject::connect(&downloads, &DownloadQueue::downloadFinished, &loop, [&](const DownloadOutcome& outcome) {
         if (outcome.downloadId != downloadId)
             return;
         // The last progress step is announced just after the end: print it first.
@@ -72,18 +74,18 @@ int download(const QStringList& args)
             loop.quit();
         });
     });
-    store.downloadWallpaper(*item, resolution);
+    downloads.downloadWallpaper(*item, resolution);
     loop.exec();
     return code;
 }
 
 int library(const QStringList&)
 {
-    DataManager& store = loadedLibrary();
+    LibraryStore& store = loadedLibrary();
     for (const FavoriteItem& favorite : store.favoriteItems())
-        out() << "favorite " << favorite.originalId << "\n";
+        out() << "favorite " << favorite.wallpaper.id << "\n";
     for (const DownloadedItem& item : store.downloadedItems())
-        out() << "downloaded " << item.originalId << " " << item.resolution << " " << item.filePath << "\n";
+        out() << "downloaded " << item.wallpaper.id << " " << item.resolution << " " << item.filePath << "\n";
     return 0;
 }
 

@@ -3,7 +3,8 @@
 #include "VideoControlChannel.h"
 
 #include "app/AppServices.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/WallpaperItem.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
@@ -100,7 +101,7 @@ const ProbeRegistration setItem(
              return 2;
          }
          QObject context;
-         QObject::connect(&services().library(), &DataManager::downloadProgressUpdated, &context, printProgress);
+         QObject::connect(&services().downloads(), &DownloadQueue::downloadProgressUpdated, &context, printProgress);
          const int code = awaitResult([&](WallpaperManager::Completion done) {
              services().wallpapers().setWallpaper(*item, *target, WallpaperManager::reportingTo(std::move(done)));
          });

@@ -13,7 +13,8 @@ namespace muralis {
 
 class AppServices;
 class CacheManager;
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class DisplayManager;
 class GlobalNotificationManager;
 class LocalizationManager;
@@ -30,7 +31,8 @@ struct BrowseServices {
 
     PexelsAPIService& catalogue;
     CacheManager& cache;
-    DataManager& library;
+    LibraryStore& library;
+    DownloadQueue& downloads;
     UpdateManager& updates;
     DisplayManager& displays;
     GlobalNotificationManager& notices;

@@ -2,7 +2,8 @@
 
 #include "catalog/DownloadAddress.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
@@ -28,11 +29,13 @@ constexpr int kHoverMs = 200;
 
 } // namespace
 
-PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& library, Scheduler& scheduler,
-                                   const DownloadMenu::Resolutions& resolutions, QWidget* menuHost, QWidget* parent)
+PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, LibraryStore& library, DownloadQueue& downloads,
+                                   Scheduler& scheduler, const DownloadMenu::Resolutions& resolutions,
+                                   QWidget* menuHost, QWidget* parent)
     : QWidget(parent)
     , m_wallpaper(wallpaper)
     , m_library(library)
+    , m_downloads(downloads)
     , m_scheduler(scheduler)
     , m_menuHost(menuHost)
 {
@@ -78,8 +81,8 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, DataManager& 
             setDownloadHovered(false);
     });
 
-    connect(&m_library, &DataManager::favoriteItemsChanged, this, &PreviewActionBar::updateFavoriteButton);
-    connect(&m_library, &DataManager::downloadedItemsChanged, this, &PreviewActionBar::refreshMenu);
+    connect(&m_library, &LibraryStore::favoriteItemsChanged, this, &PreviewActionBar::updateFavoriteButton);
+    connect(&m_library, &LibraryStore::downloadedItemsChanged, this, &PreviewActionBar::refreshMenu);
     updateFavoriteButton();
     refreshMenu();
 }
@@ -231,16 +234,16 @@ void PreviewActionBar::refreshMenu()
     if (!m_wallpaper.isVideo) {
         // A photo's row is held when the kept file is the size that row fetches.
         m_menu->refresh([this](const CatalogueRenditions::Resolution& row) {
-            return m_library.holdsDownload(m_wallpaper, row.key);
+            return m_downloads.holdsDownload(m_wallpaper, row.key);
         });
         return;
     }
     // A video's row is held when a download of the item, at whatever key, fetched
     // its address: two keys may name the same rendition.
     QSet<QString> heldAddresses;
-    const std::optional<QSize> screen = m_library.mainScreenPixels();
+    const std::optional<QSize> screen = m_downloads.mainScreenPixels();
     for (const DownloadedItem& record : m_library.downloadedItems()) {
-        if (record.originalId == m_wallpaper.id && m_library.localFilePath(m_wallpaper, record.resolution))
+        if (record.wallpaper.id == m_wallpaper.id && m_library.localFilePath(m_wallpaper, record.resolution))
             heldAddresses.insert(DownloadAddress::addressFor(m_wallpaper, record.resolution, screen));
     }
     m_menu->refresh([this, &heldAddresses](const CatalogueRenditions::Resolution& row) {

@@ -9,7 +9,8 @@
 
 namespace muralis {
 
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class PreviewActionButton;
 
 // The preview sheet's row of buttons: download (a click takes "large2x"; resting on
@@ -27,8 +28,9 @@ public:
     static constexpr Scheduler::Duration MenuCloseDelay{500};
     static constexpr const char* ButtonResolution = "large2x";
 
-    PreviewActionBar(const WallpaperItem& wallpaper, DataManager& library, Scheduler& scheduler,
-                     const DownloadMenu::Resolutions& resolutions, QWidget* menuHost, QWidget* parent = nullptr);
+    PreviewActionBar(const WallpaperItem& wallpaper, LibraryStore& library, DownloadQueue& downloads,
+                     Scheduler& scheduler, const DownloadMenu::Resolutions& resolutions, QWidget* menuHost,
+                     QWidget* parent = nullptr);
     ~PreviewActionBar() override;
 
     // The menu is open exactly while this holds.
@@ -67,7 +69,8 @@ private:
     bool menuHasFocus() const;
 
     WallpaperItem m_wallpaper;
-    DataManager& m_library;
+    LibraryStore& m_library;
+    DownloadQueue& m_downloads;
     Scheduler& m_scheduler;
     QPointer<QWidget> m_menuHost;
     bool m_isDownloadHovered = false;

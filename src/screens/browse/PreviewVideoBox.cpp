@@ -11,8 +11,8 @@
 
 namespace muralis {
 
-PreviewVideoBox::PreviewVideoBox(const WallpaperItem& wallpaper, DataManager& library, DisplayManager& displays,
-                                 Scheduler& scheduler, QWidget* parent)
+PreviewVideoBox::PreviewVideoBox(const WallpaperItem& wallpaper, LibraryStore& library, DownloadQueue& downloads,
+                                 DisplayManager& displays, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("previewVideo"));
@@ -22,7 +22,7 @@ PreviewVideoBox::PreviewVideoBox(const WallpaperItem& wallpaper, DataManager& li
     m_view->setCornerRadius(CornerRadius);
     // The box takes the clicks and the hover, above the video and the list.
     m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay = new VideoResolutionOverlay(wallpaper, library, displays, this);
+    m_overlay = new VideoResolutionOverlay(wallpaper, library, downloads, displays, this);
 }
 
 int PreviewVideoBox::shadowMargin()

@@ -7,7 +7,8 @@
 
 namespace muralis {
 
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class DisplayManager;
 class Scheduler;
 class VideoPlayerView;
@@ -27,8 +28,8 @@ public:
     static constexpr qreal ShadowOffsetY = 10;
     static constexpr int OverlayInset = 20;
 
-    PreviewVideoBox(const WallpaperItem& wallpaper, DataManager& library, DisplayManager& displays,
-                    Scheduler& scheduler, QWidget* parent = nullptr);
+    PreviewVideoBox(const WallpaperItem& wallpaper, LibraryStore& library, DownloadQueue& downloads,
+                    DisplayManager& displays, Scheduler& scheduler, QWidget* parent = nullptr);
 
     void setPlayer(VideoPlayerPtr player);
     const VideoPlayerPtr& player() const;

@@ -1,8 +1,9 @@
 #include "screens/browse/VideoResolutionOverlay.h"
 
 #include "catalog/CatalogueRenditions.h"
-#include "catalog/DataManager.h"
 #include "catalog/DownloadAddress.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "kit/Painting.h"
@@ -24,11 +25,12 @@ constexpr qreal kRowOpacity = 0.6;
 
 } // namespace
 
-VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, DataManager& library,
-                                               DisplayManager& displays, QWidget* parent)
+VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, LibraryStore& library,
+                                               DownloadQueue& downloads, DisplayManager& displays, QWidget* parent)
     : QWidget(parent)
     , m_wallpaper(wallpaper)
     , m_library(library)
+    , m_downloads(downloads)
     , m_rows(CatalogueRenditions::videoResolutions(wallpaper).mid(0, MaxRows))
 {
     setObjectName(QStringLiteral("videoResolutionOverlay"));
@@ -36,7 +38,7 @@ VideoResolutionOverlay::VideoResolutionOverlay(const WallpaperItem& wallpaper, D
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // A download recorded while the panel shows adds its check; another main screen
     // may make an "original" download name another rendition.
-    connect(&m_library, &DataManager::downloadedItemsChanged, this, &VideoResolutionOverlay::updateMarks);
+    connect(&m_library, &LibraryStore::downloadedItemsChanged, this, &VideoResolutionOverlay::updateMarks);
     connect(&displays, &DisplayManager::screenConfigurationChanged, this, &VideoResolutionOverlay::updateMarks);
     updateMarks();
 }
@@ -55,9 +57,9 @@ void VideoResolutionOverlay::updateMarks()
     const bool hasRenditions
         = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) { return !row.link.isEmpty(); });
     if (hasRenditions) {
-        const std::optional<QSize> screen = m_library.mainScreenPixels();
+        const std::optional<QSize> screen = m_downloads.mainScreenPixels();
         for (const DownloadedItem& record : m_library.downloadedItems()) {
-            if (record.originalId == m_wallpaper.id)
+            if (record.wallpaper.id == m_wallpaper.id)
                 heldAddresses.insert(DownloadAddress::addressFor(m_wallpaper, record.resolution, screen));
         }
     }

@@ -8,7 +8,8 @@
 
 namespace muralis {
 
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class DisplayManager;
 
 // The small dark panel in a previewed video's bottom-trailing corner: up to five of
@@ -37,8 +38,8 @@ public:
     // A rendition, or a standard size for an item without renditions.
     using Row = CatalogueRenditions::Resolution;
 
-    VideoResolutionOverlay(const WallpaperItem& wallpaper, DataManager& library, DisplayManager& displays,
-                           QWidget* parent = nullptr);
+    VideoResolutionOverlay(const WallpaperItem& wallpaper, LibraryStore& library, DownloadQueue& downloads,
+                           DisplayManager& displays, QWidget* parent = nullptr);
 
     // The rows on show (at most five) and whether each has its check (false for a
     // row that is not on show).
@@ -55,7 +56,8 @@ private:
     void updateMarks();
 
     WallpaperItem m_wallpaper;
-    DataManager& m_library;
+    LibraryStore& m_library;
+    DownloadQueue& m_downloads;
     QList<Row> m_rows;
     QList<bool> m_marks; // one per row of m_rows
 };

@@ -3,7 +3,8 @@
 #include "app/LanguageChangeListener.h"
 #include "app/display/WallpaperActionButton.h"
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/ShownTitle.h"
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
@@ -126,7 +127,7 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     if (m_credit)
         m_credit->raise();
 
-    connect(&m_services.library, &DataManager::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
+    connect(&m_services.library, &LibraryStore::favoriteItemsChanged, this, &WallpaperGridItem::updateFavoriteButton);
     // Titles of another length, or the set pill's chevron coming or going, fit the bar anew.
     LanguageChangeListener::follow(this, m_services.localization, [this] { retranslate(); });
     connect(&m_services.displays, &DisplayManager::hasMultipleDisplaysChanged, this,
@@ -396,7 +397,7 @@ void WallpaperGridItem::openPreview()
 
 void WallpaperGridItem::downloadWallpaper()
 {
-    m_services.library.downloadWallpaper(m_wallpaper, QString::fromLatin1(DownloadResolution));
+    m_services.downloads.downloadWallpaper(m_wallpaper, QString::fromLatin1(DownloadResolution));
 }
 
 void WallpaperGridItem::toggleFavorite()

@@ -2,7 +2,7 @@
 
 #include "app/display/DisplayMenu.h"
 #include "app/display/WallpaperActionButton.h"
-#include "catalog/DataManager.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "kit/ActionButton.h"

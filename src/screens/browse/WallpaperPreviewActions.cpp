@@ -5,7 +5,8 @@
 
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CatalogueRenditions.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
@@ -50,15 +51,15 @@ void WallpaperPreviewView::startDownloadAt(const QString& key, std::optional<QSi
 {
     if (m_closed)
         return;
-    DataManager& library = m_services.library;
+    DownloadQueue& downloads = m_services.downloads;
     // Already in the library with its file at that size: its check mark says so; nothing starts.
-    if (library.holdsDownload(m_wallpaper, key, pixelSize))
+    if (downloads.holdsDownload(m_wallpaper, key, pixelSize))
         return;
-    const QString downloadId = DataManager::downloadIdFor(m_wallpaper, key);
-    library.downloadWallpaper(m_wallpaper, key, pixelSize);
+    const QString downloadId = DownloadQueue::downloadIdFor(m_wallpaper, key);
+    downloads.downloadWallpaper(m_wallpaper, key, pixelSize);
     // The progress shows only for a download that runs (this one, or the same one
     // started elsewhere); one refused at once has said so in a notice.
-    if (!library.isDownloading(downloadId))
+    if (!downloads.isDownloading(downloadId))
         return;
     m_downloadId = downloadId;
     m_isDownloading = true;
@@ -78,11 +79,12 @@ void WallpaperPreviewView::openCustomResolution()
         [this](QSize size) { return customSizeRefusal(size); }, this);
     sheet->setReplacedSize(replacedPixelSize());
     // The kept file and the running downloads change while the sheet is open.
-    for (auto signal : {&DataManager::downloadedItemsChanged, &DataManager::isDownloadingChanged})
-        connect(&m_services.library, signal, sheet, [this, sheet] {
-            sheet->setReplacedSize(replacedPixelSize());
-            sheet->refreshRefusal();
-        });
+    const auto follow = [this, sheet] {
+        sheet->setReplacedSize(replacedPixelSize());
+        sheet->refreshRefusal();
+    };
+    connect(&m_services.library, &LibraryStore::downloadedItemsChanged, sheet, follow);
+    connect(&m_services.downloads, &DownloadQueue::isDownloadingChanged, sheet, follow);
     sheet->setWindowFlags(Qt::Dialog);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -110,10 +112,10 @@ std::optional<QString> WallpaperPreviewView::customSizeRefusal(QSize size) const
     if (m_wallpaper.isVideo)
         return std::nullopt;
     const QString key = CatalogueRenditions::resolutionCovering(size.width(), size.height());
-    if (m_services.library.holdsDownload(m_wallpaper, key, size))
+    if (m_services.downloads.holdsDownload(m_wallpaper, key, size))
         return L(QStringLiteral("custom_size_already_downloaded"));
     // Kept under that key, the size would have to wait for the download running there.
-    if (m_services.library.isDownloading(DataManager::downloadIdFor(m_wallpaper, key)))
+    if (m_services.downloads.isDownloading(DownloadQueue::downloadIdFor(m_wallpaper, key)))
         return L(QStringLiteral("custom_size_download_running"));
     return std::nullopt;
 }

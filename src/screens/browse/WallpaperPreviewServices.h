@@ -6,7 +6,8 @@ namespace muralis {
 
 class AppServices;
 class CacheManager;
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class DisplayManager;
 class DisplaySelectionPopover;
 class GlobalNotificationManager;
@@ -19,7 +20,8 @@ class WallpaperManager;
 // services.
 struct WallpaperPreviewServices {
     CacheManager& cache;
-    DataManager& library;
+    LibraryStore& library;
+    DownloadQueue& downloads;
     UpdateManager& updates;
     DisplayManager& displays;
     GlobalNotificationManager& notices;

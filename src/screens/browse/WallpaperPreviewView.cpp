@@ -6,7 +6,8 @@
 #include "app/display/DisplaySelectionPopover.h"
 #include "catalog/CacheManager.h"
 #include "catalog/CatalogueRenditions.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
@@ -108,7 +109,8 @@ void WallpaperPreviewView::buildParts()
     m_progress = new DownloadProgressPanel(scheduler, m_wallpaper.isVideo, this);
 
     if (m_wallpaper.isVideo) {
-        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library, m_services.displays, scheduler, this);
+        m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library, m_services.downloads, m_services.displays,
+                                         scheduler, this);
         connect(m_videoBox, &PreviewVideoBox::clicked, this, &WallpaperPreviewView::dismiss);
         connect(m_videoBox, &PreviewVideoBox::hoveredChanged, this, [this](bool hovered) {
             m_isVideoHovered = hovered;
@@ -140,8 +142,8 @@ void WallpaperPreviewView::buildParts()
     creditLayout->addWidget(m_credit);
 
     m_actionBar = new PreviewActionBar(
-        m_wallpaper, m_services.library, scheduler,
-        CatalogueRenditions::downloadResolutions(m_wallpaper, m_services.library.mainScreenPixels()), this, this);
+        m_wallpaper, m_services.library, m_services.downloads, scheduler,
+        CatalogueRenditions::downloadResolutions(m_wallpaper, m_services.downloads.mainScreenPixels()), this, this);
     connect(m_actionBar, &PreviewActionBar::downloadRequested, this, &WallpaperPreviewView::startDownload);
     connect(m_actionBar, &PreviewActionBar::customResolutionRequested, this,
             &WallpaperPreviewView::openCustomResolution);
@@ -406,12 +408,13 @@ void WallpaperPreviewView::registerObservers()
     if (m_following)
         return;
     m_following = true;
-    connect(&m_services.library, &DataManager::downloadProgressUpdated, this,
+    connect(&m_services.downloads, &DownloadQueue::downloadProgressUpdated, this,
             &WallpaperPreviewView::handleDownloadProgress);
     connect(&m_services.cache, &CacheManager::previewProgressUpdated, this,
             &WallpaperPreviewView::handleDownloadProgress);
-    connect(&m_services.library, &DataManager::downloadFinished, this, &WallpaperPreviewView::handleDownloadCompleted);
-    connect(&m_services.library, &DataManager::isDownloadingChanged, this,
+    connect(&m_services.downloads, &DownloadQueue::downloadFinished, this,
+            &WallpaperPreviewView::handleDownloadCompleted);
+    connect(&m_services.downloads, &DownloadQueue::isDownloadingChanged, this,
             &WallpaperPreviewView::followLibraryDownload);
 }
 
@@ -436,7 +439,7 @@ void WallpaperPreviewView::handleDownloadCompleted(const DownloadOutcome& outcom
 void WallpaperPreviewView::followLibraryDownload()
 {
     // A download that ended before its transfer began announces no completion.
-    if (!m_downloadId.isEmpty() && !m_services.library.isDownloading(m_downloadId))
+    if (!m_downloadId.isEmpty() && !m_services.downloads.isDownloading(m_downloadId))
         endDownloadState();
 }
 

@@ -1,6 +1,6 @@
 #include "screens/library/CustomDeleteConfirmationView.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "screens/library/DeleteDialogButton.h"
 #include "screens/library/LibraryServices.h"
@@ -13,7 +13,7 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices
     , m_library(services.library)
     , m_item(item)
 {
-    const bool isVideo = item.isVideo;
+    const bool isVideo = item.wallpaper.isVideo;
     auto texts = [isVideo] {
         QString message = L(QStringLiteral("confirm_delete_item"));
         message.replace(QStringLiteral("{type}"),
@@ -29,7 +29,7 @@ CustomDeleteConfirmationView::CustomDeleteConfirmationView(const LibraryServices
 
 std::function<void()> CustomDeleteConfirmationView::deletion() const
 {
-    DataManager* library = &m_library;
+    LibraryStore* library = &m_library;
     const DownloadedItem item = m_item;
     return [library, item] { library->deleteDownloadedItem(item); };
 }

@@ -5,7 +5,7 @@
 
 namespace muralis {
 
-class DataManager;
+class LibraryStore;
 struct LibraryServices;
 
 // Confirms deleting one downloaded item. On Delete it hands the item to the
@@ -21,7 +21,7 @@ protected:
     std::function<void()> deletion() const override;
 
 private:
-    DataManager& m_library;
+    LibraryStore& m_library;
     DownloadedItem m_item;
 };
 

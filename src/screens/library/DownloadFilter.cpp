@@ -34,7 +34,7 @@ QList<DownloadedItem> filtered(const QList<DownloadedItem>& items, DownloadFilte
         return items;
     QList<DownloadedItem> kept;
     for (const DownloadedItem& item : items)
-        if (item.isVideo == (filter == DownloadFilter::videos))
+        if (item.wallpaper.isVideo == (filter == DownloadFilter::videos))
             kept.append(item);
     return kept;
 }

@@ -1,6 +1,6 @@
 #include "screens/library/DownloadedItemPreviewView.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/ShownTitle.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"
@@ -50,7 +50,7 @@ struct DownloadedItemPreviewView::Checked {
 
 DownloadedItemPreviewView::DownloadedItemPreviewView(const LibraryServices& services, const DownloadedItem& item,
                                                      QWidget* parent)
-    : LibraryPreviewSheet(services, shownTitle(item), BarPadding, parent)
+    : LibraryPreviewSheet(services, shownTitle(item.wallpaper), BarPadding, parent)
     , m_item(item)
 {
     setObjectName(QStringLiteral("downloadPreview"));
@@ -125,7 +125,7 @@ void DownloadedItemPreviewView::loadMedia()
 {
     // The path is the record's file-system path as it stands; nothing here reads it as a URL.
     const QString path = m_item.filePath;
-    const bool video = m_item.isVideo;
+    const bool video = m_item.wallpaper.isVideo;
     CloudFiles* cloud = &m_services.cloudFiles;
     MediaProbe* probe = &m_services.mediaProbe;
     const qreal ratio = devicePixelRatioF();
@@ -166,7 +166,7 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
         showError(L(DownloadedFileStatuses::messageKey(checked.status)));
         return;
     }
-    if (!m_item.isVideo) {
+    if (!m_item.wallpaper.isVideo) {
         if (checked.image.isNull()) {
             showError(L(QStringLiteral("unsupported_file_format")));
             return;

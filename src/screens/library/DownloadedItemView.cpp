@@ -57,8 +57,9 @@ DownloadedItemView::DownloadedItemView(const LibraryServices& services, const Do
     , m_services(services)
     , m_item(item)
 {
-    setObjectName(QStringLiteral("downloadCard_") + item.originalId);
-    setAccessibleName(LibraryActions::cardName(shownTitle(item), item.isVideo, item.width, item.height));
+    setObjectName(QStringLiteral("downloadCard_") + item.wallpaper.id);
+    setAccessibleName(LibraryActions::cardName(shownTitle(item.wallpaper), item.wallpaper.isVideo, item.wallpaper.width,
+                                               item.wallpaper.height));
     addActionButton(LibraryCircleButton::setAsWallpaperLook(), [this] {
         if (m_hasVideoError)
             redownload();
@@ -72,7 +73,8 @@ void DownloadedItemView::setItem(const DownloadedItem& item)
     if (item.toJson() == m_item.toJson())
         return;
     m_item = item;
-    setAccessibleName(LibraryActions::cardName(shownTitle(item), item.isVideo, item.width, item.height));
+    setAccessibleName(LibraryActions::cardName(shownTitle(item.wallpaper), item.wallpaper.isVideo, item.wallpaper.width,
+                                               item.wallpaper.height));
     reload();
 }
 
@@ -91,13 +93,13 @@ QString DownloadedItemView::infoTitle() const
 {
     if (m_hasVideoError)
         return L(QStringLiteral("video_playback_error"));
-    return shownTitle(m_item);
+    return shownTitle(m_item.wallpaper);
 }
 
 QString DownloadedItemView::infoSubtitle() const
 {
     if (m_hasVideoError)
-        return shownTitle(m_item);
+        return shownTitle(m_item.wallpaper);
     // The size of the file kept, which a size of the user's own makes other than the item's.
     const QSize size = m_item.shownPixelSize();
     return LibraryActions::sizeText(size.width(), size.height());
@@ -229,7 +231,7 @@ void DownloadedItemView::paintFace(QPainter& painter, const QRectF& card)
     if (m_hasVideoError)
         paintMarker(painter, card, QStringLiteral("exclamationmark.triangle.fill"),
                     Palette::withOpacity(Palette::red(), 0.9), black(0.7));
-    else if (m_item.isVideo)
+    else if (m_item.wallpaper.isVideo)
         paintMarker(painter, card, QStringLiteral("play.circle.fill"), white(0.7), black(0.5));
 }
 
@@ -237,7 +239,7 @@ void DownloadedItemView::paintPlaceholder(QPainter& painter, const QRectF& card)
 {
     painter.fillRect(card, Palette::withOpacity(Palette::gray(), kPlaceholderOpacity));
     // Nothing more will come: a picture's card shows what kind of file it is.
-    if (!isThumbnailLoading() && !m_item.isVideo)
+    if (!isThumbnailLoading() && !m_item.wallpaper.isVideo)
         SymbolIcon::paint(painter, card, QStringLiteral("photo.fill"), kPlaceholderSymbolSize,
                           Palette::withOpacity(Palette::gray(), 0.6));
 }

@@ -22,10 +22,10 @@ constexpr QSize kThumbnailBound{1200, 1200};
 // size gives its proportions back before it is cropped to the card.
 QImage unstretched(const QImage& thumbnail, const DownloadedItem& item)
 {
-    if (thumbnail.isNull() || item.width <= 0 || item.height <= 0)
+    if (thumbnail.isNull() || item.wallpaper.width <= 0 || item.wallpaper.height <= 0)
         return thumbnail;
-    const int height
-        = std::max(1, int(std::lround(double(thumbnail.width()) * double(item.height) / double(item.width))));
+    const int height = std::max(
+        1, int(std::lround(double(thumbnail.width()) * double(item.wallpaper.height) / double(item.wallpaper.width))));
     if (height == thumbnail.height())
         return thumbnail;
     return thumbnail.scaled(thumbnail.width(), height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -78,7 +78,7 @@ Local loadLocal(const DownloadedItem& item, MediaProbe& probe, const QSize& fill
         const bool coversCard = thumbnail.width() >= fillSize.width() && thumbnail.height() >= fillSize.height();
         // The store's thumbnail is small: stretched onto a larger card it blurs, so
         // a photo is read from its own file at the card's size then.
-        if (!thumbnail.isNull() && !coversCard && !item.isVideo && QFileInfo(item.filePath).isFile()) {
+        if (!thumbnail.isNull() && !coversCard && !item.wallpaper.isVideo && QFileInfo(item.filePath).isFile()) {
             const QImage picture = LibraryThumbnails::decodeFilling(item.filePath, fillSize);
             if (!picture.isNull())
                 return {Local::Source::mediaFile, picture, false};
@@ -88,7 +88,7 @@ Local loadLocal(const DownloadedItem& item, MediaProbe& probe, const QSize& fill
     }
     if (!QFileInfo::exists(item.filePath))
         return {};
-    if (item.isVideo)
+    if (item.wallpaper.isVideo)
         return videoFrame(item, probe, fillSize);
     const QImage picture = LibraryThumbnails::decodeFilling(item.filePath, fillSize);
     if (picture.isNull())
@@ -98,7 +98,7 @@ Local loadLocal(const DownloadedItem& item, MediaProbe& probe, const QSize& fill
 
 WallpaperItem remoteItem(const DownloadedItem& item)
 {
-    WallpaperItem remote = item.wallpaperItem();
+    WallpaperItem remote = item.wallpaper;
     if (remote.thumbnailUrl.trimmed().isEmpty())
         remote.thumbnailUrl = remote.previewUrl;
     return remote;

@@ -2,7 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/PageContext.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/SymbolView.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
@@ -47,19 +48,18 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
                                            }});
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("downloads")));
 
-    DataManager& library = m_services.library();
-    connect(&library, &DataManager::downloadedItemsChanged, this, [this] {
+    connect(&m_services.library(), &LibraryStore::downloadedItemsChanged, this, [this] {
         updateEmptyState();
         updateCards();
         updateContent();
     });
     // A finished download may have put a new file under an unchanged record:
     // that one card reads its picture again.
-    connect(&library, &DataManager::downloadFinished, this, [this](const DownloadOutcome& outcome) {
+    connect(&m_services.downloads(), &DownloadQueue::downloadFinished, this, [this](const DownloadOutcome& outcome) {
         if (!outcome.success)
             return;
         for (DownloadedItemView* card : m_cards->allCards())
-            if (card->item().originalId == outcome.item.id)
+            if (card->item().wallpaper.id == outcome.item.id)
                 card->reload();
     });
     updateEmptyState();

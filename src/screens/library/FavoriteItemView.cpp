@@ -58,18 +58,18 @@ FavoriteItemView::FavoriteItemView(const LibraryServices& services, const Favori
     , m_favoriteItem(favoriteItem)
 {
     setObjectName(QStringLiteral("favoriteCard_") + favoriteItem.id);
-    setAccessibleName(LibraryActions::cardName(shownTitle(favoriteItem), favoriteItem.isVideo, favoriteItem.width,
-                                               favoriteItem.height));
+    setAccessibleName(LibraryActions::cardName(shownTitle(favoriteItem.wallpaper), favoriteItem.wallpaper.isVideo,
+                                               favoriteItem.wallpaper.width, favoriteItem.wallpaper.height));
     updateChildren();
 }
 
 void FavoriteItemView::setFavoriteItem(const FavoriteItem& favoriteItem)
 {
-    const bool samePicture = favoriteItem.originalId == m_favoriteItem.originalId
-        && favoriteItem.thumbnailUrl == m_favoriteItem.thumbnailUrl;
+    const bool samePicture = favoriteItem.wallpaper.id == m_favoriteItem.wallpaper.id
+        && favoriteItem.wallpaper.thumbnailUrl == m_favoriteItem.wallpaper.thumbnailUrl;
     m_favoriteItem = favoriteItem;
-    setAccessibleName(LibraryActions::cardName(shownTitle(favoriteItem), favoriteItem.isVideo, favoriteItem.width,
-                                               favoriteItem.height));
+    setAccessibleName(LibraryActions::cardName(shownTitle(favoriteItem.wallpaper), favoriteItem.wallpaper.isVideo,
+                                               favoriteItem.wallpaper.width, favoriteItem.wallpaper.height));
     if (!samePicture) {
         ++m_generation;
         m_source = QImage();
@@ -100,11 +100,11 @@ void FavoriteItemView::loadThumbnail()
     // again while the card lives (the page asks afresh on the next visit).
     if (isThumbnailLoading() || !m_source.isNull() || m_thumbnailFailed)
         return;
-    if (!isUsableAddress(m_favoriteItem.thumbnailUrl))
+    if (!isUsableAddress(m_favoriteItem.wallpaper.thumbnailUrl))
         return; // the spinner stays
     setThumbnailLoading(true);
     const int generation = m_generation;
-    m_services.cache.loadThumbnail(m_favoriteItem.wallpaperItem(), this, [this, generation](QImage image) {
+    m_services.cache.loadThumbnail(m_favoriteItem.wallpaper, this, [this, generation](QImage image) {
         if (generation != m_generation)
             return;
         setThumbnailLoading(false);
@@ -147,7 +147,7 @@ void FavoriteItemView::paintFace(QPainter& painter, const QRectF& card)
 
     painter.save();
     painter.setPen(Qt::NoPen);
-    if (m_favoriteItem.isVideo) {
+    if (m_favoriteItem.wallpaper.isVideo) {
         const QRectF mark = videoMarkRect(card);
         painter.setBrush(black(0.5));
         painter.drawEllipse(mark);
@@ -163,8 +163,8 @@ void FavoriteItemView::paintFace(QPainter& painter, const QRectF& card)
 std::optional<LibraryCard::InfoPanel> FavoriteItemView::infoPanel() const
 {
     InfoPanel panel;
-    panel.title = shownTitle(m_favoriteItem);
-    panel.subtitle = LibraryActions::sizeText(m_favoriteItem.width, m_favoriteItem.height);
+    panel.title = shownTitle(m_favoriteItem.wallpaper);
+    panel.subtitle = LibraryActions::sizeText(m_favoriteItem.wallpaper.width, m_favoriteItem.wallpaper.height);
     panel.subtitleColor = white(0.8);
     panel.padding = PanelPadding;
     panel.fadeOpacity = 0.7;

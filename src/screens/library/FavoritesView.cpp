@@ -3,7 +3,7 @@
 #include "app/AppServices.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/PageContext.h"
-#include "catalog/DataManager.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
@@ -59,7 +59,7 @@ FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPag
                                   GridPaddingY);
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("favorites")));
 
-    connect(&m_services.library(), &DataManager::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
+    connect(&m_services.library(), &LibraryStore::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
     updateFavorites();
 }
 
@@ -93,7 +93,7 @@ void FavoritesView::openPreview(const FavoriteItem& favorite)
         m_preview->raise();
         return;
     }
-    m_selectedWallpaper = favorite.wallpaperItem();
+    m_selectedWallpaper = favorite.wallpaper;
     auto* sheet = new WallpaperPreviewView(*m_selectedWallpaper, WallpaperPreviewServices::from(m_services));
     m_preview = sheet;
     connect(sheet, &WallpaperPreviewView::closed, this, [this, sheet] {

@@ -1,6 +1,7 @@
 #include "screens/library/LibraryActions.h"
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/WallpaperManager.h"
@@ -37,15 +38,15 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
 
 void redownload(const LibraryServices& services, const DownloadedItem& record)
 {
-    DataManager* library = &services.library;
-    const WallpaperItem item = record.wallpaperItem();
-    const QString downloadId = DataManager::downloadIdFor(item, record.resolution);
-    qCInfo(lcScreens).noquote() << QStringLiteral("开始重新下载壁纸: ") + record.originalId;
+    DownloadQueue* downloads = &services.downloads;
+    const WallpaperItem item = record.wallpaper;
+    const QString downloadId = DownloadQueue::downloadIdFor(item, record.resolution);
+    qCInfo(lcScreens).noquote() << QStringLiteral("开始重新下载壁纸: ") + record.wallpaper.id;
     qCInfo(lcScreens).noquote() << QStringLiteral("文件路径: ") + quotedFileName(record.filePath);
     qCInfo(lcScreens).noquote() << QStringLiteral("分辨率: ") + record.resolution;
-    qCInfo(lcScreens).noquote() << QStringLiteral("是否为视频: ") + (record.isVideo ? "true" : "false");
-    if (record.isVideo) {
-        const QList<PexelsVideoFile> files = record.videoFiles.value_or(QList<PexelsVideoFile>());
+    qCInfo(lcScreens).noquote() << QStringLiteral("是否为视频: ") + (record.wallpaper.isVideo ? "true" : "false");
+    if (record.wallpaper.isVideo) {
+        const QList<PexelsVideoFile> files = record.wallpaper.videoFiles.value_or(QList<PexelsVideoFile>());
         qCInfo(lcScreens).noquote() << QStringLiteral("视频文件数量: ") + QString::number(files.size());
         for (qsizetype i = 0; i < files.size(); ++i) {
             const PexelsVideoFile& file = files.at(i);
@@ -56,25 +57,25 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
                                                .arg(file.quality.value_or(QStringLiteral("unknown")), file.link);
         }
     }
-    if (library->isDownloading(downloadId)) {
+    if (downloads->isDownloading(downloadId)) {
         qCInfo(lcScreens).noquote() << "Already downloading" << downloadId;
         return;
     }
 
     GlobalNotificationManager* notices = &services.notices;
-    const QString noticeId = record.originalId;
+    const QString noticeId = record.wallpaper.id;
     const QString noticeKey = QStringLiteral("download_") + noticeId;
     const QString message = L(QStringLiteral("redownloading_wallpaper"));
     notices->showDownloading(noticeKey, message, 0.0);
     // The connections live with the store, not with the card or sheet that asked.
     auto connections = std::make_shared<QList<QMetaObject::Connection>>();
-    connections->append(
-        QObject::connect(library, &DataManager::downloadProgressUpdated, library, [=](const DownloadProgress& update) {
+    connections->append(QObject::connect(
+        downloads, &DownloadQueue::downloadProgressUpdated, downloads, [=](const DownloadProgress& update) {
             if (update.downloadId == downloadId)
                 notices->showDownloading(noticeKey, message, update.progress, update.stats);
         }));
     connections->append(
-        QObject::connect(library, &DataManager::downloadFinished, library, [=](const DownloadOutcome& outcome) {
+        QObject::connect(downloads, &DownloadQueue::downloadFinished, downloads, [=](const DownloadOutcome& outcome) {
             if (outcome.downloadId != downloadId)
                 return;
             notices->hideDownloading(noticeId);
@@ -82,7 +83,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
                 QObject::disconnect(connection);
         }));
     qCInfo(lcScreens).noquote() << "调用DataManager开始下载...";
-    library->redownloadWallpaper(item, record.resolution);
+    downloads->redownloadWallpaper(item, record.resolution);
 }
 
 QString cardName(const QString& title, bool isVideo, qint64 width, qint64 height)

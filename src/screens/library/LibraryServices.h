@@ -5,7 +5,8 @@ namespace muralis {
 class AppServices;
 class CacheManager;
 class CloudFiles;
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class GlobalNotificationManager;
 class LocalizationManager;
 class MediaProbe;
@@ -16,7 +17,8 @@ class WallpaperManager;
 // The services the library cards and their actions work with, taken from the
 // program's services.
 struct LibraryServices {
-    DataManager& library;
+    LibraryStore& library;
+    DownloadQueue& downloads;
     CacheManager& cache;
     WallpaperManager& wallpapers;
     GlobalNotificationManager& notices;

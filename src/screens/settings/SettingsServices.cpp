@@ -14,6 +14,7 @@ SettingsServices SettingsServices::from(AppServices& app)
                             .desktopIcons = app.desktopIcons(),
                             .cache = app.cache(),
                             .library = app.library(),
+                            .downloads = app.downloads(),
                             .notices = app.notices()};
 }
 

@@ -5,7 +5,8 @@ namespace muralis {
 class AppServices;
 class CacheManager;
 class Clipboard;
-class DataManager;
+class DownloadQueue;
+class LibraryStore;
 class DesktopIconManager;
 class GlobalNotificationManager;
 class PexelsAPIService;
@@ -23,7 +24,8 @@ struct SettingsServices {
     PexelsAPIService& catalogue;
     DesktopIconManager& desktopIcons;
     CacheManager& cache;
-    DataManager& library;
+    LibraryStore& library;
+    DownloadQueue& downloads;
     GlobalNotificationManager& notices;
 
     // The services of `app`.

@@ -2,7 +2,8 @@
 
 #include "app/PageContext.h"
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -118,7 +119,7 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
             refreshCacheSize();
     };
     connect(&services.cache, &CacheManager::cacheChanged, this, remeasure);
-    connect(&services.library, &DataManager::downloadFinished, this, remeasure, Qt::QueuedConnection);
+    connect(&services.downloads, &DownloadQueue::downloadFinished, this, remeasure, Qt::QueuedConnection);
     setClearContent(m_scrollArea, m_column);
     updateCacheSubtitle();
 }

@@ -1,7 +1,8 @@
 #include "app/display/DisplayOptionRow.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "app/display/DisplaySelectionView.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsPhoto.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -66,11 +67,11 @@ struct PopoverRig : ServicesRig {
     }
     bool download(const WallpaperItem& item, const QString& resolution)
     {
-        app().library().downloadWallpaper(item, resolution);
+        app().downloads().downloadWallpaper(item, resolution);
         return pumpUntil([&] {
             scheduler.advance(100ms);
             return app().library().localFilePath(item, resolution).has_value()
-                && !app().library().isDownloading(DataManager::downloadIdFor(item, resolution));
+                && !app().downloads().isDownloading(DownloadQueue::downloadIdFor(item, resolution));
         });
     }
     bool hasNotice(const QString& prefix, const QString& text)

@@ -5,7 +5,8 @@
 // to open a sheet, wait for its media and read its notices.
 
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsPhoto.h"
 #include "catalog/PexelsVideo.h"
 #include "catalog/UpdateManager.h"
@@ -85,11 +86,11 @@ struct PreviewRig : ServicesRig {
     // Downloads `item` at `key` into the library and waits for its file.
     bool download(const WallpaperItem& item, const QString& key)
     {
-        app().library().downloadWallpaper(item, key);
+        app().downloads().downloadWallpaper(item, key);
         return pumpUntil([&] {
             scheduler.advance(50ms);
             return app().library().localFilePath(item, key).has_value()
-                && !app().library().isDownloading(DataManager::downloadIdFor(item, key));
+                && !app().downloads().isDownloading(DownloadQueue::downloadIdFor(item, key));
         });
     }
     int requestsFor(const QString& pathPart) const
@@ -114,7 +115,7 @@ struct PreviewRig : ServicesRig {
         });
     }
     // The library says where one of its downloads stands.
-    void postProgress(const DownloadProgress& update) { emit app().library().downloadProgressUpdated(update); }
+    void postProgress(const DownloadProgress& update) { emit app().downloads().downloadProgressUpdated(update); }
 };
 
 } // namespace muralis::test

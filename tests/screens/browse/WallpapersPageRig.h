@@ -3,7 +3,8 @@
 // The online page over the program's services, on a virtual clock.
 
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"

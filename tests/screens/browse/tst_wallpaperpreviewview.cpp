@@ -2,7 +2,8 @@
 #include "app/display/DisplaySelectionPopover.h"
 #include "app/display/DisplaySelectionView.h"
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
@@ -230,10 +231,10 @@ void TestWallpaperPreviewView::followsTheItemsProgressOnly()
     if (!moves)
         return;
     // Its end resets them, whatever its outcome.
-    DataManager& library = rig.app().library();
-    emit library.downloadFinished(DownloadOutcome{rig.photo(12), false, "photo_12_large", "large", {}, {}});
+    DownloadQueue& downloads = rig.app().downloads();
+    emit downloads.downloadFinished(DownloadOutcome{rig.photo(12), false, "photo_12_large", "large", {}, {}});
     QCOMPARE(sheet.downloadProgress(), 0.5);
-    emit library.downloadFinished(DownloadOutcome{rig.photo(1), false, "photo_1_large", "large", {}, {}});
+    emit downloads.downloadFinished(DownloadOutcome{rig.photo(1), false, "photo_1_large", "large", {}, {}});
     QCOMPARE(sheet.downloadProgress(), 0.0);
     QVERIFY(!sheet.downloadStats());
 }
@@ -550,7 +551,7 @@ void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
     custom->downloadButton()->click();
     QVERIFY(!sheet.showCustomResolution());
     QVERIFY(sheet.isDownloading());
-    QVERIFY(rig.app().library().isDownloading(DataManager::downloadIdFor(item, "large")));
+    QVERIFY(rig.app().downloads().isDownloading(DownloadQueue::downloadIdFor(item, "large")));
     rig.server.setHolding(false);
     rig.server.releaseAll();
     QVERIFY(rig.pumpUntil([&] {

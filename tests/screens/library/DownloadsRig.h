@@ -5,8 +5,9 @@
 // files it wants and returns the records, which become "downloaded_items.json".
 // The records' catalogue addresses point at `catalogue`, a local server of its own.
 
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
 #include "catalog/DownloadedItem.h"
+#include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "support/CatalogueFixtures.h"
 #include "support/MediaFixtures.h"
@@ -41,24 +42,25 @@ struct DownloadFolders {
         DownloadedItem r;
         r.id
             = QStringLiteral("00000000-0000-4000-8000-%1").arg(number + (video ? 500000 : 0), 12, 10, QLatin1Char('0'));
-        r.originalId = QStringLiteral("%1_%2").arg(video ? "video" : "photo").arg(number);
+        r.wallpaper.id = QStringLiteral("%1_%2").arg(video ? "video" : "photo").arg(number);
         r.resolution = QStringLiteral("large2x");
         r.fileName
-            = fileName.isEmpty() ? r.originalId + QStringLiteral("_large2x") + (video ? ".mp4" : ".jpg") : fileName;
+            = fileName.isEmpty() ? r.wallpaper.id + QStringLiteral("_large2x") + (video ? ".mp4" : ".jpg") : fileName;
         r.filePath = downloads + u'/' + r.fileName;
-        r.width = 1920;
-        r.height = 1080;
-        r.photographer = QStringLiteral("Ana Souza");
-        r.avgColor = QStringLiteral("#2A7A8C");
+        r.wallpaper.width = 1920;
+        r.wallpaper.height = 1080;
+        r.wallpaper.photographer = QStringLiteral("Ana Souza");
+        r.wallpaper.avgColor = QStringLiteral("#2A7A8C");
         const QString base = catalogue.toString() + (video ? "/videos/%1/" : "/photos/%1/");
-        r.thumbnailUrl = base.arg(number) + QStringLiteral("medium.jpg");
-        r.previewUrl = base.arg(number) + QStringLiteral("large2x.jpg");
-        r.originalUrl = base.arg(number) + (video ? QStringLiteral("hd.mp4") : QStringLiteral("original.jpg"));
-        r.alt = video ? QStringLiteral("Waves at dusk %1").arg(number)
-                      : QStringLiteral("A lake in the hills %1").arg(number);
-        r.isVideo = video;
+        r.wallpaper.thumbnailUrl = base.arg(number) + QStringLiteral("medium.jpg");
+        r.wallpaper.previewUrl = base.arg(number) + QStringLiteral("large2x.jpg");
+        r.wallpaper.originalUrl
+            = base.arg(number) + (video ? QStringLiteral("hd.mp4") : QStringLiteral("original.jpg"));
+        r.wallpaper.alt = video ? QStringLiteral("Waves at dusk %1").arg(number)
+                                : QStringLiteral("A lake in the hills %1").arg(number);
+        r.wallpaper.isVideo = video;
         if (video) {
-            r.duration = 12;
+            r.wallpaper.duration = 12;
             PexelsVideoFile hd;
             hd.id = number;
             hd.quality = QStringLiteral("hd");
@@ -66,7 +68,7 @@ struct DownloadFolders {
             hd.width = 1920;
             hd.height = 1080;
             hd.link = base.arg(number) + QStringLiteral("hd.mp4");
-            r.videoFiles = QList<PexelsVideoFile>{hd};
+            r.wallpaper.videoFiles = QList<PexelsVideoFile>{hd};
         }
         r.downloadDate = QDateTime(QDate(2026, 1, 1), QTime(10, 0), Qt::UTC).addSecs(number);
         return r;
@@ -76,8 +78,9 @@ struct DownloadFolders {
     {
         MediaFixtures::picture(record.filePath, QSize(640, 360), color);
         if (thumbnail) {
-            record.thumbnailPath = thumbnails + QStringLiteral("/thumb_") + record.originalId + QStringLiteral(".jpg");
-            DataManager::generateThumbnail(record.filePath, *record.thumbnailPath);
+            record.thumbnailPath
+                = thumbnails + QStringLiteral("/thumb_") + record.wallpaper.id + QStringLiteral(".jpg");
+            LibraryStore::generateThumbnail(record.filePath, *record.thumbnailPath);
         }
     }
 };
@@ -112,13 +115,14 @@ struct DownloadsRig {
                 catalogue.url()};
     }
     DownloadFolders folders() const { return foldersIn(rig.dir.filePath(QStringLiteral("data"))); }
-    DataManager& library() { return rig.app().library(); }
+    LibraryStore& library() { return rig.app().library(); }
+    DownloadQueue& downloads() { return rig.app().downloads(); }
     AppServices& app() { return rig.app(); }
     // The store's record of catalogue item `originalId`.
     std::optional<DownloadedItem> stored(const QString& originalId)
     {
         for (const DownloadedItem& record : library().downloadedItems())
-            if (record.originalId == originalId)
+            if (record.wallpaper.id == originalId)
                 return record;
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "app/LanguageChangeListener.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/LocalWallpapersModel.h"
 #include "core/LocalizationManager.h"
 #include "kit/Motion.h"
@@ -175,7 +176,7 @@ void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage()
     r.rig.app().localization().setLanguage(language);
     DownloadedItem item;
     item.id = "A";
-    item.isVideo = true;
+    item.wallpaper.isVideo = true;
     auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.app()), item, r.page);
     dialog->show();
     QTEST(dialog->cancelButton()->text(), "cancel");
@@ -377,7 +378,7 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
 {
     DialogRig r;
     CatalogueFixtures::serveMedia(r.rig.server);
-    DataManager& library = r.rig.app().library();
+    LibraryStore& library = r.rig.app().library();
     QVERIFY(r.rig.pumpUntil([&] { return library.isLoaded(); }));
     WallpaperItem photo;
     photo.id = "photo_7";
@@ -385,7 +386,7 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
     photo.height = 36;
     photo.originalUrl = photo.previewUrl = photo.thumbnailUrl
         = r.rig.server.url("/media/photos/7/large.jpg?w=64&h=36").toString();
-    library.downloadWallpaper(photo, "large");
+    r.rig.app().downloads().downloadWallpaper(photo, "large");
     QVERIFY(r.rig.pumpUntil([&] { return library.downloadedItems().size() == 1; }));
     const DownloadedItem item = library.downloadedItems().first();
 

@@ -182,7 +182,7 @@ void TestDownloadedItemPreview::pathsWithUrlCharactersWork()
 
     sheet.deleteFile();
     QVERIFY(r.closed());
-    r.d.rig.scheduler.advance(DataManager::VideoDeleteDelay);
+    r.d.rig.scheduler.advance(LibraryStore::VideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(path); }));
     QVERIFY(r.d.library().downloadedItems().isEmpty());
     if (!video)
@@ -206,7 +206,7 @@ void TestDownloadedItemPreview::deletingAMissingFileRemovesRecordAndThumbnail()
     QVERIFY(r.closed());
     r.d.settle();
     QVERIFY(r.d.library().downloadedItems().isEmpty());
-    r.d.rig.scheduler.advance(DataManager::PhotoDeleteDelay);
+    r.d.rig.scheduler.advance(LibraryStore::PhotoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(*r.record().thumbnailPath); }));
 }
 
@@ -225,7 +225,7 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
     QTest::mouseClick(sheet.redownloadButton(), Qt::LeftButton);
     QVERIFY(r.closed());
     QVERIFY(r.d.app().notices().notification("download_photo_1"));
-    QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.library().isDownloading("photo_1_large2x"); }));
+    QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.downloads().isDownloading("photo_1_large2x"); }));
     r.d.settle();
     QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/original.jpg");
     // "large2x" of a 1920×1080 photo: as large as the photo, no larger.

@@ -68,13 +68,13 @@ CardRig* cardFor(const QString& setup)
     auto* r = new CardRig([setup, video](const DownloadFolders& f) {
         DownloadedItem record = f.record(1, video);
         if (setup.contains("no address")) {
-            record.thumbnailUrl.clear();
-            record.previewUrl.clear();
+            record.wallpaper.thumbnailUrl.clear();
+            record.wallpaper.previewUrl.clear();
         } else if (setup.contains("not https")) {
-            record.thumbnailUrl = QStringLiteral("http://images.example.invalid/a.jpg");
-            record.previewUrl = record.thumbnailUrl;
+            record.wallpaper.thumbnailUrl = QStringLiteral("http://images.example.invalid/a.jpg");
+            record.wallpaper.previewUrl = record.wallpaper.thumbnailUrl;
         } else if (setup.contains("only a preview address")) {
-            record.thumbnailUrl.clear();
+            record.wallpaper.thumbnailUrl.clear();
         }
         if (!video && !setup.contains("missing") && !setup.contains("address")) {
             f.picture(record, kPictureColour, true);
@@ -201,7 +201,7 @@ void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
         QPainter(&photo).fillRect(0, 0, 1920, 108, Qt::red); // a band over the top tenth
         photo.save(record.filePath);
         record.thumbnailPath = f.thumbnails + "/thumb_photo_1.jpg";
-        DataManager::generateThumbnail(record.filePath, *record.thumbnailPath);
+        LibraryStore::generateThumbnail(record.filePath, *record.thumbnailPath);
         return QList<DownloadedItem>{record};
     });
     DownloadedItemView& card = r.show(kWithinThumbnail);
@@ -306,7 +306,7 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     good.setHovered(true);
     QVERIFY(good.isActionButtonShown());
     // A video is named after its author, whatever title its record holds.
-    QCOMPARE(good.infoTitle(), QStringLiteral("Video by ") + sound->record().photographer);
+    QCOMPARE(good.infoTitle(), QStringLiteral("Video by ") + sound->record().wallpaper.photographer);
     QCOMPARE(good.infoSubtitle(), LibraryActions::sizeText(1920, 1080));
     QCOMPARE(good.actionButton()->look().symbol, "desktopcomputer");
 
@@ -315,7 +315,7 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     QVERIFY(broken->settled());
     bad.setHovered(true);
     QCOMPARE(bad.infoTitle(), "Video playback error");
-    QCOMPARE(bad.infoSubtitle(), QStringLiteral("Video by ") + broken->record().photographer);
+    QCOMPARE(bad.infoSubtitle(), QStringLiteral("Video by ") + broken->record().wallpaper.photographer);
     QCOMPARE(bad.actionButton()->look().symbol, "arrow.clockwise");
     bad.setHovered(false);
     QVERIFY(!bad.isActionButtonShown());
@@ -336,8 +336,8 @@ void TestDownloadedItemView::sizeTextIsPlainDigits()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CardRig r([](const DownloadFolders& f) {
         DownloadedItem record = f.record(1, false);
-        record.width = 12000;
-        record.height = 8000;
+        record.wallpaper.width = 12000;
+        record.wallpaper.height = 8000;
         return QList<DownloadedItem>{record};
     });
     QCOMPARE(r.show().infoSubtitle(), LibraryActions::sizeText(12000, 8000));
@@ -450,8 +450,8 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
     const std::optional<NotificationItem> notice = r->d.app().notices().notification("download_video_1");
     QVERIFY(notice);
     QCOMPARE(notice->message, "Downloading wallpaper again...");
-    QVERIFY(r->d.library().isDownloading("video_1_large2x"));
-    QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.library().isDownloading("video_1_large2x"); }));
+    QVERIFY(r->d.downloads().isDownloading("video_1_large2x"));
+    QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.downloads().isDownloading("video_1_large2x"); }));
     r->d.settle();
     QVERIFY(!r->d.app().notices().notification("download_video_1"));
     QVERIFY(r->d.catalogue.requests().last().path == "/videos/1/hd.mp4");

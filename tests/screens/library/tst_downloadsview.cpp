@@ -56,10 +56,10 @@ struct PageRig {
     {
         d.servePictures();
         for (const DownloadedItem& record : d.stocked) {
-            if (!record.isVideo)
+            if (!record.wallpaper.isVideo)
                 continue;
             QImage frame(640, 360, QImage::Format_RGB32);
-            frame.fill(kColours.at((record.originalId.section('_', 1).toInt() + 2) % kColours.size()));
+            frame.fill(kColours.at((record.wallpaper.id.section('_', 1).toInt() + 2) % kColours.size()));
             d.rig.mediaProbe.setVideo(record.filePath, QSize(1920, 1080), 12000, frame);
         }
     }
@@ -78,13 +78,13 @@ struct PageRig {
     {
         QStringList ids;
         for (DownloadedItemView* card : page->shownCards())
-            ids << card->item().originalId;
+            ids << card->item().wallpaper.id;
         return ids;
     }
     DownloadedItemView* card(const QString& originalId) const
     {
         for (DownloadedItemView* card : page->shownCards())
-            if (card->item().originalId == originalId)
+            if (card->item().wallpaper.id == originalId)
                 return card;
         return nullptr;
     }
@@ -232,7 +232,7 @@ void TestDownloadsView::gridFollowsTheStoreByRecord()
     DownloadedItemView* second = r.card("photo_2");
     const qint64 firstPicture = first->thumbnailImage().cacheKey();
 
-    r.d.library().downloadWallpaper(r.d.folders().record(3, false).wallpaperItem(), "large2x");
+    r.d.downloads().downloadWallpaper(r.d.folders().record(3, false).wallpaper, "large2x");
     QVERIFY(r.d.rig.pumpUntil([&] { return page.shownCards().size() == 3; }));
     QCOMPARE(r.shownIds(), (QStringList{"photo_1", "photo_2", "photo_3"}));
     QVERIFY(r.picturesLoaded());
@@ -278,15 +278,15 @@ void TestDownloadsView::tapOpensThePreviewOfThatRecord()
     DownloadsView& page = r.show();
     clickCard(r.card("photo_2"));
     QVERIFY(page.previewSheet());
-    QCOMPARE(page.previewSheet()->item().originalId, "photo_2");
-    QCOMPARE(page.selectedItem()->originalId, "photo_2");
+    QCOMPARE(page.previewSheet()->item().wallpaper.id, "photo_2");
+    QCOMPARE(page.selectedItem()->wallpaper.id, "photo_2");
     QCOMPARE(r.d.rig.context.sheets.size(), 1);
 
     page.previewSheet()->close();
     QVERIFY(QTest::qWaitFor([&] { return !page.previewSheet(); }));
     QVERIFY(!page.selectedItem());
     clickCard(r.card("photo_1"));
-    QCOMPARE(page.previewSheet()->item().originalId, "photo_1");
+    QCOMPARE(page.previewSheet()->item().wallpaper.id, "photo_1");
     page.previewSheet()->close();
 }
 
@@ -319,7 +319,7 @@ void TestDownloadsView::deletesAfterConfirmation()
     r.d.settle();
     QCOMPARE(r.shownIds(),
              confirm ? (QStringList{"photo_1", "photo_3"}) : (QStringList{"photo_1", "video_2", "photo_3"}));
-    r.d.rig.scheduler.advance(DataManager::VideoDeleteDelay);
+    r.d.rig.scheduler.advance(LibraryStore::VideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return QFile::exists(target.filePath) != confirm; }));
 }
 

@@ -1,7 +1,8 @@
 #include "app/GradientAnimationBackground.h"
 #include "app/MenuItem.h"
 #include "app/PageRegistry.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/Motion.h"
 #include "screens/ScreenPages.h"
@@ -190,7 +191,7 @@ void TestFavoritesView::clickOpensThePreviewOfTheCatalogueItem()
     r.favorite(video);
     FavoritesView& page = r.showPage();
     QCOMPARE(page.shownCards().size(), 2);
-    QCOMPARE(r.card(0)->favoriteItem().originalId, photo.id);
+    QCOMPARE(r.card(0)->favoriteItem().wallpaper.id, photo.id);
     QVERIFY(r.card(0)->favoriteItem().id != photo.id); // the favourite has its own id
 
     clickCard(r.card(0));
@@ -325,7 +326,7 @@ void TestFavoritesView::changesKeepTheOtherCards()
     QCOMPARE(page.shownCards().size(), 2);
     QCOMPARE(r.card(0), kept.data());
     QVERIFY(kept->hasThumbnail());
-    QCOMPARE(r.card(1)->favoriteItem().originalId, QStringLiteral("video_43"));
+    QCOMPARE(r.card(1)->favoriteItem().wallpaper.id, QStringLiteral("video_43"));
     QVERIFY(r.thumbnailsIn());
     QCOMPARE(r.requestsFor(QStringLiteral("/thumbs/")), 3);
 }

@@ -3,7 +3,8 @@
 // changes made elsewhere in place.
 
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "catalog/UpdateManager.h"
 #include "engine/DesktopIconManager.h"
 #include "kit/BorderedButton.h"

@@ -7,7 +7,8 @@
 #include "app/LanguageChangeListener.h"
 #include "app/PageRegistry.h"
 #include "catalog/CacheManager.h"
-#include "catalog/DataManager.h"
+#include "catalog/DownloadQueue.h"
+#include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/ClampedLabel.h"
 #include "kit/Motion.h"
@@ -279,7 +280,7 @@ void TestSettingsView::cacheSizeFollowsTheCache()
 
     if (change == u"download") {
         writeFile(QDir(cache.videoCacheDirectory()).filePath("video_2_small.mp4"), 4096);
-        emit rig.app().library().downloadFinished(DownloadOutcome{});
+        emit rig.app().downloads().downloadFinished(DownloadOutcome{});
     } else {
         WallpaperItem item;
         item.id = QStringLiteral("photo_7");

@@ -15,7 +15,7 @@
 using namespace muralis;
 using namespace muralis::test;
 
-class TestDownloads : public QObject {
+class TestDownloadQueue : public QObject {
     Q_OBJECT
 private slots:
     void photoIsStoredWithThumbnailAndOneRecord();
@@ -80,13 +80,14 @@ struct PhotoFixture {
     bool download(const QString& resolution)
     {
         const qsizetype before = rig.completions.size();
-        store.downloadWallpaper(item, resolution);
+        queue.downloadWallpaper(item, resolution);
         return rig.pumpUntil([&] { return rig.completions.size() > before; });
     }
 
     TestHttpServer server;
     LibraryRig rig;
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
     const WallpaperItem item = photoItem(1, server.url());
 };
 
@@ -121,12 +122,12 @@ QStringList requestLines(const TestHttpServer& server)
 }
 } // namespace
 
-void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
+void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
 {
     PhotoFixture f;
 
-    f.store.downloadWallpaper(f.item, QStringLiteral("large2x"));
-    QVERIFY(f.store.isDownloading(QStringLiteral("photo_1_large2x")));
+    f.queue.downloadWallpaper(f.item, QStringLiteral("large2x"));
+    QVERIFY(f.queue.isDownloading(QStringLiteral("photo_1_large2x")));
     const auto downloading = f.rig.notices.notification(QStringLiteral("download_photo_1_large2x"));
     QVERIFY(downloading);
     QCOMPARE(downloading->message, textOf(f.rig, "loading_photo"));
@@ -162,15 +163,15 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
     QCOMPARE(record.thumbnailPath, std::optional<QString>(thumbnail));
     QCOMPARE(record.fileSize, qint64(kPhotoBody.size()));
     QCOMPARE(record.resolution, QStringLiteral("large2x"));
-    QCOMPARE(record.wallpaperItem(), f.item);
+    QCOMPARE(record.wallpaper, f.item);
     QCOMPARE(record.id, record.id.toUpper());
     // The record was on disk before the success was announced.
     const QJsonArray onDisk = LibraryRig::readArray(f.rig.downloadsFile());
     QCOMPARE(onDisk.size(), 1);
     QCOMPARE(onDisk.at(0).toObject(), record.toJson());
 
-    QCOMPARE(f.store.isDownloading(QStringLiteral("photo_1_large2x")), false);
-    QVERIFY(!f.store.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
+    QCOMPARE(f.queue.isDownloading(QStringLiteral("photo_1_large2x")), false);
+    QVERIFY(!f.queue.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
     QVERIFY(!f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
     QCOMPARE(f.rig.progressReports.last().progress, 1.0);
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
@@ -179,7 +180,7 @@ void TestDownloads::photoIsStoredWithThumbnailAndOneRecord()
 // The pieces of the body arrive on the main thread and are written by a worker
 // (the virtual clock's background work here): until that runs, nothing is on
 // disk, and the download ends only after the last write.
-void TestDownloads::bodyIsWrittenOffTheMainThread()
+void TestDownloadQueue::bodyIsWrittenOffTheMainThread()
 {
     PhotoFixture f;
     // The sizes of the files this process holds open in the downloads folder (a
@@ -193,10 +194,10 @@ void TestDownloads::bodyIsWrittenOffTheMainThread()
         }
         return sizes;
     };
-    f.store.downloadWallpaper(f.item, QStringLiteral("large2x"));
+    f.queue.downloadWallpaper(f.item, QStringLiteral("large2x"));
     // Only the event loop runs: the network answers, no background work is done.
     QVERIFY(
-        QTest::qWaitFor([&] { return f.store.downloadProgress().value(QStringLiteral("photo_1_large2x")) == 1.0; }));
+        QTest::qWaitFor([&] { return f.queue.downloadProgress().value(QStringLiteral("photo_1_large2x")) == 1.0; }));
     QTest::qWait(100);
     QCOMPARE(openPartialSizes(), QList<qint64>{0});
     QVERIFY(f.rig.completions.isEmpty());
@@ -209,7 +210,7 @@ void TestDownloads::bodyIsWrittenOffTheMainThread()
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 
-void TestDownloads::secondResolutionReplacesTheRecord()
+void TestDownloadQueue::secondResolutionReplacesTheRecord()
 {
     PhotoFixture f;
 
@@ -237,13 +238,13 @@ void TestDownloads::secondResolutionReplacesTheRecord()
 
     // Deleting the record leaves nothing behind.
     f.store.deleteDownloadedItem(second);
-    f.rig.settle(DataManager::PhotoDeleteDelay);
+    f.rig.settle(LibraryStore::PhotoDeleteDelay);
     f.rig.settle();
     QVERIFY(f.store.downloadedItems().isEmpty());
     QCOMPARE(downloadedFiles(f.rig), QStringList());
 }
 
-void TestDownloads::videoTakesAVideoFileAtEveryKey_data()
+void TestDownloadQueue::videoTakesAVideoFileAtEveryKey_data()
 {
     QTest::addColumn<QString>("resolution");
     QTest::addColumn<QString>("fetched");
@@ -260,7 +261,7 @@ void TestDownloads::videoTakesAVideoFileAtEveryKey_data()
                                                         << "/videos/5/sd.mp4";
 }
 
-void TestDownloads::videoTakesAVideoFileAtEveryKey()
+void TestDownloadQueue::videoTakesAVideoFileAtEveryKey()
 {
     QFETCH(QString, resolution);
     QFETCH(QString, fetched);
@@ -268,9 +269,10 @@ void TestDownloads::videoTakesAVideoFileAtEveryKey()
     const QByteArray clip = kClipBody;
     server.route("GET", QStringLiteral("/videos/*"), HttpResponse::bytes(clip, "video/mp4"));
     LibraryRig rig;
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
 
-    store.downloadWallpaper(videoItem(5, server.url()), resolution);
+    queue.downloadWallpaper(videoItem(5, server.url()), resolution);
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle();
 
@@ -284,7 +286,7 @@ void TestDownloads::videoTakesAVideoFileAtEveryKey()
     QVERIFY(QDir(rig.thumbnails()).isEmpty());
 }
 
-void TestDownloads::originalVideoIsChosenForTheMainScreen_data()
+void TestDownloadQueue::originalVideoIsChosenForTheMainScreen_data()
 {
     QTest::addColumn<QList<QRect>>("screens");
     QTest::addColumn<int>("mainIndex");
@@ -296,7 +298,7 @@ void TestDownloads::originalVideoIsChosenForTheMainScreen_data()
         << QList<QRect>{{0, 0, 800, 600}, {800, 0, 2560, 1440}} << 1 << QSize(2560, 1440) << "/videos/5/uhd.mp4";
 }
 
-void TestDownloads::originalVideoIsChosenForTheMainScreen()
+void TestDownloadQueue::originalVideoIsChosenForTheMainScreen()
 {
     QFETCH(QList<QRect>, screens);
     QFETCH(int, mainIndex);
@@ -309,15 +311,16 @@ void TestDownloads::originalVideoIsChosenForTheMainScreen()
     for (const QRect& geometry : screens)
         attached.append(FakeDisplays::screen(quint32(attached.size() + 1), QStringLiteral("screen"), geometry));
     rig.displays.setScreens(attached, mainIndex);
-    DataManager& store = rig.open();
-    QCOMPARE(store.mainScreenPixels().value_or(QSize()), pixels);
+    rig.open();
+    DownloadQueue& queue = *rig.queue;
+    QCOMPARE(queue.mainScreenPixels().value_or(QSize()), pixels);
 
-    store.downloadWallpaper(videoItem(5, server.url()), QStringLiteral("original"));
+    queue.downloadWallpaper(videoItem(5, server.url()), QStringLiteral("original"));
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     QCOMPARE(server.requests().last().path, fetched);
 }
 
-void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
+void TestDownloadQueue::failuresEndOnceAndLeaveTheLibraryAlone_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("expected"); // a text key, or the text itself
@@ -343,7 +346,7 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone_data()
                                                                     << "download_photo_too_large" << false;
 }
 
-void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
+void TestDownloadQueue::failuresEndOnceAndLeaveTheLibraryAlone()
 {
     QFETCH(QString, failure);
     QFETCH(QString, expected);
@@ -377,12 +380,13 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         return response;
     });
     LibraryRig rig;
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
     // An earlier good file of the same name, whose record was lost.
     const QString earlier = rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
     LibraryRig::writeBytes(earlier, kPhotoBody);
 
-    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    queue.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     if (failure == u"headTimeout" || failure == u"stall") {
         QVERIFY(server.waitForRequests(failure == u"stall" ? 2 : 1));
         if (failure == u"stall") // the first piece has arrived
@@ -425,8 +429,8 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
         QCOMPARE(error, message + QStringLiteral("HTTP 418"));
 
     QVERIFY(store.downloadedItems().isEmpty());
-    QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
-    QVERIFY(store.downloadProgress().isEmpty());
+    QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(queue.downloadProgress().isEmpty());
     QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
     QCOMPARE(LibraryRig::readBytes(earlier), kPhotoBody);
     QVERIFY(partialFiles(rig.downloads()).isEmpty());
@@ -436,7 +440,7 @@ void TestDownloads::failuresEndOnceAndLeaveTheLibraryAlone()
 
 // Each refusal of the server and each redirect that cannot be followed has a text of
 // its own, whether the check or the transfer met it.
-void TestDownloads::refusalsAndRedirectsSayWhatHappened_data()
+void TestDownloadQueue::refusalsAndRedirectsSayWhatHappened_data()
 {
     QTest::addColumn<QString>("answer");  // what the photo's address answers
     QTest::addColumn<bool>("onTheCheck"); // the check meets it, else only the transfer
@@ -464,7 +468,7 @@ void TestDownloads::refusalsAndRedirectsSayWhatHappened_data()
                                                               << "";
 }
 
-void TestDownloads::refusalsAndRedirectsSayWhatHappened()
+void TestDownloadQueue::refusalsAndRedirectsSayWhatHappened()
 {
     QFETCH(QString, answer);
     QFETCH(bool, onTheCheck);
@@ -485,9 +489,10 @@ void TestDownloads::refusalsAndRedirectsSayWhatHappened()
         return HttpResponse::text("moved", 302).withHeader("Location", target);
     });
     LibraryRig rig;
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
 
-    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    queue.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 20000));
     rig.settle();
 
@@ -504,7 +509,7 @@ void TestDownloads::refusalsAndRedirectsSayWhatHappened()
 
 // A photo may be 100 MiB, a video what the disk has free less a margin: an answer that
 // announces more ends before its body is read, one that brings more while it arrives.
-void TestDownloads::oversizedAnswersAreRefused_data()
+void TestDownloadQueue::oversizedAnswersAreRefused_data()
 {
     QTest::addColumn<bool>("video");
     QTest::addColumn<QString>("way");
@@ -515,7 +520,7 @@ void TestDownloads::oversizedAnswersAreRefused_data()
     QTest::newRow("video bringing more than the disk has free, unannounced") << true << "arrival" << 2;
 }
 
-void TestDownloads::oversizedAnswersAreRefused()
+void TestDownloadQueue::oversizedAnswersAreRefused()
 {
     QFETCH(bool, video);
     QFETCH(QString, way);
@@ -548,10 +553,11 @@ void TestDownloads::oversizedAnswersAreRefused()
         }
         return response;
     });
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
     const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
 
-    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    queue.downloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 20000));
     rig.settle();
 
@@ -570,7 +576,7 @@ void TestDownloads::oversizedAnswersAreRefused()
 
 // Media cut short on the server, its length announced to match, decoded by the real
 // media stack: a photo must decode whole, a video a frame near its stated end.
-void TestDownloads::cutMediaIsRefused_data()
+void TestDownloadQueue::cutMediaIsRefused_data()
 {
     QTest::addColumn<QString>("media"); // jpeg, png, or an MP4 with its index first or last
     QTest::addColumn<double>("kept");   // the part of the file served
@@ -584,7 +590,7 @@ void TestDownloads::cutMediaIsRefused_data()
     QTest::newRow("MP4 cut in half, index last") << "indexLast" << 0.5 << false;
 }
 
-void TestDownloads::cutMediaIsRefused()
+void TestDownloadQueue::cutMediaIsRefused()
 {
     QFETCH(QString, media);
     QFETCH(double, kept);
@@ -614,16 +620,17 @@ void TestDownloads::cutMediaIsRefused()
     TestHttpServer server;
     server.route("GET", QStringLiteral("/*"), HttpResponse::bytes(body, video ? "video/mp4" : "image/jpeg"));
     LibraryRig rig;
-    DataManager& store = rig.open(&MediaProbe::shared());
+    LibraryStore& store = rig.open(&MediaProbe::shared());
+    DownloadQueue& queue = *rig.queue;
     const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
 
-    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    queue.downloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 30000));
     rig.settle();
 
     QCOMPARE(rig.completions.first().success, whole);
     QCOMPARE(store.downloadedItems().size(), whole ? 1 : 0);
-    const QString file = rig.downloads() + u'/' + DataManager::fileNameFor(item, QStringLiteral("large2x"));
+    const QString file = rig.downloads() + u'/' + LibraryStore::fileNameFor(item, QStringLiteral("large2x"));
     QCOMPARE(QFile::exists(file), whole);
     if (whole)
         return;
@@ -639,7 +646,7 @@ void TestDownloads::cutMediaIsRefused()
 // picture, a video be a non-empty file in a video container. Anything else is a
 // failed download that leaves no file and no record, and "download again" keeps
 // the present file.
-void TestDownloads::onlyTheMediaAskedForIsKept_data()
+void TestDownloadQueue::onlyTheMediaAskedForIsKept_data()
 {
     QTest::addColumn<bool>("video");
     QTest::addColumn<QByteArray>("body");
@@ -667,7 +674,7 @@ void TestDownloads::onlyTheMediaAskedForIsKept_data()
         << true << CatalogueFixtures::mp4Bytes("no end") << QByteArray("video/mp4") << incomplete;
 }
 
-void TestDownloads::onlyTheMediaAskedForIsKept()
+void TestDownloadQueue::onlyTheMediaAskedForIsKept()
 {
     QFETCH(bool, video);
     QFETCH(QByteArray, body);
@@ -682,18 +689,19 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
         rig.probe.setVideoContent(body, QSize(1280, 720), 8000, QImage(16, 9, QImage::Format_RGB32));
     else if (body.endsWith("no end"))
         rig.probe.setVideoContent(body, QSize(1280, 720), 8000, QImage()); // a duration, but no frame there
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
     const WallpaperItem item = video ? videoItem(5, server.url()) : photoItem(1, server.url());
-    const QString downloadId = DataManager::downloadIdFor(item, QStringLiteral("large2x"));
-    const QString file = rig.downloads() + u'/' + DataManager::fileNameFor(item, QStringLiteral("large2x"));
+    const QString downloadId = DownloadQueue::downloadIdFor(item, QStringLiteral("large2x"));
+    const QString file = rig.downloads() + u'/' + LibraryStore::fileNameFor(item, QStringLiteral("large2x"));
 
-    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    queue.downloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle();
 
     const DownloadOutcome done = rig.completions.first();
     QCOMPARE(done.success, kept);
-    QVERIFY(!store.isDownloading(downloadId));
+    QVERIFY(!queue.isDownloading(downloadId));
     QVERIFY(!rig.notices.notification(QStringLiteral("download_") + downloadId));
     QVERIFY(partialFiles(rig.downloads()).isEmpty());
     if (kept) {
@@ -714,14 +722,14 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
     const QByteArray good = video ? kClipBody : kPhotoBody;
     server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
                  HttpResponse::bytes(good, contentType));
-    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    queue.downloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
     rig.settle();
     QVERIFY(rig.completions.last().success);
     const DownloadedItem before = store.downloadedItems().first();
     server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"),
                  HttpResponse::bytes(body, contentType));
-    store.redownloadWallpaper(item, QStringLiteral("large2x"));
+    queue.redownloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 3; }));
     rig.settle();
     QCOMPARE(rig.completions.last().success, false);
@@ -732,7 +740,7 @@ void TestDownloads::onlyTheMediaAskedForIsKept()
 
 // A waiting set request shows the completion's error text as its notice, so the
 // text of a file that could not be put in place speaks the interface language.
-void TestDownloads::unplaceableFileIsReportedInTheInterfaceLanguage()
+void TestDownloadQueue::unplaceableFileIsReportedInTheInterfaceLanguage()
 {
     PhotoFixture f;
     f.rig.localization.setLanguage(LocalizationManager::SupportedLanguage::german);
@@ -749,13 +757,13 @@ void TestDownloads::unplaceableFileIsReportedInTheInterfaceLanguage()
     const QString prefix = QStringLiteral("Die Datei konnte nicht gespeichert werden: ");
     QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
     QVERIFY(f.store.downloadedItems().isEmpty());
-    QVERIFY(!f.store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(!f.queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
 }
 
 // A negative Content-Length means nothing: the body ends when the connection
 // closes, and no text or progress report quotes the length.
-void TestDownloads::meaninglessLengthIsNotTakenForTheSize()
+void TestDownloadQueue::meaninglessLengthIsNotTakenForTheSize()
 {
     TestHttpServer server;
     HttpResponse answer = HttpResponse::bytes(kPhotoBody, "image/jpeg");
@@ -763,8 +771,9 @@ void TestDownloads::meaninglessLengthIsNotTakenForTheSize()
     answer.withHeader("Content-Length", "-5");
     server.route("GET", QStringLiteral("/photos/*"), answer);
     LibraryRig rig;
-    DataManager& store = rig.open();
-    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
+    queue.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
     rig.settle();
     const DownloadOutcome done = rig.completions.first();
@@ -773,7 +782,7 @@ void TestDownloads::meaninglessLengthIsNotTakenForTheSize()
     QCOMPARE(store.downloadedItems().size(), 1);
 }
 
-void TestDownloads::badAddressesAndNamesEndWithoutATransfer_data()
+void TestDownloadQueue::badAddressesAndNamesEndWithoutATransfer_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("itemId");
@@ -796,7 +805,7 @@ void TestDownloads::badAddressesAndNamesEndWithoutATransfer_data()
                                         << "huge/../../x" << true;
 }
 
-void TestDownloads::badAddressesAndNamesEndWithoutATransfer()
+void TestDownloadQueue::badAddressesAndNamesEndWithoutATransfer()
 {
     QFETCH(QString, address);
     QFETCH(QString, itemId);
@@ -808,28 +817,28 @@ void TestDownloads::badAddressesAndNamesEndWithoutATransfer()
     if (!hasError)
         item.originalUrl = address;
 
-    f.store.downloadWallpaper(item, resolution);
+    f.queue.downloadWallpaper(item, resolution);
     f.rig.settle();
     QCOMPARE(f.rig.completions.size(), 1);
     QCOMPARE(f.rig.completions.first().success, false);
     QCOMPARE(f.rig.completions.first().error.has_value(), hasError);
     QCOMPARE(f.server.requestCount(), 0);
-    QVERIFY(f.store.downloadProgress().isEmpty());
-    QVERIFY(!f.store.isDownloading(item.id + u'_' + resolution));
+    QVERIFY(f.queue.downloadProgress().isEmpty());
+    QVERIFY(!f.queue.isDownloading(item.id + u'_' + resolution));
     QVERIFY(f.rig.notices.activeNotifications().size() == (hasError ? 1 : 0));
 }
 
-void TestDownloads::runningOrPresentDownloadIsNotStartedAgain()
+void TestDownloadQueue::runningOrPresentDownloadIsNotStartedAgain()
 {
     PhotoFixture f;
 
-    f.store.downloadWallpaper(f.item, QStringLiteral("large"));
-    f.store.downloadWallpaper(f.item, QStringLiteral("large")); // while the first runs
+    f.queue.downloadWallpaper(f.item, QStringLiteral("large"));
+    f.queue.downloadWallpaper(f.item, QStringLiteral("large")); // while the first runs
     QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
     f.rig.settle();
     QCOMPARE(f.server.requestCount(), 2);
 
-    f.store.downloadWallpaper(f.item, QStringLiteral("large")); // the file is there
+    f.queue.downloadWallpaper(f.item, QStringLiteral("large")); // the file is there
     f.rig.settle();
     QCOMPARE(f.server.requestCount(), 2);
     QCOMPARE(f.rig.completions.size(), 1);
@@ -844,7 +853,7 @@ void TestDownloads::runningOrPresentDownloadIsNotStartedAgain()
 
 // A download stalled halfway is cancelled: it ends at once as a failure that says
 // so, with no error notice (the user asked for it), no record and no partial file.
-void TestDownloads::cancelledDownloadLeavesNothingBehind()
+void TestDownloadQueue::cancelledDownloadLeavesNothingBehind()
 {
     TestHttpServer server;
     HttpResponse stalled = HttpResponse::bytes(QByteArray(40'000, 'p'), "image/jpeg");
@@ -852,13 +861,14 @@ void TestDownloads::cancelledDownloadLeavesNothingBehind()
     stalled.pieceDelayMs = 30'000; // the first piece, then nothing for a long time
     server.route("GET", QStringLiteral("/photos/*"), stalled);
     LibraryRig rig;
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
     const WallpaperItem item = photoItem(1, server.url());
-    store.downloadWallpaper(item, QStringLiteral("large2x"));
+    queue.downloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); })); // the first piece came
     rig.settle();
-    store.cancelDownload(QStringLiteral("photo_1_large2x"));
-    QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
+    queue.cancelDownload(QStringLiteral("photo_1_large2x"));
+    QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QCOMPARE(rig.completions.size(), 1);
     QCOMPARE(rig.completions.first().success, false);
     QCOMPARE(rig.completions.first().error.value_or(QString()), L("download_cancelled"));
@@ -875,11 +885,11 @@ void TestDownloads::cancelledDownloadLeavesNothingBehind()
     QCOMPARE(rig.completions.size(), 1); // the aborted transfer tells nothing more
 
     // Cancelling what does not run changes nothing.
-    store.cancelDownload(QStringLiteral("photo_1_large2x"));
+    queue.cancelDownload(QStringLiteral("photo_1_large2x"));
     QCOMPARE(rig.completions.size(), 1);
 }
 
-void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
+void TestDownloadQueue::progressCarriesSpeedAndFeedsAWaitingSetRequest()
 {
     TestHttpServer server;
     const QByteArray body(40'000, 'p');
@@ -888,9 +898,10 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     slow.pieceDelayMs = 100;
     server.route("GET", QStringLiteral("/photos/*"), slow);
     LibraryRig rig;
-    DataManager& store = rig.open();
+    rig.open();
+    DownloadQueue& queue = *rig.queue;
     QStringList asked;
-    store.setPendingWallpaperQuery([&asked](const QString& id) -> std::optional<QString> {
+    queue.setPendingWallpaperQuery([&asked](const QString& id) -> std::optional<QString> {
         asked << id;
         if (id == u"photo_1")
             return QStringLiteral("large2x");
@@ -899,7 +910,7 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     rig.notices.showSettingWallpaper(QStringLiteral("setting"));
     rig.scheduler.runPending();
 
-    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    queue.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     // One second of virtual time passes between the pieces we see arrive.
     qint64 seenBytes = -1;
     QVERIFY(rig.pumpUntil([&] {
@@ -943,7 +954,7 @@ void TestDownloads::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     QCOMPARE(setting->progress, std::optional<double>(1.0));
 }
 
-void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
+void TestDownloadQueue::deletionSparesAFileDownloadedAgainMeanwhile()
 {
     PhotoFixture f;
     QVERIFY(f.download(QStringLiteral("large")));
@@ -954,7 +965,7 @@ void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
     f.rig.scheduler.runPending();
     QVERIFY(f.store.downloadedItems().isEmpty());
     QVERIFY(f.download(QStringLiteral("large")));
-    f.rig.settle(DataManager::PhotoDeleteDelay);
+    f.rig.settle(LibraryStore::PhotoDeleteDelay);
     f.rig.settle();
 
     QCOMPARE(f.store.downloadedItems().size(), 1);
@@ -966,7 +977,7 @@ void TestDownloads::deletionSparesAFileDownloadedAgainMeanwhile()
 // The file fits on the disk but the list naming it cannot be written: the download
 // fails once with the reason, and neither the file nor its thumbnail is left behind.
 // A set request waiting for the download tells the reason to its own caller.
-void TestDownloads::recordThatCannotBeSavedLeavesNoFile_data()
+void TestDownloadQueue::recordThatCannotBeSavedLeavesNoFile_data()
 {
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<bool>("awaited");
@@ -975,7 +986,7 @@ void TestDownloads::recordThatCannotBeSavedLeavesNoFile_data()
     QTest::newRow("a folder where the list goes") << false << false;
 }
 
-void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
+void TestDownloadQueue::recordThatCannotBeSavedLeavesNoFile()
 {
     QFETCH(bool, fullDisk);
     QFETCH(bool, awaited);
@@ -992,12 +1003,13 @@ void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
         QVERIFY(mediaDisk.emplace(rig.downloads(), QStringLiteral("4m")).mounted());
     }
     const WallpaperItem kept = photoItem(9, server.url());
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
     if (awaited)
-        store.setPendingWallpaperQuery([](const QString& id) -> std::optional<QString> {
+        queue.setPendingWallpaperQuery([](const QString& id) -> std::optional<QString> {
             return id == u"photo_1" ? std::optional<QString>(QStringLiteral("large2x")) : std::nullopt;
         });
-    store.downloadWallpaper(kept, QStringLiteral("large"));
+    queue.downloadWallpaper(kept, QStringLiteral("large"));
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
     rig.settle();
     const QList<DownloadedItem> before = store.downloadedItems();
@@ -1007,7 +1019,7 @@ void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
     else
         QVERIFY(QFile::remove(rig.downloadsFile()) && QDir().mkpath(rig.downloadsFile()));
 
-    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    queue.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 2; }));
     rig.settle();
 
@@ -1022,7 +1034,7 @@ void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
     QCOMPARE(rig.errorNotices(), awaited ? QStringList() : QStringList{error});
     QCOMPARE(store.downloadedItems().size(), 1);
     QCOMPARE(store.downloadedItems().first().toJson(), before.first().toJson());
-    QVERIFY(!store.isDownloading(QStringLiteral("photo_1_large2x")));
+    QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QVERIFY(!QFile::exists(rig.downloads() + QStringLiteral("/photo_1_large2x.jpg")));
     QVERIFY(!QFile::exists(rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg")));
     QVERIFY(QFile::exists(before.first().filePath));
@@ -1031,7 +1043,7 @@ void TestDownloads::recordThatCannotBeSavedLeavesNoFile()
 
 // "Download again" runs although the file is present; a failed transfer leaves the
 // file and the record as they were, a good one replaces the file under the same record.
-void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
+void TestDownloadQueue::downloadAgainReplacesThePresentFileOnlyWhenWhole()
 {
     PhotoFixture f;
     QVERIFY(f.download(QStringLiteral("large2x")));
@@ -1044,8 +1056,8 @@ void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
             response.dropAfterBytes = 50'000;
         return response;
     });
-    f.store.redownloadWallpaper(f.item, QStringLiteral("large2x"));
-    QVERIFY(f.store.isDownloading(QStringLiteral("photo_1_large2x")));
+    f.queue.redownloadWallpaper(f.item, QStringLiteral("large2x"));
+    QVERIFY(f.queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QVERIFY(f.rig.pumpUntil([&] { return f.rig.completions.size() == 2; }));
     f.rig.settle();
     QCOMPARE(f.rig.completions.last().success, false);
@@ -1056,7 +1068,7 @@ void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
 
     const QByteArray newer = CatalogueFixtures::jpeg(QSize(320, 240));
     servePhoto(f.server, newer);
-    f.store.redownloadWallpaper(f.item, QStringLiteral("large2x"));
+    f.queue.redownloadWallpaper(f.item, QStringLiteral("large2x"));
     QVERIFY(f.rig.pumpUntil([&] { return f.rig.completions.size() == 3; }));
     f.rig.settle();
     QCOMPARE(f.rig.completions.last().success, true);
@@ -1071,7 +1083,7 @@ void TestDownloads::downloadAgainReplacesThePresentFileOnlyWhenWhole()
 // user's own is kept under the smallest key that holds it. Whatever file is kept, a
 // download asks for the size wanted and the record tells the size that came; only
 // the size already kept starts nothing.
-void TestDownloads::chosenSizeArrivesWhateverIsKept_data()
+void TestDownloadQueue::chosenSizeArrivesWhateverIsKept_data()
 {
     QTest::addColumn<QString>("firstKey");
     QTest::addColumn<QSize>("firstSize"); // a size of the user's own, or none for the key's
@@ -1087,7 +1099,7 @@ void TestDownloads::chosenSizeArrivesWhateverIsKept_data()
         << "medium" << QSize(800, 600) << "medium" << QSize(1000, 700) << QSize(1000, 700);
 }
 
-void TestDownloads::chosenSizeArrivesWhateverIsKept()
+void TestDownloadQueue::chosenSizeArrivesWhateverIsKept()
 {
     QFETCH(QString, firstKey);
     QFETCH(QSize, firstSize);
@@ -1097,21 +1109,22 @@ void TestDownloads::chosenSizeArrivesWhateverIsKept()
     TestHttpServer server;
     serveSizedPhotos(server);
     LibraryRig rig;
-    DataManager& store = rig.open();
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
     const WallpaperItem item = photoItem(1, server.url());
     const auto sized = [](const QSize& size) { return size.isValid() ? std::optional(size) : std::nullopt; };
     const auto download = [&](const QString& key, const QSize& size) {
         const qsizetype before = rig.completions.size();
-        store.downloadWallpaper(item, key, sized(size));
+        queue.downloadWallpaper(item, key, sized(size));
         const bool ended = rig.pumpUntil([&] { return rig.completions.size() > before; }, 5000);
         rig.settle();
         return ended;
     };
 
     QVERIFY(download(firstKey, firstSize));
-    QVERIFY(store.holdsDownload(item, firstKey, sized(firstSize)));
+    QVERIFY(queue.holdsDownload(item, firstKey, sized(firstSize)));
     const int requests = server.requestCount();
-    QVERIFY(!store.holdsDownload(item, secondKey, sized(secondSize)));
+    QVERIFY(!queue.holdsDownload(item, secondKey, sized(secondSize)));
     QVERIFY(download(secondKey, secondSize));
 
     QCOMPARE(rig.completions.last().success, true);
@@ -1129,18 +1142,18 @@ void TestDownloads::chosenSizeArrivesWhateverIsKept()
     QCOMPARE(onDisk.value(QStringLiteral("pixelHeight")).toInt(), arrives.height());
 
     // The size kept is held: asking for it again starts nothing.
-    QVERIFY(store.holdsDownload(item, secondKey, sized(secondSize)));
+    QVERIFY(queue.holdsDownload(item, secondKey, sized(secondSize)));
     const int afterwards = server.requestCount();
-    store.downloadWallpaper(item, secondKey, sized(secondSize));
+    queue.downloadWallpaper(item, secondKey, sized(secondSize));
     rig.settle();
     QCOMPARE(server.requestCount(), afterwards);
-    QVERIFY(!store.isDownloading(DataManager::downloadIdFor(item, secondKey)));
+    QVERIFY(!queue.isDownloading(DownloadQueue::downloadIdFor(item, secondKey)));
 }
 
 // A transfer that stalls keeps its notice current: every second it tells the time
 // spent again, its speed falls to nothing once no byte came for a while, and the
 // time left reads as unknown then; it never reads 00:00 while bytes are missing.
-void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
+void TestDownloadQueue::stalledDownloadKeepsItsNoticeCurrent()
 {
     TestHttpServer server;
     HttpResponse stalled = HttpResponse::bytes(QByteArray(40'000, 'p'), "image/jpeg");
@@ -1148,8 +1161,9 @@ void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
     stalled.pieceDelayMs = 60'000; // the first piece, then nothing
     server.route("GET", QStringLiteral("/photos/*"), stalled);
     LibraryRig rig;
-    DataManager& store = rig.open();
-    store.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    rig.open();
+    DownloadQueue& queue = *rig.queue;
+    queue.downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] {
         return !rig.progressReports.isEmpty()
             && rig.progressReports.last().stats.value_or(DownloadStats()).bytesDownloaded > 0;
@@ -1161,7 +1175,7 @@ void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
     QStringList remaining;
     for (int second = 1; second <= 6; ++second) {
         const qsizetype before = rig.progressReports.size();
-        rig.scheduler.advance(DataManager::ProgressTickInterval);
+        rig.scheduler.advance(DownloadQueue::ProgressTickInterval);
         rig.scheduler.runPending();
         QVERIFY2(rig.progressReports.size() > before, qPrintable(QStringLiteral("second %1").arg(second)));
         const DownloadStats stats = rig.progressReports.last().stats.value_or(DownloadStats());
@@ -1176,9 +1190,9 @@ void TestDownloads::stalledDownloadKeepsItsNoticeCurrent()
     QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 bytes/s", "0 bytes/s", "0 bytes/s", "0 bytes/s"}));
     QCOMPARE(remaining, QStringList({"00:03", "00:06", "--:--", "--:--", "--:--", "--:--"}));
 
-    store.cancelDownload(QStringLiteral("photo_1_large2x"));
+    queue.cancelDownload(QStringLiteral("photo_1_large2x"));
     rig.settle();
 }
 
-MURALIS_TEST_MAIN(TestDownloads)
-#include "tst_downloads.moc"
+MURALIS_TEST_MAIN(TestDownloadQueue)
+#include "tst_downloadqueue.moc"

@@ -1,0 +1,303 @@
+// The end of a download: the message of a failure, the check of the finished file,
+// placing it with its thumbnail, and handing its record to the library.
+#include "catalog/DownloadQueue.h"
+
+#include "catalog/AnswerLimits.h"
+#include "catalog/DownloadJournal.h"
+#include "catalog/DownloadedMedia.h"
+#include "catalog/LibraryStore.h"
+#include "core/FileProblemText.h"
+#include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
+#include "platform/LogCategories.h"
+#include "platform/Places.h"
+#include "platform/QuotedFileName.h"
+#include "platform/Scheduler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <filesystem>
+#include <system_error>
+
+namespace muralis {
+
+namespace {
+const QString kSaveFailed = QStringLiteral("保存文件失败: ");
+// Answers that have a text of their own.
+constexpr int kStatusUnauthorized = 401;
+constexpr int kStatusForbidden = 403;
+constexpr int kStatusTooManyRequests = 429;
+constexpr int kFirstServerErrorStatus = 500;
+constexpr int kLastServerErrorStatus = 599;
+} // namespace
+
+std::optional<QString> DownloadQueue::refusalMessage(int status)
+{
+    const auto withStatus = [status](const char* key) {
+        return L(QLatin1String(key))
+            .replace(QStringLiteral("{status}"), isolatedValue(QStringLiteral("HTTP ") + QString::number(status)));
+    };
+    if (status == kStatusUnauthorized || status == kStatusForbidden)
+        return withStatus("download_not_allowed");
+    if (status == kStatusTooManyRequests)
+        return withStatus("download_too_many_requests");
+    if (status >= kFirstServerErrorStatus && status <= kLastServerErrorStatus)
+        return withStatus("download_server_failed");
+    return std::nullopt;
+}
+
+QString DownloadQueue::downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const
+{
+    switch (outcome.failure) {
+    case DownloadTransfer::Failure::TooLarge: {
+        const QString size = isolatedValue(AnswerLimits::sizeText(outcome.maxBytes));
+        const QString why
+            = L(isVideo ? QStringLiteral("download_video_too_large") : QStringLiteral("download_photo_too_large"))
+                  .replace(QStringLiteral("{size}"), size);
+        return labelledValue(L(QStringLiteral("download_failed")), why);
+    }
+    case DownloadTransfer::Failure::TooManyRedirects:
+        return L(QStringLiteral("download_too_many_redirects"));
+    case DownloadTransfer::Failure::RedirectRefused:
+        return L(QStringLiteral("download_redirect_refused"));
+    case DownloadTransfer::Failure::NotFound:
+        return L(QStringLiteral("download_resource_not_found"));
+    case DownloadTransfer::Failure::NoConnection:
+        return L(QStringLiteral("download_no_internet"));
+    case DownloadTransfer::Failure::Timeout:
+        return L(QStringLiteral("download_timeout"));
+    case DownloadTransfer::Failure::TooSlow:
+        return L(QStringLiteral("download_too_slow"));
+    case DownloadTransfer::Failure::Cancelled:
+        return L(QStringLiteral("download_cancelled"));
+    case DownloadTransfer::Failure::TransferStatus:
+        if (const std::optional<QString> refusal = refusalMessage(outcome.httpStatus))
+            return *refusal;
+        return labelledValue(L(QStringLiteral("download_failed")),
+                             QStringLiteral("HTTP ") + QString::number(outcome.httpStatus));
+    default:
+        return labelledValue(L(QStringLiteral("download_failed")), outcome.detail);
+    }
+}
+
+void DownloadQueue::reportResourceUnavailable(const TaskRecord& record)
+{
+    const QString message = L(QStringLiteral("download_resource_unavailable"));
+    clearDownloadState(record.downloadId);
+    showDownloadError(record, message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+}
+
+void DownloadQueue::reportResourceMissing(const TaskRecord& record, int statusCode)
+{
+    const QString message
+        = refusalMessage(statusCode)
+              .value_or(L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
+                        + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')'));
+    clearDownloadState(record.downloadId);
+    showDownloadError(record, message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+}
+
+bool DownloadQueue::awaitedBySetRequest(const TaskRecord& record) const
+{
+    return m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id) == record.resolution;
+}
+
+void DownloadQueue::showDownloadError(const TaskRecord& record, const QString& message)
+{
+    if (!awaitedBySetRequest(record))
+        m_notices.showError(message);
+}
+
+void DownloadQueue::reportDownloadError(const TaskRecord& record, const QString& message)
+{
+    showDownloadError(record, message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+}
+
+void DownloadQueue::clearDownloadState(const QString& downloadId)
+{
+    m_isDownloading.insert(downloadId, false);
+    m_downloadProgress.remove(downloadId);
+    emit isDownloadingChanged();
+    emit downloadProgressChanged();
+    m_notices.hideDownloading(downloadId);
+}
+
+void DownloadQueue::postDownloadCompleted(const WallpaperItem& item, const QString& downloadId,
+                                          const QString& resolution, bool success, const std::optional<QString>& error,
+                                          const QString& filePath)
+{
+    emit downloadFinished(DownloadOutcome{item, success, downloadId, resolution, error, filePath});
+}
+
+void DownloadQueue::reportProgress(const QString& downloadId, double progress, const DownloadStats& stats)
+{
+    m_notices.updateDownloadProgress(downloadId, progress, stats);
+    // The notice takes it in a later turn of the main thread; the announcement follows.
+    m_scheduler.runOnMain(
+        this, [this, update = DownloadProgress{downloadId, progress, stats}] { emit downloadProgressUpdated(update); });
+}
+
+// The finished transfer is checked on a worker: a photo must read as a picture, a
+// video hold one (a web page or an empty answer is never kept). It is then moved to
+// its final name there (replacing an older file of that name only now that the new
+// one is whole), a photo gets its thumbnail too, and the record follows on the main
+// thread.
+void DownloadQueue::handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath)
+{
+    const QString fileName = LibraryStore::fileNameFor(record.wallpaper, record.resolution);
+    const QString finalPath = Places::child(m_library.downloadsFolderPath(), fileName);
+    std::optional<QString> thumbnailPath;
+    if (!record.wallpaper.isVideo)
+        thumbnailPath = Places::child(m_library.thumbnailsFolderPath(),
+                                      QStringLiteral("thumb_") + record.wallpaper.id + QStringLiteral(".jpg"));
+    MediaProbe* probe = &m_probe;
+    const bool isVideo = record.wallpaper.isVideo;
+    const std::shared_ptr<DownloadJournal> journal = m_library.journal();
+    m_scheduler.runInBackground(
+        this,
+        [temporaryPath, finalPath, thumbnailPath, probe, isVideo, journal] {
+            QSize pixelSize;
+            const DownloadedMedia::Verdict verdict = isVideo
+                ? DownloadedMedia::checkVideo(temporaryPath, *probe, &pixelSize)
+                : DownloadedMedia::checkImage(temporaryPath, &pixelSize);
+            if (verdict != DownloadedMedia::Verdict::whole) {
+                const bool incomplete = verdict == DownloadedMedia::Verdict::incomplete;
+                qCWarning(lcLibrary).noquote()
+                    << "The download is" << (incomplete ? "an incomplete" : "not a") << (isVideo ? "video" : "picture")
+                    << "and is dropped:" << quotedFileName(QFileInfo(finalPath).fileName());
+                QFile::remove(temporaryPath);
+                PlacedFile refused;
+                refused.notMedia = !incomplete;
+                refused.incomplete = incomplete;
+                return refused;
+            }
+            PlacedFile placed = placeDownloadedFile(temporaryPath, finalPath, thumbnailPath, *journal);
+            if (pixelSize.isValid())
+                placed.pixelSize = pixelSize;
+            return placed;
+        },
+        [this, record, fileName](PlacedFile placed) {
+            if (placed.notMedia || placed.incomplete)
+                reportNotMedia(record, placed.incomplete);
+            else if (placed.error)
+                reportSaveFailure(record, *placed.error);
+            else
+                m_library.whenDownloadsLoaded([self = QPointer<DownloadQueue>(this), record, placed, fileName] {
+                    if (self)
+                        self->storeDownloadedItem(record, placed, fileName);
+                });
+        });
+}
+
+DownloadQueue::PlacedFile DownloadQueue::placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
+                                                             const std::optional<QString>& thumbnailPath,
+                                                             DownloadJournal& journal)
+{
+    PlacedFile placed;
+    std::error_code error;
+    // Noted before it is placed: a program stopped before the record is saved leaves a
+    // file that the next start knows it may remove.
+    const QStringList placedPaths{finalPath, thumbnailPath.value_or(QString())};
+    if (!finalPath.isEmpty() && !journal.add(placedPaths))
+        qCWarning(lcLibrary).noquote() << "Placing" << quotedFileName(QFileInfo(finalPath).fileName())
+                                       << "without a journal entry: if the program stops now, the file stays";
+    if (finalPath.isEmpty()) {
+        placed.error = QStringLiteral("no place for the file");
+    } else {
+        // rename() replaces an existing file of that name in one step.
+        std::filesystem::rename(temporaryPath.toStdString(), finalPath.toStdString(), error);
+        if (error)
+            placed.error = fileProblemText(FileProblem::fromErrno(error.value()));
+    }
+    if (placed.error) {
+        qCWarning(lcLibrary).noquote() << kSaveFailed + *placed.error;
+        QFile::remove(temporaryPath);
+        journal.remove(placedPaths);
+        return placed;
+    }
+    // The transfer's hidden file was private; the placed file is an ordinary one.
+    QFile::setPermissions(
+        finalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    placed.filePath = finalPath;
+    placed.fileSize = std::max<qint64>(0, QFileInfo(finalPath).size());
+    if (thumbnailPath)
+        placed.thumbnailPath = LibraryStore::generateThumbnail(finalPath, *thumbnailPath);
+    return placed;
+}
+
+void DownloadQueue::storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName)
+{
+    DownloadedItem item;
+    item.id = newRecordId();
+    item.wallpaper = record.wallpaper;
+    item.fileName = fileName;
+    item.filePath = placed.filePath;
+    item.thumbnailPath = placed.thumbnailPath;
+    item.downloadDate = m_scheduler.now();
+    item.resolution = record.resolution;
+    item.fileSize = placed.fileSize;
+    item.pixelSize = placed.pixelSize;
+    item.customSize = record.chosenSize.has_value();
+
+    DownloadStats stats;
+    stats.bytesDownloaded = placed.fileSize;
+    stats.totalBytes = placed.fileSize;
+    stats.downloadSpeed = 0.0;
+    stats.startTime = record.startTime;
+    // Success is announced once the record is on disk too.
+    const QStringList placedPaths{placed.filePath, placed.thumbnailPath.value_or(QString())};
+    m_library.recordDownload(item, placedPaths,
+                             [self = QPointer<DownloadQueue>(this), record,
+                              stats](const DownloadedItem& stored, const std::optional<FileProblem>& problem) {
+                                 if (!self)
+                                     return;
+                                 if (problem) {
+                                     self->reportRecordNotSaved(record, *problem);
+                                     return;
+                                 }
+                                 self->m_isDownloading.insert(record.downloadId, false);
+                                 self->m_downloadProgress.remove(record.downloadId);
+                                 emit self->isDownloadingChanged();
+                                 emit self->downloadProgressChanged();
+                                 self->reportProgress(record.downloadId, 1.0, stats);
+                                 self->m_notices.hideDownloading(record.downloadId);
+                                 self->postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution,
+                                                             true, std::nullopt, stored.filePath);
+                             });
+}
+
+// The file was placed but the list that would name it could not be written (the
+// library took the record and the file back): the download fails with the reason.
+void DownloadQueue::reportRecordNotSaved(const TaskRecord& record, const FileProblem& problem)
+{
+    clearDownloadState(record.downloadId);
+    const QString message = L(QStringLiteral("download_record_not_saved"))
+                                .replace(QStringLiteral("{error}"), isolatedValue(fileProblemText(problem)));
+    reportDownloadError(record, message);
+}
+
+void DownloadQueue::reportNotMedia(const TaskRecord& record, bool incomplete)
+{
+    clearDownloadState(record.downloadId);
+    const QString message = labelledValue(
+        L(QStringLiteral("download_failed")),
+        L(incomplete ? QStringLiteral("download_incomplete_media") : QStringLiteral("download_not_media")));
+    qCWarning(lcLibrary).noquote() << "下载失败:" << message;
+    reportDownloadError(record, message);
+}
+
+void DownloadQueue::reportSaveFailure(const TaskRecord& record, const QString& error)
+{
+    clearDownloadState(record.downloadId);
+    // The caller may show this text (a waiting set request does), so it is in the interface language.
+    const QString message
+        = L(QStringLiteral("save_file_failed")).replace(QStringLiteral("{error}"), isolatedValue(error));
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+}
+
+} // namespace muralis

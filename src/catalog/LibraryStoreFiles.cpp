@@ -1,0 +1,333 @@
+// The library store's files: deleting a record's files, the start-up sweep of what
+// an earlier run left, record paths under another spelling of the data folder, and
+// thumbnails.
+#include "catalog/LibraryStore.h"
+
+#include "catalog/DownloadAddress.h"
+#include "catalog/DownloadJournal.h"
+#include "catalog/DownloadedMedia.h"
+#include "platform/LogCategories.h"
+#include "platform/PictureLimits.h"
+#include "platform/QuotedFileName.h"
+#include "platform/Scheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace muralis {
+
+// Deletion: the record leaves the list at once, the files follow on a worker after a
+// short delay, and the JSON file is written after them. A media file that cannot be
+// removed brings its record back.
+void LibraryStore::deleteDownloadedItem(const DownloadedItem& item)
+{
+    qCInfo(lcLibrary).noquote() << "开始删除项目:" << quotedFileName(item.fileName);
+    m_scheduler.runOnMain(this,
+                          [this, item] { whenDownloadsLoaded([this, item] { removeItemThenDeleteFiles(item); }); });
+}
+
+void LibraryStore::removeItemThenDeleteFiles(const DownloadedItem& item)
+{
+    qCInfo(lcLibrary).noquote() << "在主线程中处理删除操作";
+    const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
+                                    [&item](const DownloadedItem& d) { return d.id == item.id; });
+    if (found == m_downloadedItems.end()) {
+        qCInfo(lcLibrary).noquote() << "未找到要删除的项目";
+    } else {
+        const auto index = std::distance(m_downloadedItems.begin(), found);
+        m_downloadedItems.erase(found);
+        emit downloadedItemsChanged();
+        qCInfo(lcLibrary).noquote() << "从列表中移除项目，索引:" << index;
+    }
+    const auto delay = item.wallpaper.isVideo ? VideoDeleteDelay : PhotoDeleteDelay;
+    qCInfo(lcLibrary).noquote() << "延迟" << QString::number(double(delay.count()) / 1000.0) << "秒后删除文件";
+    m_scheduler.runLater(delay, this, [this, item] {
+        // A download that finished meanwhile may have put a new file under the same
+        // name: what a listed record names is never removed.
+        DeletionPlan plan;
+        plan.item = item;
+        for (const DownloadedItem& listed : std::as_const(m_downloadedItems)) {
+            plan.keepMedia = plan.keepMedia || listed.filePath == item.filePath;
+            plan.keepThumbnail
+                = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
+        }
+        plan.libraryFolders = {m_downloadsFolderPath, m_thumbnailsFolderPath};
+        qCInfo(lcLibrary).noquote() << "开始删除文件系统中的文件";
+        deleteFilesInBackground(plan, 1);
+    });
+}
+
+void LibraryStore::deleteFilesInBackground(const DeletionPlan& plan, int attempt)
+{
+    m_scheduler.runInBackground(
+        this, [plan, attempt] { return deleteItemFiles(plan, attempt); },
+        [this, plan, attempt](FileDeletion outcome) {
+            switch (outcome) {
+            case FileDeletion::retry:
+                m_scheduler.runLater(VideoDeleteRetryDelay, this,
+                                     [this, plan, attempt] { deleteFilesInBackground(plan, attempt + 1); });
+                return;
+            case FileDeletion::failed:
+                restoreItemAfterFailedDelete(plan.item);
+                return;
+            case FileDeletion::done:
+                qCInfo(lcLibrary).noquote() << "保存更新后的下载列表";
+                saveDownloadedItems(
+                    [](const std::optional<FileProblem>&) { qCInfo(lcLibrary).noquote() << "删除操作完成"; });
+                return;
+            }
+        });
+}
+
+bool LibraryStore::isInsideFolders(const QString& path, const QStringList& folders)
+{
+    // Records come from a file anyone may edit: a path is only trusted when the file
+    // lies directly in one of our two folders, after links are resolved.
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return false;
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    for (const QString& own : folders) {
+        const QString canonical = QFileInfo(own).canonicalFilePath();
+        if (!canonical.isEmpty() && folder == canonical)
+            return true;
+    }
+    return false;
+}
+
+// Runs on a worker.
+LibraryStore::FileDeletion LibraryStore::deleteItemFiles(const DeletionPlan& plan, int attempt)
+{
+    const DownloadedItem& item = plan.item;
+    const QFileInfo media(item.filePath);
+    const bool present = media.exists() || media.isSymLink();
+    if (present && plan.keepMedia) {
+        qCInfo(lcLibrary).noquote() << "Keeping" << quotedFileName(item.filePath) << "- a newer download uses it";
+    } else if (present && !isInsideFolders(item.filePath, plan.libraryFolders)) {
+        qCWarning(lcLibrary).noquote() << "Not deleting a file outside the library folders:"
+                                       << quotedFileName(item.filePath);
+    } else if (present && !(media.isFile() || media.isSymLink())) {
+        qCWarning(lcLibrary).noquote() << "Not deleting something that is not a file:" << quotedFileName(item.filePath);
+    } else if (present) {
+        if (attempt == 1)
+            qCInfo(lcLibrary).noquote() << "文件存在，准备删除:" << quotedFileName(item.filePath);
+        QFile file(item.filePath);
+        if (!file.remove()) {
+            const QString reason = file.errorString();
+            const bool again = item.wallpaper.isVideo && attempt < VideoDeleteAttempts;
+            if (item.wallpaper.isVideo)
+                qCWarning(lcLibrary).noquote() << "视频文件删除失败，尝试次数:" << attempt << ", 错误:" << reason;
+            if (again)
+                return FileDeletion::retry;
+            qCWarning(lcLibrary).noquote() << "删除文件失败:" << reason;
+            qCWarning(lcLibrary).noquote() << "错误详情:" << reason << quotedFileName(item.filePath);
+            return FileDeletion::failed;
+        }
+        if (item.wallpaper.isVideo)
+            qCInfo(lcLibrary).noquote() << "视频文件删除成功，尝试次数:" << attempt;
+        else
+            qCInfo(lcLibrary).noquote() << "普通文件删除成功";
+        qCInfo(lcLibrary).noquote() << "成功删除文件:" << quotedFileName(item.fileName);
+    } else {
+        qCInfo(lcLibrary).noquote() << "文件不存在:" << quotedFileName(item.filePath);
+    }
+    deleteThumbnail(plan);
+    return FileDeletion::done;
+}
+
+// Runs on a worker, after the media file.
+void LibraryStore::deleteThumbnail(const DeletionPlan& plan)
+{
+    const QString thumbnail = plan.item.thumbnailPath.value_or(QString());
+    if (!thumbnail.isEmpty() && QFileInfo(thumbnail).isFile()) {
+        if (plan.keepThumbnail) {
+            qCInfo(lcLibrary).noquote() << "Keeping" << quotedFileName(thumbnail) << "- a newer download uses it";
+        } else if (!isInsideFolders(thumbnail, plan.libraryFolders)) {
+            qCWarning(lcLibrary).noquote()
+                << "Not deleting a file outside the library folders:" << quotedFileName(thumbnail);
+        } else {
+            qCInfo(lcLibrary).noquote() << "删除缩略图:" << quotedFileName(thumbnail);
+            QFile file(thumbnail);
+            if (file.remove())
+                qCInfo(lcLibrary).noquote() << "成功删除缩略图:" << quotedFileName(thumbnail);
+            else
+                qCWarning(lcLibrary).noquote() << "删除缩略图失败:" << file.errorString();
+        }
+    } else {
+        qCInfo(lcLibrary).noquote() << "缩略图不存在或路径为空";
+    }
+}
+
+void LibraryStore::restoreItemAfterFailedDelete(const DownloadedItem& item)
+{
+    qCInfo(lcLibrary).noquote() << "删除失败，重新添加到列表";
+    // A new download of the item may have taken its place meanwhile: one record per item.
+    const bool taken = std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(),
+                                   [&item](const DownloadedItem& d) { return d.wallpaper.id == item.wallpaper.id; });
+    if (taken)
+        return;
+    m_downloadedItems.append(item);
+    std::stable_sort(m_downloadedItems.begin(), m_downloadedItems.end(),
+                     [](const DownloadedItem& a, const DownloadedItem& b) { return a.downloadDate > b.downloadDate; });
+    emit downloadedItemsChanged();
+}
+
+int LibraryStore::repairRecordPaths(QList<DownloadedItem>& items, const QString& downloadsFolder,
+                                    const QString& thumbnailsFolder)
+{
+    const auto repaired = [](const QString& path, const QString& folder, bool (*ownName)(const QString&)) {
+        if (path.isEmpty() || QFileInfo(path).isRelative())
+            return path;
+        const QFileInfo recorded(path);
+        const QString name = recorded.fileName();
+        const QString current = QDir(folder).filePath(name);
+        if (current == path)
+            return path;
+        // The same folder under another spelling: links resolved, the folders are one.
+        const QString recordedFolder = QFileInfo(recorded.absolutePath()).canonicalFilePath();
+        if (!recordedFolder.isEmpty() && recordedFolder == QFileInfo(folder).canonicalFilePath())
+            return current;
+        // A folder that is no more (a renamed user, a home restored elsewhere): the file
+        // of the name this program gives that sits in the library's folder is the one.
+        if (!recorded.exists() && !recorded.isSymLink() && ownName(name) && QFileInfo(current).isFile())
+            return current;
+        return path;
+    };
+    int count = 0;
+    for (DownloadedItem& item : items) {
+        const QString filePath = repaired(item.filePath, downloadsFolder, &DownloadAddress::isDownloadFileName);
+        const std::optional<QString> thumbnailPath = item.thumbnailPath
+            ? std::optional<QString>(
+                repaired(*item.thumbnailPath, thumbnailsFolder, &DownloadAddress::isThumbnailFileName))
+            : std::nullopt;
+        if (filePath == item.filePath && thumbnailPath == item.thumbnailPath)
+            continue;
+        qCInfo(lcLibrary).noquote() << "The record of" << quotedFileName(item.fileName)
+                                    << "now names its file in the library's folder as it is spelled now:"
+                                    << quotedFileName(filePath);
+        item.filePath = filePath;
+        item.thumbnailPath = thumbnailPath;
+        ++count;
+    }
+    return count;
+}
+
+void LibraryStore::removeLeftoverDownloads(const QList<DownloadedItem>& items, DownloadJournal& journal,
+                                           const QString& downloadsFolder, const QString& thumbnailsFolder)
+{
+    const QStringList leftovers = journal.leftovers();
+    if (leftovers.isEmpty())
+        return;
+    // Compared as the files they are, whatever spelling of the folder led to them.
+    QSet<QString> named;
+    for (const DownloadedItem& item : items) {
+        for (const QString& path : {item.filePath, item.thumbnailPath.value_or(QString())}) {
+            const QString canonical = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+            if (!canonical.isEmpty())
+                named.insert(canonical);
+        }
+    }
+    const QStringList folders{downloadsFolder, thumbnailsFolder};
+    for (const QString& path : leftovers) {
+        const QFileInfo entry(path);
+        if (!entry.exists() && !entry.isSymLink())
+            continue;
+        const bool ownName = DownloadAddress::isDownloadFileName(entry.fileName())
+            || DownloadAddress::isThumbnailFileName(entry.fileName());
+        if (journal.isInFlight(path) || named.contains(entry.canonicalFilePath()))
+            continue;
+        if (!entry.isFile() || entry.isSymLink() || !ownName || !isInsideFolders(path, folders)) {
+            qCWarning(lcLibrary).noquote()
+                << "Not removing" << quotedFileName(path) << "- it is not a download file of the library's folders";
+            continue;
+        }
+        if (QFile::remove(path))
+            qCInfo(lcLibrary).noquote() << "Removed a download no record names:" << quotedFileName(entry.fileName());
+        else
+            qCWarning(lcLibrary).noquote()
+                << "Could not remove a download no record names:" << quotedFileName(entry.fileName());
+    }
+    journal.dropLeftovers();
+}
+
+void LibraryStore::measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe)
+{
+    for (DownloadedItem& item : items)
+        if (!item.pixelSize && QFileInfo(item.filePath).isFile())
+            item.pixelSize = DownloadedMedia::pixelSize(item.filePath, item.wallpaper.isVideo, probe);
+}
+
+bool LibraryStore::isNamedByRecord(const QString& path) const
+{
+    const auto names = [&path](const DownloadedItem& d) { return d.filePath == path || d.thumbnailPath == path; };
+    return std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(), names)
+        || std::any_of(m_downloadsOnDisk.begin(), m_downloadsOnDisk.end(), names);
+}
+
+void LibraryStore::discardUnlistedFiles(const QStringList& paths)
+{
+    QStringList unlisted;
+    QStringList settled;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        settled << path;
+        if (!isNamedByRecord(path))
+            unlisted << path;
+    }
+    if (settled.isEmpty())
+        return;
+    const QStringList folders{m_downloadsFolderPath, m_thumbnailsFolderPath};
+    const std::shared_ptr<DownloadJournal> journal = m_journal;
+    m_scheduler.runInBackground([unlisted, settled, folders, journal] {
+        for (const QString& path : unlisted) {
+            const QFileInfo file(path);
+            if (!file.isFile() || !isInsideFolders(path, folders))
+                continue;
+            if (QFile::remove(path))
+                qCInfo(lcLibrary).noquote()
+                    << "Removed" << quotedFileName(file.fileName()) << "- no record names it any more";
+            else
+                qCWarning(lcLibrary).noquote() << "Could not remove" << quotedFileName(file.fileName());
+        }
+        // Gone, or named by a saved record: nothing for the next start to look at.
+        journal->remove(settled);
+    });
+}
+
+void LibraryStore::settleJournal(const QStringList& paths)
+{
+    const std::shared_ptr<DownloadJournal> journal = m_journal;
+    m_scheduler.runInBackground([journal, paths] { journal->remove(paths); });
+}
+
+std::optional<QString> LibraryStore::generateThumbnail(const QString& imagePath, const QString& thumbnailPath)
+{
+    QImageReader reader(imagePath);
+    if (!reader.canRead() || !PictureLimits::allows(reader, lcLibrary))
+        return std::nullopt;
+    // Decoded straight at the thumbnail's size: the whole photo, stretched.
+    reader.setScaledSize(ThumbnailSize);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (image.size() != ThumbnailSize)
+        image = image.scaled(ThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QDir().mkpath(QFileInfo(thumbnailPath).absolutePath());
+    QSaveFile file(thumbnailPath);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPEG", ThumbnailQuality) || !file.commit()) {
+        qCWarning(lcLibrary).noquote() << "Could not write the thumbnail" << quotedFileName(thumbnailPath);
+        return std::nullopt;
+    }
+    return thumbnailPath;
+}
+
+} // namespace muralis
