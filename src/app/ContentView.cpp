@@ -10,6 +10,7 @@
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
 #include "kit/FocusOrder.h"
+#include "platform/LogCategories.h"
 #include "platform/ProcessSetup.h"
 
 #include <QBackingStore>
@@ -33,7 +34,7 @@ ContentView::ContentView(MenuItem initialItem, const PageRegistry& pages, PageCo
     , m_scheduler(scheduler)
     , m_selected(initialItem)
 {
-    qInfo().noquote() << "[ContentView] Initializing with menu item:" << MenuItems::rawValue(initialItem);
+    qCInfo(lcApp).noquote() << "Initializing with menu item:" << MenuItems::rawValue(initialItem);
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(MinimumWidth, MinimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -9,6 +9,7 @@
 #include "kit/CircularProgressView.h"
 #include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
+#include "platform/LogCategories.h"
 
 #include <QAction>
 #include <QDebug>
@@ -42,7 +43,7 @@ MainWindow::MainWindow(AppServices& services, PageServices pageServices, const P
     quit->setShortcuts(quitShortcuts());
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, [this] {
-        qInfo().noquote() << "[MainWindow] Quit from the keyboard";
+        qCInfo(lcApp).noquote() << "Quit from the keyboard";
         m_services.terminate();
     });
     addAction(quit);

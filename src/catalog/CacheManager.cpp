@@ -8,6 +8,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
@@ -34,7 +35,7 @@ constexpr auto kJpegSuffix = ".jpg";
 constexpr auto kVideoSuffix = ".mp4";
 QImage decodeImage(QImageReader& reader)
 {
-    if (!PictureLimits::allows(reader, "[CacheManager]"))
+    if (!PictureLimits::allows(reader, lcLibrary))
         return {};
     const QSize size = reader.size();
     if (size.isValid()
@@ -384,7 +385,7 @@ void CacheManager::sweepExpiredFiles()
     const CacheCleanupFrequency frequency = m_cleanupFrequency ? m_cleanupFrequency() : CacheCleanupFrequency::weekly;
     const std::optional<qint64> age = cleanupAgeSeconds(frequency);
     if (!age) {
-        qInfo().noquote() << "[CacheManager] Cache cleanup is off: nothing is swept";
+        qCInfo(lcLibrary).noquote() << "Cache cleanup is off: nothing is swept";
         return;
     }
     const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};

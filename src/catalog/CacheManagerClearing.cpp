@@ -2,6 +2,7 @@
 #include "catalog/CacheManager.h"
 
 #include "catalog/DownloadTransfer.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
@@ -14,8 +15,6 @@
 namespace muralis {
 
 namespace {
-
-constexpr auto kLogPrefix = "[CacheManager]";
 
 // The regular files inside `folder` and its subfolders, never reached through a link.
 QFileInfoList regularFilesIn(const QString& folder)
@@ -65,7 +64,7 @@ qint64 CacheManager::clearFolders(const QStringList& folders, bool keepPartial)
             if (QFile::remove(file.absoluteFilePath()))
                 freed += size;
             else
-                qInfo().noquote() << kLogPrefix << "Cannot delete the cached file" << quotedFileName(file.fileName());
+                qCWarning(lcLibrary).noquote() << "Cannot delete the cached file" << quotedFileName(file.fileName());
         }
     }
     return freed;
@@ -82,7 +81,7 @@ void CacheManager::clearCache(QObject* context, std::function<void(qint64)> done
     // What memory holds would otherwise show again what the disk no longer has.
     releaseMemory();
     const bool keepPartial = !m_previewTransfers.isEmpty();
-    qInfo().noquote() << kLogPrefix << "Clearing the cache";
+    qCInfo(lcLibrary).noquote() << "Clearing the cache";
     m_scheduler.runInBackground(
         context, [folders = clearableFolders(), keepPartial] { return clearFolders(folders, keepPartial); },
         std::move(done));

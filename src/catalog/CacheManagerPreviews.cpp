@@ -8,6 +8,7 @@
 #include "core/DownloadStats.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "platform/LogCategories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ constexpr auto kCacheFailedKey = "video_cache_failed";
 
 void logLine(const QString& textKey, const QString& detail)
 {
-    qInfo().noquote() << L(textKey) + QStringLiteral(": ") + detail;
+    qCWarning(lcLibrary).noquote() << L(textKey) + QStringLiteral(": ") + detail;
 }
 
 } // namespace
@@ -170,7 +171,7 @@ void CacheManager::cancelVideoPreview(PreviewRequest request)
         }
         m_previewTransfers.erase(transfer);
         m_notices.hideDownloading(downloadId);
-        qInfo().noquote() << "[CacheManager] Preview download cancelled:" << transferId << downloadId;
+        qCInfo(lcLibrary).noquote() << "Preview download cancelled:" << transferId << downloadId;
         return;
     }
 }

@@ -19,11 +19,6 @@ namespace {
 const QString kSearchSuffix = QStringLiteral("/search?query=nature&per_page=1");
 constexpr int kStatusOk = 200;
 
-void log(const QString& line)
-{
-    qCInfo(lcCatalog).noquote() << line;
-}
-
 // The first `count` user-perceived characters of `text`.
 QString firstCharacters(const QString& text, int count)
 {
@@ -64,11 +59,11 @@ void CatalogueConnectionCheck::run()
 {
     connect(this, &CatalogueConnectionCheck::finished, this, &QObject::deleteLater);
     if (m_apiKey.isEmpty()) {
-        log(QStringLiteral("No API key is set; the connection check is skipped"));
+        qCInfo(lcCatalog).noquote() << QStringLiteral("No API key is set; the connection check is skipped");
         emit finished();
         return;
     }
-    log(QStringLiteral("开始测试Pexels API连接..."));
+    qCInfo(lcCatalog).noquote() << QStringLiteral("开始测试Pexels API连接...");
     startRequest();
     if (!m_running)
         emit finished();
@@ -79,7 +74,7 @@ void CatalogueConnectionCheck::startRequest()
     const QString address = m_baseURL + kSearchSuffix;
     const QUrl url(address, QUrl::StrictMode);
     if (m_baseURL.isEmpty() || !UrlPolicy::isFetchable(url)) {
-        log(QStringLiteral("❌ 无效的图片API URL"));
+        qCWarning(lcCatalog).noquote() << QStringLiteral("❌ 无效的图片API URL");
         return;
     }
     QNetworkRequest request(url);
@@ -87,7 +82,7 @@ void CatalogueConnectionCheck::startRequest()
     request.setRawHeader("Authorization", m_apiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    log(QStringLiteral("测试图片API: ") + address);
+    qCInfo(lcCatalog).noquote() << QStringLiteral("测试图片API: ") + address;
     m_running = true;
     QNetworkReply* reply = m_network->get(request);
     HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
@@ -103,30 +98,32 @@ void CatalogueConnectionCheck::handleAnswer(QNetworkReply* reply)
 {
     const QString failed = QStringLiteral("❌ 图片API请求失败: ");
     if (HttpFetch::wasTooLarge(reply)) {
-        log(failed + QStringLiteral("the answer is larger than %1 bytes").arg(AnswerLimits::CatalogueAnswerBytes));
+        qCWarning(lcCatalog).noquote() << failed
+                + QStringLiteral("the answer is larger than %1 bytes").arg(AnswerLimits::CatalogueAnswerBytes);
         return;
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
-        log(failed + reply->errorString());
+        qCWarning(lcCatalog).noquote() << failed + reply->errorString();
         return;
     }
     const int status = statusAttribute.toInt();
     const QByteArray body = reply->readAll();
-    log(QStringLiteral("图片API响应码: ") + QString::number(status));
+    qCInfo(lcCatalog).noquote() << QStringLiteral("图片API响应码: ") + QString::number(status);
     QString text;
     if (status == kStatusOk) {
-        log(QStringLiteral("✅ 图片API连接正常"));
+        qCInfo(lcCatalog).noquote() << QStringLiteral("✅ 图片API连接正常");
         if (!body.isEmpty()) {
-            log(QStringLiteral("响应数据大小: %1 bytes").arg(body.size()));
+            qCInfo(lcCatalog).noquote() << QStringLiteral("响应数据大小: %1 bytes").arg(body.size());
             if (decodeUtf8(body, &text))
-                log(QStringLiteral("响应内容前200字符: ") + firstCharacters(text, ContentPreviewLength));
+                qCInfo(lcCatalog).noquote()
+                    << QStringLiteral("响应内容前200字符: ") + firstCharacters(text, ContentPreviewLength);
         }
         return;
     }
-    log(QStringLiteral("❌ 图片API返回错误状态码: ") + QString::number(status));
+    qCWarning(lcCatalog).noquote() << QStringLiteral("❌ 图片API返回错误状态码: ") + QString::number(status);
     if (!body.isEmpty() && decodeUtf8(body, &text))
-        log(QStringLiteral("错误响应: ") + text);
+        qCWarning(lcCatalog).noquote() << QStringLiteral("错误响应: ") + text;
 }
 
 } // namespace muralis

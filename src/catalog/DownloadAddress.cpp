@@ -1,4 +1,5 @@
 #include "catalog/DownloadAddress.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -11,7 +12,6 @@
 namespace muralis::DownloadAddress {
 
 namespace {
-constexpr auto kLogPrefix = "[DataManager]";
 
 // The short side a video rendition may have at the smaller keys.
 qint64 shortSideLimit(const QString& key)
@@ -111,32 +111,30 @@ namespace {
 const PexelsVideoFile* bestVideoFile(const WallpaperItem& item, const QList<PexelsVideoFile>& files,
                                      const QList<PexelsVideoFile>& ordered, const std::optional<QSize>& screenPixels)
 {
-    qInfo().noquote() << kLogPrefix << "获取视频最佳URL，壁纸ID:" << item.id;
+    qCInfo(lcLibrary).noquote() << "获取视频最佳URL，壁纸ID:" << item.id;
     if (files.isEmpty()) {
-        qInfo().noquote() << kLogPrefix << "⚠️ 没有视频文件，使用原始URL:" << item.originalUrl;
+        qCInfo(lcLibrary).noquote() << "⚠️ 没有视频文件，使用原始URL:" << item.originalUrl;
         return nullptr;
     }
-    qInfo().noquote() << kLogPrefix << "可用视频文件数量:" << files.size();
+    qCInfo(lcLibrary).noquote() << "可用视频文件数量:" << files.size();
     for (int i = 0; i < files.size(); ++i)
-        qInfo().noquote() << kLogPrefix << QStringLiteral("视频%1: %2").arg(i).arg(describe(files.at(i)));
+        qCInfo(lcLibrary).noquote() << QStringLiteral("视频%1: %2").arg(i).arg(describe(files.at(i)));
     if (!screenPixels) {
-        qInfo().noquote() << kLogPrefix
-                          << "⚠️ 无法获取主屏幕，使用第一个视频:" << files.first().link;
+        qCInfo(lcLibrary).noquote() << "⚠️ 无法获取主屏幕，使用第一个视频:" << files.first().link;
         return &files.first();
     }
     const qint64 target = qint64(screenPixels->width()) * qint64(screenPixels->height());
-    qInfo().noquote() << kLogPrefix
-                      << QStringLiteral("屏幕分辨率: %1x%2, 目标面积: %3")
-                             .arg(screenPixels->width())
-                             .arg(screenPixels->height())
-                             .arg(target);
+    qCInfo(lcLibrary).noquote() << QStringLiteral("屏幕分辨率: %1x%2, 目标面积: %3")
+                                       .arg(screenPixels->width())
+                                       .arg(screenPixels->height())
+                                       .arg(target);
     for (const PexelsVideoFile& file : ordered) {
         if (file.area() >= target) {
-            qInfo().noquote() << kLogPrefix << "✅ 选择视频:" << describe(file);
+            qCInfo(lcLibrary).noquote() << "✅ 选择视频:" << describe(file);
             return &file;
         }
     }
-    qInfo().noquote() << kLogPrefix << "✅ 使用最高质量视频:" << ordered.first().link;
+    qCInfo(lcLibrary).noquote() << "✅ 使用最高质量视频:" << ordered.first().link;
     return &ordered.first();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "catalog/DownloadJournal.h"
 
 #include "platform/CheckedFileWrite.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
 
@@ -14,9 +15,7 @@
 
 namespace muralis {
 
-namespace {
-constexpr auto kLogPrefix = "[DataManager]";
-} // namespace
+namespace {} // namespace
 
 DownloadJournal::DownloadJournal(QString path, QString downloadsFolder)
     : m_path(std::move(path))
@@ -43,8 +42,8 @@ void DownloadJournal::loadLocked()
     const QJsonDocument document = file.isRead() ? QJsonDocument::fromJson(file.bytes) : QJsonDocument();
     if (!document.isArray()) {
         // Nothing can be learnt from it, and nothing is removed because of it.
-        qWarning().noquote() << kLogPrefix << "The journal of downloads" << quotedFileName(m_path)
-                             << "cannot be read:" << file.describe(MaxBytes) << "- it is dropped";
+        qCWarning(lcLibrary).noquote() << "The journal of downloads" << quotedFileName(m_path)
+                                       << "cannot be read:" << file.describe(MaxBytes) << "- it is dropped";
         QFile::remove(m_path);
         return;
     }
@@ -61,7 +60,7 @@ bool DownloadJournal::writeLocked()
     QStringList entries = (m_earlier | m_current).values();
     if (entries.isEmpty()) {
         if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-            qWarning().noquote() << kLogPrefix << "Cannot remove the journal of downloads" << quotedFileName(m_path);
+            qCWarning(lcLibrary).noquote() << "Cannot remove the journal of downloads" << quotedFileName(m_path);
             return false;
         }
         return true;
@@ -69,8 +68,8 @@ bool DownloadJournal::writeLocked()
     std::sort(entries.begin(), entries.end());
     const QByteArray bytes = QJsonDocument(QJsonArray::fromStringList(entries)).toJson(QJsonDocument::Compact);
     if (const std::optional<FileProblem> problem = CheckedFileWrite::replace(m_path, bytes)) {
-        qWarning().noquote() << kLogPrefix << "Cannot write the journal of downloads" << quotedFileName(m_path) << ":"
-                             << problem->systemText();
+        qCWarning(lcLibrary).noquote() << "Cannot write the journal of downloads" << quotedFileName(m_path) << ":"
+                                       << problem->systemText();
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
 #include "core/FileProblemText.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -26,8 +27,6 @@ QString fileErrorText(const QFileDevice& file)
 {
     return fileProblemText(FileProblem::of(file, QFileInfo(file.fileName()).absolutePath()));
 }
-
-constexpr auto kLogPrefix = "[DataManager]";
 
 std::atomic<quint64> s_nextSerial{1};
 
@@ -160,8 +159,7 @@ void DownloadTransfer::watchRedirects(QNetworkReply* reply)
     auto visited = std::make_shared<QList<QUrl>>(QList<QUrl>{reply->url()});
     connect(reply, &QNetworkReply::redirected, this, [this, reply, visited](const QUrl& target) {
         if (visited->contains(target) || visited->size() > kMaxRedirects) {
-            qWarning().noquote() << kLogPrefix << "Too many redirects, the last to"
-                                 << target.toString(QUrl::RemoveQuery);
+            qCWarning(lcLibrary).noquote() << "Too many redirects, the last to" << target.toString(QUrl::RemoveQuery);
             m_abortReason = Failure::TooManyRedirects;
             reply->abort();
             return;
@@ -171,7 +169,7 @@ void DownloadTransfer::watchRedirects(QNetworkReply* reply)
             emit reply->redirectAllowed();
             return;
         }
-        qWarning().noquote() << kLogPrefix << "Refusing a redirect to" << target.toString(QUrl::RemoveQuery);
+        qCWarning(lcLibrary).noquote() << "Refusing a redirect to" << target.toString(QUrl::RemoveQuery);
         m_abortReason = Failure::RedirectRefused;
         reply->abort();
     });
@@ -210,12 +208,12 @@ void DownloadTransfer::onCheckFinished()
     reply->deleteLater();
     if (m_abortReason == Failure::RedirectRefused || m_abortReason == Failure::TooManyRedirects
         || m_abortReason == Failure::TooLarge) {
-        qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << reply->errorString();
+        qCWarning(lcLibrary).noquote() << "❌ URL验证失败:" << reply->errorString();
         fail(m_abortReason, {}, m_abortStatus);
         return;
     }
     if (const Failure redirect = redirectFailure(reply); redirect != Failure::None) {
-        qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << reply->errorString();
+        qCWarning(lcLibrary).noquote() << "❌ URL验证失败:" << reply->errorString();
         fail(redirect);
         return;
     }
@@ -224,22 +222,22 @@ void DownloadTransfer::onCheckFinished()
     if (status == 0) {
         const QString detail
             = m_abortReason == Failure::Timeout ? QStringLiteral("The request timed out.") : reply->errorString();
-        qInfo().noquote() << kLogPrefix << "❌ URL验证失败:" << detail;
+        qCWarning(lcLibrary).noquote() << "❌ URL验证失败:" << detail;
         fail(Failure::CheckUnreachable, detail);
         return;
     }
-    qInfo().noquote() << kLogPrefix << "URL验证响应码:" << status;
+    qCInfo(lcLibrary).noquote() << "URL验证响应码:" << status;
     if (status > 399) {
-        qInfo().noquote() << kLogPrefix << "❌ 服务器返回错误:" << status;
+        qCWarning(lcLibrary).noquote() << "❌ 服务器返回错误:" << status;
         fail(Failure::CheckStatus, {}, status);
         return;
     }
     if (announcesTooMuch(reply)) {
-        qInfo().noquote() << kLogPrefix << "❌ The answer announces more than" << m_maxBytes << "bytes";
+        qCWarning(lcLibrary).noquote() << "❌ The answer announces more than" << m_maxBytes << "bytes";
         fail(Failure::TooLarge);
         return;
     }
-    qInfo().noquote() << kLogPrefix << "✅ URL验证成功，开始下载";
+    qCInfo(lcLibrary).noquote() << "✅ URL验证成功，开始下载";
     m_abortReason = Failure::None;
     startTransfer();
 }
@@ -262,14 +260,14 @@ void DownloadTransfer::startTransfer()
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         const int status = m_reply ? statusOf(m_reply) : 0;
         if (m_reply && m_abortReason == Failure::None && status >= 200 && status <= 299 && announcesTooMuch(m_reply)) {
-            qInfo().noquote() << kLogPrefix << "The answer announces more than" << m_maxBytes << "bytes";
+            qCWarning(lcLibrary).noquote() << "The answer announces more than" << m_maxBytes << "bytes";
             m_abortReason = Failure::TooLarge;
             m_reply->abort();
         }
     });
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onTransferFinished);
-    qInfo().noquote() << kLogPrefix << "启动下载任务:" << m_serial;
+    qCInfo(lcLibrary).noquote() << "启动下载任务:" << m_serial;
     m_lastActivityMs = m_scheduler.monotonicMs();
     armIdleTimer();
     armSlowCheck();
@@ -302,7 +300,7 @@ void DownloadTransfer::onReadyRead()
         return;
     }
     if (m_received + m_reply->bytesAvailable() > m_maxBytes) {
-        qInfo().noquote() << kLogPrefix << "The answer brings more than" << m_maxBytes << "bytes";
+        qCWarning(lcLibrary).noquote() << "The answer brings more than" << m_maxBytes << "bytes";
         m_abortReason = Failure::TooLarge;
         m_reply->abort();
         return;
@@ -376,8 +374,8 @@ void DownloadTransfer::onSlowCheck()
         return;
     const qint64 floor = MinBytesPerSecond * SlowSpan.count() / 1000;
     if (m_received - m_slowSpanBytes < floor) {
-        qInfo().noquote() << kLogPrefix << "Transfer" << m_serial << "brought" << (m_received - m_slowSpanBytes)
-                          << "bytes in" << SlowSpan.count() / 1000 << "s; given up as too slow";
+        qCWarning(lcLibrary).noquote() << "Transfer" << m_serial << "brought" << (m_received - m_slowSpanBytes)
+                                       << "bytes in" << SlowSpan.count() / 1000 << "s; given up as too slow";
         m_abortReason = Failure::TooSlow;
         m_reply->abort();
         return;

@@ -1,5 +1,6 @@
 #include "catalog/DownloadedMedia.h"
 
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 
@@ -80,7 +81,7 @@ Verdict checkImage(const QString& path, QSize* pixelSize)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, "[DownloadedMedia]"))
+    if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, lcLibrary))
         return Verdict::notMedia;
     const QSize shown = shownSize(reader, size);
     const QByteArray format = reader.format();
@@ -119,7 +120,7 @@ Verdict checkVideo(const QString& path, MediaProbe& probe, QSize* pixelSize)
     const qint64 position = duration > 0 ? duration - std::clamp<qint64>(duration / 10, 1, kEndMarginMs) : 0;
     QString error;
     if (probe.frameAt(path, position, kCheckedFrameSize, &error, MediaProbe::Seek::exact).isNull()) {
-        qInfo().noquote() << "[DataManager] No frame near the end of the video:" << error;
+        qCWarning(lcLibrary).noquote() << "No frame near the end of the video:" << error;
         return failed;
     }
     if (pixelSize && info.videoSize.isValid() && !info.videoSize.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
+#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Scheduler.h"
 
@@ -19,8 +20,6 @@ namespace muralis::ImageFetch {
 
 namespace {
 
-constexpr auto kLog = "[ImageFetch]";
-
 struct Transfer {
     bool timedOut = false;
 };
@@ -34,7 +33,7 @@ QImage decode(const QByteArray& bytes, int maxSide)
     QImageReader reader(buffer.get());
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true); // a photo's orientation tag turns it upright
-    if (!PictureLimits::allows(reader, kLog))
+    if (!PictureLimits::allows(reader, lcCatalog))
         return {};
     const QSize size = reader.size();
     if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
@@ -46,7 +45,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
          std::chrono::milliseconds timeout, int maxSide, QObject* context, Done done)
 {
     if (!UrlPolicy::isFetchable(url)) {
-        qInfo().noquote() << kLog << "Not fetched (address refused):" << url.toDisplayString(QUrl::RemoveQuery);
+        qCWarning(lcCatalog).noquote() << "Not fetched (address refused):" << url.toDisplayString(QUrl::RemoveQuery);
         scheduler.runOnMain(context, [done] { done(QImage()); });
         return;
     }
@@ -61,7 +60,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
             emit reply->redirectAllowed();
             return;
         }
-        qInfo().noquote() << kLog << "Refusing a redirect to" << target.toDisplayString(QUrl::RemoveQuery);
+        qCWarning(lcCatalog).noquote() << "Refusing a redirect to" << target.toDisplayString(QUrl::RemoveQuery);
         reply->abort();
     });
     auto transfer = std::make_shared<Transfer>();
@@ -90,12 +89,12 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
                          const QString where = url.toDisplayString(QUrl::RemoveQuery);
                          const HttpResult result = HttpFetch::classify(reply, transfer->timedOut);
                          if (result.outcome == HttpResult::Outcome::tooLarge) {
-                             qInfo().noquote() << kLog << "Refused, larger than" << maxBytes << "bytes:" << where;
+                             qCWarning(lcCatalog).noquote() << "Refused, larger than" << maxBytes << "bytes:" << where;
                              done(QImage());
                              return;
                          }
                          if (!result.ok() || result.body.size() > maxBytes) {
-                             qInfo().noquote() << kLog << "Failed:" << where << result.errorText;
+                             qCWarning(lcCatalog).noquote() << "Failed:" << where << result.errorText;
                              done(QImage());
                              return;
                          }
@@ -104,7 +103,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, 
                              contextGuard.data(), [body, maxSide] { return decode(body, maxSide); },
                              [done, where](QImage image) {
                                  if (image.isNull())
-                                     qInfo().noquote() << kLog << "Not a picture:" << where;
+                                     qCWarning(lcCatalog).noquote() << "Not a picture:" << where;
                                  done(image);
                              });
                      });

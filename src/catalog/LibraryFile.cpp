@@ -2,6 +2,7 @@
 
 #include "core/LocalizationManager.h"
 #include "platform/CheckedFileWrite.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
 #include "platform/Scheduler.h"
@@ -20,7 +21,6 @@ namespace muralis {
 
 namespace {
 constexpr qint64 kReferenceDateUnixSeconds = 978307200; // 2001-01-01 00:00:00 UTC
-constexpr auto kLogPrefix = "[DataManager]";
 
 // "<path>.corrupt-<time>", with a number added when that name is taken.
 QString asideName(const QString& path, const QDateTime& now)
@@ -83,13 +83,14 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
         const QString why = file.isRead() ? QStringLiteral("not a list of records") : file.describe(MaxBytes);
         const QString aside = asideName(path, now);
         if (QFile::rename(path, aside)) {
-            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name)
-                                 << QStringLiteral("(%1)").arg(why) << "- kept it as" << quotedFileName(aside);
+            qCWarning(lcLibrary).noquote()
+                << "Could not read" << quotedFileName(name) << QStringLiteral("(%1)").arg(why) << "- kept it as"
+                << quotedFileName(aside);
         } else {
             result.writable = false;
-            qWarning().noquote() << kLogPrefix << "Could not read" << quotedFileName(name)
-                                 << QStringLiteral("(%1)").arg(why)
-                                 << "and could not keep it aside; it will not be overwritten";
+            qCWarning(lcLibrary).noquote()
+                << "Could not read" << quotedFileName(name) << QStringLiteral("(%1)").arg(why)
+                << "and could not keep it aside; it will not be overwritten";
         }
         return result;
     }
@@ -99,7 +100,7 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
     for (int i = 0; i < array.size(); ++i) {
         if (!accept(array.at(i))) {
             ++result.skipped;
-            qWarning().noquote() << kLogPrefix << "Skipping damaged record" << i << "in" << quotedFileName(name);
+            qCWarning(lcLibrary).noquote() << "Skipping damaged record" << i << "in" << quotedFileName(name);
         }
     }
     if (result.skipped > 0) {
@@ -107,15 +108,14 @@ LibraryFile::ReadResult LibraryFile::read(const QString& path, const Accept& acc
         // until the next write, every start finds the same damage.
         const QString aside = asideName(path, now);
         if (const QString earlier = earlierCopy(path, bytes); !earlier.isEmpty()) {
-            qInfo().noquote() << kLogPrefix << "A copy of" << quotedFileName(name) << "is already kept as"
-                              << quotedFileName(earlier);
+            qCInfo(lcLibrary).noquote() << "A copy of" << quotedFileName(name) << "is already kept as"
+                                        << quotedFileName(earlier);
         } else if (QFile::copy(path, aside)) {
-            qWarning().noquote() << kLogPrefix << "Kept a copy of" << quotedFileName(name) << "as"
-                                 << quotedFileName(aside);
+            qCWarning(lcLibrary).noquote() << "Kept a copy of" << quotedFileName(name) << "as" << quotedFileName(aside);
         } else {
             result.writable = false;
-            qWarning().noquote() << kLogPrefix << "Could not keep a copy of" << quotedFileName(name)
-                                 << "; it will not be overwritten";
+            qCWarning(lcLibrary).noquote()
+                << "Could not keep a copy of" << quotedFileName(name) << "; it will not be overwritten";
         }
     }
     return result;
@@ -130,8 +130,8 @@ std::optional<FileProblem> LibraryFile::writeNow(const QString& path, const QByt
 {
     auto problem = CheckedFileWrite::replace(path, bytes);
     if (problem)
-        qWarning().noquote() << kLogPrefix << "Could not write" << quotedFileName(path) << ":" << problem->systemText()
-                             << "- the file stays as it was";
+        qCWarning(lcLibrary).noquote() << "Could not write" << quotedFileName(path) << ":" << problem->systemText()
+                                       << "- the file stays as it was";
     return problem;
 }
 
@@ -151,8 +151,8 @@ void LibraryFile::startNext()
     Encode encode = std::exchange(m_pending, Encode());
     QList<Done> dones = std::exchange(m_pendingDone, {});
     if (!m_writable) {
-        qWarning().noquote() << kLogPrefix << "Not writing" << quotedFileName(QFileInfo(m_path).fileName())
-                             << "over a file that could not be read";
+        qCWarning(lcLibrary).noquote() << "Not writing" << quotedFileName(QFileInfo(m_path).fileName())
+                                       << "over a file that could not be read";
         const FileProblem problem(FileProblem::Kind::other, L(QStringLiteral("list_unreadable")));
         m_scheduler.runOnMain(this, [dones, problem] {
             for (const Done& done : dones)

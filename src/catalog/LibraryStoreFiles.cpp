@@ -312,7 +312,7 @@ void LibraryStore::settleJournal(const QStringList& paths)
 std::optional<QString> LibraryStore::generateThumbnail(const QString& imagePath, const QString& thumbnailPath)
 {
     QImageReader reader(imagePath);
-    if (!reader.canRead() || !PictureLimits::allows(reader, "[DataManager]"))
+    if (!reader.canRead() || !PictureLimits::allows(reader, lcLibrary))
         return std::nullopt;
     // Decoded straight at the thumbnail's size: the whole photo, stretched.
     reader.setScaledSize(ThumbnailSize);

@@ -4,6 +4,7 @@
 #include "catalog/LocalWallpaperKinds.h"
 #include "core/FileProblemText.h"
 #include "core/LocalizationManager.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
@@ -103,8 +104,8 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder, MediaProbe& p
     Report report;
     QSet<QString> seen;
     const auto fail = [&report](const QString& name, const QString& reason) {
-        qInfo().noquote() << QStringLiteral("Upload file failed: ") + quotedFileName(name) + QStringLiteral(", error: ")
-                + reason;
+        qCWarning(lcLibrary).noquote() << QStringLiteral("Upload file failed: ") + quotedFileName(name)
+                + QStringLiteral(", error: ") + reason;
         report.failed.append(isolatedValue(name) + QStringLiteral(": ") + isolatedValue(reason));
     };
     if (folder.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "catalog/LocalWallpaperScan.h"
 
 #include "catalog/LocalWallpaperKinds.h"
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/Scheduler.h"
 
@@ -113,7 +114,7 @@ Result scanWallpaperDirectory(const QString& folder, MediaProbe& probe, Schedule
 {
     Result result;
     const auto failed = [&](const QString& description) {
-        qInfo().noquote() << QStringLiteral("Error loading local wallpapers: ") + description;
+        qCWarning(lcLibrary).noquote() << QStringLiteral("Error loading local wallpapers: ") + description;
         result.error = description;
         return result;
     };

@@ -11,6 +11,7 @@
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
+#include "platform/LogCategories.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -24,7 +25,6 @@
 namespace muralis {
 
 namespace {
-const QString kLogPrefix = QStringLiteral("[PexelsAPIService]");
 const QString kErrorDomain = QStringLiteral("PexelsAPI");
 const QString kInvalidUrlDomain = QStringLiteral("Invalid URL");
 const QString kTransportDomain = QStringLiteral("QtNetwork");
@@ -153,14 +153,13 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
                                         WallpaperOrientation orientation, WallpaperType type, qint64 page,
                                         qint64 perPage)
 {
-    qInfo().noquote() << kLogPrefix
-                      << QStringLiteral(
-                             "🔍 searchWallpapers 被调用 - query: %1, category: %2, orientation: %3, type: %4, page: %5")
-                             .arg(query, category.rawValue(), orientation.rawValue(), type.rawValue())
-                             .arg(page);
+    qCInfo(lcCatalog).noquote()
+        << QStringLiteral("🔍 searchWallpapers 被调用 - query: %1, category: %2, orientation: %3, type: %4, page: %5")
+               .arg(query, category.rawValue(), orientation.rawValue(), type.rawValue())
+               .arg(page);
 
     if (!m_isNetworkAvailable) {
-        qInfo().noquote() << kLogPrefix << QStringLiteral("❌ 网络连接不可用");
+        qCWarning(lcCatalog).noquote() << QStringLiteral("❌ 网络连接不可用");
         const QString message = L(QStringLiteral("network_unavailable_check_settings"));
         m_lastError = PexelsAPIError{kErrorDomain, 0, message};
         setErrorMessage(message);
@@ -169,7 +168,7 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
     }
     const QString key = apiKey();
     if (key.isEmpty() && m_apiKeyPending) {
-        qInfo().noquote() << kLogPrefix << "Waiting for the stored API key before searching";
+        qCInfo(lcCatalog).noquote() << "Waiting for the stored API key before searching";
         m_searchWaitingForKey = [this, query, category, orientation, type, page, perPage] {
             searchWallpapers(query, category, orientation, type, page, perPage);
         };
@@ -178,7 +177,7 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
     m_searchWaitingForKey = nullptr;
     if (key.isEmpty()) {
         // No key at all: nothing is sent, and the page says a key is needed.
-        qInfo().noquote() << kLogPrefix << "No catalogue API key is set; the search is not sent";
+        qCWarning(lcCatalog).noquote() << "No catalogue API key is set; the search is not sent";
         const QString message = L(QStringLiteral("pexels_api_key_desc"));
         m_lastError = PexelsAPIError{kErrorDomain, 0, message};
         setErrorMessage(message);
@@ -244,8 +243,8 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
     m_runningReply = nullptr;
 
     if (HttpFetch::wasTooLarge(reply)) {
-        qInfo().noquote() << kLogPrefix << "The answer is larger than" << AnswerLimits::CatalogueAnswerBytes
-                          << "bytes; it was not read";
+        qCWarning(lcCatalog).noquote() << "The answer is larger than" << AnswerLimits::CatalogueAnswerBytes
+                                       << "bytes; it was not read";
         const QString message = L(QStringLiteral("catalogue_answer_too_large"))
                                     .replace(QStringLiteral("{size}"),
                                              isolatedValue(AnswerLimits::sizeText(AnswerLimits::CatalogueAnswerBytes)));
@@ -271,7 +270,7 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
     if (reply->error() != QNetworkReply::NoError) {
         const bool timedOut = reply->property("timedOut").toBool();
         // Qt's own description is English: it goes to the log, the page gets ours.
-        qInfo().noquote() << kLogPrefix << "Transport error:" << reply->errorString();
+        qCWarning(lcCatalog).noquote() << "Transport error:" << reply->errorString();
         const PexelsAPIError error{kTransportDomain,
                                    timedOut ? qint64(QNetworkReply::TimeoutError) : qint64(reply->error()),
                                    L(timedOut ? QStringLiteral("request_timeout_check_network")
@@ -342,9 +341,9 @@ void PexelsAPIService::finishSearch(quint64 generation, bool videos, qint64 page
         return;
     m_notices.hideSearching();
     if (const auto* error = std::get_if<PexelsAPIError>(&outcome)) {
-        qInfo().noquote() << kLogPrefix
-                          << (videos ? QStringLiteral("❌ 获取视频失败: %1") : QStringLiteral("❌ 获取图片失败: %1"))
-                                 .arg(error->localizedDescription);
+        qCWarning(lcCatalog).noquote() << (videos ? QStringLiteral("❌ 获取视频失败: %1")
+                                                  : QStringLiteral("❌ 获取图片失败: %1"))
+                                              .arg(error->localizedDescription);
         m_lastError = *error;
         QString message = error->localizedDescription;
         if (message.isEmpty())

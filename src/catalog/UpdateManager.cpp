@@ -7,6 +7,7 @@
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
+#include "platform/LogCategories.h"
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr auto kFallbackVersion = "1.0";
 constexpr auto kAnswerSuffix = "json";
 constexpr auto kNeverCheckedKey = "never_checked";
-
-void log(const QString& line)
-{
-    qInfo().noquote() << line;
-}
 
 // The date a file counts from: its birth where the file system keeps one.
 QDateTime creationDate(const QFileInfo& info)
@@ -65,7 +61,7 @@ std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& 
 {
     const QString& version = info.version;
     if (!UpdateManager::isPlainVersion(version)) {
-        log(QStringLiteral("The answer's version is not a plain dotted number; not kept"));
+        qCWarning(lcCatalog).noquote() << QStringLiteral("The answer's version is not a plain dotted number; not kept");
         return std::nullopt;
     }
     QDir().mkpath(folder);
@@ -74,7 +70,7 @@ std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& 
     if (path.isEmpty())
         return std::nullopt;
     if (QFileInfo::exists(path)) {
-        log(QStringLiteral("版本 ") + version + QStringLiteral(" 的缓存已存在，跳过保存"));
+        qCInfo(lcCatalog).noquote() << QStringLiteral("版本 ") + version + QStringLiteral(" 的缓存已存在，跳过保存");
         return std::nullopt;
     }
     QSaveFile file(path);
@@ -83,7 +79,7 @@ std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& 
     file.write(QJsonDocument(info.toJson()).toJson(QJsonDocument::Indented));
     if (!file.commit())
         return file.errorString();
-    log(QStringLiteral("更新信息已保存到缓存: ") + quotedFileName(fileName));
+    qCInfo(lcCatalog).noquote() << QStringLiteral("更新信息已保存到缓存: ") + quotedFileName(fileName);
     return std::nullopt;
 }
 
@@ -92,7 +88,8 @@ void cleanOldCache(const QString& folder)
 {
     QDir dir(folder);
     if (!dir.exists()) {
-        log(QStringLiteral("清理缓存失败: ") + QStringLiteral("folder not found: ") + quotedFileName(folder));
+        qCWarning(lcCatalog).noquote() << QStringLiteral("清理缓存失败: ") + QStringLiteral("folder not found: ")
+                + quotedFileName(folder);
         return;
     }
     QFileInfoList answers;
@@ -115,10 +112,10 @@ void cleanOldCache(const QString& folder)
     for (qsizetype i = UpdateManager::KeptAnswerFiles; i < answers.size(); ++i) {
         QFile file(answers.at(i).filePath());
         if (!file.remove()) {
-            log(QStringLiteral("清理缓存失败: ") + file.errorString());
+            qCWarning(lcCatalog).noquote() << QStringLiteral("清理缓存失败: ") + file.errorString();
             return;
         }
-        log(QStringLiteral("已删除旧缓存文件: ") + quotedFileName(answers.at(i).fileName()));
+        qCInfo(lcCatalog).noquote() << QStringLiteral("已删除旧缓存文件: ") + quotedFileName(answers.at(i).fileName());
     }
 }
 
@@ -353,7 +350,7 @@ void UpdateManager::finishWithAnswer(quint64 generation, const UpdateInfo& info)
 
 void UpdateManager::finishWithFailure(quint64 generation, const CheckFailure& failure)
 {
-    log(QStringLiteral("检查更新失败: ") + failure.description);
+    qCWarning(lcCatalog).noquote() << QStringLiteral("检查更新失败: ") + failure.description;
     if (generation != m_generation)
         return;
     m_lastFailure = failure;
@@ -375,7 +372,7 @@ void UpdateManager::openDownloadPage(QObject* context, std::function<void(PageOp
     const QString shown = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     m_opener.openAndConfirm(url, context, [shown, done = std::move(done)](bool opened) {
         if (!opened)
-            log(QStringLiteral("Could not open the download page ") + shown);
+            qCWarning(lcCatalog).noquote() << QStringLiteral("Could not open the download page ") + shown;
         if (done)
             done(opened ? PageOpening::opened : PageOpening::failed);
     });

@@ -1,6 +1,7 @@
 #include "core/GlobalNotificationManager.h"
 
 #include "core/SharedInstance.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,10 @@ void GlobalNotificationManager::showExpiring(const QString& prefix, Notification
                                              std::chrono::milliseconds lifetime)
 {
     m_scheduler.runOnMain(this, [this, prefix, type, message, lifetime] {
-        qInfo().noquote() << (type == NotificationType::error ? kErrorLogPrefix : kSuccessLogPrefix) + message;
+        if (type == NotificationType::error)
+            qCWarning(lcApp).noquote() << kErrorLogPrefix + message;
+        else
+            qCInfo(lcApp).noquote() << kSuccessLogPrefix + message;
         const QString key = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         NotificationItem item = NotificationItem::make(type, message, m_scheduler.now());
         if (type == NotificationType::downloading)
@@ -144,7 +148,7 @@ void GlobalNotificationManager::requestSettingWallpaperCancel()
     const int i = indexOf(kSettingWallpaperKey);
     if (i < 0 || !m_entries.at(i).item.cancellable)
         return;
-    qInfo().noquote() << "[GlobalNotificationManager] Setting the wallpaper cancelled by the user";
+    qCInfo(lcApp).noquote() << "Setting the wallpaper cancelled by the user";
     emit settingWallpaperCancelRequested();
 }
 

@@ -1,6 +1,7 @@
 #include "core/LocalizationManager.h"
 
 #include "core/SharedInstance.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UserDefaults.h"
@@ -272,14 +273,13 @@ const QHash<QString, QString>& LocalizationManager::translations(SupportedLangua
         const QString path = QDir(m_tablesFolder).filePath(rawValue(language) + QStringLiteral(".json"));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            qWarning().noquote() << "[LocalizationManager] No string table at" << quotedFileName(path);
+            qCWarning(lcSettings).noquote() << "No string table at" << quotedFileName(path);
             return;
         }
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            qWarning().noquote() << "[LocalizationManager] Unreadable string table" << quotedFileName(path)
-                                 << error.errorString();
+            qCWarning(lcSettings).noquote() << "Unreadable string table" << quotedFileName(path) << error.errorString();
             return;
         }
         const QJsonObject object = doc.object();
@@ -287,8 +287,8 @@ const QHash<QString, QString>& LocalizationManager::translations(SupportedLangua
             if (it.value().isString())
                 table.values.insert(it.key(), it.value().toString());
             else
-                qWarning().noquote() << "[LocalizationManager] Skipping non-text value of" << it.key() << "in"
-                                     << quotedFileName(path);
+                qCWarning(lcSettings).noquote()
+                    << "Skipping non-text value of" << it.key() << "in" << quotedFileName(path);
         }
     });
     return table.values;

@@ -1,4 +1,5 @@
 #include "core/QtTranslations.h"
+#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -52,8 +53,8 @@ void QtTranslations::apply()
     if (language == SupportedLanguage::english)
         return;
     if (!m_translator.load(qtLocale(language), kQtBaseCatalogue, QStringLiteral("_"), m_folder)) {
-        qInfo().noquote() << "[QtTranslations] No Qt translation for" << LocalizationManager::rawValue(language) << "in"
-                          << m_folder << "- Qt's dialogs stay in English";
+        qCInfo(lcSettings).noquote() << "No Qt translation for" << LocalizationManager::rawValue(language) << "in"
+                                     << m_folder << "- Qt's dialogs stay in English";
         return;
     }
     m_installed = QCoreApplication::installTranslator(&m_translator);

@@ -5,6 +5,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/CredentialStore.h"
+#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/Places.h"
 #include "platform/UserDefaults.h"
@@ -40,7 +41,6 @@ const QString SettingsManager::ImprovedMenuBarSyncKey = QStringLiteral("improved
 namespace {
 const QString kLocalWallpaperFolderName = QStringLiteral("ovelo_wallpapers");
 const QString kDownloadFolderName = QStringLiteral("downloads");
-const QString kLogPrefix = QStringLiteral("[SettingsManager]");
 
 template<typename T, typename Signal>
 void assign(SettingsManager* self, T& member, const T& value, Signal signal)
@@ -54,7 +54,7 @@ void assign(SettingsManager* self, T& member, const T& value, Signal signal)
 // A stored value this program cannot use gives way to the default, with a word in the log.
 void logReset(const QString& key, const QString& why)
 {
-    qWarning().noquote() << kLogPrefix << "Reset" << key << "to its default:" << why;
+    qCWarning(lcSettings).noquote() << "Reset" << key << "to its default:" << why;
 }
 
 QString typeName(const QVariant& stored)
@@ -290,8 +290,8 @@ void SettingsManager::loadSettings()
     // An entry that starts a program no longer there starts nothing: the switch says
     // so, and the next save removes the entry, the next flip writes a good one.
     if (m_launchAtLogin && m_loginItems.isBroken()) {
-        qInfo().noquote() << kLogPrefix
-                          << "The login item starts a program that no longer exists; launch at login is off";
+        qCWarning(lcSettings).noquote()
+            << "The login item starts a program that no longer exists; launch at login is off";
         setLaunchAtLogin(false);
         m_defaults.setValue(LaunchAtLoginKey, false);
     }
@@ -403,7 +403,7 @@ void SettingsManager::saveSettings()
     m_defaults.setValue(HideDesktopIconsKey, m_hideDesktopIcons);
     m_defaults.setValue(ImprovedMenuBarSyncKey, m_improvedMenuBarSync);
 
-    qInfo().noquote() << kLogPrefix << "Dock icon management is now handled by AppDelegate window lifecycle";
+    qCInfo(lcSettings).noquote() << "Dock icon management is now handled by AppDelegate window lifecycle";
     if (updateLaunchAtLogin())
         adoptLoginItemState();
     emit settingsSaved();
@@ -427,7 +427,7 @@ void SettingsManager::loadApiKey()
         const QString plainCopy = s.m_defaults.string(PexelsApiKeyKey);
         bool moveIntoKeyring = false;
         if (error) {
-            qWarning().noquote() << kLogPrefix << "The keyring could not be read:" << *error;
+            qCWarning(lcSettings).noquote() << "The keyring could not be read:" << *error;
             if (!isBlank(plainCopy))
                 s.applyLoadedApiKey(plainCopy);
         } else if (value) {
@@ -486,7 +486,7 @@ void SettingsManager::storeApiKey()
             self->m_defaults.setValue(ApiKeyInKeyringKey, !key.isEmpty());
             self->removePlainApiKeyCopy();
         } else {
-            qWarning().noquote() << kLogPrefix << "The API key could not be stored in the keyring:" << *error;
+            qCWarning(lcSettings).noquote() << "The API key could not be stored in the keyring:" << *error;
             if (!key.isEmpty() && self->m_apiKeyFailureShownFor != key) {
                 self->m_apiKeyFailureShownFor = key;
                 self->m_notices.showError(L(QStringLiteral("api_key_keyring_failed")));

@@ -3,6 +3,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/FilePanels.h"
+#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -17,7 +18,6 @@
 namespace muralis {
 
 namespace {
-const QString kLogPrefix = QStringLiteral("[SettingsManager]");
 const QString kEnableLoginItemFailed = QStringLiteral("启用开机自启动失败: ");
 const QString kDisableLoginItemFailed = QStringLiteral("禁用开机自启动失败: ");
 } // namespace
@@ -29,7 +29,7 @@ void SettingsManager::ensureDirectoriesExist()
         if (folder.isEmpty() || QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
             continue;
         if (!QDir().mkpath(folder))
-            qInfo().noquote() << kLogPrefix << "Cannot create the folder" << quotedFileName(folder);
+            qCWarning(lcSettings).noquote() << "Cannot create the folder" << quotedFileName(folder);
     }
 }
 
@@ -38,7 +38,7 @@ std::optional<QString> SettingsManager::updateLaunchAtLogin()
     const bool enable = m_launchAtLogin;
     std::optional<QString> error = m_loginItems.setEnabled(enable);
     if (error)
-        qInfo().noquote() << (enable ? kEnableLoginItemFailed : kDisableLoginItemFailed) + *error;
+        qCWarning(lcSettings).noquote() << (enable ? kEnableLoginItemFailed : kDisableLoginItemFailed) + *error;
     return error;
 }
 

@@ -3,6 +3,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
@@ -13,8 +14,6 @@
 namespace muralis {
 
 namespace {
-
-const char* const prefix = "[DesktopIconManager]";
 
 QString yesNo(bool value)
 {
@@ -36,7 +35,7 @@ DesktopIconManager::DesktopIconManager(DesktopIcons& icons, UserDefaults& defaul
     , m_scheduler(scheduler)
     , m_showError(std::move(showError))
 {
-    qInfo().noquote() << prefix << "OS Version:" << QSysInfo::prettyProductName();
+    qCInfo(lcEngine).noquote() << "OS Version:" << QSysInfo::prettyProductName();
     // The remembered flag is not applied at start: the desktop keeps what it has.
     loadSettings();
 }
@@ -54,7 +53,7 @@ void DesktopIconManager::setDesktopIconsHidden(bool hidden)
 void DesktopIconManager::toggleDesktopIcons()
 {
     setDesktopIconsHidden(!m_hidden);
-    qInfo().noquote() << prefix << "Desktop icons visibility toggled: hidden =" << yesNo(m_hidden);
+    qCInfo(lcEngine).noquote() << "Desktop icons visibility toggled: hidden =" << yesNo(m_hidden);
 }
 
 void DesktopIconManager::syncWithSystemState(SyncCompletion completion)
@@ -66,7 +65,7 @@ void DesktopIconManager::syncWithSystemState(SyncCompletion completion)
                      const bool hidden = result.done() ? !result.visible : false;
                      if (hidden != m_hidden) {
                          assignWithoutApplying(hidden);
-                         qInfo().noquote() << prefix << "Synced state from system: hidden =" << yesNo(hidden);
+                         qCInfo(lcEngine).noquote() << "Synced state from system: hidden =" << yesNo(hidden);
                      }
                      if (completion)
                          completion(m_hidden, result.status);
@@ -76,13 +75,13 @@ void DesktopIconManager::syncWithSystemState(SyncCompletion completion)
 void DesktopIconManager::loadSettings()
 {
     assignWithoutApplying(m_defaults.boolean(QString::fromLatin1(HideDesktopIconsKey), false));
-    qInfo().noquote() << prefix << "Settings loaded: hideDesktopIcons =" << yesNo(m_hidden);
+    qCInfo(lcEngine).noquote() << "Settings loaded: hideDesktopIcons =" << yesNo(m_hidden);
 }
 
 void DesktopIconManager::saveSettings()
 {
     m_defaults.setValue(QString::fromLatin1(HideDesktopIconsKey), m_hidden);
-    qInfo().noquote() << prefix << "Settings saved: hideDesktopIcons =" << yesNo(m_hidden);
+    qCInfo(lcEngine).noquote() << "Settings saved: hideDesktopIcons =" << yesNo(m_hidden);
 }
 
 void DesktopIconManager::assignWithoutApplying(bool hidden)
@@ -104,7 +103,7 @@ void DesktopIconManager::applyDesktopIconsVisibility(int retry)
 
 void DesktopIconManager::setDesktopIconsVisibility(bool visible, int retry)
 {
-    qInfo().noquote() << prefix << "Setting desktop icons visibility:" << (visible ? "visible" : "hidden");
+    qCInfo(lcEngine).noquote() << "Setting desktop icons visibility:" << (visible ? "visible" : "hidden");
     inBackground([visible](DesktopIcons& icons) { return icons.writeVisible(visible); },
                  [this, retry](const DesktopIcons::Result& result) { onWritten(result, retry); });
 }
@@ -119,14 +118,14 @@ void DesktopIconManager::onWritten(const DesktopIcons::Result& result, int retry
     case DesktopIcons::Status::Failed:
         // The desktop kept what it had: the user hears it, and the switch shows
         // the desktop's state again instead of a change that did not happen.
-        qInfo().noquote() << prefix << "Failed to set desktop icons visibility with" << result.setting << "-"
-                          << result.detail;
+        qCWarning(lcEngine).noquote() << "Failed to set desktop icons visibility with" << result.setting << "-"
+                                      << result.detail;
         reportFailure();
         adoptDesktopState();
         emit applyFinished(Outcome::WriteFailed);
         return;
     case DesktopIcons::Status::Done:
-        qInfo().noquote() << prefix << "Desktop setting written:" << result.setting << "=" << result.detail;
+        qCInfo(lcEngine).noquote() << "Desktop setting written:" << result.setting << "=" << result.detail;
         m_scheduler.runLater(ApplyDelay, this, [this, retry] { rereadSetting(retry); });
         return;
     }
@@ -136,7 +135,7 @@ void DesktopIconManager::rereadSetting(int retry)
 {
     // Desktop settings apply live, so nothing is restarted: reading the setting
     // again confirms the desktop holds it.
-    qInfo().noquote() << prefix << "Reading the desktop setting again to apply desktop icons settings...";
+    qCInfo(lcEngine).noquote() << "Reading the desktop setting again to apply desktop icons settings...";
     inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
                  [this, retry](const DesktopIcons::Result& result) {
                      if (result.status == DesktopIcons::Status::Unsupported) {
@@ -145,53 +144,52 @@ void DesktopIconManager::rereadSetting(int retry)
                          return;
                      }
                      if (!result.done()) {
-                         qInfo().noquote() << prefix << "Error reading the desktop setting again:" << result.detail;
+                         qCWarning(lcEngine).noquote() << "Error reading the desktop setting again:" << result.detail;
                          emit applyFinished(Outcome::ReadFailed);
                          return;
                      }
-                     qInfo().noquote() << prefix << "Desktop setting applied: visible =" << yesNo(result.visible);
+                     qCInfo(lcEngine).noquote() << "Desktop setting applied: visible =" << yesNo(result.visible);
                      m_scheduler.runLater(VerifyDelay, this, [this, retry] { verifyDesktopIconsState(retry); });
                  });
 }
 
 void DesktopIconManager::verifyDesktopIconsState(int retry)
 {
-    inBackground(
-        [](DesktopIcons& icons) { return icons.readVisible(); },
-        [this, retry](const DesktopIcons::Result& result) {
-            logRead(result);
-            const bool actualHidden = result.done() ? !result.visible : false;
-            if (m_hidden == actualHidden) {
-                qInfo().noquote() << prefix
-                                  << "✅ Desktop icons state verified successfully: hidden =" << yesNo(m_hidden);
-                emit applyFinished(Outcome::Verified);
-                return;
-            }
-            qInfo().noquote() << prefix
-                              << QStringLiteral(
-                                     "⚠️ Desktop icons state mismatch! Expected hidden: %1, Actual hidden: %2")
-                                     .arg(yesNo(m_hidden), yesNo(actualHidden));
-            if (retry >= MaxRetries) {
-                qInfo().noquote() << prefix
-                                  << QStringLiteral("Giving up after %1 retries: the desktop keeps hidden = %2")
-                                         .arg(MaxRetries)
-                                         .arg(yesNo(actualHidden));
-                reportFailure();
-                if (actualHidden != m_hidden) {
-                    assignWithoutApplying(actualHidden);
-                    saveSettings();
-                }
-                emit applyFinished(Outcome::GaveUp);
-                return;
-            }
-            m_scheduler.runLater(RetryDelay, this, [this, retry] { retryDesktopIconsSetting(retry + 1); });
-        });
+    inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
+                 [this, retry](const DesktopIcons::Result& result) {
+                     logRead(result);
+                     const bool actualHidden = result.done() ? !result.visible : false;
+                     if (m_hidden == actualHidden) {
+                         qCInfo(lcEngine).noquote()
+                             << "✅ Desktop icons state verified successfully: hidden =" << yesNo(m_hidden);
+                         emit applyFinished(Outcome::Verified);
+                         return;
+                     }
+                     qCWarning(lcEngine).noquote()
+                         << QStringLiteral(
+                                "⚠️ Desktop icons state mismatch! Expected hidden: %1, Actual hidden: %2")
+                                .arg(yesNo(m_hidden), yesNo(actualHidden));
+                     if (retry >= MaxRetries) {
+                         qCWarning(lcEngine).noquote()
+                             << QStringLiteral("Giving up after %1 retries: the desktop keeps hidden = %2")
+                                    .arg(MaxRetries)
+                                    .arg(yesNo(actualHidden));
+                         reportFailure();
+                         if (actualHidden != m_hidden) {
+                             assignWithoutApplying(actualHidden);
+                             saveSettings();
+                         }
+                         emit applyFinished(Outcome::GaveUp);
+                         return;
+                     }
+                     m_scheduler.runLater(RetryDelay, this, [this, retry] { retryDesktopIconsSetting(retry + 1); });
+                 });
 }
 
 void DesktopIconManager::retryDesktopIconsSetting(int retry)
 {
-    qInfo().noquote() << prefix
-                      << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(MaxRetries);
+    qCInfo(lcEngine).noquote()
+        << QStringLiteral("Retrying desktop icons setting... (%1 of %2)").arg(retry).arg(MaxRetries);
     applyDesktopIconsVisibility(retry);
 }
 
@@ -218,7 +216,7 @@ void DesktopIconManager::adoptDesktopState()
 
 void DesktopIconManager::handleUnsupported(const DesktopIcons::Result& result)
 {
-    qInfo().noquote() << prefix << "Desktop icons cannot be hidden on this desktop:" << result.detail;
+    qCWarning(lcEngine).noquote() << "Desktop icons cannot be hidden on this desktop:" << result.detail;
     if (m_showError)
         m_showError(QString::fromLatin1(UnsupportedNoticeKey));
     // Nothing hides the icons here, so the switch does not claim it does.
@@ -232,17 +230,16 @@ void DesktopIconManager::logRead(const DesktopIcons::Result& result)
 {
     switch (result.status) {
     case DesktopIcons::Status::Done:
-        qInfo().noquote() << prefix
-                          << QStringLiteral("Current desktop icons state: visible = %1, output: '%2'")
-                                 .arg(yesNo(result.visible), result.detail);
+        qCInfo(lcEngine).noquote() << QStringLiteral("Current desktop icons state: visible = %1, output: '%2'")
+                                          .arg(yesNo(result.visible), result.detail);
         return;
     case DesktopIcons::Status::Failed:
-        qInfo().noquote() << prefix
-                          << "Error reading desktop icons state, defaulting to visible = true. Error:" << result.detail;
+        qCWarning(lcEngine).noquote() << "Error reading desktop icons state, defaulting to visible = true. Error:"
+                                      << result.detail;
         return;
     case DesktopIcons::Status::Unsupported:
-        qInfo().noquote() << prefix
-                          << "No desktop icons setting on this desktop, defaulting to visible = true:" << result.detail;
+        qCInfo(lcEngine).noquote() << "No desktop icons setting on this desktop, defaulting to visible = true:"
+                                   << result.detail;
         return;
     }
 }

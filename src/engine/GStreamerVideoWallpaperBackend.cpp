@@ -5,6 +5,7 @@
 #include "engine/LayerShellWallpaperWindow.h"
 #include "engine/WallpaperPipeline.h"
 #include "engine/X11WallpaperWindow.h"
+#include "platform/LogCategories.h"
 #include "platform/X11Support.h"
 #include "platform/X11VideoDisplay.h"
 
@@ -82,8 +83,8 @@ std::unique_ptr<WallpaperWindow> GStreamerVideoWallpaperBackend::createWindow(co
     const QRect geometry
         = m_screensInX11Coordinates ? screen.geometry : X11VideoDisplay::monitorAt(screen.geometry, m_x11->monitors());
     if (geometry.isEmpty()) {
-        qInfo().noquote() << "[GStreamerVideoWallpaperBackend] the X server at" << m_x11->name()
-                          << "has no monitor where the screen" << screen.name << "is";
+        qCWarning(lcVideo).noquote() << "the X server at" << m_x11->name() << "has no monitor where the screen"
+                                     << screen.name << "is";
         return std::make_unique<UnshownWindow>(level, QStringLiteral("video_wallpaper_display_failed"));
     }
     return std::make_unique<X11WallpaperWindow>(screen, geometry, gstPlayer, level, *m_x11);

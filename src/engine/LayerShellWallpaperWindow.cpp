@@ -2,17 +2,13 @@
 
 #include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QTimer>
 
 namespace muralis {
 namespace {
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[LayerShellWallpaperWindow] ") + line;
-}
 
 // Both levels use the bottom layer: still below every application window, and above
 // the background layer, where the desktop's own wallpaper program (swaybg under
@@ -38,14 +34,15 @@ LayerShellWallpaperWindow::LayerShellWallpaperWindow(const Displays::Screen& scr
         m_surface = connection.createSurface(m_outputName, layerFor(level));
     }
     if (!m_surface) {
-        log(QStringLiteral("no layer-shell surface for the screen ") + screen.name + QStringLiteral(" (output ")
-            + (m_outputName.isEmpty() ? QStringLiteral("unknown") : m_outputName) + QStringLiteral(")"));
+        qCWarning(lcVideo).noquote() << QStringLiteral("no layer-shell surface for the screen ") + screen.name
+                + QStringLiteral(" (output ") + (m_outputName.isEmpty() ? QStringLiteral("unknown") : m_outputName)
+                + QStringLiteral(")");
         m_error = L(QStringLiteral("video_wallpaper_display_failed"));
         return;
     }
     m_attached = player.attachWindow(*m_surface);
     if (!m_attached) {
-        log(QStringLiteral("the video cannot be shown on ") + m_outputName);
+        qCWarning(lcVideo).noquote() << QStringLiteral("the video cannot be shown on ") + m_outputName;
         m_error = L(QStringLiteral("video_wallpaper_display_failed"));
         return;
     }
@@ -56,7 +53,7 @@ LayerShellWallpaperWindow::LayerShellWallpaperWindow(const Displays::Screen& scr
     QPointer<GStreamerWallpaperPlayer> weakPlayer(&player);
     QObject* context = m_context.get();
     m_surface->onClosed([this, weakPlayer, context] {
-        log(QStringLiteral("the compositor closed the surface on ") + m_outputName);
+        qCWarning(lcVideo).noquote() << QStringLiteral("the compositor closed the surface on ") + m_outputName;
         QTimer::singleShot(0, context, [this, weakPlayer] {
             if (weakPlayer && m_attached)
                 weakPlayer->detachWindow();

@@ -6,6 +6,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "engine/WallpaperManager.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/SystemNotifier.h"
 
@@ -19,7 +20,6 @@
 namespace muralis {
 
 namespace {
-constexpr auto kLogPrefix = "[RandomWallpaperChange]";
 
 QString localFolderOf(const QUrl& url)
 {
@@ -193,7 +193,7 @@ void RandomWallpaperChange::setRandomOnlineWallpaper(Completion done)
         ids.append(each.id);
     const WallpaperItem item = items.at(nextIndex(ids, m_lastOnlineId, false));
     m_lastOnlineId = item.id;
-    qInfo().noquote() << kLogPrefix << "Online wallpaper:" << item.id;
+    qCInfo(lcEngine).noquote() << "Online wallpaper:" << item.id;
     // The engine answers on the main thread in a later turn.
     QPointer<RandomWallpaperChange> self(this);
     m_wallpapers.setWallpaper(
@@ -228,7 +228,8 @@ void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::List
     for (const LocalWallpaperScan::Entry& entry : listing.entries) {
         if (entry.kind == LocalWallpaperKinds::Kind::image && !m_wallpapers.desktopTakesFile(entry.path)) {
             // Quoted: the name may hold a line break.
-            qInfo() << kLogPrefix << "Left out, the desktop cannot take its name:" << QFileInfo(entry.path).fileName();
+            qCWarning(lcEngine).noquote()
+                << "Left out, the desktop cannot take its name:" << quotedFileName(QFileInfo(entry.path).fileName());
             continue;
         }
         paths.append(entry.path);
@@ -240,7 +241,7 @@ void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::List
     }
     const QString chosen = paths.at(nextIndex(paths, m_lastLocalPath, true));
     m_lastLocalPath = chosen;
-    qInfo().noquote() << kLogPrefix << "Local wallpaper:" << quotedFileName(QFileInfo(chosen).fileName());
+    qCInfo(lcEngine).noquote() << "Local wallpaper:" << quotedFileName(QFileInfo(chosen).fileName());
     QPointer<RandomWallpaperChange> self(this);
     m_wallpapers.setWallpaper(
         WallpaperManager::LocalFile{chosen}, DisplayTarget::all(),

@@ -6,32 +6,24 @@
 
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
 namespace muralis {
-namespace {
-
-const QString kLogPrefix = QStringLiteral("[VideoWallpaperManager] ");
-
-void log(const QString& line)
-{
-    qInfo().noquote() << kLogPrefix + line;
-}
-
-} // namespace
+namespace {} // namespace
 
 void VideoWallpaperManager::registerControlObservers()
 {
     connect(&m_monitor, &WindowMonitorManager::displayCovered, this, &VideoWallpaperManager::pauseDisplay);
     connect(&m_monitor, &WindowMonitorManager::displayFree, this, &VideoWallpaperManager::resumeDisplay);
-    log(QStringLiteral("初始化完成"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("初始化完成");
 }
 
 void VideoWallpaperManager::pauseVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        log(QStringLiteral("全局暂停视频壁纸播放"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("全局暂停视频壁纸播放");
         for (const auto& player : m_players)
             player->pause();
         m_pausedByUser = true;
@@ -45,7 +37,7 @@ void VideoWallpaperManager::pauseVideoWallpaper()
 void VideoWallpaperManager::resumeVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        log(QStringLiteral("全局恢复视频壁纸播放"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("全局恢复视频壁纸播放");
         // A display that the window monitor holds paused stays paused.
         for (auto it = m_displayPlayerMap.cbegin(); it != m_displayPlayerMap.cend(); ++it) {
             if (!m_pausedDisplays.contains(it.key()))
@@ -64,7 +56,7 @@ void VideoWallpaperManager::resumeVideoWallpaper()
 void VideoWallpaperManager::muteVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        log(QStringLiteral("静音视频壁纸"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("静音视频壁纸");
         for (const auto& player : m_players)
             player->setVolume(0.0f);
         m_isMuted = true;
@@ -77,7 +69,7 @@ void VideoWallpaperManager::muteVideoWallpaper()
 void VideoWallpaperManager::unmuteVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        log(QStringLiteral("取消静音视频壁纸"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("取消静音视频壁纸");
         const float volume = float(m_settings.dynamicWallpaperVolume() / 100.0);
         for (const auto& player : m_players)
             player->setVolume(volume);
@@ -103,7 +95,8 @@ void VideoWallpaperManager::warnOfMissingPlayer(quint32 displayID) const
     // whose stopping monitor still says to resume), no player is expected.
     if (m_displayPlayerMap.isEmpty())
         return;
-    log(QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID) + QStringLiteral(" 对应的播放器"));
+    qCWarning(lcVideo).noquote() << QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID)
+            + QStringLiteral(" 对应的播放器");
 }
 
 void VideoWallpaperManager::pauseDisplay(quint32 displayID)
@@ -115,7 +108,8 @@ void VideoWallpaperManager::pauseDisplay(quint32 displayID)
     }
     if (m_pausedDisplays.contains(displayID))
         return;
-    log(QStringLiteral("暂停显示器 ") + QString::number(displayID) + QStringLiteral(" 的视频播放"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("暂停显示器 ") + QString::number(displayID)
+            + QStringLiteral(" 的视频播放");
     player->pause();
     m_pausedDisplays.insert(displayID);
     if (m_pausedDisplays.size() == m_displayPlayerMap.size()) {
@@ -135,15 +129,18 @@ void VideoWallpaperManager::resumeDisplay(quint32 displayID)
         return;
     m_pausedDisplays.remove(displayID);
     if (m_pausedForPower) {
-        log(QStringLiteral("显示器 ") + QString::number(displayID) + QStringLiteral(" 不再被遮挡，节能模式保持暂停"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("显示器 ") + QString::number(displayID)
+                + QStringLiteral(" 不再被遮挡，节能模式保持暂停");
         return;
     }
     if (m_pausedByUser) {
         // The user paused everything: the display is free again but waits for the user.
-        log(QStringLiteral("显示器 ") + QString::number(displayID) + QStringLiteral(" 不再被遮挡，保持用户的暂停"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("显示器 ") + QString::number(displayID)
+                + QStringLiteral(" 不再被遮挡，保持用户的暂停");
         return;
     }
-    log(QStringLiteral("恢复显示器 ") + QString::number(displayID) + QStringLiteral(" 的视频播放"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("恢复显示器 ") + QString::number(displayID)
+            + QStringLiteral(" 的视频播放");
     player->play();
     m_isPlaying = true;
     emit stateChanged();
@@ -156,7 +153,7 @@ void VideoWallpaperManager::intelligentControlChanged()
             startSmartWindowMonitoring();
         return;
     }
-    log(QStringLiteral("停止智能窗口监控"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("停止智能窗口监控");
     // The monitor's own resume notices come through resumeDisplay while it stops.
     m_monitor.stopMonitoring();
     if (!m_pausedByUser && !m_pausedForPower) {
@@ -176,7 +173,7 @@ void VideoWallpaperManager::setPausedForPower(bool paused)
     if (m_players.empty())
         return;
     if (paused) {
-        log(QStringLiteral("Energy saving: video wallpaper paused on battery power"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("Energy saving: video wallpaper paused on battery power");
         for (const auto& player : m_players)
             player->pause();
         m_isPlaying = false;
@@ -184,10 +181,10 @@ void VideoWallpaperManager::setPausedForPower(bool paused)
         return;
     }
     if (m_pausedByUser) {
-        log(QStringLiteral("Mains power: the user's pause holds"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("Mains power: the user's pause holds");
         return;
     }
-    log(QStringLiteral("Mains power: video wallpaper plays again"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("Mains power: video wallpaper plays again");
     // A display that the window monitor holds paused stays paused.
     for (auto it = m_displayPlayerMap.cbegin(); it != m_displayPlayerMap.cend(); ++it) {
         if (!m_pausedDisplays.contains(it.key()))
@@ -199,7 +196,7 @@ void VideoWallpaperManager::setPausedForPower(bool paused)
 
 void VideoWallpaperManager::observeScreenConfiguration()
 {
-    log(QStringLiteral("开始监听屏幕配置变化"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("开始监听屏幕配置变化");
     m_scheduler.runOnMain(this, [this] {
         if (m_observingScreens)
             return; // one watch does what several would

@@ -4,6 +4,7 @@
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
 #include <QCoreApplication>
@@ -16,19 +17,12 @@
 namespace muralis {
 namespace {
 
-const QString kLogPrefix = QStringLiteral("[VideoWallpaperManager] ");
-
 const QString kMissingFile = QStringLiteral("错误: 视频文件不存在");
 const QString kNoScreens = QStringLiteral("错误: 没有可用屏幕");
 const QString kTimedOut = QStringLiteral("视频加载超时");
 const QString kUnknownError = QStringLiteral("未知错误");
 const QString kStopped = QStringLiteral("视频壁纸已停止");
 const QString kManagerGone = QStringLiteral("视频壁纸管理器已释放");
-
-void log(const QString& line)
-{
-    qInfo().noquote() << kLogPrefix + line;
-}
 
 bool fileExists(const QString& path)
 {
@@ -118,17 +112,17 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
 void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const DisplayTarget& target,
                                                 StartOptions options, Completion completion)
 {
-    log(QStringLiteral("开始启动视频壁纸: ") + filePath);
+    qCInfo(lcVideo).noquote() << QStringLiteral("开始启动视频壁纸: ") + quotedFileName(filePath);
     m_lastDisplayProblem.clear();
     if (!fileExists(filePath)) {
-        log(kMissingFile);
+        qCWarning(lcVideo).noquote() << kMissingFile;
         completion(false, kMissingFile);
         return;
     }
     // Where no video can be shown, whatever is on the desktop stays as it is.
     const QString unavailable = m_backend.unavailableReason();
     if (!unavailable.isEmpty()) {
-        log(QStringLiteral("错误: 无法显示视频壁纸: ") + unavailable);
+        qCWarning(lcVideo).noquote() << QStringLiteral("错误: 无法显示视频壁纸: ") + unavailable;
         m_lastDisplayProblem = unavailable;
         completion(false, unavailable);
         return;
@@ -139,11 +133,11 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
 
     const QList<Displays::Screen> screens = m_displays.screens(target);
     if (screens.isEmpty()) {
-        log(kNoScreens);
+        qCWarning(lcVideo).noquote() << kNoScreens;
         completion(false, kNoScreens);
         return;
     }
-    log(QStringLiteral("检测到") + QString::number(screens.size()) + QStringLiteral("个屏幕"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("检测到") + QString::number(screens.size()) + QStringLiteral("个屏幕");
 
     auto start = std::make_shared<StartState>();
     start->filePath = filePath;
@@ -154,7 +148,8 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
     start->completion = std::move(completion);
     QPointer<VideoWallpaperManager> self(this);
     for (int i = 0; i < screens.size(); ++i) {
-        log(QStringLiteral("为屏幕") + QString::number(i + 1) + QStringLiteral("创建视频壁纸窗口"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("为屏幕") + QString::number(i + 1)
+                + QStringLiteral("创建视频壁纸窗口");
         auto load = std::make_shared<ScreenLoad>();
         load->start = start;
         load->position = i;
@@ -178,13 +173,13 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
 
 void VideoWallpaperManager::createWallpaper(const std::shared_ptr<ScreenLoad>& load, const QString& filePath)
 {
-    log(QStringLiteral("开始为屏幕创建视频壁纸窗口: ") + load->screen.name);
+    qCInfo(lcVideo).noquote() << QStringLiteral("开始为屏幕创建视频壁纸窗口: ") + load->screen.name;
     if (load->start->stopped) {
         finishScreen(load, false, kStopped);
         return;
     }
     if (!fileExists(filePath)) {
-        log(kMissingFile);
+        qCWarning(lcVideo).noquote() << kMissingFile;
         finishScreen(load, false, kMissingFile);
         return;
     }
@@ -210,17 +205,17 @@ void VideoWallpaperManager::itemStatusChanged(const std::shared_ptr<ScreenLoad>&
         return;
     switch (load->player->status()) {
     case WallpaperPlayer::Status::unknown:
-        log(QStringLiteral("视频状态未知，继续等待..."));
+        qCInfo(lcVideo).noquote() << QStringLiteral("视频状态未知，继续等待...");
         return;
     case WallpaperPlayer::Status::failed: {
         const QString error = load->player->errorString().isEmpty() ? kUnknownError : load->player->errorString();
         const QString message = QStringLiteral("错误: 无法加载视频: ") + error;
-        log(message);
+        qCWarning(lcVideo).noquote() << message;
         finishScreen(load, false, message);
         return;
     }
     case WallpaperPlayer::Status::readyToPlay:
-        log(QStringLiteral("视频加载成功，准备播放"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("视频加载成功，准备播放");
         createWallpaperWindow(load);
         return;
     }
@@ -230,7 +225,7 @@ void VideoWallpaperManager::loadTimedOut(const std::shared_ptr<ScreenLoad>& load
 {
     if (load->handled || !load->player || load->player->status() != WallpaperPlayer::Status::unknown)
         return;
-    log(kTimedOut);
+    qCWarning(lcVideo).noquote() << kTimedOut;
     finishScreen(load, false, kTimedOut);
 }
 
@@ -252,7 +247,8 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     load->handled = true;
     const std::shared_ptr<WallpaperPlayer> player = load->player;
     const QSizeF size = load->screen.logicalSize();
-    log(QStringLiteral("屏幕尺寸: ") + decimal(size.width()) + QStringLiteral(" x ") + decimal(size.height()));
+    qCInfo(lcVideo).noquote() << QStringLiteral("屏幕尺寸: ") + decimal(size.width()) + QStringLiteral(" x ")
+            + decimal(size.height());
 
     const auto level
         = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
@@ -262,7 +258,7 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
         const QString why = window ? window->errorString() : QString();
         if (window)
             window->close();
-        log(QStringLiteral("错误: 视频无法显示: ") + why);
+        qCWarning(lcVideo).noquote() << QStringLiteral("错误: 视频无法显示: ") + why;
         if (!why.isEmpty())
             load->start->displayProblem = why;
         finishScreen(load, false, why.isEmpty() ? kUnknownError : why);
@@ -276,12 +272,14 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     m_displayPlayerMap.insert(id, player.get());
     m_displayWindowMap.insert(id, windowPtr);
 
-    log(QStringLiteral("设置循环播放"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("设置循环播放");
     QPointer<WallpaperPlayer> weakPlayer(player.get());
     m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playedToEnd, this,
                                      [this, weakPlayer] { restartAtEnd(weakPlayer.data()); }));
-    m_playerObservers.append(connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this,
-                                     [](const QString& message) { log(QStringLiteral("播放错误: ") + message); }));
+    m_playerObservers.append(
+        connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this, [](const QString& message) {
+            qCWarning(lcVideo).noquote() << QStringLiteral("播放错误: ") + message;
+        }));
     m_playerObservers.append(
         connect(player.get(), &WallpaperPlayer::ranOutOfFrames, this,
                 [this, weakPlayer, filePath = load->start->filePath] { ranOutOfFrames(weakPlayer.data(), filePath); }));
@@ -290,21 +288,21 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
         m_isMuted = true;
     if (load->start->options.paused) {
         // The user had paused it: it shows its first frame and waits for the user.
-        log(QStringLiteral("视频暂停，等待用户恢复"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("视频暂停，等待用户恢复");
         player->pause();
         m_pausedByUser = true;
     } else if (m_pausedForPower) {
         // Energy saving holds playback: the video shows its first frame and waits.
-        log(QStringLiteral("节能模式: 视频暂停，等待接通电源"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("节能模式: 视频暂停，等待接通电源");
         player->pause();
     } else {
-        log(QStringLiteral("开始播放视频"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("开始播放视频");
         player->play();
         m_isPlaying = true;
     }
     emit stateChanged();
 
-    log(QStringLiteral("视频壁纸窗口创建成功"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("视频壁纸窗口创建成功");
     finishScreen(load, true, std::nullopt);
 }
 
@@ -312,7 +310,7 @@ void VideoWallpaperManager::restartAtEnd(WallpaperPlayer* player)
 {
     if (!player)
         return;
-    log(QStringLiteral("视频播放结束，重新开始"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("视频播放结束，重新开始");
     player->restartFromBeginning();
 }
 
@@ -325,9 +323,10 @@ void VideoWallpaperManager::ranOutOfFrames(WallpaperPlayer* player, const QStrin
             && std::any_of(m_players.cbegin(), m_players.cend(), [&](const auto& p) { return p.get() == weak.data(); });
         if (!stillPlaying)
             return;
-        log(QStringLiteral("The video wallpaper's file no longer holds its video (emptied or cut short while it "
-                           "played); it stops and is forgotten: ")
-            + quotedFileName(filePath));
+        qCWarning(lcVideo).noquote()
+            << QStringLiteral("The video wallpaper's file no longer holds its video (emptied or cut short while it "
+                              "played); it stops and is forgotten: ")
+                + quotedFileName(filePath);
         performStop(true);
         emit playingFileRanOut(filePath);
     });
@@ -343,13 +342,17 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
         start->successCount += 1;
     else if (!start->firstFailure)
         start->firstFailure = message;
-    log(QStringLiteral("屏幕") + QString::number(position + 1)
-        + (success ? QStringLiteral("视频壁纸设置成功") : QStringLiteral("视频壁纸设置失败")));
+    if (success)
+        qCInfo(lcVideo).noquote() << QStringLiteral("屏幕") + QString::number(position + 1)
+                + QStringLiteral("视频壁纸设置成功");
+    else
+        qCWarning(lcVideo).noquote() << QStringLiteral("屏幕") + QString::number(position + 1)
+                + QStringLiteral("视频壁纸设置失败");
     if (start->reportedCount != start->screenCount)
         return;
     start->finished = true;
-    log(QStringLiteral("视频壁纸设置完成，成功率: ") + QString::number(start->successCount) + QLatin1Char('/')
-        + QString::number(start->screenCount));
+    qCInfo(lcVideo).noquote() << QStringLiteral("视频壁纸设置完成，成功率: ") + QString::number(start->successCount)
+            + QLatin1Char('/') + QString::number(start->screenCount);
     // A start that a stop overtook plays nothing any more, whatever its screens had reached.
     const bool playing = start->successCount > 0 && !start->stopped;
     if (playing) {
@@ -368,10 +371,10 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
 void VideoWallpaperManager::startSmartWindowMonitoring()
 {
     if (m_settings.intelligentWallpaperControl()) {
-        log(QStringLiteral("启动智能窗口监控"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("启动智能窗口监控");
         m_monitor.startMonitoring();
     } else {
-        log(QStringLiteral("智能壁纸控制已禁用，跳过窗口监控"));
+        qCInfo(lcVideo).noquote() << QStringLiteral("智能壁纸控制已禁用，跳过窗口监控");
     }
 }
 
@@ -382,18 +385,18 @@ void VideoWallpaperManager::stopVideoWallpaper()
 
 void VideoWallpaperManager::performStop(bool forget)
 {
-    log(QStringLiteral("开始停止视频壁纸"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("开始停止视频壁纸");
     if (forget)
         m_memory.forget();
     tearDown();
-    log(QStringLiteral("停止智能窗口监控"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("停止智能窗口监控");
     m_monitor.stopMonitoring();
     m_pausedDisplays.clear();
     m_pausedByUser = false;
     m_isPlaying = false;
     m_isMuted = false;
     emit stateChanged();
-    log(QStringLiteral("视频壁纸已停止，资源已清理"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("视频壁纸已停止，资源已清理");
     // Last, since a completion may start a new video at once.
     abandonLoads(kStopped);
 }
@@ -431,7 +434,7 @@ void VideoWallpaperManager::setFrameStep(int step)
     if (step == m_frameStep)
         return;
     m_frameStep = step;
-    log(QStringLiteral("Frame step: ") + QString::number(step));
+    qCInfo(lcVideo).noquote() << QStringLiteral("Frame step: ") + QString::number(step);
     for (const auto& player : m_players)
         player->setFrameStep(step);
     for (const auto& load : std::as_const(m_loading)) {

@@ -2,6 +2,7 @@
 
 #include "core/SettingsManager.h"
 #include "engine/RandomWallpaperChange.h"
+#include "platform/LogCategories.h"
 #include "platform/UserDefaults.h"
 
 #include <QDebug>
@@ -13,7 +14,6 @@
 namespace muralis {
 
 namespace {
-constexpr auto kLogPrefix = "[WallpaperChangeTimer]";
 // A wall clock behind the monotonic one by less than this is drift, not a setting.
 constexpr std::chrono::milliseconds kClockSetBackTolerance = std::chrono::seconds(2);
 using std::chrono::hours;
@@ -60,7 +60,7 @@ WallpaperChangeTimer::WallpaperChangeTimer(SettingsManager& settings, UserDefaul
     }
     restart();
     if (!isRunning())
-        qInfo().noquote() << kLogPrefix << "Off: the wallpaper changes only on request";
+        qCInfo(lcEngine).noquote() << "Off: the wallpaper changes only on request";
 }
 
 WallpaperChangeTimer::~WallpaperChangeTimer()
@@ -88,7 +88,7 @@ void WallpaperChangeTimer::restart()
         m_retryAt.reset();
         m_lastRetryDelay.reset();
         if (wasDue)
-            qInfo().noquote() << kLogPrefix << "Off: the wallpaper changes only on request";
+            qCInfo(lcEngine).noquote() << "Off: the wallpaper changes only on request";
         return;
     }
     const QDateTime now = m_scheduler.now();
@@ -103,7 +103,7 @@ void WallpaperChangeTimer::restart()
     if (m_retryAt && *m_retryAt > *m_nextDue)
         m_nextDue = m_retryAt;
     if (m_nextDue != wasDue)
-        qInfo().noquote() << kLogPrefix << "Next automatic change at" << m_nextDue->toString(Qt::ISODate);
+        qCInfo(lcEngine).noquote() << "Next automatic change at" << m_nextDue->toString(Qt::ISODate);
     // While a change runs, its end decides what comes next.
     if (!m_changing)
         wait();
@@ -127,7 +127,7 @@ void WallpaperChangeTimer::followClockSetBack()
     // change simply falls due.
     if (setBackMs <= kClockSetBackTolerance.count())
         return;
-    qInfo().noquote() << kLogPrefix << "The clock was set back by" << setBackMs / 1000 << "s";
+    qCInfo(lcEngine).noquote() << "The clock was set back by" << setBackMs / 1000 << "s";
     if (const std::optional<QDateTime> last = lastChangeDate())
         m_defaults.setValue(LastChangeDateKey, last->addMSecs(-setBackMs));
     if (m_retryAt)
@@ -147,10 +147,10 @@ void WallpaperChangeTimer::tick()
     // An overdue change at start waits for the catalogue; its readiness (or the end
     // of the wait) comes back here.
     if (m_startupWait) {
-        qInfo().noquote() << kLogPrefix << "The change is due; waiting for the catalogue first";
+        qCInfo(lcEngine).noquote() << "The change is due; waiting for the catalogue first";
         return;
     }
-    qInfo().noquote() << kLogPrefix << "Changing the wallpaper";
+    qCInfo(lcEngine).noquote() << "Changing the wallpaper";
     m_changing = true;
     QPointer<WallpaperChangeTimer> self(this);
     m_change.changeWallpaper([self](RandomWallpaperChange::Outcome outcome) {
@@ -182,8 +182,8 @@ void WallpaperChangeTimer::changeFinished(RandomWallpaperChange::Outcome outcome
             = std::min(m_lastRetryDelay ? *m_lastRetryDelay * 2 : Scheduler::Duration(RetryDelay), *span);
         m_lastRetryDelay = delay;
         m_retryAt = now.addMSecs(delay.count());
-        qInfo().noquote() << kLogPrefix << "The change failed; trying again in"
-                          << std::chrono::duration_cast<std::chrono::seconds>(delay).count() << "s";
+        qCWarning(lcEngine).noquote() << "The change failed; trying again in"
+                                      << std::chrono::duration_cast<std::chrono::seconds>(delay).count() << "s";
     }
     restart();
 }

@@ -10,16 +10,12 @@
 
 #include <QDebug>
 
+#include "platform/LogCategories.h"
 #include <algorithm>
 #include <cmath>
 
 namespace muralis {
 namespace {
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[WallpaperFrameSink] ") + line;
-}
 
 // How long a frame may wait for the display to let go of a picture: a frame's time
 // at 30 frames a second, after which the frame is skipped.
@@ -209,8 +205,9 @@ bool WallpaperFrameSink::attach(const std::shared_ptr<Window>& window)
     group->pixelSize = surface.pixelSize();
     group->pictures = surface.createPictures(PicturesPerSize);
     if (!group->pictures) {
-        log(QStringLiteral("no shared memory for frames of ") + QString::number(group->pixelSize.width())
-            + QLatin1Char('x') + QString::number(group->pixelSize.height()));
+        qCWarning(lcVideo).noquote() << QStringLiteral("no shared memory for frames of ")
+                + QString::number(group->pixelSize.width()) + QLatin1Char('x')
+                + QString::number(group->pixelSize.height());
         return false;
     }
     group->windows.append(window);

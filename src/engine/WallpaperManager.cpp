@@ -51,7 +51,7 @@ std::optional<QString> pictureProblem(const QString& path)
     if (std::optional<QString> problem = WallpaperManager::fileProblem(path))
         return problem;
     QImageReader reader(path);
-    if (!PictureLimits::allows(reader, "[WallpaperManager]"))
+    if (!PictureLimits::allows(reader, lcEngine))
         return QStringLiteral("unsupported_file_format");
     const QSize size = reader.size();
     if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)

@@ -7,6 +7,7 @@
 
 #include "engine/PipelineTools.h"
 #include "platform/GStreamerSupport.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
@@ -20,7 +21,6 @@
 namespace muralis {
 namespace {
 
-const QString kLogPrefix = QStringLiteral("[WallpaperPipeline] ");
 const QString kNoVideo = QStringLiteral("the file has no video stream");
 const QString kNoGStreamer = QStringLiteral("GStreamer could not be started");
 
@@ -40,18 +40,13 @@ constexpr int kTrimAfterPauseMs = 1000;
 // wait in the decoder's queues, so one pass without a frame is no proof.
 constexpr qint64 kNoFramesForMicroseconds = 2'000'000;
 
-void log(const QString& line)
-{
-    qInfo().noquote() << kLogPrefix + line;
-}
-
 bool initialiseGStreamer()
 {
     static const bool initialised = [] {
         QString error;
         const bool ok = gstreamer::initialise(&error);
         if (!ok)
-            log(kNoGStreamer + QStringLiteral(": ") + error);
+            qCWarning(lcVideo).noquote() << kNoGStreamer + QStringLiteral(": ") + error;
         return ok;
     }();
     return initialised;
@@ -59,7 +54,7 @@ bool initialiseGStreamer()
 
 GstElement* makeElement(const char* factory)
 {
-    return gstreamer::makeElement(factory, "[WallpaperPipeline]");
+    return gstreamer::makeElement(factory, lcVideo);
 }
 
 } // namespace
@@ -257,7 +252,8 @@ void WallpaperPipeline::shutDown()
 
 void WallpaperPipeline::fail(const QString& message)
 {
-    log(QStringLiteral("cannot play ") + quotedFileName(m_filePath) + QStringLiteral(": ") + message);
+    qCWarning(lcVideo).noquote() << QStringLiteral("cannot play ") + quotedFileName(m_filePath) + QStringLiteral(": ")
+            + message;
     m_state = State::failed;
     m_error = message;
     if (m_pipeline)
@@ -329,8 +325,8 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         else
             gst_message_parse_warning(message, &error, &debug);
         const QString text = QString::fromUtf8(error ? error->message : "");
-        log((isError ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + text + QStringLiteral(" (")
-            + QString::fromUtf8(debug ? debug : "") + QStringLiteral(")"));
+        qCWarning(lcVideo).noquote() << (isError ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + text
+                + QStringLiteral(" (") + QString::fromUtf8(debug ? debug : "") + QStringLiteral(")");
         g_clear_error(&error);
         g_free(debug);
         if (!isError)
@@ -357,7 +353,8 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         return;
     case GST_MESSAGE_APPLICATION:
         if (m_state == State::ready && gst_message_has_name(message, PipelineCallbacks::kRanOut)) {
-            log(QStringLiteral("stopped ") + quotedFileName(m_filePath) + QStringLiteral(": ") + kNoFramesLeft);
+            qCWarning(lcVideo).noquote() << QStringLiteral("stopped ") + quotedFileName(m_filePath)
+                    + QStringLiteral(": ") + kNoFramesLeft;
             m_state = State::failed;
             m_error = kNoFramesLeft;
             m_running = false;
@@ -393,9 +390,9 @@ void WallpaperPipeline::startLooping()
 
 void WallpaperPipeline::becomeReady()
 {
-    log(QStringLiteral("ready: ") + quotedFileName(m_filePath) + QStringLiteral(" (")
-        + QString::number(m_videoSize.width()) + QLatin1Char('x') + QString::number(m_videoSize.height())
-        + QStringLiteral(")"));
+    qCInfo(lcVideo).noquote() << QStringLiteral("ready: ") + quotedFileName(m_filePath) + QStringLiteral(" (")
+            + QString::number(m_videoSize.width()) + QLatin1Char('x') + QString::number(m_videoSize.height())
+            + QStringLiteral(")");
     m_state = State::ready;
     update();
     emit stateChanged();

@@ -1,6 +1,7 @@
 #include "engine/WindowMonitorManager.h"
 
 #include "core/SharedInstance.h"
+#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -54,7 +55,7 @@ void WindowMonitorManager::startMonitoring()
 {
     if (m_isMonitoring)
         return;
-    qInfo().noquote() << "[WindowMonitor] Starting window monitoring for intelligent wallpaper control";
+    qCInfo(lcEngine).noquote() << "Starting window monitoring for intelligent wallpaper control";
     m_isMonitoring = true;
     // Where the desktop tells of changes, they count at once, not at the next check.
     m_windows.setChangeListener([this] {
@@ -79,7 +80,7 @@ void WindowMonitorManager::stopMonitoring()
 {
     if (!m_isMonitoring)
         return;
-    qInfo().noquote() << "[WindowMonitor] Stopping window monitoring";
+    qCInfo(lcEngine).noquote() << "Stopping window monitoring";
     m_isMonitoring = false;
     m_windows.setChangeListener({});
     m_monitoringTimer.cancel();
@@ -132,13 +133,13 @@ QRect WindowMonitorManager::displayBounds(quint32 displayID) const
 bool WindowMonitorManager::isCovered(quint32 displayID, const QRect& display, const Windows& windows)
 {
     if (hasFullScreenWindowIn(display, windows)) {
-        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID) + ": Full screen app detected";
+        qCInfo(lcEngine).noquote() << "Display " + QString::number(displayID) + ": Full screen app detected";
         return true;
     }
     const double ratio = coverageRatioIn(display, windows);
     if (ratio >= ScreenCoverageThreshold) {
-        qInfo().noquote() << "[WindowMonitor] Display " + QString::number(displayID)
-                + ": High window coverage detected (" + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
+        qCInfo(lcEngine).noquote() << "Display " + QString::number(displayID) + ": High window coverage detected ("
+                + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
         return true;
     }
     return false;
@@ -191,19 +192,19 @@ double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows
 
 void WindowMonitorManager::postPause(quint32 displayID)
 {
-    qInfo().noquote() << "[WindowMonitor] Pausing wallpaper for display " + QString::number(displayID);
+    qCInfo(lcEngine).noquote() << "Pausing wallpaper for display " + QString::number(displayID);
     emit displayCovered(displayID);
 }
 
 void WindowMonitorManager::postResume(quint32 displayID)
 {
-    qInfo().noquote() << "[WindowMonitor] Resuming wallpaper for display " + QString::number(displayID);
+    qCInfo(lcEngine).noquote() << "Resuming wallpaper for display " + QString::number(displayID);
     emit displayFree(displayID);
 }
 
 void WindowMonitorManager::resumeAllDisplays()
 {
-    qInfo().noquote() << "[WindowMonitor] Resuming wallpapers for all displays";
+    qCInfo(lcEngine).noquote() << "Resuming wallpapers for all displays";
     const QList<quint32> ids = m_displayWallpaperStates.keys();
     for (const quint32 id : ids) {
         m_displayWallpaperStates.insert(id, true);

@@ -2,6 +2,7 @@
 
 #include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
+#include "platform/LogCategories.h"
 #include "platform/X11VideoDisplay.h"
 
 #include <QDebug>
@@ -25,8 +26,8 @@ X11WallpaperWindow::X11WallpaperWindow(const Displays::Screen& screen, const QRe
         m_attached = player.attachWindow(*m_window);
     }
     if (!m_attached) {
-        qInfo().noquote() << "[X11WallpaperWindow] the video cannot be shown on" << screen.name << "at" << geometry.x()
-                          << geometry.y() << geometry.width() << geometry.height();
+        qCWarning(lcVideo).noquote() << "the video cannot be shown on" << screen.name << "at" << geometry.x()
+                                     << geometry.y() << geometry.width() << geometry.height();
         m_error = L(QStringLiteral("video_wallpaper_display_failed"));
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/DBusSystemNotifier.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -12,9 +13,7 @@
 
 namespace muralis {
 
-namespace {
-constexpr auto kLogPrefix = "[SystemNotifier]";
-} // namespace
+namespace {} // namespace
 
 DBusSystemNotifier::DBusSystemNotifier(QDBusConnection connection) : m_connection(std::move(connection))
 {}
@@ -22,7 +21,7 @@ DBusSystemNotifier::DBusSystemNotifier(QDBusConnection connection) : m_connectio
 void DBusSystemNotifier::post(const QString& title, const QString& body)
 {
     if (!m_connection.isConnected()) {
-        qInfo().noquote() << kLogPrefix << "No session bus; not shown:" << body;
+        qCWarning(lcPlatform).noquote() << "No session bus; not shown:" << body;
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(ServiceName), QLatin1String(ObjectPath),
@@ -43,8 +42,8 @@ void DBusSystemNotifier::post(const QString& title, const QString& body)
                          --*pending;
                          const QDBusPendingReply<quint32> reply = *self;
                          if (reply.isError())
-                             qInfo().noquote()
-                                 << kLogPrefix << "The notification service did not answer:" << reply.error().message()
+                             qCWarning(lcPlatform).noquote()
+                                 << "The notification service did not answer:" << reply.error().message()
                                  << "- not shown:" << body;
                          self->deleteLater();
                      });

@@ -1,4 +1,5 @@
 #include "platform/DesktopActivationPolicy.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
@@ -9,9 +10,8 @@ void DesktopActivationPolicy::setActivationPolicy(Mode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    qInfo().noquote() << "[ActivationPolicy]"
-                      << (mode == Mode::regular ? "Foreground: the main window may be shown"
-                                                : "Background: the application lives in the status area");
+    qCInfo(lcPlatform).noquote() << (mode == Mode::regular ? "Foreground: the main window may be shown"
+                                                           : "Background: the application lives in the status area");
 }
 
 } // namespace muralis

@@ -1,4 +1,5 @@
 #include "platform/DesktopUrlOpener.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -43,7 +44,7 @@ void DesktopUrlOpener::openAndConfirm(const QUrl& url, QObject* context, Opened 
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (!isOpenable(url) || program.isEmpty()) {
         if (isOpenable(url))
-            qInfo().noquote() << "[UrlOpener] No xdg-open to open" << url.toString(QUrl::RemoveQuery);
+            qCWarning(lcPlatform).noquote() << "No xdg-open to open" << url.toString(QUrl::RemoveQuery);
         QTimer::singleShot(0, [answer] { answer(false); });
         return;
     }
@@ -57,14 +58,14 @@ void DesktopUrlOpener::openAndConfirm(const QUrl& url, QObject* context, Opened 
     QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
         const bool opened = status == QProcess::NormalExit && code == 0;
         if (!opened)
-            qInfo().noquote() << "[UrlOpener] xdg-open found no program for the address (exit status" << code << ")";
+            qCWarning(lcPlatform).noquote() << "xdg-open found no program for the address (exit status" << code << ")";
         answer(opened);
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        qInfo().noquote() << "[UrlOpener] xdg-open could not be started:" << process->errorString();
+        qCWarning(lcPlatform).noquote() << "xdg-open could not be started:" << process->errorString();
         answer(false);
         process->deleteLater();
     });

@@ -1,5 +1,6 @@
 #include "platform/DesktopWindowActivation.h"
 
+#include "platform/LogCategories.h"
 #include "platform/SwayDesktopBackground.h"
 #include "platform/SwayIpc.h"
 #include "platform/X11Support.h"
@@ -18,7 +19,6 @@
 namespace muralis {
 namespace {
 
-constexpr auto kLogPrefix = "[WindowActivation]";
 // EWMH's source indication of a request made for the user (as a pager or taskbar makes it).
 constexpr quint32 kSourcePager = 2;
 constexpr quint32 kAllDesktops = 0xFFFFFFFF;
@@ -80,8 +80,8 @@ void DesktopWindowActivation::bringOnX11(QWindow* window)
     const auto on = x11::cardinals(c, id, x11::atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
     if (current && !current->isEmpty() && on && !on->isEmpty() && on->first() != kAllDesktops
         && on->first() != current->first()) {
-        qInfo().noquote() << kLogPrefix << "Moving the window from desktop" << on->first() << "to desktop"
-                          << current->first();
+        qCInfo(lcPlatform).noquote() << "Moving the window from desktop" << on->first() << "to desktop"
+                                     << current->first();
         sendToRoot(c, id, "_NET_WM_DESKTOP", {current->first(), kSourcePager, 0, 0, 0});
     }
     sendToRoot(c, id, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
@@ -108,7 +108,7 @@ bool DesktopWindowActivation::bringOnSway(QWindow* window)
         + criteria + QStringLiteral("focus");
     const auto answer = SwayIpc::exchange(m_swaySocket, SwayIpc::runCommand, command.toUtf8());
     if (const auto* error = std::get_if<QString>(&answer)) {
-        qWarning().noquote() << kLogPrefix << "sway did not bring the window:" << *error;
+        qCWarning(lcPlatform).noquote() << "sway did not bring the window:" << *error;
         return false;
     }
     return true;

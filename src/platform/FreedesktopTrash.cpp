@@ -1,5 +1,6 @@
 #include "platform/FreedesktopTrash.h"
 
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
@@ -27,7 +28,7 @@ std::optional<TrashRefusal> FreedesktopTrash::moveToTrash(const QString& path)
     refusal.noTrashOnDrive = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
     if (error)
         g_error_free(error);
-    qInfo().noquote() << "[Trash] Cannot move" << quotedFileName(path) << "to the Trash:" << refusal.reason;
+    qCWarning(lcPlatform).noquote() << "Cannot move" << quotedFileName(path) << "to the Trash:" << refusal.reason;
     return refusal;
 }
 

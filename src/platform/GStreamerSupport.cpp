@@ -26,11 +26,11 @@ bool initialise(QString* error)
     return ready;
 }
 
-GstElement* makeElement(const char* factory, const char* component)
+GstElement* makeElement(const char* factory, LogArea area)
 {
     GstElement* element = gst_element_factory_make(factory, nullptr);
     if (!element)
-        qInfo().noquote() << component << "missing GStreamer element:" << factory;
+        qCWarning(area).noquote() << "missing GStreamer element:" << factory;
     return element;
 }
 

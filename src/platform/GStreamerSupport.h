@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LogCategories.h"
+
 #include <QString>
 
 struct _GstElement;
@@ -10,8 +12,8 @@ namespace muralis::gstreamer {
 // outcome. On failure, `error` (when given) gets GStreamer's reason. Any thread.
 bool initialise(QString* error = nullptr);
 
-// A new element of `factory`, or nullptr with a log line under `component` (such
-// as "[WallpaperPipeline]") when GStreamer has no such element here.
-_GstElement* makeElement(const char* factory, const char* component);
+// A new element of `factory`, or nullptr with a warning under `area` when
+// GStreamer has no such element here.
+_GstElement* makeElement(const char* factory, LogArea area);
 
 } // namespace muralis::gstreamer

@@ -1,6 +1,7 @@
 #include "platform/GnomeDesktopBackground.h"
 
 #include "platform/ExternalTool.h"
+#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/X11RootBackground.h"
@@ -51,7 +52,7 @@ QImage readFilling(const QString& path, QSize size)
         return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    if (!PictureLimits::allows(reader, "[GnomeDesktopBackground]"))
+    if (!PictureLimits::allows(reader, lcPlatform))
         return {};
     const QSize full = reader.size();
     if (full.isValid() && !full.isEmpty()) {
@@ -187,7 +188,7 @@ std::optional<QString> GnomeDesktopBackground::composeAndSet(const QString& path
         // GNOME stretches a spanned picture over the whole desktop.
         QImageReader reader(currentPath);
         reader.setAutoTransform(true);
-        if (PictureLimits::allows(reader, "[GnomeDesktopBackground]"))
+        if (PictureLimits::allows(reader, lcPlatform))
             previous = reader.read();
         if (!previous.isNull() && previous.size() != bounds.size())
             previous = previous.scaled(bounds.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

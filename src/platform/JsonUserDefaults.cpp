@@ -1,6 +1,7 @@
 #include "platform/JsonUserDefaults.h"
 
 #include "platform/CheckedFileWrite.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
 
@@ -129,11 +130,11 @@ void JsonUserDefaults::setAside(const QString& why)
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QFile::rename(m_path, aside)) {
         m_keptAside = aside;
-        qWarning().noquote() << "[UserDefaults] Preferences" << quotedFileName(m_path)
-                             << QStringLiteral("(%1)").arg(why) << "kept aside as" << quotedFileName(aside);
+        qCWarning(lcSettings).noquote() << "Preferences" << quotedFileName(m_path) << QStringLiteral("(%1)").arg(why)
+                                        << "kept aside as" << quotedFileName(aside);
     } else {
-        qWarning().noquote() << "[UserDefaults] Cannot move the unusable preferences" << quotedFileName(m_path)
-                             << QStringLiteral("(%1)").arg(why) << "aside";
+        qCWarning(lcSettings).noquote() << "Cannot move the unusable preferences" << quotedFileName(m_path)
+                                        << QStringLiteral("(%1)").arg(why) << "aside";
     }
 }
 
@@ -229,8 +230,8 @@ void JsonUserDefaults::write(const QMap<QString, QVariant>& values)
         = CheckedFileWrite::replace(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!problem)
         return finished(true);
-    qWarning().noquote() << "[UserDefaults] Cannot write" << quotedFileName(m_path) << problem->systemText()
-                         << "- the file stays as it was";
+    qCWarning(lcSettings).noquote() << "Cannot write" << quotedFileName(m_path) << problem->systemText()
+                                    << "- the file stays as it was";
     finished(false);
     {
         QMutexLocker lock(&m_mutex);

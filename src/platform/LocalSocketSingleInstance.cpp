@@ -1,4 +1,5 @@
 #include "platform/LocalSocketSingleInstance.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
 #include <QDateTime>
@@ -23,7 +24,6 @@
 namespace muralis {
 
 namespace {
-constexpr auto kLogPrefix = "[SingleInstance]";
 // How long a start waits for the running copy's socket and the claim lock.
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 2000;
@@ -65,7 +65,7 @@ std::optional<bool> LocalSocketSingleInstance::takeRunningLock()
     const int file
         = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (file < 0) {
-        qWarning().noquote() << kLogPrefix << "Cannot open" << quotedFileName(path) << std::strerror(errno);
+        qCWarning(lcPlatform).noquote() << "Cannot open" << quotedFileName(path) << std::strerror(errno);
         return std::nullopt;
     }
     if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
@@ -76,7 +76,7 @@ std::optional<bool> LocalSocketSingleInstance::takeRunningLock()
     ::close(file);
     if (error == EWOULDBLOCK)
         return false;
-    qWarning().noquote() << kLogPrefix << "Cannot lock" << quotedFileName(path) << std::strerror(error);
+    qCWarning(lcPlatform).noquote() << "Cannot lock" << quotedFileName(path) << std::strerror(error);
     return std::nullopt;
 }
 
@@ -88,11 +88,11 @@ void LocalSocketSingleInstance::moveObstacleAside() const
     const QString aside = m_path + QStringLiteral(".in-the-way-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QDir().rename(m_path, aside))
-        qWarning().noquote() << kLogPrefix << "A folder stood where the socket goes; moved aside as"
-                             << quotedFileName(aside);
+        qCWarning(lcPlatform).noquote() << "A folder stood where the socket goes; moved aside as"
+                                        << quotedFileName(aside);
     else
-        qWarning().noquote() << kLogPrefix
-                             << "A folder stands where the socket goes and cannot be moved:" << quotedFileName(m_path);
+        qCWarning(lcPlatform).noquote() << "A folder stands where the socket goes and cannot be moved:"
+                                        << quotedFileName(m_path);
 }
 
 bool LocalSocketSingleInstance::listen()
@@ -100,8 +100,8 @@ bool LocalSocketSingleInstance::listen()
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_path)) {
-        qWarning().noquote() << kLogPrefix << "Cannot listen on" << quotedFileName(m_path) << server->errorString()
-                             << "- a second start will not reach this copy";
+        qCWarning(lcPlatform).noquote() << "Cannot listen on" << quotedFileName(m_path) << server->errorString()
+                                        << "- a second start will not reach this copy";
         delete server;
         return false;
     }
@@ -117,7 +117,7 @@ bool LocalSocketSingleInstance::claim()
     // Two starts at once: the second waits until the first listens, then finds it.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockTimeoutMs))
-        qWarning().noquote() << kLogPrefix << "The claim lock" << lock.error() << "is not free; going on";
+        qCWarning(lcPlatform).noquote() << "The claim lock" << lock.error() << "is not free; going on";
     if (runningCopyAnswers())
         return false;
     // The lock alone tells, whatever became of the running copy's socket.
@@ -125,7 +125,7 @@ bool LocalSocketSingleInstance::claim()
     if (taken == false)
         return false;
     if (!taken)
-        qWarning().noquote() << kLogPrefix << "Going on without the lock: only the socket finds a running copy";
+        qCWarning(lcPlatform).noquote() << "Going on without the lock: only the socket finds a running copy";
     // Nobody listens: what is left is the socket of a copy that ended without
     // closing it, or something else that has no business there.
     QLocalServer::removeServer(m_path);
@@ -149,8 +149,8 @@ bool LocalSocketSingleInstance::activateRunningCopy()
     while (!socket.canReadLine() && socket.bytesAvailable() <= kShownAnswerSize) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0 || !socket.waitForReadyRead(int(left))) {
-            qWarning().noquote() << kLogPrefix << "The running copy took the request but did not answer within"
-                                 << m_answerTimeout.count() << "ms";
+            qCWarning(lcPlatform).noquote()
+                << "The running copy took the request but did not answer within" << m_answerTimeout.count() << "ms";
             return false;
         }
     }

@@ -2,15 +2,17 @@
 
 namespace muralis {
 
-Q_LOGGING_CATEGORY(lcApp, "muralis.app")
-Q_LOGGING_CATEGORY(lcSettings, "muralis.settings")
-Q_LOGGING_CATEGORY(lcCatalog, "muralis.catalog")
-Q_LOGGING_CATEGORY(lcLibrary, "muralis.library")
-Q_LOGGING_CATEGORY(lcEngine, "muralis.engine")
-Q_LOGGING_CATEGORY(lcVideo, "muralis.engine.video")
-Q_LOGGING_CATEGORY(lcScreens, "muralis.screens")
-Q_LOGGING_CATEGORY(lcPlatform, "muralis.platform")
-Q_LOGGING_CATEGORY(lcWayland, "muralis.platform.wayland")
-Q_LOGGING_CATEGORY(lcX11, "muralis.platform.x11")
+// Info and above by default; debug lines (chatter) only when the rules ask for them.
+
+Q_LOGGING_CATEGORY(lcApp, "muralis.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSettings, "muralis.settings", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCatalog, "muralis.catalog", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLibrary, "muralis.library", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcEngine, "muralis.engine", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcVideo, "muralis.engine.video", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcScreens, "muralis.screens", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlatform, "muralis.platform", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWayland, "muralis.platform.wayland", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcX11, "muralis.platform.x11", QtInfoMsg)
 
 } // namespace muralis

@@ -2,7 +2,8 @@
 
 // The program's log areas. Each area writes under its own category, so
 // QT_LOGGING_RULES turns one up or down ("muralis.engine.debug=true",
-// "muralis.catalog.info=false"); warnings go out at warning level.
+// "muralis.catalog.info=false"); warnings go out at warning level. Debug lines
+// are off until a rule turns them on.
 
 #include <QLoggingCategory>
 
@@ -18,5 +19,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcScreens)  // muralis.screens: pages and sheets
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform) // muralis.platform: desktop services, files, D-Bus
 Q_DECLARE_LOGGING_CATEGORY(lcWayland)  // muralis.platform.wayland: the Wayland connection
 Q_DECLARE_LOGGING_CATEGORY(lcX11)      // muralis.platform.x11: the X connection
+
+// One of the areas above, for a helper that logs on its caller's behalf
+// (`qCWarning(area)` works with it as with the area itself).
+using LogArea = const QLoggingCategory& (*)();
 
 } // namespace muralis

@@ -34,13 +34,13 @@ bool PictureLimits::allows(const QSize& size)
     return qint64(size.width()) * qint64(size.height()) <= MaxPixels;
 }
 
-bool PictureLimits::allows(QImageReader& reader, const char* logPrefix)
+bool PictureLimits::allows(QImageReader& reader, LogArea area)
 {
     const QSize size = reader.size();
     if (allows(size))
         return true;
-    qInfo().noquote() << logPrefix << "Not decoded: the picture is" << size.width() << "x" << size.height()
-                      << "pixels, more than" << MaxPixels;
+    qCWarning(area).noquote() << "Not decoded: the picture is" << size.width() << "x" << size.height()
+                              << "pixels, more than" << MaxPixels;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LogCategories.h"
+
 #include <QByteArray>
 #include <QSize>
 
@@ -23,8 +25,8 @@ public:
     // Whether a picture of `size` may be decoded; a size the header does not tell is
     // left to the decoder's own allocation limit.
     static bool allows(const QSize& size);
-    // The same, for the picture `reader` is about to read; says why not in the log.
-    static bool allows(QImageReader& reader, const char* logPrefix);
+    // The same, for the picture `reader` is about to read; says why not in the log under `area`.
+    static bool allows(QImageReader& reader, LogArea area);
 
     // A read-only device over `bytes` whose reads fail while decoding is stopped.
     static std::unique_ptr<QIODevice> stoppableBuffer(const QByteArray& bytes);

@@ -1,4 +1,5 @@
 #include "platform/SwayIpc.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -92,7 +93,7 @@ void Subscription::readMessages()
     quint32 length = 0, type = 0;
     while (readHeader(m_buffer, length, type)) {
         if (!m_buffer.startsWith(kMagic) || length > quint32(kMaxPayload)) {
-            qWarning().noquote() << "[SwayIpc] sway sent something unknown on the event connection";
+            qCWarning(lcWayland).noquote() << "sway sent something unknown on the event connection";
             m_socket.abort();
             end();
             return;
@@ -105,7 +106,7 @@ void Subscription::readMessages()
             // The answer to the subscription itself.
             m_subscribed = payload.object().value(QStringLiteral("success")).toBool();
             if (!m_subscribed) {
-                qWarning().noquote() << "[SwayIpc] sway refused the subscription to its events";
+                qCWarning(lcWayland).noquote() << "sway refused the subscription to its events";
                 end();
                 return;
             }

@@ -1,6 +1,7 @@
 #include "platform/SwayWindowList.h"
 
 #include "platform/Displays.h"
+#include "platform/LogCategories.h"
 #include "platform/WaylandConnection.h"
 
 #include <QDebug>
@@ -10,7 +11,6 @@
 namespace muralis {
 namespace {
 
-constexpr auto kLogPrefix = "[SwayWindowList]";
 // The tree is asked for on the main thread: sway answers at once or not at all.
 constexpr int kTreeTimeoutMs = 1000;
 
@@ -105,7 +105,7 @@ std::optional<QList<WindowList::Window>> SwayWindowList::windows() const
         if (const auto* error = std::get_if<QString>(&answer)) {
             if (!m_reportedFailure) {
                 m_reportedFailure = true;
-                qWarning().noquote() << kLogPrefix << "cannot read what sway shows:" << *error;
+                qCWarning(lcWayland).noquote() << "cannot read what sway shows:" << *error;
             }
             return std::nullopt;
         }

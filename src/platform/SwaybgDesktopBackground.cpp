@@ -1,6 +1,8 @@
 #include "platform/SwaybgDesktopBackground.h"
 
 #include "platform/CheckedFileWrite.h"
+#include "platform/LogCategories.h"
+#include "platform/QuotedFileName.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -128,7 +130,7 @@ std::optional<QString> SwaybgDesktopBackground::setImage(const QString& path, co
     // The picture is on show either way; without the file, the next one cannot end this swaybg.
     if (const std::optional<FileProblem> problem
         = CheckedFileWrite::replace(m_stateFile, QJsonDocument(state).toJson(QJsonDocument::Compact)))
-        qWarning().noquote() << "[DesktopBackground] Cannot write" << m_stateFile << problem->systemText();
+        qCWarning(lcWayland).noquote() << "Cannot write" << quotedFileName(m_stateFile) << problem->systemText();
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/TerminationSignals.h"
+#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,14 +29,14 @@ void quitOnTerminationSignals()
     if (s_pipe[0] != -1)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_pipe) != 0) {
-        qWarning().noquote() << "[App] Termination signals cannot be watched";
+        qCWarning(lcApp).noquote() << "Termination signals cannot be watched";
         return;
     }
     auto* notifier = new QSocketNotifier(s_pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         if (::read(s_pipe[1], &byte, 1) == 1) {
-            qInfo().noquote() << "[App] Quitting on signal" << int(byte);
+            qCInfo(lcApp).noquote() << "Quitting on signal" << int(byte);
             QCoreApplication::quit();
         }
     });

@@ -1,4 +1,5 @@
 #include "platform/UPowerPowerSource.h"
+#include "platform/LogCategories.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -9,7 +10,6 @@
 namespace muralis {
 
 namespace {
-const QString kLogPrefix = QStringLiteral("[PowerSource]");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 } // namespace
 
@@ -19,7 +19,7 @@ UPowerPowerSource::UPowerPowerSource(QDBusConnection connection, QObject* parent
     , m_watcher(QLatin1String(ServiceName), m_connection, QDBusServiceWatcher::WatchForOwnerChange)
 {
     if (!m_connection.isConnected()) {
-        qInfo().noquote() << kLogPrefix << "No system bus: counting as mains power";
+        qCInfo(lcPlatform).noquote() << "No system bus: counting as mains power";
         return;
     }
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &UPowerPowerSource::serviceOwnerChanged);
@@ -42,9 +42,8 @@ void UPowerPowerSource::readOnBattery()
             return;
         const QDBusPendingReply<QDBusVariant> reply = *w;
         if (reply.isError()) {
-            qInfo().noquote() << kLogPrefix
-                              << "No answer from the power service (" + reply.error().name()
-                    + "): counting as mains power";
+            qCWarning(lcPlatform).noquote()
+                << "No answer from the power service (" + reply.error().name() + "): counting as mains power";
             setOnBattery(false);
             return;
         }
@@ -81,7 +80,7 @@ void UPowerPowerSource::setOnBattery(bool onBattery)
     if (onBattery == m_onBattery)
         return;
     m_onBattery = onBattery;
-    qInfo().noquote() << kLogPrefix << (onBattery ? "On battery power" : "On mains power");
+    qCInfo(lcPlatform).noquote() << (onBattery ? "On battery power" : "On mains power");
     emit onBatteryChanged();
 }
 

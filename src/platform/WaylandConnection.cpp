@@ -1,3 +1,4 @@
+#include "platform/LogCategories.h"
 #include "platform/WaylandClient.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -24,13 +25,6 @@
 
 namespace muralis::wayland {
 namespace {
-
-const QString kLogPrefix = QStringLiteral("[WaylandConnection] ");
-
-void log(const QString& line)
-{
-    qInfo().noquote() << kLogPrefix + line;
-}
 
 // How many round trips a new surface may wait for the compositor to configure it.
 constexpr int kConfigureRoundtrips = 5;
@@ -241,7 +235,7 @@ void Client::globalRemove(void* data, wl_registry*, uint32_t name)
     wl_output* output = (*it)->output;
     for (const auto& t : self->m_toplevels)
         t->outputs.removeAll(output);
-    log(QStringLiteral("output gone: ") + (*it)->info.name);
+    qCInfo(lcWayland).noquote() << QStringLiteral("output gone: ") + (*it)->info.name;
     if ((*it)->xdgOutput)
         zxdg_output_v1_destroy((*it)->xdgOutput);
     wl_output_destroy(output);
@@ -352,7 +346,8 @@ std::unique_ptr<WaylandConnection::Surface> Client::createSurface(const QString&
             break;
     }
     if (!result->isConfigured() || result->isClosed()) {
-        log(QStringLiteral("the compositor did not configure a wallpaper surface on ") + outputName);
+        qCWarning(lcWayland).noquote() << QStringLiteral("the compositor did not configure a wallpaper surface on ")
+                + outputName;
         return nullptr;
     }
     return result;
@@ -408,7 +403,8 @@ bool Client::broken()
         return false;
     if (!m_reportedError) {
         m_reportedError = true;
-        log(QStringLiteral("the connection to the compositor broke: ") + QString::fromLocal8Bit(std::strerror(error)));
+        qCWarning(lcWayland).noquote() << QStringLiteral("the connection to the compositor broke: ")
+                + QString::fromLocal8Bit(std::strerror(error));
         if (m_notifier)
             m_notifier->setEnabled(false);
     }

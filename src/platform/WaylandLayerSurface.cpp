@@ -1,3 +1,4 @@
+#include "platform/LogCategories.h"
 #include "platform/WaylandClient.h"
 
 // The layer shell's C binding names a parameter `namespace`.
@@ -19,11 +20,6 @@
 
 namespace muralis::wayland {
 namespace {
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[WaylandConnection] ") + line;
-}
 
 // Shared memory of `bytes` that reads as zeroes (black in XRGB), as a file; -1 when
 // none can be had.
@@ -200,7 +196,8 @@ private:
         const size_t bytes = size_t(stride()) * size_t(m_size.height()) + TailBytes;
         const int fd = sharedMemory(bytes);
         if (fd < 0) {
-            log(QStringLiteral("no shared memory for a frame of ") + QString::number(bytes) + QStringLiteral(" bytes"));
+            qCWarning(lcWayland).noquote() << QStringLiteral("no shared memory for a frame of ")
+                    + QString::number(bytes) + QStringLiteral(" bytes");
             return false;
         }
         void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

@@ -1,6 +1,7 @@
 #include "platform/WaylandWindowList.h"
 
 #include "platform/Displays.h"
+#include "platform/LogCategories.h"
 #include "platform/WaylandConnection.h"
 
 #include <QDebug>
@@ -17,8 +18,8 @@ std::optional<QList<WindowList::Window>> WaylandWindowList::windows() const
     if (!m_connection.hasToplevelList()) {
         if (!m_reportedNoList) {
             m_reportedNoList = true;
-            qInfo().noquote() << "[WaylandWindowList] the compositor offers no list of toplevel windows "
-                                 "(zwlr_foreign_toplevel_manager_v1): the video plays on under every window";
+            qCInfo(lcWayland).noquote() << "the compositor offers no list of toplevel windows "
+                                           "(zwlr_foreign_toplevel_manager_v1): the video plays on under every window";
         }
         return QList<Window>{};
     }

@@ -1,5 +1,6 @@
 #include "platform/X11FramePictures.h"
 
+#include "platform/LogCategories.h"
 #include "platform/X11VideoDisplay.h"
 
 #include <xcb/shm.h>
@@ -21,11 +22,6 @@
 
 namespace muralis {
 namespace {
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[X11FramePictures] ") + line;
-}
 
 // One picture: its memory, the segment the X server knows it by, and the request
 // after its last use, whose answer says that the server has read it.
@@ -148,8 +144,8 @@ private:
             if (fd < 0 || ftruncate(fd, off_t(bytes)) != 0) {
                 if (fd >= 0)
                     close(fd);
-                log(QStringLiteral("no shared memory for a frame of ") + QString::number(bytes)
-                    + QStringLiteral(" bytes"));
+                qCWarning(lcX11).noquote() << QStringLiteral("no shared memory for a frame of ")
+                        + QString::number(bytes) + QStringLiteral(" bytes");
                 return false;
             }
             void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -245,9 +241,10 @@ private:
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_link->connection)) {
             if (event->response_type == 0) {
                 const auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
-                log(QStringLiteral("the X server refused a frame request (error %1, request %2)")
-                        .arg(error->error_code)
-                        .arg(error->major_code));
+                qCWarning(lcX11).noquote()
+                    << QStringLiteral("the X server refused a frame request (error %1, request %2)")
+                           .arg(error->error_code)
+                           .arg(error->major_code);
             }
             free(event);
         }
@@ -274,7 +271,7 @@ bool X11FrameLink::broken()
     if (!xcb_connection_has_error(connection))
         return false;
     if (!reportedError.exchange(true))
-        log(QStringLiteral("the connection to the X server broke; no more frames are shown"));
+        qCWarning(lcX11).noquote() << QStringLiteral("the connection to the X server broke; no more frames are shown");
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/X11RootBackground.h"
 
+#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/X11Support.h"
 
@@ -79,7 +80,7 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
         return QStringLiteral("the screen has no area");
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    if (!PictureLimits::allows(reader, "[X11RootBackground]"))
+    if (!PictureLimits::allows(reader, lcX11))
         return QStringLiteral("the picture has more than %1 pixels").arg(PictureLimits::MaxPixels);
     const QImage source = reader.read();
     if (source.isNull())

@@ -1,6 +1,7 @@
 #include "platform/X11VideoDisplay.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/LogCategories.h"
 #include "platform/X11FramePictures.h"
 
 #include <xcb/randr.h>
@@ -19,11 +20,6 @@
 
 namespace muralis {
 namespace {
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[X11VideoDisplay] ") + line;
-}
 
 constexpr quint32 kAllWorkspaces = 0xFFFFFFFFu;
 // ICCCM: WM_HINTS with the input and state fields set; the window takes no focus.
@@ -300,15 +296,16 @@ void X11VideoDisplay::readEvents()
             }
         } else if (type == 0) {
             const auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
-            log(QStringLiteral("the X server refused a request (error %1, request %2)")
-                    .arg(error->error_code)
-                    .arg(error->major_code));
+            qCWarning(lcX11).noquote() << QStringLiteral("the X server refused a request (error %1, request %2)")
+                                              .arg(error->error_code)
+                                              .arg(error->major_code);
         }
         free(event);
     }
     if (xcb_connection_has_error(c) && !m_reportedError) {
         m_reportedError = true;
-        log(QStringLiteral("the connection to the X server at ") + m_name + QStringLiteral(" broke"));
+        qCWarning(lcX11).noquote() << QStringLiteral("the connection to the X server at ") + m_name
+                + QStringLiteral(" broke");
         m_notifier->setEnabled(false);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/JsonUserDefaults.h"
+#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/Places.h"
 #include "platform/SingleInstance.h"
@@ -20,7 +21,6 @@
 namespace muralis {
 
 namespace {
-constexpr auto kLogPrefix = "[App]";
 // The exit code of a start that found a copy it could not hand over to.
 constexpr int kRunningCopyNotAnswering = 1;
 // How long the last notification may take to reach the desktop before the start ends.
@@ -51,14 +51,14 @@ std::optional<int> Program::claimRunningCopy(SingleInstance& instance, const QSt
     if (instance.claim())
         return std::nullopt;
     if (arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
-        qInfo().noquote() << kLogPrefix << "Already running: this start at login ends";
+        qCInfo(lcApp).noquote() << "Already running: this start at login ends";
         return 0;
     }
     if (instance.activateRunningCopy()) {
-        qInfo().noquote() << kLogPrefix << "Already running: the running copy shows its window";
+        qCInfo(lcApp).noquote() << "Already running: the running copy shows its window";
         return 0;
     }
-    qWarning().noquote() << kLogPrefix << "Already running, but the running copy does not answer";
+    qCWarning(lcApp).noquote() << "Already running, but the running copy does not answer";
     tellRunningCopyNotAnswering(notifier);
     return kRunningCopyNotAnswering;
 }
@@ -76,7 +76,7 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
     , m_delegate(arguments, services, m_scene)
 {
     QObject::connect(&instance, &SingleInstance::activationRequested, &m_delegate, [this] {
-        qInfo().noquote() << kLogPrefix << "Another start asked for the main window";
+        qCInfo(lcApp).noquote() << "Another start asked for the main window";
         showMainWindow();
     });
     // In the tray nothing shows the pictures: their memory goes, their files stay.

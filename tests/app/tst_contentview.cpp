@@ -72,7 +72,7 @@ void TestContentView::clickRow(ContentView& view, MenuItem item)
 void TestContentView::sidebarClickSwitchesThePage()
 {
     FakeScheduler scheduler;
-    QTest::ignoreMessage(QtInfoMsg, "[ContentView] Initializing with menu item: donate");
+    QTest::ignoreMessage(QtInfoMsg, "Initializing with menu item: donate");
     ContentView view(MenuItem::donate, m_noPages, m_context, scheduler);
     view.resize(1280, 854);
     view.show();

@@ -109,7 +109,7 @@ void TestMuralisApp::everyAppearanceSavesAndTheFirstChecksTheCatalogue()
     MuralisApp& app = *f.app;
     const QString userKey = QStringLiteral("own0key0of0the0user00000000000000000000000000000000042");
     f.rig.app().settings().setPexelsApiKey(userKey);
-    QTest::ignoreMessage(QtInfoMsg, "[ContentView] Initializing with menu item: wallpapers");
+    QTest::ignoreMessage(QtInfoMsg, "Initializing with menu item: wallpapers");
     app.createMainWindow();
     QCOMPARE(f.saves, 1);
     f.scheduler.runPending();

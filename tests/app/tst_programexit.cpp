@@ -114,7 +114,7 @@ struct Copy {
     {
         process.terminate(); // SIGTERM
         QVERIFY(ended());
-        QVERIFY2(output.contains("[App] Quitting on signal 15"), output.constData());
+        QVERIFY2(output.contains("Quitting on signal 15"), output.constData());
         checkCleanExit();
     }
 };

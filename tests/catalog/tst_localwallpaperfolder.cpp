@@ -239,7 +239,7 @@ void TestLocalWallpaperFolder::scanOfMissingOrEmptyFolder()
     else if (setup == "unset")
         folder.clear();
     if (fails)
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error loading local wallpapers: .+"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error loading local wallpapers: .+"));
     FakeMediaProbe probe;
     const LocalWallpaperScan::Result result = scan(folder, probe);
     QVERIFY(result.items.isEmpty());
@@ -404,7 +404,8 @@ void TestLocalWallpaperFolder::importsFiles()
     const QByteArray bytes = url.isLocalFile() ? contents(url.toLocalFile()) : QByteArray();
 
     if (outcome == "failed")
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"\\w+\\.(png|gif|mp4)\", error: .+"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Upload file failed: \"\\w+\\.(png|gif|mp4)\", error: .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles({url}, folder.path(), probe);
     const QString held = holder.isEmpty() ? QString() : folder.filePath(holder);
@@ -472,7 +473,7 @@ void TestLocalWallpaperFolder::importsOnlyMedia()
     else if (name == "cut.png")
         QVERIFY(MediaFixtures::file(path, contents(scanned("b.PNG")).left(12)));
     if (!copied)
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: .+, error: .+"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Upload file failed: .+, error: .+"));
     GStreamerMediaProbe probe;
     const LocalWallpaperImport::Report report
         = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(path)}, folder.path(), probe);
@@ -540,7 +541,7 @@ void TestLocalWallpaperFolder::failedCopyLeavesTheFolderAsItWas()
     QVERIFY(noise.save(sources.filePath("a.png")));
     QVERIFY(QFileInfo(sources.filePath("a.png")).size() > 256 * 1024);
 
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"a\\.png\", error: .+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Upload file failed: \"a\\.png\", error: .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report
         = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(sources.filePath("a.png"))}, disk.path(), probe);

@@ -265,10 +265,10 @@ void TestSettingsActions::loginItemFailureIsLoggedAndKeepsTheSetting()
 {
     Fixture f;
     f.loginItems.failure = QStringLiteral("read-only folder");
-    QTest::ignoreMessage(QtInfoMsg, "启用开机自启动失败: read-only folder");
+    QTest::ignoreMessage(QtWarningMsg, "启用开机自启动失败: read-only folder");
     f.settings->updateLaunchAtLogin();
     f.settings->setLaunchAtLogin(false);
-    QTest::ignoreMessage(QtInfoMsg, "禁用开机自启动失败: read-only folder");
+    QTest::ignoreMessage(QtWarningMsg, "禁用开机自启动失败: read-only folder");
     f.settings->updateLaunchAtLogin();
     QVERIFY(!f.settings->launchAtLogin());
 }
@@ -291,7 +291,7 @@ void TestSettingsActions::launchSwitchGoesBackWhenTheLoginItemFails()
     QObject::connect(f.settings.get(), &SettingsManager::launchAtLoginChanged, [&changes] { ++changes; });
 
     f.loginItems.failure = QStringLiteral("read-only folder");
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("read-only folder$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("read-only folder$")));
     QVERIFY(!f.settings->changeLaunchAtLogin(enabling));
     QCOMPARE(f.settings->launchAtLogin(), !enabling);
     QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(!enabling));
@@ -316,7 +316,7 @@ void TestSettingsActions::saveThatCannotMakeTheLoginItemTurnsTheSettingOff()
     Fixture f;
     QVERIFY(f.settings->launchAtLogin());
     f.loginItems.failure = QStringLiteral("Cannot create the folder");
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
     f.settings->saveSettings();
     QVERIFY(!f.settings->launchAtLogin());
     QCOMPARE(f.defaults.value(SettingsManager::LaunchAtLoginKey), QVariant(false));
@@ -532,7 +532,7 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
     FakeCredentialStore keys;
     FakeFilePanels panels;
     if (broken)
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no longer exists")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer exists")));
     SettingsManager settings(defaults, keys, notices, root.filePath(QStringLiteral("data")), items, panels);
     QCOMPARE(settings.launchAtLogin(), !broken);
     settings.saveSettings();

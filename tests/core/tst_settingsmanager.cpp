@@ -248,8 +248,7 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored()
     FakeCredentialStore keys;
     test::LogCapture log;
     auto settings = f.make(defaults, keys);
-    QCOMPARE(log.count(QStringLiteral("[SettingsManager] Reset ") + key + QStringLiteral(" to its default")) > 0,
-             resetLogged);
+    QCOMPARE(log.count(QStringLiteral("Reset ") + key + QStringLiteral(" to its default")) > 0, resetLogged);
     if (!expected.isValid()) // the default stays
         expected = f.make(*std::make_unique<FakeUserDefaults>(), keys)->property(property.constData());
     QCOMPARE(settings->property(property.constData()), expected);

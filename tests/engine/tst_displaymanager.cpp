@@ -152,12 +152,12 @@ private slots:
         DisplayInfo gone;
         gone.id = 99;
         for (const DisplayInfo& target : {empty, gone}) {
-            QTest::ignoreMessage(QtInfoMsg, "[DisplayManager] 警告: 指定的屏幕无效，回退到主屏幕");
+            QTest::ignoreMessage(QtWarningMsg, "警告: 指定的屏幕无效，回退到主屏幕");
             QCOMPARE(numbers(manager.screens(DisplayTarget::specific(target))), QList<quint32>{1});
         }
 
         displays.setScreens({screen(1, "Main", {0, 0, 0, 0})}, 0);
-        QTest::ignoreMessage(QtInfoMsg, "[DisplayManager] 警告: 指定的屏幕无效，回退到主屏幕");
+        QTest::ignoreMessage(QtWarningMsg, "警告: 指定的屏幕无效，回退到主屏幕");
         QVERIFY(manager.screens(DisplayTarget::specific(gone)).isEmpty());
         QVERIFY(manager.screens(DisplayTarget::all()).isEmpty());
     }

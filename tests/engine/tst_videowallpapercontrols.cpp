@@ -147,6 +147,7 @@ private slots:
         f.display(kPause, kLeft);
         f.display(kPause, 99);
         QCOMPARE(log.count(warning), 1);
+        QCOMPARE(log.lines(warning).first().type, QtWarningMsg);
 
         f.video.manager->stopVideoWallpaper();
         f.scheduler.runPending();

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(f.video.manager->isPlaying());
         QVERIFY(f.results.isEmpty()); // the other screen has not reported yet
 
-        QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频壁纸设置完成，成功率: 2/2");
+        QTest::ignoreMessage(QtInfoMsg, "视频壁纸设置完成，成功率: 2/2");
         f.settle(f.video.backend.player(1), Status::readyToPlay);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
@@ -122,7 +122,7 @@ private slots:
         f.start();
         f.video.backend.player(1)->error = "bad data";
         f.settle(f.video.backend.player(1), Status::failed);
-        QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频壁纸设置完成，成功率: 1/2");
+        QTest::ignoreMessage(QtInfoMsg, "视频壁纸设置完成，成功率: 1/2");
         f.settle(f.video.backend.player(0), Status::readyToPlay);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
@@ -367,7 +367,7 @@ private slots:
     {
         Fixture f;
         f.playOnBothScreens();
-        QTest::ignoreMessage(QtInfoMsg, "[VideoWallpaperManager] 视频播放结束，重新开始");
+        QTest::ignoreMessage(QtInfoMsg, "视频播放结束，重新开始");
         f.video.backend.player(0)->finishPass();
         QCOMPARE(f.video.backend.player(0)->restartCount, 1);
         QCOMPARE(f.video.backend.player(1)->restartCount, 0);

@@ -67,7 +67,7 @@ struct Fixture {
     SettingsManager& settings() { return program.settings(); }
     int changes() const { return int(program.itemsSet().size()); }
     // The changes asked for, whether or not they found a picture.
-    int requests() const { return program.log.count(QStringLiteral("[WallpaperChangeTimer] Changing the wallpaper")); }
+    int requests() const { return program.log.count(QStringLiteral("Changing the wallpaper")); }
     QDateTime now() const { return program.scheduler.now(); }
     QVariant storedDate() const { return program.rig.defaults.value(WallpaperChangeTimer::LastChangeDateKey); }
 

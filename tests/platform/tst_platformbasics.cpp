@@ -4,12 +4,18 @@
 #include "platform/AppConfig.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/JsonUserDefaults.h"
+#include "platform/LogCategories.h"
+#include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/LogCapture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -38,6 +44,7 @@ private slots:
     void fileNamesAreQuotedInLogLines();
     void trashKeepsWhatItTakes_data();
     void trashKeepsWhatItTakes();
+    void logAreasAreTurnedUpAndDownByRules();
 };
 
 namespace {
@@ -117,8 +124,7 @@ void TestPlatformBasics::unreadablePreferencesAreKeptAside()
         file.close();
     }
 
-    QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Preferences \".*\" .* kept aside as \"")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Preferences \".*\" .* kept aside as \"")));
     JsonUserDefaults defaults(path);
     QVERIFY(defaults.keys().isEmpty());
     const QStringList aside
@@ -201,7 +207,7 @@ void TestPlatformBasics::failedPreferencesWriteIsRetried()
     JsonUserDefaults defaults(path);
     // A folder in the file's place makes the write fail.
     QVERIFY(QDir().mkpath(path));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Cannot write")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write")));
     defaults.setValue(QStringLiteral("text"), QStringLiteral("fr"));
     defaults.flush();
     QVERIFY(QDir().rmdir(path));
@@ -226,7 +232,7 @@ void TestPlatformBasics::failedPreferencesWriteGoesBackToTheFile()
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path)); // a folder in the file's place makes the next write fail
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[UserDefaults\\] Cannot write")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write")));
     defaults.setValue(QStringLiteral("HideDesktopIcons"), true);
     defaults.setValue(QStringLiteral("AppLanguage"), QStringLiteral("fr"));
     defaults.flush();
@@ -411,6 +417,34 @@ void TestPlatformBasics::trashKeepsWhatItTakes()
     const int inTrash = QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size();
     QVERIFY(trash.moveToTrash(path).has_value());
     QCOMPARE(QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size(), inTrash);
+}
+
+// Each area is turned up and down on its own by logging rules (QT_LOGGING_RULES
+// holds the same rules): debug lines are off until asked for, and a refusal is a
+// warning in its caller's area, so it still shows with that area's info lines off.
+void TestPlatformBasics::logAreasAreTurnedUpAndDownByRules()
+{
+    struct ResetRules {
+        ~ResetRules() { QLoggingCategory::setFilterRules({}); }
+    } reset;
+    QVERIFY(lcEngine().isInfoEnabled());
+    QVERIFY(!lcEngine().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("muralis.engine.debug=true"));
+    QVERIFY(lcEngine().isDebugEnabled());
+    QVERIFY(!lcVideo().isDebugEnabled());
+    QVERIFY(!lcCatalog().isDebugEnabled());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("muralis.*.info=false"));
+    QByteArray header("P5\n20000 20000\n255\n"); // a grey picture of 400 million pixels, by its header
+    QBuffer file(&header);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QImageReader reader(&file, "pgm");
+    test::LogCapture log;
+    QVERIFY(!PictureLimits::allows(reader, lcLibrary));
+    const QList<test::LogCapture::Line> lines = log.lines(QStringLiteral("Not decoded"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtWarningMsg);
+    QCOMPARE(lines.first().category, QStringLiteral("muralis.library"));
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)

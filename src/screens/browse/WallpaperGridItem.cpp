@@ -20,6 +20,7 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 #include "kit/VideoPlayerView.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/CardActionBar.h"
 #include "screens/browse/CardHoverPreview.h"
@@ -212,8 +213,8 @@ void WallpaperGridItem::loadThumbnail()
             return;
         self->m_loadStarted = false;
         if (image.isNull()) {
-            qInfo().noquote() << "Failed to load thumbnail for" << self->m_wallpaper.id + QStringLiteral(":")
-                              << "no image";
+            qCWarning(lcScreens).noquote()
+                << "Failed to load thumbnail for" << self->m_wallpaper.id + QStringLiteral(":") << "no image";
         } else {
             self->setThumbnail(image);
         }

@@ -13,6 +13,7 @@
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
 #include "kit/FocusOrder.h"
+#include "platform/LogCategories.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/PreviewFullScreenLayer.h"
 
@@ -22,14 +23,7 @@
 
 namespace muralis {
 
-namespace {
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[PreviewView]") << line;
-}
-
-} // namespace
+namespace {} // namespace
 
 WallpaperPreviewView::PreviewAreaState WallpaperPreviewView::previewAreaState(bool isLoading, bool isDownloading,
                                                                               bool isSettingWallpaper)
@@ -128,7 +122,8 @@ std::optional<QString> WallpaperPreviewView::customSizeRefusal(QSize size) const
 
 void WallpaperPreviewView::downloadCustomResolution(qint64 width, qint64 height)
 {
-    log(QStringLiteral("下载自定义分辨率壁纸: ") + QString::number(width) + u'x' + QString::number(height));
+    qCInfo(lcScreens).noquote() << QStringLiteral("下载自定义分辨率壁纸: ") + QString::number(width) + u'x'
+            + QString::number(height);
     // A photo arrives at the size typed, kept under the smallest standard size that
     // holds it; a video takes the rendition of that size's key.
     const QString key = CatalogueRenditions::resolutionCovering(width, height);

@@ -19,6 +19,7 @@
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
+#include "platform/LogCategories.h"
 #include "platform/UrlOpener.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/DownloadProgressPanel.h"
@@ -48,11 +49,6 @@ constexpr int kScreenMarginX = 16;
 constexpr int kScreenMarginY = 48; // the title bar and a little room
 constexpr qreal kCloseSpringResponse = 0.5;
 constexpr qreal kCloseSpringDamping = 0.7;
-
-void log(const QString& line)
-{
-    qInfo().noquote() << QStringLiteral("[PreviewView]") << line;
-}
 
 } // namespace
 
@@ -390,7 +386,7 @@ void WallpaperPreviewView::loadImagePreview()
         if (!self || self->m_closed)
             return;
         if (image.isNull())
-            log(QStringLiteral("Preview image request failed"));
+            qCWarning(lcScreens).noquote() << QStringLiteral("Preview image request failed");
         self->applyPreviewImage(image);
     });
 }
@@ -428,8 +424,8 @@ void WallpaperPreviewView::handleDownloadProgress(const DownloadProgress& update
         return;
     m_downloadProgress = update.progress;
     m_downloadStats = update.stats;
-    log(QStringLiteral("Download progress ") + update.downloadId + QStringLiteral(": ")
-        + QString::number(m_downloadProgress, 'f', 2));
+    qCDebug(lcScreens).noquote() << QStringLiteral("Download progress ") + update.downloadId + QStringLiteral(": ")
+            + QString::number(m_downloadProgress, 'f', 2);
     updatePreviewArea();
 }
 

@@ -4,6 +4,7 @@
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
 #include "kit/ScrollViewStyling.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
@@ -108,30 +109,30 @@ void WallpapersView::buildLayout()
         if (category == m_selectedCategory)
             return;
         m_selectedCategory = category;
-        qInfo().noquote() << QStringLiteral("📱 selectedCategory 改变: %1").arg(category.rawValue());
+        qCInfo(lcScreens).noquote() << QStringLiteral("📱 selectedCategory 改变: %1").arg(category.rawValue());
         performSearch();
     });
-    connect(m_filterView, &WallpaperFilterView::selectedOrientationChanged, this,
-            [this](WallpaperOrientation orientation) {
-                if (orientation == m_selectedOrientation)
-                    return;
-                m_selectedOrientation = orientation;
-                qInfo().noquote() << QStringLiteral("📱 selectedOrientation 改变: %1").arg(orientation.rawValue());
-                updateGrid();
-                performSearch();
-            });
+    connect(
+        m_filterView, &WallpaperFilterView::selectedOrientationChanged, this, [this](WallpaperOrientation orientation) {
+            if (orientation == m_selectedOrientation)
+                return;
+            m_selectedOrientation = orientation;
+            qCInfo(lcScreens).noquote() << QStringLiteral("📱 selectedOrientation 改变: %1").arg(orientation.rawValue());
+            updateGrid();
+            performSearch();
+        });
     connect(m_filterView, &WallpaperFilterView::selectedTypeChanged, this, [this](WallpaperType type) {
         if (type == m_selectedType)
             return;
         m_selectedType = type;
-        qInfo().noquote() << QStringLiteral("📱 selectedType 改变: %1").arg(type.rawValue());
+        qCInfo(lcScreens).noquote() << QStringLiteral("📱 selectedType 改变: %1").arg(type.rawValue());
         performSearch();
     });
     connect(m_filterView, &WallpaperFilterView::searchTextChanged, this, [this](const QString& text) {
         if (text == m_searchText)
             return;
         m_searchText = text;
-        qInfo().noquote() << QStringLiteral("📱 searchText 改变: %1").arg(text);
+        qCInfo(lcScreens).noquote() << QStringLiteral("📱 searchText 改变: %1").arg(text);
         // One search once the typing pauses: each keystroke puts off the one before.
         m_textSearch.cancel();
         m_textSearch = runLater(TextSearchDelay, [this] { performSearch(); });
@@ -202,9 +203,10 @@ void WallpapersView::connectCatalogue()
 
 void WallpapersView::performSearch()
 {
-    qInfo().noquote() << QStringLiteral("📱 performSearch 被调用 - query: %1, category: %2, orientation: %3, type: %4")
-                             .arg(searchQuery(m_searchText), m_selectedCategory.rawValue(),
-                                  m_selectedOrientation.rawValue(), m_selectedType.rawValue());
+    qCInfo(lcScreens).noquote() << QStringLiteral(
+                                       "📱 performSearch 被调用 - query: %1, category: %2, orientation: %3, type: %4")
+                                       .arg(searchQuery(m_searchText), m_selectedCategory.rawValue(),
+                                            m_selectedOrientation.rawValue(), m_selectedType.rawValue());
     search(1);
 }
 
@@ -374,7 +376,7 @@ void WallpapersView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    qInfo().noquote() << QStringLiteral("📱 WallpapersView onAppear - 首次启动时异步加载数据");
+    qCInfo(lcScreens).noquote() << QStringLiteral("📱 WallpapersView onAppear - 首次启动时异步加载数据");
     setAvailableWidth(m_scrollArea->viewport()->width());
     reportScrollOffset();
     positionOverlays();

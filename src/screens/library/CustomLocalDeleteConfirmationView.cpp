@@ -3,6 +3,7 @@
 #include "catalog/LocalWallpapersModel.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Trash.h"
 #include "screens/library/DeleteDialogButton.h"
@@ -29,7 +30,7 @@ std::optional<QString> problemWith(const LocalWallpaperItem& item)
 
 void reportFailure(const LocalWallpaperItem& item, const QString& failure, GlobalNotificationManager& notices)
 {
-    qInfo().noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
+    qCWarning(lcScreens).noquote() << QStringLiteral("Failed to delete wallpaper: ") + failure;
     notices.showError(labelledValue(L(QStringLiteral("file_error")), item.name) + QStringLiteral(" (")
                       + isolatedValue(failure) + QStringLiteral(")"));
 }
@@ -88,8 +89,8 @@ bool CustomLocalDeleteConfirmationView::moveWallpaperToTrash(const LocalWallpape
         return false;
     }
     if (const std::optional<TrashRefusal> refusal = services.trash.moveToTrash(item.imagePath)) {
-        qInfo().noquote() << QStringLiteral("Cannot move wallpaper to the Trash: ") + quotedFileName(item.name)
-                + QStringLiteral(", ") + refusal->reason;
+        qCWarning(lcScreens).noquote() << QStringLiteral("Cannot move wallpaper to the Trash: ")
+                + quotedFileName(item.name) + QStringLiteral(", ") + refusal->reason;
         // Only a drive without a Trash is offered deleting for good; a Trash that
         // cannot be written (or a file that cannot be moved) is told as it is.
         if (!page || !refusal->noTrashOnDrive) {
@@ -100,7 +101,7 @@ bool CustomLocalDeleteConfirmationView::moveWallpaperToTrash(const LocalWallpape
         again->show();
         return false;
     }
-    qInfo().noquote() << QStringLiteral("Moved wallpaper to the Trash: ") + quotedFileName(item.name);
+    qCInfo(lcScreens).noquote() << QStringLiteral("Moved wallpaper to the Trash: ") + quotedFileName(item.name);
     // By its path: a scan since the dialog opened may have renumbered the records.
     if (LocalWallpapersModel* model = modelOf(page))
         model->removeWallpaper(item.imagePath);
@@ -121,7 +122,7 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
         reportFailure(item, *failure, notices);
         return false;
     }
-    qInfo().noquote() << QStringLiteral("Successfully deleted wallpaper: ") + quotedFileName(item.name);
+    qCInfo(lcScreens).noquote() << QStringLiteral("Successfully deleted wallpaper: ") + quotedFileName(item.name);
     if (model)
         model->removeWallpaper(item.imagePath);
     return true;

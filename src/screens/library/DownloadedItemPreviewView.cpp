@@ -8,6 +8,7 @@
 #include "kit/SymbolView.h"
 #include "kit/VideoPlayerView.h"
 #include "platform/CloudFiles.h"
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -26,7 +27,6 @@ namespace muralis {
 
 namespace {
 
-constexpr auto kLogPrefix = "[DownloadedItemPreview]";
 constexpr qreal kErrorSymbolSize = 64;
 constexpr qreal kErrorTitleSize = 17;
 constexpr qreal kErrorMessageSize = 13;
@@ -175,8 +175,8 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
         return;
     }
     if (checked.brokenVideo) {
-        qInfo().noquote() << kLogPrefix << "No playable video in" << quotedFileName(m_item.filePath) << "-"
-                          << checked.detail;
+        qCWarning(lcScreens).noquote() << "No playable video in" << quotedFileName(m_item.filePath) << "-"
+                                       << checked.detail;
         showError(L(QStringLiteral("video_playback_error")));
         return;
     }
@@ -198,7 +198,7 @@ void DownloadedItemPreviewView::loadVideo()
             [this](QMediaPlayer::Error error, const QString& reason) {
                 if (error == QMediaPlayer::NoError)
                     return;
-                qInfo().noquote() << kLogPrefix << "The video does not play:" << reason;
+                qCWarning(lcScreens).noquote() << "The video does not play:" << reason;
                 setLoading(false);
             });
     placeMediaChildren();
@@ -210,7 +210,7 @@ void DownloadedItemPreviewView::startICloudDownload()
 {
     showError(L(QStringLiteral("icloud_download_pending")), false);
     if (const std::optional<QString> refusal = m_services.cloudFiles.startDownloading(m_item.filePath)) {
-        qInfo().noquote() << kLogPrefix << "The cloud download did not start:" << *refusal;
+        qCWarning(lcScreens).noquote() << "The cloud download did not start:" << *refusal;
         showError(L(QStringLiteral("icloud_download_failed")));
     }
 }
@@ -253,7 +253,7 @@ void DownloadedItemPreviewView::deleteFile()
 {
     // The store removes the record at once and then its files (skipping those
     // already gone, and only inside its own folders), also when the file is missing.
-    qInfo().noquote() << kLogPrefix << "Deleting" << quotedFileName(m_item.fileName);
+    qCInfo(lcScreens).noquote() << "Deleting" << quotedFileName(m_item.fileName);
     m_services.library.deleteDownloadedItem(m_item);
     close();
 }

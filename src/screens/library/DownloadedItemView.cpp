@@ -6,6 +6,7 @@
 #include "core/LocalizationManager.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/DownloadedThumbnails.h"
@@ -184,17 +185,19 @@ void DownloadedItemView::setAsWallpaper()
 {
     if (m_settingWallpaper)
         return; // one request at a time
-    qInfo().noquote() << QStringLiteral("[DownloadsView] 开始设置已下载壁纸: ") + quotedFileName(m_item.fileName);
+    qCInfo(lcScreens).noquote() << QStringLiteral("开始设置已下载壁纸: ") + quotedFileName(m_item.fileName);
     if (!QFileInfo(m_item.filePath).isFile()) {
-        qInfo().noquote() << QStringLiteral("[DownloadsView] 错误: 文件不存在 - ") + quotedFileName(m_item.filePath);
+        qCWarning(lcScreens).noquote() << QStringLiteral("错误: 文件不存在 - ") + quotedFileName(m_item.filePath);
         m_services.notices.showError(L(QStringLiteral("file_not_exist")));
         return;
     }
     m_settingWallpaper = true;
     LibraryActions::setAsWallpaper(m_services, m_item.filePath, this, [this](bool success) {
         m_settingWallpaper = false;
-        qInfo().noquote() << (success ? QStringLiteral("[DownloadsView] 壁纸设置成功")
-                                      : QStringLiteral("[DownloadsView] 壁纸设置失败"));
+        if (success)
+            qCInfo(lcScreens).noquote() << QStringLiteral("壁纸设置成功");
+        else
+            qCWarning(lcScreens).noquote() << QStringLiteral("壁纸设置失败");
     });
 }
 

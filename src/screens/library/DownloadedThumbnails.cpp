@@ -1,6 +1,7 @@
 #include "screens/library/DownloadedThumbnails.h"
 
 #include "kit/Painting.h"
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryThumbnails.h"
 
@@ -14,7 +15,6 @@ namespace muralis::DownloadedThumbnails {
 
 namespace {
 
-constexpr auto kLogPrefix = "[DownloadedItemView]";
 // The store writes 300 x 200 thumbnails; a larger file is read no larger than this.
 constexpr QSize kThumbnailBound{1200, 1200};
 
@@ -41,7 +41,7 @@ Local videoFrame(const DownloadedItem& item, MediaProbe& probe, const QSize& fil
     switch (info.outcome) {
     case MediaInfo::Outcome::unreadable:
     case MediaInfo::Outcome::noVideo:
-        qInfo().noquote() << kLogPrefix << "Error loading video asset:" << info.error;
+        qCWarning(lcScreens).noquote() << "Error loading video asset:" << info.error;
         return broken;
     case MediaInfo::Outcome::undetermined:
         // The media stack could not tell: not the file's fault.
@@ -57,7 +57,7 @@ Local videoFrame(const DownloadedItem& item, MediaProbe& probe, const QSize& fil
     const QImage frame = probe.frameAt(item.filePath, info.durationMs ? frameTimeMs(*info.durationMs) : 0, MaxFrameSize,
                                        &error, MediaProbe::Seek::exact);
     if (frame.isNull()) {
-        qInfo().noquote() << kLogPrefix << "Error generating video thumbnail:" << error;
+        qCWarning(lcScreens).noquote() << "Error generating video thumbnail:" << error;
         return broken;
     }
     return {Local::Source::videoFrame, Painting::coverImage(frame, fillSize), false};

@@ -2,6 +2,7 @@
 
 #include "kit/Painting.h"
 
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 
@@ -22,7 +23,7 @@ QImage decodeScaled(const QString& path, const std::function<double(QSizeF shown
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    if (!PictureLimits::allows(reader, "[LibraryThumbnails]"))
+    if (!PictureLimits::allows(reader, lcScreens))
         return {};
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())

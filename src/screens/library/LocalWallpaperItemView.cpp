@@ -6,6 +6,7 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 #include "platform/CloudFiles.h"
+#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryThumbnails.h"
@@ -190,7 +191,7 @@ void LocalWallpaperItemView::loadThumbnail()
         QString error;
         QImage frame = LibraryThumbnails::videoFrameFilling(*probe, path, FramePositionMs, size, &error);
         if (frame.isNull())
-            qInfo().noquote() << QStringLiteral("Error generating video thumbnail: ") + error;
+            qCWarning(lcScreens).noquote() << QStringLiteral("Error generating video thumbnail: ") + error;
         return frame;
     };
     auto done = [this, generation](QImage image) {
@@ -232,7 +233,7 @@ void LocalWallpaperItemView::handleICloudFile()
         return;
     case iCloudStatus::notDownloaded:
         if (const std::optional<QString> error = m_services.cloudFiles.startDownloading(m_wallpaper.imagePath)) {
-            qInfo().noquote() << QStringLiteral("Failed to start downloading iCloud file: ") + *error;
+            qCWarning(lcScreens).noquote() << QStringLiteral("Failed to start downloading iCloud file: ") + *error;
             tell(startFailedMessage(*error));
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "core/LocalizationManager.h"
 #include "kit/BorderedButton.h"
+#include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
@@ -52,7 +53,7 @@ void LocalWallpaperPreviewView::loadMedia()
 void LocalWallpaperPreviewView::setupVideoPlayer()
 {
     if (!QFileInfo(m_wallpaper.imagePath).isFile()) {
-        qInfo().noquote() << MissingVideoLine + quotedFileName(m_wallpaper.imagePath);
+        qCWarning(lcScreens).noquote() << MissingVideoLine + quotedFileName(m_wallpaper.imagePath);
         setLoading(false);
         return;
     }
@@ -61,7 +62,7 @@ void LocalWallpaperPreviewView::setupVideoPlayer()
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_video, &PreviewVideoView::ready, this, [this] { setLoading(false); });
     connect(m_video, &PreviewVideoView::failed, this, [this](const QString& reason) {
-        qInfo().noquote() << QStringLiteral("[LocalWallpaperPreview] The video does not play: ") + reason;
+        qCWarning(lcScreens).noquote() << QStringLiteral("The video does not play: ") + reason;
         setLoading(false);
     });
     placeMediaChildren();

@@ -14,6 +14,7 @@
 #include "kit/SymbolView.h"
 #include "platform/AppConfig.h"
 #include "platform/Clipboard.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/UrlOpener.h"
 #include "screens/settings/AboutCardGrid.h"
@@ -32,11 +33,7 @@
 
 namespace muralis {
 
-namespace {
-
-constexpr auto kLog = "[AboutView]";
-
-} // namespace
+namespace {} // namespace
 
 AboutView::AboutView(PageContext& context, QWidget* parent)
     : QWidget(parent)
@@ -267,7 +264,7 @@ void AboutView::checkForUpdatesOnAppear()
         return;
     if (!updates.isServiceConfigured())
         return;
-    qInfo().noquote() << kLog << "Automatic update check";
+    qCInfo(lcScreens).noquote() << "Automatic update check";
     updates.checkForUpdates();
 }
 

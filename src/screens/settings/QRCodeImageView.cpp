@@ -4,6 +4,8 @@
 #include "core/LocalizationManager.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
+#include "platform/LogCategories.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/settings/AppImages.h"
 
@@ -13,9 +15,7 @@
 
 namespace muralis {
 
-namespace {
-constexpr auto kLog = "[QRCodeImageView]";
-}
+namespace {}
 
 QRCodeImageView::QRCodeImageView(const QString& localImageName, const QString& titleKey, const QUrl& onlineURL,
                                  CacheManager& cache, Scheduler& scheduler, QWidget* parent)
@@ -64,7 +64,7 @@ void QRCodeImageView::loadOnlineImage()
     setState(State::loading);
     m_cache.fetchImage(m_onlineURL, MaxImageBytes, RequestTimeout, MaxImageSide, this, [this](const QImage& image) {
         if (image.isNull()) {
-            qInfo().noquote() << kLog << "Keeping the bundled picture" << m_localImageName;
+            qCWarning(lcScreens).noquote() << "Keeping the bundled picture" << quotedFileName(m_localImageName);
             setState(State::failed);
             return;
         }

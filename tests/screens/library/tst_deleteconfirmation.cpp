@@ -272,7 +272,8 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     }
     const QString success
         = forGood ? "^Successfully deleted wallpaper: \"a\"$" : "^Moved wallpaper to the Trash: \"a\"$";
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(removed ? success : "^Failed to delete wallpaper: .+"));
+    QTest::ignoreMessage(removed ? QtInfoMsg : QtWarningMsg,
+                         QRegularExpression(removed ? success : "^Failed to delete wallpaper: .+"));
     r.rescan();
     const bool wasListed = r.listed(item);
     const bool done = forGood ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(
@@ -312,9 +313,9 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     const LocalWallpaperItem item = r.file("a.png");
     auto* first = r.local(item);
     QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
-    QTest::ignoreMessage(QtInfoMsg, "Cannot move wallpaper to the Trash: \"a\", No trash on this drive");
+    QTest::ignoreMessage(QtWarningMsg, "Cannot move wallpaper to the Trash: \"a\", No trash on this drive");
     if (answer == "page gone") {
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
         delete r.page;
         r.page = nullptr;
     }
@@ -362,8 +363,8 @@ void TestDeleteConfirmation::unwritableTrashIsToldAndOffersNothingElse()
     const LocalWallpaperItem item = r.file("a.png");
     auto* first = r.local(item);
     QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
-    QTest::ignoreMessage(QtInfoMsg, "Cannot move wallpaper to the Trash: \"a\", Permission denied");
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
+    QTest::ignoreMessage(QtWarningMsg, "Cannot move wallpaper to the Trash: \"a\", Permission denied");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
     r.rig.scheduler.advance(100ms);
     r.rig.scheduler.runPending();
     QVERIFY(QFile::exists(item.imagePath));

@@ -111,7 +111,7 @@ void TestLocalWallpaperPreview::missingVideoShowsNothing()
 {
     SheetRig r;
     const QString path = r.folder.filePath("gone.mp4");
-    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("视频文件不存在: \"") + path + u'"'));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("视频文件不存在: \"") + path + u'"'));
     LocalWallpaperPreviewView& sheet = r.open({"0", "gone", path, true, 320, 180});
     QCOMPARE(sheet.videoView(), nullptr);
     QVERIFY(!sheet.isLoading());

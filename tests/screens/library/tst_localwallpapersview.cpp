@@ -189,7 +189,7 @@ void TestLocalWallpapersView::showsEmptyStateOnlyForAnEmptyFolder()
         r.picture("b.png");
     }
     if (folder == "missing")
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error loading local wallpapers: "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error loading local wallpapers: "));
     LocalWallpapersView& page = r.show();
     page.model().setFilterType(LocalWallpaperFilter(filter));
     r.settle();
@@ -530,7 +530,7 @@ void TestLocalWallpapersView::importTellsWhatItDid()
     QCOMPARE(successNotices(r.rig.app().notices()).last(),
              "Already in the folder as " + isolatedValue("IMG_0001 (2).png"));
 
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Upload file failed: \"noise\\.mp4\", error: .+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Upload file failed: \"noise\\.mp4\", error: .+"));
     importNow("noise.mp4");
     QVERIFY(!QFile::exists(r.path("noise.mp4")));
     QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));

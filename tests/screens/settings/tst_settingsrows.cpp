@@ -622,7 +622,7 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
     SwitchToggle* toggle = row->findChild<SwitchToggle*>();
     rig.loginItems.failure = QStringLiteral("Cannot create the folder");
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
     clickSwitch(row);
     QVERIFY(!toggle->isChecked());
     QVERIFY(!rig.settings().launchAtLogin());
@@ -639,7 +639,7 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
 // shows the switch off, and a flip writes a good entry.
 void TestSettingsRows::launchSwitchIsOffForAnEntryOfAVanishedProgram()
 {
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no longer exists")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer exists")));
     SettingsPageRig rig([&rig](AppConfig&) {
         rig.loginItems.enabled = true;
         rig.loginItems.broken = true;
