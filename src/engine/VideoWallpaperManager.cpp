@@ -3,6 +3,7 @@
 #include "core/SettingsManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperLoads.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
@@ -35,32 +36,6 @@ QString decimal(double value)
 }
 
 } // namespace
-
-// Bookkeeping of one start, shared by its screens.
-struct VideoWallpaperManager::StartState {
-    QString filePath;
-    std::optional<quint32> display; // none: every display
-    StartOptions options;
-    qint64 reportedCount = 0;
-    qint64 successCount = 0;
-    qint64 screenCount = 0;
-    Completion completion;
-    bool finished = false;
-    bool stopped = false; // a stop came before every screen had reported
-    std::optional<QString> firstFailure;
-    // Why the video could not be shown on this desktop, for the user; empty when it could.
-    QString displayProblem;
-};
-
-// One screen of a start while its video loads.
-struct VideoWallpaperManager::ScreenLoad {
-    std::shared_ptr<StartState> start;
-    int position = 0;
-    Displays::Screen screen;
-    std::shared_ptr<WallpaperPlayer> player;
-    QMetaObject::Connection statusWatch;
-    bool handled = false; // the first outcome (ready, failed, timed out, stopped) acts alone
-};
 
 VideoWallpaperManager& VideoWallpaperManager::shared()
 {
@@ -141,11 +116,18 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
 
     auto start = std::make_shared<StartState>();
     start->filePath = filePath;
-    if (!target.isAll())
+    if (!target.isAll()) {
         start->display = target.display().id;
+        start->displayName = target.display().name.isEmpty() ? screens.constFirst().name : target.display().name;
+    }
     start->options = options;
     start->screenCount = screens.size();
     start->completion = std::move(completion);
+    // After the stop above and before the screens' turns: this is the video the screens follow now.
+    m_scheduler.runOnMain(this, [this, start] {
+        if (!start->stopped)
+            m_current = start;
+    });
     QPointer<VideoWallpaperManager> self(this);
     for (int i = 0; i < screens.size(); ++i) {
         qCInfo(lcVideo).noquote() << QStringLiteral("为屏幕") + QString::number(i + 1)
@@ -271,6 +253,7 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     const quint32 id = displayID(load->screen);
     m_displayPlayerMap.insert(id, player.get());
     m_displayWindowMap.insert(id, windowPtr);
+    m_displayScreens.insert(id, load->screen);
 
     qCInfo(lcVideo).noquote() << QStringLiteral("设置循环播放");
     QPointer<WallpaperPlayer> weakPlayer(player.get());
@@ -295,6 +278,13 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
         // Energy saving holds playback: the video shows its first frame and waits.
         qCInfo(lcVideo).noquote() << QStringLiteral("节能模式: 视频暂停，等待接通电源");
         player->pause();
+    } else if (m_monitor.isMonitoring() && !m_monitor.displayWallpaperStates().value(id, true)) {
+        // A screen that came back while the window monitor holds it covered: it waits
+        // for the monitor to find it free.
+        qCInfo(lcVideo).noquote() << QStringLiteral("Display ") + QString::number(id)
+                + QStringLiteral(" is covered: its video waits paused");
+        player->pause();
+        m_pausedDisplays.insert(id);
     } else {
         qCInfo(lcVideo).noquote() << QStringLiteral("开始播放视频");
         player->play();
@@ -351,6 +341,13 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
     if (start->reportedCount != start->screenCount)
         return;
     start->finished = true;
+    if (start->extension) {
+        qCInfo(lcVideo).noquote() << QStringLiteral("The video wallpaper came to ")
+                + QString::number(start->successCount) + QStringLiteral(" of ") + QString::number(start->screenCount)
+                + QStringLiteral(" added screens");
+        std::exchange(start->completion, {})(start->successCount > 0, std::nullopt);
+        return;
+    }
     qCInfo(lcVideo).noquote() << QStringLiteral("视频壁纸设置完成，成功率: ") + QString::number(start->successCount)
             + QLatin1Char('/') + QString::number(start->screenCount);
     // A start that a stop overtook plays nothing any more, whatever its screens had reached.
@@ -361,6 +358,8 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
     }
     if (!playing && !start->stopped && start->successCount == 0)
         m_lastDisplayProblem = start->displayProblem;
+    if (!playing && m_current == start)
+        m_current.reset();
     const Completion completion = std::move(start->completion);
     if (playing)
         completion(true, std::nullopt);
@@ -388,6 +387,7 @@ void VideoWallpaperManager::performStop(bool forget)
     qCInfo(lcVideo).noquote() << QStringLiteral("开始停止视频壁纸");
     if (forget)
         m_memory.forget();
+    m_current.reset();
     tearDown();
     qCInfo(lcVideo).noquote() << QStringLiteral("停止智能窗口监控");
     m_monitor.stopMonitoring();
@@ -414,6 +414,7 @@ void VideoWallpaperManager::tearDown()
     m_playerObservers.clear();
     m_displayPlayerMap.clear();
     m_displayWindowMap.clear();
+    m_displayScreens.clear();
     m_wallpaperWindows.clear(); // windows first: each shows a player
     m_players.clear();
 }

@@ -2,6 +2,7 @@
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeWindowList.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 
 using namespace muralis;
@@ -115,9 +116,12 @@ private slots:
         QVERIFY(f.notices.entries.isEmpty());
     }
 
+    // Notices and log lines come with a change of a display's state, never with a
+    // check that finds it as it was.
     void noticesFollowChangesOnly()
     {
         Fixture f;
+        test::LogCapture log;
         WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
         f.notices.follow(monitor);
         QCOMPARE(monitor.displayWallpaperStates(), (QMap<quint32, bool>{{kLeft, true}, {kRight, true}}));
@@ -133,16 +137,22 @@ private slots:
         QVERIFY(f.notices.take().isEmpty());
         QCOMPARE(f.windows.reads, 6);
         QCOMPARE(monitor.displayWallpaperStates().value(kLeft), false);
+        QCOMPARE(log.containing("Display 11"), QStringList{"Display 11: Full screen app detected"});
 
         f.windows.list.clear();
         f.scheduler.advance(1999ms);
         QVERIFY(f.notices.entries.isEmpty()); // the next check is 2.0 s after the last
         f.scheduler.advance(1ms);
         QCOMPARE(f.notices.take(), QStringList{"resume 11"});
+        f.scheduler.advance(10s);
+        QCOMPARE(log.containing("Display 11"),
+                 (QStringList{"Display 11: Full screen app detected", "Display 11: no longer covered"}));
 
-        f.windows.list = {window({1000, 0, 500, 500})};
-        f.scheduler.advance(2s);
+        // Windows over most of a display: the share is logged once, with the pause.
+        f.windows.list = {window({1000, 0, 500, 250}), window({1000, 250, 480, 250})};
+        f.scheduler.advance(6s);
         QCOMPARE(f.notices.take(), QStringList{"pause 22"});
+        QCOMPARE(log.containing("Display 22"), QStringList{"Display 22: High window coverage detected (98%)"});
 
         // Stopping resumes every display it knows, paused or not.
         monitor.stopMonitoring();
