@@ -22,7 +22,7 @@ const QString kScreenGone = QStringLiteral("the screen went away while its video
 
 void VideoWallpaperManager::observeScreenConfiguration()
 {
-    qCInfo(lcVideo).noquote() << QStringLiteral("开始监听屏幕配置变化");
+    qCInfo(lcVideo).noquote() << QStringLiteral("Following screen changes");
     m_scheduler.runOnMain(this, [this] {
         if (m_observingScreens)
             return; // one watch does what several would
