@@ -137,7 +137,9 @@ private slots:
         QVERIFY(f.notices.take().isEmpty());
         QCOMPARE(f.windows.reads, 6);
         QCOMPARE(monitor.displayWallpaperStates().value(kLeft), false);
-        QCOMPARE(log.containing("Display 11"), QStringList{"Display 11: Full screen app detected"});
+        const auto lines = [&log](const char* phrase) { return log.count(QtInfoMsg, "muralis.engine", phrase); };
+        QCOMPARE(lines("Display 11"), 1); // once, not at every check
+        QCOMPARE(lines("Full screen"), 1);
 
         f.windows.list.clear();
         f.scheduler.advance(1999ms);
@@ -145,14 +147,15 @@ private slots:
         f.scheduler.advance(1ms);
         QCOMPARE(f.notices.take(), QStringList{"resume 11"});
         f.scheduler.advance(10s);
-        QCOMPARE(log.containing("Display 11"),
-                 (QStringList{"Display 11: Full screen app detected", "Display 11: no longer covered"}));
+        QCOMPARE(lines("Display 11"), 2);
+        QCOMPARE(lines("no longer covered"), 1);
 
         // Windows over most of a display: the share is logged once, with the pause.
         f.windows.list = {window({1000, 0, 500, 250}), window({1000, 250, 480, 250})};
         f.scheduler.advance(6s);
         QCOMPARE(f.notices.take(), QStringList{"pause 22"});
-        QCOMPARE(log.containing("Display 22"), QStringList{"Display 22: High window coverage detected (98%)"});
+        QCOMPARE(lines("Display 22"), 1);
+        QCOMPARE(lines("coverage detected (98%)"), 1);
 
         // Stopping resumes every display it knows, paused or not.
         monitor.stopMonitoring();
