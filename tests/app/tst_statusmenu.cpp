@@ -122,11 +122,12 @@ private slots:
         program.scheduler.runPending();
         QCOMPARE(program.app().videoWallpapers().wallpaperWindows().size(), 2);
         QCOMPARE(menuOutline(menu).mid(3, 3),
-                 (QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}));
-        menuAction(menu, "togglePlayPause")->trigger();
+                 (QStringList{QStringLiteral("-"), QStringLiteral("togglePlayPause: ") + t("pause_wallpaper"),
+                              QStringLiteral("toggleMute: ") + t("mute_wallpaper")}));
+        menuAction(menu, QStringLiteral("togglePlayPause"))->trigger();
         program.scheduler.runPending();
         QVERIFY(!program.app().videoWallpapers().isPlaying());
-        QCOMPARE(menuAction(menu, "togglePlayPause")->text(), t("resume_wallpaper"));
+        QCOMPARE(menuAction(menu, QStringLiteral("togglePlayPause"))->text(), t("resume_wallpaper"));
     }
 
     void videoToggles_data()

@@ -67,7 +67,7 @@ private slots:
         stack.manager.observeScreenConfiguration();
         QCOMPARE(stack.start(m_clip), std::nullopt);
         QVERIFY(showsTheVideo(nested, "WL-1") && showsTheVideo(nested, "WL-2"));
-        const int stays = stack.window(0)->outputName() == "WL-1" ? 0 : 1;
+        const int stays = stack.window(0)->outputName() == QStringLiteral("WL-1") ? 0 : 1;
         WallpaperWindow* staying = stack.manager.wallpaperWindows().at(stays);
         auto* stayingPlayer = static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(stays));
         const auto playsOn = [&](const char* when) {
@@ -85,7 +85,7 @@ private slots:
         QTRY_COMPARE(stack.manager.wallpaperWindows().size(), 1);
         QCOMPARE(stack.manager.wallpaperWindows().at(0), staying);
         QVERIFY(playsOn("after WL-2 went"));
-        QVERIFY(showsTheVideo(nested, "WL-1"));
+        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")));
         QVERIFY(stack.manager.isPlaying());
 
         const QString added = nested.addOutput(QSize(640, 360));

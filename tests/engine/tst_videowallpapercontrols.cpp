@@ -217,7 +217,8 @@ private slots:
         FakeWallpaperPlayer* right = f.player(kRight);
         const int leftPlays = left->playCount;
 
-        f.displays.setScreens(f.displays.screens() << FakeDisplays::screen(kThird, "Third", {3200, 0, 1920, 1080}));
+        f.displays.setScreens(f.displays.screens()
+                              << FakeDisplays::screen(kThird, QStringLiteral("Third"), {3200, 0, 1920, 1080}));
         f.scheduler.runPending();
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 3);
         QCOMPARE(f.player(kLeft), left);
@@ -232,8 +233,8 @@ private slots:
 
         // The right display goes, while the window monitor held it paused.
         f.display(kPause, kRight);
-        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
-                               FakeDisplays::screen(kThird, "Third", {3200, 0, 1920, 1080})});
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                               FakeDisplays::screen(kThird, QStringLiteral("Third"), {3200, 0, 1920, 1080})});
         f.scheduler.runPending();
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
         QVERIFY(f.video.backend.windows.at(1)->closed);
@@ -247,7 +248,8 @@ private slots:
         // Paused by the person: a display that comes back waits paused too.
         f.video.manager->pauseVideoWallpaper();
         f.scheduler.runPending();
-        f.displays.setScreens(f.displays.screens() << FakeDisplays::screen(kRight, "Right", {3840, 0, 1280, 1024}));
+        f.displays.setScreens(f.displays.screens()
+                              << FakeDisplays::screen(kRight, QStringLiteral("Right"), {3840, 0, 1280, 1024}));
         f.scheduler.runPending();
         QVERIFY(f.player(kRight) && !f.player(kRight)->playing);
         QVERIFY(!f.video.manager->isPlaying());
@@ -285,8 +287,8 @@ private slots:
         f.video.manager->observeScreenConfiguration();
         f.play();
         FakeWallpaperPlayer* right = f.player(kRight);
-        f.displays.setScreens(
-            {FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}), FakeDisplays::screen(kRight, "Right", rightNow)});
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                               FakeDisplays::screen(kRight, QStringLiteral("Right"), rightNow)});
         f.scheduler.runPending();
         QCOMPARE(f.video.backend.windows.size(), madeAgain ? 3 : 2);
         QCOMPARE(f.video.backend.windows.at(1)->closed, madeAgain);
@@ -319,8 +321,8 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
 
-        f.displays.setScreens(
-            {FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024}), FakeDisplays::screen(kThird, "Third", {})});
+        f.displays.setScreens({FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 0, 1280, 1024}),
+                               FakeDisplays::screen(kThird, QStringLiteral("Third"), {})});
         f.scheduler.runPending();
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
         QCOMPARE(f.video.backend.windows.size(), 1);
@@ -334,7 +336,7 @@ private slots:
         QCOMPARE(f.video.manager->rememberedVideoWallpaper(), std::nullopt);
         QCOMPARE(gone, (QList<QStringList>{{f.file.fileName(), QStringLiteral("Right")}}));
         // It does not come back with its display.
-        f.displays.setScreens({FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
+        f.displays.setScreens({FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
         f.scheduler.runPending();
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
     }

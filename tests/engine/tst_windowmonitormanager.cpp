@@ -137,7 +137,9 @@ private slots:
         QVERIFY(f.notices.take().isEmpty());
         QCOMPARE(f.windows.reads, 6);
         QCOMPARE(monitor.displayWallpaperStates().value(kLeft), false);
-        const auto lines = [&log](const char* phrase) { return log.count(QtInfoMsg, "muralis.engine", phrase); };
+        const auto lines = [&log](const char* phrase) {
+            return log.count(QtInfoMsg, "muralis.engine", QString::fromLatin1(phrase));
+        };
         QCOMPARE(lines("Display 11"), 1); // once, not at every check
         QCOMPARE(lines("Full screen"), 1);
 
