@@ -106,7 +106,6 @@ VideoWallpaperManager::Settings videoSettingsOf(SettingsManager& settings)
 {
     VideoWallpaperManager::Settings video;
     video.dynamicWallpaperVolume = [&settings] { return settings.dynamicWallpaperVolume(); };
-    video.improvedMenuBarSync = [&settings] { return settings.improvedMenuBarSync(); };
     video.intelligentWallpaperControl = [&settings] { return settings.intelligentWallpaperControl(); };
     return video;
 }

@@ -250,9 +250,7 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
                                       .arg(load->position + 1)
                                       .arg(decimal(size.width()), decimal(size.height()));
 
-    const auto level
-        = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
-    std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player, level);
+    std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player);
     if (!window || !window->errorString().isEmpty()) {
         // Nothing would show on this screen: it fails, with the window's reason for the user.
         const QString why = window ? window->errorString() : QString();

@@ -34,7 +34,6 @@ public:
     // The settings the video wallpaper reads, each at the moment it is used.
     struct Settings {
         std::function<double()> dynamicWallpaperVolume; // 0 to 100
-        std::function<bool()> improvedMenuBarSync;
         std::function<bool()> intelligentWallpaperControl;
     };
 

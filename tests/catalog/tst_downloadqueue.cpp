@@ -239,7 +239,6 @@ void TestDownloadQueue::secondResolutionReplacesTheRecord()
 
     // Deleting the record leaves nothing behind.
     f.store.deleteDownloadedItem(second);
-    f.rig.settle(LibraryStore::PhotoDeleteDelay);
     f.rig.settle();
     QVERIFY(f.store.downloadedItems().isEmpty());
     QCOMPARE(downloadedFiles(f.rig), QStringList());
@@ -962,12 +961,15 @@ void TestDownloadQueue::deletionSparesAFileDownloadedAgainMeanwhile()
     QVERIFY(f.download(QStringLiteral("large")));
     const DownloadedItem first = f.store.downloadedItems().first();
 
-    // Deleted, and downloaded again before the deletion reached the files.
+    // Deleted, downloaded again under the same names, and the old record deleted once
+    // more (a card that still showed it): the files the new record names stay.
     f.store.deleteDownloadedItem(first);
-    f.rig.scheduler.runPending();
+    f.rig.settle();
     QVERIFY(f.store.downloadedItems().isEmpty());
+    QVERIFY(!QFile::exists(first.filePath));
     QVERIFY(f.download(QStringLiteral("large")));
-    f.rig.settle(LibraryStore::PhotoDeleteDelay);
+    QCOMPARE(f.store.downloadedItems().first().filePath, first.filePath);
+    f.store.deleteDownloadedItem(first);
     f.rig.settle();
 
     QCOMPARE(f.store.downloadedItems().size(), 1);

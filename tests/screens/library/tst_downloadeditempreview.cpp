@@ -182,7 +182,6 @@ void TestDownloadedItemPreview::pathsWithUrlCharactersWork()
 
     sheet.deleteFile();
     QVERIFY(r.closed());
-    r.d.rig.scheduler.advance(LibraryStore::VideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(path); }));
     QVERIFY(r.d.library().downloadedItems().isEmpty());
     if (!video)
@@ -206,7 +205,6 @@ void TestDownloadedItemPreview::deletingAMissingFileRemovesRecordAndThumbnail()
     QVERIFY(r.closed());
     r.d.settle();
     QVERIFY(r.d.library().downloadedItems().isEmpty());
-    r.d.rig.scheduler.advance(LibraryStore::PhotoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(*r.record().thumbnailPath); }));
 }
 
