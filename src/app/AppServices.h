@@ -90,11 +90,10 @@ struct AppPlatform {
 // the one place where services are made. The application object and delegate
 // receive this and take the references they need (pages get PageServices from
 // their context); nothing here is optional, and nothing here is a widget.
-// While an AppServices lives, its services are their classes' `shared()`
-// instances (for the few callers that cannot be handed one, such as `L()`); the
-// ones published before come back when it ends. As it ends, the work handed to
-// worker threads runs out first; then each service ends before the ones it was
-// built over, and stays published until it ends.
+// While an AppServices lives, its language service is the one `L()` reads (the one
+// published before comes back when it ends); no other service is reachable but
+// through it. As it ends, the work handed to worker threads runs out first; then
+// each service ends before the ones it was built over.
 class AppServices final {
 public:
     // Builds every service over the facilities of `platform`, which must outlive

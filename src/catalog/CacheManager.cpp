@@ -7,7 +7,6 @@
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
@@ -84,11 +83,6 @@ struct CacheManager::PreloadGate {
     std::deque<WallpaperItem> waiting;
     int freeSlots = 1;
 };
-
-CacheManager& CacheManager::shared()
-{
-    return SharedInstance<CacheManager>::get("CacheManager");
-}
 
 CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, GlobalNotificationManager& notices,
                            CleanupFrequency cleanupFrequency, QObject* parent)

@@ -65,9 +65,6 @@ public:
     // The cleanup frequency setting, read at each sweep.
     using CleanupFrequency = std::function<CacheCleanupFrequency()>;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static CacheManager& shared();
-
     // `documentsFolder` is the folder that holds "WallpaperCache"; the four folders
     // are created and the sweep of old files starts at once.
     CacheManager(const QString& documentsFolder, Scheduler& scheduler, GlobalNotificationManager& notices,

@@ -37,8 +37,6 @@ public:
     static constexpr QSize ThumbnailSize{300, 200};
     static constexpr int ThumbnailQuality = 80;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static LibraryStore& shared();
     // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
     // `probe` measures the files of records that do not tell their size.
     LibraryStore(QString documentsPath, Scheduler& scheduler, GlobalNotificationManager& notices, MediaProbe& probe,

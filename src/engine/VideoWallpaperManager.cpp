@@ -1,7 +1,6 @@
 #include "engine/VideoWallpaperManager.h"
 
 #include "core/SettingsManager.h"
-#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/LogCategories.h"
@@ -61,11 +60,6 @@ struct VideoWallpaperManager::ScreenLoad {
     QMetaObject::Connection statusWatch;
     bool handled = false; // the first outcome (ready, failed, timed out, stopped) acts alone
 };
-
-VideoWallpaperManager& VideoWallpaperManager::shared()
-{
-    return SharedInstance<VideoWallpaperManager>::get("VideoWallpaperManager");
-}
 
 VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor,
                                              VideoWallpaperBackend& backend, Scheduler& scheduler, Settings settings,

@@ -46,8 +46,6 @@ public:
     // How long one screen's video may load before that screen counts as failed.
     static constexpr Scheduler::Duration LoadTimeout{10000};
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static VideoWallpaperManager& shared();
     VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
                           Scheduler& scheduler, Settings settings, UserDefaults& preferences,
                           QObject* parent = nullptr);
