@@ -136,14 +136,13 @@ int main(int argc, char* argv[])
 
     QTemporaryDir data;
     QtScheduler scheduler;
-    GlobalNotificationManager notices(scheduler);
     QList<Phase> phases;
     {
-        CacheManager cache(data.path(), scheduler, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), scheduler, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("cold (network, decode, write)", cache, items, true);
     }
     {
-        CacheManager restarted(data.path(), scheduler, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager restarted(data.path(), scheduler, [] { return CacheCleanupFrequency::weekly; });
         phases << loadAll("warm (from disk after restart)", restarted, items, false);
         phases << loadAll("warm (from memory)", restarted, items, false);
     }

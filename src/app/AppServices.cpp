@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/DownloadNotices.h"
 #include "catalog/CacheManager.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
@@ -112,6 +113,9 @@ struct AppServices::Parts {
     LibraryStore library;
     DownloadQueue downloads;
     CacheManager cache;
+    // Built before the wallpaper engine: it hears a download's end before the request
+    // that waits for it, and so knows whether one did.
+    DownloadNotices downloadNotices;
     UpdateManager updates;
     DisplayManager displays;
     WindowMonitorManager windowMonitor;
@@ -141,8 +145,13 @@ AppServices::Parts::Parts(const AppPlatform& p)
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings.pexelsApiKey(); }, notices,
           p.scheduler, p.watchNetwork)
     , library(p.dataFolder, p.scheduler, notices, p.mediaProbe)
-    , downloads(library, p.scheduler, localization, notices, p.displays, p.mediaProbe)
-    , cache(p.dataFolder, p.scheduler, notices, [this] { return settings.cacheCleanupFrequency(); })
+    , downloads(library, p.scheduler, p.displays, p.mediaProbe)
+    , cache(p.dataFolder, p.scheduler, [this] { return settings.cacheCleanupFrequency(); })
+    , downloadNotices(downloads, cache, notices, localization,
+                      [this](const QString& itemId, const QString& resolution) {
+                          const auto waiting = wallpapers.pendingSetting(itemId);
+                          return waiting && waiting->resolution == resolution;
+                      })
     , updates(
           UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
           p.scheduler, p.defaults, p.urlOpener, [this] { return settings.pexelsApiKey(); },
@@ -186,11 +195,6 @@ void AppServices::Parts::connect()
     // Screens without a name of their own are named in the interface language.
     QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, &displays,
                      &DisplayManager::refreshDisplays);
-    downloads.setPendingWallpaperQuery([this](const QString& itemId) -> std::optional<QString> {
-        if (const auto waiting = wallpapers.pendingSetting(itemId))
-            return waiting->resolution;
-        return std::nullopt;
-    });
     // A new cleanup frequency sweeps the media cache with its age at once.
     QObject::connect(&settings, &SettingsManager::cacheCleanupFrequencyChanged, &cache,
                      [this] { cache.sweepExpiredFiles(); });

@@ -5,7 +5,6 @@
 #include "catalog/HttpFetch.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
@@ -84,8 +83,8 @@ struct CacheManager::PreloadGate {
     int freeSlots = 1;
 };
 
-CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, GlobalNotificationManager& notices,
-                           CleanupFrequency cleanupFrequency, QObject* parent)
+CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, CleanupFrequency cleanupFrequency,
+                           QObject* parent)
     : QObject(parent)
     , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(CacheFolderName)))
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(ThumbnailFolderName)))
@@ -93,7 +92,6 @@ CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler,
     , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(DataFolderName)))
     , m_updateCacheDirectory(QDir(documentsFolder).filePath(QLatin1String(UpdateManager::CacheFolderName)))
     , m_scheduler(scheduler)
-    , m_notices(notices)
     , m_cleanupFrequency(std::move(cleanupFrequency))
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();

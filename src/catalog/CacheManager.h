@@ -5,6 +5,7 @@
 #include "catalog/WallpaperItem.h"
 #include "core/DownloadStats.h"
 #include "core/SettingsOptions.h"
+#include "core/TransferRate.h"
 #include "platform/Scheduler.h"
 
 #include <QCache>
@@ -27,12 +28,11 @@
 
 namespace muralis {
 
-class GlobalNotificationManager;
-
 // Keeps the grid thumbnails and the looping preview videos of catalogue items: in
 // memory (decoded images, ready players) and as files under "WallpaperCache" in the
 // application's data folder. Preloads a result page's thumbnails through a small
-// gate, downloads preview videos with progress, and sweeps the cache files older
+// gate, downloads preview videos (telling their progress and end through typed
+// signals), and sweeps the cache files older
 // than the cleanup frequency's age (a day, a week, a month, or never): at start,
 // once a day while the program runs, and when the frequency changes.
 class CacheManager final : public QObject {
@@ -67,8 +67,8 @@ public:
 
     // `documentsFolder` is the folder that holds "WallpaperCache"; the four folders
     // are created and the sweep of old files starts at once.
-    CacheManager(const QString& documentsFolder, Scheduler& scheduler, GlobalNotificationManager& notices,
-                 CleanupFrequency cleanupFrequency, QObject* parent = nullptr);
+    CacheManager(const QString& documentsFolder, Scheduler& scheduler, CleanupFrequency cleanupFrequency,
+                 QObject* parent = nullptr);
     ~CacheManager() override;
 
     QString cacheDirectory() const { return m_cacheDirectory; }
@@ -116,13 +116,9 @@ public:
                                     QObject* context, PlayerCompletion completion);
     // The caller of `request` waits no more: its completion is dropped. When no other
     // request waits for the same download, the download ends: its partial file goes,
-    // and its notice and progress reports stop. Nothing happens for a request that was
-    // answered already or for 0. Main thread.
+    // its progress reports stop and previewFinished() tells its end. Nothing happens
+    // for a request that was answered already or for 0. Main thread.
     void cancelVideoPreview(PreviewRequest request);
-    // Progress (0 to 1; 0 while the size is unknown) and statistics of one report of a
-    // preview download: `written` bytes of `expected` (negative or 0 when unknown) since `start`.
-    static std::pair<double, DownloadStats> previewProgress(qint64 written, qint64 expected, const QDateTime& start,
-                                                            const QDateTime& now);
 
     // A preview sheet's photo: at most this many pixels a side once decoded, its
     // thumbnail at most this box, and the whole request within this time.
@@ -186,8 +182,11 @@ signals:
     // A file of the cache was written or removed: its size changed (main thread).
     void cacheChanged();
     // A preview video's download stands here (0 as it starts, then as bytes arrive); its
-    // id is "video_<item id>_<resolution>". On the thread of the request or the transfer.
+    // id is "video_<item id>_<resolution>". On the main thread.
     void previewProgressUpdated(const muralis::DownloadProgress& progress);
+    // A preview video's download ended: its file is in the cache, or it failed or
+    // nobody waits for it any more. On the main thread, once per download begun.
+    void previewFinished(const QString& downloadId, bool success);
 
 private:
     void keepInMemory(const QImage& image, const WallpaperItem& item);
@@ -204,7 +203,8 @@ private:
     void finishThumbnailFetch(const QString& itemId, const QImage& image);
     void pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate);
     PlayerPtr makeLoopingPreviewPlayer(const QString& key, const QString& path);
-    void postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected);
+    struct PreviewTransfer;
+    void postProgress(const PreviewTransfer& transfer);
     // The reports of a preview transfer.
     void previewProgressArrived(quint64 transferId, qint64 written, qint64 expected);
     void previewProgressWaiting(quint64 transferId);
@@ -221,7 +221,6 @@ private:
     QString m_dataCacheDirectory;
     QString m_updateCacheDirectory;
     Scheduler& m_scheduler;
-    GlobalNotificationManager& m_notices;
     CleanupFrequency m_cleanupFrequency;
     TaskHandle m_nextSweep;
     QNetworkAccessManager m_network;
@@ -248,6 +247,7 @@ private:
         DownloadTransfer* transfer = nullptr; // gone once its file is being put in place
         qint64 written = 0;
         qint64 expected = -1;
+        TransferRate rate;            // the speed, as the library's downloads tell theirs
         bool progressPending = false; // a report is queued and reads the latest figures
     };
     QHash<quint64, PreviewTransfer> m_previewTransfers; // main thread only

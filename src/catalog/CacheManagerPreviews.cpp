@@ -6,7 +6,6 @@
 
 #include "catalog/UrlPolicy.h"
 #include "core/DownloadStats.h"
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/LogCategories.h"
 
@@ -22,8 +21,6 @@ namespace muralis {
 
 namespace {
 
-constexpr auto kDownloadNoticePrefix = "download_";
-constexpr auto kDownloadingPreviewKey = "downloading_video_preview";
 constexpr auto kDownloadFailedKey = "video_download_failed";
 constexpr auto kCacheFailedKey = "video_cache_failed";
 
@@ -58,24 +55,15 @@ CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& ite
     return makeLoopingPreviewPlayer(key, path);
 }
 
-std::pair<double, DownloadStats> CacheManager::previewProgress(qint64 written, qint64 expected, const QDateTime& start,
-                                                               const QDateTime& now)
+void CacheManager::postProgress(const PreviewTransfer& transfer)
 {
     DownloadStats stats;
-    stats.bytesDownloaded = written;
-    stats.totalBytes = expected;
-    stats.startTime = start;
-    const double seconds = double(start.msecsTo(now)) / 1000.0;
-    stats.downloadSpeed = written >= 1 && seconds > 0 ? double(written) / seconds : 0.0;
-    const double progress = expected >= 1 ? std::clamp(double(written) / double(expected), 0.0, 1.0) : 0.0;
-    return {progress, stats};
-}
-
-void CacheManager::postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected)
-{
-    const auto [progress, stats] = previewProgress(written, expected, startTime, m_scheduler.now());
-    m_notices.updateDownloadProgress(downloadId, progress, stats);
-    emit previewProgressUpdated(DownloadProgress{downloadId, progress, stats});
+    stats.bytesDownloaded = transfer.written;
+    stats.totalBytes = transfer.expected;
+    stats.startTime = transfer.startTime;
+    stats.downloadSpeed = transfer.rate.bytesPerSecond(m_scheduler.monotonicMs());
+    emit previewProgressUpdated(
+        DownloadProgress{transfer.downloadId, DownloadProgress::fraction(transfer.written, transfer.expected), stats});
 }
 
 CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
@@ -116,20 +104,15 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
     }
 
     const quint64 transferId = m_nextPreviewTransfer++;
-    const QString noticeKey = QLatin1String(kDownloadNoticePrefix) + downloadId;
-    const QString message = L(QLatin1String(kDownloadingPreviewKey));
-    m_scheduler.runOnMain(this, [this, transferId, noticeKey, message] {
-        // Not for a transfer that was cancelled in the meantime.
-        if (m_previewTransfers.contains(transferId))
-            m_notices.showDownloading(noticeKey, message, 0.0);
-    });
-
     const QDateTime startTime = m_scheduler.now();
-    DownloadStats initial;
-    initial.startTime = startTime;
-    emit previewProgressUpdated(DownloadProgress{downloadId, 0.0, initial});
-
-    PreviewTransfer transfer{key, address, target, downloadId, startTime, {}};
+    PreviewTransfer transfer;
+    transfer.key = key;
+    transfer.address = address;
+    transfer.target = target;
+    transfer.downloadId = downloadId;
+    transfer.startTime = startTime;
+    transfer.rate.start(m_scheduler.monotonicMs());
+    postProgress(transfer);
     transfer.waiting.append({request, std::move(deliver)});
     const QString folder = QFileInfo(target).absolutePath();
     transfer.transfer
@@ -170,8 +153,8 @@ void CacheManager::cancelVideoPreview(PreviewRequest request)
             running->deleteLater();
         }
         m_previewTransfers.erase(transfer);
-        m_notices.hideDownloading(downloadId);
         qCInfo(lcLibrary).noquote() << "Preview download cancelled:" << transferId << downloadId;
+        emit previewFinished(downloadId, false);
         return;
     }
 }
@@ -184,6 +167,7 @@ void CacheManager::previewProgressArrived(quint64 transferId, qint64 written, qi
         return;
     transfer->written = written;
     transfer->expected = expected;
+    transfer->rate.record(m_scheduler.monotonicMs(), written);
     if (transfer->progressPending)
         return;
     transfer->progressPending = true;
@@ -196,7 +180,7 @@ void CacheManager::previewProgressWaiting(quint64 transferId)
     if (transfer == m_previewTransfers.end())
         return;
     transfer->progressPending = false;
-    postProgress(transfer->downloadId, transfer->startTime, transfer->written, transfer->expected);
+    postProgress(*transfer);
 }
 
 void CacheManager::schedulePreviewProgressTick()
@@ -212,7 +196,7 @@ void CacheManager::schedulePreviewProgressTick()
             if (!transfer.transfer)
                 continue;
             running = true;
-            postProgress(transfer.downloadId, transfer.startTime, transfer.written, transfer.expected);
+            postProgress(transfer);
         }
         if (running)
             schedulePreviewProgressTick();
@@ -281,7 +265,7 @@ void CacheManager::endPreviewTransfer(quint64 transferId, bool success, const QS
         player = makeLoopingPreviewPlayer(transfer.key, transfer.target);
     else
         logLine(failedStepKey, detail);
-    m_notices.hideDownloading(transfer.downloadId);
+    emit previewFinished(transfer.downloadId, success);
     for (const PreviewWaiter& waiter : transfer.waiting)
         waiter.deliver(player);
 }

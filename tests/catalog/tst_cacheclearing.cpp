@@ -2,7 +2,6 @@
 // what clearing takes and what it never touches.
 
 #include "catalog/CacheManager.h"
-#include "core/GlobalNotificationManager.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestMain.h"
 
@@ -25,8 +24,7 @@ void writeFile(const QString& path, qint64 size)
 
 struct Fixture {
     explicit Fixture(const QString& dataFolder)
-        : notices(scheduler)
-        , cache(dataFolder, scheduler, notices, [] { return CacheCleanupFrequency::never; })
+        : cache(dataFolder, scheduler, [] { return CacheCleanupFrequency::never; })
     {
         scheduler.runPending();
     }
@@ -38,7 +36,6 @@ struct Fixture {
         return bytes;
     }
     FakeScheduler scheduler;
-    GlobalNotificationManager notices;
     CacheManager cache;
 };
 

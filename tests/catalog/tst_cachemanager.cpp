@@ -2,7 +2,6 @@
 
 #include "catalog/CacheManager.h"
 #include "core/DownloadStats.h"
-#include "core/GlobalNotificationManager.h"
 #include "platform/QtScheduler.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
@@ -45,21 +44,24 @@ QDateTime createdAt(const QString& path)
     return info.birthTime().isValid() ? info.birthTime() : info.lastModified();
 }
 
-// A cache over a temporary data folder, with its own notices.
+// A cache over a temporary data folder, with a record of the preview downloads'
+// ends ("<download id> ok" or "<download id> failed").
 struct Fixture {
     explicit Fixture(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
                      CacheCleanupFrequency frequency = CacheCleanupFrequency::weekly)
         : cleanupFrequency(frequency)
         , scheduler(start)
-        , notices(scheduler)
-        , cache(dataFolder, scheduler, notices, [this] { return cleanupFrequency; })
+        , cache(dataFolder, scheduler, [this] { return cleanupFrequency; })
     {
+        QObject::connect(&cache, &CacheManager::previewFinished, [this](const QString& id, bool success) {
+            previewEnds << id + (success ? QStringLiteral(" ok") : QStringLiteral(" failed"));
+        });
         scheduler.runPending(); // the start-up sweep
     }
     CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly; // read at each sweep
     FakeScheduler scheduler;
-    GlobalNotificationManager notices;
     CacheManager cache;
+    QStringList previewEnds;
 };
 
 } // namespace
@@ -81,8 +83,7 @@ private slots:
     void requestsDuringAFetchShareIt();
     void preloadStartsAtMostCountRequestsPerWindow();
     void preloadSkipsItemsOnDiskAndBadAddresses();
-    void progressReportsOfAPreview_data();
-    void progressReportsOfAPreview();
+    void stalledPreviewTellsAFallingSpeed();
     void previewDownloadShowsProgressAndCachesThePlayer();
     void failedPreviewDownloadStoresNothing_data();
     void failedPreviewDownloadStoresNothing();
@@ -478,34 +479,39 @@ void TestCacheManager::preloadSkipsItemsOnDiskAndBadAddresses()
     QCOMPARE(server.requestCount(), 2);
 }
 
-void TestCacheManager::progressReportsOfAPreview_data()
+// A preview's speed is told as a library download's is: what arrived over the last
+// seconds, so it falls to nothing while a stalled transfer sends nothing.
+void TestCacheManager::stalledPreviewTellsAFallingSpeed()
 {
-    QTest::addColumn<qint64>("written");
-    QTest::addColumn<qint64>("expected");
-    QTest::addColumn<int>("elapsedMs");
-    QTest::addColumn<double>("progress");
-    QTest::addColumn<double>("speed");
-    QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << 500 << 0.0 << 0.0;
-    QTest::newRow("half after 2 s") << qint64(500) << qint64(1000) << 2000 << 0.5 << 250.0;
-    QTest::newRow("unknown size") << qint64(4096) << qint64(-1) << 1000 << 0.0 << 4096.0;
-    QTest::newRow("zero size") << qint64(10) << qint64(0) << 1000 << 0.0 << 10.0;
-    QTest::newRow("at the start instant") << qint64(10) << qint64(100) << 0 << 0.1 << 0.0;
-}
+    TestHttpServer server;
+    HttpResponse stalled = HttpResponse::bytes(QByteArray(40'000, 'v'), "video/mp4");
+    stalled.pieceSize = 10'000;
+    stalled.pieceDelayMs = 60'000; // the first piece, then nothing
+    server.route("GET", "/v.mp4", stalled);
+    QTemporaryDir data;
+    Fixture f(data.path());
+    QList<DownloadProgress> posts;
+    QObject::connect(&f.cache, &CacheManager::previewProgressUpdated,
+                     [&](const DownloadProgress& update) { posts.append(update); });
+    const auto request = f.cache.loadVideoPreview(server.url("/v.mp4"), itemWithThumbnail("video_9", {}), "small",
+                                                  nullptr, [](CacheManager::PlayerPtr) {});
+    QVERIFY(pumpUntil(f.scheduler, [&] {
+        return !posts.isEmpty() && posts.last().stats.value_or(DownloadStats()).bytesDownloaded > 0;
+    }));
 
-void TestCacheManager::progressReportsOfAPreview()
-{
-    QFETCH(qint64, written);
-    QFETCH(qint64, expected);
-    QFETCH(int, elapsedMs);
-    QFETCH(double, progress);
-    QFETCH(double, speed);
-    const QDateTime start(QDate(2026, 2, 2), QTime(10, 0), Qt::UTC);
-    const auto [reported, stats] = CacheManager::previewProgress(written, expected, start, start.addMSecs(elapsedMs));
-    QCOMPARE(reported, progress);
-    QCOMPARE(stats.downloadSpeed, speed);
-    QCOMPARE(stats.bytesDownloaded, written);
-    QCOMPARE(stats.totalBytes, expected);
-    QCOMPARE(stats.startTime, start);
+    QStringList speeds;
+    for (int second = 1; second <= 5; ++second) {
+        const qsizetype before = posts.size();
+        f.scheduler.advance(CacheManager::PreviewProgressInterval);
+        QVERIFY2(posts.size() > before, qPrintable(QStringLiteral("second %1").arg(second)));
+        const DownloadStats stats = posts.last().stats.value_or(DownloadStats());
+        QCOMPARE(stats.bytesDownloaded, qint64(10'000));
+        QCOMPARE(posts.last().progress, 0.25);
+        speeds << stats.formattedSpeed();
+    }
+    // 10 000 bytes over one second, over two; then nothing came for a whole window.
+    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 bytes/s", "0 bytes/s", "0 bytes/s"}));
+    f.cache.cancelVideoPreview(request);
 }
 
 void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
@@ -523,13 +529,6 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     QList<DownloadProgress> posts;
     QObject::connect(&f.cache, &CacheManager::previewProgressUpdated,
                      [&](const DownloadProgress& update) { posts.append(update); });
-    QStringList noticeKeys;
-    QObject::connect(&f.notices, &GlobalNotificationManager::activeNotificationsChanged, [&] {
-        for (const NotificationEntry& entry : f.notices.activeNotifications())
-            if (!noticeKeys.contains(entry.key))
-                noticeKeys << entry.key;
-    });
-
     CacheManager::PlayerPtr player;
     bool called = false;
     f.cache.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr,
@@ -545,9 +544,7 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
 
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(player);
-    QCOMPARE(noticeKeys, QStringList{"download_video_video_42_medium"});
-    f.scheduler.runPending();
-    QVERIFY(f.notices.activeNotifications().isEmpty());
+    QCOMPARE(f.previewEnds, QStringList{"video_video_42_medium ok"});
     const QString file = f.cache.videoFile("video_42", "medium");
     QCOMPARE(file, f.cache.videoCacheDirectory() + "/video_42_medium.mp4");
     QCOMPARE(QFileInfo(file).size(), 64 * 1024);
@@ -609,8 +606,7 @@ void TestCacheManager::failedPreviewDownloadStoresNothing()
     QVERIFY(!player);
     QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
     QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));
-    f.scheduler.runPending();
-    QVERIFY(f.notices.activeNotifications().isEmpty());
+    QCOMPARE(f.previewEnds, QStringList{"video_video_7_small failed"});
 }
 
 void TestCacheManager::requestsForTheSameFileShareOneDownload()
@@ -664,32 +660,30 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     int posts = 0;
     QObject::connect(&f.cache, &CacheManager::previewProgressUpdated,
                      [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
-    const auto noticeShown = [&] {
-        const QList<NotificationEntry> active = f.notices.activeNotifications();
-        return std::any_of(active.cbegin(), active.cend(),
-                           [&](const NotificationEntry& e) { return e.key == "download_" + downloadId; });
-    };
+    const auto ended = [&] { return f.previewEnds.contains(downloadId + " failed"); };
     int answers = 0;
     const auto first = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
                                                 [&](CacheManager::PlayerPtr) { ++answers; });
     const auto second = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
                                                  [&](CacheManager::PlayerPtr) { ++answers; });
     const QString videos = f.cache.videoCacheDirectory();
-    QVERIFY(pumpUntil(f.scheduler, [&] { return posts > 2 && noticeShown() && openFilesIn(videos) == 1; }));
+    QVERIFY(pumpUntil(f.scheduler, [&] { return posts > 2 && openFilesIn(videos) == 1; }));
 
     // Someone still waits: the download goes on.
     f.cache.cancelVideoPreview(first);
     const int postsBefore = posts;
     QVERIFY(pumpUntil(f.scheduler, [&] { return posts > postsBefore + 2; }));
     QCOMPARE(server.closedConnections(), 0);
-    QVERIFY(noticeShown());
+    QVERIFY(!ended());
 
-    // No one waits any more: the connection goes, and so do the partial file and the notice.
+    // No one waits any more: the download ends at once, then the connection and the
+    // partial file go.
     f.cache.cancelVideoPreview(second);
+    QCOMPARE(f.previewEnds, QStringList{downloadId + " failed"});
     QVERIFY(pumpUntil(
         f.scheduler, [&] { return server.closedConnections() == 1; }, 3000));
     QVERIFY(pumpUntil(
-        f.scheduler, [&] { return openFilesIn(videos) == 0 && !noticeShown(); }, 3000));
+        f.scheduler, [&] { return openFilesIn(videos) == 0; }, 3000));
     const int postsAtEnd = posts;
     QTest::qWait(200);
     f.scheduler.runPending();
@@ -712,8 +706,8 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     QVERIFY(pumpUntil(f.scheduler, [&] { return bool(player); }));
     QCOMPARE(QFileInfo(f.cache.videoFile(item.id, "medium")).size(), 4096);
     QCOMPARE(answers, 0);
-    f.scheduler.runPending();
-    QVERIFY(!noticeShown());
+    // Each download begun ended once: the cancelled, the one cancelled at once, the whole one.
+    QCOMPARE(f.previewEnds, (QStringList{downloadId + " failed", downloadId + " failed", downloadId + " ok"}));
 }
 
 void TestCacheManager::missingPreviewCreatesNoPlayer()
@@ -764,12 +758,10 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
         items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i),
                                    server.url(QStringLiteral("/thumbs/%1.jpeg").arg(i)).toString());
     QTemporaryDir data;
-    FakeScheduler noticeClock;
-    GlobalNotificationManager notices(noticeClock);
     QtScheduler threads; // the real one
     QThread* const mainThread = QThread::currentThread();
     {
-        CacheManager cache(data.path(), threads, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager cache(data.path(), threads, [] { return CacheCleanupFrequency::weekly; });
         int answered = 0;
         bool rightThread = true;
         QObject context;
@@ -794,14 +786,14 @@ void TestCacheManager::thumbnailsOnRealWorkerThreads()
 
     // A cache that goes while its workers still read: their answers are dropped.
     {
-        CacheManager gone(data.path(), threads, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheManager gone(data.path(), threads, [] { return CacheCleanupFrequency::weekly; });
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
     QTest::qWait(100);
 
     // A new run reads every thumbnail from disk; the network is not asked again.
-    CacheManager restarted(data.path(), threads, notices, [] { return CacheCleanupFrequency::weekly; });
+    CacheManager restarted(data.path(), threads, [] { return CacheCleanupFrequency::weekly; });
     int fromDisk = 0;
     for (const WallpaperItem& item : std::as_const(items))
         restarted.loadThumbnail(item, nullptr,

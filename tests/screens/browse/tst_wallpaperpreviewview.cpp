@@ -817,7 +817,7 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     const auto cacheFiles = [&] { return QDir(videos).entryList(QDir::Files | QDir::Hidden | QDir::System); };
     const auto hasNotice = [&] {
         for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
-            if (entry.key == "download_" + downloadId)
+            if (entry.key == "download_preview_" + downloadId)
                 return true;
         return false;
     };
