@@ -1,10 +1,12 @@
 #include "app/AppServices.h"
 
 #include "app/DownloadNotices.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
+#include "catalog/PreviewVideos.h"
+#include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
@@ -112,7 +114,10 @@ struct AppServices::Parts {
     PexelsAPIService catalogue;
     LibraryStore library;
     DownloadQueue downloads;
-    CacheManager cache;
+    // The media cache: its folder, the thumbnails and the preview videos in it.
+    CacheFolder cacheFolder;
+    ThumbnailCache thumbnails;
+    PreviewVideos previewVideos;
     // Built before the wallpaper engine: it hears a download's end before the request
     // that waits for it, and so knows whether one did.
     DownloadNotices downloadNotices;
@@ -146,8 +151,12 @@ AppServices::Parts::Parts(const AppPlatform& p)
           p.scheduler, p.watchNetwork)
     , library(p.dataFolder, p.scheduler, notices, p.mediaProbe)
     , downloads(library, p.scheduler, p.displays, p.mediaProbe)
-    , cache(p.dataFolder, p.scheduler, [this] { return settings.cacheCleanupFrequency(); })
-    , downloadNotices(downloads, cache, notices, localization,
+    , cacheFolder(
+          p.dataFolder, p.scheduler, [this] { return settings.cacheCleanupFrequency(); },
+          [this] { return previewVideos.isDownloading(); })
+    , thumbnails(cacheFolder, p.scheduler)
+    , previewVideos(cacheFolder, p.scheduler)
+    , downloadNotices(downloads, previewVideos, notices, localization,
                       [this](const QString& itemId, const QString& resolution) {
                           const auto waiting = wallpapers.pendingSetting(itemId);
                           return waiting && waiting->resolution == resolution;
@@ -196,8 +205,8 @@ void AppServices::Parts::connect()
     QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, &displays,
                      &DisplayManager::refreshDisplays);
     // A new cleanup frequency sweeps the media cache with its age at once.
-    QObject::connect(&settings, &SettingsManager::cacheCleanupFrequencyChanged, &cache,
-                     [this] { cache.sweepExpiredFiles(); });
+    QObject::connect(&settings, &SettingsManager::cacheCleanupFrequencyChanged, &cacheFolder,
+                     [this] { cacheFolder.sweepExpiredFiles(); });
     // After each save the window monitor follows the intelligent control switch.
     QObject::connect(&settings, &SettingsManager::settingsSaved, &videoWallpapers,
                      &VideoWallpaperManager::intelligentControlChanged);
@@ -301,9 +310,17 @@ DownloadQueue& AppServices::downloads() const
 {
     return d->downloads;
 }
-CacheManager& AppServices::cache() const
+CacheFolder& AppServices::cacheFolder() const
 {
-    return d->cache;
+    return d->cacheFolder;
+}
+ThumbnailCache& AppServices::thumbnails() const
+{
+    return d->thumbnails;
+}
+PreviewVideos& AppServices::previewVideos() const
+{
+    return d->previewVideos;
 }
 UpdateManager& AppServices::updates() const
 {

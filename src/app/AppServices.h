@@ -11,7 +11,7 @@
 namespace muralis {
 
 class ActivationPolicy;
-class CacheManager;
+class CacheFolder;
 class CloudFiles;
 class Clipboard;
 class CredentialStore;
@@ -29,11 +29,13 @@ class LoginItems;
 class MediaProbe;
 class PexelsAPIService;
 class PowerSource;
+class PreviewVideos;
 class RandomWallpaperChange;
 class Scheduler;
 class SettingsManager;
 class SystemNotifier;
 class SystemTray;
+class ThumbnailCache;
 class Trash;
 class UpdateManager;
 class UrlOpener;
@@ -130,7 +132,9 @@ public:
     PexelsAPIService& catalogue() const;
     LibraryStore& library() const;
     DownloadQueue& downloads() const;
-    CacheManager& cache() const;
+    CacheFolder& cacheFolder() const;
+    ThumbnailCache& thumbnails() const;
+    PreviewVideos& previewVideos() const;
     UpdateManager& updates() const;
 
     DisplayManager& displays() const;

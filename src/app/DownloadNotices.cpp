@@ -1,7 +1,7 @@
 #include "app/DownloadNotices.h"
 
-#include "catalog/CacheManager.h"
 #include "catalog/DownloadQueue.h"
+#include "catalog/PreviewVideos.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 
@@ -17,7 +17,7 @@ QString DownloadNotices::Key::noticeKey() const
     return kNoticePrefix + (kind == Kind::preview ? kPreviewPrefix + id : id);
 }
 
-DownloadNotices::DownloadNotices(DownloadQueue& downloads, CacheManager& previews, GlobalNotificationManager& notices,
+DownloadNotices::DownloadNotices(DownloadQueue& downloads, PreviewVideos& previews, GlobalNotificationManager& notices,
                                  LocalizationManager& localization, AwaitedBySetting awaited, QObject* parent)
     : QObject(parent)
     , m_notices(notices)
@@ -26,8 +26,8 @@ DownloadNotices::DownloadNotices(DownloadQueue& downloads, CacheManager& preview
     connect(&downloads, &DownloadQueue::downloadStarted, this, &DownloadNotices::libraryDownloadStarted);
     connect(&downloads, &DownloadQueue::downloadProgressUpdated, this, &DownloadNotices::libraryProgress);
     connect(&downloads, &DownloadQueue::downloadFinished, this, &DownloadNotices::libraryDownloadFinished);
-    connect(&previews, &CacheManager::previewProgressUpdated, this, &DownloadNotices::previewProgress);
-    connect(&previews, &CacheManager::previewFinished, this, &DownloadNotices::previewFinished);
+    connect(&previews, &PreviewVideos::previewProgressUpdated, this, &DownloadNotices::previewProgress);
+    connect(&previews, &PreviewVideos::previewFinished, this, &DownloadNotices::previewFinished);
     // A running download's notice speaks the language chosen while it runs.
     connect(&localization, &LocalizationManager::currentLanguageChanged, this, &DownloadNotices::retell);
 }

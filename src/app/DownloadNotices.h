@@ -11,10 +11,10 @@
 
 namespace muralis {
 
-class CacheManager;
 class DownloadQueue;
 class GlobalNotificationManager;
 class LocalizationManager;
+class PreviewVideos;
 
 // The one follower of the downloads that puts them before the person. Each running
 // library download and preview video has one notice in the notice centre, kept
@@ -43,7 +43,7 @@ public:
 
     // Follows `downloads` and `previews` from now on. It must hear a download's end
     // before the request that waits for it does: build it before the wallpaper engine.
-    DownloadNotices(DownloadQueue& downloads, CacheManager& previews, GlobalNotificationManager& notices,
+    DownloadNotices(DownloadQueue& downloads, PreviewVideos& previews, GlobalNotificationManager& notices,
                     LocalizationManager& localization, AwaitedBySetting awaited, QObject* parent = nullptr);
     ~DownloadNotices() override;
 

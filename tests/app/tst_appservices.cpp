@@ -3,7 +3,7 @@
 #include "app/AppServices.h"
 #include "app/DetailView.h"
 #include "app/PageRegistry.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
@@ -73,7 +73,7 @@ void TestAppServices::settingsReachTheServicesTheyActOn()
     rig.scheduler.runPending(); // the start-up sweep
     // A new frequency sweeps at once (its ages are tested with the cache itself);
     // "never" sweeps nothing.
-    QSignalSpy swept(&app.cache(), &CacheManager::cleanupFinished);
+    QSignalSpy swept(&app.cacheFolder(), &CacheFolder::cleanupFinished);
     settings.setCacheCleanupFrequency(CacheCleanupFrequency::daily);
     rig.scheduler.runPending();
     QCOMPARE(swept.count(), 1);

@@ -3,7 +3,7 @@
 // for it. The program's services over the stand-in catalogue, on the virtual clock.
 
 #include "app/DownloadNotices.h"
-#include "catalog/CacheManager.h"
+#include "catalog/PreviewVideos.h"
 #include "engine/WallpaperManager.h"
 #include "kit/Motion.h"
 #include "screens/library/DownloadedItemPreviewView.h"
@@ -130,9 +130,9 @@ void TestDownloadNotices::oneNoticePerDownload()
                                           [&](const WallpaperManager::Result&) { ended = true; });
     } else {
         const WallpaperItem video = d.folders().record(4, true).wallpaper;
-        d.app().cache().loadVideoPreview(d.catalogue.url(QStringLiteral("/videos/4/small.mp4")), video,
-                                         QStringLiteral("small"), &context,
-                                         [&](CacheManager::PlayerPtr) { ended = true; });
+        d.app().previewVideos().loadVideoPreview(d.catalogue.url(QStringLiteral("/videos/4/small.mp4")), video,
+                                                 QStringLiteral("small"), &context,
+                                                 [&](PreviewVideos::PlayerPtr) { ended = true; });
     }
     QVERIFY(d.rig.pumpUntil([&] { return ended; }, 20'000));
     d.settle();

@@ -5,9 +5,10 @@
 // library and download tests.
 
 #include "app/DownloadNotices.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
+#include "catalog/PreviewVideos.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
@@ -120,8 +121,9 @@ public:
         MediaProbe& media = mediaProbe ? *mediaProbe : probe;
         store = std::make_unique<LibraryStore>(documents(), storeScheduler(), notices, media);
         queue = std::make_unique<DownloadQueue>(*store, storeScheduler(), displays, media);
-        previews = std::make_unique<CacheManager>(documents(), storeScheduler(),
-                                                  [] { return CacheCleanupFrequency::never; });
+        cacheFolder = std::make_unique<CacheFolder>(
+            documents(), storeScheduler(), [] { return CacheCleanupFrequency::never; }, [] { return false; });
+        previews = std::make_unique<PreviewVideos>(*cacheFolder, storeScheduler());
         downloadNotices = std::make_unique<DownloadNotices>(
             *queue, *previews, notices, localization, [this](const QString& itemId, const QString& resolution) {
                 return awaitedBySetting && awaitedBySetting(itemId, resolution);
@@ -139,6 +141,7 @@ public:
     {
         downloadNotices.reset();
         previews.reset();
+        cacheFolder.reset();
         queue.reset();
         store.reset();
     }
@@ -196,8 +199,9 @@ public:
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler};
     std::unique_ptr<LibraryStore> store;
-    std::unique_ptr<DownloadQueue> queue;             // over `store`, ends before it
-    std::unique_ptr<CacheManager> previews;           // the preview videos, beside the queue
+    std::unique_ptr<DownloadQueue> queue; // over `store`, ends before it
+    std::unique_ptr<CacheFolder> cacheFolder;
+    std::unique_ptr<PreviewVideos> previews;          // the preview videos, beside the queue
     std::unique_ptr<DownloadNotices> downloadNotices; // follows the queue, ends first
     // Whether a request to set a wallpaper waits for a download (the engine's answer).
     DownloadNotices::AwaitedBySetting awaitedBySetting;

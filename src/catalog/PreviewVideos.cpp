@@ -1,13 +1,13 @@
-// The media cache's preview videos: the shared looping players and the downloads
-// that fill the cache (the library's transfer, its body written on workers).
-#include "catalog/CacheManager.h"
+#include "catalog/PreviewVideos.h"
 
 #include "catalog/AnswerLimits.h"
-
+#include "catalog/CacheFolder.h"
+#include "catalog/DownloadAddress.h"
 #include "catalog/UrlPolicy.h"
-#include "core/DownloadStats.h"
 #include "core/LocalizationManager.h"
 #include "platform/LogCategories.h"
+#include "platform/Places.h"
+#include "platform/Scheduler.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +21,8 @@ namespace muralis {
 
 namespace {
 
+constexpr auto kVideoPrefix = "video_";
+constexpr auto kVideoSuffix = ".mp4";
 constexpr auto kDownloadFailedKey = "video_download_failed";
 constexpr auto kCacheFailedKey = "video_cache_failed";
 
@@ -31,7 +33,41 @@ void logLine(const QString& textKey, const QString& detail)
 
 } // namespace
 
-CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& key, const QString& path)
+PreviewVideos::PreviewVideos(CacheFolder& folder, Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_scheduler(scheduler)
+{
+    qRegisterMetaType<DownloadTransfer::Outcome>();
+    qRegisterMetaType<DownloadProgress>();
+    // Entries carry no cost of their own: the limit counts entries.
+    m_videoPlayerCache.setMaxCost(VideoPlayerCacheCountLimit);
+    connect(&m_folder, &CacheFolder::clearing, this, &PreviewVideos::releaseMemory);
+}
+
+PreviewVideos::~PreviewVideos()
+{
+    endPreviewTransfers();
+}
+
+void PreviewVideos::releaseMemory()
+{
+    m_videoPlayerCache.clear();
+}
+
+QString PreviewVideos::videoKey(const QString& itemId, const QString& resolution)
+{
+    return QLatin1String(kVideoPrefix) + itemId + u'_' + resolution;
+}
+
+QString PreviewVideos::videoFile(const QString& itemId, const QString& resolution) const
+{
+    if (!DownloadAddress::isCatalogueId(itemId) || !DownloadAddress::isResolutionKey(resolution))
+        return {};
+    return Places::child(m_folder.videoCacheDirectory(), itemId + u'_' + resolution + QLatin1String(kVideoSuffix));
+}
+
+PreviewVideos::PlayerPtr PreviewVideos::makeLoopingPreviewPlayer(const QString& key, const QString& path)
 {
     // No audio output: the preview is silent. Qt's own looping replays it from the start.
     PlayerPtr player(new QMediaPlayer, [](QMediaPlayer* p) {
@@ -44,7 +80,7 @@ CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& ke
     return player;
 }
 
-CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& item, const QString& resolution)
+PreviewVideos::PlayerPtr PreviewVideos::cachedVideoPlayer(const WallpaperItem& item, const QString& resolution)
 {
     const QString key = videoKey(item.id, resolution);
     if (PlayerPtr* hit = m_videoPlayerCache.object(key))
@@ -55,7 +91,7 @@ CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& ite
     return makeLoopingPreviewPlayer(key, path);
 }
 
-void CacheManager::postProgress(const PreviewTransfer& transfer)
+void PreviewVideos::postProgress(const PreviewTransfer& transfer)
 {
     DownloadStats stats;
     stats.bytesDownloaded = transfer.written;
@@ -66,9 +102,9 @@ void CacheManager::postProgress(const PreviewTransfer& transfer)
         DownloadProgress{transfer.downloadId, DownloadProgress::fraction(transfer.written, transfer.expected), stats});
 }
 
-CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
-                                                            const QString& resolution, QObject* context,
-                                                            PlayerCompletion completion)
+PreviewVideos::PreviewRequest PreviewVideos::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
+                                                              const QString& resolution, QObject* context,
+                                                              PlayerCompletion completion)
 {
     const QString key = videoKey(item.id, resolution);
     const QString downloadId = key;
@@ -132,7 +168,7 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
     return request;
 }
 
-void CacheManager::cancelVideoPreview(PreviewRequest request)
+void PreviewVideos::cancelVideoPreview(PreviewRequest request)
 {
     if (request == 0)
         return;
@@ -160,7 +196,7 @@ void CacheManager::cancelVideoPreview(PreviewRequest request)
 }
 
 // Reports are rationed to one waiting at a time; it reads the latest figures when it runs.
-void CacheManager::previewProgressArrived(quint64 transferId, qint64 written, qint64 expected)
+void PreviewVideos::previewProgressArrived(quint64 transferId, qint64 written, qint64 expected)
 {
     const auto transfer = m_previewTransfers.find(transferId);
     if (transfer == m_previewTransfers.end())
@@ -174,7 +210,7 @@ void CacheManager::previewProgressArrived(quint64 transferId, qint64 written, qi
     m_scheduler.runOnMain(this, [this, transferId] { previewProgressWaiting(transferId); });
 }
 
-void CacheManager::previewProgressWaiting(quint64 transferId)
+void PreviewVideos::previewProgressWaiting(quint64 transferId)
 {
     const auto transfer = m_previewTransfers.find(transferId);
     if (transfer == m_previewTransfers.end())
@@ -183,7 +219,7 @@ void CacheManager::previewProgressWaiting(quint64 transferId)
     postProgress(*transfer);
 }
 
-void CacheManager::schedulePreviewProgressTick()
+void PreviewVideos::schedulePreviewProgressTick()
 {
     if (m_previewTickScheduled)
         return;
@@ -203,7 +239,7 @@ void CacheManager::schedulePreviewProgressTick()
     });
 }
 
-void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome)
+void PreviewVideos::previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome)
 {
     // A cancelled transfer is no longer known: whatever it reports is dropped.
     const auto transfer = m_previewTransfers.find(transferId);
@@ -241,10 +277,10 @@ void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransf
         [this, transferId](std::optional<QString> error) { previewFilePlaced(transferId, error); });
 }
 
-void CacheManager::previewFilePlaced(quint64 transferId, const std::optional<QString>& error)
+void PreviewVideos::previewFilePlaced(quint64 transferId, const std::optional<QString>& error)
 {
     if (!error) {
-        emit cacheChanged();
+        m_folder.noteChange();
         endPreviewTransfer(transferId, true, {}, {});
     } else if (*error == u"empty answer")
         endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), *error);
@@ -252,8 +288,8 @@ void CacheManager::previewFilePlaced(quint64 transferId, const std::optional<QSt
         endPreviewTransfer(transferId, false, QLatin1String(kCacheFailedKey), *error);
 }
 
-void CacheManager::endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey,
-                                      const QString& detail)
+void PreviewVideos::endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey,
+                                       const QString& detail)
 {
     // Cancelled while its file was put in place: the file stays for a later request.
     if (!m_previewTransfers.contains(transferId))
@@ -270,7 +306,7 @@ void CacheManager::endPreviewTransfer(quint64 transferId, bool success, const QS
         waiter.deliver(player);
 }
 
-void CacheManager::endPreviewTransfers()
+void PreviewVideos::endPreviewTransfers()
 {
     // Each transfer aborts its reply, which the cache's network still owns.
     for (PreviewTransfer& transfer : m_previewTransfers)
