@@ -1,6 +1,7 @@
 #include "app/display/DisplayOptionRow.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "app/display/DisplaySelectionView.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PreviewVideos.h"
