@@ -156,7 +156,6 @@ void VideoWallpaperManager::refitDisplay(quint32 displayID, const Displays::Scre
     }
     qCInfo(lcVideo).noquote() << QStringLiteral("Display ") + QString::number(displayID)
             + QStringLiteral(" changed its place or size: its video wallpaper window is made again");
-    const WallpaperWindow::Level level = window->level();
     // In its place in the list, beside its player; the old window goes first, so the
     // player shows on one window at a time.
     const auto slot = std::find_if(m_wallpaperWindows.begin(), m_wallpaperWindows.end(),
@@ -166,7 +165,7 @@ void VideoWallpaperManager::refitDisplay(quint32 displayID, const Displays::Scre
     if (slot == m_wallpaperWindows.end())
         return;
     slot->reset();
-    std::unique_ptr<WallpaperWindow> replacement = m_backend.createWindow(screen, *player, level);
+    std::unique_ptr<WallpaperWindow> replacement = m_backend.createWindow(screen, *player);
     if (!replacement || !replacement->errorString().isEmpty()) {
         qCWarning(lcVideo).noquote() << QStringLiteral("The video cannot be shown on the changed display ")
                 + QString::number(displayID) + QStringLiteral(": ")
