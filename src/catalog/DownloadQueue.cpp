@@ -188,10 +188,15 @@ void DownloadQueue::startDownload(const QString& address, const WallpaperItem& i
     qCInfo(lcLibrary).noquote() << "下载ID:" << downloadId;
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !UrlPolicy::isFetchable(url)) {
-        qCWarning(lcLibrary).noquote() << "❌ 无效的URL:" << address;
-        m_scheduler.runOnMain(this, [this, item, downloadId, resolution] {
-            clearDownloadState(downloadId);
-            postDownloadCompleted(item, downloadId, resolution, false, std::nullopt);
+        qCWarning(lcLibrary).noquote() << "Not downloaded, the address is not allowed:"
+                                       << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        TaskRecord refused;
+        refused.wallpaper = item;
+        refused.downloadId = downloadId;
+        refused.resolution = resolution;
+        m_scheduler.runOnMain(this, [this, refused] {
+            clearDownloadState(refused.downloadId);
+            reportDownloadError(refused, L(QStringLiteral("address_not_allowed")));
         });
         return;
     }
@@ -205,6 +210,7 @@ void DownloadQueue::startDownload(const QString& address, const WallpaperItem& i
         = item.isVideo ? AnswerLimits::videoBytes(m_library.downloadsFolderPath()) : AnswerLimits::PhotoBytes;
     record.transfer
         = new DownloadTransfer(*m_network, m_scheduler, url, m_library.downloadsFolderPath(), maxBytes, this);
+    record.transfer->setJournal(m_library.journal());
     m_downloadTaskInfo.insert(downloadId, record);
     connect(record.transfer, &DownloadTransfer::transferStarted, this,
             [this, downloadId] { handleTransferStarted(downloadId); });
