@@ -41,7 +41,8 @@ void DownloadJournal::open(const QDateTime& now)
 
 bool DownloadJournal::isPartialFileName(const QString& name)
 {
-    static const QRegularExpression pattern(
+    // Made per call: names are looked at on workers.
+    const QRegularExpression pattern(
         QRegularExpression::wildcardToRegularExpression(DownloadTransfer::partialFilePattern()));
     return pattern.match(name).hasMatch();
 }

@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace muralis::DownloadPlacement {
 
@@ -33,6 +38,23 @@ Place placeAt(const QString& path, const QSet<QString>& recorded, DownloadJourna
     if (info.isFile() && !info.isSymLink() && (recorded.contains(info.canonicalFilePath()) || journal.lists(path)))
         return Place::own;
     return Place::taken;
+}
+
+// Moves `from` to `to` only while nothing stands there: 0, or why not (EEXIST when
+// something does).
+int moveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system that cannot: a second name, which fails where one stands, then the first goes.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
 }
 
 } // namespace
@@ -82,13 +104,13 @@ Result place(const QString& temporaryPath, const QString& wantedPath, const QSet
             result.error = fileProblemText(FileProblem::fromErrno(error.value()));
         } else {
             // Takes the name only while it is free: a file that came meanwhile stays.
-            QFile file(temporaryPath);
-            if (file.rename(candidate)) {
+            const int error = moveWithoutReplacing(temporaryPath, candidate);
+            if (error == 0) {
                 result.path = candidate;
                 return result;
             }
-            if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
-                result.error = fileProblemText(FileProblem::of(file, folder.path()));
+            if (error != EEXIST)
+                result.error = fileProblemText(FileProblem::fromErrno(error));
         }
         journal.remove({candidate});
     }
