@@ -24,7 +24,6 @@
 namespace muralis {
 
 namespace {
-const QString kSaveFailed = QStringLiteral("保存文件失败: ");
 // Answers that have a text of their own.
 constexpr int kStatusUnauthorized = 401;
 constexpr int kStatusForbidden = 403;
@@ -222,7 +221,7 @@ DownloadQueue::PlacedFile DownloadQueue::placeDownloadedFile(const QString& temp
     // The transfer's file is gone either way: moved, or removed.
     journal.remove({temporaryPath});
     if (media.error) {
-        qCWarning(lcLibrary).noquote() << kSaveFailed + *media.error;
+        qCWarning(lcLibrary).noquote() << "Cannot place the downloaded file:" << *media.error;
         placed.error = media.error;
         placed.notNoted = media.notNoted;
         return placed;
@@ -317,7 +316,7 @@ void DownloadQueue::reportNotMedia(const TaskRecord& record, bool incomplete)
     const QString message = labelledValue(
         L(QStringLiteral("download_failed")),
         L(incomplete ? QStringLiteral("download_incomplete_media") : QStringLiteral("download_not_media")));
-    qCWarning(lcLibrary).noquote() << "下载失败:" << message;
+    qCWarning(lcLibrary).noquote() << "Download" << record.downloadId << "failed:" << message;
     reportDownloadError(record, message);
 }
 
