@@ -602,10 +602,9 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
 }
 
-// What a stopped program's transfers left behind: the files a transfer writes, named
-// as it names them.
-// The partial files of transfers go at the next start: those the journal names at
-// once, others (a run stopped before it could note them) once a day old.
+// What a stopped program's transfers left behind, named as a transfer names them, goes
+// at the next start: those the journal names at once, others (a run stopped before it
+// could note them) once a day old.
 void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
 {
     LibraryRig rig;
