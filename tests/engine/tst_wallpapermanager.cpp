@@ -589,11 +589,11 @@ private slots:
         Fixture f;
         f.video.volume = 40;
         QString clip = f.dir.filePath("sea.mp4");
-        if (file == "video" || file == "text" || file == "cut")
+        if (file == u"video" || file == u"text" || file == u"cut")
             clip = f.file("sea.mp4");
         if (file == "video")
             f.probe.setVideo(clip, QSize(1920, 1080), 12'000, QImage(16, 9, QImage::Format_RGB32));
-        if (file == "cut") // a video with no frame near its stated end
+        if (file == u"cut") // a video with no frame near its stated end
             f.probe.setVideo(clip, QSize(1920, 1080), 12'000);
         if (file == "folder")
             QVERIFY(QDir().mkpath(clip));

@@ -336,9 +336,10 @@ private slots:
         const QString whole = m_dir.filePath(QStringLiteral("long.mp4"));
         if (!QFile::exists(whole)
             && !test::makeClip(whole,
-                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=20", "-c:v", "libx264",
-                                "-preset", "ultrafast", "-b:v", "400k", "-g", "25", "-pix_fmt", "yuv420p", "-movflags",
-                                "+faststart"}))
+                               QStringLiteral("-f lavfi -i testsrc=size=160x120:rate=25:duration=20 "
+                                              "-c:v libx264 -preset ultrafast -b:v 400k -g 25 "
+                                              "-pix_fmt yuv420p -movflags +faststart")
+                                   .split(u' ')))
             QSKIP("ffmpeg could not make the test clip");
         const QString path = m_dir.filePath(QStringLiteral("cut-%1.mp4").arg(QTest::currentDataTag()));
         QFile::remove(path);
