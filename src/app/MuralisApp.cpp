@@ -150,9 +150,20 @@ void MuralisApp::restoreVideoWallpaper()
     if (std::exchange(m_videoWallpaperRestored, true))
         return;
     m_services.wallpapers().restoreVideoWallpaper([this](const QString& filePath, WallpaperManager::LostVideo why) {
-        const QString key = why == WallpaperManager::LostVideo::gone ? QStringLiteral("video_wallpaper_file_gone")
-                                                                     : QStringLiteral("video_wallpaper_not_media");
-        tellAtStart(L(key).replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName())));
+        const auto key = [why] {
+            switch (why) {
+            case WallpaperManager::LostVideo::gone:
+                return QStringLiteral("video_wallpaper_file_gone");
+            case WallpaperManager::LostVideo::notFile:
+                return QStringLiteral("video_wallpaper_not_file");
+            case WallpaperManager::LostVideo::cutShort:
+                return QStringLiteral("video_wallpaper_cut_short");
+            case WallpaperManager::LostVideo::notMedia:
+                break;
+            }
+            return QStringLiteral("video_wallpaper_not_media");
+        };
+        tellAtStart(L(key()).replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName())));
     });
 }
 

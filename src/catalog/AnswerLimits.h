@@ -14,8 +14,15 @@ constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 CatalogueAnswerBytes = 8 * MiB;
 // The update check's answer.
 constexpr qint64 UpdateAnswerBytes = 8 * MiB;
-// A photo, its download or a thumbnail.
+// A photo's download.
 constexpr qint64 PhotoBytes = 100 * MiB;
+// A catalogue thumbnail (a few hundred kilobytes in practice), up to six at once.
+constexpr qint64 ThumbnailBytes = 4 * MiB;
+// A preview sheet's photo.
+constexpr qint64 PreviewPhotoBytes = 64 * MiB;
+// A preview video: the hover preview's small rendition, or the preview sheet's
+// preferred one (a minute of full HD); never more than videoBytes() allows either.
+constexpr qint64 PreviewVideoBytes = 256 * MiB;
 // What a video leaves free on the disk it goes to.
 constexpr qint64 VideoFreeSpaceMarginBytes = 256 * MiB;
 

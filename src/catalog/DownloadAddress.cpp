@@ -92,18 +92,18 @@ bool isDownloadFileName(const QString& name)
 {
     // Whole names only: a line break after them does not match either. Made per call,
     // as the names are read on workers.
-    const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("(photo_[0-9]+|video_[0-9]+)_([a-z0-9]+)\\.(jpg|mp4)")));
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("(photo_[0-9]+|video_[0-9]+)_([a-z0-9]+)( \\([0-9]+\\))?\\.(jpg|mp4)")));
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch() || !isResolutionKey(match.captured(2)))
         return false;
-    return match.captured(3) == (match.captured(1).startsWith(u'v') ? u"mp4" : u"jpg");
+    return match.captured(4) == (match.captured(1).startsWith(u'v') ? u"mp4" : u"jpg");
 }
 
 bool isThumbnailFileName(const QString& name)
 {
     const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("thumb_(photo|video)_[0-9]+\\.jpg")));
+        QRegularExpression::anchoredPattern(QStringLiteral("thumb_(photo|video)_[0-9]+( \\([0-9]+\\))?\\.jpg")));
     return pattern.match(name).hasMatch();
 }
 

@@ -19,7 +19,9 @@ bool isResolutionKey(const QString& key);
 // Catalogue ids are "photo_" or "video_" and the catalogue number.
 bool isCatalogueId(const QString& id);
 // Names this program gives its files: a download, "<item id>_<resolution key>" with
-// ".jpg" for a photo and ".mp4" for a video, and a photo's thumbnail, "thumb_<item id>.jpg".
+// ".jpg" for a photo and ".mp4" for a video, and a photo's thumbnail, "thumb_<item id>.jpg";
+// either with a number (" (2)") before its extension where a file the program did not
+// make had the name.
 bool isDownloadFileName(const QString& name);
 bool isThumbnailFileName(const QString& name);
 

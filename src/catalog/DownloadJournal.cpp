@@ -1,5 +1,7 @@
 #include "catalog/DownloadJournal.h"
 
+#include "catalog/DownloadTransfer.h"
+#include "catalog/LibraryFile.h"
 #include "platform/CheckedFileWrite.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
@@ -10,12 +12,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace muralis {
-
-namespace {} // namespace
 
 DownloadJournal::DownloadJournal(QString path, QString downloadsFolder)
     : m_path(std::move(path))
@@ -32,7 +33,21 @@ QString DownloadJournal::entryFor(const QString& path) const
     return relative;
 }
 
-void DownloadJournal::loadLocked()
+void DownloadJournal::open(const QDateTime& now)
+{
+    QMutexLocker lock(&m_mutex);
+    loadLocked(now);
+}
+
+bool DownloadJournal::isPartialFileName(const QString& name)
+{
+    // Made per call: names are looked at on workers.
+    const QRegularExpression pattern(
+        QRegularExpression::wildcardToRegularExpression(DownloadTransfer::partialFilePattern()));
+    return pattern.match(name).hasMatch();
+}
+
+void DownloadJournal::loadLocked(const QDateTime& now)
 {
     if (std::exchange(m_loaded, true))
         return;
@@ -41,10 +56,19 @@ void DownloadJournal::loadLocked()
         return;
     const QJsonDocument document = file.isRead() ? QJsonDocument::fromJson(file.bytes) : QJsonDocument();
     if (!document.isArray()) {
-        // Nothing can be learnt from it, and nothing is removed because of it.
-        qCWarning(lcLibrary).noquote() << "The journal of downloads" << quotedFileName(m_path)
-                                       << "cannot be read:" << file.describe(MaxBytes) << "- it is dropped";
-        QFile::remove(m_path);
+        // Nothing can be learnt from it, and nothing is removed because of it; it is
+        // kept for a person to look at, and a new journal begins.
+        const QString aside = LibraryFile::asideName(m_path, now);
+        if (QFile::rename(m_path, aside)) {
+            qCWarning(lcLibrary).noquote()
+                << "The journal of downloads" << quotedFileName(m_path) << "cannot be read:" << file.describe(MaxBytes)
+                << "- kept it as" << quotedFileName(aside);
+        } else {
+            m_unusable = true;
+            qCWarning(lcLibrary).noquote()
+                << "The journal of downloads" << quotedFileName(m_path) << "cannot be read:" << file.describe(MaxBytes)
+                << "- and cannot be kept aside; no download is kept until it can be";
+        }
         return;
     }
     for (const QJsonValue& entry : document.array()) {
@@ -79,6 +103,11 @@ bool DownloadJournal::add(const QStringList& paths)
 {
     QMutexLocker lock(&m_mutex);
     loadLocked();
+    if (m_unusable) {
+        qCWarning(lcLibrary).noquote() << "The journal of downloads" << quotedFileName(m_path)
+                                       << "cannot be used; nothing is noted in it";
+        return false;
+    }
     QList<QString> added;
     for (const QString& path : paths) {
         const QString entry = entryFor(path);
@@ -96,6 +125,14 @@ bool DownloadJournal::add(const QStringList& paths)
     return false;
 }
 
+bool DownloadJournal::lists(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    loadLocked();
+    const QString entry = entryFor(path);
+    return !entry.isEmpty() && (m_current.contains(entry) || m_earlier.contains(entry));
+}
+
 void DownloadJournal::remove(const QStringList& paths)
 {
     QMutexLocker lock(&m_mutex);
@@ -106,7 +143,7 @@ void DownloadJournal::remove(const QStringList& paths)
         changed = m_current.remove(entry) || changed;
         changed = m_earlier.remove(entry) || changed;
     }
-    if (changed)
+    if (changed && !m_unusable)
         writeLocked();
 }
 
@@ -134,7 +171,8 @@ void DownloadJournal::dropLeftovers()
     if (m_earlier.isEmpty())
         return;
     m_earlier.clear();
-    writeLocked();
+    if (!m_unusable)
+        writeLocked();
 }
 
 } // namespace muralis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -13,8 +14,11 @@ namespace muralis {
 // the next start finds it listed here and, when no record names it, removes it. Only
 // files listed here are ever removed that way; a file merely named like a download is
 // the person's. Entries are names inside the downloads folder ("photo_1_large.jpg",
-// "Thumbnails/thumb_photo_1.jpg"), so a data folder reached under another spelling
-// finds its own files. Any thread.
+// "Thumbnails/thumb_photo_1.jpg", a transfer's ".download-a1B2c3.part"), so a data
+// folder reached under another spelling finds its own files. A journal that cannot be
+// read is kept aside as "<name>.corrupt-<time>" and a new one begun; one that cannot
+// be written refuses every addition, so nothing is placed that it does not name.
+// Any thread.
 class DownloadJournal final {
 public:
     // A journal of a few names; a larger file is not read.
@@ -24,6 +28,10 @@ public:
     DownloadJournal(QString path, QString downloadsFolder);
 
     QString path() const { return m_path; }
+
+    // Reads the file an earlier run left, once; one that cannot be used is kept aside,
+    // its name with `now`. Done by the first use otherwise.
+    void open(const QDateTime& now);
 
     // Notes these files (paths inside the downloads folder) as being placed. False
     // when the journal could not be written: then the files should not be placed.
@@ -35,11 +43,16 @@ public:
     QStringList leftovers();
     // Whether this run placed the file and its record is not saved yet.
     bool isInFlight(const QString& path);
+    // Whether the journal names the file, as this run's or an earlier run's.
+    bool lists(const QString& path);
     // The leftovers were dealt with: only this run's entries stay in the file.
     void dropLeftovers();
 
+    // Whether `name` is the name of a transfer's partial file.
+    static bool isPartialFileName(const QString& name);
+
 private:
-    void loadLocked();
+    void loadLocked(const QDateTime& now = QDateTime::currentDateTimeUtc());
     bool writeLocked();
     // The entry for a path inside the downloads folder; empty for any other path.
     QString entryFor(const QString& path) const;
@@ -48,6 +61,7 @@ private:
     QString m_downloadsFolder;
     QMutex m_mutex;
     bool m_loaded = false;
+    bool m_unusable = false; // cannot be read nor kept aside: nothing is added
     QSet<QString> m_earlier; // entries of an earlier run
     QSet<QString> m_current; // entries of this run
 };

@@ -161,10 +161,15 @@ void DownloadQueue::startDownload(const QString& address, const WallpaperItem& i
     qCInfo(lcLibrary).noquote() << "Downloading" << downloadId << "from" << address;
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !UrlPolicy::isFetchable(url)) {
-        qCWarning(lcLibrary).noquote() << "Download" << downloadId << "refused: not a fetchable address:" << address;
-        m_scheduler.runOnMain(this, [this, item, downloadId, resolution] {
-            clearDownloadState(downloadId);
-            postDownloadCompleted(item, downloadId, resolution, false, std::nullopt, false);
+        qCWarning(lcLibrary).noquote() << "Download" << downloadId << "refused: not a fetchable address:"
+                                       << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        TaskRecord refused;
+        refused.wallpaper = item;
+        refused.downloadId = downloadId;
+        refused.resolution = resolution;
+        m_scheduler.runOnMain(this, [this, refused] {
+            clearDownloadState(refused.downloadId);
+            reportDownloadError(refused, L(QStringLiteral("address_not_allowed")));
         });
         return;
     }
@@ -178,6 +183,7 @@ void DownloadQueue::startDownload(const QString& address, const WallpaperItem& i
         = item.isVideo ? AnswerLimits::videoBytes(m_library.downloadsFolderPath()) : AnswerLimits::PhotoBytes;
     record.transfer
         = new DownloadTransfer(*m_network, m_scheduler, url, m_library.downloadsFolderPath(), maxBytes, this);
+    record.transfer->setJournal(m_library.journal());
     m_downloadTaskInfo.insert(downloadId, record);
     connect(record.transfer, &DownloadTransfer::transferStarted, this,
             [this, downloadId] { handleTransferStarted(downloadId); });

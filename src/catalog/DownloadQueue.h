@@ -107,8 +107,10 @@ private:
         DownloadTransfer* transfer = nullptr;
     };
     struct PlacedFile {
-        bool notMedia = false;   // the file was not what was asked for, and is gone
-        bool incomplete = false; // ... or it was, but cut short or damaged, and is gone
+        bool notMedia = false;              // the file was not what was asked for, and is gone
+        bool incomplete = false;            // ... or it was, but cut short or damaged, and is gone
+        std::optional<QSize> tooManyPixels; // ... or a picture of this many pixels, and is gone
+        bool notNoted = false;              // the journal could not name it, so it is gone
         std::optional<QString> error;
         QString filePath;
         qint64 fileSize = 0;
@@ -136,10 +138,17 @@ private:
 
     // The end of a download (DownloadQueueEnding.cpp).
     void handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath);
+    void placeFinishedDownload(const TaskRecord& record, const QString& temporaryPath);
+    // On a worker. `recorded`: the canonical paths of the files the records name.
     static PlacedFile placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
-                                          const std::optional<QString>& thumbnailPath, DownloadJournal& journal);
-    void storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName);
+                                          const std::optional<QString>& thumbnailPath, DownloadJournal& journal,
+                                          const QSet<QString>& recorded);
+    static std::optional<QString> placeThumbnail(const QString& photoPath, const QString& thumbnailPath,
+                                                 DownloadJournal& journal, const QSet<QString>& recorded);
+    void storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed);
     void reportSaveFailure(const TaskRecord& record, const QString& error);
+    void reportTooManyPixels(const TaskRecord& record, QSize size);
+    void reportNotNoted(const TaskRecord& record);
     void reportRecordNotSaved(const TaskRecord& record, const FileProblem& problem);
     void reportNotMedia(const TaskRecord& record, bool incomplete);
     void reportResourceUnavailable(const TaskRecord& record);

@@ -4,6 +4,7 @@
 
 #include "catalog/AnswerLimits.h"
 #include "catalog/DownloadJournal.h"
+#include "catalog/DownloadPlacement.h"
 #include "catalog/DownloadedMedia.h"
 #include "catalog/LibraryStore.h"
 #include "core/FileProblemText.h"
@@ -13,12 +14,11 @@
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-
-#include <filesystem>
-#include <system_error>
+#include <QTemporaryFile>
 
 namespace muralis {
 
@@ -70,6 +70,8 @@ QString DownloadQueue::downloadErrorMessage(const DownloadTransfer::Outcome& out
         return L(QStringLiteral("download_too_slow"));
     case DownloadTransfer::Failure::Cancelled:
         return L(QStringLiteral("download_cancelled"));
+    case DownloadTransfer::Failure::NotNoted:
+        return L(QStringLiteral("download_journal_failed"));
     case DownloadTransfer::Failure::TransferStatus:
         if (const std::optional<QString> refusal = refusalMessage(outcome.httpStatus))
             return *refusal;
@@ -120,11 +122,22 @@ void DownloadQueue::reportProgress(const QString& downloadId, double progress, c
 }
 
 // The finished transfer is checked on a worker: a photo must read as a picture, a
-// video hold one (a web page or an empty answer is never kept). It is then moved to
-// its final name there (replacing an older file of that name only now that the new
-// one is whole), a photo gets its thumbnail too, and the record follows on the main
-// thread.
+// video hold one (a web page or an empty answer is never kept). Once the library's
+// list is read (it tells which files are the program's), the file is moved to its
+// final name there (replacing an older file of the program's only now that the new
+// one is whole, and never a file it did not make), a photo gets its thumbnail too,
+// and the record follows on the main thread.
 void DownloadQueue::handleDownloadFinished(const TaskRecord& record, const QString& temporaryPath)
+{
+    m_library.whenDownloadsLoaded([self = QPointer<DownloadQueue>(this), record, temporaryPath] {
+        if (self)
+            self->placeFinishedDownload(record, temporaryPath);
+        else
+            QFile::remove(temporaryPath);
+    });
+}
+
+void DownloadQueue::placeFinishedDownload(const TaskRecord& record, const QString& temporaryPath)
 {
     const QString fileName = LibraryStore::fileNameFor(record.wallpaper, record.resolution);
     const QString finalPath = Places::child(m_library.downloadsFolderPath(), fileName);
@@ -135,84 +148,101 @@ void DownloadQueue::handleDownloadFinished(const TaskRecord& record, const QStri
     MediaProbe* probe = &m_probe;
     const bool isVideo = record.wallpaper.isVideo;
     const std::shared_ptr<DownloadJournal> journal = m_library.journal();
+    const QStringList recorded = m_library.recordedFiles();
     m_scheduler.runInBackground(
         this,
-        [temporaryPath, finalPath, thumbnailPath, probe, isVideo, journal] {
+        [temporaryPath, finalPath, thumbnailPath, probe, isVideo, journal, recorded] {
             QSize pixelSize;
             const DownloadedMedia::Verdict verdict = isVideo
                 ? DownloadedMedia::checkVideo(temporaryPath, *probe, &pixelSize)
                 : DownloadedMedia::checkImage(temporaryPath, &pixelSize);
             if (verdict != DownloadedMedia::Verdict::whole) {
                 const bool incomplete = verdict == DownloadedMedia::Verdict::incomplete;
-                qCWarning(lcLibrary).noquote()
-                    << "The download is" << (incomplete ? "an incomplete" : "not a") << (isVideo ? "video" : "picture")
-                    << "and is dropped:" << quotedFileName(QFileInfo(finalPath).fileName());
+                qCWarning(lcLibrary).noquote() << "The download is" << (incomplete ? "an incomplete" : "not a whole")
+                                               << (isVideo ? "video" : "picture")
+                                               << "and is dropped:" << quotedFileName(QFileInfo(finalPath).fileName());
                 QFile::remove(temporaryPath);
+                journal->remove({temporaryPath});
                 PlacedFile refused;
-                refused.notMedia = !incomplete;
+                refused.notMedia = verdict == DownloadedMedia::Verdict::notMedia;
                 refused.incomplete = incomplete;
+                if (verdict == DownloadedMedia::Verdict::tooManyPixels)
+                    refused.tooManyPixels = pixelSize;
                 return refused;
             }
-            PlacedFile placed = placeDownloadedFile(temporaryPath, finalPath, thumbnailPath, *journal);
+            PlacedFile placed = placeDownloadedFile(temporaryPath, finalPath, thumbnailPath, *journal,
+                                                    DownloadPlacement::canonicalPaths(recorded));
             if (pixelSize.isValid())
                 placed.pixelSize = pixelSize;
             return placed;
         },
-        [this, record, fileName](PlacedFile placed) {
+        [this, record](PlacedFile placed) {
             if (placed.notMedia || placed.incomplete)
                 reportNotMedia(record, placed.incomplete);
+            else if (placed.tooManyPixels)
+                reportTooManyPixels(record, *placed.tooManyPixels);
+            else if (placed.notNoted)
+                reportNotNoted(record);
             else if (placed.error)
                 reportSaveFailure(record, *placed.error);
             else
-                m_library.whenDownloadsLoaded([self = QPointer<DownloadQueue>(this), record, placed, fileName] {
-                    if (self)
-                        self->storeDownloadedItem(record, placed, fileName);
-                });
+                storeDownloadedItem(record, placed);
         });
 }
 
 DownloadQueue::PlacedFile DownloadQueue::placeDownloadedFile(const QString& temporaryPath, const QString& finalPath,
                                                              const std::optional<QString>& thumbnailPath,
-                                                             DownloadJournal& journal)
+                                                             DownloadJournal& journal, const QSet<QString>& recorded)
 {
     PlacedFile placed;
-    std::error_code error;
-    // Noted before it is placed: a program stopped before the record is saved leaves a
-    // file that the next start knows it may remove.
-    const QStringList placedPaths{finalPath, thumbnailPath.value_or(QString())};
-    if (!finalPath.isEmpty() && !journal.add(placedPaths))
-        qCWarning(lcLibrary).noquote() << "Placing" << quotedFileName(QFileInfo(finalPath).fileName())
-                                       << "without a journal entry: if the program stops now, the file stays";
-    if (finalPath.isEmpty()) {
-        placed.error = QStringLiteral("no place for the file");
-    } else {
-        // rename() replaces an existing file of that name in one step.
-        std::filesystem::rename(temporaryPath.toStdString(), finalPath.toStdString(), error);
-        if (error)
-            placed.error = fileProblemText(FileProblem::fromErrno(error.value()));
-    }
-    if (placed.error) {
-        qCWarning(lcLibrary).noquote() << "Cannot place the downloaded file:" << *placed.error;
-        QFile::remove(temporaryPath);
-        journal.remove(placedPaths);
+    const DownloadPlacement::Result media = DownloadPlacement::place(temporaryPath, finalPath, recorded, journal);
+    // The transfer's file is gone either way: moved, or removed.
+    journal.remove({temporaryPath});
+    if (media.error) {
+        qCWarning(lcLibrary).noquote() << "Cannot place the downloaded file:" << *media.error;
+        placed.error = media.error;
+        placed.notNoted = media.notNoted;
         return placed;
     }
     // The transfer's hidden file was private; the placed file is an ordinary one.
     QFile::setPermissions(
-        finalPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    placed.filePath = finalPath;
-    placed.fileSize = std::max<qint64>(0, QFileInfo(finalPath).size());
+        media.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    placed.filePath = media.path;
+    placed.fileSize = std::max<qint64>(0, QFileInfo(media.path).size());
     if (thumbnailPath)
-        placed.thumbnailPath = LibraryStore::generateThumbnail(finalPath, *thumbnailPath);
+        placed.thumbnailPath = placeThumbnail(media.path, *thumbnailPath, journal, recorded);
     return placed;
 }
 
-void DownloadQueue::storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName)
+std::optional<QString> DownloadQueue::placeThumbnail(const QString& photoPath, const QString& thumbnailPath,
+                                                     DownloadJournal& journal, const QSet<QString>& recorded)
+{
+    // Made beside its place under a hidden name, then placed as the photo is.
+    const QString folder = QFileInfo(thumbnailPath).absolutePath();
+    QDir().mkpath(folder);
+    QTemporaryFile made(QDir(folder).filePath(QString::fromLatin1(DownloadTransfer::PartialFileTemplate)));
+    if (!made.open())
+        return std::nullopt;
+    made.close();
+    if (!LibraryStore::generateThumbnail(photoPath, made.fileName()))
+        return std::nullopt;
+    const DownloadPlacement::Result thumbnail
+        = DownloadPlacement::place(made.fileName(), thumbnailPath, recorded, journal);
+    if (thumbnail.error)
+        return std::nullopt;
+    made.setAutoRemove(false); // moved away; its name may be anyone's now
+    QFile::setPermissions(thumbnail.path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
+    return thumbnail.path;
+}
+
+void DownloadQueue::storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed)
 {
     DownloadedItem item;
     item.id = newRecordId();
     item.wallpaper = record.wallpaper;
-    item.fileName = fileName;
+    item.fileName = QFileInfo(placed.filePath).fileName();
     item.filePath = placed.filePath;
     item.thumbnailPath = placed.thumbnailPath;
     item.downloadDate = m_scheduler.now();
@@ -261,6 +291,27 @@ void DownloadQueue::reportNotMedia(const TaskRecord& record, bool incomplete)
         L(QStringLiteral("download_failed")),
         L(incomplete ? QStringLiteral("download_incomplete_media") : QStringLiteral("download_not_media")));
     qCWarning(lcLibrary).noquote() << "Download" << record.downloadId << "failed:" << message;
+    reportDownloadError(record, message);
+}
+
+void DownloadQueue::reportTooManyPixels(const TaskRecord& record, QSize size)
+{
+    clearDownloadState(record.downloadId);
+    const QString why = L(QStringLiteral("download_too_many_pixels"))
+                            .replace(QStringLiteral("{size}"),
+                                     isolatedValue(QString::number(size.width()) + QStringLiteral(" × ")
+                                                   + QString::number(size.height())));
+    const QString message = labelledValue(L(QStringLiteral("download_failed")), why);
+    qCWarning(lcLibrary).noquote() << "Download failed:" << message;
+    reportDownloadError(record, message);
+}
+
+// Nothing is placed that the journal does not name: the download fails and says so.
+void DownloadQueue::reportNotNoted(const TaskRecord& record)
+{
+    clearDownloadState(record.downloadId);
+    const QString message = L(QStringLiteral("download_journal_failed"));
+    qCWarning(lcLibrary).noquote() << "Download failed:" << message;
     reportDownloadError(record, message);
 }
 

@@ -1,7 +1,7 @@
 #include "catalog/DownloadTransfer.h"
 
+#include "catalog/DownloadJournal.h"
 #include "catalog/HttpFetch.h"
-#include "catalog/UrlPolicy.h"
 #include "core/FileProblemText.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
@@ -59,14 +59,11 @@ DownloadTransfer::Failure redirectFailure(const QNetworkReply* reply)
     }
 }
 
+// Redirects are followed only when each new address passes the fetch policy; the
+// transfer's own limit counts the bytes as they are written.
 QNetworkRequest requestFor(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    // Redirects are followed only when each new address passes our own rule.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    // The transfer's own limit counts the bytes as they are written.
-    HttpFetch::limitDecompressionByOwnSize(request);
-    return request;
+    return HttpFetch::request(url);
 }
 } // namespace
 
@@ -120,12 +117,35 @@ struct DownloadTransfer::PartialFile {
         return !error.isEmpty();
     }
 
+    // Notes the file in the journal (a step, before any write).
+    void note()
+    {
+        if (!journal || journal->add({file.fileName()}))
+            return;
+        {
+            QMutexLocker lock(&mutex);
+            notNoted = true;
+        }
+        fail(QStringLiteral("the journal of downloads cannot be written"));
+    }
+
+    // Removes the file, and its entry from the journal.
+    void discard()
+    {
+        const QString name = file.fileName();
+        file.remove();
+        if (journal)
+            journal->remove({name});
+    }
+
     Scheduler& scheduler;
     QTemporaryFile file; // used by the steps only, once opened
+    std::shared_ptr<DownloadJournal> journal;
     QMutex mutex;
     std::deque<Step> steps;
     bool running = false;
-    QString error; // the first failed write
+    QString error;         // the first failed write
+    bool notNoted = false; // the journal could not note the file
 };
 
 QString DownloadTransfer::partialFilePattern()
@@ -151,6 +171,9 @@ DownloadTransfer::~DownloadTransfer()
         m_reply->abort();
         m_reply->deleteLater();
     }
+    // The partial file goes after the writes still queued, and leaves the journal.
+    if (m_file)
+        PartialFile::post(std::exchange(m_file, nullptr), [](PartialFile& partial) { partial.discard(); });
 }
 
 void DownloadTransfer::watchRedirects(QNetworkReply* reply)
@@ -165,7 +188,8 @@ void DownloadTransfer::watchRedirects(QNetworkReply* reply)
             return;
         }
         visited->append(target);
-        if (UrlPolicy::isFetchable(target)) {
+        // The one rule of every fetch: the same origin, and an address that may be fetched.
+        if (HttpFetch::allowsRedirect(m_url, target)) {
             emit reply->redirectAllowed();
             return;
         }
@@ -250,7 +274,10 @@ void DownloadTransfer::startTransfer()
         fail(Failure::Other, fileErrorText(partial->file));
         return;
     }
+    partial->journal = m_journal;
     m_file = std::move(partial);
+    if (m_journal)
+        PartialFile::post(m_file, [](PartialFile& file) { file.note(); });
     m_received = 0;
     QNetworkRequest request = requestFor(m_url);
     request.setTransferTimeout(0); // our own idle timer watches the transfer
@@ -293,7 +320,7 @@ void DownloadTransfer::onReadyRead()
         return;
     }
     if (const QString error = writeError(); !error.isEmpty()) {
-        m_abortReason = Failure::Other;
+        m_abortReason = notNoted() ? Failure::NotNoted : Failure::Other;
         m_abortDetail = error;
         m_reply->abort();
         return;
@@ -335,6 +362,12 @@ QString DownloadTransfer::writeError() const
 {
     QMutexLocker lock(&m_file->mutex);
     return m_file->error;
+}
+
+bool DownloadTransfer::notNoted() const
+{
+    QMutexLocker lock(&m_file->mutex);
+    return m_file->notNoted;
 }
 
 void DownloadTransfer::afterWrites(std::function<void(PartialFile&)> last, std::function<void()> then)
@@ -451,9 +484,10 @@ void DownloadTransfer::onTransferFinished()
                 partial.fail(fileErrorText(partial.file));
             QMutexLocker lock(&partial.mutex);
             if (!partial.error.isEmpty()) {
-                written->failure = Failure::Other;
+                written->failure = partial.notNoted ? Failure::NotNoted : Failure::Other;
                 written->detail = partial.error;
-                partial.file.remove();
+                lock.unlock();
+                partial.discard();
                 return;
             }
             written->filePath = partial.file.fileName();
@@ -475,7 +509,7 @@ void DownloadTransfer::fail(Failure failure, const QString& detail, int status)
         return;
     }
     // The partial file goes after the writes still queued, and only then is the end told.
-    afterWrites([](PartialFile& partial) { partial.file.remove(); }, [this, outcome] { finish(outcome); });
+    afterWrites([](PartialFile& partial) { partial.discard(); }, [this, outcome] { finish(outcome); });
 }
 
 void DownloadTransfer::finish(Outcome outcome)

@@ -14,6 +14,7 @@ class QNetworkReply;
 
 namespace muralis {
 
+class DownloadJournal;
 class Scheduler;
 
 // One download into a file, for the library and for the preview-video cache: a HEAD
@@ -50,6 +51,7 @@ public:
         TooManyRedirects, // the address redirects in a loop, or too often
         RedirectRefused,  // a redirect to an address that may not be fetched
         TooLarge,         // the answer is larger than the transfer's limit (announced or received)
+        NotNoted,         // the partial file could not be noted in the journal
         Other,            // `detail` says what
     };
 
@@ -71,6 +73,11 @@ public:
         address, // a HEAD request first, whose failure ends the transfer
         none,    // the GET at once
     };
+    // Notes the partial file in `journal` before anything is written into it, so that
+    // a program stopped meanwhile has it removed at the next start; it leaves the
+    // journal when it is removed. A journal that cannot be written ends the transfer
+    // (`NotNoted`). Before start().
+    void setJournal(std::shared_ptr<DownloadJournal> journal) { m_journal = std::move(journal); }
     // Starts the check, or the transfer itself.
     void start(Check check = Check::address);
 
@@ -97,6 +104,8 @@ private:
     bool announcesTooMuch(const QNetworkReply* reply) const;
     // The partial file's error so far, read on the main thread.
     QString writeError() const;
+    // Whether the journal could not note the partial file.
+    bool notNoted() const;
     // Runs `last` on the partial file after every write queued so far, then `then`
     // here on the main thread; the transfer lets go of the file.
     struct PartialFile;
@@ -110,6 +119,7 @@ private:
     quint64 m_serial = 0; // names this transfer in log lines
     QPointer<QNetworkReply> m_reply;
     std::shared_ptr<PartialFile> m_file;
+    std::shared_ptr<DownloadJournal> m_journal;
     qint64 m_received = 0; // bytes of the body so far
     Failure m_abortReason = Failure::None;
     QString m_abortDetail;

@@ -78,11 +78,17 @@ QSize shownSize(const QImageReader& reader, QSize stored)
 Verdict checkImage(const QString& path, QSize* pixelSize)
 {
     // The format is told by the content: the transfer's file has no telling suffix.
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> source = PictureLimits::stoppableFile(path);
+    QImageReader reader(source.get());
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty() || !PictureLimits::allows(reader, lcLibrary))
+    if (!reader.canRead() || !size.isValid() || size.isEmpty())
         return Verdict::notMedia;
+    if (const std::optional<PictureLimits::Refusal> refusal = PictureLimits::refusal(reader, lcLibrary)) {
+        if (pixelSize)
+            *pixelSize = shownSize(reader, size);
+        return *refusal == PictureLimits::Refusal::tooManyPixels ? Verdict::tooManyPixels : Verdict::notMedia;
+    }
     const QSize shown = shownSize(reader, size);
     const QByteArray format = reader.format();
     // Decoded small: every byte is read, little memory is taken.
@@ -113,19 +119,23 @@ Verdict checkVideo(const QString& path, MediaProbe& probe, QSize* pixelSize)
     file.close();
     const Verdict failed = container ? Verdict::incomplete : Verdict::notMedia;
     const MediaInfo info = probe.probe(path);
-    if (!info.hasVideo())
+    if (!info.hasVideo() || !reachesItsEnd(path, info, probe))
         return failed;
+    if (pixelSize && info.videoSize.isValid() && !info.videoSize.isEmpty())
+        *pixelSize = info.videoSize;
+    return Verdict::whole;
+}
+
+bool reachesItsEnd(const QString& path, const MediaInfo& info, MediaProbe& probe)
+{
     // A file cut short still states its whole duration; its last part is missing.
     const qint64 duration = info.durationMs.value_or(0);
     const qint64 position = duration > 0 ? duration - std::clamp<qint64>(duration / 10, 1, kEndMarginMs) : 0;
     QString error;
-    if (probe.frameAt(path, position, kCheckedFrameSize, &error, MediaProbe::Seek::exact).isNull()) {
-        qCWarning(lcLibrary).noquote() << "No frame near the end of the video:" << error;
-        return failed;
-    }
-    if (pixelSize && info.videoSize.isValid() && !info.videoSize.isEmpty())
-        *pixelSize = info.videoSize;
-    return Verdict::whole;
+    if (!probe.frameAt(path, position, kCheckedFrameSize, &error, MediaProbe::Seek::exact).isNull())
+        return true;
+    qCWarning(lcLibrary).noquote() << "No frame near the end of the video:" << error;
+    return false;
 }
 
 std::optional<QSize> pixelSize(const QString& path, bool isVideo, MediaProbe& probe)

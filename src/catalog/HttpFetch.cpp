@@ -1,5 +1,7 @@
 #include "catalog/HttpFetch.h"
 
+#include "catalog/UrlPolicy.h"
+#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
 #include <QNetworkAccessManager>
@@ -13,7 +15,44 @@ namespace muralis::HttpFetch {
 
 namespace {
 constexpr auto kTooLargeProperty = "muralisTooLarge";
+constexpr auto kRefusedProperty = "muralisRedirectRefused";
 } // namespace
+
+QNetworkRequest request(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(0); // the scheduler's clock keeps the time-out
+    limitDecompressionByOwnSize(request);
+    return request;
+}
+
+bool allowsRedirect(const QUrl& origin, const QUrl& target)
+{
+    return UrlPolicy::isSameOrigin(origin, target) && UrlPolicy::isFetchable(target);
+}
+
+void followRedirects(QNetworkReply* reply, const QUrl& origin, std::function<void(const QUrl& target)> refused)
+{
+    QObject::connect(
+        reply, &QNetworkReply::redirected, reply, [reply, origin, refused = std::move(refused)](const QUrl& target) {
+            if (allowsRedirect(origin, target)) {
+                emit reply->redirectAllowed();
+                return;
+            }
+            qCWarning(lcCatalog).noquote() << "Refusing a redirect from" << origin.toDisplayString(QUrl::RemoveQuery)
+                                           << "to" << target.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+            reply->setProperty(kRefusedProperty, true);
+            if (refused)
+                refused(target);
+            reply->abort();
+        });
+}
+
+bool wasRefused(const QNetworkReply* reply)
+{
+    return reply->property(kRefusedProperty).toBool();
+}
 
 void limitSize(QNetworkReply* reply, qint64 maxBytes)
 {
@@ -55,6 +94,11 @@ HttpResult classify(QNetworkReply* reply, bool timedOut)
         result.errorText = QStringLiteral("the answer is too large");
         return result;
     }
+    if (wasRefused(reply)) {
+        result.outcome = HttpResult::Outcome::refused;
+        result.errorText = QStringLiteral("a redirect to an address that is not allowed");
+        return result;
+    }
     if (timedOut) {
         result.outcome = HttpResult::Outcome::timedOut;
         return result;
@@ -82,9 +126,27 @@ HttpResult classify(QNetworkReply* reply, bool timedOut)
 void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkRequest& request,
          std::chrono::milliseconds timeout, qint64 maxBytes, QObject* context, Done done)
 {
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> contextGuard(context);
+    const QUrl url = request.url();
+    if (!UrlPolicy::isFetchable(url)) {
+        qCWarning(lcCatalog).noquote() << "Not fetched, the address is not allowed:"
+                                       << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        scheduler.runOnMain(nullptr, [hasContext, contextGuard, done = std::move(done)] {
+            if (hasContext && contextGuard.isNull())
+                return;
+            HttpResult refused;
+            refused.outcome = HttpResult::Outcome::refused;
+            refused.errorText = QStringLiteral("the address is not allowed");
+            done(refused);
+        });
+        return;
+    }
     QNetworkRequest limited = request;
+    limited.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     limitDecompressionByOwnSize(limited);
     QNetworkReply* reply = network.get(limited);
+    followRedirects(reply, url);
     limitSize(reply, maxBytes);
     auto timedOut = std::make_shared<bool>(false);
     QPointer<QNetworkReply> guard(reply);
@@ -94,8 +156,12 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkReq
             guard->abort();
         }
     });
-    const bool hasContext = context != nullptr;
-    QPointer<QObject> contextGuard(context);
+    // Once its caller is gone nobody waits for the answer: the transfer stops.
+    if (hasContext)
+        QObject::connect(context, &QObject::destroyed, reply, [guard] {
+            if (guard && guard->isRunning())
+                guard->abort();
+        });
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, timer, timedOut, hasContext, contextGuard, done = std::move(done)]() {
                          timer.cancel();

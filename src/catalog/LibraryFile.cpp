@@ -22,16 +22,6 @@ namespace muralis {
 namespace {
 constexpr qint64 kReferenceDateUnixSeconds = 978307200; // 2001-01-01 00:00:00 UTC
 
-// "<path>.corrupt-<time>", with a number added when that name is taken.
-QString asideName(const QString& path, const QDateTime& now)
-{
-    const QString base = path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = base;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = base + u'-' + QString::number(n);
-    return candidate;
-}
-
 // A copy of these very bytes kept aside at an earlier start, if there is one.
 QString earlierCopy(const QString& path, const QByteArray& bytes)
 {
@@ -47,6 +37,15 @@ QString earlierCopy(const QString& path, const QByteArray& bytes)
     return {};
 }
 } // namespace
+
+QString LibraryFile::asideName(const QString& path, const QDateTime& now)
+{
+    const QString base = path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = base + u'-' + QString::number(n);
+    return candidate;
+}
 
 double toReferenceSeconds(const QDateTime& date)
 {

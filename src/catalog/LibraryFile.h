@@ -66,6 +66,10 @@ public:
 
     static QByteArray encodeArray(const QJsonArray& array);
 
+    // Where a file that cannot be read is kept: "<path>.corrupt-<time>", with a number
+    // added when that name is taken.
+    static QString asideName(const QString& path, const QDateTime& now);
+
 private:
     void startNext();
 

@@ -30,13 +30,16 @@ const QString kJournalFileName = QStringLiteral("downloads_in_flight.json");
 // Leftovers of transfers that a stopped program could not finish go after this long.
 constexpr qint64 kStaleTransferAgeSeconds = 24 * 60 * 60;
 
-void removeStaleTransfers(const QString& folder, const QDateTime& now)
+// Those the journal does not name (a run stopped before it could note them) go at start.
+void removeStaleTransfers(const QStringList& folders, const QDateTime& now)
 {
-    QDirIterator it(folder, {DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        const QFileInfo file(it.next());
-        if (file.lastModified().secsTo(now) > kStaleTransferAgeSeconds)
-            QFile::remove(file.filePath());
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, {DownloadTransfer::partialFilePattern()}, QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            const QFileInfo file(it.next());
+            if (file.lastModified().secsTo(now) > kStaleTransferAgeSeconds)
+                QFile::remove(file.filePath());
+        }
     }
 }
 
@@ -101,6 +104,7 @@ void LibraryStore::loadSavedData()
     m_scheduler.runInBackground(
         this,
         [downloadsPath, now, downloadsFolder, thumbnailsFolder, journal, probe] {
+            journal->open(now);
             Downloads read;
             read.file = LibraryFile::read(
                 downloadsPath,
@@ -116,9 +120,9 @@ void LibraryStore::loadSavedData()
                 },
                 now);
             read.repaired = repairRecordPaths(read.items, downloadsFolder, thumbnailsFolder);
-            // Only a list read whole tells which files are the library's.
-            if (read.file.skipped == 0 && !read.file.unreadable && read.file.writable)
-                removeLeftoverDownloads(read.items, *journal, downloadsFolder, thumbnailsFolder);
+            // Only a list read whole tells which placed files are unlisted.
+            const bool whole = read.file.skipped == 0 && !read.file.unreadable && read.file.writable;
+            removeLeftoverDownloads(read.items, *journal, downloadsFolder, thumbnailsFolder, whole);
             measureKeptFiles(read.items, *probe);
             return read;
         },
@@ -145,7 +149,7 @@ void LibraryStore::loadSavedData()
 void LibraryStore::loadFavorites()
 {
     const QString favoritesPath = m_favoritesFile->path();
-    const QString downloadsFolder = m_downloadsFolderPath;
+    const QStringList transferFolders{m_downloadsFolderPath, m_thumbnailsFolderPath};
     const QDateTime now = m_scheduler.now();
     struct Favorites {
         QList<FavoriteItem> items;
@@ -153,7 +157,7 @@ void LibraryStore::loadFavorites()
     };
     m_scheduler.runInBackground(
         this,
-        [favoritesPath, downloadsFolder, now] {
+        [favoritesPath, transferFolders, now] {
             Favorites read;
             read.file = LibraryFile::read(
                 favoritesPath,
@@ -170,7 +174,7 @@ void LibraryStore::loadFavorites()
                     return true;
                 },
                 now);
-            removeStaleTransfers(downloadsFolder, now);
+            removeStaleTransfers(transferFolders, now);
             return read;
         },
         [this](Favorites read) {
@@ -289,6 +293,19 @@ bool LibraryStore::isDownloaded(const WallpaperItem& item, const QString& resolu
     });
 }
 
+QStringList LibraryStore::recordedFiles() const
+{
+    QStringList paths;
+    for (const QList<DownloadedItem>* list : {&m_downloadedItems, &m_downloadsOnDisk}) {
+        for (const DownloadedItem& item : *list) {
+            paths << item.filePath;
+            if (item.thumbnailPath)
+                paths << *item.thumbnailPath;
+        }
+    }
+    return paths;
+}
+
 std::optional<DownloadedItem> LibraryStore::downloadedRecord(const WallpaperItem& item) const
 {
     for (const DownloadedItem& record : m_downloadedItems)
@@ -338,8 +355,9 @@ void LibraryStore::recordDownload(DownloadedItem item, const QStringList& placed
                 dropUnsavedRecord(item, placedPaths);
             } else {
                 settleJournal(placedPaths);
+                // The replaced record's file: the program's by that record.
                 if (replaced)
-                    discardUnlistedFiles({replaced->filePath});
+                    discardUnlistedFiles({replaced->filePath}, Discard::recorded);
             }
             saved(item, problem);
         },
@@ -366,7 +384,8 @@ void LibraryStore::dropUnsavedRecord(const DownloadedItem& item, const QStringLi
             m_downloadedItems.erase(listed);
         emit downloadedItemsChanged();
     }
-    discardUnlistedFiles(placedPaths + QStringList{item.filePath, item.thumbnailPath.value_or(QString())});
+    // Only what this download placed goes: the journal names it.
+    discardUnlistedFiles(placedPaths, Discard::placed);
 }
 
 QString LibraryStore::fileNameFor(const WallpaperItem& item, const QString& resolution)

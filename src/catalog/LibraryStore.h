@@ -75,6 +75,8 @@ public:
     static std::optional<QString> generateThumbnail(const QString& imagePath, const QString& thumbnailPath);
 
     // For the download queue.
+    // The files the records name, in the list as shown and as saved: the program's own.
+    QStringList recordedFiles() const;
     // Runs `work` once the downloads list has been read (at once when it has).
     void whenDownloadsLoaded(std::function<void()> work);
     // The files of downloads placed whose records are not saved yet; shared with the
@@ -109,20 +111,25 @@ private:
     void dropUnsavedRecord(const DownloadedItem& item, const QStringList& placedPaths);
     // Records name their files by full path, written under the data folder's spelling
     // of the day: a record whose file lies in the library's folder under another
-    // spelling (a home reached through a link, a renamed user, a restored home) is
-    // made to name it in the library's folder as it is spelled now. How many changed.
+    // spelling (a home reached through a link, a renamed user, a restored home), or
+    // in another library whose copy this one holds (a home copied to another disk),
+    // is made to name it in the library's folder as it is spelled now. How many changed.
     static int repairRecordPaths(QList<DownloadedItem>& items, const QString& downloadsFolder,
                                  const QString& thumbnailsFolder);
     // Removes, on a worker, the files an earlier run placed but could not record (the
-    // journal lists them) that no record names, paths compared after resolving links;
-    // no other file is ever removed at start.
+    // journal lists them) that no record names, paths compared after resolving links,
+    // when the list was read `whole`; and the partial files of its transfers that the
+    // journal lists, always. No other file is ever removed at start.
     static void removeLeftoverDownloads(const QList<DownloadedItem>& items, DownloadJournal& journal,
-                                        const QString& downloadsFolder, const QString& thumbnailsFolder);
+                                        const QString& downloadsFolder, const QString& thumbnailsFolder, bool whole);
     // Gives records of earlier versions the size of their file, on a worker.
     static void measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe);
     // Removes these files on a worker, those that no record names any more and that
-    // lie in the library's folders; they leave the journal.
-    void discardUnlistedFiles(const QStringList& paths);
+    // lie in the library's folders, and that are the program's: named by a record
+    // that went (`recorded`), or placed by a download (`placed`: only those the journal
+    // names). They leave the journal.
+    enum class Discard { recorded, placed };
+    void discardUnlistedFiles(const QStringList& paths, Discard which);
     // These files are named by a saved record now: they leave the journal, on a worker.
     void settleJournal(const QStringList& paths);
     bool isNamedByRecord(const QString& path) const;

@@ -158,9 +158,11 @@ int LibraryStore::repairRecordPaths(QList<DownloadedItem>& items, const QString&
         const QString recordedFolder = QFileInfo(recorded.absolutePath()).canonicalFilePath();
         if (!recordedFolder.isEmpty() && recordedFolder == QFileInfo(folder).canonicalFilePath())
             return current;
-        // A folder that is no more (a renamed user, a home restored elsewhere): the file
-        // of the name this program gives that sits in the library's folder is the one.
-        if (!recorded.exists() && !recorded.isSymLink() && ownName(name) && QFileInfo(current).isFile())
+        // A folder that is no more (a renamed user, a home restored elsewhere), or
+        // another library whose files this one holds too (a home copied to another
+        // disk, the old one still there): the file of the name this program gives that
+        // sits in the library's folder is the one.
+        if (ownName(name) && QFileInfo(current).isFile())
             return current;
         return path;
     };
@@ -184,7 +186,7 @@ int LibraryStore::repairRecordPaths(QList<DownloadedItem>& items, const QString&
 }
 
 void LibraryStore::removeLeftoverDownloads(const QList<DownloadedItem>& items, DownloadJournal& journal,
-                                           const QString& downloadsFolder, const QString& thumbnailsFolder)
+                                           const QString& downloadsFolder, const QString& thumbnailsFolder, bool whole)
 {
     const QStringList leftovers = journal.leftovers();
     if (leftovers.isEmpty())
@@ -199,11 +201,17 @@ void LibraryStore::removeLeftoverDownloads(const QList<DownloadedItem>& items, D
         }
     }
     const QStringList folders{downloadsFolder, thumbnailsFolder};
+    QStringList settled;
     for (const QString& path : leftovers) {
         const QFileInfo entry(path);
+        const bool partial = DownloadJournal::isPartialFileName(entry.fileName());
+        // A transfer's partial file is never a record's: it goes whatever the list holds.
+        if (!partial && !whole)
+            continue;
+        settled << path;
         if (!entry.exists() && !entry.isSymLink())
             continue;
-        const bool ownName = DownloadAddress::isDownloadFileName(entry.fileName())
+        const bool ownName = partial || DownloadAddress::isDownloadFileName(entry.fileName())
             || DownloadAddress::isThumbnailFileName(entry.fileName());
         if (journal.isInFlight(path) || named.contains(entry.canonicalFilePath()))
             continue;
@@ -213,12 +221,19 @@ void LibraryStore::removeLeftoverDownloads(const QList<DownloadedItem>& items, D
             continue;
         }
         if (QFile::remove(path))
-            qCInfo(lcLibrary).noquote() << "Removed a download no record names:" << quotedFileName(entry.fileName());
+            qCInfo(lcLibrary).noquote() << (partial ? "Removed the partial file of a download that did not end:"
+                                                    : "Removed a download no record names:")
+                                        << quotedFileName(entry.fileName());
         else
             qCWarning(lcLibrary).noquote()
                 << "Could not remove a download no record names:" << quotedFileName(entry.fileName());
     }
-    journal.dropLeftovers();
+    // Dealt with once; with a list that could not be read whole, the placed files wait
+    // for a later start.
+    if (whole)
+        journal.dropLeftovers();
+    else
+        journal.remove(settled);
 }
 
 void LibraryStore::measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe)
@@ -235,7 +250,7 @@ bool LibraryStore::isNamedByRecord(const QString& path) const
         || std::any_of(m_downloadsOnDisk.begin(), m_downloadsOnDisk.end(), names);
 }
 
-void LibraryStore::discardUnlistedFiles(const QStringList& paths)
+void LibraryStore::discardUnlistedFiles(const QStringList& paths, Discard which)
 {
     QStringList unlisted;
     QStringList settled;
@@ -250,11 +265,16 @@ void LibraryStore::discardUnlistedFiles(const QStringList& paths)
         return;
     const QStringList folders{m_downloadsFolderPath, m_thumbnailsFolderPath};
     const std::shared_ptr<DownloadJournal> journal = m_journal;
-    m_scheduler.runInBackground([unlisted, settled, folders, journal] {
+    m_scheduler.runInBackground([unlisted, settled, folders, journal, which] {
         for (const QString& path : unlisted) {
             const QFileInfo file(path);
             if (!file.isFile() || !isInsideFolders(path, folders))
                 continue;
+            if (which == Discard::placed && !journal->lists(path)) {
+                qCWarning(lcLibrary).noquote()
+                    << "Keeping" << quotedFileName(file.fileName()) << "- the journal does not say it was placed";
+                continue;
+            }
             if (QFile::remove(path))
                 qCInfo(lcLibrary).noquote()
                     << "Removed" << quotedFileName(file.fileName()) << "- no record names it any more";
@@ -274,7 +294,8 @@ void LibraryStore::settleJournal(const QStringList& paths)
 
 std::optional<QString> LibraryStore::generateThumbnail(const QString& imagePath, const QString& thumbnailPath)
 {
-    QImageReader reader(imagePath);
+    const std::unique_ptr<QFile> source = PictureLimits::stoppableFile(imagePath);
+    QImageReader reader(source.get());
     if (!reader.canRead() || !PictureLimits::allows(reader, lcLibrary))
         return std::nullopt;
     // Decoded straight at the thumbnail's size: the whole photo, stretched.

@@ -277,6 +277,14 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
         });
 }
 
+// An answer that counts fewer than no results holds none that can be trusted.
+PexelsAPIService::Page PexelsAPIService::noResults(const QString& label, qint64 reported)
+{
+    qCWarning(lcCatalog).noquote() << label << "answer with a negative total of results (" << reported
+                                   << "); taken as no results";
+    return Page{};
+}
+
 PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool videos, qint64 perPage)
 {
     // A page holds what was asked for: more items are dropped before any is made
@@ -295,6 +303,8 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
         description = QStringLiteral("the answer is not a JSON object");
     } else if (videos) {
         if (const auto response = PexelsVideosResponse::fromJson(document.object(), &description)) {
+            if (response->totalResults < 0)
+                return noResults(label, response->totalResults);
             for (qsizetype i = 0; i < keep(response->videos.size()); ++i)
                 page.items.append(WallpaperItem::fromVideo(response->videos.at(i)));
             page.totalResults = total(response->totalResults);
@@ -302,6 +312,8 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
         }
     } else {
         if (const auto response = PexelsPhotosResponse::fromJson(document.object(), &description)) {
+            if (response->totalResults < 0)
+                return noResults(label, response->totalResults);
             for (qsizetype i = 0; i < keep(response->photos.size()); ++i)
                 page.items.append(WallpaperItem::fromPhoto(response->photos.at(i)));
             page.totalResults = total(response->totalResults);

@@ -135,6 +135,7 @@ private:
     // At most `perPage` items are kept, and the count reported is capped at what the
     // catalogue can serve.
     static Outcome decode(const QByteArray& body, bool videos, qint64 perPage);
+    static Page noResults(const QString& label, qint64 reported);
     void finishSearch(quint64 generation, bool videos, qint64 page, qint64 perPage, const Outcome& outcome);
     void cancelRunningRequest();
 

@@ -152,7 +152,8 @@ PreviewVideos::PreviewRequest PreviewVideos::loadVideoPreview(const QUrl& addres
     transfer.waiting.append({request, std::move(deliver)});
     const QString folder = QFileInfo(target).absolutePath();
     transfer.transfer
-        = new DownloadTransfer(m_network, m_scheduler, address, folder, AnswerLimits::videoBytes(folder), this);
+        = new DownloadTransfer(m_network, m_scheduler, address, folder,
+                               std::min(AnswerLimits::videoBytes(folder), AnswerLimits::PreviewVideoBytes), this);
     connect(transfer.transfer, &DownloadTransfer::progress, this, [this, transferId](qint64 written, qint64 expected) {
         previewProgressArrived(transferId, written, expected);
     });

@@ -11,6 +11,8 @@
 #include "platform/Scheduler.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -55,7 +57,8 @@ QImage decodeFile(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    QImageReader reader(file.get());
     return decodeImage(reader);
 }
 
@@ -196,11 +199,10 @@ void ThumbnailCache::downloadThumbnail(const WallpaperItem& item, ThumbnailCompl
         return;
     }
     m_thumbnailFetches.insert(item.id, {std::move(done)});
-    QNetworkRequest request(url);
-    request.setTransferTimeout(0); // the scheduler keeps the time-out
     QPointer<ThumbnailCache> self(this);
-    HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(ThumbnailRequestTimeoutMs),
-                   AnswerLimits::PhotoBytes, this, [self, item](const HttpResult& result) {
+    HttpFetch::get(m_network, m_scheduler, HttpFetch::request(url),
+                   std::chrono::milliseconds(ThumbnailRequestTimeoutMs), AnswerLimits::ThumbnailBytes, this,
+                   [self, item](const HttpResult& result) {
                        if (!self)
                            return;
                        if (!result.ok()) {

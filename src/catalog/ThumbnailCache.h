@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/AnswerLimits.h"
 #include "catalog/ImageFetch.h"
 #include "catalog/WallpaperItem.h"
 
@@ -43,7 +44,7 @@ public:
     static constexpr int previewPhotoMaxSide = 2600;
     static constexpr QSize previewThumbnailBox{700, 350};
     static constexpr std::chrono::milliseconds previewPhotoTimeout{30000};
-    static constexpr qint64 previewPhotoMaxBytes = 64 * 1024 * 1024;
+    static constexpr qint64 previewPhotoMaxBytes = AnswerLimits::PreviewPhotoBytes;
 
     using ThumbnailCompletion = std::function<void(QImage)>;
 

@@ -271,8 +271,7 @@ void UpdateManager::checkForUpdates()
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(0); // the scheduler's clock keeps the time-out
+    const QNetworkRequest request = HttpFetch::request(url);
     const QString folder = m_cacheDirectory;
     Scheduler& scheduler = m_scheduler;
     HttpFetch::get(
@@ -289,6 +288,10 @@ void UpdateManager::checkForUpdates()
                 return;
             case HttpResult::Outcome::timedOut:
                 finishWithFailure(generation, {UpdateError::timeout, describe(UpdateError::timeout)});
+                return;
+            case HttpResult::Outcome::refused:
+                // Sent elsewhere than the update service: not an answer of it.
+                finishWithFailure(generation, {UpdateError::invalidURL, describe(UpdateError::invalidURL)});
                 return;
             case HttpResult::Outcome::transportError:
                 finishWithFailure(generation, {UpdateError::networkError, describe(UpdateError::networkError)});

@@ -58,4 +58,9 @@ void DownloadStoreLibrary::whenLoaded(QObject* context, std::function<void()> wo
     });
 }
 
+QString DownloadStoreLibrary::downloadsFolder() const
+{
+    return m_store.downloadsFolderPath();
+}
+
 } // namespace muralis

@@ -20,6 +20,7 @@ public:
     void followDownloads(QObject* context, std::function<void(const DownloadOutcome&)> ended) override;
     bool isLoaded() const override;
     void whenLoaded(QObject* context, std::function<void()> work) override;
+    QString downloadsFolder() const override;
 
 private:
     LibraryStore& m_store;

@@ -77,6 +77,8 @@ public:
     void stopVideoWallpaper();
     // The video wallpaper to play again at start, if any.
     std::optional<RememberedVideoWallpaper> rememberedVideoWallpaper() const { return m_memory.remembered(); }
+    // Remembers `video` in place of what is remembered (its file found elsewhere).
+    void rememberVideoWallpaper(const RememberedVideoWallpaper& video) { m_memory.remember(video); }
     // Forgets the remembered video when it plays on a screen of `target` (a still
     // picture takes its place there).
     void forgetVideoWallpaper(const DisplayTarget& target);

@@ -1,8 +1,11 @@
 #include "engine/VideoWallpaperMemory.h"
 
+#include "catalog/DownloadAddress.h"
+#include "catalog/DownloadedMedia.h"
 #include "platform/MediaProbe.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -122,6 +125,8 @@ RememberedFileState VideoWallpaperMemory::checkFile(const QString& path, MediaPr
     const MediaInfo info = probe.probe(path);
     switch (info.outcome) {
     case MediaInfo::Outcome::video:
+        return DownloadedMedia::reachesItsEnd(path, info, probe) ? RememberedFileState::playable
+                                                                 : RememberedFileState::cutShort;
     case MediaInfo::Outcome::undetermined:
         return RememberedFileState::playable;
     case MediaInfo::Outcome::noVideo:
@@ -147,8 +152,29 @@ const char* VideoWallpaperMemory::describe(RememberedFileState state)
         return "not a regular file";
     case RememberedFileState::notMedia:
         return "not a video";
+    case RememberedFileState::cutShort:
+        return "a video cut short";
     }
     return "";
+}
+
+std::optional<QString> VideoWallpaperMemory::pathInLibrary(const QString& path, const QString& downloadsFolder)
+{
+    const QFileInfo remembered(path);
+    if (downloadsFolder.isEmpty() || remembered.isRelative()
+        || remembered.dir().dirName() != QFileInfo(downloadsFolder).fileName()
+        || !DownloadAddress::isDownloadFileName(remembered.fileName()))
+        return std::nullopt;
+    const QString current = QDir(downloadsFolder).filePath(remembered.fileName());
+    if (current == path)
+        return std::nullopt;
+    // The same folder under another spelling needs no change.
+    const QString rememberedFolder = QFileInfo(remembered.absolutePath()).canonicalFilePath();
+    if (!rememberedFolder.isEmpty() && rememberedFolder == QFileInfo(downloadsFolder).canonicalFilePath())
+        return std::nullopt;
+    if (!QFileInfo(current).isFile())
+        return std::nullopt;
+    return current;
 }
 
 void VideoWallpaperMemory::forget()

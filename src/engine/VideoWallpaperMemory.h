@@ -19,6 +19,7 @@ enum class RememberedFileState {
     unreadable,  // there, but this user may not read it or its folder
     notRegular,  // a FIFO, a device, a folder stands at its path
     notMedia,    // a readable file that holds no video
+    cutShort,    // a video whose last part is missing: it would freeze where it ends
 };
 
 // The video wallpaper the user chose, as it is to play again at the next start.
@@ -54,14 +55,19 @@ public:
     void forgetOn(const DisplayTarget& target);
 
     // Looks at the file of a remembered video, probing it when it is a readable
-    // regular file. Blocks: call it on a worker.
+    // regular file, and decoding a frame near its end. Blocks: call it on a worker.
     static RememberedFileState checkFile(const QString& path, MediaProbe& probe);
-    // Only a file that is gone or holds no video loses its entry; one that cannot be
-    // reached now is tried again at the next start.
+    // A file that is gone, is no regular file, or holds no whole video loses its
+    // entry; one that cannot be reached now is tried again at the next start.
     static bool isLost(RememberedFileState state)
     {
-        return state == RememberedFileState::gone || state == RememberedFileState::notMedia;
+        return state == RememberedFileState::gone || state == RememberedFileState::notMedia
+            || state == RememberedFileState::notRegular || state == RememberedFileState::cutShort;
     }
+    // The remembered video's path in the library's downloads folder as it is now, for
+    // a download of another copy of the library (a home copied to another disk, the
+    // old one gone or not): its file of the same name there, when there is one. Blocks.
+    static std::optional<QString> pathInLibrary(const QString& path, const QString& downloadsFolder);
     static const char* describe(RememberedFileState state);
 
     static QString encode(const RememberedVideoWallpaper& video);

@@ -42,6 +42,8 @@ public:
     virtual bool isLoaded() const = 0;
     // Runs `work` once the records are read (at once when they are), unless `context` is gone by then.
     virtual void whenLoaded(QObject* context, std::function<void()> work) = 0;
+    // The folder the downloads are kept in.
+    virtual QString downloadsFolder() const = 0;
 
 protected:
     WallpaperLibrary() = default;

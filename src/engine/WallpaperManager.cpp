@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
@@ -50,7 +51,8 @@ std::optional<QString> pictureProblem(const QString& path)
 {
     if (std::optional<QString> problem = WallpaperManager::fileProblem(path))
         return problem;
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    QImageReader reader(file.get());
     if (!PictureLimits::allows(reader, lcEngine))
         return QStringLiteral("unsupported_file_format");
     const QSize size = reader.size();

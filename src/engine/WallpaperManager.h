@@ -98,15 +98,17 @@ public:
     // "original" or "large2x": what the first screen of `target` needs of the item.
     QString preferredResolution(const WallpaperItem& item, const DisplayTarget& target) const;
     // Why a remembered video was forgotten at start.
-    enum class LostVideo { gone, notMedia };
+    enum class LostVideo { gone, notMedia, notFile, cutShort };
     using VideoLost = std::function<void(const QString& filePath, LostVideo why)>;
     // Plays the remembered video wallpaper again (at start), on the display it played
     // on, paused or muted as the user left it. Its file is looked at on a worker
-    // first: one that is gone or holds no video is forgotten, and `lost` is told its
-    // path and why; one that cannot be reached now (a drive not mounted, no
-    // permission, not a regular file) stays remembered and is tried again at the next
-    // start. A video remembered for a display that is not attached now stays
-    // remembered for a later start.
+    // first: a download of another copy of the library (a home copied elsewhere) is
+    // remembered as this library's copy; one that is gone, is no regular file (a FIFO,
+    // a device, a folder), holds no video or is cut short is forgotten, and `lost` is
+    // told its path and why; one that cannot be reached now (a drive not mounted, no
+    // permission) stays remembered and is tried again at the next start. A video
+    // remembered for a display that is not attached now stays remembered for a later
+    // start.
     void restoreVideoWallpaper(VideoLost lost, ResultHandler done = {});
     // Whether the desktop's rules for files (the characters of a name) let it show
     // the picture at `path`; a video is always shown by the program itself. Any thread.

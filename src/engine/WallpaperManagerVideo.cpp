@@ -31,6 +31,20 @@ WallpaperManager::Result failedWith(std::optional<QString> message)
     return {WallpaperManager::Result::Outcome::failed, std::move(message)};
 }
 
+WallpaperManager::LostVideo lostBecause(RememberedFileState state)
+{
+    switch (state) {
+    case RememberedFileState::gone:
+        return WallpaperManager::LostVideo::gone;
+    case RememberedFileState::notRegular:
+        return WallpaperManager::LostVideo::notFile;
+    case RememberedFileState::cutShort:
+        return WallpaperManager::LostVideo::cutShort;
+    default:
+        return WallpaperManager::LostVideo::notMedia;
+    }
+}
+
 // Whether the file holds a video this machine can play, probed on a worker. A probe
 // that could not tell leaves it to the player.
 std::optional<QString> videoProblem(MediaProbe& probe, const QString& path)
@@ -77,21 +91,43 @@ void WallpaperManager::runVideo(const RequestPtr& request, const QString& filePa
 
 void WallpaperManager::restoreVideoWallpaper(VideoLost lost, ResultHandler done)
 {
-    const std::optional<RememberedVideoWallpaper> video = m_video.rememberedVideoWallpaper();
-    if (!video)
+    const std::optional<RememberedVideoWallpaper> remembered = m_video.rememberedVideoWallpaper();
+    if (!remembered)
         return;
-    qCInfo(lcEngine).noquote() << QStringLiteral("Restoring the video wallpaper: ") + quotedFileName(video->filePath);
+    qCInfo(lcEngine).noquote() << QStringLiteral("Restoring the video wallpaper: ")
+            + quotedFileName(remembered->filePath);
     MediaProbe* probe = &m_probe; // safe to use from workers
-    const QString path = video->filePath;
+    const QString path = remembered->filePath;
+    const QString downloadsFolder = m_library.downloadsFolder();
+    struct Found {
+        std::optional<QString> inLibrary; // the download's copy in this library
+        RememberedFileState state = RememberedFileState::gone;
+    };
     m_scheduler.runInBackground(
-        this, [probe, path] { return VideoWallpaperMemory::checkFile(path, *probe); },
-        [this, video = *video, lost = std::move(lost), done = std::move(done)](RememberedFileState state) {
+        this,
+        [probe, path, downloadsFolder] {
+            Found found;
+            found.inLibrary = VideoWallpaperMemory::pathInLibrary(path, downloadsFolder);
+            found.state = VideoWallpaperMemory::checkFile(found.inLibrary.value_or(path), *probe);
+            return found;
+        },
+        [this, asked = *remembered, lost = std::move(lost), done = std::move(done)](Found found) {
             // The person may have chosen another wallpaper meanwhile: that one stays.
-            if (m_video.rememberedVideoWallpaper() != video) {
+            if (m_video.rememberedVideoWallpaper() != asked) {
                 qCInfo(lcEngine).noquote()
                     << QStringLiteral("The remembered video wallpaper changed meanwhile; not restored");
                 return;
             }
+            RememberedVideoWallpaper video = asked;
+            if (found.inLibrary) {
+                // A download of another copy of the library (a home copied elsewhere): its copy here plays.
+                qCInfo(lcEngine).noquote() << QStringLiteral("The remembered video wallpaper ")
+                        + quotedFileName(video.filePath) + QStringLiteral(" is the library's ")
+                        + quotedFileName(*found.inLibrary);
+                video.filePath = *found.inLibrary;
+                m_video.rememberVideoWallpaper(video);
+            }
+            const RememberedFileState state = found.state;
             const QString file = quotedFileName(video.filePath);
             if (VideoWallpaperMemory::isLost(state)) {
                 qCWarning(lcEngine).noquote() << QStringLiteral("The remembered video wallpaper's file is ")
@@ -99,7 +135,7 @@ void WallpaperManager::restoreVideoWallpaper(VideoLost lost, ResultHandler done)
                         + file;
                 m_video.forgetVideoWallpaper(DisplayTarget::all());
                 if (lost)
-                    lost(video.filePath, state == RememberedFileState::gone ? LostVideo::gone : LostVideo::notMedia);
+                    lost(video.filePath, lostBecause(state));
                 return;
             }
             if (state != RememberedFileState::playable) {

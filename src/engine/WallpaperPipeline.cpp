@@ -11,12 +11,17 @@
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QList>
 #include <QTimer>
 
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace muralis {
 namespace {
@@ -39,6 +44,26 @@ constexpr int kTrimAfterPauseMs = 1000;
 // holding no video any more. Passes of a short clip end ahead of its frames, which
 // wait in the decoder's queues, so one pass without a frame is no proof.
 constexpr qint64 kNoFramesForMicroseconds = 2'000'000;
+
+// How long a playing video may bring no new frame: a pass that ends before the
+// video's length (the file was cut short) has the next one wait for the missing part,
+// showing one frame all the while. Real videos bring several frames a second.
+constexpr qint64 kNoNewFrameForMicroseconds = 5'000'000;
+// How often the file and the frames are looked at while the video plays.
+constexpr int kFrameWatchIntervalMs = 1000;
+
+const QString kFileCutShort = QStringLiteral("the file was cut short while it played");
+const QString kFramesStopped
+    = QStringLiteral("no new frame came for %1 s: the file was cut short").arg(kNoNewFrameForMicroseconds / 1'000'000);
+
+// The file's inode and size; none when it cannot be looked at.
+std::optional<std::pair<quint64, qint64>> fileIdentity(const QString& path)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return std::nullopt;
+    return std::make_pair(quint64(file.st_ino), qint64(file.st_size));
+}
 
 bool initialiseGStreamer()
 {
@@ -169,6 +194,13 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     , m_filePath(filePath)
     , m_relay(std::make_shared<MessageRelay>())
 {
+    if (const auto identity = fileIdentity(filePath)) {
+        m_fileInode = identity->first;
+        m_fileSize = identity->second;
+    }
+    m_frameWatch = new QTimer(this);
+    m_frameWatch->setInterval(kFrameWatchIntervalMs);
+    connect(m_frameWatch, &QTimer::timeout, this, &WallpaperPipeline::watchForMissingFrames);
     if (!initialiseGStreamer()) {
         m_state = State::failed;
         m_error = kNoGStreamer;
@@ -352,19 +384,42 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         restart();
         return;
     case GST_MESSAGE_APPLICATION:
-        if (m_state == State::ready && gst_message_has_name(message, PipelineCallbacks::kRanOut)) {
-            qCWarning(lcVideo).noquote() << QStringLiteral("stopped ") + quotedFileName(m_filePath)
-                    + QStringLiteral(": ") + kNoFramesLeft;
-            m_state = State::failed;
-            m_error = kNoFramesLeft;
-            m_running = false;
-            gst_element_set_state(m_pipeline, GST_STATE_READY);
-            emit framesRanOut();
-        }
+        if (m_state == State::ready && gst_message_has_name(message, PipelineCallbacks::kRanOut))
+            runOut(kNoFramesLeft);
         return;
     default:
         return;
     }
+}
+
+void WallpaperPipeline::runOut(const QString& why)
+{
+    if (!m_pipeline || m_state != State::ready)
+        return;
+    qCWarning(lcVideo).noquote() << QStringLiteral("stopped ") + quotedFileName(m_filePath) + QStringLiteral(": ")
+            + why;
+    m_state = State::failed;
+    m_error = why;
+    m_running = false;
+    m_frameWatch->stop();
+    gst_element_set_state(m_pipeline, GST_STATE_READY);
+    emit framesRanOut();
+}
+
+void WallpaperPipeline::watchForMissingFrames()
+{
+    if (!m_pipeline || !m_running || m_state != State::ready)
+        return;
+    // The same file, shorter than it was: cut in place. (A file put in its place is
+    // another one; this one plays on from what is open.)
+    const auto identity = fileIdentity(m_filePath);
+    if (identity && identity->first == m_fileInode && identity->second < m_fileSize) {
+        runOut(kFileCutShort);
+        return;
+    }
+    const qint64 quietSince = std::max(m_sink->lastArrival(), m_runningSinceUs);
+    if (g_get_monotonic_time() - quietSince > kNoNewFrameForMicroseconds)
+        runOut(kFramesStopped);
 }
 
 void WallpaperPipeline::startLooping()
@@ -464,8 +519,13 @@ void WallpaperPipeline::update()
         return;
     m_running = anyPlaying;
     gst_element_set_state(m_pipeline, anyPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
-    if (!anyPlaying)
+    if (anyPlaying) {
+        m_runningSinceUs = g_get_monotonic_time();
+        m_frameWatch->start();
+    } else {
+        m_frameWatch->stop();
         trimWhilePaused();
+    }
 }
 
 void WallpaperPipeline::trimWhilePaused()

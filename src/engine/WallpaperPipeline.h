@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -23,7 +24,9 @@ namespace muralis {
 // that size; nothing passes through Qt. The file loops seamlessly with segment
 // seeks, done on GStreamer's own threads so that a busy main thread never stalls the
 // loop; a pass that brings no frame at all (the file was emptied or cut short in
-// place) ends the playback instead of looping on nothing.
+// place), a file cut short while it plays, and a playing video that brings no new
+// frame for a few seconds (a pass that ended before the video's length waits for the
+// part that is missing) end the playback instead of looping on nothing or freezing.
 //
 // Each player of the file is a client of the pipeline: the pipeline plays while
 // any client plays and pauses (decoding nothing) when none does; a paused client's
@@ -105,6 +108,10 @@ private:
     void linkAudio(_GstPad* pad);
     void startLooping();
     void becomeReady();
+    // Ends playback: the file no longer holds its video.
+    void runOut(const QString& why);
+    // While the video plays: whether its file was cut short, or no frame came for a while.
+    void watchForMissingFrames();
     void update();
     void applyVolume(float volume);
     // While nothing plays, has the held frame decoded again (in a later turn, unless
@@ -131,6 +138,12 @@ private:
     std::shared_ptr<std::atomic<qint64>> m_passes = std::make_shared<std::atomic<qint64>>(0);
     // Frames that had reached the sink at the end of the last pass (GStreamer's threads).
     qint64 m_framesAtLastPass = 0;
+    // The file as it was opened (its inode and size), the moment playback last began,
+    // and the watch over both while the video plays.
+    quint64 m_fileInode = 0;
+    qint64 m_fileSize = -1;
+    qint64 m_runningSinceUs = 0;
+    QTimer* m_frameWatch = nullptr;
     std::atomic<bool> m_videoLinked{false};
     std::atomic<bool> m_audioLinked{false};
     // The audio branch's volume element (made on a streaming thread, hence the lock)

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -50,7 +51,8 @@ QImage readFilling(const QString& path, QSize size)
 {
     if (path.isEmpty() || size.isEmpty())
         return {};
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     if (!PictureLimits::allows(reader, lcPlatform))
         return {};
@@ -186,7 +188,8 @@ std::optional<QString> GnomeDesktopBackground::composeAndSet(const QString& path
     QImage previous;
     if (spanned && !currentPath.isEmpty()) {
         // GNOME stretches a spanned picture over the whole desktop.
-        QImageReader reader(currentPath);
+        const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(currentPath);
+        QImageReader reader(file.get());
         reader.setAutoTransform(true);
         if (PictureLimits::allows(reader, lcPlatform))
             previous = reader.read();

@@ -2,17 +2,49 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QFile>
 #include <QImageReader>
 
 #include <atomic>
+
+#include <time.h>
 
 namespace muralis {
 
 namespace {
 std::atomic<bool> gStopped{false};
 
-// A buffer that stops answering once decoding is stopped: the decoder sees a read
-// error and gives up at once.
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// The processor time spent by the thread decoding since its first read; a decode
+// past its budget, like one stopped, sees a read error and gives up at once.
+class ReadBudget {
+public:
+    bool allowsRead()
+    {
+        if (gStopped.load(std::memory_order_relaxed))
+            return false;
+        const qint64 now = threadCpuMs();
+        if (m_startMs < 0)
+            m_startMs = now;
+        if (now - m_startMs <= PictureLimits::DecodeBudget.count())
+            return true;
+        if (!std::exchange(m_told, true))
+            qCWarning(lcPlatform).noquote() << "A picture took more than" << PictureLimits::DecodeBudget.count()
+                                            << "ms of processor time to decode; it is given up";
+        return false;
+    }
+
+private:
+    qint64 m_startMs = -1;
+    bool m_told = false;
+};
+
 class StoppableBuffer final : public QBuffer {
 public:
     explicit StoppableBuffer(const QByteArray& bytes) { setData(bytes); }
@@ -20,11 +52,31 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (gStopped.load(std::memory_order_relaxed))
-            return -1;
-        return QBuffer::readData(data, maxSize);
+        return m_budget.allowsRead() ? QBuffer::readData(data, maxSize) : -1;
     }
+
+private:
+    ReadBudget m_budget;
 };
+
+class StoppableFile final : public QFile {
+public:
+    explicit StoppableFile(const QString& path) : QFile(path) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        return m_budget.allowsRead() ? QFile::readData(data, maxSize) : -1;
+    }
+
+private:
+    ReadBudget m_budget;
+};
+
+bool isVectorFormat(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz";
+}
 } // namespace
 
 bool PictureLimits::allows(const QSize& size)
@@ -34,14 +86,34 @@ bool PictureLimits::allows(const QSize& size)
     return qint64(size.width()) * qint64(size.height()) <= MaxPixels;
 }
 
-bool PictureLimits::allows(QImageReader& reader, LogArea area)
+std::optional<PictureLimits::Refusal> PictureLimits::refusal(QImageReader& reader, LogArea area)
 {
+    reader.setAllocationLimit(AllocationLimitMiB);
     const QSize size = reader.size();
-    if (allows(size))
-        return true;
-    qCWarning(area).noquote() << "Not decoded: the picture is" << size.width() << "x" << size.height()
-                              << "pixels, more than" << MaxPixels;
-    return false;
+    if (!allows(size)) {
+        qCWarning(area).noquote() << "Not decoded: the picture is" << size.width() << "x" << size.height()
+                                  << "pixels, more than" << MaxPixels;
+        return Refusal::tooManyPixels;
+    }
+    // The file's bytes against what its pixels can take, where both are known before
+    // decoding. A drawing's size says nothing of its data.
+    const QIODevice* device = reader.device();
+    if (!size.isValid() || size.isEmpty() || !device || device->isSequential() || isVectorFormat(reader.format()))
+        return std::nullopt;
+    const qint64 bytes = device->size();
+    const qint64 frames = std::max(1, reader.imageCount());
+    const qint64 room = qint64(size.width()) * qint64(size.height()) * MaxBytesPerPixel * frames + SpareBytes;
+    if (bytes <= room)
+        return std::nullopt;
+    const QString frameText = frames > 1 ? QStringLiteral(" in %1 frames").arg(frames) : QString();
+    qCWarning(area).noquote() << QStringLiteral("Not decoded: the picture of %1 x %2 pixels%3 holds %4 bytes, more "
+                                                "than the %5 its pixels can take")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(frameText)
+                                     .arg(bytes)
+                                     .arg(room);
+    return Refusal::tooMuchData;
 }
 
 std::unique_ptr<QIODevice> PictureLimits::stoppableBuffer(const QByteArray& bytes)
@@ -49,6 +121,11 @@ std::unique_ptr<QIODevice> PictureLimits::stoppableBuffer(const QByteArray& byte
     auto buffer = std::make_unique<StoppableBuffer>(bytes);
     buffer->open(QIODevice::ReadOnly);
     return buffer;
+}
+
+std::unique_ptr<QFile> PictureLimits::stoppableFile(const QString& path)
+{
+    return std::make_unique<StoppableFile>(path);
 }
 
 void PictureLimits::stopDecoding()

@@ -4,9 +4,13 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
+class QFile;
 class QIODevice;
 class QImageReader;
 
@@ -15,22 +19,44 @@ namespace muralis {
 // The limits every picture read keeps to. A picture's header tells its size before
 // anything is decoded: one of more than MaxPixels is refused there, as decoding it
 // would keep a core busy for many seconds (a 50000 x 50000 PNG is a few megabytes).
-// Pictures from the network are read through a stoppable buffer, whose reads fail
-// once the program ends, so that no decode holds up the quit.
+// So is one whose file holds far more data than its pixels can take (a PNG of 100 x
+// 100 pixels with gigabytes of compressed data behind them), and no decode may
+// allocate more than AllocationLimitMiB. Pictures are read through stoppable devices,
+// whose reads fail once the program ends or once the decode has taken DecodeBudget
+// of processor time, so that no decode holds up the quit or a core for long.
 class PictureLimits final {
 public:
     // Larger than any photo of the catalogue (12000 x 8000) or wallpaper a screen shows.
     static constexpr qint64 MaxPixels = 150'000'000;
+    // What one decode may allocate: a whole picture of 64 million pixels; larger ones
+    // are decoded scaled.
+    static constexpr int AllocationLimitMiB = 256;
+    // The most data a picture holds for each of its pixels (a TIFF of 32-bit floating
+    // point RGBA stored uncompressed), and the room beside it for what a file carries
+    // besides its pixels (a colour profile, Exif data, a thumbnail).
+    static constexpr qint64 MaxBytesPerPixel = 16;
+    static constexpr qint64 SpareBytes = 512 * 1024;
+    // The processor time a decode may take: real pictures take a fraction of it.
+    static constexpr std::chrono::milliseconds DecodeBudget{5000};
+
+    enum class Refusal {
+        tooManyPixels, // more than MaxPixels
+        tooMuchData,   // more bytes than its pixels can take
+    };
 
     // Whether a picture of `size` may be decoded; a size the header does not tell is
     // left to the decoder's own allocation limit.
     static bool allows(const QSize& size);
-    // The same, for the picture `reader` is about to read; says why not in the log under `area`.
-    static bool allows(QImageReader& reader, LogArea area);
+    // Why the picture `reader` is about to read may not be decoded (said in the log
+    // under `area`), or nothing; sets the reader's allocation limit.
+    static std::optional<Refusal> refusal(QImageReader& reader, LogArea area);
+    static bool allows(QImageReader& reader, LogArea area) { return !refusal(reader, area); }
 
-    // A read-only device over `bytes` whose reads fail while decoding is stopped.
+    // A read-only device over `bytes`, or over the file at `path`, whose reads fail
+    // while decoding is stopped or once the decode reading it has used its budget.
     static std::unique_ptr<QIODevice> stoppableBuffer(const QByteArray& bytes);
-    // While stopped, every decode reading through a stoppable buffer ends at its next read.
+    static std::unique_ptr<QFile> stoppableFile(const QString& path);
+    // While stopped, every decode reading through a stoppable device ends at its next read.
     static void stopDecoding();
     static void resumeDecoding();
     static bool decodingStopped();

@@ -4,6 +4,7 @@
 #include "platform/PictureLimits.h"
 #include "platform/X11Support.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QMutexLocker>
 
@@ -78,10 +79,13 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
 {
     if (!screen.hasArea())
         return QStringLiteral("the screen has no area");
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
-    if (!PictureLimits::allows(reader, lcX11))
-        return QStringLiteral("the picture has more than %1 pixels").arg(PictureLimits::MaxPixels);
+    if (const std::optional<PictureLimits::Refusal> refusal = PictureLimits::refusal(reader, lcX11))
+        return *refusal == PictureLimits::Refusal::tooManyPixels
+            ? QStringLiteral("the picture has more than %1 pixels").arg(PictureLimits::MaxPixels)
+            : QStringLiteral("the picture holds more data than its pixels can take");
     const QImage source = reader.read();
     if (source.isNull())
         return QStringLiteral("cannot read the image: ") + reader.errorString();

@@ -183,7 +183,7 @@ void TestAppServices::videoWallpaperPlaysAgainAfterARestart()
     JsonUserDefaults defaults(preferences);
     ServicesRig rig(ServicesRig::Options{.defaults = &defaults});
     start(rig);
-    rig.mediaProbe.setVideo(clip, QSize(1920, 1080), 12'000);
+    rig.mediaProbe.setVideo(clip, QSize(1920, 1080), 12'000, QImage(16, 9, QImage::Format_RGB32));
     rig.app().wallpapers().restoreVideoWallpaper({});
     QVERIFY(rig.pumpUntil([&] { return !rig.app().videoWallpapers().wallpaperWindows().isEmpty(); }));
     QCOMPARE(rig.videoBackend.windows.size(), 1);

@@ -6,7 +6,9 @@
 #include "catalog/DownloadedItem.h"
 #include "catalog/FavoriteItem.h"
 #include "catalog/WallpaperItem.h"
+#include "engine/VideoWallpaperMemory.h"
 #include "platform/JsonUserDefaults.h"
+#include "support/FfmpegClip.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +43,7 @@ private slots:
     void secondStartBesideAStoppedCopySaysSoAndFails();
     void preferencesThatAreAFifoDoNotHangTheStart();
     void downloadsSurviveAStartWithTheHomeReachedThroughALink();
+    void videoWallpaperOfACopiedHomePlaysFromItsCopy();
 };
 
 namespace {
@@ -363,6 +366,81 @@ void TestProgramExit::downloadsSurviveAStartWithTheHomeReachedThroughALink()
     for (const QString& path : std::as_const(files))
         QVERIFY2(QFileInfo::exists(path), qPrintable(path + u'\n' + QString::fromLocal8Bit(program.output)));
     QVERIFY2(!program.output.contains("Damaged download record"), program.output.constData());
+}
+
+// The home copied to another disk and the old one removed: the remembered video
+// wallpaper, a download of the library, is found as the copy in the library now,
+// checked whole, remembered there and played again; the records use the copy too.
+void TestProgramExit::videoWallpaperOfACopiedHomePlaysFromItsCopy()
+{
+    Desktop desktop;
+    desktop.server.setHolding(true);
+    const QString data = desktop.folder("XDG_DATA_HOME") + QStringLiteral("/muralis");
+    const QString downloads = data + QStringLiteral("/WallpaperDownloads");
+    QVERIFY(QDir().mkpath(downloads));
+    const QString clip = downloads + QStringLiteral("/video_7_large.mp4");
+    if (!makeClip(clip,
+                  {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"),
+                   QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+        QSKIP("ffmpeg could not make the test clip");
+    // Written under the old home, which is gone.
+    const QString oldClip
+        = QStringLiteral("/nonexistent-old-disk/me/.local/share/muralis/WallpaperDownloads/video_7_large.mp4");
+    {
+        WallpaperItem item;
+        item.id = QStringLiteral("video_7");
+        item.isVideo = true;
+        item.width = 160;
+        item.height = 120;
+        item.originalUrl = QStringLiteral("https://x.invalid/7.mp4");
+        DownloadedItem record;
+        record.id = newRecordId();
+        record.fileName = QStringLiteral("video_7_large.mp4");
+        record.filePath = oldClip;
+        record.wallpaper = item;
+        record.downloadDate = QDateTime::currentDateTimeUtc();
+        record.resolution = QStringLiteral("large");
+        record.fileSize = QFileInfo(clip).size();
+        QFile list(data + QStringLiteral("/downloaded_items.json"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(QJsonDocument(QJsonArray{record.toJson()}).toJson());
+    }
+    const QString preferences = desktop.folder("XDG_CONFIG_HOME") + QStringLiteral("/muralis/preferences.json");
+    {
+        QDir().mkpath(QFileInfo(preferences).absolutePath());
+        JsonUserDefaults defaults(preferences);
+        defaults.setValue(VideoWallpaperMemory::PreferenceKey,
+                          VideoWallpaperMemory::encode({std::nullopt, oldClip, false, true}));
+        defaults.flush();
+    }
+
+    Copy program(desktop);
+    QVERIFY2(program.started(), program.output.constData());
+    QVERIFY2(QTest::qWaitFor([&] { return program.output.contains("Video wallpaper restored:"); }, 30'000),
+             program.output.constData());
+    program.terminateCleanly();
+    const QString output = QString::fromLocal8Bit(program.output);
+    QVERIFY2(output.contains(QStringLiteral("is the library's \"%1\"").arg(clip)), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("not reachable now")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("it is forgotten")), qPrintable(output));
+    // Started from the copy (this desktop, offscreen, has no way to show a video: the
+    // start ends there, never at its file).
+    const QString restored = output.section(QStringLiteral("Video wallpaper restored: "), 1).section(u'\n', 0, 0);
+    QVERIFY2(restored.endsWith(QStringLiteral("(\"%1\")").arg(clip)), qPrintable(output));
+    JsonUserDefaults after(preferences);
+    const std::optional<RememberedVideoWallpaper> remembered
+        = VideoWallpaperMemory::decode(after.value(VideoWallpaperMemory::PreferenceKey).toString());
+    QVERIFY(remembered);
+    QCOMPARE(remembered->filePath, clip);
+    QVERIFY(remembered->muted);
+    const QJsonArray records = QJsonDocument::fromJson([&] {
+                                   QFile list(data + QStringLiteral("/downloaded_items.json"));
+                                   return list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+                               }())
+                                   .array();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().toObject().value(QStringLiteral("filePath")).toString(), clip);
 }
 
 MURALIS_TEST_MAIN(TestProgramExit)

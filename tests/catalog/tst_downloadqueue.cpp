@@ -50,6 +50,9 @@ private slots:
     void chosenSizeArrivesWhateverIsKept_data();
     void chosenSizeArrivesWhateverIsKept();
     void stalledDownloadKeepsItsNoticeCurrent();
+    void unrecordedFileOfTheDownloadsNameStays_data();
+    void unrecordedFileOfTheDownloadsNameStays();
+    void pictureOfTooManyPixelsSaysSo();
 };
 
 namespace {
@@ -740,26 +743,34 @@ void TestDownloadQueue::onlyTheMediaAskedForIsKept()
 }
 
 // A waiting set request shows the completion's error text as its notice, so the
-// text of a file that could not be put in place speaks the interface language.
+// text of a file that could not be put in place (the journal that would name it
+// cannot be written) speaks the interface language.
 void TestDownloadQueue::unplaceableFileIsReportedInTheInterfaceLanguage()
 {
-    PhotoFixture f;
-    f.rig.localization.setLanguage(LocalizationManager::SupportedLanguage::german);
-    // A folder holds the file's name, so the finished transfer cannot be moved there.
-    const QString inTheWay = f.rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
-    QVERIFY(QDir().mkpath(inTheWay + QStringLiteral("/inside")));
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    FullDisk listDisk(rig.documents());
+    if (!listDisk.mounted())
+        QSKIP("This system does not let the test mount a small file system");
+    QVERIFY(QDir().mkpath(rig.downloads()));
+    FullDisk mediaDisk(rig.downloads(), QStringLiteral("4m"));
+    QVERIFY(mediaDisk.mounted());
+    LibraryStore& store = rig.open();
+    rig.localization.setLanguage(LocalizationManager::SupportedLanguage::german);
+    listDisk.fill();
 
-    QVERIFY(f.download(QStringLiteral("large2x")));
-    f.rig.settle();
+    rig.queue->downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
 
-    const DownloadOutcome done = f.rig.completions.first();
+    const DownloadOutcome done = rig.completions.first();
     QCOMPARE(done.success, false);
-    const QString error = done.error.value_or(QString());
-    const QString prefix = QStringLiteral("Die Datei konnte nicht gespeichert werden: ");
-    QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
-    QVERIFY(f.store.downloadedItems().isEmpty());
-    QVERIFY(!f.queue.isDownloading(QStringLiteral("photo_1_large2x")));
-    QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
+    QVERIFY2(done.error.value_or(QString()).startsWith(QStringLiteral("Download fehlgeschlagen: ")),
+             qPrintable(done.error.value_or(QString())));
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(!rig.queue->isDownloading(QStringLiteral("photo_1_large2x")));
+    QCOMPARE(downloadedFiles(rig), QStringList());
 }
 
 // A negative Content-Length means nothing: the body ends when the connection
@@ -788,22 +799,27 @@ void TestDownloadQueue::badAddressesAndNamesEndWithoutATransfer_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("itemId");
     QTest::addColumn<QString>("resolution");
-    QTest::addColumn<bool>("hasError");
+    QTest::addColumn<QString>("error");
     QTest::newRow("empty address") << ""
                                    << "photo_1"
-                                   << "large2x" << false;
+                                   << "large2x"
+                                   << "address_not_allowed";
     QTest::newRow("plain http to another host") << "http://images.example.invalid/a.jpg"
                                                 << "photo_1"
-                                                << "large2x" << false;
+                                                << "large2x"
+                                                << "address_not_allowed";
     QTest::newRow("file address") << "file:///etc/passwd"
                                   << "photo_1"
-                                  << "large2x" << false;
+                                  << "large2x"
+                                  << "address_not_allowed";
     QTest::newRow("id that climbs out") << ""
                                         << "../photo_1"
-                                        << "large2x" << true;
+                                        << "large2x"
+                                        << "download_failed";
     QTest::newRow("unknown resolution") << ""
                                         << "photo_1"
-                                        << "huge/../../x" << true;
+                                        << "huge/../../x"
+                                        << "download_failed";
 }
 
 void TestDownloadQueue::badAddressesAndNamesEndWithoutATransfer()
@@ -811,21 +827,22 @@ void TestDownloadQueue::badAddressesAndNamesEndWithoutATransfer()
     QFETCH(QString, address);
     QFETCH(QString, itemId);
     QFETCH(QString, resolution);
-    QFETCH(bool, hasError);
+    QFETCH(QString, error);
     PhotoFixture f;
     WallpaperItem item = f.item;
     item.id = itemId;
-    if (!hasError)
+    if (error == u"address_not_allowed")
         item.originalUrl = address;
 
     f.queue.downloadWallpaper(item, resolution);
     f.rig.settle();
     QCOMPARE(f.rig.completions.size(), 1);
     QCOMPARE(f.rig.completions.first().success, false);
-    QCOMPARE(f.rig.completions.first().error.has_value(), hasError);
+    const QString expected = textOf(f.rig, error.toLatin1().constData());
+    QCOMPARE(f.rig.completions.first().error, std::optional<QString>(expected));
     QCOMPARE(f.server.requestCount(), 0);
     QVERIFY(!f.queue.isDownloading(item.id + u'_' + resolution));
-    QVERIFY(f.rig.notices.activeNotifications().size() == (hasError ? 1 : 0));
+    QCOMPARE(f.rig.errorNotices(), QStringList{expected});
 }
 
 void TestDownloadQueue::runningOrPresentDownloadIsNotStartedAgain()
@@ -867,6 +884,10 @@ void TestDownloadQueue::cancelledDownloadLeavesNothingBehind()
     queue.downloadWallpaper(item, QStringLiteral("large2x"));
     QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); })); // the first piece came
     rig.settle();
+    // The journal names the partial file while it is written: a stopped program has it removed at the next start.
+    const QStringList partial = partialFiles(rig.downloads());
+    QCOMPARE(partial.size(), 1);
+    QCOMPARE(LibraryRig::readArray(rig.journalFile()), QJsonArray{partial.first()});
     queue.cancelDownload(QStringLiteral("photo_1_large2x"));
     QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QCOMPARE(rig.completions.size(), 1);
@@ -882,6 +903,7 @@ void TestDownloadQueue::cancelledDownloadLeavesNothingBehind()
     QVERIFY(rig.errorNotices().isEmpty());
     QVERIFY(store.downloadedItems().isEmpty());
     QCOMPARE(QDir(rig.downloads()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(LibraryRig::readArray(rig.journalFile()).isEmpty());
     QCOMPARE(rig.completions.size(), 1); // the aborted transfer tells nothing more
 
     // Cancelling what does not run changes nothing.
@@ -1026,10 +1048,11 @@ void TestDownloadQueue::recordThatCannotBeSavedLeavesNoFile()
     const DownloadOutcome done = rig.completions.last();
     QCOMPARE(done.success, false);
     const QString error = done.error.value_or(QString());
-    const QString prefix = QStringLiteral("The download could not be added to the library: ");
-    QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
-    if (fullDisk)
-        QCOMPARE(error, prefix + QStringLiteral("There is no space left on the disk"));
+    // On a full disk the journal beside the list cannot name the download either, and
+    // nothing is placed at all.
+    const QString prefix = fullDisk ? textOf(rig, "download_journal_failed")
+                                    : QStringLiteral("The download could not be added to the library: ");
+    QVERIFY2(error.startsWith(prefix) && (fullDisk || error.size() > prefix.size()), qPrintable(error));
     // Said once: by the library, or by the waiting request's caller.
     QCOMPARE(rig.errorNotices(), awaited ? QStringList() : QStringList{error});
     QCOMPARE(store.downloadedItems().size(), 1);
@@ -1192,6 +1215,121 @@ void TestDownloadQueue::stalledDownloadKeepsItsNoticeCurrent()
 
     queue.cancelDownload(QStringLiteral("photo_1_large2x"));
     rig.settle();
+}
+
+// A file in the downloads folder named as a download would be that no record or
+// journal names (its record skipped as damaged, its list kept aside, a backup put
+// back) is the person's: the download takes another name beside it, and when the
+// list cannot name the download, or the journal cannot, only what the download
+// placed goes. The person's file stays byte for byte.
+void TestDownloadQueue::unrecordedFileOfTheDownloadsNameStays_data()
+{
+    QTest::addColumn<QString>("taken"); // the names the person's files have: "photo", "thumbnail", "both"
+    QTest::addColumn<QString>("list");  // "saved", "a folder" (cannot be written), "full disk" (nor the journal)
+    QTest::newRow("the photo's name") << "photo"
+                                      << "saved";
+    QTest::newRow("the thumbnail's name") << "thumbnail"
+                                          << "saved";
+    QTest::newRow("both names, the list cannot be written") << "both"
+                                                            << "a folder";
+    QTest::newRow("both names, the disk of the list and the journal full") << "both"
+                                                                           << "full disk";
+}
+
+void TestDownloadQueue::unrecordedFileOfTheDownloadsNameStays()
+{
+    QFETCH(QString, taken);
+    QFETCH(QString, list);
+    TestHttpServer server;
+    servePhoto(server);
+    LibraryRig rig;
+    std::optional<FullDisk> listDisk;
+    std::optional<FullDisk> mediaDisk;
+    if (list == u"full disk") {
+        if (!listDisk.emplace(rig.documents()).mounted())
+            QSKIP("This system does not let the test mount a small file system");
+        QVERIFY(QDir().mkpath(rig.downloads()));
+        QVERIFY(mediaDisk.emplace(rig.downloads(), QStringLiteral("4m")).mounted());
+    }
+    const QByteArray theirs = "the person's own picture, not a JPEG at all";
+    const QString photo = rig.downloads() + QStringLiteral("/photo_1_large2x.jpg");
+    const QString thumbnail = rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg");
+    QStringList theirFiles;
+    if (taken != u"thumbnail")
+        theirFiles << photo;
+    if (taken != u"photo")
+        theirFiles << thumbnail;
+    for (const QString& path : std::as_const(theirFiles))
+        LibraryRig::writeBytes(path, theirs);
+    LibraryStore& store = rig.open();
+    if (list == u"full disk")
+        listDisk->fill();
+    else if (list == u"a folder")
+        QVERIFY(QDir().mkpath(rig.downloadsFile()));
+
+    rig.queue->downloadWallpaper(photoItem(1, server.url()), QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }));
+    rig.settle();
+
+    for (const QString& path : std::as_const(theirFiles))
+        QCOMPARE(LibraryRig::readBytes(path), theirs);
+    const DownloadOutcome done = rig.completions.last();
+    if (list != u"saved") {
+        QCOMPARE(done.success, false);
+        const QString expected = list == u"full disk" ? textOf(rig, "download_journal_failed")
+                                                      : textOf(rig, "download_record_not_saved").section(u'{', 0, 0);
+        QVERIFY2(done.error.value_or(QString()).startsWith(expected), qPrintable(done.error.value_or(QString())));
+        QCOMPARE(rig.errorNotices(), QStringList{*done.error});
+        QVERIFY(store.downloadedItems().isEmpty());
+        // Only the person's files are left: what the download placed went again.
+        QStringList left;
+        for (const QString& path : std::as_const(theirFiles))
+            left << QDir(rig.downloads()).relativeFilePath(path);
+        left.sort();
+        QCOMPARE(downloadedFiles(rig), left);
+        return;
+    }
+    QVERIFY(done.success);
+    QCOMPARE(store.downloadedItems().size(), 1);
+    const DownloadedItem record = store.downloadedItems().first();
+    const QString placedPhoto
+        = taken == u"photo" ? rig.downloads() + QStringLiteral("/photo_1_large2x (2).jpg") : photo;
+    const QString placedThumbnail
+        = taken == u"thumbnail" ? rig.thumbnails() + QStringLiteral("/thumb_photo_1 (2).jpg") : thumbnail;
+    QCOMPARE(record.filePath, placedPhoto);
+    QCOMPARE(record.fileName, QFileInfo(placedPhoto).fileName());
+    QCOMPARE(done.filePath, placedPhoto);
+    QCOMPARE(LibraryRig::readBytes(placedPhoto), kPhotoBody);
+    QCOMPARE(record.thumbnailPath, std::optional<QString>(placedThumbnail));
+    QVERIFY(QImage(placedThumbnail).size() == LibraryStore::ThumbnailSize);
+
+    // Deleting the download removes what the program placed, and nothing of the person's.
+    store.deleteDownloadedItem(record);
+    rig.settle(LibraryStore::PhotoDeleteDelay);
+    rig.settle();
+    QVERIFY(store.downloadedItems().isEmpty());
+    QVERIFY(!QFileInfo::exists(placedPhoto));
+    QVERIFY(!QFileInfo::exists(placedThumbnail));
+    for (const QString& path : std::as_const(theirFiles))
+        QCOMPARE(LibraryRig::readBytes(path), theirs);
+}
+
+// A picture of more pixels than are ever decoded says so, not that it is no picture.
+void TestDownloadQueue::pictureOfTooManyPixelsSaysSo()
+{
+    PhotoFixture f;
+    QByteArray header("P5\n20000 20000\n255\n"); // a grey picture of 400 million pixels, by its header
+    servePhoto(f.server, header + QByteArray(4096, '\0'));
+    QVERIFY(f.download(QStringLiteral("large2x")));
+    f.rig.settle();
+    const DownloadOutcome done = f.rig.completions.last();
+    QCOMPARE(done.success, false);
+    const QString expected = textOf(f.rig, "download_failed") + QStringLiteral(": ")
+        + textOf(f.rig, "download_too_many_pixels").replace(QStringLiteral("{size}"), QStringLiteral("20000 × 20000"));
+    QCOMPARE(done.error, std::optional<QString>(expected));
+    QCOMPARE(f.rig.errorNotices(), QStringList{expected});
+    QVERIFY(f.store.downloadedItems().isEmpty());
+    QCOMPARE(downloadedFiles(f.rig), QStringList());
 }
 
 MURALIS_TEST_MAIN(TestDownloadQueue)

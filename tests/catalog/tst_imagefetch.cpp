@@ -29,10 +29,11 @@ QByteArray encoded(const QSize& size, const char* format, const QColor& color = 
     return bytes;
 }
 
-// A PNG followed by filler up to exactly `total` bytes (decoders stop at its end).
+// A PNG followed by filler up to exactly `total` bytes (decoders stop at its end); its
+// pixels are many enough for that much data.
 QByteArray paddedPng(qint64 total)
 {
-    QByteArray bytes = encoded(QSize(40, 30), "PNG");
+    QByteArray bytes = encoded(QSize(400, 300), "PNG");
     bytes.append(QByteArray(total - bytes.size(), '\0'));
     return bytes;
 }

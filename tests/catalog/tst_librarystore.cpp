@@ -35,6 +35,10 @@ private slots:
     void anotherSpellingOfTheDataFolderKeepsEveryDownload_data();
     void anotherSpellingOfTheDataFolderKeepsEveryDownload();
     void journalNotesFilesInsideTheDownloadsFolderOnly();
+    void journalThatCannotBeReadIsKeptAside_data();
+    void journalThatCannotBeReadIsKeptAside();
+    void unsavedRecordTakesBackOnlyWhatTheJournalNames_data();
+    void unsavedRecordTakesBackOnlyWhatTheJournalNames();
     void worksOnRealWorkerThreads();
 };
 
@@ -593,8 +597,9 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);
 }
 
-// What a stopped program's transfers left behind: the files a transfer writes, named
-// as it names them.
+// What a stopped program's transfers left behind, named as a transfer names them, goes
+// at the next start: those the journal names at once, others (a run stopped before it
+// could note them) once a day old.
 void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
 {
     LibraryRig rig;
@@ -611,10 +616,17 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     };
     const QString stale = leftover(now.addDays(-2));
     const QString recent = leftover(now.addSecs(-3600)); // perhaps another run's transfer
+    // A transfer the last run noted in its journal: it goes at once, even beside a
+    // list that cannot be read whole.
+    const QString inFlight = leftover(now.addSecs(-60));
+    LibraryRig::writeBytes(rig.journalFile(), QJsonDocument(QJsonArray{QFileInfo(inFlight).fileName()}).toJson());
+    LibraryRig::writeBytes(rig.downloadsFile(), "[{\"id\": 1}]");
 
     rig.open();
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(recent));
+    QVERIFY(!QFileInfo::exists(inFlight));
+    QVERIFY(LibraryRig::readArray(rig.journalFile()).isEmpty());
 }
 
 // At start, the files an earlier run placed but did not record (the journal of
@@ -684,9 +696,9 @@ void TestLibraryStore::leftoverDownloadsGoAtStart()
 }
 
 // The data folder reached under another spelling than the records use (a home
-// reached through a link, a renamed user, a home restored elsewhere): every download
-// stays, even one the journal lists, and the records name the files as the folder is
-// spelled now.
+// reached through a link, a renamed user, a home restored elsewhere), or a copy of
+// another home whose library is still there: every download stays, even one the
+// journal lists, and the records name the files as this folder is spelled now.
 void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload_data()
 {
     QTest::addColumn<QString>("recordedIn"); // the folder the records name: "real", "link" or "gone"
@@ -699,6 +711,8 @@ void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload_data()
                                                           << "real";
     QTest::newRow("records under a home that is no more, opened through a link") << "gone"
                                                                                  << "link";
+    QTest::newRow("records under the home this one was copied from, still there") << "copied"
+                                                                                  << "real";
 }
 
 void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload()
@@ -717,6 +731,7 @@ void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload()
         {QStringLiteral("real"), realHome + tail},
         {QStringLiteral("link"), linkHome + tail},
         {QStringLiteral("gone"), goneHome + tail},
+        {QStringLiteral("copied"), goneHome + tail},
     };
     const QString recorded = folders.value(recordedIn);
     const QString opened = folders.value(openedIn);
@@ -730,11 +745,19 @@ void TestLibraryStore::anotherSpellingOfTheDataFolderKeepsEveryDownload()
         record.filePath = recorded + QStringLiteral("/WallpaperDownloads/") + record.fileName;
         LibraryRig::writeBytes(actual + QStringLiteral("/WallpaperDownloads/") + record.fileName, "media");
         files << actual + QStringLiteral("/WallpaperDownloads/") + record.fileName;
+        if (recordedIn == u"copied") {
+            LibraryRig::writeBytes(record.filePath, "media");
+            files << record.filePath;
+        }
         if (record.thumbnailPath) {
             const QString name = QFileInfo(*record.thumbnailPath).fileName();
             record.thumbnailPath = recorded + QStringLiteral("/WallpaperDownloads/Thumbnails/") + name;
             LibraryRig::writeBytes(actual + QStringLiteral("/WallpaperDownloads/Thumbnails/") + name, "thumb");
             files << actual + QStringLiteral("/WallpaperDownloads/Thumbnails/") + name;
+            if (recordedIn == u"copied") {
+                LibraryRig::writeBytes(*record.thumbnailPath, "thumb");
+                files << *record.thumbnailPath;
+            }
         }
         records << record;
     }
@@ -800,6 +823,86 @@ void TestLibraryStore::journalNotesFilesInsideTheDownloadsFolderOnly()
 // The store on the real scheduler: its files are read, written and deleted on
 // worker threads while the main thread goes on changing the library (the test
 // also runs under ThreadSanitizer with `make test SANITIZE=thread`).
+// A journal that cannot be read (not JSON, a folder, a FIFO) is kept aside as the
+// lists are, and a new one begun: downloads are noted again at once.
+void TestLibraryStore::journalThatCannotBeReadIsKeptAside_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("not a list") << "text";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+}
+
+void TestLibraryStore::journalThatCannotBeReadIsKeptAside()
+{
+    QFETCH(QString, what);
+    LibraryRig rig;
+    const QString path = rig.journalFile();
+    QVERIFY(QDir().mkpath(rig.downloads()));
+    const QString listed = rig.downloads() + QStringLiteral("/photo_1_large.jpg");
+    LibraryRig::writeBytes(listed, "a file the journal cannot be trusted about");
+    if (what == u"text")
+        LibraryRig::writeBytes(path, "[\"photo_1_large.jpg\"");
+    else if (what == u"folder")
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    else
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+
+    rig.open();
+    QVERIFY(QFileInfo::exists(listed)); // nothing is removed because of it
+    const QStringList aside
+        = QDir(rig.documents())
+              .entryList({QStringLiteral("downloads_in_flight.json.corrupt-*")}, QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(rig.store->journal()->add({listed}));
+    QCOMPARE(LibraryRig::readArray(path), QJsonArray{QStringLiteral("photo_1_large.jpg")});
+}
+
+// The list cannot name a finished download: its record goes, and of the files it
+// names only those the journal says the download placed are removed.
+void TestLibraryStore::unsavedRecordTakesBackOnlyWhatTheJournalNames_data()
+{
+    QTest::addColumn<bool>("noted");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("placed by the download, the list a folder") << true << false;
+    QTest::newRow("the person's file, the list a folder") << false << false;
+    QTest::newRow("placed by the download, the disk full") << true << true;
+    QTest::newRow("the person's file, the disk full") << false << true;
+}
+
+void TestLibraryStore::unsavedRecordTakesBackOnlyWhatTheJournalNames()
+{
+    QFETCH(bool, noted);
+    QFETCH(bool, fullDisk);
+    LibraryRig rig;
+    std::optional<FullDisk> listDisk;
+    if (fullDisk && !listDisk.emplace(rig.documents(), QStringLiteral("4m")).mounted())
+        QSKIP("This system does not let the test mount a small file system");
+    LibraryStore& store = rig.open();
+    const DownloadedItem record
+        = downloadedRecord(rig, photoItem(1, QUrl(QStringLiteral("https://x.invalid"))), QStringLiteral("large"));
+    const QByteArray bytes = "the picture's bytes";
+    LibraryRig::writeBytes(record.filePath, bytes);
+    if (noted)
+        QVERIFY(store.journal()->add({record.filePath}));
+    if (fullDisk)
+        listDisk->fill();
+    else
+        QVERIFY(QDir().mkpath(rig.downloadsFile()));
+
+    std::optional<FileProblem> told;
+    store.recordDownload(record, {record.filePath},
+                         [&](const DownloadedItem&, const std::optional<FileProblem>& problem) { told = problem; });
+    QVERIFY(rig.pumpUntil([&] { return told.has_value(); }));
+    rig.settle();
+    QVERIFY(store.downloadedItems().isEmpty());
+    QCOMPARE(QFileInfo::exists(record.filePath), !noted);
+    if (!noted)
+        QCOMPARE(LibraryRig::readBytes(record.filePath), bytes);
+    QVERIFY(!store.journal()->lists(record.filePath));
+}
+
 void TestLibraryStore::worksOnRealWorkerThreads()
 {
     LibraryRig rig(LibraryRig::Clock::realThreads);

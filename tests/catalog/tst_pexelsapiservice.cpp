@@ -290,17 +290,19 @@ void TestPexelsAPIService::laterPageKeepsFirstPageTotal()
 }
 
 // An answer with far more items than asked for (under the byte limit) shows one
-// page, and a count past what the catalogue serves is shown as that much.
+// page, and a count past what the catalogue serves is shown as that much; a count
+// below none is an answer of no results.
 void TestPexelsAPIService::answerLargerThanAskedIsCutToThePage_data()
 {
     QTest::addColumn<int>("served");
     QTest::addColumn<qint64>("reported");
     QTest::addColumn<int>("shown");
     QTest::addColumn<qint64>("total");
-    QTest::newRow("as asked") << 15 << qint64(300) << 15 << qint64(300);
-    QTest::newRow("600 items for 15 asked") << 600 << qint64(600) << 15 << qint64(600);
-    QTest::newRow("a count past what can be paged") << 15 << qint64(9'000'000'000) << 15 << qint64(8000);
-    QTest::newRow("a negative count") << 3 << qint64(-5) << 3 << qint64(0);
+    QTest::addColumn<bool>("more");
+    QTest::newRow("as asked") << 15 << qint64(300) << 15 << qint64(300) << true;
+    QTest::newRow("600 items for 15 asked") << 600 << qint64(600) << 15 << qint64(600) << true;
+    QTest::newRow("a count past what can be paged") << 15 << qint64(9'000'000'000) << 15 << qint64(8000) << true;
+    QTest::newRow("a negative count") << 15 << qint64(-5) << 0 << qint64(0) << false;
 }
 
 void TestPexelsAPIService::answerLargerThanAskedIsCutToThePage()
@@ -309,6 +311,7 @@ void TestPexelsAPIService::answerLargerThanAskedIsCutToThePage()
     QFETCH(qint64, reported);
     QFETCH(int, shown);
     QFETCH(qint64, total);
+    QFETCH(bool, more);
     Harness h;
     h.servePhotos(served, 1, reported);
     QSignalSpy finished(h.service.get(), &PexelsAPIService::searchFinished);
@@ -316,6 +319,7 @@ void TestPexelsAPIService::answerLargerThanAskedIsCutToThePage()
     QVERIFY(h.waitFinished(finished));
     QCOMPARE(h.service->wallpapers().size(), shown);
     QCOMPARE(h.service->totalResults(), total);
+    QCOMPARE(h.service->hasMorePages(), more);
 }
 
 void TestPexelsAPIService::failuresKeepThePreviousPage_data()

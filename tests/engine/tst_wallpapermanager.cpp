@@ -88,6 +88,7 @@ struct FakeLibrary final : WallpaperLibrary {
     QSet<QString> downloading;
     QStringList started;   // download ids, in order
     QStringList cancelled; // download ids, in order
+    QString folder;        // the downloads folder
 
     bool isDownloaded(const WallpaperItem& item, const QString& key) const override
     {
@@ -114,6 +115,7 @@ struct FakeLibrary final : WallpaperLibrary {
     }
     bool isLoaded() const override { return true; }
     void whenLoaded(QObject*, std::function<void()> work) override { work(); }
+    QString downloadsFolder() const override { return folder; }
 
     // Ends a download as the library does: with the file of its record on success.
     void finish(const WallpaperItem& item, const QString& key, bool success, const std::optional<QString>& error)
@@ -536,15 +538,16 @@ private slots:
     }
 
     // The video of the last run plays again on its display, paused or muted as it was
-    // left; a file that is gone is told once and forgotten; a display that is not
+    // left; a file that is gone, no regular file, or a video cut short (it would
+    // freeze where it ends) is told once and forgotten; a display that is not
     // attached keeps it for a later start.
     void rememberedVideoPlaysAgain_data()
     {
         QTest::addColumn<std::optional<quint32>>("display");
         QTest::addColumn<bool>("paused");
         QTest::addColumn<bool>("muted");
-        QTest::addColumn<QString>("file");           // what stands at the remembered path
-        QTest::addColumn<QString>("told");           // why it was forgotten: "gone", "not media", or nothing
+        QTest::addColumn<QString>("file"); // what stands at the remembered path
+        QTest::addColumn<QString>("told"); // why it was forgotten: "gone", "not media", "not a file", "cut short"
         QTest::addColumn<QList<quint32>>("playsOn"); // empty: nothing starts
         QTest::addColumn<bool>("stillRemembered");
         const std::optional<quint32> all;
@@ -562,10 +565,14 @@ private slots:
                                    << "not media" << none << false;
         QTest::newRow("folder not there (a drive not mounted)") << all << false << false << "no folder"
                                                                 << "" << none << true;
+        QTest::newRow("a video cut short") << all << false << false << "cut"
+                                           << "cut short" << none << false;
         QTest::newRow("a FIFO") << all << false << false << "fifo"
-                                << "" << none << true;
+                                << "not a file" << none << false;
         QTest::newRow("a link to a device") << all << false << false << "device"
-                                            << "" << none << true;
+                                            << "not a file" << none << false;
+        QTest::newRow("a folder") << all << false << false << "folder"
+                                  << "not a file" << none << false;
         QTest::newRow("a folder that cannot be read") << all << false << false << "locked folder"
                                                       << "" << none << true;
     }
@@ -583,10 +590,14 @@ private slots:
         Fixture f;
         f.video.volume = 40;
         QString clip = f.dir.filePath("sea.mp4");
-        if (file == "video" || file == "text")
+        if (file == u"video" || file == u"text" || file == u"cut")
             clip = f.file("sea.mp4");
         if (file == "video")
+            f.probe.setVideo(clip, QSize(1920, 1080), 12'000, QImage(16, 9, QImage::Format_RGB32));
+        if (file == u"cut") // a video with no frame near its stated end
             f.probe.setVideo(clip, QSize(1920, 1080), 12'000);
+        if (file == "folder")
+            QVERIFY(QDir().mkpath(clip));
         if (file == "no folder")
             clip = f.dir.filePath("drive/sea.mp4");
         if (file == "fifo")
@@ -609,9 +620,13 @@ private slots:
 
         QStringList lost;
         const auto tell = [&](const QString& path, WallpaperManager::LostVideo why) {
-            lost.append(
-                (why == WallpaperManager::LostVideo::gone ? QStringLiteral("gone: ") : QStringLiteral("not media: "))
-                + path);
+            const QMap<WallpaperManager::LostVideo, QString> words{
+                {WallpaperManager::LostVideo::gone, QStringLiteral("gone")},
+                {WallpaperManager::LostVideo::notMedia, QStringLiteral("not media")},
+                {WallpaperManager::LostVideo::notFile, QStringLiteral("not a file")},
+                {WallpaperManager::LostVideo::cutShort, QStringLiteral("cut short")},
+            };
+            lost.append(words.value(why) + QStringLiteral(": ") + path);
         };
         f.manager->restoreVideoWallpaper(tell);
         f.scheduler.runPending();

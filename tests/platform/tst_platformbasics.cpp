@@ -9,10 +9,12 @@
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/CatalogueFixtures.h"
 #include "support/LogCapture.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -21,6 +23,7 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <time.h>
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -45,6 +48,8 @@ private slots:
     void trashKeepsWhatItTakes_data();
     void trashKeepsWhatItTakes();
     void logAreasAreTurnedUpAndDownByRules();
+    void picturesBeyondTheirBudgetAreRefusedQuickly_data();
+    void picturesBeyondTheirBudgetAreRefusedQuickly();
 };
 
 namespace {
@@ -445,6 +450,59 @@ void TestPlatformBasics::logAreasAreTurnedUpAndDownByRules()
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtWarningMsg);
     QCOMPARE(lines.first().category, QStringLiteral("muralis.library"));
+}
+
+// A picture whose data is out of all proportion to its pixels (a PNG of 100 x 100
+// pixels whose compressed data inflates to 6 GiB, 16 s of a core) is refused before
+// decoding, from its size alone; one that keeps within the proportion but still would
+// take many seconds stops at the decode's budget of processor time. Real pictures of
+// the same sizes decode, from memory and from a file.
+void TestPlatformBasics::picturesBeyondTheirBudgetAreRefusedQuickly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("allowed"); // by its header and size, before decoding
+    QTest::addColumn<bool>("decoded");
+    QTest::addColumn<int>("withinMs"); // of processor time
+    constexpr qint64 GiB = 1024LL * 1024 * 1024;
+    QTest::newRow("PNG bomb, 6 GiB behind 100 x 100 pixels")
+        << test::CatalogueFixtures::pngBomb(QSize(100, 100), 6 * GiB) << false << false << 1000;
+    QTest::newRow("PNG bomb, 6 GiB behind 1000 x 1000 pixels")
+        << test::CatalogueFixtures::pngBomb(QSize(1000, 1000), 6 * GiB) << true << false
+        << int(PictureLimits::DecodeBudget.count()) + 1000;
+    QTest::newRow("a picture of 100 x 100 pixels")
+        << test::CatalogueFixtures::png(QSize(100, 100)) << true << true << 1000;
+    QTest::newRow("a picture of 1000 x 1000 pixels")
+        << test::CatalogueFixtures::png(QSize(1000, 1000)) << true << true << 1000;
+}
+
+void TestPlatformBasics::picturesBeyondTheirBudgetAreRefusedQuickly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, allowed);
+    QFETCH(bool, decoded);
+    QFETCH(int, withinMs);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    };
+    // From memory (a picture from the network) and from a file (a download, a local picture).
+    const std::unique_ptr<QIODevice> buffer = PictureLimits::stoppableBuffer(bytes);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    for (QIODevice* device : {buffer.get(), static_cast<QIODevice*>(file.get())}) {
+        const qint64 start = cpuMs();
+        QImageReader reader(device);
+        QCOMPARE(PictureLimits::allows(reader, lcLibrary), allowed);
+        const QImage image = allowed ? reader.read() : QImage();
+        QCOMPARE(!image.isNull(), decoded);
+        QVERIFY2(cpuMs() - start < withinMs, qPrintable(QString::number(cpuMs() - start)));
+    }
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)

@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <zlib.h>
+
 namespace muralis::test {
 
 namespace {
@@ -183,6 +187,59 @@ QByteArray CatalogueFixtures::jpeg(QSize size, QColor color)
 QByteArray CatalogueFixtures::png(QSize size, QColor color)
 {
     return encode(size, color, "PNG");
+}
+
+QByteArray CatalogueFixtures::pngBomb(QSize size, qint64 inflatedBytes)
+{
+    // One MiB of zeros, deflated raw and flushed whole: a piece that stands on its own,
+    // so that the stream is that piece again and again, then an empty last block.
+    constexpr qint64 kPiece = 1024 * 1024;
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray zeros(kPiece, '\0');
+    QByteArray piece(kPiece / 100, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    stream.avail_in = uInt(zeros.size());
+    stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+    stream.avail_out = uInt(piece.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    piece.truncate(piece.size() - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+
+    const qint64 pieces = std::max<qint64>(1, inflatedBytes / kPiece);
+    QByteArray compressed("\x78\xda", 2);
+    compressed.reserve(qsizetype(pieces) * piece.size() + 16);
+    for (qint64 i = 0; i < pieces; ++i)
+        compressed += piece;
+    compressed += QByteArray("\x03\x00", 2); // a last, empty block
+    // Adler-32 of that many zeros: the sum stays 1, the second sum counts the bytes.
+    const quint32 adler = quint32(((pieces * kPiece) % 65521) << 16) | 1u;
+    for (int shift : {24, 16, 8, 0})
+        compressed += char((adler >> shift) & 0xff);
+
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray bytes;
+        for (int shift : {24, 16, 8, 0})
+            bytes += char((quint32(data.size()) >> shift) & 0xff);
+        const QByteArray body = type + data;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+        bytes += body;
+        for (int shift : {24, 16, 8, 0})
+            bytes += char((crc >> shift) & 0xff);
+        return bytes;
+    };
+    QByteArray header;
+    for (const int side : {size.width(), size.height()})
+        for (int shift : {24, 16, 8, 0})
+            header += char((quint32(side) >> shift) & 0xff);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter choice, not interlaced
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += chunk("IHDR", header);
+    constexpr qsizetype kChunk = 64 * 1024;
+    for (qsizetype at = 0; at < compressed.size(); at += kChunk)
+        png += chunk("IDAT", compressed.mid(at, kChunk));
+    png += chunk("IEND", {});
+    return png;
 }
 
 QString CatalogueFixtures::makeMp4(const QString& folder, QSize size, double seconds)

@@ -42,6 +42,10 @@ public:
 
     static QByteArray jpeg(QSize size, QColor color = QColor(0x2a, 0x7a, 0x8c));
     static QByteArray png(QSize size, QColor color = QColor(0x2a, 0x7a, 0x8c));
+    // A decompression bomb: a PNG whose header says `size` (black RGB) and whose
+    // compressed data inflates to `inflatedBytes`, far past what its rows take. Made
+    // in a moment, about a thousandth of `inflatedBytes` large.
+    static QByteArray pngBomb(QSize size, qint64 inflatedBytes);
     // The first bytes of an MP4 file (its "ftyp" box) followed by `rest`: enough for
     // a download to count as a video where no real clip is needed.
     static QByteArray mp4Bytes(const QByteArray& rest);

@@ -249,7 +249,7 @@ void TestHttpServer::send(QTcpSocket* target, const HttpRequest& request, const 
         return;
     const bool isHead = request.method == "HEAD";
     const bool dropped = !isHead && response.dropAfterBytes >= 0 && response.dropAfterBytes < response.body.size();
-    const bool closeAfter = dropped || response.omitContentLength || response.dropAfterBytes >= 0
+    const bool closeAfter = dropped || response.omitContentLength || response.endless || response.dropAfterBytes >= 0
         || request.header("connection").compare("close", Qt::CaseInsensitive) == 0;
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -257,7 +257,7 @@ void TestHttpServer::send(QTcpSocket* target, const HttpRequest& request, const 
         head += header.first + ": " + header.second + "\r\n";
     if (response.chunked)
         head += "Transfer-Encoding: chunked\r\n";
-    else if (!response.omitContentLength && !hasHeader(response, "Content-Length"))
+    else if (!response.omitContentLength && !response.endless && !hasHeader(response, "Content-Length"))
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     if (closeAfter)
         head += "Connection: close\r\n";
@@ -277,6 +277,20 @@ void TestHttpServer::writeBody(QPointer<QTcpSocket> socket, QByteArray body, Htt
 {
     if (!socket)
         return;
+    if (response.endless) {
+        // A little ahead of what the client reads, for as long as it stays.
+        constexpr qint64 kBacklog = 1024 * 1024;
+        if (socket->state() != QAbstractSocket::ConnectedState || body.isEmpty())
+            return;
+        if (socket->bytesToWrite() < kBacklog) {
+            socket->write(response.chunked ? QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n" : body);
+            m_endlessBytesSent += body.size();
+        }
+        QTimer::singleShot(response.pieceDelayMs, this, [this, socket, body, response, dropped, closeAfter] {
+            writeBody(socket, body, response, dropped, closeAfter);
+        });
+        return;
+    }
     const qsizetype pieceSize = response.pieceSize > 0 ? response.pieceSize : body.size();
     const QByteArray piece = body.left(pieceSize);
     body.remove(0, piece.size());

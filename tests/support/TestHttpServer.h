@@ -42,6 +42,7 @@ struct HttpResponse {
     qint64 dropAfterBytes = -1;     // >= 0: close the connection after this many body bytes
     int pieceSize = 0;              // > 0: write the body in pieces of this size ...
     int pieceDelayMs = 0;           // ... with this pause between them (for progress)
+    bool endless = false;           // the body is sent again and again, without a length, until the client goes
 
     static HttpResponse json(const QByteArray& body, int status = 200);
     static HttpResponse text(const QByteArray& body, int status = 200);
@@ -98,6 +99,8 @@ public:
 
     // Connections closed so far by the server or the client.
     int closedConnections() const { return m_closedConnections; }
+    // Bytes of endless bodies handed to the connections so far.
+    qint64 endlessBytesSent() const { return m_endlessBytesSent; }
 
 signals:
     void requestReceived(const muralis::test::HttpRequest& request);
@@ -130,6 +133,7 @@ private:
     QList<Held> m_held;
     bool m_holding = false;
     int m_closedConnections = 0;
+    qint64 m_endlessBytesSent = 0;
 };
 
 } // namespace muralis::test

@@ -6,6 +6,7 @@
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 
@@ -20,7 +21,8 @@ namespace {
 // picture's size as shown, turned), never above 1.
 QImage decodeScaled(const QString& path, const std::function<double(QSizeF shown)>& scaleFor)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     if (!PictureLimits::allows(reader, lcScreens))
