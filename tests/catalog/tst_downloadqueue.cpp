@@ -1305,7 +1305,6 @@ void TestDownloadQueue::unrecordedFileOfTheDownloadsNameStays()
 
     // Deleting the download removes what the program placed, and nothing of the person's.
     store.deleteDownloadedItem(record);
-    rig.settle(LibraryStore::PhotoDeleteDelay);
     rig.settle();
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(!QFileInfo::exists(placedPhoto));
