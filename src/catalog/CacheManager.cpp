@@ -11,6 +11,7 @@
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/Scheduler.h"
 
 #include <QBuffer>
@@ -42,9 +43,9 @@ QImage decodeImage(QImageReader& reader)
         && (size.width() > CacheManager::MaxDecodedThumbnailSide
             || size.height() > CacheManager::MaxDecodedThumbnailSide)) {
         const int side = CacheManager::MaxDecodedThumbnailSide;
-        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+        return readScaledPicture(reader, size.scaled(side, side, Qt::KeepAspectRatio));
     }
-    return reader.read();
+    return readScaledPicture(reader);
 }
 
 QImage decodeBytes(const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #include "catalog/DownloadQueue.h"
 
 #include "catalog/AnswerLimits.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/UrlPolicy.h"
@@ -8,6 +9,7 @@
 #include "core/LocalizationManager.h"
 #include "platform/Displays.h"
 #include "platform/LogCategories.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
 #include <QFileInfo>
@@ -49,8 +51,8 @@ DownloadQueue::~DownloadQueue() = default;
 
 QString DownloadQueue::downloadingText(const QString& downloadId)
 {
-    return L(downloadId.startsWith(QLatin1String("video_")) ? QStringLiteral("loading_video")
-                                                            : QStringLiteral("loading_photo"));
+    return L(downloadId.startsWith(QLatin1String("video_")) ? QStringLiteral("downloading_video")
+                                                            : QStringLiteral("downloading_photo"));
 }
 
 void DownloadQueue::retellRunningDownloads()
@@ -81,14 +83,38 @@ QString DownloadQueue::downloadIdFor(const WallpaperItem& item, const QString& r
 }
 
 void DownloadQueue::downloadWallpaper(const WallpaperItem& item, const QString& resolution,
-                                      std::optional<QSize> pixelSize)
+                                      std::optional<QSize> pixelSize, ChosenSizeFile chosenSizeFile)
 {
+    if (chosenSizeFile == ChosenSizeFile::keep && replacesChosenSize(item, resolution, pixelSize)) {
+        // Nobody was told which file this one would replace: the person's own size stays.
+        const DownloadedItem kept = *m_library.downloadedRecord(item);
+        qCInfo(lcLibrary).noquote() << "Keeping" << quotedFileName(kept.fileName)
+                                    << "at the size the user chose; not downloading" << downloadIdFor(item, resolution);
+        m_notices.showSuccess(L(QStringLiteral("download_kept_chosen_size"))
+                                  .replace(QStringLiteral("{size}"),
+                                           isolatedValue(CatalogueRenditions::sizeLabel(kept.shownPixelSize()))));
+        return;
+    }
     beginDownload(item, resolution, PresentFile::keep, pixelSize);
 }
 
 void DownloadQueue::redownloadWallpaper(const WallpaperItem& item, const QString& resolution)
 {
-    beginDownload(item, resolution, PresentFile::replace);
+    // A file fetched at a size of the person's own comes again at that size.
+    std::optional<QSize> pixelSize;
+    if (const std::optional<DownloadedItem> record = m_library.downloadedRecord(item);
+        record && record->resolution == resolution && record->customSize && !item.isVideo)
+        pixelSize = record->pixelSize;
+    beginDownload(item, resolution, PresentFile::replace, pixelSize);
+}
+
+bool DownloadQueue::replacesChosenSize(const WallpaperItem& item, const QString& resolution,
+                                       std::optional<QSize> pixelSize) const
+{
+    const std::optional<DownloadedItem> record = m_library.downloadedRecord(item);
+    if (!record || !record->customSize || !QFileInfo(record->filePath).isFile())
+        return false;
+    return record->resolution != resolution || !keepsRequestedSize(*record, item, pixelSize);
 }
 
 void DownloadQueue::beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present,

@@ -69,15 +69,27 @@ public:
     bool holdsDownload(const WallpaperItem& item, const QString& resolution,
                        std::optional<QSize> pixelSize = std::nullopt) const;
 
+    // What a new download does to a file of a size the person chose, kept by the
+    // library for the item at another size: `keep` it (the download starts nothing
+    // and a notice says which size is kept), or `replace` it, which only a choice
+    // made where the size menu named the download it replaces may ask for.
+    enum class ChosenSizeFile { keep, replace };
+
     // Starts a download of `item` at `resolution` (one of the six keys). Returns at
     // once; the outcome arrives as state changes, notices and downloadFinished().
     // A photo with a `pixelSize` (a size chosen by the user) is fetched at exactly that
     // size and kept under `resolution`.
     void downloadWallpaper(const WallpaperItem& item, const QString& resolution,
-                           std::optional<QSize> pixelSize = std::nullopt);
+                           std::optional<QSize> pixelSize = std::nullopt,
+                           ChosenSizeFile chosenSizeFile = ChosenSizeFile::keep);
+    // Whether a download of `item` at `resolution` (at `pixelSize`, when given) would
+    // take the place of a file the library keeps at a size the person chose.
+    bool replacesChosenSize(const WallpaperItem& item, const QString& resolution,
+                            std::optional<QSize> pixelSize = std::nullopt) const;
     // "Download again": the same as downloadWallpaper(), but also when the item's
-    // file is present. The present file stays in place until the new one is whole,
-    // so a failed download leaves the record and its file as they were.
+    // file is present, and at the size the present file was chosen at. The present
+    // file stays in place until the new one is whole, so a failed download leaves
+    // the record and its file as they were.
     void redownloadWallpaper(const WallpaperItem& item, const QString& resolution);
 
     // Ends a running download: nothing of it stays on disk, its notice goes, and
@@ -107,7 +119,7 @@ signals:
     void downloadFinished(const muralis::DownloadOutcome& outcome);
 
 private:
-    // "Loading photo" or "Loading video", by the download's id, in the interface language.
+    // "Downloading photo" or "Downloading video", by the download's id, in the interface language.
     static QString downloadingText(const QString& downloadId);
     void retellRunningDownloads();
     struct TaskRecord {

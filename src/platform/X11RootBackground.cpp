@@ -2,6 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/X11Support.h"
 
 #include <QImageReader>
@@ -82,7 +83,7 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
     reader.setAutoTransform(true);
     if (!PictureLimits::allows(reader, lcX11))
         return QStringLiteral("the picture has more than %1 pixels").arg(PictureLimits::MaxPixels);
-    const QImage source = reader.read();
+    const QImage source = readScaledPicture(reader);
     if (source.isNull())
         return QStringLiteral("cannot read the image: ") + reader.errorString();
 

@@ -78,7 +78,7 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
         program.app().downloads().downloadWallpaper(item, QStringLiteral("large"));
 
     // The card tells what runs: the download with its ring, or the wait to set it.
-    const char* runningKey = thenSet ? "downloading_will_set_as_wallpaper" : "loading_photo";
+    const char* runningKey = thenSet ? "downloading_will_set_as_wallpaper" : "downloading_photo";
     const QString indicator = thenSet ? QStringLiteral("spinner") : QStringLiteral("ring");
     const auto cardSays = [&](const char* key, SupportedLanguage in) {
         program.scheduler.advance(10ms);

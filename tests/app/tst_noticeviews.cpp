@@ -385,7 +385,7 @@ void TestNoticeViews::firstCardMakesRoomForEachPart()
         layer->show();
     }
     // The download's own notice comes first, so the centre card comes at once, unanimated.
-    f.notices.showDownloading(QStringLiteral("download_photo_2_large2x"), f.t("loading_video"), 0.0);
+    f.notices.showDownloading(QStringLiteral("download_photo_2_large2x"), f.t("downloading_photo"), 0.0);
     f.settle();
     f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), cancellable);
     f.settle();

@@ -131,7 +131,7 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
     QVERIFY(f.queue.isDownloading(QStringLiteral("photo_1_large2x")));
     const auto downloading = f.rig.notices.notification(QStringLiteral("download_photo_1_large2x"));
     QVERIFY(downloading);
-    QCOMPARE(downloading->message, textOf(f.rig, "loading_photo"));
+    QCOMPARE(downloading->message, textOf(f.rig, "downloading_photo"));
     QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
     f.rig.settle();
 

@@ -76,7 +76,8 @@ void TestComponents::clampedLabelCutsAfterItsLines_data()
     QTest::newRow("one short line") << QStringLiteral("Servers") << 1 << false;
     QTest::newRow("wraps within the limit") << QStringLiteral("Keep our servers fast and reliable") << 2 << false;
     QTest::newRow("longer than two lines") << reason << 2 << true;
-    QTest::newRow("one word wider than a line") << QString(200, u'x') << 2 << true;
+    // Never broken inside: too wide even in the smallest font, it is cut on its line.
+    QTest::newRow("one word wider than a line") << QString(200, u'x') << 1 << true;
     // The lines after the limit would fit beside the last one: it still says it goes on.
     QTest::newRow("line breaks past the limit") << QStringLiteral("One\u2028Two\u2028Three") << 2 << true;
 }

@@ -258,7 +258,7 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
     QVERIFY(sheet.isDownloading());
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::downloadProgress);
     QVERIFY(sheet.progressPanel()->isVisible());
-    QCOMPARE(sheet.progressPanel()->caption(), L(QStringLiteral("loading_photo")));
+    QCOMPARE(sheet.progressPanel()->caption(), L(QStringLiteral("downloading_photo")));
     QVERIFY(rig.pumpUntil([&] { return rig.server.heldCount() > 0; }));
     rig.server.setHolding(false);
     rig.server.releaseAll();
