@@ -116,7 +116,7 @@ GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager
 
 bool GlobalFloatingNotification::wantsCard() const
 {
-    return notices().primaryNotification().has_value();
+    return notices().primaryNotification(m_shownElsewhere).has_value();
 }
 
 void GlobalFloatingNotification::showIndicator(QWidget* indicator)
@@ -139,7 +139,7 @@ void GlobalFloatingNotification::showIndicator(QWidget* indicator)
 
 void GlobalFloatingNotification::updateCard()
 {
-    const std::optional<NotificationItem> notice = notices().primaryNotification();
+    const std::optional<NotificationItem> notice = notices().primaryNotification(m_shownElsewhere);
     if (!notice)
         return;
     m_frame->setFill(materialFill(this));
@@ -241,7 +241,7 @@ QRect GlobalFloatingNotification::cardGeometry() const
     const int cardHeight = size.height() - shadow.top() - shadow.bottom();
     // At the bottom trailing corner: the right one, the left one in a right-to-left window.
     const int cardLeft = isRightToLeft() ? EdgeDistance : width() - EdgeDistance - cardWidth;
-    const QPoint cardTopLeft(cardLeft, height() - EdgeDistance - cardHeight);
+    const QPoint cardTopLeft(cardLeft, height() - m_bottomDistance - cardHeight);
     return {cardTopLeft - QPoint(shadow.left(), shadow.top()), size};
 }
 
@@ -269,6 +269,21 @@ void GlobalFloatingNotification::changeEvent(QEvent* event)
 QRect GlobalFloatingNotification::coveredArea() const
 {
     return m_coveredArea;
+}
+
+void GlobalFloatingNotification::setShownElsewhere(std::function<bool(const QString& key)> shownElsewhere)
+{
+    m_shownElsewhere = std::move(shownElsewhere);
+    refresh();
+}
+
+void GlobalFloatingNotification::setBottomDistance(int distance)
+{
+    if (distance == m_bottomDistance)
+        return;
+    m_bottomDistance = distance;
+    if (isCardShown())
+        refresh();
 }
 
 void GlobalFloatingNotification::cardChanged()

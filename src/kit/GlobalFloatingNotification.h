@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 
 namespace muralis {
@@ -42,6 +44,14 @@ public:
     // The part of this layer (which covers its parent) that the card covers while
     // it is shown or coming; empty while no card is shown.
     QRect coveredArea() const;
+    // Notices the view under the layer shows in its own way (a preview shows its
+    // item's download in its middle): the card leaves the notices out whose key
+    // `shownElsewhere` claims. Call refresh() when its answers change.
+    void setShownElsewhere(std::function<bool(const QString& key)> shownElsewhere);
+    // Room kept free below the card, from the layer's bottom edge (EdgeDistance
+    // unless set): a view with controls along its bottom raises the card above them.
+    void setBottomDistance(int distance);
+    int bottomDistance() const { return m_bottomDistance; }
 
 signals:
     void coveredAreaChanged();
@@ -70,6 +80,8 @@ private:
     QLabel* m_percent = nullptr;
     QLabel* m_totalTasks = nullptr;
     QRect m_coveredArea;
+    std::function<bool(const QString&)> m_shownElsewhere;
+    int m_bottomDistance = EdgeDistance;
 };
 
 } // namespace muralis

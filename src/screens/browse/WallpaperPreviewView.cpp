@@ -158,9 +158,18 @@ void WallpaperPreviewView::buildParts()
     // comes above it when it shows.)
     m_closeButton->raise();
 
-    // The sheet is a window of its own: its notices show inside it.
-    new GlobalFloatingNotification(m_services.notices, this);
-    new DesktopCenterNotification(m_services.notices, this);
+    // The sheet is a window of its own: its notices show inside it, the main
+    // window's stay hidden under it. The item's download shows in the middle of the
+    // sheet: the corner does not tell it again.
+    m_cornerNotice = new GlobalFloatingNotification(m_services.notices, this);
+    m_cornerNotice->setShownElsewhere([this](const QString& key) {
+        const QString prefix = QStringLiteral("download_");
+        return areaState() == PreviewAreaState::downloadProgress && key.startsWith(prefix)
+            && acceptsProgress(m_wallpaper.id, key.mid(prefix.size()));
+    });
+    connect(m_cornerNotice, &GlobalFloatingNotification::coveredAreaChanged, this,
+            &WallpaperPreviewView::placeActionBar);
+    m_centreNotice = new DesktopCenterNotification(m_services.notices, this);
 
     connect(&m_services.updates, &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
     updatePreviewArea();
@@ -216,7 +225,7 @@ void WallpaperPreviewView::layoutParts()
     m_actionBar->adjustSize();
     const QSize bar = m_actionBar->sizeHint();
     const int barTop = area.bottom() + 1 - ActionBarBottomPadding - bar.height();
-    m_actionBar->setGeometry((area.width() - bar.width()) / 2, barTop, bar.width(), bar.height());
+    placeActionBar();
 
     // The preview area between the header and the bar; the media shrink with it.
     const QRect preview(PreviewPaddingX, HeaderPadding + CloseBoxSize, area.width() - 2 * PreviewPaddingX,
@@ -246,6 +255,30 @@ void WallpaperPreviewView::layoutParts()
     m_creditHolder->setGeometry(media.left() + creditPadding, media.bottom() + 1 - creditPadding - credit.height(),
                                 credit.width(), credit.height());
     m_fullScreen->setGeometry(area);
+}
+
+void WallpaperPreviewView::placeActionBar()
+{
+    if (!m_cornerNotice)
+        return; // still being built
+    const QRect area = rect();
+    const QSize bar = m_actionBar->sizeHint();
+    const int barTop = area.bottom() + 1 - ActionBarBottomPadding - bar.height();
+    int barLeft = (area.width() - bar.width()) / 2;
+    int noticeBottom = GlobalFloatingNotification::EdgeDistance;
+    const QRect notice = m_cornerNotice->coveredArea();
+    if (!notice.isEmpty()) {
+        const int edge = GlobalFloatingNotification::EdgeDistance;
+        // The notice keeps its corner (the trailing one); the bar takes the rest of the row.
+        const int rowLeft = isRightToLeft() ? edge + notice.width() + NoticeGap : edge;
+        const int rowRight = isRightToLeft() ? area.width() - edge : area.width() - edge - notice.width() - NoticeGap;
+        if (rowRight - rowLeft >= bar.width())
+            barLeft = std::clamp(barLeft, rowLeft, rowRight - bar.width());
+        else
+            noticeBottom = ActionBarBottomPadding + bar.height() + NoticeGap;
+    }
+    m_actionBar->setGeometry(barLeft, barTop, bar.width(), bar.height());
+    m_cornerNotice->setBottomDistance(noticeBottom);
 }
 
 void WallpaperPreviewView::paintEvent(QPaintEvent*)
@@ -295,6 +328,9 @@ void WallpaperPreviewView::updatePreviewArea()
     m_progress->setVisible(state == PreviewAreaState::downloadProgress);
     m_progress->setProgress(m_downloadProgress, m_downloadStats);
     placeProgress();
+    // The item's download shows here now, or no longer does.
+    if (m_cornerNotice)
+        m_cornerNotice->refresh();
     if (m_videoBox)
         m_videoBox->setVisible(state == PreviewAreaState::media && m_player);
     if (m_imageView) {
