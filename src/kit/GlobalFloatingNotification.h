@@ -14,10 +14,10 @@ class CircularProgressView;
 class NoticeCardFrame;
 class ActivitySpinner;
 
-// The small card in the bottom-right corner that shows whichever notice matters
-// most: a spinner, a progress ring or a warning sign, the message, and for downloads
-// the elapsed and remaining time and the number of downloads. Lets every click
-// through to what lies under it.
+// The small card in a corner (the bottom trailing one unless told otherwise) that
+// shows whichever notice matters most: a spinner, a progress ring or a warning
+// sign, the message, and for downloads the elapsed and remaining time and the
+// number of downloads. Lets every click through to what lies under it.
 class GlobalFloatingNotification final : public NoticeOverlay {
     Q_OBJECT
 public:
@@ -48,10 +48,11 @@ public:
     // item's download in its middle): the card leaves the notices out whose key
     // `shownElsewhere` claims. Call refresh() when its answers change.
     void setShownElsewhere(std::function<bool(const QString& key)> shownElsewhere);
-    // Room kept free below the card, from the layer's bottom edge (EdgeDistance
-    // unless set): a view with controls along its bottom raises the card above them.
-    void setBottomDistance(int distance);
-    int bottomDistance() const { return m_bottomDistance; }
+    // Where the card sits: a view keeps a place free for it there.
+    enum class Corner { bottomTrailing, topLeading };
+    // The card's corner, its distance from the layer's two edges there, and its
+    // widest (0: as wide as the layer allows); a long message wraps within it.
+    void setPlace(Corner corner, int edgeDistance, int maximumWidth = 0);
 
 signals:
     void coveredAreaChanged();
@@ -81,7 +82,9 @@ private:
     QLabel* m_totalTasks = nullptr;
     QRect m_coveredArea;
     std::function<bool(const QString&)> m_shownElsewhere;
-    int m_bottomDistance = EdgeDistance;
+    Corner m_corner = Corner::bottomTrailing;
+    int m_edgeDistance = EdgeDistance;
+    int m_maximumWidth = 0;
 };
 
 } // namespace muralis

@@ -435,8 +435,9 @@ void TestNoticeViews::firstCardMakesRoomForEachPart()
     f.settle();
     f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), cancellable);
     f.settle();
-    for (const NoticeOverlay* layer :
-         {static_cast<NoticeOverlay*>(f.centre), static_cast<NoticeOverlay*>(f.floating)}) {
+    // The setting shows in the centre alone.
+    QVERIFY(!draws(f.floating));
+    for (const NoticeOverlay* layer : {static_cast<NoticeOverlay*>(f.centre)}) {
         const NoticeCardFrame* frame = layer->findChild<NoticeCardFrame*>();
         QVERIFY(frame && frame->isVisible());
         QList<QRect> taken;
@@ -469,7 +470,7 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     f.clock.advance(GlobalNotificationManager::ErrorDisplayDuration);
     QVERIFY(draws(f.centre));
     QCOMPARE(f.centre->texts(), QStringList{"Setting"});
-    QCOMPARE(f.floating->spinnerTint(), Palette::orange());
+    QVERIFY(!draws(f.floating));
 }
 
 void TestNoticeViews::successShowsFullRing()
@@ -496,17 +497,18 @@ void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
     f.settle();
     QVERIFY(!f.floating->isTransitionRunning());
 
-    // Busy to busy: the setting notice appears at once in the middle.
+    // Busy to busy: the setting notice appears at once in the middle, and the
+    // corner, which it covers, goes at once.
     f.notices.showSettingWallpaper(QStringLiteral("Setting"));
     f.clock.runPending();
     QVERIFY(!f.centre->isTransitionRunning());
     QVERIFY(draws(f.centre));
+    QVERIFY(!draws(f.floating));
 
-    // Busy to empty: both cards leave with their transitions, then hide.
+    // Busy to empty: the card leaves with its transition, then hides.
     f.notices.hideSearching();
     f.notices.hideSettingWallpaper();
     f.clock.runPending();
-    QVERIFY(f.floating->isTransitionRunning());
     QVERIFY(f.centre->isTransitionRunning());
     QVERIFY(draws(f.centre));
     f.settle();

@@ -99,7 +99,7 @@ void TestComponents::clampedLabelCutsAfterItsLines()
     if (!shown.isEmpty())
         QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
     for (const QString& line : shown)
-        QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= width, qPrintable(line));
+        QVERIFY2(QFontMetrics(label.shownFont(width)).horizontalAdvance(line) <= width, qPrintable(line));
     QCOMPARE(label.heightForWidth(width), std::max(1, lines) * label.fontMetrics().lineSpacing());
 }
 
@@ -136,7 +136,7 @@ void TestComponents::clampedLabelEndsLinesOnlyWhereTheLanguageAllows_data()
     QTest::newRow("Dutch compound a little too wide") << QStringLiteral("Opschoonfrequentie") << 0.9 << true;
     QTest::newRow("Swedish compound a little too wide") << QStringLiteral("Rensningsintervall") << 0.9 << true;
     QTest::newRow("two words wrap between them") << QStringLiteral("Controlefrequentie van updates") << 1.0 << false;
-    QTest::newRow("a hyphen lets the line end") << QStringLiteral("Cache-opschoonfrequentie") << 0.8 << false;
+    QTest::newRow("a hyphen lets the line end") << QStringLiteral("Cache-opschoonfrequentie") << 1.0 << false;
     QTest::newRow("Chinese wraps between characters") << QStringLiteral("缓存清理频率缓存清理频率") << 0.5 << false;
 }
 

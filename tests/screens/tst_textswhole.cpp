@@ -93,7 +93,12 @@ void TestTextsWhole::sheets()
     QFETCH(bool, live);
     SettingsPageRig rig;
     const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    // A sheet opens in the language of the moment: the program's first, or one
+    // switched to while the page it belongs to was on show.
     if (!live)
+        speak(rig, language);
+    SettingsView& page = rig.showPage(smallestPageSize());
+    if (live)
         speak(rig, language);
 
     UpdateSettingsView updates(rig.settings());
@@ -108,11 +113,8 @@ void TestTextsWhole::sheets()
         sheet->show();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
     }
-    if (live)
-        speak(rig, language);
 
     // The confirmation before the cache is cleared.
-    SettingsView& page = rig.showPage(smallestPageSize());
     auto* clear = page.findChild<QAbstractButton*>(QStringLiteral("clearCache"));
     QVERIFY(clear);
     clear->click();
@@ -122,6 +124,8 @@ void TestTextsWhole::sheets()
     QVERIFY(QTest::qWaitForWindowExposed(alert));
 
     for (QWidget* sheet : QList<QWidget*>{&updates, &sizes, alert}) {
+        sheet->grab().save(outputFolder() + QStringLiteral("/texts_") + sheet->metaObject()->className() + u'_'
+                           + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + ".png");
         const QStringList problems = textsNotShownWhole(sheet);
         QVERIFY2(problems.isEmpty(),
                  qPrintable(sheet->metaObject()->className() + QStringLiteral(": ") + problems.join(u" | ")));

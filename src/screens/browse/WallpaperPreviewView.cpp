@@ -10,6 +10,7 @@
 #include "catalog/LibraryStore.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/CircularProgressView.h"
@@ -69,6 +70,10 @@ WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, const
 
 WallpaperPreviewView::~WallpaperPreviewView()
 {
+    // The layers outlive this part of the sheet while it goes: they ask it nothing more.
+    disconnect(&m_services.notices, nullptr, this, nullptr);
+    if (m_cornerNotice)
+        m_cornerNotice->setShownElsewhere({});
     shutDown();
 }
 
@@ -167,9 +172,14 @@ void WallpaperPreviewView::buildParts()
         return areaState() == PreviewAreaState::downloadProgress && key.startsWith(prefix)
             && acceptsProgress(m_wallpaper.id, key.mid(prefix.size()));
     });
-    connect(m_cornerNotice, &GlobalFloatingNotification::coveredAreaChanged, this,
-            &WallpaperPreviewView::placeActionBar);
+    // Its place is the header's leading corner, across from the close button; the
+    // media make room below it while it shows.
+    connect(m_cornerNotice, &GlobalFloatingNotification::coveredAreaChanged, this, &WallpaperPreviewView::layoutParts);
     m_centreNotice = new DesktopCenterNotification(m_services.notices, this);
+    // The centre card dims the sheet and takes its clicks: the credit, a link that
+    // cannot be followed then, steps out from under it.
+    connect(&m_services.notices, &GlobalNotificationManager::activeNotificationsChanged, this,
+            &WallpaperPreviewView::updateCredit);
 
     connect(&m_services.updates, &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
     updatePreviewArea();
@@ -225,11 +235,19 @@ void WallpaperPreviewView::layoutParts()
     m_actionBar->adjustSize();
     const QSize bar = m_actionBar->sizeHint();
     const int barTop = area.bottom() + 1 - ActionBarBottomPadding - bar.height();
-    placeActionBar();
+    m_actionBar->setGeometry((area.width() - bar.width()) / 2, barTop, bar.width(), bar.height());
 
-    // The preview area between the header and the bar; the media shrink with it.
-    const QRect preview(PreviewPaddingX, HeaderPadding + CloseBoxSize, area.width() - 2 * PreviewPaddingX,
-                        barTop - HeaderPadding - CloseBoxSize);
+    // The preview area between the header (with the notice card, when one shows)
+    // and the bar; the media shrink with it.
+    int previewTop = HeaderPadding + CloseBoxSize;
+    if (m_cornerNotice) {
+        m_cornerNotice->setPlace(GlobalFloatingNotification::Corner::topLeading, HeaderPadding,
+                                 area.width() - 2 * HeaderPadding - CloseBoxSize - NoticeGap);
+        const QRect notice = m_cornerNotice->coveredArea();
+        if (!notice.isEmpty())
+            previewTop = std::max(previewTop, notice.bottom() + 1 + NoticeGap);
+    }
+    const QRect preview(PreviewPaddingX, previewTop, area.width() - 2 * PreviewPaddingX, barTop - previewTop);
     const QSize room(preview.width() - 2 * MediaMarginX, preview.height() - 2 * MediaMarginY);
     const QPoint centre = preview.center();
 
@@ -255,30 +273,6 @@ void WallpaperPreviewView::layoutParts()
     m_creditHolder->setGeometry(media.left() + creditPadding, media.bottom() + 1 - creditPadding - credit.height(),
                                 credit.width(), credit.height());
     m_fullScreen->setGeometry(area);
-}
-
-void WallpaperPreviewView::placeActionBar()
-{
-    if (!m_cornerNotice)
-        return; // still being built
-    const QRect area = rect();
-    const QSize bar = m_actionBar->sizeHint();
-    const int barTop = area.bottom() + 1 - ActionBarBottomPadding - bar.height();
-    int barLeft = (area.width() - bar.width()) / 2;
-    int noticeBottom = GlobalFloatingNotification::EdgeDistance;
-    const QRect notice = m_cornerNotice->coveredArea();
-    if (!notice.isEmpty()) {
-        const int edge = GlobalFloatingNotification::EdgeDistance;
-        // The notice keeps its corner (the trailing one); the bar takes the rest of the row.
-        const int rowLeft = isRightToLeft() ? edge + notice.width() + NoticeGap : edge;
-        const int rowRight = isRightToLeft() ? area.width() - edge : area.width() - edge - notice.width() - NoticeGap;
-        if (rowRight - rowLeft >= bar.width())
-            barLeft = std::clamp(barLeft, rowLeft, rowRight - bar.width());
-        else
-            noticeBottom = ActionBarBottomPadding + bar.height() + NoticeGap;
-    }
-    m_actionBar->setGeometry(barLeft, barTop, bar.width(), bar.height());
-    m_cornerNotice->setBottomDistance(noticeBottom);
 }
 
 void WallpaperPreviewView::paintEvent(QPaintEvent*)
@@ -352,9 +346,10 @@ void WallpaperPreviewView::updateCredit()
 {
     const bool allowed = m_services.updates.isPexelsShowEnabled() && !m_wallpaper.photographer.isEmpty();
     const bool mediaShown = (m_videoBox && m_videoBox->isVisible()) || (m_imageView && m_imageView->isVisible());
+    const bool dimmed = m_centreNotice && m_centreNotice->showsCardNow();
     // The holder stays while the credit is allowed, so the pointer finds it even
     // while the credit is hidden by the pointer on the media.
-    m_creditHolder->setVisible(allowed && mediaShown);
+    m_creditHolder->setVisible(allowed && mediaShown && !dimmed);
     const bool hovered = m_videoBox ? m_isVideoHovered : m_isImageHovered;
     m_credit->setVisible(!hovered);
 }

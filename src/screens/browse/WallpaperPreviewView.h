@@ -58,7 +58,7 @@ public:
     static constexpr QSize VideoBoxSize{1200, 675};
     static constexpr QSize ImageMaxSize{1200, 850};
     static constexpr int ActionBarBottomPadding = 24;
-    // Room between the corner notice and the action bar beside or under it.
+    // Room between the notice card in the header and the media below it.
     static constexpr int NoticeGap = 12;
     static constexpr qreal SpinnerScale = 1.5;
     static constexpr int VideoCreditPadding = 20;
@@ -144,9 +144,6 @@ private:
     void layoutParts();
     void updatePreviewArea();
     void placeProgress();
-    // Puts the action bar at the bottom, moved aside for the corner notice when both
-    // fit in a row; otherwise the notice rises above the bar.
-    void placeActionBar();
     void updateCredit();
 
     void loadVideoPreview();

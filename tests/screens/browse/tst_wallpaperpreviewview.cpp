@@ -734,7 +734,14 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
     QVERIFY(rig.mediaShown());
     PreviewActionBar* bar = sheet.actionBar();
     const QString media = isVideo ? QStringLiteral(".mp4") : QStringLiteral("/media/photos/");
-    const int before = rig.requestsFor(media);
+    // The transfers of files (each download checks its address first).
+    const auto transfersSoFar = [&] {
+        int count = 0;
+        for (const HttpRequest& request : rig.server.requests())
+            count += request.method == "GET" && request.path.contains(media);
+        return count;
+    };
+    const int before = transfersSoFar();
     const auto settle = [&] {
         return rig.pumpUntil([&] {
             rig.scheduler.advance(50ms);
@@ -773,7 +780,7 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
         }
         QVERIFY(settle());
     }
-    QCOMPARE(rig.requestsFor(media) - before, transfers);
+    QCOMPARE(transfersSoFar() - before, transfers);
     const QList<DownloadedItem> records = rig.app().library().downloadedItems();
     QCOMPARE(records.size(), 1);
     const QString keptPath = records.first().filePath;
@@ -786,13 +793,16 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
     QCOMPARE(QDir(rig.app().library().downloadsFolderPath()).entryList(QDir::Files).size(), 1);
 
     // "Set as Wallpaper": the file kept, and no request.
+    rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
     const int requests = rig.server.requestCount();
     sheet.actionBar()->setWallpaperButton()->click();
     QVERIFY(rig.waitForNotice("success_", L("wallpaper_set_success")));
     QCOMPARE(rig.server.requestCount(), requests);
     QVERIFY(QFileInfo(keptPath).isFile());
     QCOMPARE(rig.app().library().downloadedItems().first().filePath, keptPath);
-    if (!isVideo)
+    if (isVideo)
+        QCOMPARE(rig.videoBackend.players.last()->filePath, keptPath);
+    else
         QCOMPARE(rig.desktop.image(1), keptPath);
 }
 
@@ -1109,6 +1119,8 @@ void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce()
     auto* windowCard = new GlobalFloatingNotification(rig.app().notices(), rig.host.get());
     const WallpaperItem item = rig.photo(53);
     WallpaperPreviewView& sheet = rig.open(item);
+    // As small as it gets: on a screen of 1024×640 less a panel.
+    sheet.setFixedSize(WallpaperPreviewView::sheetSize(QSize(1024, 600)));
     QVERIFY(rig.mediaShown());
     GlobalNotificationManager& notices = rig.app().notices();
     const DownloadStats running = stats(40'000, 100'000, 0.0, QDateTime::currentDateTime());
@@ -1150,6 +1162,7 @@ void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce()
             under << control->metaObject()->className() + (u' ' + control->objectName());
     }
     QVERIFY2(under.isEmpty(), qPrintable(under.join(QStringLiteral(", "))));
+    save(&sheet, QStringLiteral("preview_notice_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
 
     sheet.dismiss();
     QVERIFY(rig.pumpUntil([&] { return !rig.sheet || !rig.sheet->isVisible(); }));
