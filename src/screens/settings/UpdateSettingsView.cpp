@@ -47,7 +47,7 @@ UpdateSettingsView::UpdateSettingsView(SettingsManager& settings, QWidget* paren
     setObjectName(QStringLiteral("updateSettingsView"));
     setWindowTitle(L(QStringLiteral("update_settings")));
     buildLayout();
-    // As large as the Part draws it, taller where a language's lines need more room
+    // Its own size, taller where a language's lines need more room
     // (Thai and Devanagari marks, Chinese glyphs), so no line is squeezed or clipped.
     const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(SheetSize.width())
                                                      : layout()->totalSizeHint().height();

@@ -88,6 +88,8 @@ private slots:
     void downloadFromTheMenuEndsWithACheckMark();
     void downloadedSizeStartsNothing();
     void menuOpensAndClosesOnTime();
+    void chevronOpensTheMenuWithItsNoteWhole_data();
+    void chevronOpensTheMenuWithItsNoteWhole();
     void setsOnOneDisplay_data();
     void setsOnOneDisplay();
     void handsTwoDisplaysToTheChoiceWindow();
@@ -304,6 +306,55 @@ void TestWallpaperPreviewView::downloadedSizeStartsNothing()
         rig.scheduler.advance(50ms);
         return !sheet.isDownloading();
     }));
+}
+
+void TestWallpaperPreviewView::chevronOpensTheMenuWithItsNoteWhole_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::newRow("English") << SupportedLanguage::english;
+    QTest::newRow("Vietnamese") << SupportedLanguage::vietnamese;
+    QTest::newRow("Arabic") << SupportedLanguage::arabic;
+}
+
+// A click on the chevron opens the menu, whose first line ("Replaces the 1280×720
+// download") shows whole inside it, at the first opening; a click on the button's
+// body downloads the default size at once.
+void TestWallpaperPreviewView::chevronOpensTheMenuWithItsNoteWhole()
+{
+    QFETCH(SupportedLanguage, language);
+    PreviewRig rig;
+    rig.app().localization().setLanguage(language);
+    const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    const WallpaperItem item = rig.photo(57, QSize(3840, 2560));
+    QVERIFY(rig.download(item, "medium"));
+    WallpaperPreviewView& sheet = rig.open(item);
+    sheet.setFixedSize(WallpaperPreviewView::sheetSize(QSize(1024, 600)));
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    PreviewActionButton* button = bar->downloadButton();
+    DownloadMenu* menu = bar->downloadMenu();
+    const QString body = DownloadQueue::downloadIdFor(item, QString::fromLatin1(PreviewActionBar::ButtonResolution));
+
+    QVERIFY(!button->chevronArea().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->chevronArea().center());
+    QVERIFY(menu->isVisible());
+    QVERIFY(!rig.app().downloads().isDownloading(body));
+    auto* note = menu->findChild<QLabel*>(QStringLiteral("downloadMenuNote"));
+    QVERIFY(note && note->isVisible());
+    QVERIFY(!note->text().isEmpty());
+    const QRect box = menu->menuRect();
+    QVERIFY2(box.contains(note->geometry()), qPrintable(note->text()));
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    QVERIFY(QRect(QPoint(0, 0), sheet.size()).contains(QRect(menu->mapTo(&sheet, box.topLeft()), box.size())));
+    for (DownloadMenuRow* row : menu->rows())
+        QVERIFY(row->height() >= row->sizeHint().height());
+
+    bar->handleDownloadButtonHover(false);
+    rig.scheduler.advance(PreviewActionBar::MenuCloseDelay);
+    QVERIFY(!menu->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 3, button->height() / 2));
+    QVERIFY(rig.app().downloads().isDownloading(body));
+    QVERIFY(sheet.isDownloading());
 }
 
 void TestWallpaperPreviewView::menuOpensAndClosesOnTime()
