@@ -175,7 +175,10 @@ QString LocalizationManager::localizedString(const QString& key, SupportedLangua
 bool LocalizationManager::takesOneForm(qint64 count, SupportedLanguage language)
 {
     // The language's own plural rules (CLDR's, through ICU): French and Brazilian
-    // Portuguese say "0 élément" as they say "1 élément".
+    // Portuguese say "0 élément" as they say "1 élément". A negative count is no
+    // number of things (ICU would read -1 as one).
+    if (count < 0)
+        return false;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale icuLocale = icu::Locale::forLanguageTag(rawValue(language).toLatin1().constData(), status);
     const std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icuLocale, status));
