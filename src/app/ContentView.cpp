@@ -165,6 +165,8 @@ void ContentView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_detail)
         buildDetail();
+    // What changed while the window was hidden (a language chosen from the tray) is placed now.
+    layoutLayers();
 }
 
 bool ContentView::focusNextPrevChild(bool next)
@@ -176,6 +178,15 @@ void ContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutLayers();
+}
+
+bool ContentView::event(QEvent* event)
+{
+    // A layer placed by hand asks for another size (the language menu takes the
+    // width of a language's name after a switch): it is placed again.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutLayers();
+    return QWidget::event(event);
 }
 
 void ContentView::changeEvent(QEvent* event)

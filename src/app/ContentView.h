@@ -64,6 +64,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     // A hidden window (closed to the tray) holds no page: it is built anew on showing.
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;

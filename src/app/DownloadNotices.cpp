@@ -1,5 +1,6 @@
 #include "app/DownloadNotices.h"
 
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/PreviewVideos.h"
 #include "core/GlobalNotificationManager.h"
@@ -26,6 +27,11 @@ DownloadNotices::DownloadNotices(DownloadQueue& downloads, PreviewVideos& previe
     connect(&downloads, &DownloadQueue::downloadStarted, this, &DownloadNotices::libraryDownloadStarted);
     connect(&downloads, &DownloadQueue::downloadProgressUpdated, this, &DownloadNotices::libraryProgress);
     connect(&downloads, &DownloadQueue::downloadFinished, this, &DownloadNotices::libraryDownloadFinished);
+    connect(&downloads, &DownloadQueue::chosenSizeKept, this, [this](const WallpaperItem&, QSize size) {
+        m_notices.showSuccess(
+            L(QStringLiteral("download_kept_chosen_size"))
+                .replace(QStringLiteral("{size}"), isolatedValue(CatalogueRenditions::sizeLabel(size))));
+    });
     connect(&previews, &PreviewVideos::previewProgressUpdated, this, &DownloadNotices::previewProgress);
     connect(&previews, &PreviewVideos::previewFinished, this, &DownloadNotices::previewFinished);
     // A running download's notice speaks the language chosen while it runs.
@@ -47,7 +53,7 @@ void DownloadNotices::libraryDownloadStarted(const DownloadStart& start)
     running.resolution = start.resolution;
     running.textKey = start.again
         ? QStringLiteral("redownloading_wallpaper")
-        : (start.item.isVideo ? QStringLiteral("loading_video") : QStringLiteral("loading_photo"));
+        : (start.item.isVideo ? QStringLiteral("downloading_video") : QStringLiteral("downloading_photo"));
     Running& kept = m_running[running.key.noticeKey()] = running;
     // A download a set request waits for shows on the setting notice once it progresses.
     if (!awaited(kept))

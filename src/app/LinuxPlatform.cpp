@@ -35,7 +35,7 @@ struct LinuxPlatform::Parts {
     std::unique_ptr<DesktopBackground> desktopBackground = DesktopBackground::forThisDesktop();
     LinuxDesktopIcons desktopIcons{LinuxDesktopIcons::currentDesktopFromEnvironment()};
     DesktopUrlOpener urlOpener;
-    QtFilePanels filePanels;
+    QtFilePanels filePanels{QtFilePanels::chooserOfThisSession()};
     QtClipboard clipboard;
     XdgAutostartLoginItems loginItems = XdgAutostartLoginItems::forThisProgram();
     UPowerPowerSource powerSource;

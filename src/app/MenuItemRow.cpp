@@ -1,5 +1,6 @@
 #include "app/MenuItemRow.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -51,6 +52,9 @@ MenuItemRow::MenuItemRow(MenuItem item, bool isSelected, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab (and then Space), not focused by a click.
     setFocusPolicy(Qt::TabFocus);
+    // The focus ring goes round the rounded card, not the row's square (the focus
+    // comes back here after a file chooser closes, say).
+    FocusRing::setShape(this, QMarginsF(MarginX, MarginY, MarginX, MarginY), RestRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(MenuItems::title(item));
     setText(MenuItems::title(item));

@@ -7,6 +7,7 @@
 #include "core/LocalizationManager.h"
 #include "platform/Displays.h"
 #include "platform/LogCategories.h"
+#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
 #include <QFileInfo>
@@ -58,14 +59,36 @@ QString DownloadQueue::downloadIdFor(const WallpaperItem& item, const QString& r
 }
 
 void DownloadQueue::downloadWallpaper(const WallpaperItem& item, const QString& resolution,
-                                      std::optional<QSize> pixelSize)
+                                      std::optional<QSize> pixelSize, ChosenSizeFile chosenSizeFile)
 {
+    if (chosenSizeFile == ChosenSizeFile::keep && replacesChosenSize(item, resolution, pixelSize)) {
+        // Nobody was told which file this one would replace: the person's own size stays.
+        const DownloadedItem kept = *m_library.downloadedRecord(item);
+        qCInfo(lcLibrary).noquote() << "Keeping" << quotedFileName(kept.fileName)
+                                    << "at the size the user chose; not downloading" << downloadIdFor(item, resolution);
+        emit chosenSizeKept(item, kept.shownPixelSize());
+        return;
+    }
     beginDownload(item, resolution, PresentFile::keep, pixelSize);
 }
 
 void DownloadQueue::redownloadWallpaper(const WallpaperItem& item, const QString& resolution)
 {
-    beginDownload(item, resolution, PresentFile::replace);
+    // A file fetched at a size of the person's own comes again at that size.
+    std::optional<QSize> pixelSize;
+    if (const std::optional<DownloadedItem> record = m_library.downloadedRecord(item);
+        record && record->resolution == resolution && record->customSize && !item.isVideo)
+        pixelSize = record->pixelSize;
+    beginDownload(item, resolution, PresentFile::replace, pixelSize);
+}
+
+bool DownloadQueue::replacesChosenSize(const WallpaperItem& item, const QString& resolution,
+                                       std::optional<QSize> pixelSize) const
+{
+    const std::optional<DownloadedItem> record = m_library.downloadedRecord(item);
+    if (!record || !record->customSize || !QFileInfo(record->filePath).isFile())
+        return false;
+    return record->resolution != resolution || !keepsRequestedSize(*record, item, pixelSize);
 }
 
 void DownloadQueue::beginDownload(const WallpaperItem& item, const QString& resolution, PresentFile present,

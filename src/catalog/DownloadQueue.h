@@ -60,15 +60,27 @@ public:
     bool holdsDownload(const WallpaperItem& item, const QString& resolution,
                        std::optional<QSize> pixelSize = std::nullopt) const;
 
+    // What a new download does to a file of a size the person chose, kept by the
+    // library for the item at another size: `keep` it (the download starts nothing
+    // and a notice says which size is kept), or `replace` it, which only a choice
+    // made where the size menu named the download it replaces may ask for.
+    enum class ChosenSizeFile { keep, replace };
+
     // Starts a download of `item` at `resolution` (one of the six keys). Returns at
     // once; what follows arrives as downloadStarted(), progress and downloadFinished().
     // A photo with a `pixelSize` (a size chosen by the user) is fetched at exactly that
     // size and kept under `resolution`.
     void downloadWallpaper(const WallpaperItem& item, const QString& resolution,
-                           std::optional<QSize> pixelSize = std::nullopt);
+                           std::optional<QSize> pixelSize = std::nullopt,
+                           ChosenSizeFile chosenSizeFile = ChosenSizeFile::keep);
+    // Whether a download of `item` at `resolution` (at `pixelSize`, when given) would
+    // take the place of a file the library keeps at a size the person chose.
+    bool replacesChosenSize(const WallpaperItem& item, const QString& resolution,
+                            std::optional<QSize> pixelSize = std::nullopt) const;
     // "Download again": the same as downloadWallpaper(), but also when the item's
-    // file is present. The present file stays in place until the new one is whole,
-    // so a failed download leaves the record and its file as they were.
+    // file is present, and at the size the present file was chosen at. The present
+    // file stays in place until the new one is whole, so a failed download leaves
+    // the record and its file as they were.
     void redownloadWallpaper(const WallpaperItem& item, const QString& resolution);
 
     // Ends a running download: nothing of it stays on disk, and downloadFinished()
@@ -92,6 +104,9 @@ signals:
     // A download ended, with its file on success; once per download started (also one
     // refused at once), on the main thread.
     void downloadFinished(const muralis::DownloadOutcome& outcome);
+    // A download asked for without a choice in the size menu started nothing: the
+    // library keeps `item` at `size`, a size the person chose.
+    void chosenSizeKept(const muralis::WallpaperItem& item, QSize size);
 
 private:
     struct TaskRecord {

@@ -3,6 +3,7 @@
 #include "catalog/HttpFetch.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/Scheduler.h"
 
 #include <QBuffer>
@@ -25,8 +26,8 @@ QImage decode(const QByteArray& bytes, int maxSide)
         return {};
     const QSize size = reader.size();
     if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
-        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    return reader.read();
+        return readScaledPicture(reader, size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    return readScaledPicture(reader);
 }
 
 void get(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url, qint64 maxBytes,

@@ -9,6 +9,7 @@
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/QuotedFileName.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/Scheduler.h"
 
 #include <QDir>
@@ -299,8 +300,7 @@ std::optional<QString> LibraryStore::generateThumbnail(const QString& imagePath,
     if (!reader.canRead() || !PictureLimits::allows(reader, lcLibrary))
         return std::nullopt;
     // Decoded straight at the thumbnail's size: the whole photo, stretched.
-    reader.setScaledSize(ThumbnailSize);
-    QImage image = reader.read();
+    QImage image = readScaledPicture(reader, ThumbnailSize);
     if (image.isNull())
         return std::nullopt;
     if (image.size() != ThumbnailSize)

@@ -8,6 +8,7 @@
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/Scheduler.h"
 
 #include <QBuffer>
@@ -39,9 +40,9 @@ QImage decodeImage(QImageReader& reader)
         && (size.width() > ThumbnailCache::MaxDecodedThumbnailSide
             || size.height() > ThumbnailCache::MaxDecodedThumbnailSide)) {
         const int side = ThumbnailCache::MaxDecodedThumbnailSide;
-        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+        return readScaledPicture(reader, size.scaled(side, side, Qt::KeepAspectRatio));
     }
-    return reader.read();
+    return readScaledPicture(reader);
 }
 
 QImage decodeBytes(const QByteArray& bytes)

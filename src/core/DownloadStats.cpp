@@ -9,7 +9,6 @@
 namespace muralis {
 
 namespace {
-constexpr int kSpeedDecimals = 1;
 // Spans of more seconds than this cannot be counted in 64 bits; they read as unknown.
 constexpr double kLargestCountableSeconds = 9.0e18;
 
@@ -45,8 +44,7 @@ QString DownloadStats::formattedSpeed(SupportedLanguage language) const
 {
     // Units step by 1024 and carry the language's own names and digits ("849,2 ko/s").
     const double s = std::isfinite(downloadSpeed) ? std::max(0.0, downloadSpeed) : 0.0;
-    const QString size = LocalizationManager::locale(language).formattedDataSize(
-        qint64(std::llround(std::min(s, 9.0e18))), kSpeedDecimals, QLocale::DataSizeTraditionalFormat);
+    const QString size = LocalizationManager::formattedDataSize(qint64(std::llround(std::min(s, 9.0e18))), language);
     QString rate = LocalizationManager::shared().localizedString(QStringLiteral("data_rate"), language);
     return rate.replace(QStringLiteral("{size}"), size);
 }

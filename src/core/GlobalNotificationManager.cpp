@@ -148,10 +148,16 @@ void GlobalNotificationManager::requestSettingWallpaperCancel()
 
 std::optional<NotificationItem> GlobalNotificationManager::primaryNotification() const
 {
+    return primaryNotification({});
+}
+
+std::optional<NotificationItem> GlobalNotificationManager::primaryNotification(
+    const std::function<bool(const QString& key)>& shownElsewhere) const
+{
     for (NotificationType type : {NotificationType::error, NotificationType::settingWallpaper,
                                   NotificationType::downloading, NotificationType::searching}) {
         for (const NotificationEntry& entry : m_entries)
-            if (entry.item.type == type)
+            if (entry.item.type == type && !(shownElsewhere && shownElsewhere(entry.key)))
                 return entry.item;
     }
     return std::nullopt;

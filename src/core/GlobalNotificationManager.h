@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace muralis {
@@ -68,6 +69,10 @@ public:
     // The notice to show: the first error, else setting wallpaper, else download,
     // else searching.
     std::optional<NotificationItem> primaryNotification() const;
+    // The same among the notices whose key `shownElsewhere` does not claim (a view
+    // that shows one of them in its own way).
+    std::optional<NotificationItem> primaryNotification(
+        const std::function<bool(const QString& key)>& shownElsewhere) const;
     DownloadProgressSummary averageDownloadProgress() const;
     // Absent when fewer than two downloads are listed.
     std::optional<DownloadTaskPosition> downloadTaskPosition() const;

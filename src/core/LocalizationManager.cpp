@@ -17,6 +17,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
+#include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -171,6 +172,21 @@ QString LocalizationManager::localizedString(const QString& key, SupportedLangua
     return key;
 }
 
+bool LocalizationManager::takesOneForm(qint64 count, SupportedLanguage language)
+{
+    // The language's own plural rules (CLDR's, through ICU): French and Brazilian
+    // Portuguese say "0 élément" as they say "1 élément". A negative count is no
+    // number of things (ICU would read -1 as one).
+    if (count < 0)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(rawValue(language).toLatin1().constData(), status);
+    const std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icuLocale, status));
+    if (U_FAILURE(status) || !rules)
+        return count == 1;
+    return rules->select(double(count)) == icu::UnicodeString(u"one");
+}
+
 QString LocalizationManager::localizedCount(const QString& key, qint64 count) const
 {
     return localizedCount(key, count, currentLanguage());
@@ -179,7 +195,7 @@ QString LocalizationManager::localizedCount(const QString& key, qint64 count) co
 QString LocalizationManager::localizedCount(const QString& key, qint64 count, SupportedLanguage language) const
 {
     // Only the language's own table decides: another language's one-form would not fit its text.
-    if (count == 1)
+    if (takesOneForm(count, language))
         if (auto one = lookUp(key + kOneFormSuffix, language))
             return *one;
     return localizedString(key, language);
@@ -262,8 +278,16 @@ QString LocalizationManager::formattedPercent(qint64 percent, SupportedLanguage 
 QString LocalizationManager::formattedDataSize(qint64 bytes, SupportedLanguage language)
 {
     constexpr int kDecimals = 1;
-    return locale(language).formattedDataSize(std::max<qint64>(0, bytes), kDecimals,
-                                              QLocale::DataSizeTraditionalFormat);
+    constexpr qint64 kKilobyte = 1024;
+    bytes = std::max<qint64>(0, bytes);
+    if (bytes < kKilobyte) {
+        // Qt writes one word for every count below a kilobyte ("1 bytes", "0 bajty"):
+        // the language's symbol of the byte takes no plural.
+        return shared()
+            .localizedString(QStringLiteral("data_size_bytes"), language)
+            .replace(QStringLiteral("{count}"), locale(language).toString(bytes));
+    }
+    return locale(language).formattedDataSize(bytes, kDecimals, QLocale::DataSizeTraditionalFormat);
 }
 
 const QHash<QString, QString>& LocalizationManager::translations(SupportedLanguage language) const

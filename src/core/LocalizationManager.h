@@ -79,10 +79,13 @@ public:
     // The same lookup for a given language, whatever the current one is.
     QString localizedString(const QString& key, SupportedLanguage language) const;
     // The text of `key` for a number of things: its one-form "<key>_one" when the
-    // count is 1 and the language's own table holds one (languages whose nouns
-    // change after "1"), else the text of `key`. The placeholders stay unfilled.
+    // language's plural rules put the count with 1 and its own table holds one
+    // (languages whose nouns change after "1"), else the text of `key`. The
+    // placeholders stay unfilled.
     QString localizedCount(const QString& key, qint64 count) const;
     QString localizedCount(const QString& key, qint64 count, SupportedLanguage language) const;
+    // Whether the language says `count` things as it says one thing.
+    static bool takesOneForm(qint64 count, SupportedLanguage language);
     // `when` as a medium date and a short time, in the conventions of the current
     // (or the given) language, in the local time zone.
     QString localizedDateTime(const QDateTime& when) const;
@@ -93,7 +96,9 @@ public:
     // unit names (Qt names the two Chinese scripts by their territories).
     static QLocale locale(SupportedLanguage language);
     // `bytes` as the language writes a size: "194,1 kB" in Spanish, "194.1 kB" in
-    // English; units step by 1024, one decimal from the kilobyte on.
+    // English; units step by 1024, one decimal from the kilobyte on; below a
+    // kilobyte the count and the language's symbol of the byte ("0 B", "12 o").
+    // Reads the published instance's tables.
     static QString formattedDataSize(qint64 bytes, SupportedLanguage language);
     // A whole percentage as the language writes it: "42%", "42 %" in French, "%42" in Turkish.
     static QString formattedPercent(qint64 percent, SupportedLanguage language);

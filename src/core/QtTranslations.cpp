@@ -55,6 +55,8 @@ void QtTranslations::apply()
     if (!m_translator.load(qtLocale(language), kQtBaseCatalogue, QStringLiteral("_"), m_folder)) {
         qCInfo(lcSettings).noquote() << "No Qt translation for" << LocalizationManager::rawValue(language) << "in"
                                      << m_folder << "- Qt's dialogs stay in English";
+        // All of them: not English buttons beside kinds of files and dates in the language.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         return;
     }
     m_installed = QCoreApplication::installTranslator(&m_translator);

@@ -12,7 +12,8 @@ namespace muralis {
 // Qt's own texts (the buttons and labels of its file dialog, its context menus)
 // in the interface language: Qt's translation of its base module, and the default
 // locale (which the MIME database's file kinds are read in), switched with every
-// language change. A language Qt has no translation for gets Qt's English.
+// language change. A language Qt has no translation for gets Qt's English, with an
+// English default locale, so that its dialogs are English throughout.
 // Installing or removing the translation sends QEvent::LanguageChange to every
 // widget, which Qt's own widgets answer by retranslating themselves.
 class QtTranslations final : public QObject {

@@ -21,7 +21,7 @@ QList<WallpaperLibrary::DownloadRecord> DownloadStoreLibrary::downloadedItems() 
 {
     QList<DownloadRecord> records;
     for (const DownloadedItem& d : m_store.downloadedItems())
-        records.append({d.wallpaper.id, d.resolution, d.filePath});
+        records.append({d.wallpaper.id, d.resolution, d.filePath, d.pixelSize.value_or(QSize())});
     return records;
 }
 

@@ -4,6 +4,7 @@
 #include "catalog/WallpaperItem.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,7 @@ public:
         QString originalId; // the item's id
         QString resolution; // the resolution key
         QString filePath;
+        QSize pixelSize; // the file's own size; invalid when unknown
     };
 
     virtual ~WallpaperLibrary() = default;

@@ -300,6 +300,14 @@ void WallpaperManager::setCatalogueItem(const WallpaperItem& item, const Display
                              [this, item, request, resolution] { setWallpaperOnceLoaded(item, request, resolution); });
         return;
     }
+    // A file the person already has, at whatever size they chose, is the wallpaper:
+    // a download of another size would take its place in the library.
+    if (const std::optional<QString> kept = keptDownload(item)) {
+        const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
+        showSettingNotice(request, L(QStringLiteral("setting_wallpaper_please_wait")));
+        setFoundFile(item, request, *kept);
+        return;
+    }
     const bool downloaded = m_library.isDownloaded(item, resolution);
     qCInfo(lcEngine).noquote() << QStringLiteral("Is downloaded: ")
             + (downloaded ? QStringLiteral("true") : QStringLiteral("false"));
@@ -325,6 +333,10 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
 {
     if (request->finished)
         return;
+    if (const std::optional<QString> kept = keptDownload(item)) {
+        setFoundFile(item, request, *kept);
+        return;
+    }
     const bool downloaded = m_library.isDownloaded(item, resolution);
     qCInfo(lcEngine).noquote() << QStringLiteral("Is downloaded: ")
             + (downloaded ? QStringLiteral("true") : QStringLiteral("false"));
@@ -342,6 +354,24 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
         runVideo(request, *file);
     else
         runImage(request, *file);
+}
+
+std::optional<QString> WallpaperManager::keptDownload(const WallpaperItem& item) const
+{
+    const QList<WallpaperLibrary::DownloadRecord> records = m_library.downloadedItems();
+    std::optional<WallpaperLibrary::DownloadRecord> largest;
+    const auto area = [](const QSize& size) { return size.isValid() ? qint64(size.width()) * size.height() : 0; };
+    for (const WallpaperLibrary::DownloadRecord& record : records) {
+        if (record.originalId != item.id || record.filePath.isEmpty() || !QFileInfo(record.filePath).isFile())
+            continue;
+        if (!largest || area(record.pixelSize) > area(largest->pixelSize))
+            largest = record;
+    }
+    if (!largest)
+        return std::nullopt;
+    qCInfo(lcEngine).noquote() << QStringLiteral("Using the kept download of ") + item.id + QStringLiteral(": ")
+            + quotedFileName(largest->filePath);
+    return largest->filePath;
 }
 
 std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperItem& item,

@@ -90,8 +90,10 @@ public:
     using Source = std::variant<WallpaperItem, LocalFile>;
 
     // Sets the source on `target`. An item waits for the library's records when they
-    // are not read yet, looks for its file in the library and then in the default
-    // folder, and shows the setting notice until the outcome; a local file is checked
+    // are not read yet, takes the file the library keeps of it at any size (the
+    // largest, should there be several), else looks for its file at the resolution
+    // its screens need in the library and then in the default folder, downloading it
+    // only when the library keeps none; it shows the setting notice until the outcome; a local file is checked
     // first (it must be a non-empty regular file that can be read, of a kind shown by
     // its extension) and shows no notice: its caller shows one when it wants one.
     void setWallpaper(const Source& source, const DisplayTarget& target, ResultHandler done);
@@ -197,6 +199,8 @@ private:
     void downloadAndSetWallpaper(const WallpaperItem& item, const DisplayTarget& target, const QString& resolution,
                                  ResultHandler done);
     void setWallpaperOnceLoaded(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
+    // The largest file the library keeps of the item, at whatever size it was downloaded.
+    std::optional<QString> keptDownload(const WallpaperItem& item) const;
     void downloadThenSet(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void park(const WallpaperItem& item, const RequestPtr& request, const QString& resolution);
     void handleDownloadCompleted(const DownloadOutcome& outcome);

@@ -116,7 +116,7 @@ GlobalFloatingNotification::GlobalFloatingNotification(GlobalNotificationManager
 
 bool GlobalFloatingNotification::wantsCard() const
 {
-    return notices().primaryNotification().has_value();
+    return notices().primaryNotification(m_shownElsewhere).has_value();
 }
 
 void GlobalFloatingNotification::showIndicator(QWidget* indicator)
@@ -139,7 +139,7 @@ void GlobalFloatingNotification::showIndicator(QWidget* indicator)
 
 void GlobalFloatingNotification::updateCard()
 {
-    const std::optional<NotificationItem> notice = notices().primaryNotification();
+    const std::optional<NotificationItem> notice = notices().primaryNotification(m_shownElsewhere);
     if (!notice)
         return;
     m_frame->setFill(materialFill(this));
@@ -216,9 +216,11 @@ void GlobalFloatingNotification::fitMessage() const
 {
     const QMargins margins = m_frame->layout()->contentsMargins();
     const int indicatorWidth = m_indicatorHolder->sizeHint().width();
-    const int available = width() - EdgeDistance - kMinimumLeadingSpace
-        - (margins.left() - m_frame->shadowMargins().left()) - (margins.right() - m_frame->shadowMargins().right())
-        - indicatorWidth - Spacing;
+    int cardRoom = width() - m_edgeDistance - kMinimumLeadingSpace;
+    if (m_maximumWidth > 0)
+        cardRoom = std::min(cardRoom, m_maximumWidth);
+    const int available = cardRoom - (margins.left() - m_frame->shadowMargins().left())
+        - (margins.right() - m_frame->shadowMargins().right()) - indicatorWidth - Spacing;
     const int natural = m_message->fontMetrics().horizontalAdvance(m_message->text()) + 2;
     m_message->setFixedWidth(std::min(natural, std::max(available, kMinimumMessageWidth)));
 }
@@ -239,9 +241,12 @@ QRect GlobalFloatingNotification::cardGeometry() const
     const QMargins shadow = m_frame->shadowMargins();
     const int cardWidth = size.width() - shadow.left() - shadow.right();
     const int cardHeight = size.height() - shadow.top() - shadow.bottom();
-    // At the bottom trailing corner: the right one, the left one in a right-to-left window.
-    const int cardLeft = isRightToLeft() ? EdgeDistance : width() - EdgeDistance - cardWidth;
-    const QPoint cardTopLeft(cardLeft, height() - EdgeDistance - cardHeight);
+    // At the bottom trailing corner (the right one, the left one in a right-to-left
+    // window), or the top leading one.
+    const bool atLeft = (m_corner == Corner::topLeading) != isRightToLeft();
+    const int cardLeft = atLeft ? m_edgeDistance : width() - m_edgeDistance - cardWidth;
+    const int cardTop = m_corner == Corner::topLeading ? m_edgeDistance : height() - m_edgeDistance - cardHeight;
+    const QPoint cardTopLeft(cardLeft, cardTop);
     return {cardTopLeft - QPoint(shadow.left(), shadow.top()), size};
 }
 
@@ -251,7 +256,8 @@ void GlobalFloatingNotification::paintTransition(QPainter& painter, qreal amount
     // Slides in from its own edge of the window while fading in.
     const qreal cardLeft = geometry.x() + m_frame->shadowMargins().left();
     const qreal cardRight = geometry.right() + 1 - m_frame->shadowMargins().right();
-    const qreal offset = (1.0 - amount) * (isRightToLeft() ? -cardRight : width() - cardLeft);
+    const bool fromLeft = (m_corner == Corner::topLeading) != isRightToLeft();
+    const qreal offset = (1.0 - amount) * (fromLeft ? -cardRight : width() - cardLeft);
     painter.setOpacity(std::clamp(amount, 0.0, 1.0));
     painter.drawPixmap(QPointF(geometry.x() + offset, geometry.y()), snapshot);
 }
@@ -269,6 +275,23 @@ void GlobalFloatingNotification::changeEvent(QEvent* event)
 QRect GlobalFloatingNotification::coveredArea() const
 {
     return m_coveredArea;
+}
+
+void GlobalFloatingNotification::setShownElsewhere(std::function<bool(const QString& key)> shownElsewhere)
+{
+    m_shownElsewhere = std::move(shownElsewhere);
+    refresh();
+}
+
+void GlobalFloatingNotification::setPlace(Corner corner, int edgeDistance, int maximumWidth)
+{
+    if (corner == m_corner && edgeDistance == m_edgeDistance && maximumWidth == m_maximumWidth)
+        return;
+    m_corner = corner;
+    m_edgeDistance = edgeDistance;
+    m_maximumWidth = maximumWidth;
+    if (isCardShown())
+        refresh();
 }
 
 void GlobalFloatingNotification::cardChanged()

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 
 namespace muralis {
@@ -12,10 +14,10 @@ class CircularProgressView;
 class NoticeCardFrame;
 class ActivitySpinner;
 
-// The small card in the bottom-right corner that shows whichever notice matters
-// most: a spinner, a progress ring or a warning sign, the message, and for downloads
-// the elapsed and remaining time and the number of downloads. Lets every click
-// through to what lies under it.
+// The small card in a corner (the bottom trailing one unless told otherwise) that
+// shows whichever notice matters most: a spinner, a progress ring or a warning
+// sign, the message, and for downloads the elapsed and remaining time and the
+// number of downloads. Lets every click through to what lies under it.
 class GlobalFloatingNotification final : public NoticeOverlay {
     Q_OBJECT
 public:
@@ -42,6 +44,15 @@ public:
     // The part of this layer (which covers its parent) that the card covers while
     // it is shown or coming; empty while no card is shown.
     QRect coveredArea() const;
+    // Notices the view under the layer shows in its own way (a preview shows its
+    // item's download in its middle): the card leaves the notices out whose key
+    // `shownElsewhere` claims. Call refresh() when its answers change.
+    void setShownElsewhere(std::function<bool(const QString& key)> shownElsewhere);
+    // Where the card sits: a view keeps a place free for it there.
+    enum class Corner { bottomTrailing, topLeading };
+    // The card's corner, its distance from the layer's two edges there, and its
+    // widest (0: as wide as the layer allows); a long message wraps within it.
+    void setPlace(Corner corner, int edgeDistance, int maximumWidth = 0);
 
 signals:
     void coveredAreaChanged();
@@ -70,6 +81,10 @@ private:
     QLabel* m_percent = nullptr;
     QLabel* m_totalTasks = nullptr;
     QRect m_coveredArea;
+    std::function<bool(const QString&)> m_shownElsewhere;
+    Corner m_corner = Corner::bottomTrailing;
+    int m_edgeDistance = EdgeDistance;
+    int m_maximumWidth = 0;
 };
 
 } // namespace muralis

@@ -13,6 +13,21 @@
 
 namespace muralis {
 
+namespace {
+// Every notice layer alive, and the windows that hold them, the one shown last at the end.
+QList<NoticeOverlay*>& allOverlays()
+{
+    static QList<NoticeOverlay*> overlays;
+    return overlays;
+}
+
+QList<QPointer<QWidget>>& hostWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+} // namespace
+
 NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
                              qreal springDamping, bool blocksClicks, QWidget* parent)
     : QWidget(parent)
@@ -31,8 +46,53 @@ NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrd
     connect(m_transition, &QVariantAnimation::finished, this, &NoticeOverlay::transitionEnded);
     connect(&m_notices, &GlobalNotificationManager::activeNotificationsChanged, this, &NoticeOverlay::refresh);
     m_mapWasEmpty = m_notices.activeNotifications().isEmpty();
+    allOverlays().append(this);
     attachToParent();
     applyVisibility();
+}
+
+NoticeOverlay::~NoticeOverlay()
+{
+    allOverlays().removeAll(this);
+}
+
+void NoticeOverlay::windowsChanged(QWidget* shown)
+{
+    QList<QPointer<QWidget>>& windows = hostWindows();
+    windows.removeAll(nullptr);
+    if (shown) {
+        windows.removeAll(shown);
+        windows.append(shown);
+    }
+    for (NoticeOverlay* overlay : QList<NoticeOverlay*>(allOverlays()))
+        overlay->refresh();
+}
+
+bool NoticeOverlay::inFrontWindow() const
+{
+    const QList<QPointer<QWidget>>& windows = hostWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (*it && (*it)->isVisible())
+            return *it == window();
+    }
+    return true;
+}
+
+bool NoticeOverlay::coveredBySibling() const
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return false;
+    for (const NoticeOverlay* other : allOverlays())
+        if (other != this && other->parentWidget() == parent && other->stackingOrder() > m_stackingOrder
+            && other->wantsCard())
+            return true;
+    return false;
+}
+
+bool NoticeOverlay::showsCardNow() const
+{
+    return wantsCard() && inFrontWindow() && !coveredBySibling();
 }
 
 bool NoticeOverlay::isTransitionRunning() const
@@ -74,7 +134,7 @@ void NoticeOverlay::refresh()
     // Only the change between an empty and a busy notice centre is animated.
     const bool animate = mapEmpty != m_mapWasEmpty;
     m_mapWasEmpty = mapEmpty;
-    const bool wanted = wantsCard();
+    const bool wanted = showsCardNow();
 
     if (!wanted)
         m_announced.clear();
@@ -181,6 +241,12 @@ bool NoticeOverlay::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
         attachToParent();
+    // The layer shows and hides with its window (it never hides by itself): the
+    // window it is in now is the one shown last, or it went.
+    if (event->type() == QEvent::Show)
+        windowsChanged(window());
+    else if (event->type() == QEvent::Hide)
+        windowsChanged(nullptr);
     return QWidget::event(event);
 }
 

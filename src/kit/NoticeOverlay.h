@@ -17,15 +17,27 @@ class GlobalNotificationManager;
 // turns from empty to busy or back, and at once otherwise. The layer stays shown
 // and lets every click through while it draws nothing. A screen reader sees the
 // card as an alert named by its message, announced whenever the message changes.
+//
+// A notice shows once: only the layers of the window shown last of those that hold
+// notice layers (a preview sheet over the main window) show their cards, and a
+// layer leaves its card out while a layer stacked above it in the same parent shows
+// one (the centre card's notice is not repeated in the corner).
 class NoticeOverlay : public QWidget {
     Q_OBJECT
 public:
+    ~NoticeOverlay() override;
+
     int stackingOrder() const { return m_stackingOrder; }
     // Whether the card is part of the view (it may still be sliding in).
     bool isCardShown() const { return m_cardShown; }
     bool isTransitionRunning() const;
     // Ends a running transition at once.
     void finishTransition();
+    // Whether this layer's card is to show now: the notice centre calls for it, its
+    // window is the front one, and no layer above it in its parent shows a card.
+    bool showsCardNow() const;
+    // Builds the view anew from the notice centre's state.
+    void refresh();
 
 protected:
     // `blocksClicks`: whether the layer takes the clicks while its card is shown.
@@ -54,15 +66,16 @@ protected:
     // The card was placed, shown or hidden.
     virtual void cardChanged() {}
 
-    // Builds the view anew from the notice centre's state.
-    void refresh();
-
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void attachToParent();
+    // The window holding this layer came or went: every layer looks again.
+    static void windowsChanged(QWidget* shown);
+    bool inFrontWindow() const;
+    bool coveredBySibling() const;
     void followParent();
     void scheduleRestack();
     static void restack(QWidget* parent);

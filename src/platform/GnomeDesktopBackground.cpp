@@ -4,6 +4,7 @@
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/X11RootBackground.h"
 
 #include <QDateTime>
@@ -57,12 +58,13 @@ QImage readFilling(const QString& path, QSize size)
     if (!PictureLimits::allows(reader, lcPlatform))
         return {};
     const QSize full = reader.size();
+    QSize decoded;
     if (full.isValid() && !full.isEmpty()) {
         const qreal factor = std::max(qreal(size.width()) / full.width(), qreal(size.height()) / full.height());
         if (factor < 1.0)
-            reader.setScaledSize(QSize(int(std::ceil(full.width() * factor)), int(std::ceil(full.height() * factor))));
+            decoded = QSize(int(std::ceil(full.width() * factor)), int(std::ceil(full.height() * factor)));
     }
-    const QImage image = reader.read();
+    const QImage image = readScaledPicture(reader, decoded);
     return image.isNull() ? image : X11RootBackground::scaledToFill(image, size);
 }
 
@@ -192,7 +194,7 @@ std::optional<QString> GnomeDesktopBackground::composeAndSet(const QString& path
         QImageReader reader(file.get());
         reader.setAutoTransform(true);
         if (PictureLimits::allows(reader, lcPlatform))
-            previous = reader.read();
+            previous = readScaledPicture(reader);
         if (!previous.isNull() && previous.size() != bounds.size())
             previous = previous.scaled(bounds.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -2,9 +2,11 @@
 
 #include "platform/AppConfig.h"
 #include "platform/AppIdentity.h"
+#include "platform/DesktopFileChooser.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -36,6 +38,13 @@ void prepareProcessEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // The desktop's own file chooser, through the XDG desktop portal, where one can
+    // run; Qt's own where none does.
+    const QByteArray theme = DesktopFileChooser::platformTheme(
+        qgetenv("QT_QPA_PLATFORMTHEME"), qgetenv("QT_QPA_PLATFORM"), QLibraryInfo::path(QLibraryInfo::PluginsPath),
+        DesktopFileChooser::dataFolders(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    if (!theme.isEmpty())
+        qputenv("QT_QPA_PLATFORMTHEME", theme);
     // Outside a login session (a bare X server, a service) there is no runtime
     // folder; make the private one Qt would fall back to, without its warning.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {

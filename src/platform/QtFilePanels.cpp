@@ -125,10 +125,20 @@ public:
     }
 };
 
+} // namespace
+
+QtFilePanels::Chooser QtFilePanels::chooserOfThisSession()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") ? Chooser::qts : Chooser::desktops;
+}
+
 // The dialog reads in the interface's direction; the paths and file names typed
 // or shown in it read left to right, as paths do.
-void prepare(QFileDialog& dialog)
+void QtFilePanels::prepare(QFileDialog& dialog) const
 {
+    // The desktop's own chooser speaks the desktop's language and takes none of the below.
+    if (m_chooser == Chooser::desktops)
+        return;
     // Qt's own dialog, so it speaks the interface language and direction.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setLayoutDirection(QGuiApplication::layoutDirection());
@@ -154,8 +164,6 @@ void prepare(QFileDialog& dialog)
     }
 }
 
-} // namespace
-
 std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, const QString& confirmTitle)
 {
     QFileDialog dialog(QApplication::activeWindow());
@@ -178,7 +186,8 @@ std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, co
     return QFileInfo(chosen.first()).absoluteFilePath();
 }
 
-void QtFilePanels::chooseFiles(const QStringList& nameFilters, std::function<void(const QStringList& paths)> chosen)
+void QtFilePanels::chooseFiles(const QString& filterName, const QStringList& nameFilters,
+                               std::function<void(const QStringList& paths)> chosen)
 {
     auto* dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setObjectName(FilePanelName);
@@ -186,7 +195,11 @@ void QtFilePanels::chooseFiles(const QStringList& nameFilters, std::function<voi
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     prepare(*dialog);
-    dialog->setNameFilter(nameFilters.join(QLatin1Char(' ')));
+    // Offered by its name; the patterns (each in both cases, for choosers that match
+    // names as they are written) stay out of sight.
+    const QString patterns = nameFilters.join(QLatin1Char(' '));
+    dialog->setOption(QFileDialog::HideNameFilterDetails, !filterName.isEmpty());
+    dialog->setNameFilter(filterName.isEmpty() ? patterns : filterName + QStringLiteral(" (") + patterns + u')');
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
                      [chosen = std::move(chosen)](const QStringList& files) {
                          QStringList paths;

@@ -2,6 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/X11Support.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ std::optional<QString> X11RootBackground::setImage(const QString& path, const Di
         return *refusal == PictureLimits::Refusal::tooManyPixels
             ? QStringLiteral("the picture has more than %1 pixels").arg(PictureLimits::MaxPixels)
             : QStringLiteral("the picture holds more data than its pixels can take");
-    const QImage source = reader.read();
+    const QImage source = readScaledPicture(reader);
     if (source.isNull())
         return QStringLiteral("cannot read the image: ") + reader.errorString();
 

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 
+#include "app/CompactLanguageSwitcher.h"
 #include "app/ContentView.h"
 #include "app/DetailView.h"
 #include "app/GradientAnimationBackground.h"
@@ -41,6 +42,7 @@ private slots:
     void dragStripIsReachableBesideThePanels();
     void layersSitAboveThePanels();
     void rightToLeftMirrorsThePanelsAndTheLanguageMenu();
+    void languageMenuTakesEachNamesWidthAfterASwitch();
     void sidebarPanelShowsOneTintAfterABackdropStepAndAHover();
 
 private:
@@ -292,6 +294,37 @@ void TestContentView::rightToLeftMirrorsThePanelsAndTheLanguageMenu()
     QCOMPARE(view.sidebarPanel()->geometry(), QRect(1400 - 20 - 280, 20, 280, 860));
     QCOMPARE(view.detailPanel()->geometry(), QRect(20, 20, 1060, 860));
     QCOMPARE(view.languageMenu()->geometry(), QRect(30, 20, 120, 28));
+}
+
+// Switched live from English to each language, the menu takes the width its name
+// needs (as it has when the program starts in that language), at its place by the
+// trailing edge: "Bahasa Indonesia" is never cut to the width "English" had.
+void TestContentView::languageMenuTakesEachNamesWidthAfterASwitch()
+{
+    FakeScheduler scheduler;
+    ContentView view(MenuItem::wallpapers, m_noPages, m_context, scheduler);
+    auto* switcher = new CompactLanguageSwitcher(m_rig.app().localization());
+    view.setLanguageMenu(switcher);
+    view.resize(1280, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (SupportedLanguage language : LocalizationManager::allCases()) {
+        m_rig.app().localization().setLanguage(SupportedLanguage::english);
+        QCoreApplication::processEvents();
+        m_rig.app().localization().setLanguage(language);
+        QCoreApplication::processEvents();
+        const QString name = LocalizationManager::displayName(language);
+        QCOMPARE(switcher->text(), name);
+        // The pill holds the name, the chevron and its padding.
+        const QFontMetricsF metrics(Palette::font(CompactLanguageSwitcher::FontSize, QFont::Medium));
+        QVERIFY2(switcher->width() >= metrics.horizontalAdvance(name) + 2 * CompactLanguageSwitcher::HorizontalPadding
+                         + CompactLanguageSwitcher::RowSpacing + CompactLanguageSwitcher::ChevronSize,
+                 qPrintable(name));
+        QCOMPARE(switcher->size(), switcher->sizeHint());
+        const int trailingEdge
+            = view.isRightToLeft() ? switcher->geometry().left() : view.width() - switcher->geometry().right() - 1;
+        QCOMPARE(trailingEdge, ContentView::LanguageMenuRight);
+    }
 }
 
 // What the window holds of the sidebar panel (its backing store, which keeps every

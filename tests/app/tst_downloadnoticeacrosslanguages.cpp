@@ -12,6 +12,7 @@
 #include "engine/DisplayTarget.h"
 #include "engine/WallpaperManager.h"
 #include "kit/CircularProgressView.h"
+#include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
 
@@ -77,28 +78,37 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
     else
         program.app().downloads().downloadWallpaper(item, QStringLiteral("large"));
 
-    // The card tells what runs: the download with its ring, or the wait to set it.
-    const char* runningKey = thenSet ? "downloading_will_set_as_wallpaper" : "loading_photo";
-    const QString indicator = thenSet ? QStringLiteral("spinner") : QStringLiteral("ring");
+    // The notice tells what runs, once: the download with its ring in the corner,
+    // or the wait to set it in the centre card, with the download's progress.
+    const char* runningKey = thenSet ? "downloading_will_set_as_wallpaper" : "downloading_photo";
+    auto* centre = window->findChild<DesktopCenterNotification*>();
+    QVERIFY(centre);
     const auto cardSays = [&](const char* key, SupportedLanguage in) {
         program.scheduler.advance(10ms);
         const QString text = localization.localizedString(QString::fromLatin1(key), in);
+        if (thenSet)
+            return centre->isCardShown() && !card->isCardShown() && centre->texts().join(u' ').contains(text);
         return card->isVisible() && card->texts().join(u' ').contains(text);
     };
-    const auto state = [&] { return card->indicatorKind() + u' ' + card->texts().join(u'|'); };
-    QVERIFY2(program.rig.pumpUntil([&] {
-        return cardSays(runningKey, SupportedLanguage::english) && card->indicatorKind() == indicator;
-    }),
-             qPrintable(state()));
+    const auto shown = [&] {
+        return thenSet ? (centre->progressRing() ? QStringLiteral("ring") : QStringLiteral("spinner"))
+                       : card->indicatorKind();
+    };
+    const QString indicator = QStringLiteral("ring");
+    const auto state = [&] {
+        return shown() + u' ' + card->texts().join(u'|') + QStringLiteral(" / ") + centre->texts().join(u'|');
+    };
+    QVERIFY2(
+        program.rig.pumpUntil([&] { return cardSays(runningKey, SupportedLanguage::english) && shown() == indicator; }),
+        qPrintable(state()));
     QVERIFY(program.app().downloads().isDownloading(thenSet ? QStringLiteral("photo_7_large2x")
                                                             : QStringLiteral("photo_7_large")));
 
     // The switch rebuilds the window's panels while the transfer runs; the card
     // stays, and speaks the new language.
     localization.setLanguage(language);
-    QVERIFY2(
-        program.rig.pumpUntil([&] { return cardSays(runningKey, language) && card->indicatorKind() == indicator; }),
-        qPrintable(state()));
+    QVERIFY2(program.rig.pumpUntil([&] { return cardSays(runningKey, language) && shown() == indicator; }),
+             qPrintable(state()));
     QCOMPARE(window->findChildren<GlobalFloatingNotification*>().size(), 1);
 
     if (thenSet) {

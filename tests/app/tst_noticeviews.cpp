@@ -105,7 +105,8 @@ private slots:
     void downloadDetails();
     void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder_data();
     void rightToLeftCardSitsAtTheLeftWithSpeedsInOrder();
-    void settingWallpaperShowsBothCards();
+    void settingWallpaperShowsOnceInTheCentre();
+    void onlyTheWindowShownLastShowsTheNotice();
     void waitingForADownloadOffersCancel();
     void firstCardMakesRoomForEachPart_data();
     void firstCardMakesRoomForEachPart();
@@ -321,7 +322,10 @@ void TestNoticeViews::rightToLeftCardSitsAtTheLeftWithSpeedsInOrder()
     QCOMPARE(test::shownLeftToRight(speed), QStringLiteral("\u062B/\u062A\u064A\u0627\u0628 \u0668\u0660\u0660"));
 }
 
-void TestNoticeViews::settingWallpaperShowsBothCards()
+// The centre card tells the setting; the corner does not repeat it, nor the
+// download the setting waits for. A window without a centre layer shows the
+// setting in its corner, with the orange spinner.
+void TestNoticeViews::settingWallpaperShowsOnceInTheCentre()
 {
     Fixture f;
     f.notices.showSettingWallpaper(QStringLiteral("Setting wallpaper, please wait..."));
@@ -330,13 +334,55 @@ void TestNoticeViews::settingWallpaperShowsBothCards()
     QVERIFY(f.centre->showsSpinner());
     QVERIFY(!f.centre->progressRing());
     f.notices.updateSettingWallpaper(0.3);
+    f.notices.showDownloading(QStringLiteral("download_photo_2_large2x"), f.t("downloading_photo"), 0.3);
     f.settle();
     QVERIFY(!f.centre->showsSpinner());
     QVERIFY(f.centre->progressRing());
     QCOMPARE(f.centre->texts(), (QStringList{"30%", "Setting wallpaper, please wait..."}));
+    QVERIFY(!draws(f.floating));
+    QVERIFY(f.floating->coveredArea().isEmpty());
+    QVERIFY(f.centre->geometry() == f.window.rect());
+
+    delete f.centre;
+    f.centre = new DesktopCenterNotification(f.notices, new QWidget); // elsewhere
+    f.floating->refresh();
+    f.settle();
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
     QCOMPARE(f.floating->spinnerTint(), Palette::orange());
-    QVERIFY(f.centre->geometry() == f.window.rect());
+    delete f.centre->parentWidget();
+    f.centre = nullptr;
+}
+
+// A sheet with notice layers of its own over the window: the notice shows in the
+// sheet only, and in the window again once the sheet has gone.
+void TestNoticeViews::onlyTheWindowShownLastShowsTheNotice()
+{
+    Fixture f;
+    f.notices.showError(QStringLiteral("Download failed"));
+    f.settle();
+    QVERIFY(draws(f.floating));
+    auto* sheet = new QWidget(&f.window, Qt::Dialog);
+    sheet->resize(400, 300);
+    auto* sheetCard = new GlobalFloatingNotification(f.notices, sheet);
+    auto* sheetCentre = new DesktopCenterNotification(f.notices, sheet);
+    sheet->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    sheetCard->finishTransition();
+    sheetCentre->finishTransition();
+    f.settle();
+    QVERIFY(draws(sheetCard));
+    QVERIFY(!draws(f.floating));
+    QVERIFY(!draws(f.centre));
+
+    // A new notice while the sheet shows: the sheet tells it, the window does not.
+    f.notices.showSuccess(QStringLiteral("Wallpaper set"));
+    f.settle();
+    QVERIFY(!draws(f.floating));
+    sheet->hide();
+    f.settle();
+    QVERIFY(draws(f.floating));
+    QCOMPARE(f.floating->texts(), QStringList{"Download failed"});
+    delete sheet;
 }
 
 // While the setting waits for a download the centre card offers Cancel, which asks
@@ -385,12 +431,13 @@ void TestNoticeViews::firstCardMakesRoomForEachPart()
         layer->show();
     }
     // The download's own notice comes first, so the centre card comes at once, unanimated.
-    f.notices.showDownloading(QStringLiteral("download_photo_2_large2x"), f.t("loading_video"), 0.0);
+    f.notices.showDownloading(QStringLiteral("download_photo_2_large2x"), f.t("downloading_photo"), 0.0);
     f.settle();
     f.notices.showSettingWallpaper(f.t("downloading_will_set_as_wallpaper"), cancellable);
     f.settle();
-    for (const NoticeOverlay* layer :
-         {static_cast<NoticeOverlay*>(f.centre), static_cast<NoticeOverlay*>(f.floating)}) {
+    // The setting shows in the centre alone.
+    QVERIFY(!draws(f.floating));
+    for (const NoticeOverlay* layer : {static_cast<NoticeOverlay*>(f.centre)}) {
         const NoticeCardFrame* frame = layer->findChild<NoticeCardFrame*>();
         QVERIFY(frame && frame->isVisible());
         QList<QRect> taken;
@@ -423,7 +470,7 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     f.clock.advance(GlobalNotificationManager::ErrorDisplayDuration);
     QVERIFY(draws(f.centre));
     QCOMPARE(f.centre->texts(), QStringList{"Setting"});
-    QCOMPARE(f.floating->spinnerTint(), Palette::orange());
+    QVERIFY(!draws(f.floating));
 }
 
 void TestNoticeViews::successShowsFullRing()
@@ -450,17 +497,18 @@ void TestNoticeViews::cardSlidesInOnlyWhenTheCentreTurnsBusy()
     f.settle();
     QVERIFY(!f.floating->isTransitionRunning());
 
-    // Busy to busy: the setting notice appears at once in the middle.
+    // Busy to busy: the setting notice appears at once in the middle, and the
+    // corner, which it covers, goes at once.
     f.notices.showSettingWallpaper(QStringLiteral("Setting"));
     f.clock.runPending();
     QVERIFY(!f.centre->isTransitionRunning());
     QVERIFY(draws(f.centre));
+    QVERIFY(!draws(f.floating));
 
-    // Busy to empty: both cards leave with their transitions, then hide.
+    // Busy to empty: the card leaves with its transition, then hides.
     f.notices.hideSearching();
     f.notices.hideSettingWallpaper();
     f.clock.runPending();
-    QVERIFY(f.floating->isTransitionRunning());
     QVERIFY(f.centre->isTransitionRunning());
     QVERIFY(draws(f.centre));
     f.settle();

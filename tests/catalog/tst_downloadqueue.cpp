@@ -53,6 +53,7 @@ private slots:
     void unrecordedFileOfTheDownloadsNameStays_data();
     void unrecordedFileOfTheDownloadsNameStays();
     void pictureOfTooManyPixelsSaysSo();
+    void chosenSizeIsReplacedOnlyByAChoice();
 };
 
 namespace {
@@ -134,7 +135,7 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
     QVERIFY(f.queue.isDownloading(QStringLiteral("photo_1_large2x")));
     const auto downloading = f.rig.notices.notification(QStringLiteral("download_photo_1_large2x"));
     QVERIFY(downloading);
-    QCOMPARE(downloading->message, textOf(f.rig, "loading_photo"));
+    QCOMPARE(downloading->message, textOf(f.rig, "downloading_photo"));
     QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
     f.rig.settle();
 
@@ -1138,7 +1139,8 @@ void TestDownloadQueue::chosenSizeArrivesWhateverIsKept()
     const auto sized = [](const QSize& size) { return size.isValid() ? std::optional(size) : std::nullopt; };
     const auto download = [&](const QString& key, const QSize& size) {
         const qsizetype before = rig.completions.size();
-        queue.downloadWallpaper(item, key, sized(size));
+        // Each is a choice made where the menu named the download it replaces.
+        queue.downloadWallpaper(item, key, sized(size), DownloadQueue::ChosenSizeFile::replace);
         const bool ended = rig.pumpUntil([&] { return rig.completions.size() > before; }, 5000);
         rig.settle();
         return ended;
@@ -1171,6 +1173,52 @@ void TestDownloadQueue::chosenSizeArrivesWhateverIsKept()
     rig.settle();
     QCOMPARE(server.requestCount(), afterwards);
     QVERIFY(!queue.isDownloading(DownloadQueue::downloadIdFor(item, secondKey)));
+}
+
+// A file at a size the person chose stays until a choice made where the menu named
+// it replaces it: a download at another key or size without one starts nothing and
+// says which size is kept; "download again" fetches the chosen size once more.
+void TestDownloadQueue::chosenSizeIsReplacedOnlyByAChoice()
+{
+    TestHttpServer server;
+    serveSizedPhotos(server);
+    LibraryRig rig;
+    LibraryStore& store = rig.open();
+    DownloadQueue& queue = *rig.queue;
+    const WallpaperItem item = photoItem(1, server.url());
+    const auto ended = [&](qsizetype before) {
+        const bool done = rig.pumpUntil([&] { return rig.completions.size() > before; }, 5000);
+        rig.settle();
+        return done;
+    };
+    qsizetype before = rig.completions.size();
+    queue.downloadWallpaper(item, QStringLiteral("large"), QSize(1600, 900), DownloadQueue::ChosenSizeFile::replace);
+    QVERIFY(ended(before));
+    const QString chosen = store.downloadedItems().first().filePath;
+    const int requests = server.requestCount();
+
+    for (const auto& [key, size] : {std::pair<QString, std::optional<QSize>>{QStringLiteral("large2x"), std::nullopt},
+                                    {QStringLiteral("large"), std::nullopt},
+                                    {QStringLiteral("medium"), QSize(1000, 700)}}) {
+        QVERIFY(queue.replacesChosenSize(item, key, size));
+        queue.downloadWallpaper(item, key, size);
+        rig.settle();
+        QVERIFY(!queue.isDownloading(DownloadQueue::downloadIdFor(item, key)));
+    }
+    QCOMPARE(server.requestCount(), requests);
+    QVERIFY(successNotices(rig.notices).contains(QStringLiteral("Already downloaded at 1600×900, the size you chose")));
+    QCOMPARE(store.downloadedItems().size(), 1);
+    QCOMPARE(store.downloadedItems().first().filePath, chosen);
+    QVERIFY(QFileInfo(chosen).isFile());
+    QVERIFY(!queue.replacesChosenSize(item, QStringLiteral("large"), QSize(1600, 900)));
+
+    // Download again: the size chosen, not the key's own.
+    before = rig.completions.size();
+    queue.redownloadWallpaper(item, QStringLiteral("large"));
+    QVERIFY(ended(before));
+    QCOMPARE(server.requests().last().queryValue("w"), QStringLiteral("1600"));
+    QCOMPARE(server.requests().last().queryValue("h"), QStringLiteral("900"));
+    QCOMPARE(QImageReader(store.downloadedItems().first().filePath).size(), QSize(1600, 900));
 }
 
 // A transfer that stalls keeps its notice current: every second it tells the time
@@ -1210,7 +1258,7 @@ void TestDownloadQueue::stalledDownloadKeepsItsNoticeCurrent()
     }
     QCOMPARE(elapsed, QStringList({"00:01", "00:02", "00:03", "00:04", "00:05", "00:06"}));
     // 10 000 bytes over one second, over two; then nothing came for the last three seconds.
-    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 bytes/s", "0 bytes/s", "0 bytes/s", "0 bytes/s"}));
+    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 B/s", "0 B/s", "0 B/s", "0 B/s"}));
     QCOMPARE(remaining, QStringList({"00:03", "00:06", "--:--", "--:--", "--:--", "--:--"}));
 
     queue.cancelDownload(QStringLiteral("photo_1_large2x"));

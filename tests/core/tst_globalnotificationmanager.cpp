@@ -256,13 +256,13 @@ void TestGlobalNotificationManager::downloadStatsTexts_data()
     QTest::addColumn<QString>("speedText");
     QTest::addColumn<QString>("remainingText");
     // Under a second left reads as one: never 00:00 while bytes are missing.
-    QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1,023 bytes/s"
+    QTest::newRow("rounds down below a kilobyte") << 1023.4 << qint64(0) << qint64(100) << "1,023 B/s"
                                                   << "00:01";
     QTest::newRow("rounds up to a kilobyte") << 1023.6 << qint64(0) << qint64(100) << "1.0 kB/s"
                                              << "00:01";
     QTest::newRow("a last byte missing") << 99.3 * 1024 << qint64(99'999) << qint64(100'000) << "99.3 kB/s"
                                          << "00:01";
-    QTest::newRow("a part of a second over whole seconds") << 1000.0 << qint64(0) << qint64(2'500) << "1,000 bytes/s"
+    QTest::newRow("a part of a second over whole seconds") << 1000.0 << qint64(0) << qint64(2'500) << "1,000 B/s"
                                                            << "00:03";
     QTest::newRow("exactly a kilobyte") << 1024.0 << qint64(0) << qint64(0) << "1.0 kB/s"
                                         << "--:--";
@@ -270,15 +270,15 @@ void TestGlobalNotificationManager::downloadStatsTexts_data()
                                            << "--:--";
     QTest::newRow("exactly a megabyte") << 1048576.0 << qint64(0) << qint64(0) << "1.0 MB/s"
                                         << "--:--";
-    QTest::newRow("no speed yet") << 0.0 << qint64(0) << qint64(100) << "0 bytes/s"
+    QTest::newRow("no speed yet") << 0.0 << qint64(0) << qint64(100) << "0 B/s"
                                   << "--:--";
     QTest::newRow("all received") << 10000.0 << qint64(100) << qint64(100) << "9.8 kB/s"
                                   << "--:--";
     QTest::newRow("100 seconds left") << 10000.0 << qint64(0) << qint64(1000000) << "9.8 kB/s"
                                       << "01:40";
-    QTest::newRow("minutes do not wrap") << 1.0 << qint64(0) << qint64(3725) << "1 bytes/s"
+    QTest::newRow("minutes do not wrap") << 1.0 << qint64(0) << qint64(3725) << "1 B/s"
                                          << "62:05";
-    QTest::newRow("too long to count") << 1e-300 << qint64(0) << qint64(1000) << "0 bytes/s"
+    QTest::newRow("too long to count") << 1e-300 << qint64(0) << qint64(1000) << "0 B/s"
                                        << "--:--";
 }
 
@@ -302,7 +302,11 @@ void TestGlobalNotificationManager::speedInTheLanguage_data()
     QTest::newRow("Russian names the second too") << SupportedLanguage::russian << 869580.0 << "849,2 кБ/с";
     QTest::newRow("German megabytes") << SupportedLanguage::german << 2.5 * 1048576 << "2,5 MB/s";
     QTest::newRow("Arabic digits") << SupportedLanguage::arabic << 869580.0 << QStringLiteral("٨٤٩٫٢ كيلوبايت/ث");
-    QTest::newRow("French bytes") << SupportedLanguage::french << 512.0 << "512 octets/s";
+    QTest::newRow("French bytes") << SupportedLanguage::french << 512.0 << "512 o/s";
+    // Below a kilobyte the byte's symbol takes no plural, whatever the count.
+    QTest::newRow("Polish nothing yet") << SupportedLanguage::polish << 0.0 << "0 B/s";
+    QTest::newRow("Russian two bytes") << SupportedLanguage::russian << 2.0 << "2 Б/с";
+    QTest::newRow("Vietnamese nothing yet") << SupportedLanguage::vietnamese << 0.0 << QStringLiteral("0 B/giây");
 }
 
 void TestGlobalNotificationManager::speedInTheLanguage()

@@ -210,8 +210,9 @@ void TestLocalizationManager::bundledTablesFallBackAsUsersSeeThem()
              QStringLiteral("3 tasks total"));
 }
 
-// A one-form ("<key>_one") is used for exactly one thing, and only from the
-// language's own table: English's would not fit a language that has none.
+// A one-form ("<key>_one") is used for the counts the language's plural rules put
+// with one (Brazilian Portuguese puts 0 there too), and only from the language's
+// own table: English's would not fit a language that has none.
 void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
 {
     QTemporaryDir folder;
@@ -219,6 +220,7 @@ void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
     writeTable(folder.path(), QStringLiteral("zh-Hans"), {{"items", "zh %d"}});
     writeTable(folder.path(), QStringLiteral("de"), {{"items", "%d Elemente"}, {"items_one", "%d Element"}});
     writeTable(folder.path(), QStringLiteral("ja"), {{"items", "%d 件"}});
+    writeTable(folder.path(), QStringLiteral("pt"), {{"items", "%d itens"}, {"items_one", "%d item"}});
 
     FakeUserDefaults defaults;
     LocalizationManager manager(defaults, {QStringLiteral("en")}, folder.path());
@@ -228,10 +230,11 @@ void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
         const char* expected;
     };
     const Case cases[] = {
-        {SupportedLanguage::english, 1, "%d item"},   {SupportedLanguage::english, 0, "%d items"},
-        {SupportedLanguage::english, 2, "%d items"},  {SupportedLanguage::english, -1, "%d items"},
-        {SupportedLanguage::german, 1, "%d Element"}, {SupportedLanguage::german, 11, "%d Elemente"},
-        {SupportedLanguage::japanese, 1, "%d 件"},    {SupportedLanguage::french, 1, "%d items"},
+        {SupportedLanguage::english, 1, "%d item"},    {SupportedLanguage::english, 0, "%d items"},
+        {SupportedLanguage::english, 2, "%d items"},   {SupportedLanguage::english, -1, "%d items"},
+        {SupportedLanguage::german, 1, "%d Element"},  {SupportedLanguage::german, 11, "%d Elemente"},
+        {SupportedLanguage::japanese, 1, "%d 件"},     {SupportedLanguage::french, 1, "%d items"},
+        {SupportedLanguage::portuguese, 0, "%d item"}, {SupportedLanguage::portuguese, 2, "%d itens"},
     };
     for (const Case& c : cases) {
         manager.setLanguage(c.language);

@@ -45,7 +45,7 @@ struct LanguageRig {
 QFileDialog* openFilePanel()
 {
     QtFilePanels panels;
-    panels.chooseFiles({QStringLiteral("*.jpg")}, [](const QStringList&) {});
+    panels.chooseFiles(QStringLiteral("Pictures"), {QStringLiteral("*.jpg")}, [](const QStringList&) {});
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == QtFilePanels::FilePanelName && widget->isVisible())
             return qobject_cast<QFileDialog*>(widget);
@@ -226,6 +226,14 @@ void TestQtTranslations::panelDetailsSpeakTheInterfaceLanguage_data()
     QTest::newRow("English") << SupportedLanguage::english << "folder"
                              << "JPEG image"
                              << "1.5 kB";
+    // Qt has no words of its own in these languages: all of the panel stays English,
+    // not English buttons over kinds and dates in the language.
+    QTest::newRow("Vietnamese, untranslated by Qt") << SupportedLanguage::vietnamese << "folder"
+                                                    << "JPEG image"
+                                                    << "1.5 kB";
+    QTest::newRow("Indonesian, untranslated by Qt") << SupportedLanguage::indonesian << "folder"
+                                                    << "JPEG image"
+                                                    << "1.5 kB";
 }
 
 // The chooser's list names the kinds of files, their sizes and dates in the
@@ -268,7 +276,9 @@ void TestQtTranslations::panelDetailsSpeakTheInterfaceLanguage()
                      list->index(row, 2, view->rootIndex()).data().toString(),
                      list->index(row, 3, view->rootIndex()).data().toString()});
     }
-    const QLocale locale = LocalizationManager::locale(language);
+    const QLocale locale = rig.translations.isInstalled() || language == SupportedLanguage::english
+        ? LocalizationManager::locale(language)
+        : QLocale(QLocale::English, QLocale::UnitedStates);
     QCOMPARE(rows.value(QStringLiteral("album")).at(1), folderKind);
     QCOMPARE(rows.value(QStringLiteral("sunset.jpg")),
              (QStringList{size, pictureKind, locale.toString(modified, QLocale::ShortFormat)}));

@@ -108,9 +108,9 @@ void TestSettingsActions::byteCounts_data()
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("expected");
     const SupportedLanguage en = SupportedLanguage::english;
-    QTest::newRow("zero") << en << qint64(0) << "0 bytes";
-    QTest::newRow("bytes") << en << qint64(512) << "512 bytes";
-    QTest::newRow("largest in bytes") << en << qint64(1023) << "1,023 bytes";
+    QTest::newRow("zero") << en << qint64(0) << "0 B";
+    QTest::newRow("bytes") << en << qint64(512) << "512 B";
+    QTest::newRow("largest in bytes") << en << qint64(1023) << "1,023 B";
     QTest::newRow("one kilobyte") << en << qint64(1024) << "1.0 kB";
     QTest::newRow("one and a half kilobytes") << en << qint64(1536) << "1.5 kB";
     QTest::newRow("tenth fixed after the unit") << en << qint64(1'048'575) << "1,024.0 kB";
@@ -121,6 +121,8 @@ void TestSettingsActions::byteCounts_data()
     QTest::newRow("German megabytes") << SupportedLanguage::german << qint64(2'621'440) << "2,5 MB";
     QTest::newRow("French unit names") << SupportedLanguage::french << qint64(198'758) << "194,1 ko";
     QTest::newRow("Russian unit names") << SupportedLanguage::russian << qint64(198'758) << "194,1 кБ";
+    QTest::newRow("Polish byte takes no plural") << SupportedLanguage::polish << qint64(3) << "3 B";
+    QTest::newRow("French byte symbol") << SupportedLanguage::french << qint64(1) << "1 o";
     QTest::newRow("Thai point") << SupportedLanguage::thai << qint64(198'758) << "194.1 kB";
     QTest::newRow("Arabic digits and unit")
         << SupportedLanguage::arabic << qint64(198'758) << QStringLiteral("١٩٤٫١ كيلوبايت");

@@ -317,9 +317,9 @@ const QStringList kCountTexts{QStringLiteral("total_items_count"), QStringLitera
 const QString kOneFormSuffix = QStringLiteral("_one");
 
 // Texts any language may keep as in English: payment brands and "OK".
-// "{size}/s": the symbol of the second is shared by many languages.
+// "{size}/s" and "{count} B": the symbols of the second and the byte are shared by many languages.
 const QStringList kSameEverywhere{QStringLiteral("alipay"), QStringLiteral("wechat_pay"), QStringLiteral("ok"),
-                                  QStringLiteral("data_rate")};
+                                  QStringLiteral("data_rate"), QStringLiteral("data_size_bytes")};
 // Words a language shares with English by nature ("Video" in German, "Volume" in French).
 const QHash<QString, QStringList> kSameInLanguage{
     {"de", {"downloads", "sidebar_downloads", "type_video", "update_check", "version_number", "video"}},
@@ -612,6 +612,10 @@ void TestStringTables::countsReadInTheLanguage_data()
     QTest::newRow("German, two") << "de" << qint64(2) << "Insgesamt 2 Elemente";
     QTest::newRow("Japanese has one form") << "ja" << qint64(1) << "合計 1 件";
     QTest::newRow("Russian says it without agreeing") << "ru" << qint64(21) << "Всего элементов: 21";
+    // The language's plural rules, not "count is 1": French counts none as one.
+    QTest::newRow("French, none") << "fr" << qint64(0) << QStringLiteral("0 élément au total");
+    QTest::newRow("French, two") << "fr" << qint64(2) << QStringLiteral("2 éléments au total");
+    QTest::newRow("German, none") << "de" << qint64(0) << "Insgesamt 0 Elemente";
 }
 
 void TestStringTables::countsReadInTheLanguage()

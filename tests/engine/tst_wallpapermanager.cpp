@@ -199,9 +199,9 @@ struct Fixture {
     {
         library.finish(item, key, success, error);
     }
-    void addRecord(const WallpaperItem& item, const QString& key, const QString& path)
+    void addRecord(const WallpaperItem& item, const QString& key, const QString& path, QSize pixels = QSize())
     {
-        library.records.append({item.id, key, path});
+        library.records.append({item.id, key, path, pixels});
     }
     // Starts a video on both screens through the video manager and lets it play.
     void playVideo(VideoWallpaperManager::StartOptions options = {})
@@ -353,6 +353,39 @@ private slots:
         if (QFileInfo(locked).isReadable())
             QSKIP("running as a user who reads every file");
         QCOMPARE(f.results[1].message, f.t("file_not_readable"));
+    }
+
+    // Whatever size the person downloaded the item at, that file is the wallpaper:
+    // nothing is downloaded, however large the screens are. Of several, the largest.
+    void keptDownloadAtAnySizeIsSet_data()
+    {
+        QTest::addColumn<QStringList>("records"); // "<key> <width>x<height>", a file each
+        QTest::addColumn<int>("expected");        // which record's file is set
+        QTest::newRow("a smaller key than the screens want") << QStringList{"medium 1600x900"} << 0;
+        QTest::newRow("a size of one's own, portrait") << QStringList{"large 900x1600"} << 0;
+        QTest::newRow("the largest of two") << QStringList{"small 640x360", "original 4000x3000"} << 1;
+        QTest::newRow("a record of unknown size beside a measured one")
+            << QStringList{"large2x 0x0", "medium 1280x720"} << 1;
+    }
+    void keptDownloadAtAnySizeIsSet()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(int, expected);
+        Fixture f;
+        QStringList paths;
+        for (const QString& record : records) {
+            const QString key = record.section(u' ', 0, 0);
+            const QStringList size = record.section(u' ', 1).split(u'x');
+            paths << f.file(QStringLiteral("photo_1_%1.jpg").arg(key));
+            f.addRecord(photo(), key, paths.last(), QSize(size.at(0).toInt(), size.at(1).toInt()));
+        }
+        f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.results.size(), 1);
+        QVERIFY(f.results[0].success);
+        QVERIFY(f.library.started.isEmpty());
+        QCOMPARE(f.background.image(kLeft), paths.at(expected));
+        QCOMPARE(f.background.image(kRight), paths.at(expected));
     }
 
     // The record exists but its file is gone: a failure on the next turn, no notice, no download.

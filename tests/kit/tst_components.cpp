@@ -8,6 +8,8 @@
 #include "kit/TextElision.h"
 
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 using namespace muralis;
 
@@ -20,6 +22,8 @@ private slots:
     void clampedLabelCutsAfterItsLines_data();
     void clampedLabelCutsAfterItsLines();
     void clampedLabelFollowsItsTextAndWidth();
+    void clampedLabelEndsLinesOnlyWhereTheLanguageAllows_data();
+    void clampedLabelEndsLinesOnlyWhereTheLanguageAllows();
     void textIsCutAtAWordOrALetter_data();
     void textIsCutAtAWordOrALetter();
 };
@@ -76,7 +80,8 @@ void TestComponents::clampedLabelCutsAfterItsLines_data()
     QTest::newRow("one short line") << QStringLiteral("Servers") << 1 << false;
     QTest::newRow("wraps within the limit") << QStringLiteral("Keep our servers fast and reliable") << 2 << false;
     QTest::newRow("longer than two lines") << reason << 2 << true;
-    QTest::newRow("one word wider than a line") << QString(200, u'x') << 2 << true;
+    // Never broken inside: too wide even in the smallest font, it is cut on its line.
+    QTest::newRow("one word wider than a line") << QString(200, u'x') << 1 << true;
     // The lines after the limit would fit beside the last one: it still says it goes on.
     QTest::newRow("line breaks past the limit") << QStringLiteral("One\u2028Two\u2028Three") << 2 << true;
 }
@@ -94,7 +99,7 @@ void TestComponents::clampedLabelCutsAfterItsLines()
     if (!shown.isEmpty())
         QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
     for (const QString& line : shown)
-        QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= width, qPrintable(line));
+        QVERIFY2(QFontMetrics(label.shownFont(width)).horizontalAdvance(line) <= width, qPrintable(line));
     QCOMPARE(label.heightForWidth(width), std::max(1, lines) * label.fontMetrics().lineSpacing());
 }
 
@@ -118,6 +123,47 @@ void TestComponents::clampedLabelFollowsItsTextAndWidth()
     QCOMPARE(label.toolTip(), longText);
     label.setText(QStringLiteral("Short"));
     QVERIFY(label.toolTip().isEmpty());
+}
+
+// A long compound ("Opschoonfrequentie") in a narrow column: whole in a smaller font,
+// never split at an arbitrary letter; lines end between words, after a hyphen, or
+// between two Chinese characters.
+void TestComponents::clampedLabelEndsLinesOnlyWhereTheLanguageAllows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("widthInEms"); // the label's width, in the widths of the text's widest word
+    QTest::addColumn<bool>("smallerFont");
+    QTest::newRow("Dutch compound a little too wide") << QStringLiteral("Opschoonfrequentie") << 0.9 << true;
+    QTest::newRow("Swedish compound a little too wide") << QStringLiteral("Rensningsintervall") << 0.9 << true;
+    QTest::newRow("two words wrap between them") << QStringLiteral("Controlefrequentie van updates") << 1.0 << false;
+    QTest::newRow("a hyphen lets the line end") << QStringLiteral("Cache-opschoonfrequentie") << 1.0 << false;
+    QTest::newRow("Chinese wraps between characters") << QStringLiteral("缓存清理频率缓存清理频率") << 0.5 << false;
+}
+
+void TestComponents::clampedLabelEndsLinesOnlyWhereTheLanguageAllows()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, widthInEms);
+    QFETCH(bool, smallerFont);
+    ClampedLabel label(text, Palette::font(14, QFont::Medium), Palette::primaryLabel(), 3);
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("[ -]")), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int width = int(widest * widthInEms);
+
+    QVERIFY(!label.isCut(width));
+    QCOMPARE(label.fitsAt(width), !smallerFont);
+    QCOMPARE(label.shownFont(width).pixelSize() < label.font().pixelSize(), smallerFont);
+    const QStringList lines = label.shownLines(width);
+    const QList<int> starts = label.lineStarts(width);
+    QCOMPARE(starts.size(), lines.size());
+    QCOMPARE(lines.join(QString()).remove(u' '), QString(text).remove(u' '));
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (int start : starts.mid(1)) {
+        breaks.setPosition(start);
+        QVERIFY2(breaks.isAtBoundary(), qPrintable(text.left(start) + u'|' + text.mid(start)));
+    }
 }
 
 void TestComponents::textIsCutAtAWordOrALetter_data()

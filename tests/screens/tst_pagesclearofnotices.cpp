@@ -77,8 +77,8 @@ void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
     }));
 
     DownloadStats stats{40'000, 100'000, 99.3 * 1024, rig.scheduler.now()};
-    rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"), L(QStringLiteral("loading_photo")),
-                                        0.4, stats);
+    rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"),
+                                        L(QStringLiteral("downloading_photo")), 0.4, stats);
     rig.scheduler.runPending();
     QVERIFY(notice->isCardShown());
     notice->finishTransition();

@@ -25,8 +25,10 @@ public:
         return answers.takeFirst();
     }
 
-    void chooseFiles(const QStringList& nameFilters, std::function<void(const QStringList& paths)> chosen) override
+    void chooseFiles(const QString& filterName, const QStringList& nameFilters,
+                     std::function<void(const QStringList& paths)> chosen) override
     {
+        fileFilterNames.append(filterName);
         fileRequests.append(nameFilters);
         m_openFilePanels.append(std::move(chosen));
         if (!holdFilePanels)
@@ -53,6 +55,7 @@ public:
     QList<Request> requests;
     QList<std::optional<QStringList>> fileAnswers;
     QList<QStringList> fileRequests; // the name filters of each file panel
+    QStringList fileFilterNames;     // and the name they were offered under
     bool holdFilePanels = false;
 
 private:

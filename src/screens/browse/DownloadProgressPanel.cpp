@@ -27,7 +27,7 @@ DownloadProgressPanel::DownloadProgressPanel(Scheduler& scheduler, bool isVideo,
     column->setSpacing(Spacing);
     m_ring = new CircularProgressView(0.0, std::nullopt, std::nullopt, RingLineWidth, RingSize, this);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
-    m_caption = makePlainLabel(L(isVideo ? QStringLiteral("loading_video") : QStringLiteral("loading_photo")),
+    m_caption = makePlainLabel(L(isVideo ? QStringLiteral("downloading_video") : QStringLiteral("downloading_photo")),
                                Palette::font(CaptionSize, QFont::Medium), Qt::white, this);
     column->addWidget(m_caption, 0, Qt::AlignHCenter);
 

@@ -51,8 +51,10 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, LibraryStore&
     m_download = new PreviewActionButton(
         {QStringLiteral("arrow.down.circle"), L(QStringLiteral("download")),
          Palette::withOpacity(Palette::green(), kDownloadOpacity)},
-        true, spring, [this] { emit downloadRequested(QString::fromLatin1(ButtonResolution)); }, this);
+        true, spring, [this] { downloadDefaultSize(); }, this);
     m_download->setObjectName(QStringLiteral("downloadButton"));
+    // The chevron promises a choice: it opens the menu.
+    m_download->setChevronAction([this] { setDownloadHovered(true); });
     m_download->setPointerHandler([this](bool inside) { handleDownloadButtonHover(inside); });
     m_set = new PreviewActionButton(
         {QStringLiteral("desktopcomputer"), L(QStringLiteral("set_as_wallpaper")),
@@ -90,6 +92,18 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, LibraryStore&
 PreviewActionBar::~PreviewActionBar()
 {
     delete m_menu.data();
+}
+
+void PreviewActionBar::downloadDefaultSize()
+{
+    const QString key = QString::fromLatin1(ButtonResolution);
+    // A size the person chose is replaced only by a choice made in the menu, which
+    // names the download it replaces.
+    if (m_downloads.replacesChosenSize(m_wallpaper, key)) {
+        setDownloadHovered(true);
+        return;
+    }
+    emit downloadRequested(key);
 }
 
 void PreviewActionBar::handleDownloadButtonHover(bool hovering)
@@ -203,8 +217,14 @@ void PreviewActionBar::placeMenu()
                                                          -PreviewActionButton::Margin, -PreviewActionButton::Margin);
     const QPoint bottomLeft = mapTo(host, button.bottomLeft() + QPoint(0, 1));
     const int width = std::max(button.width(), m_menu->sizeHint().width() - 2 * margin);
-    const int height = m_menu->sizeHint().height() - 2 * margin;
-    const QRect box(bottomLeft.x(), bottomLeft.y() - MenuBottomPadding - height, width, height);
+    // The note above the rows wraps at the menu's own width: the menu is as tall as
+    // the note's lines need there, so the note shows whole from the first opening.
+    const int outerHeight
+        = m_menu->hasHeightForWidth() ? m_menu->heightForWidth(width + 2 * margin) : m_menu->sizeHint().height();
+    const int height = outerHeight - 2 * margin;
+    // It opens upwards over the bar, never past the top of the sheet it lies in.
+    const int top = std::max(margin, bottomLeft.y() - MenuBottomPadding - height);
+    const QRect box(bottomLeft.x(), top, width, height);
     m_menu->setGeometry(box.adjusted(-margin, -margin, margin, margin));
 }
 

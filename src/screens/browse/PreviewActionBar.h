@@ -62,6 +62,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The button's body: the default size, unless that would replace a size the
+    // person chose, when the menu opens instead.
+    void downloadDefaultSize();
     void setDownloadHovered(bool hovered);
     void updateFavoriteButton();
     void refreshMenu();

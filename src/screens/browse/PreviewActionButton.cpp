@@ -5,6 +5,7 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace muralis {
@@ -34,6 +35,28 @@ void PreviewActionButton::pointerHoverChanged(bool inside)
         m_pointerHandler(inside);
     else
         setHovered(inside);
+}
+
+QRect PreviewActionButton::chevronArea() const
+{
+    if (!m_withChevron)
+        return {};
+    // From halfway between the text and the chevron to the button's trailing edge.
+    const QRect box = rect().adjusted(Margin, Margin, -Margin, -Margin);
+    const int left = box.right() + 1 - PaddingX - int(ChevronSize) - Spacing / 2;
+    return QRect(QPoint(left, box.top()), box.bottomRight());
+}
+
+void PreviewActionButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_chevronAction && event->button() == Qt::LeftButton && isDown()
+        && chevronArea().contains(event->position().toPoint())) {
+        setDown(false);
+        event->accept();
+        m_chevronAction();
+        return;
+    }
+    HoverButton::mouseReleaseEvent(event);
 }
 
 QSize PreviewActionButton::sizeHint() const

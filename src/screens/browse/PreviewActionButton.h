@@ -40,6 +40,11 @@ public:
     // Who keeps the hover flag: by default the button follows the pointer; with a
     // handler, the pointer goes to it and the owner calls setHovered.
     void setPointerHandler(std::function<void(bool inside)> handler) { m_pointerHandler = std::move(handler); }
+    // What a click on the chevron does instead of the button's action (the download
+    // button's menu opens there); without one the chevron is part of the button.
+    void setChevronAction(std::function<void()> action) { m_chevronAction = std::move(action); }
+    // The part of the button that a click on the chevron lands in; empty without one.
+    QRect chevronArea() const;
     using HoverButton::setHovered;
 
     QSize sizeHint() const override;
@@ -48,11 +53,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void pointerHoverChanged(bool inside) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Look m_look;
     bool m_withChevron;
     std::function<void(bool)> m_pointerHandler;
+    std::function<void()> m_chevronAction;
 };
 
 } // namespace muralis

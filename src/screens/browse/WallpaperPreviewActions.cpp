@@ -23,8 +23,6 @@
 
 namespace muralis {
 
-namespace {} // namespace
-
 WallpaperPreviewView::PreviewAreaState WallpaperPreviewView::previewAreaState(bool isLoading, bool isDownloading,
                                                                               bool isSettingWallpaper)
 {
@@ -56,7 +54,9 @@ void WallpaperPreviewView::startDownloadAt(const QString& key, std::optional<QSi
     if (downloads.holdsDownload(m_wallpaper, key, pixelSize))
         return;
     const QString downloadId = DownloadQueue::downloadIdFor(m_wallpaper, key);
-    downloads.downloadWallpaper(m_wallpaper, key, pixelSize);
+    // Every download started here was chosen where the menu or the custom-size sheet
+    // named the download it replaces.
+    downloads.downloadWallpaper(m_wallpaper, key, pixelSize, DownloadQueue::ChosenSizeFile::replace);
     // The progress shows only for a download that runs (this one, or the same one
     // started elsewhere); one refused at once has said so in a notice.
     if (!downloads.isDownloading(downloadId))

@@ -11,6 +11,7 @@
 #include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/CircularProgressView.h"
@@ -70,6 +71,10 @@ WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, const
 
 WallpaperPreviewView::~WallpaperPreviewView()
 {
+    // The layers outlive this part of the sheet while it goes: they ask it nothing more.
+    disconnect(&m_services.notices, nullptr, this, nullptr);
+    if (m_cornerNotice)
+        m_cornerNotice->setShownElsewhere({});
     shutDown();
 }
 
@@ -159,9 +164,23 @@ void WallpaperPreviewView::buildParts()
     // comes above it when it shows.)
     m_closeButton->raise();
 
-    // The sheet is a window of its own: its notices show inside it.
-    new GlobalFloatingNotification(m_services.notices, this);
-    new DesktopCenterNotification(m_services.notices, this);
+    // The sheet is a window of its own: its notices show inside it, the main
+    // window's stay hidden under it. The item's download shows in the middle of the
+    // sheet: the corner does not tell it again.
+    m_cornerNotice = new GlobalFloatingNotification(m_services.notices, this);
+    m_cornerNotice->setShownElsewhere([this](const QString& key) {
+        const QString prefix = QStringLiteral("download_");
+        return areaState() == PreviewAreaState::downloadProgress && key.startsWith(prefix)
+            && acceptsProgress(m_wallpaper.id, key.mid(prefix.size()));
+    });
+    // Its place is the header's leading corner, across from the close button; the
+    // media make room below it while it shows.
+    connect(m_cornerNotice, &GlobalFloatingNotification::coveredAreaChanged, this, &WallpaperPreviewView::layoutParts);
+    m_centreNotice = new DesktopCenterNotification(m_services.notices, this);
+    // The centre card dims the sheet and takes its clicks: the credit, a link that
+    // cannot be followed then, steps out from under it.
+    connect(&m_services.notices, &GlobalNotificationManager::activeNotificationsChanged, this,
+            &WallpaperPreviewView::updateCredit);
 
     connect(&m_services.updates, &UpdateManager::updateInfoChanged, this, &WallpaperPreviewView::updateCredit);
     updatePreviewArea();
@@ -219,9 +238,17 @@ void WallpaperPreviewView::layoutParts()
     const int barTop = area.bottom() + 1 - ActionBarBottomPadding - bar.height();
     m_actionBar->setGeometry((area.width() - bar.width()) / 2, barTop, bar.width(), bar.height());
 
-    // The preview area between the header and the bar; the media shrink with it.
-    const QRect preview(PreviewPaddingX, HeaderPadding + CloseBoxSize, area.width() - 2 * PreviewPaddingX,
-                        barTop - HeaderPadding - CloseBoxSize);
+    // The preview area between the header (with the notice card, when one shows)
+    // and the bar; the media shrink with it.
+    int previewTop = HeaderPadding + CloseBoxSize;
+    if (m_cornerNotice) {
+        m_cornerNotice->setPlace(GlobalFloatingNotification::Corner::topLeading, HeaderPadding,
+                                 area.width() - 2 * HeaderPadding - CloseBoxSize - NoticeGap);
+        const QRect notice = m_cornerNotice->coveredArea();
+        if (!notice.isEmpty())
+            previewTop = std::max(previewTop, notice.bottom() + 1 + NoticeGap);
+    }
+    const QRect preview(PreviewPaddingX, previewTop, area.width() - 2 * PreviewPaddingX, barTop - previewTop);
     const QSize room(preview.width() - 2 * MediaMarginX, preview.height() - 2 * MediaMarginY);
     const QPoint centre = preview.center();
 
@@ -296,6 +323,9 @@ void WallpaperPreviewView::updatePreviewArea()
     m_progress->setVisible(state == PreviewAreaState::downloadProgress);
     m_progress->setProgress(m_downloadProgress, m_downloadStats);
     placeProgress();
+    // The item's download shows here now, or no longer does.
+    if (m_cornerNotice)
+        m_cornerNotice->refresh();
     if (m_videoBox)
         m_videoBox->setVisible(state == PreviewAreaState::media && m_player);
     if (m_imageView) {
@@ -317,9 +347,10 @@ void WallpaperPreviewView::updateCredit()
 {
     const bool allowed = m_services.updates.isPexelsShowEnabled() && !m_wallpaper.photographer.isEmpty();
     const bool mediaShown = (m_videoBox && m_videoBox->isVisible()) || (m_imageView && m_imageView->isVisible());
+    const bool dimmed = m_centreNotice && m_centreNotice->showsCardNow();
     // The holder stays while the credit is allowed, so the pointer finds it even
     // while the credit is hidden by the pointer on the media.
-    m_creditHolder->setVisible(allowed && mediaShown);
+    m_creditHolder->setVisible(allowed && mediaShown && !dimmed);
     const bool hovered = m_videoBox ? m_isVideoHovered : m_isImageHovered;
     m_credit->setVisible(!hovered);
 }

@@ -20,7 +20,9 @@ namespace muralis {
 class ActivitySpinner;
 class CloseButton;
 class CustomResolutionView;
+class DesktopCenterNotification;
 class DownloadProgressPanel;
+class GlobalFloatingNotification;
 class PhotographerCredit;
 class PreviewActionBar;
 class PreviewFullScreenLayer;
@@ -56,6 +58,8 @@ public:
     static constexpr QSize VideoBoxSize{1200, 675};
     static constexpr QSize ImageMaxSize{1200, 850};
     static constexpr int ActionBarBottomPadding = 24;
+    // Room between the notice card in the header and the media below it.
+    static constexpr int NoticeGap = 12;
     static constexpr qreal SpinnerScale = 1.5;
     static constexpr int VideoCreditPadding = 20;
     static constexpr int ImageCreditPadding = 16;
@@ -120,6 +124,8 @@ public:
     PreviewFullScreenLayer* fullScreenLayer() const { return m_fullScreen; }
     CustomResolutionView* customResolutionSheet() const;
     PhotographerCredit* credit() const { return m_credit; }
+    GlobalFloatingNotification* cornerNotice() const { return m_cornerNotice; }
+    DesktopCenterNotification* centreNotice() const { return m_centreNotice; }
 
 signals:
     void closed();
@@ -189,6 +195,8 @@ private:
     PhotographerCredit* m_credit = nullptr;
     PreviewActionBar* m_actionBar = nullptr;
     PreviewFullScreenLayer* m_fullScreen = nullptr;
+    GlobalFloatingNotification* m_cornerNotice = nullptr;
+    DesktopCenterNotification* m_centreNotice = nullptr;
     QPointer<CustomResolutionView> m_customSheet;
 };
 

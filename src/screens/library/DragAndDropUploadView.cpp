@@ -58,7 +58,7 @@ void DragAndDropUploadView::openFilePicker()
     for (const QString& extension : std::as_const(m_extensions))
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
     auto onFilesPicked = m_onFilesPicked;
-    m_panels.chooseFiles(patterns, [onFilesPicked](const QStringList& paths) {
+    m_panels.chooseFiles(L(QStringLiteral("pictures_and_videos")), patterns, [onFilesPicked](const QStringList& paths) {
         QList<QUrl> urls;
         for (const QString& path : paths)
             urls.append(QUrl::fromLocalFile(path));

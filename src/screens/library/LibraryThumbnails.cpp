@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
+#include "platform/ScaledPictureRead.h"
 
 #include <QFile>
 #include <QImageIOHandler>
@@ -29,16 +30,16 @@ QImage decodeScaled(const QString& path, const std::function<double(QSizeF shown
         return {};
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
-        return reader.read(); // a format that does not tell its size before decoding
+        return readScaledPicture(reader); // a format that does not tell its size before decoding
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSizeF shown = turned ? QSizeF(stored.height(), stored.width()) : QSizeF(stored);
     const double scale = std::min(1.0, scaleFor(shown));
-    if (scale < 1.0) {
-        // Rounded up, so that the decoded picture still covers what it has to.
-        reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * scale))),
+    if (scale >= 1.0)
+        return readScaledPicture(reader);
+    // Rounded up, so that the decoded picture still covers what it has to.
+    return readScaledPicture(reader,
+                             QSize(std::max(1, int(std::ceil(stored.width() * scale))),
                                    std::max(1, int(std::ceil(stored.height() * scale)))));
-    }
-    return reader.read();
 }
 
 } // namespace

@@ -225,7 +225,8 @@ void LocalWallpapersView::chooseFolder()
 void LocalWallpapersView::openUploadPanel()
 {
     QPointer<LocalWallpapersView> self(this);
-    m_services.filePanels().chooseFiles(LocalWallpaperKinds::localPage().nameFilters(),
+    m_services.filePanels().chooseFiles(L(QStringLiteral("pictures_and_videos")),
+                                        LocalWallpaperKinds::localPage().nameFilters(),
                                         [self](const QStringList& paths) {
                                             if (!self)
                                                 return;

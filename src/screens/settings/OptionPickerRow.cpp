@@ -45,7 +45,8 @@ bool OptionPickerRow::fitsBeside(int width) const
     const auto* row = static_cast<const QBoxLayout*>(layout());
     const QMargins margins = row->contentsMargins();
     const int room = width - margins.left() - margins.right() - m_picker->sizeHint().width() - row->spacing();
-    return room >= LabelMinWidth && !m_label->isCut(room);
+    // Beside the menu only in the label's own font: a narrower column would shrink a long word.
+    return room >= LabelMinWidth && m_label->fitsAt(room);
 }
 
 bool OptionPickerRow::isStacked() const

@@ -46,8 +46,12 @@ UpdateSettingsView::UpdateSettingsView(SettingsManager& settings, QWidget* paren
 {
     setObjectName(QStringLiteral("updateSettingsView"));
     setWindowTitle(L(QStringLiteral("update_settings")));
-    setFixedSize(SheetSize);
     buildLayout();
+    // Its own size, taller where a language's lines need more room
+    // (Thai and Devanagari marks, Chinese glyphs), so no line is squeezed or clipped.
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(SheetSize.width())
+                                                     : layout()->totalSizeHint().height();
+    setFixedSize(SheetSize.width(), std::max(SheetSize.height(), needed));
 
     // Every change of the two settings while the sheet is open is saved; the values
     // it opened with are not.

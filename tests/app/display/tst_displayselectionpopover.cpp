@@ -244,7 +244,7 @@ void TestDisplaySelectionPopover::setsOnTheChosenDisplayByTheRightPath_data()
     QTest::newRow("downloaded at the key that suits the display: its file, that display only")
         << "large2x" << false << true << "";
     QTest::newRow("not downloaded: the online set downloads it") << "" << false << false << "";
-    QTest::newRow("downloaded at another key only: online") << "small" << false << false << "";
+    QTest::newRow("downloaded at another key only: the file kept, no download") << "small" << false << true << "";
     QTest::newRow("record without its file: online, which fails")
         << "large2x" << true << false << "local_wallpaper_file_not_found";
 }
@@ -281,10 +281,12 @@ void TestDisplaySelectionPopover::setsOnTheChosenDisplayByTheRightPath()
     QVERIFY(rig.hasNotice("success_", L("wallpaper_set_success")));
     QVERIFY(!rig.app().notices().notification("setting_wallpaper")
             || rig.app().notices().notification("setting_wallpaper")->message != L("setting_wallpaper_please_wait"));
-    // Only the chosen display, with the library's file at the preferred key.
+    // Only the chosen display, with the library's file: the one kept, else the one
+    // fetched at the preferred key.
     QCOMPARE(rig.desktop.calls(), QList<quint32>{2});
     QVERIFY(rig.desktop.image(1).isEmpty());
-    QCOMPARE(rig.desktop.image(2), *rig.app().library().localFilePath(item, preferred));
+    const QString setAt = downloadedAt.isEmpty() ? preferred : downloadedAt;
+    QCOMPARE(rig.desktop.image(2), *rig.app().library().localFilePath(item, setAt));
     // The online set fetched the file; the local one did not.
     QCOMPARE(rig.server.requestCount() > 0, !local);
 }

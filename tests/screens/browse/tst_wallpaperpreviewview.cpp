@@ -11,6 +11,9 @@
 #include "engine/WallpaperManager.h"
 #include "kit/CircularProgressView.h"
 #include "kit/CloseButton.h"
+#include "kit/DesktopCenterNotification.h"
+#include "kit/GlobalFloatingNotification.h"
+#include "kit/NoticeCardFrame.h"
 #include "kit/Palette.h"
 #include "kit/SheetButton.h"
 #include "kit/VideoPlayerView.h"
@@ -87,6 +90,8 @@ private slots:
     void downloadFromTheMenuEndsWithACheckMark();
     void downloadedSizeStartsNothing();
     void menuOpensAndClosesOnTime();
+    void chevronOpensTheMenuWithItsNoteWhole_data();
+    void chevronOpensTheMenuWithItsNoteWhole();
     void setsOnOneDisplay_data();
     void setsOnOneDisplay();
     void handsTwoDisplaysToTheChoiceWindow();
@@ -98,6 +103,8 @@ private slots:
     void chosenSizeArrivesAsThatSize_data();
     void chosenSizeArrivesAsThatSize();
     void sizesShownAreTheSizesKept();
+    void whatThePersonChoseIsKeptAndSet_data();
+    void whatThePersonChoseIsKeptAndSet();
     void customSizeSheetIsAsLargeAsItsContent_data();
     void customSizeSheetIsAsLargeAsItsContent();
     void videoMenuListsItsRenditions();
@@ -107,6 +114,8 @@ private slots:
     void cornersMirrorInARightToLeftWindow_data();
     void cornersMirrorInARightToLeftWindow();
     void creditHidesOnTheMediaAndStaysReachable();
+    void noticesMissEveryControlAndShowOnce_data();
+    void noticesMissEveryControlAndShowOnce();
     void closeButtonTakesTheClickAboveTheMedia_data();
     void closeButtonTakesTheClickAboveTheMedia();
     void cardClicksOpenPreviewsThatOutliveTheGrid();
@@ -260,7 +269,7 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
     QVERIFY(sheet.isDownloading());
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::downloadProgress);
     QVERIFY(sheet.progressPanel()->isVisible());
-    QCOMPARE(sheet.progressPanel()->caption(), L(QStringLiteral("loading_photo")));
+    QCOMPARE(sheet.progressPanel()->caption(), L(QStringLiteral("downloading_photo")));
     QVERIFY(rig.pumpUntil([&] { return rig.server.heldCount() > 0; }));
     rig.server.setHolding(false);
     rig.server.releaseAll();
@@ -299,6 +308,55 @@ void TestWallpaperPreviewView::downloadedSizeStartsNothing()
         rig.scheduler.advance(50ms);
         return !sheet.isDownloading();
     }));
+}
+
+void TestWallpaperPreviewView::chevronOpensTheMenuWithItsNoteWhole_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::newRow("English") << SupportedLanguage::english;
+    QTest::newRow("Vietnamese") << SupportedLanguage::vietnamese;
+    QTest::newRow("Arabic") << SupportedLanguage::arabic;
+}
+
+// A click on the chevron opens the menu, whose first line ("Replaces the 1280×720
+// download") shows whole inside it, at the first opening; a click on the button's
+// body downloads the default size at once.
+void TestWallpaperPreviewView::chevronOpensTheMenuWithItsNoteWhole()
+{
+    QFETCH(SupportedLanguage, language);
+    PreviewRig rig;
+    rig.app().localization().setLanguage(language);
+    const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    const WallpaperItem item = rig.photo(57, QSize(3840, 2560));
+    QVERIFY(rig.download(item, "medium"));
+    WallpaperPreviewView& sheet = rig.open(item);
+    sheet.setFixedSize(WallpaperPreviewView::sheetSize(QSize(1024, 600)));
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    PreviewActionButton* button = bar->downloadButton();
+    DownloadMenu* menu = bar->downloadMenu();
+    const QString body = DownloadQueue::downloadIdFor(item, QString::fromLatin1(PreviewActionBar::ButtonResolution));
+
+    QVERIFY(!button->chevronArea().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->chevronArea().center());
+    QVERIFY(menu->isVisible());
+    QVERIFY(!rig.app().downloads().isDownloading(body));
+    auto* note = menu->findChild<QLabel*>(QStringLiteral("downloadMenuNote"));
+    QVERIFY(note && note->isVisible());
+    QVERIFY(!note->text().isEmpty());
+    const QRect box = menu->menuRect();
+    QVERIFY2(box.contains(note->geometry()), qPrintable(note->text()));
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    QVERIFY(QRect(QPoint(0, 0), sheet.size()).contains(QRect(menu->mapTo(&sheet, box.topLeft()), box.size())));
+    for (DownloadMenuRow* row : menu->rows())
+        QVERIFY(row->height() >= row->sizeHint().height());
+
+    bar->handleDownloadButtonHover(false);
+    rig.scheduler.advance(PreviewActionBar::MenuCloseDelay);
+    QVERIFY(!menu->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 3, button->height() / 2));
+    QVERIFY(rig.app().downloads().isDownloading(body));
+    QVERIFY(sheet.isDownloading());
 }
 
 void TestWallpaperPreviewView::menuOpensAndClosesOnTime()
@@ -691,6 +749,116 @@ void TestWallpaperPreviewView::sizesShownAreTheSizesKept()
     QCOMPARE(ticked(), QStringList{"1920×1080"});
 }
 
+// The downloads a person makes in the sheet, one after another: the last one chosen
+// is the file kept (the menu or the size sheet said which it replaces); the
+// button's default and a card's download never replace a size of the person's own;
+// and "Set as Wallpaper" then takes the kept file, whatever its size, and asks the
+// catalogue for nothing.
+void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet_data()
+{
+    QTest::addColumn<bool>("isVideo");
+    QTest::addColumn<QStringList>("steps"); // "row:<key>", "rowAt:<index>", "custom:<w>x<h>", "button", "card"
+    QTest::addColumn<QSize>("kept");
+    QTest::addColumn<int>("transfers"); // downloads that went out
+    QTest::newRow("preset, then a smaller size of one's own")
+        << false << QStringList{"row:medium", "custom:1600x900"} << QSize(1600, 900) << 2;
+    QTest::newRow("portrait preset, then one's own")
+        << false << QStringList{"row:medium", "custom:900x1600"} << QSize(900, 1600) << 2;
+    QTest::newRow("one's own size, then a preset from the menu")
+        << false << QStringList{"custom:1600x900", "row:medium"} << QSize(1280, 720) << 2;
+    QTest::newRow("two sizes of one's own")
+        << false << QStringList{"custom:1600x900", "custom:1000x700"} << QSize(1000, 700) << 2;
+    QTest::newRow("one's own size, then the button's default")
+        << false << QStringList{"custom:1600x900", "button"} << QSize(1600, 900) << 1;
+    QTest::newRow("one's own size, then a card's download")
+        << false << QStringList{"custom:1600x900", "card"} << QSize(1600, 900) << 1;
+    QTest::newRow("a video, two renditions") << true << QStringList{"rowAt:2", "rowAt:1"} << QSize() << 2;
+}
+
+void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
+{
+    QFETCH(bool, isVideo);
+    QFETCH(QStringList, steps);
+    QFETCH(QSize, kept);
+    QFETCH(int, transfers);
+    PreviewRig rig;
+    const WallpaperItem item = isVideo ? rig.video(1001) : rig.photo(51, QSize(3840, 2560));
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.mediaShown());
+    PreviewActionBar* bar = sheet.actionBar();
+    const QString media = isVideo ? QStringLiteral(".mp4") : QStringLiteral("/media/photos/");
+    // The transfers of files (each download checks its address first).
+    const auto transfersSoFar = [&] {
+        int count = 0;
+        for (const HttpRequest& request : rig.server.requests())
+            count += request.method == "GET" && request.path.contains(media);
+        return count;
+    };
+    const int before = transfersSoFar();
+    const auto settle = [&] {
+        return rig.pumpUntil([&] {
+            rig.scheduler.advance(50ms);
+            return !sheet.isDownloading();
+        });
+    };
+    QString lastKey;
+    for (const QString& step : std::as_const(steps)) {
+        const QString what = step.section(u':', 0, 0);
+        const QString value = step.section(u':', 1);
+        if (what == u"row" || what == u"rowAt") {
+            bar->handleDownloadButtonHover(true);
+            DownloadMenuRow* row
+                = what == u"row" ? bar->downloadMenu()->row(value) : bar->downloadMenu()->rows().value(value.toInt());
+            QVERIFY(row);
+            lastKey = row->key();
+            row->click();
+        } else if (what == u"custom") {
+            sheet.openCustomResolution();
+            CustomResolutionView* sizes = sheet.customResolutionSheet();
+            QVERIFY(QTest::qWaitForWindowExposed(sizes));
+            sizes->widthField()->setText(value.section(u'x', 0, 0));
+            sizes->heightField()->setText(value.section(u'x', 1));
+            sizes->downloadButton()->click();
+        } else if (what == u"button") {
+            bar->handleDownloadButtonHover(false);
+            QTest::qWait(0);
+            bar->downloadButton()->click();
+            // The menu opens instead: it names the download a choice there replaces.
+            QVERIFY(bar->downloadMenu()->isVisible());
+            QCOMPARE(bar->downloadMenu()->note(), QStringLiteral("Replaces the 1600×900 download"));
+        } else if (what == u"card") {
+            rig.app().downloads().downloadWallpaper(item, QStringLiteral("large"));
+            QVERIFY(
+                rig.waitForNotice("success_", QStringLiteral("Already downloaded at 1600×900, the size you chose")));
+        }
+        QVERIFY(settle());
+    }
+    QCOMPARE(transfersSoFar() - before, transfers);
+    const QList<DownloadedItem> records = rig.app().library().downloadedItems();
+    QCOMPARE(records.size(), 1);
+    const QString keptPath = records.first().filePath;
+    QVERIFY(QFileInfo(keptPath).isFile());
+    if (isVideo)
+        QCOMPARE(records.first().resolution, lastKey);
+    else
+        QCOMPARE(QImageReader(keptPath).size(), kept);
+    // No other download of the item is left in the folder, and nothing else was removed.
+    QCOMPARE(QDir(rig.app().library().downloadsFolderPath()).entryList(QDir::Files).size(), 1);
+
+    // "Set as Wallpaper": the file kept, and no request.
+    rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+    const int requests = rig.server.requestCount();
+    sheet.actionBar()->setWallpaperButton()->click();
+    QVERIFY(rig.waitForNotice("success_", L("wallpaper_set_success")));
+    QCOMPARE(rig.server.requestCount(), requests);
+    QVERIFY(QFileInfo(keptPath).isFile());
+    QCOMPARE(rig.app().library().downloadedItems().first().filePath, keptPath);
+    if (isVideo)
+        QCOMPARE(rig.videoBackend.players.last()->filePath, keptPath);
+    else
+        QCOMPARE(rig.desktop.image(1), keptPath);
+}
+
 void TestWallpaperPreviewView::customSizeSheetIsAsLargeAsItsContent_data()
 {
     QTest::addColumn<SupportedLanguage>("language");
@@ -969,6 +1137,90 @@ void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()
     QVERIFY(sheet.isCreditShown());
     sheet.credit()->nameButton()->click();
     QCOMPARE(rig.urlOpener.opened, QList<QUrl>{QUrl("https://www.pexels.com/@author-47")});
+}
+
+void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce_data()
+{
+    QTest::addColumn<SupportedLanguage>("language");
+    QTest::addColumn<QString>("notice");
+    const QList<std::pair<const char*, SupportedLanguage>> languages{{"English", SupportedLanguage::english},
+                                                                     {"German", SupportedLanguage::german},
+                                                                     {"Arabic", SupportedLanguage::arabic}};
+    for (const auto& [name, language] : languages)
+        for (const char* notice : {"another item's download", "success", "long error", "setting with a download"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(notice))))
+                << language << QString::fromLatin1(notice);
+}
+
+// In the sheet at its smallest, every notice sits clear of every control (the bar
+// moves aside for the corner card, or the card rises above the bar), and shows once:
+// in the corner or in the centre, never both, and not in the window under the sheet,
+// whose card comes back when the sheet closes.
+void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce()
+{
+    QFETCH(SupportedLanguage, language);
+    QFETCH(QString, notice);
+    PreviewRig rig;
+    rig.app().localization().setLanguage(language);
+    QGuiApplication::setLayoutDirection(LocalizationManager::layoutDirection(language));
+    const auto restore = qScopeGuard([&rig] {
+        rig.app().localization().setLanguage(SupportedLanguage::english);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    rig.allowCredit();
+    // The window under the sheet has its notice card too.
+    auto* windowCard = new GlobalFloatingNotification(rig.app().notices(), rig.host.get());
+    const WallpaperItem item = rig.photo(53);
+    WallpaperPreviewView& sheet = rig.open(item);
+    // As small as it gets: on a screen of 1024×640 less a panel.
+    sheet.setFixedSize(WallpaperPreviewView::sheetSize(QSize(1024, 600)));
+    QVERIFY(rig.mediaShown());
+    GlobalNotificationManager& notices = rig.app().notices();
+    const DownloadStats running = stats(40'000, 100'000, 0.0, QDateTime::currentDateTime());
+    if (notice == u"another item's download")
+        notices.showDownloading(QStringLiteral("download_photo_9_large2x"), L("downloading_photo"), 0.4, running);
+    else if (notice == u"success")
+        notices.showSuccess(L("wallpaper_set_success"));
+    else if (notice == u"long error")
+        notices.showError(L("download_too_slow") + QStringLiteral(": ") + L("network_unavailable_check_settings"));
+    else {
+        notices.showSettingWallpaper(L("downloading_will_set_as_wallpaper"), true);
+        notices.updateSettingWallpaper(0.3);
+        notices.showDownloading(QStringLiteral("download_photo_53_large2x"), L("downloading_photo"), 0.3, running);
+    }
+    rig.scheduler.runPending();
+    for (NoticeOverlay* layer : sheet.findChildren<NoticeOverlay*>())
+        layer->finishTransition();
+    QCoreApplication::processEvents();
+
+    GlobalFloatingNotification* corner = sheet.cornerNotice();
+    DesktopCenterNotification* centre = sheet.centreNotice();
+    QCOMPARE(int(corner->isCardShown()) + int(centre->isCardShown()), 1);
+    QVERIFY(!windowCard->isCardShown());
+    QRect card = corner->coveredArea();
+    if (centre->isCardShown()) {
+        auto* frame = centre->findChild<NoticeCardFrame*>();
+        card = QRect(frame->mapTo(&sheet, frame->cardRect().topLeft()), frame->cardRect().size());
+    }
+    QVERIFY(!card.isEmpty());
+    QVERIFY2(sheet.rect().contains(card),
+             qPrintable(
+                 QStringLiteral("card %1,%2 %3x%4").arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
+    QStringList under;
+    for (QWidget* control : sheet.findChildren<QWidget*>()) {
+        const bool isControl = qobject_cast<QAbstractButton*>(control) || qobject_cast<PhotographerCredit*>(control);
+        if (!isControl || !control->isVisibleTo(&sheet) || centre->isAncestorOf(control))
+            continue;
+        if (QRect(control->mapTo(&sheet, QPoint(0, 0)), control->size()).intersects(card))
+            under << control->metaObject()->className() + (u' ' + control->objectName());
+    }
+    QVERIFY2(under.isEmpty(), qPrintable(under.join(QStringLiteral(", "))));
+    save(&sheet, QStringLiteral("preview_notice_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+
+    sheet.dismiss();
+    QVERIFY(rig.pumpUntil([&] { return !rig.sheet || !rig.sheet->isVisible(); }));
+    windowCard->finishTransition();
+    QVERIFY(windowCard->isCardShown());
 }
 
 void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()

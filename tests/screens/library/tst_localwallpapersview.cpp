@@ -292,6 +292,8 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
     page.uploadButton()->click();
     QCOMPARE(r.rig.filePanels.fileRequests.size(), 1);
     QVERIFY(r.rig.filePanels.fileRequests.first().contains("*.MP4"));
+    // Offered by a name, not as a bare list of patterns.
+    QCOMPARE(r.rig.filePanels.fileFilterNames.first(), L(QStringLiteral("pictures_and_videos")));
     QCOMPARE(page.content(), Content::loading); // copying
     r.settle();
     QCOMPARE(page.model().scanGeneration(), before + 1);
@@ -302,6 +304,7 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
     r.rig.filePanels.fileAnswers = {std::nullopt};
     QTest::mouseClick(page.dropZone(), Qt::LeftButton);
     QCOMPARE(r.rig.filePanels.fileRequests.size(), 2);
+    QCOMPARE(r.rig.filePanels.fileFilterNames.last(), L(QStringLiteral("pictures_and_videos")));
     QCOMPARE(page.model().scanGeneration(), before + 1);
 }
 

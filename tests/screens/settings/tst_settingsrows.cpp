@@ -594,8 +594,8 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     QVERIFY(row->clearButton()->isEnabled());
     QCOMPARE(successNotices(rig.app().notices()), QStringList{QStringLiteral("Cache cleared: 3.0 kB freed")});
     rig.scheduler.runPending();
-    QCOMPARE(page.cacheSize(), QStringLiteral("0 bytes"));
-    QVERIFY(page.card("CacheInfoSetting")->subtitle().endsWith(QStringLiteral(": 0 bytes")));
+    QCOMPARE(page.cacheSize(), QStringLiteral("0 B"));
+    QVERIFY(page.card("CacheInfoSetting")->subtitle().endsWith(QStringLiteral(": 0 B")));
     QVERIFY(errorNotices(rig.app().notices()).isEmpty());
     QCOMPARE(rig.saves, 0);
 }

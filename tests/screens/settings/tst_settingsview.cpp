@@ -257,7 +257,7 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     QVERIFY(QDir(cache.cacheDirectory()).removeRecursively());
     rig.page->refreshCacheSize();
     rig.scheduler.runPending();
-    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: 0 bytes"));
+    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: 0 B"));
 }
 
 void TestSettingsView::cacheSizeFollowsTheCache_data()

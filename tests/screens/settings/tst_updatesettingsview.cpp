@@ -54,7 +54,8 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
     SheetRig rig;
     SaveCounter saves(rig.app().settings());
     UpdateSettingsView* sheet = rig.open();
-    QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
+    QCOMPARE(sheet->width(), UpdateSettingsView::SheetSize.width());
+    QVERIFY(sheet->height() >= UpdateSettingsView::SheetSize.height());
     QVERIFY(sheet->isWindow());
     QCOMPARE(sheet->windowModality(), Qt::WindowModal);
     const QStringList texts = visibleTexts(sheet);
@@ -79,8 +80,9 @@ void TestUpdateSettingsView::showsItsPartsAtItsSize()
     QCOMPARE(saves.count, 0);
 }
 
-// The sheet keeps its size whatever the language and does not scroll: in every
-// language each text fits on its line, so no language needs more room than another.
+// The sheet keeps its width whatever the language and does not scroll: in every
+// language each text fits on its line, and the sheet is as tall as its lines need
+// (Thai and Chinese lines are taller), none squeezed.
 void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage_data()
 {
     QTest::addColumn<SupportedLanguage>("language");
@@ -95,12 +97,13 @@ void TestUpdateSettingsView::textsFitTheFixedSizeInEveryLanguage()
     rig.app().localization().setLanguage(language);
     rig.app().settings().setAutoCheckUpdate(true);
     UpdateSettingsView* sheet = rig.open();
-    QCOMPARE(sheet->size(), UpdateSettingsView::SheetSize);
+    QCOMPARE(sheet->width(), UpdateSettingsView::SheetSize.width());
     for (QLabel* label : sheet->findChildren<QLabel*>()) {
         if (!label->isVisible())
             continue;
         QVERIFY2(label->heightForWidth(label->width()) < 2 * QFontMetrics(label->font()).height(),
                  qPrintable(label->text()));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
     }
     // Each choice of the frequency reads whole in its segment ("Toutes les semaines").
     SegmentedPicker* picker = sheet->frequencyPicker();
