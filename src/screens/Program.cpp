@@ -8,6 +8,7 @@
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/Places.h"
+#include "platform/ProcessSetup.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
@@ -85,6 +86,15 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
     // In the tray nothing shows the pictures: their memory goes, their files stay.
     QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.cache(),
                      &CacheManager::releaseMemory);
+    // The window's pages and pictures went at once; the memory of what ends later
+    // goes back to the system once that ended too.
+    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &m_delegate,
+                     [this, &scheduler = services.scheduler()] {
+                         scheduler.runLater(LateMemoryReleaseDelay, &m_delegate, [this] {
+                             if (!m_delegate.isInForegroundMode())
+                                 releaseFreedMemory();
+                         });
+                     });
     m_delegate.applicationDidFinishLaunching();
     m_scene.createMainWindow();
     m_scene.tellPreferencesKeptAside();

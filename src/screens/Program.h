@@ -21,6 +21,10 @@ class SystemNotifier;
 // services are built; ends before them, the delegate first.
 class Program final {
 public:
+    // How long after the program went to the tray what ended meanwhile (idle worker
+    // threads, after 30 s) is handed back to the system too.
+    static constexpr Scheduler::Duration LateMemoryReleaseDelay{35'000};
+
     // Nothing when this start goes on as the one running copy of the program, else
     // the exit code it ends with. A start that finds a copy running asks it to show
     // its main window, handing it `launch` (this start's launcher token), and ends
