@@ -47,6 +47,8 @@ Desktop findDesktop(const QStringList& arguments)
     // A platform chosen by name is checked when it is one of the two display
     // servers; any other (offscreen, a list to try) is Qt's to judge.
     const QString chosen = chosenPlatform(arguments).section(u':', 0, 0);
+    if (chosen.contains(u';'))
+        return {};
     if (chosen == QLatin1String("xcb"))
         return DesktopConnection::x11Answers() ? Desktop{} : Desktop{Desktop::State::notAnswering, named("DISPLAY")};
     if (chosen.startsWith(QLatin1String("wayland")))

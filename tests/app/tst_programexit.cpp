@@ -271,6 +271,9 @@ void TestProgramExit::commandLineAndNoDesktopEndAtOnce_data()
             + deadX11 << 1 << QStringList{notAnswering(QStringLiteral("WAYLAND_DISPLAY=wayland-gone, DISPLAY=:987"))};
     QTest::newRow("X11 chosen, and gone") << QStringList{} << deadX11 + QStringList{"QT_QPA_PLATFORM=xcb"} << 1
                                           << QStringList{notAnswering(QStringLiteral("DISPLAY=:987"))};
+    QTest::newRow("a list of platforms: Qt's to try")
+        << QStringList{"--bogus"} << deadWayland + QStringList{"QT_QPA_PLATFORM=wayland;offscreen"} << 2
+        << QStringList{unknown(QStringLiteral("--bogus"))};
     QTest::newRow("unknown option") << QStringList{"--bogus"} << QStringList() << 2
                                     << QStringList{unknown(QStringLiteral("--bogus")), help};
     QTest::newRow("unknown word after a known option") << QStringList{"-launched-at-login", "photos"} << QStringList()
