@@ -32,11 +32,7 @@ class MuralisApp;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString WallpaperResource = QStringLiteral(":/media/wallpaper.mp4");
-
     static constexpr Scheduler::Duration BackgroundSwitchDelay{100};
-    static constexpr Scheduler::Duration CentreDelay{100};
-    static constexpr Scheduler::Duration WindowSearchDelay{200};
     // How long a program without a tray or a window waits, once its video wallpaper
     // stopped, before it ends: a video replaced by another stops on the way.
     static constexpr Scheduler::Duration WindowlessEndDelay{2000};
@@ -44,18 +40,16 @@ public:
 
     // The services and the desktop's facilities come from `services`; the main window
     // is the one `app` owns (and makes when asked). Both must outlive the delegate.
-    AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QString bundledVideo = WallpaperResource,
-                QObject* parent = nullptr);
+    AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Launch
     void applicationDidFinishLaunching();
     void ensureMainWindowVisible();
 
-    // The main window: the application object's.
+    // The main window: the application object's, made at once where there is none.
     bool isMainWindow(const QWidget* window) const;
     void openMainWindowWithTab(MenuItem page);
-    void configureFoundWindowOrCreate(MenuItem page);
     QWidget* createMainWindow(MenuItem page);
     static void centerWindowManually(QWidget* window);
 
@@ -113,7 +107,6 @@ private:
     void languageDidChange();
     void videoWallpaperStateDidChange();
     void bringToFront(QWidget* window);
-    void centerAndLogWindow(QWidget* window, const char* what);
     bool canLiveInBackground() const;
     // No tray: the window closed with a video wallpaper running.
     void stayWithoutWindow();
@@ -126,7 +119,6 @@ private:
     QStringList m_arguments;
     AppServices& m_services;
     MuralisApp& m_app;
-    QString m_bundledVideo;
 
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QMenu> m_statusBarMenu;

@@ -119,16 +119,15 @@ void MuralisApp::hideAllWindows()
 
 void MuralisApp::showAllWindows()
 {
-    // The windows of the scene are the main window; other windows the user closed stay closed.
+    // The windows of the scene are the main window; other windows the user closed stay
+    // closed. It stays where it was placed when it was made.
     MainWindow* window = m_mainWindow;
     if (!window)
         return;
-    if (!window->isVisible())
-        window->show();
-    window->showNormal();
+    if (!window->isVisible() || window->isMinimized())
+        window->showNormal();
     window->raise();
     window->activateWindow();
-    window->centerOnScreen();
 }
 
 void MuralisApp::startBackgroundServices()

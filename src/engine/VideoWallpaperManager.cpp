@@ -1,7 +1,6 @@
 #include "engine/VideoWallpaperManager.h"
 
 #include "core/SettingsManager.h"
-#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperLoads.h"
 #include "engine/WindowMonitorManager.h"
@@ -36,11 +35,6 @@ QString decimal(double value)
 }
 
 } // namespace
-
-VideoWallpaperManager& VideoWallpaperManager::shared()
-{
-    return SharedInstance<VideoWallpaperManager>::get("VideoWallpaperManager");
-}
 
 VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor,
                                              VideoWallpaperBackend& backend, Scheduler& scheduler, Settings settings,
@@ -232,9 +226,7 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
                                       .arg(load->position + 1)
                                       .arg(decimal(size.width()), decimal(size.height()));
 
-    const auto level
-        = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
-    std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player, level);
+    std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player);
     if (!window || !window->errorString().isEmpty()) {
         // Nothing would show on this screen: it fails, with the window's reason for the user.
         const QString why = window ? window->errorString() : QString();

@@ -36,7 +36,6 @@ public:
     // The settings the video wallpaper reads, each at the moment it is used.
     struct Settings {
         std::function<double()> dynamicWallpaperVolume; // 0 to 100
-        std::function<bool()> improvedMenuBarSync;
         std::function<bool()> intelligentWallpaperControl;
     };
 
@@ -49,8 +48,6 @@ public:
     // How long one screen's video may load before that screen counts as failed.
     static constexpr Scheduler::Duration LoadTimeout{10000};
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static VideoWallpaperManager& shared();
     VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
                           Scheduler& scheduler, Settings settings, UserDefaults& preferences,
                           QObject* parent = nullptr);

@@ -1,6 +1,5 @@
 #include "engine/WindowMonitorManager.h"
 
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 
 #include <QCoreApplication>
@@ -23,11 +22,6 @@ bool isShellWindow(const WindowList::Window& w)
 }
 
 } // namespace
-
-WindowMonitorManager& WindowMonitorManager::shared()
-{
-    return SharedInstance<WindowMonitorManager>::get("WindowMonitorManager");
-}
 
 WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler,
                                            QObject* parent)

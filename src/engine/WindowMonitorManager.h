@@ -19,8 +19,6 @@ public:
     static constexpr double ScreenCoverageThreshold = 0.9;
     static constexpr double FullScreenWindowShare = 0.95;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static WindowMonitorManager& shared();
     WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, QObject* parent = nullptr);
     // The window list may outlive the monitor: it stops telling it of changes.
     ~WindowMonitorManager() override;

@@ -19,6 +19,17 @@ using Mode = ActivationPolicy::Mode;
 
 namespace {
 enum class WindowState { open, closed, neverOpened };
+
+// Whether the window sits in the middle of the usable area. It is placed before it
+// is first shown, when the desktop's frame around it is not known yet: its inside is
+// centred to within the frame's width.
+bool centred(const QWidget& window)
+{
+    constexpr int kFrameMargin = 2; // the offscreen platform's frame
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint off = window.geometry().center() - area.center();
+    return qAbs(off.x()) <= kFrameMargin && qAbs(off.y()) <= kFrameMargin;
+}
 } // namespace
 Q_DECLARE_METATYPE(WindowState)
 
@@ -28,22 +39,13 @@ class TestAppDelegate : public QObject {
 private slots:
     void cleanup() { QGuiApplication::setQuitOnLastWindowClosed(true); }
 
-    void bundledVideoIsThere()
-    {
-        QVERIFY(QFile::exists(AppDelegate::WallpaperResource));
-        QFile video(AppDelegate::WallpaperResource);
-        QVERIFY(video.open(QIODevice::ReadOnly));
-        QVERIFY(video.size() > 1000);
-        QCOMPARE(video.read(12).mid(4, 4), QByteArray("ftyp"));
-    }
-
     void launchShowsStatusItemWindowAndEntersForeground()
     {
         FakeProgram program;
         program.settings().setIntelligentWallpaperControl(true);
-        QWidget* window = program.addMainWindow(false);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
+        QWidget* window = program.scene.createMainWindow();
 
         QVERIFY(delegate->statusItem());
         QVERIFY(delegate->statusBarMenu());
@@ -58,35 +60,17 @@ private slots:
         QVERIFY(!window->isVisible());
         program.scheduler.runPending();
         QVERIFY(window->isVisible());
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(qAbs(window->frameGeometry().center().x() - area.center().x()) <= 1);
-        QVERIFY(qAbs(window->frameGeometry().center().y() - area.center().y()) <= 1);
-        QVERIFY(program.windowsMade().isEmpty());
-    }
+        QVERIFY(centred(*window));
+        QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers}); // the owner's one window
 
-    void launchWithoutBundledVideoStopsAfterObservers()
-    {
-        FakeProgram program;
-        QWidget* window = program.addMainWindow(true);
-        auto delegate = program.makeDelegate({}, QStringLiteral(":/media/missing.mp4"));
-        QTest::ignoreMessage(QtWarningMsg, "No video URL available");
-        delegate->applicationDidFinishLaunching();
+        // Placed once, when it was made: a window the person has moved meanwhile stays
+        // where they put it while the start goes on.
+        const QPoint moved = window->pos() + QPoint(40, 30);
+        window->move(moved);
         program.scheduler.advance(1s);
-
-        QVERIFY(!delegate->statusItem());
-        QVERIFY(program.policy.requests.isEmpty());
-        QVERIFY(!program.monitoring());
-        QCOMPARE(program.backgroundEntries, 0);
-        // Without a status item nothing could bring the program back: closing quits as usual.
-        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
-        window->close();
-        program.scheduler.advance(1s);
-        QVERIFY(program.policy.requests.isEmpty());
-        // The language is followed all the same: a change makes the menu.
-        QVERIFY(!delegate->statusBarMenu());
-        program.app().localization().setLanguage(SupportedLanguage::german);
-        program.scheduler.runPending();
-        QVERIFY(delegate->statusBarMenu());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->pos(), moved);
+        QCOMPARE(program.windowsMade().size(), 1);
     }
 
     void launchedAtLoginShowsNothingButIsInForeground()
@@ -101,23 +85,21 @@ private slots:
         QVERIFY(delegate->isInForegroundMode());
     }
 
-    void noMainWindowMakesTheFallbackWindowAfterTheSecondSearch()
+    void noMainWindowMakesOneAtOnce()
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
-        program.scheduler.runPending();
-        QVERIFY(program.windowsMade().isEmpty()); // the second search comes 0.2 s later
-        program.scheduler.advance(199ms);
         QVERIFY(program.windowsMade().isEmpty());
-        program.scheduler.advance(1ms);
+        program.scheduler.runPending();
         QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers});
-        // Made by the main window's one owner, which keeps it.
+        // Made by the main window's one owner, which keeps it, and placed in the middle.
         QWidget* window = program.scene.mainWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), L("app_name"));
         QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(centred(*window));
     }
 
     // Only the owner's window is the main window: another window that calls itself
@@ -140,18 +122,6 @@ private slots:
         impostor.close();
         program.scheduler.advance(1s);
         QVERIFY(delegate->isInForegroundMode());
-    }
-
-    void windowMadeDuringTheWaitIsUsedInstead()
-    {
-        FakeProgram program;
-        auto delegate = program.makeDelegate();
-        delegate->openMainWindowWithTab(MenuItem::settings);
-        QWidget* window = program.addPagedMainWindow(false);
-        program.scheduler.advance(200ms);
-        QVERIFY(program.windowsMade().isEmpty());
-        QVERIFY(window->isVisible());
-        QCOMPARE(FakeProgram::pageOf(window), MenuItem::settings);
     }
 
     void closingTheMainWindowEntersBackgroundAndTheMenuBringsItBack()

@@ -214,11 +214,11 @@ private slots:
     {
         QFETCH(bool, windowShown);
         FakeProgram program;
-        if (windowShown)
-            program.addMainWindow(true);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
+        if (!windowShown)
+            QVERIFY(program.scene.mainWindow()->close()); // to the tray
         program.rig.icons.refusedWrites = 1;
         QAction* item = menuAction(delegate->statusBarMenu(), "toggleDesktopIcons");
         item->trigger();

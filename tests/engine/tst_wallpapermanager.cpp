@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -1252,7 +1253,8 @@ private slots:
 
         FakeMediaProbe probe;
         LibraryStore data(documents, f.scheduler, f.notices, probe);
-        DownloadQueue downloads(data, f.scheduler, f.localization, f.notices, f.displays, probe);
+        DownloadQueue downloads(data, f.scheduler, f.displays, probe);
+        QSignalSpy downloadsBegun(&downloads, &DownloadQueue::downloadStarted);
         DownloadStoreLibrary port(data, downloads);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
                                  f.scheduler, f.dir.filePath("Wallpapers"));
@@ -1262,14 +1264,15 @@ private slots:
         QVERIFY(f.results.isEmpty());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return !f.results.isEmpty(); }));
         QVERIFY(data.isLoaded());
-        QVERIFY(downloads.isDownloading().isEmpty());
+        QCOMPARE(downloadsBegun.count(), 0);
         QCOMPARE(f.background.image(kLeft), path);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
         LibraryStore again(documents, f.scheduler, f.notices, probe);
-        DownloadQueue againDownloads(again, f.scheduler, f.localization, f.notices, f.displays, probe);
+        DownloadQueue againDownloads(again, f.scheduler, f.displays, probe);
+        QSignalSpy againBegun(&againDownloads, &DownloadQueue::downloadStarted);
         DownloadStoreLibrary againPort(again, againDownloads);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
                                 f.scheduler, f.dir.filePath("Wallpapers"));
@@ -1279,7 +1282,7 @@ private slots:
         QCOMPARE(f.results[1].success, false);
         QVERIFY(f.results[2].success);
         QCOMPARE(f.background.image(kRight), f.dir.filePath("mine.png"));
-        QVERIFY(againDownloads.isDownloading().isEmpty());
+        QCOMPARE(againBegun.count(), 0);
         QCOMPARE(f.settingNotice(), std::nullopt);
     }
 

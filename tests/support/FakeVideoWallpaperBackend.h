@@ -61,7 +61,6 @@ private:
 struct FakeWindowRecord {
     Displays::Screen screen;
     WallpaperPlayer* player = nullptr;
-    WallpaperWindow::Level level = WallpaperWindow::Level::desktop;
     bool closed = false;
     bool destroyed = false;
     QString error; // why the window shows no video; empty when it shows it
@@ -72,8 +71,6 @@ class FakeWallpaperWindow final : public WallpaperWindow {
 public:
     explicit FakeWallpaperWindow(std::shared_ptr<FakeWindowRecord> record) : m_record(std::move(record)) {}
     ~FakeWallpaperWindow() override { m_record->destroyed = true; }
-    Level level() const override { return m_record->level; }
-    void setLevel(Level level) override { m_record->level = level; }
     void close() override { m_record->closed = true; }
     QString errorString() const override { return m_record->error; }
     bool followsScreenPosition() const override { return m_record->followsPosition; }
@@ -94,13 +91,11 @@ public:
         players.append(player);
         return player;
     }
-    std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player,
-                                                  WallpaperWindow::Level level) override
+    std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player) override
     {
         auto record = std::make_shared<FakeWindowRecord>();
         record->screen = screen;
         record->player = &player;
-        record->level = level;
         record->error = windowErrors.value(screen.number);
         record->followsPosition = windowsFollowPosition;
         windows.append(record);

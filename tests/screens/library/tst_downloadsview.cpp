@@ -319,7 +319,6 @@ void TestDownloadsView::deletesAfterConfirmation()
     r.d.settle();
     QCOMPARE(r.shownIds(),
              confirm ? (QStringList{"photo_1", "photo_3"}) : (QStringList{"photo_1", "video_2", "photo_3"}));
-    r.d.rig.scheduler.advance(LibraryStore::VideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return QFile::exists(target.filePath) != confirm; }));
 }
 
