@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/LinuxPlatform.h"
 #include "platform/DBusSystemNotifier.h"
+#include "platform/LaunchToken.h"
 #include "platform/LocalSocketSingleInstance.h"
 #include "platform/LogCategories.h"
 #include "platform/ProcessSetup.h"
@@ -13,16 +14,21 @@
 
 int main(int argc, char* argv[])
 {
-    // --help, --version, and no desktop at all end here, before the one-copy lock.
+    // --help, --version, and no desktop (or one that does not answer) end here, before the one-copy lock.
     if (const std::optional<int> exitCode = muralis::CommandLine::answerBeforeStart(argc, argv))
         return *exitCode;
+    // Read before Qt, which takes the start-up id out of the environment.
+    const muralis::LaunchToken launch = muralis::LaunchToken::fromEnvironment();
     muralis::prepareProcessEnvironment();
     QApplication app(argc, argv);
     muralis::setApplicationIdentity();
+    // Qt took its own options out: what is left must be the program's.
+    if (const std::optional<int> exitCode = muralis::CommandLine::refuseUnknownArguments(QApplication::arguments()))
+        return *exitCode;
     // One copy per user: a second start hands over to the running one and ends.
     muralis::LocalSocketSingleInstance instance(QStringLiteral("muralis.socket"));
     if (muralis::DBusSystemNotifier notifier; const std::optional<int> exitCode
-        = muralis::Program::claimRunningCopy(instance, QApplication::arguments(), notifier))
+        = muralis::Program::claimRunningCopy(instance, QApplication::arguments(), notifier, launch))
         return *exitCode;
     // Every window's icon: the theme's, or the bundled picture when not installed.
     QApplication::setWindowIcon(muralis::appIcon());

@@ -9,6 +9,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
+#include "platform/SystemNotifier.h"
 #include "platform/SystemTray.h"
 #include "platform/WindowActivation.h"
 
@@ -97,7 +98,7 @@ void AppDelegate::bringToFront(QWidget* window)
     window->raise();
     window->activateWindow();
     // Also from another workspace, which Qt's own activation leaves it on.
-    m_services.windowActivation().bringToUser(window->windowHandle());
+    m_services.windowActivation().bringToUser(window->windowHandle(), std::exchange(m_launchToken, {}));
 }
 
 void AppDelegate::openMainWindowWithTab(MenuItem page)
@@ -163,12 +164,46 @@ void AppDelegate::windowWillClose(QWidget* window)
         if (closed && closed->isVisible())
             return;
         if (!canLiveInBackground()) {
+            if (videoWallpapersRunning()) {
+                stayWithoutWindow();
+                return;
+            }
             // Nothing would be left to bring the program back: end it.
             qCInfo(lcApp).noquote() << "Main window closed and no system tray: quitting";
             m_services.terminate();
             return;
         }
         switchToBackgroundMode();
+    });
+}
+
+void AppDelegate::stayWithoutWindow()
+{
+    qCInfo(lcApp).noquote() << "Main window closed and no system tray: the video wallpaper keeps the program running";
+    switchToBackgroundMode();
+    m_windowless = true;
+    if (std::exchange(m_toldWindowless, true))
+        return;
+    // The desktop keeps the message after this object ends: its button checks first.
+    m_services.notifier().post(L(QStringLiteral("app_name")), L(QStringLiteral("video_keeps_playing_without_window")),
+                               {L(QStringLiteral("quit_wallpaper")), [self = QPointer<AppDelegate>(this)] {
+                                    if (!self)
+                                        return;
+                                    qCInfo(lcApp).noquote() << "Quit from the desktop notification";
+                                    self->m_services.terminate();
+                                }});
+}
+
+void AppDelegate::endWindowlessWhenVideoStopped()
+{
+    m_pendingWindowlessEnd.cancel();
+    if (!m_windowless || videoWallpapersRunning())
+        return;
+    m_pendingWindowlessEnd = m_services.scheduler().runLater(WindowlessEndDelay, this, [this] {
+        if (!m_windowless || videoWallpapersRunning() || canLiveInBackground())
+            return;
+        qCInfo(lcApp).noquote() << "The video wallpaper stopped with no window and no system tray: quitting";
+        m_services.terminate();
     });
 }
 
@@ -185,6 +220,8 @@ void AppDelegate::switchToForegroundMode()
 {
     // A background switch still waiting from an earlier close is out of date now.
     m_pendingBackgroundSwitch.cancel();
+    m_windowless = false;
+    m_pendingWindowlessEnd.cancel();
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
 }
 

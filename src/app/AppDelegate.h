@@ -2,6 +2,7 @@
 
 #include "app/MenuItem.h"
 #include "app/PageContext.h"
+#include "platform/LaunchToken.h"
 #include "platform/Scheduler.h"
 
 #include <QAction>
@@ -24,11 +25,17 @@ class MuralisApp;
 // item with its menu, showing and centring the main window (or having its owner make
 // one on a page), and the two modes: foreground while the main window is open,
 // background (status item only) once it is closed. Closing the main window keeps
-// the program running in the tray; where the desktop has no tray, it quits.
+// the program running in the tray. Where the desktop has no tray, it quits, unless
+// a video wallpaper runs: then the program stays without a window while the video
+// does (a desktop notification says so once per run, with a button that quits),
+// and another start of the program shows the window again.
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
     static constexpr Scheduler::Duration BackgroundSwitchDelay{100};
+    // How long a program without a tray or a window waits, once its video wallpaper
+    // stopped, before it ends: a video replaced by another stops on the way.
+    static constexpr Scheduler::Duration WindowlessEndDelay{2000};
     static constexpr int StatusIconSize = 18;
 
     // The services and the desktop's facilities come from `services`; the main window
@@ -66,6 +73,10 @@ public:
     QMenu* statusBarMenu() const { return m_statusBarMenu; }
     void updateDesktopIconsMenuItemState();
 
+    // Another start of the program asked for the main window, with its launcher's
+    // token, which the window comes forward with.
+    void openMainWindowForLaunch(const LaunchToken& token);
+
     // Menu actions
     void openMainWindow();
     void changeWallpaper(); // the program's random change
@@ -97,6 +108,9 @@ private:
     void videoWallpaperStateDidChange();
     void bringToFront(QWidget* window);
     bool canLiveInBackground() const;
+    // No tray: the window closed with a video wallpaper running.
+    void stayWithoutWindow();
+    void endWindowlessWhenVideoStopped();
     void buildStatusBarMenu();
     // An item titled by `titleKey` in each language (none: titled by the video's state).
     QAction* addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)());
@@ -115,6 +129,10 @@ private:
     QPointer<QAction> m_playPauseAction;
     QPointer<QAction> m_muteAction;
     TaskHandle m_pendingBackgroundSwitch;
+    TaskHandle m_pendingWindowlessEnd;
+    LaunchToken m_launchToken; // for the next window brought forward, once
+    bool m_windowless = false; // running on with neither a tray nor a window
+    bool m_toldWindowless = false;
     // What the content of the windows the delegate opens beside the main window is
     // given: the services, the main window's pages, and the window it sits in.
     class WindowContext final : public PageContext {

@@ -167,6 +167,7 @@ void AppDelegate::languageDidChange()
 
 void AppDelegate::videoWallpaperStateDidChange()
 {
+    endWindowlessWhenVideoStopped();
     QPointer<AppDelegate> self(this);
     m_services.scheduler().runOnMain(this, [self] {
         if (self)
@@ -176,6 +177,12 @@ void AppDelegate::videoWallpaperStateDidChange()
 
 // ---------------------------------------------------------------------------------------------
 // Menu actions
+
+void AppDelegate::openMainWindowForLaunch(const LaunchToken& token)
+{
+    m_launchToken = token;
+    openMainWindow();
+}
 
 void AppDelegate::openMainWindow()
 {

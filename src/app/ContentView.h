@@ -22,8 +22,8 @@ class WindowDragArea;
 class ContentView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int MinimumWidth = 1280;
-    static constexpr int MinimumHeight = 854;
+    static constexpr int MinimumWidth = 1024;
+    static constexpr int MinimumHeight = 640;
     static constexpr int PanelMargin = 20;
     static constexpr int PanelSpacing = 20;
     static constexpr int SidebarWidth = 280;

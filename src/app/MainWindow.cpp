@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace muralis {
@@ -25,8 +26,9 @@ MainWindow::MainWindow(AppServices& services, PageServices pageServices, const P
 {
     setObjectName(ObjectName);
     setWindowTitle(L(QStringLiteral("app_name")));
-    setMinimumSize(DefaultWidth, DefaultHeight);
-    resize(DefaultWidth, DefaultHeight);
+    setMinimumSize(ContentView::MinimumWidth, ContentView::MinimumHeight);
+    const QScreen* start = screen();
+    resize(start ? startSize(start->availableGeometry().size()) : QSize(DefaultWidth, DefaultHeight));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,6 +78,13 @@ QList<QKeySequence> MainWindow::quitShortcuts()
     if (keys.isEmpty())
         keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
     return keys;
+}
+
+QSize MainWindow::startSize(const QSize& available)
+{
+    return QSize(DefaultWidth, DefaultHeight)
+        .boundedTo(available - QSize(0, TitleBarAllowance))
+        .expandedTo(QSize(ContentView::MinimumWidth, ContentView::MinimumHeight));
 }
 
 void MainWindow::centerOnScreen()

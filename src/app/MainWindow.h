@@ -14,8 +14,9 @@ class ContentViewWithLaunchScreen;
 class PageRegistry;
 
 // The application's one main window ("main-window"): titled with the product
-// name, 1280 x 854 by default and at least that large, holding the launch
-// wrapper and through it the main content. Its pages are built from `pages` with
+// name, 1280 x 854 by default where the screen has room for it (else what fits),
+// and at least as large as its content's minimum, holding the launch wrapper and
+// through it the main content. Its pages are built from `pages` with
 // the window's own page context; the notice cards and the language menu sit on
 // top of the content.
 class MainWindow final : public QWidget {
@@ -23,6 +24,9 @@ class MainWindow final : public QWidget {
 public:
     static constexpr int DefaultWidth = 1280;
     static constexpr int DefaultHeight = 854;
+    // What the window's frame is taken to need above its content before the window
+    // manager framed it.
+    static constexpr int TitleBarAllowance = 40;
     static inline const QString ObjectName = QStringLiteral("main-window");
 
     // `services` and `pages` must outlive the window; its pages are given `pageServices`.
@@ -39,6 +43,8 @@ public:
     void centerOnScreen();
     // The desktop's keys for quitting (Ctrl+Q where the platform names none).
     static QList<QKeySequence> quitShortcuts();
+    // The size the window starts at on a screen whose usable area is `available`.
+    static QSize startSize(const QSize& available);
 
 private:
     void addLayers();

@@ -5,6 +5,7 @@
 #include "kit/ScrollViewStyling.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -62,6 +63,7 @@ SidebarView::SidebarView(MenuItem selected, QWidget* parent) : QWidget(parent), 
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer->addWidget(scroll);
+    m_scroll = scroll;
 
     auto* content = new ShadowedContent;
     auto* column = new QVBoxLayout(content);
@@ -94,6 +96,23 @@ void SidebarView::setSelectedMenuItem(MenuItem item)
     m_selected = item;
     for (MenuItemRow* row : std::as_const(m_rows))
         row->setSelected(row->item() == item);
+}
+
+void SidebarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showScrollBarWhenNeeded();
+}
+
+void SidebarView::showScrollBarWhenNeeded()
+{
+    const QWidget* content = m_scroll->widget();
+    const bool needed = content && content->minimumSizeHint().height() > m_scroll->height();
+    if (needed == (m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff))
+        return;
+    m_scroll->setVerticalScrollBarPolicy(needed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (needed)
+        styleScrollView(m_scroll);
 }
 
 MenuItemRow* SidebarView::row(MenuItem item) const

@@ -4,13 +4,16 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 namespace muralis {
 
 class MenuItemRow;
 
 // The main window's sidebar: the header card and one row per page. A click on a
 // row asks for its page; the owner of the selection answers with
-// setSelectedMenuItem.
+// setSelectedMenuItem. It scrolls without a scroll bar, except where the window is
+// too short for every row (a small screen): then the bar shows that more lies below.
 class SidebarView final : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +35,13 @@ signals:
     // A row was clicked (also when its page is already selected).
     void menuItemClicked(MenuItem item);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void showScrollBarWhenNeeded();
+
+    QScrollArea* m_scroll = nullptr;
     MenuItem m_selected;
     QList<MenuItemRow*> m_rows;
 };

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <array>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -36,6 +37,27 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t window, const char* message, s
                    reinterpret_cast<const char*>(&event));
 }
 
+// Tells the launcher that started `startupId` that its start is done, as the
+// start-up notification rules say: "remove: ID=<id>", in pieces of 20 bytes, the
+// first as _NET_STARTUP_INFO_BEGIN, the rest as _NET_STARTUP_INFO, ending with a nul.
+void endStartupFeedback(xcb_connection_t* c, xcb_window_t window, const QString& startupId)
+{
+    QByteArray id = startupId.toLatin1();
+    id.replace('\\', "\\\\").replace('"', "\\\"");
+    const QByteArray message = "remove: ID=\"" + id + "\"" + '\0';
+    constexpr qsizetype kPiece = 20;
+    for (qsizetype at = 0; at < message.size(); at += kPiece) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = window;
+        event.type = x11::atom(c, at == 0 ? "_NET_STARTUP_INFO_BEGIN" : "_NET_STARTUP_INFO");
+        const QByteArray piece = message.mid(at, kPiece);
+        std::memcpy(event.data.data8, piece.constData(), size_t(piece.size()));
+        xcb_send_event(c, 0, x11::rootWindow(c), XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+    }
+}
+
 // The view sway shows `title` of this process in, below `node`: its container id.
 std::optional<qint64> findView(const QJsonObject& node, qint64 pid, const QString& title)
 {
@@ -50,25 +72,25 @@ std::optional<qint64> findView(const QJsonObject& node, qint64 pid, const QStrin
 
 } // namespace
 
-void DesktopWindowActivation::bringToUser(QWindow* window)
+void DesktopWindowActivation::bringToUser(QWindow* window, const LaunchToken& token)
 {
     if (!window)
         return;
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb")) {
-        bringOnX11(window);
+        bringOnX11(window, LaunchToken::checked(token.startupId));
         return;
     }
     if (platform.startsWith(QLatin1String("wayland"))) {
         if (!m_swaySocket.isEmpty())
             bringOnSway(window);
-        activateOnWayland(window);
+        activateOnWayland(window, LaunchToken::checked(token.activationToken));
         return;
     }
     window->requestActivate();
 }
 
-void DesktopWindowActivation::bringOnX11(QWindow* window)
+void DesktopWindowActivation::bringOnX11(QWindow* window, const QString& startupId)
 {
     xcb_connection_t* c = x11::connection();
     if (!c)
@@ -84,7 +106,18 @@ void DesktopWindowActivation::bringOnX11(QWindow* window)
                                      << current->first();
         sendToRoot(c, id, "_NET_WM_DESKTOP", {current->first(), kSourcePager, 0, 0, 0});
     }
-    sendToRoot(c, id, "_NET_ACTIVE_WINDOW", {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+    // The time of the user's launch, when the launcher said it: a window manager that
+    // weighs focus requests by time (mutter, KWin) lets it through.
+    const quint32 time = LaunchToken::startupTime(startupId).value_or(XCB_CURRENT_TIME);
+    if (!startupId.isEmpty()) {
+        const QByteArray value = startupId.toLatin1();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11::atom(c, "_NET_STARTUP_ID"), x11::atom(c, "UTF8_STRING"),
+                            8, quint32(value.size()), value.constData());
+        qCInfo(lcPlatform).noquote() << "Activating the window with the launcher's start-up id";
+    }
+    sendToRoot(c, id, "_NET_ACTIVE_WINDOW", {kSourcePager, time, 0, 0, 0});
+    if (!startupId.isEmpty())
+        endStartupFeedback(c, id, startupId);
     xcb_flush(c);
 }
 
@@ -114,11 +147,16 @@ bool DesktopWindowActivation::bringOnSway(QWindow* window)
     return true;
 }
 
-void DesktopWindowActivation::activateOnWayland(QWindow* window)
+void DesktopWindowActivation::activateOnWayland(QWindow* window, const QString& launcherToken)
 {
     // Qt's Wayland platform activates a window with the token it finds here, and
     // takes it out again; without one it asks with no token, which compositors ignore.
-    const QString token = requestXdgActivationToken(QGuiApplication::desktopFileName());
+    // The launcher's token is the one the compositor gave for the user's request; one
+    // asked for here may be refused when another window has the focus.
+    if (!launcherToken.isEmpty())
+        qCInfo(lcPlatform).noquote() << "Activating the window with the launcher's token";
+    const QString token
+        = launcherToken.isEmpty() ? requestXdgActivationToken(QGuiApplication::desktopFileName()) : launcherToken;
     if (token.isEmpty()) {
         window->requestActivate();
         return;

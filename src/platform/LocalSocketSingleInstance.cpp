@@ -15,6 +15,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,9 +33,22 @@ constexpr int kWriteTimeoutMs = 2000;
 constexpr int kLockTimeoutMs = 5000;
 // The one request another start sends, and the running copy's answer to it.
 constexpr char kActivateRequest[] = "activate\n";
-constexpr qint64 kActivateRequestSize = sizeof(kActivateRequest) - 1;
 constexpr char kShownAnswer[] = "shown\n";
 constexpr qint64 kShownAnswerSize = sizeof(kShownAnswer) - 1;
+// The lines that carry the launcher's token before the request.
+constexpr char kActivationTokenLine[] = "activation-token ";
+constexpr char kStartupIdLine[] = "startup-id ";
+// The longest line a peer may send: a token's line.
+constexpr qint64 kMaximumLineSize = sizeof(kActivationTokenLine) + LaunchToken::MaximumLength + 1;
+
+// The token a line "<prefix><token>\n" carries, checked; nothing when the line is another.
+std::optional<QString> tokenOfLine(const QByteArray& line, const char* prefix)
+{
+    if (!line.startsWith(prefix) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray token = line.mid(qsizetype(std::strlen(prefix))).chopped(1);
+    return LaunchToken::checked(QString::fromLatin1(token));
+}
 } // namespace
 
 LocalSocketSingleInstance::LocalSocketSingleInstance(const QString& name, const QString& folder, QObject* parent)
@@ -134,13 +150,19 @@ bool LocalSocketSingleInstance::claim()
     return true;
 }
 
-bool LocalSocketSingleInstance::activateRunningCopy()
+bool LocalSocketSingleInstance::activateRunningCopy(const LaunchToken& token)
 {
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    socket.write(kActivateRequest, kActivateRequestSize);
+    QByteArray request;
+    if (const QString value = LaunchToken::checked(token.activationToken); !value.isEmpty())
+        request += kActivationTokenLine + value.toLatin1() + '\n';
+    if (const QString value = LaunchToken::checked(token.startupId); !value.isEmpty())
+        request += kStartupIdLine + value.toLatin1() + '\n';
+    request += kActivateRequest;
+    socket.write(request);
     if (!socket.waitForBytesWritten(kWriteTimeoutMs))
         return false;
     // A copy that is stopped or hangs still has its socket taken by the system: only
@@ -165,17 +187,24 @@ void LocalSocketSingleInstance::onConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        // What this peer said before its request.
+        auto token = std::make_shared<LaunchToken>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, token] {
             while (socket->canReadLine()) {
-                if (socket->readLine() == kActivateRequest) {
+                const QByteArray line = socket->readLine(kMaximumLineSize + 1);
+                if (const auto value = tokenOfLine(line, kActivationTokenLine)) {
+                    token->activationToken = *value;
+                } else if (const auto id = tokenOfLine(line, kStartupIdLine)) {
+                    token->startupId = *id;
+                } else if (line == kActivateRequest) {
                     // Told first: the other start waits for this answer, not for the window.
                     socket->write(kShownAnswer, kShownAnswerSize);
                     socket->flush();
-                    emit activationRequested();
+                    emit activationRequested(std::exchange(*token, {}));
                 }
             }
             // Nothing else is asked of this copy: a peer that says more is cut off.
-            if (socket->bytesAvailable() > kActivateRequestSize)
+            if (socket->bytesAvailable() > kMaximumLineSize)
                 socket->abort();
         });
     }

@@ -23,6 +23,10 @@ namespace muralis {
 // folder standing in the socket's place is moved aside as
 // "<name>.in-the-way-<time>". Claims are taken one at a time under a lock file
 // beside the socket, which a crashed claimant does not leave locked either.
+//
+// The request is a line "activate"; the launcher's token goes before it, a line
+// "activation-token <token>" and a line "startup-id <id>", which a copy that knows
+// nothing of them passes over.
 class LocalSocketSingleInstance final : public SingleInstance {
     Q_OBJECT
 public:
@@ -36,7 +40,7 @@ public:
     void setAnswerTimeout(std::chrono::milliseconds timeout) { m_answerTimeout = timeout; }
 
     bool claim() override;
-    bool activateRunningCopy() override;
+    bool activateRunningCopy(const LaunchToken& token) override;
 
     QString socketPath() const { return m_path; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LaunchToken.h"
+
 #include <QObject>
 
 namespace muralis {
@@ -16,14 +18,16 @@ public:
     // Takes the name for this copy; false when a running copy holds it. A copy that
     // cannot take the name for another reason runs (and says so in the log).
     virtual bool claim() = 0;
-    // Asks the running copy that holds the name to show itself; true once it
-    // answered that it does, false when none took the request or the copy that
-    // took it did not answer in time (it is stopped, or hangs).
-    virtual bool activateRunningCopy() = 0;
+    // Asks the running copy that holds the name to show itself, with the token the
+    // launcher gave this start (may be empty); true once it answered that it does,
+    // false when none took the request or the copy that took it did not answer in
+    // time (it is stopped, or hangs).
+    virtual bool activateRunningCopy(const LaunchToken& token) = 0;
 
 signals:
-    // Another start asked this copy, the one that holds the name, to show itself.
-    void activationRequested();
+    // Another start asked this copy, the one that holds the name, to show itself,
+    // with the launcher's token it was handed (checked; may be empty).
+    void activationRequested(const muralis::LaunchToken& token);
 };
 
 } // namespace muralis

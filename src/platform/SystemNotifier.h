@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace muralis {
 
@@ -10,11 +11,23 @@ namespace muralis {
 // notification bubbles.
 class SystemNotifier {
 public:
+    // An answer the person can give in the message: a button's label, and what
+    // choosing it does.
+    struct Action {
+        QString label;
+        std::function<void()> onChosen;
+    };
+
     virtual ~SystemNotifier() = default;
 
     // Shows `body` under the heading `title` at once. Never blocks and never fails
     // loudly: when no notification service answers, the message is only logged.
     virtual void post(const QString& title, const QString& body) = 0;
+    // The same with a button: `action.onChosen` runs on the main thread when the
+    // person chooses it, at most once, never when the message is dismissed. A
+    // desktop that shows no buttons shows the message alone. The caller keeps what
+    // the action touches alive, or guards it.
+    virtual void post(const QString& title, const QString& body, Action action) = 0;
     // Waits, at most `most`, until the messages posted so far have reached the
     // desktop (or failed): for a program that ends right after posting.
     virtual void finishPosting(std::chrono::milliseconds most) { (void)most; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LaunchToken.h"
+
 class QWindow;
 
 namespace muralis {
@@ -12,8 +14,10 @@ class WindowActivation {
 public:
     virtual ~WindowActivation() = default;
 
-    // `window` is shown already. Main thread only.
-    virtual void bringToUser(QWindow* window) = 0;
+    // `window` is shown already. `token` is what the launcher of a start by the
+    // user handed over (may be empty): the desktop lets a window it was given for
+    // take the focus. Main thread only.
+    virtual void bringToUser(QWindow* window, const LaunchToken& token) = 0;
 };
 
 } // namespace muralis

@@ -9,6 +9,7 @@
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/Places.h"
+#include "platform/ProcessSetup.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
@@ -47,7 +48,7 @@ void tellRunningCopyNotAnswering(SystemNotifier& notifier)
 } // namespace
 
 std::optional<int> Program::claimRunningCopy(SingleInstance& instance, const QStringList& arguments,
-                                             SystemNotifier& notifier)
+                                             SystemNotifier& notifier, const LaunchToken& launch)
 {
     if (instance.claim())
         return std::nullopt;
@@ -55,7 +56,7 @@ std::optional<int> Program::claimRunningCopy(SingleInstance& instance, const QSt
         qCInfo(lcApp).noquote() << "Already running: this start at login ends";
         return 0;
     }
-    if (instance.activateRunningCopy()) {
+    if (instance.activateRunningCopy(launch)) {
         qCInfo(lcApp).noquote() << "Already running: the running copy shows its window";
         return 0;
     }
@@ -76,15 +77,27 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
     , m_scene(arguments, services, m_pages)
     , m_delegate(arguments, services, m_scene)
 {
-    QObject::connect(&instance, &SingleInstance::activationRequested, &m_delegate, [this] {
-        qCInfo(lcApp).noquote() << "Another start asked for the main window";
-        showMainWindow();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &m_delegate, [this](const LaunchToken& token) {
+        if (token.isEmpty())
+            qCInfo(lcApp).noquote() << "Another start asked for the main window";
+        else
+            qCInfo(lcApp).noquote() << "Another start asked for the main window, with its launcher's token";
+        m_delegate.openMainWindowForLaunch(token);
     });
     // In the tray nothing shows the pictures: their memory goes, their files stay.
     QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.thumbnails(),
                      &ThumbnailCache::releaseMemory);
     QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.previewVideos(),
                      &PreviewVideos::releaseMemory);
+    // The window's pages and pictures went at once; the memory of what ends later
+    // goes back to the system once that ended too.
+    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &m_delegate,
+                     [this, &scheduler = services.scheduler()] {
+                         scheduler.runLater(LateMemoryReleaseDelay, &m_delegate, [this] {
+                             if (!m_delegate.isInForegroundMode())
+                                 releaseFreedMemory();
+                         });
+                     });
     m_delegate.applicationDidFinishLaunching();
     m_scene.createMainWindow();
     m_scene.tellPreferencesKeptAside();

@@ -12,6 +12,7 @@ namespace muralis {
 
 class AppServices;
 class SingleInstance;
+struct LaunchToken;
 class SystemNotifier;
 
 // What the program shows over its services: every page of the main window, the
@@ -20,13 +21,18 @@ class SystemNotifier;
 // services are built; ends before them, the delegate first.
 class Program final {
 public:
+    // How long after the program went to the tray what ended meanwhile (idle worker
+    // threads, after 30 s) is handed back to the system too.
+    static constexpr Scheduler::Duration LateMemoryReleaseDelay{35'000};
+
     // Nothing when this start goes on as the one running copy of the program, else
     // the exit code it ends with. A start that finds a copy running asks it to show
-    // its main window and ends (0); a start at login that finds one just ends (0). A
+    // its main window, handing it `launch` (this start's launcher token), and ends
+    // (0); a start at login that finds one just ends (0). A
     // copy that does not answer (stopped, or hung) is told on the terminal and in a
     // desktop notification through `notifier`, and the start ends with an error.
     static std::optional<int> claimRunningCopy(SingleInstance& instance, const QStringList& arguments,
-                                               SystemNotifier& notifier);
+                                               SystemNotifier& notifier, const LaunchToken& launch);
 
     // Starts the delegate and makes the main window; another start's request to show
     // the program (through `instance`) shows the main window.

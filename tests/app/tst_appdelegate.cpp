@@ -259,7 +259,53 @@ private slots:
         QVERIFY(program.terminations.isEmpty());
     }
 
-    void closingWithoutTrayQuits()
+    // Without a tray, closing the window ends the program, unless a video wallpaper
+    // runs: then the program stays, says so once with a button that quits.
+    void closingWithoutTray_data()
+    {
+        QTest::addColumn<int>("video"); // 0 none, 1 playing, 2 paused
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("no video: quits") << 0 << false;
+        QTest::newRow("video playing: stays") << 1 << true;
+        QTest::newRow("video paused: stays") << 2 << true;
+    }
+    void closingWithoutTray()
+    {
+        QFETCH(int, video);
+        QFETCH(bool, stays);
+        FakeProgram program;
+        program.tray.available = false;
+        QWidget* window = program.addMainWindow(true);
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        if (video)
+            program.startVideo(video == 1);
+        window->close();
+        program.scheduler.advance(100ms);
+        if (!stays) {
+            QCOMPARE(program.terminations.size(), 1);
+            QVERIFY(!program.policy.requests.contains(Mode::accessory));
+            QVERIFY(program.notifier.messages.isEmpty());
+            return;
+        }
+        QVERIFY(program.terminations.isEmpty());
+        QVERIFY(!delegate->isInForegroundMode());
+        QCOMPARE(program.backgroundEntries, 1);
+        QCOMPARE(program.rig.app().videoWallpapers().isPlaying(), video == 1);
+        QCOMPARE(program.notifier.messages.size(), 1);
+        QCOMPARE(program.notifier.messages[0].title, L("app_name"));
+        QCOMPARE(program.notifier.messages[0].body, L("video_keeps_playing_without_window"));
+        QCOMPARE(program.notifier.messages[0].action.label, L("quit_wallpaper"));
+        program.scheduler.advance(1h);
+        QVERIFY(program.terminations.isEmpty());
+        program.notifier.choose(0);
+        QCOMPARE(program.terminations.size(), 1);
+    }
+
+    // Windowless without a tray: another start's request brings the window back, a
+    // second close says nothing again, and once the video stops the program ends.
+    void windowlessProgramWithoutTrayFollowsItsVideo()
     {
         FakeProgram program;
         program.tray.available = false;
@@ -267,10 +313,64 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
+        program.startVideo();
         window->close();
         program.scheduler.advance(100ms);
+        QVERIFY(!delegate->isInForegroundMode());
+
+        delegate->openMainWindow();
+        QVERIFY(window->isVisible());
+        QVERIFY(delegate->isInForegroundMode());
+        // A video that stops while the window is open ends nothing.
+        program.rig.app().videoWallpapers().stopVideoWallpaper();
+        program.scheduler.advance(1min);
+        QVERIFY(program.terminations.isEmpty());
+
+        program.startVideo();
+        window->close();
+        program.scheduler.advance(100ms);
+        QVERIFY(!delegate->isInForegroundMode());
+        QCOMPARE(program.notifier.messages.size(), 1); // once per run
+        // A video replaced by another keeps the program; one that stops for good ends it.
+        program.rig.app().videoWallpapers().stopVideoWallpaper();
+        program.scheduler.advance(AppDelegate::WindowlessEndDelay / 2);
+        program.startVideo();
+        program.scheduler.advance(1min);
+        QVERIFY(program.terminations.isEmpty());
+        program.rig.app().videoWallpapers().stopVideoWallpaper();
+        program.scheduler.advance(AppDelegate::WindowlessEndDelay);
         QCOMPARE(program.terminations.size(), 1);
-        QVERIFY(!program.policy.requests.contains(Mode::accessory));
+    }
+
+    // Another start's launcher token brings the main window forward, once: the one
+    // there is, or the one made for the request.
+    void anotherStartsTokenBringsTheWindowOnce_data()
+    {
+        QTest::addColumn<bool>("windowThere");
+        QTest::newRow("window closed to the tray") << true;
+        QTest::newRow("no window made yet") << false;
+    }
+    void anotherStartsTokenBringsTheWindowOnce()
+    {
+        QFETCH(bool, windowThere);
+        FakeProgram program;
+        if (windowThere)
+            program.addMainWindow(false);
+        auto delegate = program.makeDelegate({LoginItems::LaunchedAtLoginArgument});
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        QVERIFY(program.rig.activation.brought.isEmpty());
+
+        const LaunchToken token{QStringLiteral("wl-token"), QStringLiteral("launcher_TIME5")};
+        delegate->openMainWindowForLaunch(token);
+        program.scheduler.advance(1s);
+        QWidget* window = program.scene.mainWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(program.rig.activation.brought.constFirst(), window->windowHandle());
+        QCOMPARE(program.rig.activation.tokens.constFirst(), token);
+        delegate->openMainWindow();
+        program.scheduler.advance(1s);
+        QCOMPARE(program.rig.activation.tokens.constLast(), LaunchToken{});
     }
 
     // The standard quit keys end the program from the main window, as from the tray menu.

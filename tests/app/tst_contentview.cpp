@@ -204,16 +204,16 @@ void TestContentView::hostWindowGetsTheMinimumSize()
 {
     FakeScheduler scheduler;
     QWidget window;
-    window.setMinimumSize(1000, 700);
+    window.setMinimumSize(800, 500);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ContentView(MenuItem::wallpapers, m_noPages, m_context, scheduler));
     window.show();
     scheduler.runPending();
     scheduler.advance(99ms);
-    QCOMPARE(window.minimumSize(), QSize(1000, 700));
+    QCOMPARE(window.minimumSize(), QSize(800, 500));
     scheduler.advance(1ms);
-    QCOMPARE(window.minimumSize(), QSize(1280, 854));
+    QCOMPARE(window.minimumSize(), QSize(ContentView::MinimumWidth, ContentView::MinimumHeight));
 }
 
 void TestContentView::hiddenHostWindowIsLeftAlone()

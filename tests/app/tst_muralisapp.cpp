@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 
+#include "app/ContentView.h"
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/MainWindow.h"
 #include "app/MuralisApp.h"
@@ -14,6 +15,8 @@
 #include "kit/Motion.h"
 #include "support/LogCapture.h"
 #include "support/ServicesRig.h"
+
+#include <QScreen>
 
 using namespace muralis;
 using namespace std::chrono_literals;
@@ -152,12 +155,14 @@ void TestMuralisApp::mainWindowKeepsItsMinimumSize()
     scheduler.advance(100ms);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), QStringLiteral("Muralis Dynamic Wallpaper"));
-    QCOMPARE(window->size(), QSize(1280, 854));
+    // As large as the screen leaves room for, at most its default size.
+    QCOMPARE(window->size(), MainWindow::startSize(window->screen()->availableGeometry().size()));
+    const QSize minimum(ContentView::MinimumWidth, ContentView::MinimumHeight);
     window->resize(900, 600);
-    QCOMPARE(window->size(), QSize(1280, 854));
+    QCOMPARE(window->size(), minimum);
     scheduler.advance(1100ms);
-    window->resize(1000, 700);
-    QCOMPARE(window->size(), QSize(1280, 854));
+    window->resize(1000, 500);
+    QCOMPARE(window->size(), QSize(ContentView::MinimumWidth, ContentView::MinimumHeight));
     window->resize(1500, 900);
     QCOMPARE(window->size(), QSize(1500, 900));
 }

@@ -40,6 +40,7 @@ private slots:
     void copyThatCrashedDoesNotBlockTheNextStart();
     void commandLineAndNoDesktopEndAtOnce_data();
     void commandLineAndNoDesktopEndAtOnce();
+    void qtOptionsAndTheLoginOptionStart();
     void secondStartBesideAStoppedCopySaysSoAndFails();
     void preferencesThatAreAFifoDoNotHangTheStart();
     void downloadsSurviveAStartWithTheHomeReachedThroughALink();
@@ -193,14 +194,20 @@ void TestProgramExit::secondStartHandsOverToTheRunningCopy()
     Copy first(desktop);
     QVERIFY(first.started());
 
-    // A start by hand asks the running copy for its window and ends.
+    // A start by hand asks the running copy for its window, handing it the token its
+    // launcher gave it, and ends.
+    desktop.env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("launcher-token-1"));
     Copy second(desktop);
+    desktop.env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
     QVERIFY(second.ended());
     second.checkCleanExit();
     QVERIFY2(!second.output.contains("Muralis started"), second.output.constData());
     QVERIFY2(second.output.contains("Already running"), second.output.constData());
-    QVERIFY2(QTest::qWaitFor([&] { return first.output.contains("Another start asked for the main window"); }, 10'000),
-             first.output.constData());
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return first.output.contains("Another start asked for the main window, with its launcher's token"); },
+            10'000),
+        first.output.constData());
 
     // A start at login just ends.
     Copy atLogin(desktop, {QStringLiteral("-launched-at-login")});
@@ -229,43 +236,86 @@ void TestProgramExit::copyThatCrashedDoesNotBlockTheNextStart()
 }
 
 // "--help" and "--version" print and end, as every desktop program's do, with a
-// desktop or without; started where there is no desktop at all (over ssh), the
-// program says so and ends with an error instead of running unseen.
+// desktop or without; started where there is no desktop at all (over ssh), or where
+// the desktop the environment names has ended, the program says so and ends with an
+// error instead of running unseen or aborting. An option it does not know is
+// refused with the usage.
 void TestProgramExit::commandLineAndNoDesktopEndAtOnce_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QStringList>("environment"); // NAME=value; a desktop is one Qt offers when empty
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("said");
+    QTest::addColumn<QStringList>("said");
     const QString help
         = L(QStringLiteral("command_line_help")).replace(QStringLiteral("{program}"), QStringLiteral("muralis"));
     const QString version = L(QStringLiteral("app_name")) + QLatin1Char(' ') + QCoreApplication::applicationVersion();
-    QTest::newRow("help") << QStringList{"--help"} << true << 0 << help;
-    QTest::newRow("-h") << QStringList{"-h"} << true << 0 << help;
-    QTest::newRow("version") << QStringList{"--version"} << true << 0 << version;
-    QTest::newRow("help without a desktop") << QStringList{"--help"} << false << 0 << help;
-    QTest::newRow("no desktop") << QStringList{} << false << 1 << L(QStringLiteral("no_desktop_found"));
-    QTest::newRow("no desktop, at login")
-        << QStringList{"-launched-at-login"} << false << 1 << L(QStringLiteral("no_desktop_found"));
+    const QString noDesktop = L(QStringLiteral("no_desktop_found"));
+    auto notAnswering = [](const QString& variables) {
+        return L(QStringLiteral("desktop_not_answering")).replace(QStringLiteral("{variables}"), variables);
+    };
+    auto unknown = [](const QString& option) {
+        return L(QStringLiteral("unknown_option")).replace(QStringLiteral("{option}"), option);
+    };
+    const QStringList none{QStringLiteral("-")}; // neither DISPLAY nor WAYLAND_DISPLAY, no Qt platform
+    const QStringList deadWayland{QStringLiteral("WAYLAND_DISPLAY=wayland-gone")};
+    const QStringList deadX11{QStringLiteral("DISPLAY=:987")};
+    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << QStringList{help};
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << QStringList{help};
+    QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0 << QStringList{version};
+    QTest::newRow("help without a desktop") << QStringList{"--help"} << none << 0 << QStringList{help};
+    QTest::newRow("no desktop") << QStringList{} << none << 1 << QStringList{noDesktop};
+    QTest::newRow("no desktop, at login") << QStringList{"-launched-at-login"} << none << 1 << QStringList{noDesktop};
+    QTest::newRow("Wayland gone") << QStringList{} << deadWayland << 1
+                                  << QStringList{notAnswering(QStringLiteral("WAYLAND_DISPLAY=wayland-gone"))};
+    QTest::newRow("X server gone, at login") << QStringList{"-launched-at-login"} << deadX11 << 1
+                                             << QStringList{notAnswering(QStringLiteral("DISPLAY=:987"))};
+    QTest::newRow("both gone") << QStringList{}
+                               << deadWayland
+            + deadX11 << 1 << QStringList{notAnswering(QStringLiteral("WAYLAND_DISPLAY=wayland-gone, DISPLAY=:987"))};
+    QTest::newRow("X11 chosen, and gone") << QStringList{} << deadX11 + QStringList{"QT_QPA_PLATFORM=xcb"} << 1
+                                          << QStringList{notAnswering(QStringLiteral("DISPLAY=:987"))};
+    QTest::newRow("a list of platforms: Qt's to try")
+        << QStringList{"--bogus"} << deadWayland + QStringList{"QT_QPA_PLATFORM=wayland;offscreen"} << 2
+        << QStringList{unknown(QStringLiteral("--bogus"))};
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << QStringList() << 2
+                                    << QStringList{unknown(QStringLiteral("--bogus")), help};
+    QTest::newRow("unknown word after a known option") << QStringList{"-launched-at-login", "photos"} << QStringList()
+                                                       << 2 << QStringList{unknown(QStringLiteral("photos")), help};
 }
 
 void TestProgramExit::commandLineAndNoDesktopEndAtOnce()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, desktop);
+    QFETCH(QStringList, environment);
     QFETCH(int, exitCode);
-    QFETCH(QString, said);
+    QFETCH(QStringList, said);
     Desktop place;
-    if (!desktop)
+    if (!environment.isEmpty())
         place.env.remove(QStringLiteral("QT_QPA_PLATFORM")); // nor DISPLAY, nor WAYLAND_DISPLAY
+    for (const QString& setting : std::as_const(environment))
+        if (setting.contains(u'='))
+            place.env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     Copy program(place, arguments);
     QVERIFY(program.ended());
     const QString output = QString::fromUtf8(program.output);
-    QVERIFY2(output.contains(said), qPrintable(output));
+    for (const QString& text : std::as_const(said))
+        QVERIFY2(output.contains(text), qPrintable(output));
     QVERIFY2(!output.contains(QLatin1String("Muralis started")), qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("Reinstalling")), qPrintable(output));
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), exitCode);
     QVERIFY(!QFile::exists(QDir(place.folder("XDG_RUNTIME_DIR")).filePath(QStringLiteral("muralis.socket"))));
+}
+
+// Qt's own options are Qt's, taken before the program looks at what is left.
+void TestProgramExit::qtOptionsAndTheLoginOptionStart()
+{
+    Desktop desktop;
+    desktop.server.setHolding(true);
+    desktop.env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    Copy program(desktop, {"-platform", "offscreen", "-style", "fusion", "-launched-at-login"});
+    QVERIFY2(program.started(), program.output.constData());
+    program.terminateCleanly();
 }
 
 // A copy that is stopped (or hangs) still has its socket taken by the system: the

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -28,6 +30,10 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 private slots:
     void secondCopyFindsTheFirstAndHandsOver();
+    void handOverCarriesTheLaunchersToken_data();
+    void handOverCarriesTheLaunchersToken();
+    void launchTokenChecks_data();
+    void launchTokenChecks();
     void copyThatTakesTheRequestButNeverAnswersIsNotHandedOver();
     void nameIsFreeOnceTheCopyEnds();
     void socketLeftByACrashedCopyDoesNotBlock();
@@ -94,7 +100,11 @@ public:
         m_thread = std::thread([this, &claimed] {
             QEventLoop loop; // the thread's event dispatcher, before any socket
             LocalSocketSingleInstance copy(QStringLiteral("muralis.socket"), m_folder);
-            QObject::connect(&copy, &SingleInstance::activationRequested, [this] { asked.fetch_add(1); });
+            QObject::connect(&copy, &SingleInstance::activationRequested, [this](const LaunchToken& token) {
+                const std::lock_guard lock(m_mutex);
+                m_tokens.append(token);
+                asked.fetch_add(1);
+            });
             const bool ok = copy.claim();
             claimed.set_value(ok);
             while (ok && !m_stop.load()) {
@@ -106,8 +116,15 @@ public:
     }
 
     std::atomic<int> asked{0}; // the requests to show itself it took
+    QList<LaunchToken> tokens()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_tokens;
+    }
 
 private:
+    std::mutex m_mutex;
+    QList<LaunchToken> m_tokens; // what came with each request
     QString m_folder;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -125,7 +142,7 @@ void TestSingleInstance::secondCopyFindsTheFirstAndHandsOver()
     QVERIFY(running.claimAndRun());
     QVERIFY(!second.claim());
     QVERIFY(!second.claim()); // and again: the first still runs
-    QVERIFY(second.activateRunningCopy());
+    QVERIFY(second.activateRunningCopy({}));
     QTRY_COMPARE_WITH_TIMEOUT(running.asked.load(), 1, 5000);
     // A start that only looked (a start at login) asked for nothing.
     QTest::qWait(50);
@@ -134,6 +151,79 @@ void TestSingleInstance::secondCopyFindsTheFirstAndHandsOver()
     // The socket is the user's own.
     QCOMPARE(QFileInfo(running.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
              QFileDevice::Permissions());
+}
+
+Q_DECLARE_METATYPE(muralis::LaunchToken)
+
+// The launcher's token (Wayland's, X11's start-up id) reaches the running copy with
+// the request; a malformed one, or one said by a peer in a way of its own, is none.
+void TestSingleInstance::handOverCarriesTheLaunchersToken_data()
+{
+    QTest::addColumn<QByteArray>("said"); // raw lines of a peer; empty: a second start's request
+    QTest::addColumn<LaunchToken>("sent");
+    QTest::addColumn<LaunchToken>("received");
+    const LaunchToken both{QStringLiteral("wl-token_42"), QStringLiteral("launcher-123-host-_TIME4711")};
+    QTest::newRow("none") << QByteArray() << LaunchToken{} << LaunchToken{};
+    QTest::newRow("both") << QByteArray() << both << both;
+    QTest::newRow("start-up id only") << QByteArray() << LaunchToken{{}, both.startupId}
+                                      << LaunchToken{{}, both.startupId};
+    QTest::newRow("a token with a blank is none")
+        << QByteArray() << LaunchToken{QStringLiteral("two words"), both.startupId} << LaunchToken{{}, both.startupId};
+    QTest::newRow("peer: a control character")
+        << QByteArray("activation-token a\x01b\nactivate\n") << LaunchToken{} << LaunchToken{};
+    QTest::newRow("peer: overlong") << "activation-token " + QByteArray(LaunchToken::MaximumLength + 1, 'x')
+            + "\nactivate\n" << LaunchToken{}
+                                    << LaunchToken{};
+    QTest::newRow("peer: an unknown line between") << QByteArray("startup-id x_TIME1\nplease\nactivate\n")
+                                                   << LaunchToken{} << LaunchToken{{}, QStringLiteral("x_TIME1")};
+}
+
+void TestSingleInstance::handOverCarriesTheLaunchersToken()
+{
+    QFETCH(QByteArray, said);
+    QFETCH(LaunchToken, sent);
+    QFETCH(LaunchToken, received);
+    QTemporaryDir runtime;
+    CopyOnAThread running(runtime.path());
+    QVERIFY(running.claimAndRun());
+    if (said.isEmpty()) {
+        LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
+        QVERIFY(!second.claim());
+        QVERIFY(second.activateRunningCopy(sent));
+    } else {
+        QLocalSocket peer;
+        peer.connectToServer(running.socketPath());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(said);
+        QVERIFY(peer.waitForBytesWritten(5000));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(running.asked.load(), 1, 5000);
+    QCOMPARE(running.tokens().constFirst(), received);
+}
+
+void TestSingleInstance::launchTokenChecks_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("wellFormed");
+    QTest::addColumn<qint64>("time"); // -1: none
+    QTest::newRow("GNOME's") << "gnome-shell/Muralis/2312-4-host_TIME123456" << true << 123456LL;
+    QTest::newRow("a Wayland token") << "6a1e4b2c-9f2d-4a0c-8f00-1d2e3f405060" << true << -1LL;
+    QTest::newRow("time not at the end") << "x_TIME12y" << true << -1LL;
+    QTest::newRow("time too large") << "x_TIME99999999999" << true << -1LL;
+    QTest::newRow("blank") << "a b" << false << -1LL;
+    QTest::newRow("new line") << "a\nactivate" << false << -1LL;
+    QTest::newRow("not ASCII") << QStringLiteral("t\u00e9") << false << -1LL;
+    QTest::newRow("overlong") << QString(LaunchToken::MaximumLength + 1, u'x') << false << -1LL;
+}
+
+void TestSingleInstance::launchTokenChecks()
+{
+    QFETCH(QString, token);
+    QFETCH(bool, wellFormed);
+    QFETCH(qint64, time);
+    QCOMPARE(LaunchToken::checked(token), wellFormed ? token : QString());
+    const std::optional<quint32> found = LaunchToken::startupTime(token);
+    QCOMPARE(found ? qint64(*found) : -1LL, time);
 }
 
 // A copy that is stopped or hangs still has its connections taken by the system:
@@ -154,7 +244,7 @@ void TestSingleInstance::copyThatTakesTheRequestButNeverAnswersIsNotHandedOver()
     second.setAnswerTimeout(std::chrono::milliseconds(500));
     QElapsedTimer waited;
     waited.start();
-    QVERIFY(!second.activateRunningCopy());
+    QVERIFY(!second.activateRunningCopy({}));
     QVERIFY(waited.elapsed() >= 400);
     QVERIFY(waited.elapsed() < 5000);
     ::close(listener);
@@ -168,7 +258,7 @@ void TestSingleInstance::nameIsFreeOnceTheCopyEnds()
     QVERIFY(first->claim());
     first.reset();
     LocalSocketSingleInstance next(QStringLiteral("muralis.socket"), runtime.path());
-    QVERIFY(!next.activateRunningCopy());
+    QVERIFY(!next.activateRunningCopy({}));
     QVERIFY(next.claim());
 }
 
@@ -177,7 +267,7 @@ void TestSingleInstance::socketLeftByACrashedCopyDoesNotBlock()
     QTemporaryDir runtime;
     LocalSocketSingleInstance next(QStringLiteral("muralis.socket"), runtime.path());
     QVERIFY(leaveDeadSocket(next.socketPath()));
-    QVERIFY(!next.activateRunningCopy());
+    QVERIFY(!next.activateRunningCopy({}));
     QVERIFY(next.claim());
     // It listens again: a later copy finds it.
     LocalSocketSingleInstance later(QStringLiteral("muralis.socket"), runtime.path());
@@ -222,7 +312,7 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
 
     LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
     QVERIFY(!second.claim());
-    QCOMPARE(second.activateRunningCopy(), reachable);
+    QCOMPARE(second.activateRunningCopy({}), reachable);
     if (obstacle == "folder") {
         // What stood there is kept, under another name.
         const QStringList aside = QDir(runtime.path()).entryList({"muralis.socket.in-the-way-*"});

@@ -56,15 +56,19 @@ private slots:
     void windowOnAnotherWorkspaceComesToTheUser_data()
     {
         QTest::addColumn<bool>("throughSway");
+        QTest::addColumn<bool>("launched"); // a launcher's token handed over by another start
         // sway's IPC moves the window to the user. Without it, the window asks with an
-        // activation token, which sway by default answers by marking it urgent.
-        QTest::newRow("sway's IPC") << true;
-        QTest::newRow("xdg-activation token") << false;
+        // activation token, its own or the launcher's, which sway by default answers by
+        // marking it urgent.
+        QTest::newRow("sway's IPC") << true << false;
+        QTest::newRow("xdg-activation token") << false << false;
+        QTest::newRow("the launcher's token") << false << true;
     }
     void windowOnAnotherWorkspaceComesToTheUser()
     {
         QFETCH(bool, throughSway);
-        const QString title = QStringLiteral("activation %1").arg(throughSway);
+        QFETCH(bool, launched);
+        const QString title = QStringLiteral("activation %1 %2").arg(throughSway).arg(launched);
         QWidget window;
         window.setWindowTitle(title);
         window.resize(300, 200);
@@ -78,11 +82,15 @@ private slots:
         QVERIFY(QTest::qWaitFor(shown, kWaitMs));
 
         // The user goes to another workspace: the window stays behind, out of sight.
-        QVERIFY(m_sway->command(QStringLiteral("workspace elsewhere-%1").arg(throughSway)).isEmpty());
+        QVERIFY(m_sway->command(QStringLiteral("workspace elsewhere-%1-%2").arg(throughSway).arg(launched)).isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return !shown(); }, kWaitMs));
         QVERIFY(!node().value(QStringLiteral("urgent")).toBool());
 
-        DesktopWindowActivation(throughSway ? m_sway->swaySocket() : QString()).bringToUser(window.windowHandle());
+        LaunchToken token;
+        if (launched)
+            token.activationToken = requestXdgActivationToken(QStringLiteral("launcher"));
+        DesktopWindowActivation(throughSway ? m_sway->swaySocket() : QString())
+            .bringToUser(window.windowHandle(), token);
         if (throughSway)
             QVERIFY(QTest::qWaitFor(shown, kWaitMs));
         else

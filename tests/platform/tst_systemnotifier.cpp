@@ -24,6 +24,7 @@ public:
         QString summary;
         QString body;
         int timeout = 0;
+        QStringList actions;
     };
     QList<Call> calls;
 
@@ -31,10 +32,13 @@ public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
     {
-        Q_UNUSED(actions)
-        calls.append({appName, replacesId, icon, hints, summary, body, timeout});
+        calls.append({appName, replacesId, icon, hints, summary, body, timeout, actions});
         return uint(calls.size());
     }
+
+signals:
+    void ActionInvoked(uint id, const QString& actionKey);
+    void NotificationClosed(uint id, uint reason);
 };
 
 class TestSystemNotifier : public QObject {
@@ -75,7 +79,47 @@ private slots:
         QCOMPARE(server.calls[0].icon, AppIdentity::id());
         QCOMPARE(server.calls[0].hints.value(QStringLiteral("desktop-entry")).toString(), AppIdentity::id());
         QCOMPARE(server.calls[0].timeout, -1);
+        QVERIFY(server.calls[0].actions.isEmpty());
         QCOMPARE(server.calls[1].body, QStringLiteral("<b>not markup</b>"));
+
+        serverSide.unregisterService(QLatin1String(DBusSystemNotifier::ServiceName));
+        QDBusConnection::disconnectFromBus(serverSide.name());
+        QDBusConnection::disconnectFromBus(clientSide.name());
+    }
+
+    // A message's button: the server's ActionInvoked for that message runs it once;
+    // another message's, another key's, or a dismissed message's never does.
+    void buttonRunsItsActionOnceWhenChosen()
+    {
+        QDBusConnection serverSide = bus.connect(QStringLiteral("server-actions"));
+        NotificationServer server;
+        QVERIFY(serverSide.registerObject(QLatin1String(DBusSystemNotifier::ObjectPath), &server,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        QVERIFY(serverSide.registerService(QLatin1String(DBusSystemNotifier::ServiceName)));
+        QDBusConnection clientSide = bus.connect(QStringLiteral("client-actions"));
+        DBusSystemNotifier notifier(clientSide);
+        int quits = 0;
+        int dismissedRuns = 0;
+        notifier.post(QStringLiteral("Muralis"), QStringLiteral("keeps playing"),
+                      {QStringLiteral("Quit"), [&] { ++quits; }});
+        notifier.post(QStringLiteral("Muralis"), QStringLiteral("plain"));
+        notifier.post(QStringLiteral("Muralis"), QStringLiteral("dismissed"),
+                      {QStringLiteral("Quit"), [&] { ++dismissedRuns; }});
+        notifier.finishPosting(std::chrono::seconds(10));
+        QCOMPARE(server.calls.size(), 3);
+        QCOMPARE(server.calls[0].actions, (QStringList{DBusSystemNotifier::ActionKey, QStringLiteral("Quit")}));
+        QVERIFY(server.calls[1].actions.isEmpty());
+
+        emit server.NotificationClosed(3, 2); // dismissed by the person
+        emit server.ActionInvoked(2, DBusSystemNotifier::ActionKey);
+        emit server.ActionInvoked(1, QStringLiteral("default"));
+        emit server.ActionInvoked(3, DBusSystemNotifier::ActionKey);
+        emit server.ActionInvoked(1, DBusSystemNotifier::ActionKey);
+        emit server.ActionInvoked(1, DBusSystemNotifier::ActionKey);
+        QTRY_COMPARE(quits, 1);
+        QTest::qWait(200);
+        QCOMPARE(quits, 1);
+        QCOMPARE(dismissedRuns, 0);
 
         serverSide.unregisterService(QLatin1String(DBusSystemNotifier::ServiceName));
         QDBusConnection::disconnectFromBus(serverSide.name());

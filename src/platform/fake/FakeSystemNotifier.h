@@ -7,15 +7,20 @@
 
 namespace muralis {
 
-// Records every posted message.
+// Records every posted message, with its button when it has one.
 class FakeSystemNotifier final : public SystemNotifier {
 public:
     struct Message {
         QString title;
         QString body;
+        Action action; // no label: a message without a button
     };
 
-    void post(const QString& title, const QString& body) override { messages.append({title, body}); }
+    void post(const QString& title, const QString& body) override { messages.append({title, body, {}}); }
+    void post(const QString& title, const QString& body, Action action) override
+    {
+        messages.append({title, body, std::move(action)});
+    }
 
     QStringList bodies() const
     {
@@ -23,6 +28,12 @@ public:
         for (const Message& message : messages)
             result.append(message.body);
         return result;
+    }
+    // The person chooses the button of message `index`, as the desktop tells it.
+    void choose(qsizetype index)
+    {
+        if (const auto chosen = messages.value(index).action.onChosen)
+            chosen();
     }
 
     QList<Message> messages;

@@ -69,6 +69,12 @@ QSizeF WallpaperGridItem::cardSize(WallpaperOrientation orientation, qreal avail
     return {width, width * 9.0 / 16.0};
 }
 
+int WallpaperGridItem::columnsThatFit(WallpaperOrientation orientation, qreal availableWidth)
+{
+    const qreal smallest = orientation == WallpaperOrientation::vertical ? kMinimumVerticalWidth : kMinimumWidth;
+    return std::max(1, int((availableWidth - kGridPadding + kColumnSpacing) / (smallest + kColumnSpacing)));
+}
+
 WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOrientation orientation,
                                      qreal availableWidth, int columnCount, const BrowseServices& services,
                                      QWidget* parent)

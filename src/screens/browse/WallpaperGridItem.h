@@ -65,6 +65,8 @@ public:
 
     // Width and height of the card for the grid's width and column count.
     static QSizeF cardSize(WallpaperOrientation orientation, qreal availableWidth, int columnCount);
+    // How many cards of their smallest width fit side by side in `availableWidth` (at least one).
+    static int columnsThatFit(WallpaperOrientation orientation, qreal availableWidth);
     QSizeF cardSize() const { return cardSize(m_orientation, m_availableWidth, m_columnCount); }
     // The page's grid changed size or orientation rule.
     void setGridValues(WallpaperOrientation orientation, qreal availableWidth, int columnCount);

@@ -10,6 +10,7 @@
 #include "screens/browse/ErrorView.h"
 #include "screens/browse/PaginationView.h"
 #include "screens/browse/WallpaperFilterView.h"
+#include "screens/browse/WallpaperGridItem.h"
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
@@ -72,8 +73,11 @@ int WallpapersView::columnCount(WallpaperOrientation orientation, qreal availabl
     if (!(availableWidth > 0))
         return defaultCount;
     const qreal fitting = std::trunc((availableWidth - 64 + 16) / itemWidth);
-    if (fitting < 4 || fitting < defaultCount)
-        return defaultCount;
+    if (fitting < 4 || fitting < defaultCount) {
+        // Narrower than the default's cards at their smallest (a small screen): fewer
+        // columns, so that no card is cut off at the side.
+        return std::min(defaultCount, WallpaperGridItem::columnsThatFit(orientation, availableWidth));
+    }
     return int(std::min<qreal>(fitting, MaxColumns));
 }
 

@@ -58,7 +58,8 @@ public:
 
     // The text sent to the catalogue: the search text, or "nature photography" when it is empty.
     static QString searchQuery(const QString& searchText);
-    // How many grid columns fit `availableWidth` (0: not measured yet): 3 to 6.
+    // How many grid columns fit `availableWidth` (0: not measured yet): 3 to 6, fewer
+    // where not even three cards of their smallest width fit.
     static int columnCount(WallpaperOrientation orientation, qreal availableWidth);
 
     // Searches page 1 with the current text and filters.

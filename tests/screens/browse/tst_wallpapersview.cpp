@@ -70,7 +70,15 @@ void TestWallpapersView::countsColumns_data()
     QTest::newRow("horizontal 1528") << false << 1528.0 << 5;
     QTest::newRow("horizontal 1824") << false << 1824.0 << 6;
     QTest::newRow("horizontal 3000") << false << 3000.0 << 6;
-    QTest::newRow("narrow: the default") << false << 300.0 << 3;
+    // Narrower than three cards at their smallest (280, or 210 upright, with 16
+    // between and 24 at each side), as on a small screen: as many as fit.
+    QTest::newRow("horizontal 919: two") << false << 919.0 << 2;
+    QTest::newRow("horizontal 920: three") << false << 920.0 << 3;
+    QTest::newRow("horizontal 684, the smallest window: two") << false << 684.0 << 2;
+    QTest::newRow("horizontal 300: one") << false << 300.0 << 1;
+    QTest::newRow("vertical 935: three") << true << 935.0 << 3;
+    QTest::newRow("vertical 936: four") << true << 936.0 << 4;
+    QTest::newRow("vertical 684: two") << true << 684.0 << 2;
 }
 
 void TestWallpapersView::countsColumns()
