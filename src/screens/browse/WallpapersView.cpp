@@ -3,6 +3,7 @@
 #include "app/PageContext.h"
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
+#include "kit/Announcement.h"
 #include "kit/ScrollViewStyling.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
@@ -14,6 +15,7 @@
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QMoveEvent>
@@ -212,6 +214,8 @@ void WallpapersView::performSearch()
 
 void WallpapersView::loadPage(qint64 page)
 {
+    const QWidget* focus = QApplication::focusWidget();
+    m_pageFocusPending = focus && m_pagination->isAncestorOf(focus);
     search(page);
 }
 
@@ -234,8 +238,17 @@ void WallpapersView::handleScrollOffset(qreal offset)
     m_lastScrollOffset = offset;
 }
 
+bool WallpapersView::filterHoldsFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && m_filterView->isAncestorOf(focus);
+}
+
 void WallpapersView::setShouldCollapseFilter(bool collapse)
 {
+    // The panel never folds away under the focus.
+    if (collapse && filterHoldsFocus())
+        collapse = false;
     m_shouldCollapseFilter = collapse;
     m_filterView->setShouldCollapse(collapse);
 }
@@ -285,6 +298,15 @@ void WallpapersView::updateResults()
     }
     updateStatusOverlay();
     updatePagination();
+    if (newList && m_pageFocusPending && !items.isEmpty()) {
+        // The keyboard goes on with the new page, from its first card, and a screen
+        // reader hears which page it is.
+        m_pageFocusPending = false;
+        m_gridView->setFocus(Qt::OtherFocusReason);
+        Announcement::announce(m_gridView,
+                               PaginationView::pageInfoText(m_pagination->currentPage(), m_pagination->lastPage(),
+                                                            m_pagination->totalResults()));
+    }
 }
 
 void WallpapersView::updateStatusOverlay()
@@ -302,6 +324,7 @@ void WallpapersView::updateStatusOverlay()
         card = nullptr;
     };
     if (error) {
+        m_pageFocusPending = false;
         dismiss(m_emptyView);
         if (!m_errorView || m_shownError != *error) {
             dismiss(m_errorView);

@@ -5,6 +5,7 @@
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
+#include "kit/Announcement.h"
 #include "kit/SymbolView.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
@@ -52,6 +53,9 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
         updateEmptyState();
         updateCards();
         updateContent();
+        if (m_deletion.confirmedDeletionDone(
+                [this](const DownloadedItem& item) { return record(item.id).has_value(); }))
+            Announcement::announce(this, L(QStringLiteral("wallpaper_deleted")));
     });
     // A finished download may have put a new file under an unchanged record:
     // that one card reads its picture again.

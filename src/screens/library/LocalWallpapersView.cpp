@@ -10,6 +10,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/Announcement.h"
 #include "kit/BorderedButton.h"
 #include "platform/FilePanels.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
@@ -50,6 +51,9 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     connect(m_model, &LocalWallpapersModel::localWallpapersChanged, this, [this] {
         updateCards();
         updateContent();
+        if (m_deletion.confirmedDeletionDone(
+                [this](const LocalWallpaperItem& item) { return m_model->wallpaper(item.imagePath).has_value(); }))
+            Announcement::announce(this, L(QStringLiteral("wallpaper_deleted")));
     });
     connect(m_model, &LocalWallpapersModel::filterTypeChanged, this, [this] {
         selectChip(int(LocalWallpaperFilters::allCases().indexOf(m_model->filterType())));
