@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kRoleProperty = "muralisAccessibleRole";
 constexpr const char* kButtonRoleProperty = "muralisButtonRole";
 constexpr const char* kMenuOpenProperty = "muralisMenuOpen";
+constexpr const char* kSelectedProperty = "muralisSelected";
 const QString kMenuOpenerName = QStringLiteral("muralisMenuOpener");
 
 // Holds what opens a button's menu, as a child of the button.
@@ -50,6 +51,10 @@ public:
             state.checked = b->isChecked();
         }
         state.pressed = b->isDown();
+        if (const QVariant selected = b->property(kSelectedProperty); selected.isValid()) {
+            state.selectable = true;
+            state.selected = selected.toBool();
+        }
         if (opener()) {
             state.hasPopup = true;
             state.expandable = true;
@@ -141,6 +146,16 @@ void setMenu(QAbstractButton* button, std::function<void()> open)
 {
     delete button->findChild<MenuOpener*>(kMenuOpenerName, Qt::FindDirectChildrenOnly);
     new MenuOpener(std::move(open), button);
+}
+
+void setSelected(QAbstractButton* button, bool selected)
+{
+    const QVariant before = button->property(kSelectedProperty);
+    button->setProperty(kSelectedProperty, selected);
+    if (before.isValid() && before.toBool() == selected)
+        return;
+    QAccessibleEvent event(button, QAccessible::Selection);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool hasMenu(const QAbstractButton* button)

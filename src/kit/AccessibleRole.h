@@ -22,6 +22,10 @@ void set(QWidget* widget, QAccessible::Role role);
 // doing what a click does, so that the button's own reaction to the click runs.
 void setButton(QAbstractButton* button, QAccessible::Role role);
 
+// The button is the chosen one of a set it stands in (the page shown, the current
+// page of results): a screen reader hears it selected. For a button of setButton().
+void setSelected(QAbstractButton* button, bool selected);
+
 // The button opens a menu: a screen reader hears that it has one and whether it is
 // open, and its ShowMenu action runs `open` (a button of ours made with
 // setButton()). Tell it the menu opened or closed with setMenuOpen().

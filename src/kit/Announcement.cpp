@@ -39,14 +39,8 @@ void announce(QWidget* context, const QString& text)
     QWidget* alert = announcer(context);
     alert->setAccessibleName(text);
     // The alert appears anew with its text already in place: that is what is read.
-    if (alert->isVisible()) {
-        QAccessibleEvent hidden(alert, QAccessible::ObjectHide);
-        QAccessible::updateAccessibility(&hidden);
-        QAccessibleEvent shown(alert, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-    } else {
-        alert->show();
-    }
+    alert->hide();
+    alert->show();
     QAccessibleEvent event(alert, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

@@ -472,17 +472,7 @@ bool CardGrid::holdsFocus() const
 
 void CardGrid::passFocusOn()
 {
-    for (QWidget* around = parentWidget(); around; around = around->parentWidget()) {
-        const QList<QWidget*> stops = FocusOrder::tabStops(around);
-        for (QWidget* stop : stops) {
-            if (stop != this && !isAncestorOf(stop) && stop->isVisible()) {
-                stop->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-        if (around->isWindow())
-            return;
-    }
+    FocusOrder::focusNear(this);
 }
 
 void CardGrid::announceCurrent()

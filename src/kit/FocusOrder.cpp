@@ -130,6 +130,26 @@ bool focusNextPrevChild(QWidget* root, bool next)
     return true;
 }
 
+bool focusNear(QWidget* gone)
+{
+    if (!gone)
+        return false;
+    for (QWidget* around = gone->parentWidget(); around; around = around->parentWidget()) {
+        if (!around->isVisible())
+            continue;
+        for (QWidget* stop : tabStops(around)) {
+            if (stop != gone && !gone->isAncestorOf(stop) && stop->isVisible()) {
+                stop->setFocus(Qt::OtherFocusReason);
+                revealInScrollAreas(stop, stop->window());
+                return true;
+            }
+        }
+        if (around->isWindow())
+            break;
+    }
+    return false;
+}
+
 namespace {
 
 class FocusReturn final : public QObject {
@@ -139,9 +159,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && watched == parent() && m_opener && m_opener->isVisible()) {
-            m_opener->setFocus(Qt::OtherFocusReason);
-            m_opener->activateWindow();
+        if (event->type() == QEvent::Hide && watched == parent() && m_opener) {
+            if (m_opener->isVisible() && m_opener->isEnabled() && m_opener->focusPolicy() != Qt::NoFocus)
+                m_opener->setFocus(Qt::OtherFocusReason);
+            else
+                focusNear(m_opener);
+            if (m_opener->window()->isVisible())
+                m_opener->activateWindow();
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,6 +1,7 @@
 #include "screens/browse/PaginationView.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/Labels.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -118,6 +119,7 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
                                    .arg(materialColor(Material::Regular).name(QColor::HexArgb),
                                         Palette::withOpacity(Palette::accent(), 0.3).name(QColor::HexArgb),
                                         Palette::primaryLabel().name(QColor::HexArgb)));
+    Palette::useReadablePlaceholder(m_jumpField);
     m_jumpField->setText(jumpToPage);
     connect(m_jumpField, &QLineEdit::returnPressed, this, &PaginationView::jumpToEnteredPage);
     jump->addWidget(m_jumpField);
@@ -236,6 +238,8 @@ void PaginationView::rebuildButtons()
             },
             this);
         button->setObjectName(QStringLiteral("page_%1").arg(page));
+        // The page shown is the selected one of the numbers.
+        AccessibleRole::setSelected(button, active);
         m_pageButtons.append(button);
         m_buttonRow->addWidget(button);
     }

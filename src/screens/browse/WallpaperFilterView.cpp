@@ -153,6 +153,7 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
     m_searchField->setFrame(false);
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                                      .arg(Palette::primaryLabel().name(QColor::HexArgb)));
+    Palette::useReadablePlaceholder(m_searchField);
     connect(m_searchField, &QLineEdit::textEdited, this, &WallpaperFilterView::searchTextChanged);
     connect(m_searchField, &QLineEdit::returnPressed, this, &WallpaperFilterView::search);
     row->addWidget(m_searchField, 1);

@@ -1,5 +1,6 @@
 #include "screens/browse/WallpapersView.h"
 
+#include "app/MenuItem.h"
 #include "app/PageContext.h"
 #include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
@@ -152,6 +153,7 @@ void WallpapersView::buildLayout()
     // The page's background shows through the scrolling area.
     m_scrollArea = makeClearScrollArea(QStringLiteral("wallpapersScroll"), m_resultsArea);
     m_scrollArea->viewport()->installEventFilter(this);
+    nameScrollBars(m_scrollArea, MenuItems::title(MenuItem::wallpapers));
     m_gridView = new WallpaperGridView(m_services);
     connect(m_gridView, &WallpaperGridView::previewRequested, this, &WallpapersView::openPreview);
     setClearContent(m_scrollArea, m_gridView);
@@ -303,9 +305,12 @@ void WallpapersView::updateResults()
         // reader hears which page it is.
         m_pageFocusPending = false;
         m_gridView->setFocus(Qt::OtherFocusReason);
-        Announcement::announce(m_gridView,
-                               PaginationView::pageInfoText(m_pagination->currentPage(), m_pagination->lastPage(),
-                                                            m_pagination->totalResults()));
+        // Once the catalogue has told all of the new page (its number comes after its items).
+        QTimer::singleShot(0, this, [this] {
+            Announcement::announce(m_gridView,
+                                   PaginationView::pageInfoText(m_pagination->currentPage(), m_pagination->lastPage(),
+                                                                m_pagination->totalResults()));
+        });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
 #include "kit/Announcement.h"
+#include "kit/ScrollViewStyling.h"
 #include "kit/SymbolView.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
@@ -13,6 +14,7 @@
 #include "screens/library/LibraryGridView.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 namespace muralis {
 
@@ -48,6 +50,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
                                                return true;
                                            }});
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("downloads")));
+    nameScrollBars(m_cards->scrollArea(), m_cards->gridView()->accessibleName());
 
     connect(&m_services.library(), &LibraryStore::downloadedItemsChanged, this, [this] {
         updateEmptyState();

@@ -1,5 +1,6 @@
 #include "screens/library/LocalWallpapersView.h"
 
+#include "kit/ScrollViewStyling.h"
 #include "screens/library/VideoFrameQueue.h"
 
 #include "app/PageContext.h"
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -129,6 +131,7 @@ void LocalWallpapersView::buildLayout()
                  return true;
              }});
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("local_wallpapers")));
+    nameScrollBars(m_cards->scrollArea(), m_cards->gridView()->accessibleName());
 
     auto* zone = new QWidget(this);
     zone->setAttribute(Qt::WA_TranslucentBackground);

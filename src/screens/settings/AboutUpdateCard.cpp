@@ -175,6 +175,7 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     notes->addWidget(m_placeholder);
     notes->addStretch(1);
     setClearContent(m_notesArea, content);
+    nameScrollBars(m_notesArea, L(QStringLiteral("release_notes_title")));
     m_notesArea->viewport()->installEventFilter(this);
     boxLayout->addWidget(m_notesArea);
     layout->addWidget(box);
