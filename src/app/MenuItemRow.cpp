@@ -262,7 +262,7 @@ void MenuItemRow::paintEvent(QPaintEvent*)
             SymbolIcon::paint(painter, markRect, symbol, MarkSize, colour);
             painter.restore();
         };
-        drawMark(QStringLiteral("checkmark.circle.fill"), Palette::primaryLabel(), s);
+        drawMark(QStringLiteral("checkmark.circle.fill"), Qt::white, s); // on the selected row's deep fill
         drawMark(QStringLiteral("arrow.right.circle"), accent, h * (1.0 - s));
     }
 

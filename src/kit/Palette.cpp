@@ -74,9 +74,10 @@ QColor tintedText(const QColor& tint)
     return withContrast(tint, kDimmestLightSurface, kTintedTextContrast);
 }
 
-void useReadablePlaceholder(QWidget* field)
+void useFieldTextColours(QWidget* field)
 {
     QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, primaryLabel());
     palette.setColor(QPalette::PlaceholderText, secondaryLabel());
     field->setPalette(palette);
 }

@@ -30,9 +30,10 @@ QColor secondaryLabel();
 // A named colour (orange, green, red) as the colour of a line of text on the light
 // surfaces: deepened until it reads there.
 QColor tintedText(const QColor& tint);
-// The hint a text field shows while empty, in the secondary grey (set on the field,
-// so that a style sheet's text colour does not pale it).
-void useReadablePlaceholder(QWidget* field);
+// A text field's text in the primary colour and the hint it shows while empty in
+// the secondary grey, which reads. Set through the field's palette: a style sheet
+// that gives the field a text colour makes its hint that colour at half strength.
+void useFieldTextColours(QWidget* field);
 // The text colours of a widget, taken from its palette so that a parent can
 // recolour them: its window text, and that at half its opacity.
 QColor primaryText(const QWidget* widget);

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -377,8 +378,6 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
             return false;
         },
         800);
-    const QImage shot = picture(&window);
-    save(shot, QStringLiteral("secondary-") + MenuItems::rawValue(page));
     const auto area = [&](const QWidget* w, const QRectF& part = {}) {
         const QRect r = part.isNull() ? w->rect() : part.toAlignedRect();
         return r.translated(w->mapTo(&window, QPoint(0, 0)));
@@ -392,6 +391,12 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
     QList<Reading> readings;
     const auto read = [&](const QString& what, QWidget* widget, const QRectF& part = {}) {
         QVERIFY2(widget && widget->isVisible(), qPrintable(what));
+        // Scrolled into view, as a person reading it has it.
+        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(widget);
+        const QImage shot = picture(&window);
+        save(shot, QStringLiteral("secondary-") + MenuItems::rawValue(page));
         readings.append({what, inkContrast(shot, area(widget, part)), kText});
     };
 

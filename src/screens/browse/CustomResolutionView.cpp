@@ -59,8 +59,8 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     m_height->setPlaceholderText(L(QStringLiteral("height")));
     m_height->setAccessibleName(L(QStringLiteral("height")));
     m_height->setFixedWidth(FieldWidth);
-    Palette::useReadablePlaceholder(m_width);
-    Palette::useReadablePlaceholder(m_height);
+    Palette::useFieldTextColours(m_width);
+    Palette::useFieldTextColours(m_height);
     row->addWidget(m_width);
     row->addWidget(makePlainLabel(QStringLiteral("×"), Palette::font(HeadlineSize, QFont::DemiBold),
                                   Palette::primaryLabel(), this));
@@ -90,7 +90,8 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     m_replacesCaption->setAlignment(Qt::AlignHCenter);
     m_replacesCaption->hide();
     fields->addWidget(m_replacesCaption);
-    m_refusalCaption = makePlainLabel(QString(), Palette::font(CaptionSize, QFont::Medium), Palette::red(), this);
+    m_refusalCaption = makePlainLabel(QString(), Palette::font(CaptionSize, QFont::Medium),
+                                      Palette::tintedText(Palette::red()), this);
     m_refusalCaption->setObjectName(QStringLiteral("refusalCaption"));
     m_refusalCaption->setWordWrap(true);
     m_refusalCaption->setAlignment(Qt::AlignHCenter);

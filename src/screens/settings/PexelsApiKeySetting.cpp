@@ -130,9 +130,8 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     m_field->setPlaceholderText(L(QStringLiteral("pexels_api_key_placeholder")));
     m_field->setAccessibleName(L(QStringLiteral("pexels_api_key")));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(Palette::primaryLabel().name(QColor::HexArgb)));
-    Palette::useReadablePlaceholder(m_field);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    Palette::useFieldTextColours(m_field);
     m_field->installEventFilter(new FocusWatch(frame, this));
     inFrame->addWidget(m_field, 1);
     // Shows the key while pressed; masked again on release.
