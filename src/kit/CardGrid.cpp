@@ -458,7 +458,8 @@ QVariant CardGrid::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void CardGrid::revealCurrent()
 {
-    if (!m_current || !hasFocus())
+    // A click leaves the view where the pointer has it.
+    if (!m_current || !hasFocus() || !FocusRing::isKeyboardFocus())
         return;
     if (QScrollArea* area = scrollAreaOf(this))
         area->ensureWidgetVisible(m_current, 0, 0);

@@ -113,7 +113,7 @@ bool focusNextPrevChild(QWidget* root, bool next)
     QList<QWidget*> stops;
     collect(scope, stops, anchor);
     const qsizetype at = anchor ? stops.indexOf(anchor) : -1;
-    if (anchor && !(isTabStop(anchor) && anchor->isVisible()))
+    if (at >= 0 && !(isTabStop(anchor) && anchor->isVisible()))
         stops.removeAt(at);
     if (stops.isEmpty())
         return false;

@@ -376,6 +376,7 @@ void TestCardGrid::currentCardComesIntoViewWithTheFocus()
 {
     Window w(30);
     w.field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w.field, Qt::Key_A); // a key press: the focus moves with the keyboard
     QVERIFY(FocusOrder::focusNextPrevChild(&w.window, true));
     QCOMPARE(QApplication::focusWidget(), w.grid);
     QVERIFY(inView(w, w.grid->currentCard()));

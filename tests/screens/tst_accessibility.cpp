@@ -573,6 +573,8 @@ enum class Flow {
     backTabOutOfGrid,
     sheetClosed,
     lastFavoriteGone,
+    fullScreenPreview,
+    favoriteMenu,
 };
 Q_DECLARE_METATYPE(Flow)
 
@@ -590,6 +592,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs_data()
     QTest::newRow("Shift+Tab out of the grid") << Flow::backTabOutOfGrid << MenuItem::wallpapers;
     QTest::newRow("a sheet closed with its button") << Flow::sheetClosed << MenuItem::about;
     QTest::newRow("the last favourite removed") << Flow::lastFavoriteGone << MenuItem::favorites;
+    QTest::newRow("the preview's photo full screen") << Flow::fullScreenPreview << MenuItem::wallpapers;
+    QTest::newRow("the menu key on a favourite") << Flow::favoriteMenu << MenuItem::favorites;
 }
 
 // After each action a keyboard user repeats every day, the focus is on a control
@@ -742,6 +746,53 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!sheet->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), opener);
+        break;
+    }
+    case Flow::fullScreenPreview: {
+        auto* view = window.findChild<WallpapersView*>();
+        WallpaperGridView* grid = view->gridView();
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(program.rig.pumpUntil([&] { return view->preview() && view->preview()->isVisible(); }));
+        WallpaperPreviewView* preview = view->preview();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QVERIFY(program.rig.pumpUntil([preview] { return !preview->isLoading(); }));
+        QTRY_VERIFY(QApplication::focusWidget() && preview->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(tabUntil(named("previewImage")));
+        QWidget* photo = QApplication::focusWidget();
+        QTest::keyClick(photo, Qt::Key_Return);
+        // The keyboard goes with the picture, onto the one button over it, and stays there.
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fullScreenCloseButton"));
+        QWidget* close = QApplication::focusWidget();
+        QTest::keyClick(close, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), close);
+        QVERIFY2(focusProblem(preview).isEmpty(), qPrintable(focusProblem(preview)));
+        QTest::keyClick(close, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), photo);
+        QVERIFY2(focusProblem(preview).isEmpty(), qPrintable(focusProblem(preview)));
+        // The sheet itself is no stop of Tab: it goes from control to control.
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != preview);
+        }
+        preview->close();
+        QTRY_VERIFY(!preview->isVisible());
+        break;
+    }
+    case Flow::favoriteMenu: {
+        CardGrid* grid = shownGrid(&window);
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        QTest::keyClick(grid, Qt::Key_Menu);
+        QMenu* menu = grid->cardMenu();
+        QVERIFY(menu && !menu->actions().isEmpty());
+        QCOMPARE(menu->actions().first()->text(), L(QStringLiteral("preview")));
+        menu->actions().first()->trigger();
+        QWidget* sheet = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] { return (sheet = openedWindow(&window)) != nullptr; }));
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
         break;
     }
     case Flow::lastFavoriteGone: {
