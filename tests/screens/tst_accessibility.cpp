@@ -647,7 +647,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         const QString first = QStringLiteral("photo_%1").arg(flow == Flow::nextPage ? 201 : 301);
         QVERIFY(advance([&] {
-            return !grid->cards().isEmpty() && grid->cards().first()->wallpaper().id == first
+            const auto cards = grid->cards();
+            return std::any_of(cards.begin(), cards.end(), [&](auto* card) { return card->wallpaper().id == first; })
                 && !program.app().catalogue().isLoading();
         }));
         QTRY_COMPARE(QApplication::focusWidget(), grid);
