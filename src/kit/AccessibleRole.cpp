@@ -12,6 +12,7 @@ constexpr const char* kRoleProperty = "muralisAccessibleRole";
 constexpr const char* kButtonRoleProperty = "muralisButtonRole";
 constexpr const char* kMenuOpenProperty = "muralisMenuOpen";
 constexpr const char* kSelectedProperty = "muralisSelected";
+constexpr const char* kInsetProperty = "muralisAccessibleInset";
 const QString kMenuOpenerName = QStringLiteral("muralisMenuOpener");
 
 // Holds what opens a button's menu, as a child of the button.
@@ -96,6 +97,25 @@ private:
     }
 };
 
+// A widget that paints room around its control (a shadow, a ring) is read as the
+// control alone: its extents leave that room out.
+class InsetAccessible final : public QAccessibleWidget {
+public:
+    InsetAccessible(QWidget* widget, QAccessible::Role role, const QMargins& inset)
+        : QAccessibleWidget(widget, role), m_inset(inset)
+    {
+    }
+    QRect rect() const override
+    {
+        const QRect full = QAccessibleWidget::rect();
+        const QRect inner = full.marginsRemoved(m_inset);
+        return inner.isValid() ? inner : full;
+    }
+
+private:
+    QMargins m_inset;
+};
+
 QAccessibleInterface* roleFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -106,7 +126,11 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object)
             return new ButtonAccessible(button, QAccessible::Role(role.toInt()));
     }
     const QVariant role = widget->property(kRoleProperty);
-    return role.isValid() ? new QAccessibleWidget(widget, QAccessible::Role(role.toInt())) : nullptr;
+    if (!role.isValid())
+        return nullptr;
+    if (const QVariant inset = widget->property(kInsetProperty); inset.isValid())
+        return new InsetAccessible(widget, QAccessible::Role(role.toInt()), inset.value<QMargins>());
+    return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
 }
 
 void installFactory()
@@ -133,6 +157,11 @@ void set(QWidget* widget, QAccessible::Role role)
     installFactory();
     widget->setProperty(kRoleProperty, int(role));
     forgetKnown(widget, role, false);
+}
+
+void setInset(QWidget* widget, const QMargins& inset)
+{
+    widget->setProperty(kInsetProperty, QVariant::fromValue(inset));
 }
 
 void setButton(QAbstractButton* button, QAccessible::Role role)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QMargins>
 
 #include <functional>
 
@@ -15,6 +16,9 @@ namespace muralis {
 namespace AccessibleRole {
 
 void set(QWidget* widget, QAccessible::Role role);
+// The widget paints room around what it stands for (shadows, a ring): a screen
+// reader or magnifier is told only the inner part's place. Call before set().
+void setInset(QWidget* widget, const QMargins& inset);
 
 // A button of ours as a screen reader should take it: `role` (a radio button for
 // one of a group of which one is always chosen, a check box, a button), its

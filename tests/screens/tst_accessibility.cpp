@@ -778,6 +778,7 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         }
         preview->close();
         QTRY_VERIFY(!preview->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
         break;
     }
     case Flow::favoriteMenu: {
