@@ -102,9 +102,9 @@ private:
 class InsetAccessible final : public QAccessibleWidget {
 public:
     InsetAccessible(QWidget* widget, QAccessible::Role role, const QMargins& inset)
-        : QAccessibleWidget(widget, role), m_inset(inset)
-    {
-    }
+        : QAccessibleWidget(widget, role)
+        , m_inset(inset)
+    {}
     QRect rect() const override
     {
         const QRect full = QAccessibleWidget::rect();

@@ -788,7 +788,11 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         QMenu* menu = grid->cardMenu();
         QVERIFY(menu && !menu->actions().isEmpty());
         QCOMPARE(menu->actions().first()->text(), L(QStringLiteral("preview")));
-        menu->actions().first()->trigger();
+        // As a person does: down onto the first entry, Enter.
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction(), menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
         QWidget* sheet = nullptr;
         QVERIFY(program.rig.pumpUntil([&] { return (sheet = openedWindow(&window)) != nullptr; }));
         QVERIFY(QTest::qWaitForWindowActive(sheet));
