@@ -1,5 +1,6 @@
 #include "app/MenuItemRow.h"
 
+#include "kit/AccessibleRole.h"
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
@@ -14,6 +15,12 @@
 namespace muralis {
 
 namespace {
+
+// The selected row's fill against white, at its start and its end, and its
+// subtitle's white: each text on it reads at 4.5 : 1 or more.
+constexpr double kSelectedFillDeepest = 6.5;
+constexpr double kSelectedFillLightest = 5.8;
+constexpr double kSelectedSubtitleOpacity = 0.92;
 
 constexpr double LabelResponse = 0.3;
 constexpr double BackgroundResponse = 0.5;
@@ -58,6 +65,9 @@ MenuItemRow::MenuItemRow(MenuItem item, bool isSelected, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(MenuItems::title(item));
     setText(MenuItems::title(item));
+    // A tab of the window's pages: the page shown is the selected one.
+    AccessibleRole::setButton(this, QAccessible::PageTab);
+    AccessibleRole::setSelected(this, isSelected);
 }
 
 void MenuItemRow::setSelected(bool selected)
@@ -65,6 +75,7 @@ void MenuItemRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    AccessibleRole::setSelected(this, selected);
     animateTo(m_selectionAnimation, m_selection, selected ? 1.0 : 0.0, LabelResponse);
     animateTo(m_backgroundSelectionAnimation, m_backgroundSelection, selected ? 1.0 : 0.0, BackgroundResponse);
 }
@@ -183,9 +194,9 @@ void MenuItemRow::paintEvent(QPaintEvent*)
         }
         if (s > 0.0) {
             QLinearGradient fill(r.topLeft(), r.bottomRight());
-            fill.setColorAt(0.0, Palette::withOpacity(accent, 0.9));
-            fill.setColorAt(0.5, Palette::withOpacity(accent, 0.7));
-            fill.setColorAt(1.0, Palette::withOpacity(accent, 0.5));
+            // Deep enough all along for the white title and its subtitle.
+            fill.setColorAt(0.0, Palette::withContrast(accent, Qt::white, kSelectedFillDeepest));
+            fill.setColorAt(1.0, Palette::withContrast(accent, Qt::white, kSelectedFillLightest));
             painter.save();
             painter.setOpacity(s);
             painter.fillPath(shape, fill);
@@ -255,7 +266,7 @@ void MenuItemRow::paintEvent(QPaintEvent*)
             SymbolIcon::paint(painter, markRect, symbol, MarkSize, colour);
             painter.restore();
         };
-        drawMark(QStringLiteral("checkmark.circle.fill"), Palette::primaryLabel(), s);
+        drawMark(QStringLiteral("checkmark.circle.fill"), Qt::white, s); // on the selected row's deep fill
         drawMark(QStringLiteral("arrow.right.circle"), accent, h * (1.0 - s));
     }
 
@@ -268,7 +279,7 @@ void MenuItemRow::paintEvent(QPaintEvent*)
         painter.setFont(Palette::font(SubtitleSize));
         const QColor restSubtitle
             = Palette::mix(Palette::secondaryLabel(), Palette::withOpacity(Palette::secondaryLabel(), 0.9), h);
-        painter.setPen(Palette::mix(restSubtitle, QColor(255, 255, 255, int(255 * 0.8)), s));
+        painter.setPen(Palette::mix(restSubtitle, QColor(255, 255, 255, int(255 * kSelectedSubtitleOpacity)), s));
         painter.drawText(layout.subtitle, Qt::AlignLeft | Qt::AlignVCenter, layout.subtitleText);
     }
 }

@@ -50,6 +50,9 @@ public:
     // (or, in a word too long, a character) with an ellipsis.
     QString shownTitle() const;
     QString shownSubtitle() const;
+    // Where they are drawn, in the row's coordinates (at rest).
+    QRectF titleRect() const { return textLayout().title; }
+    QRectF subtitleRect() const { return textLayout().subtitle; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,5 +1,6 @@
 #include "kit/CardGrid.h"
 
+#include "kit/FocusOrder.h"
 #include "kit/FocusRing.h"
 
 #include <QAccessible>
@@ -133,10 +134,7 @@ void CardGrid::setCurrentCard(QWidget* card)
     m_lastIndex = std::max(0, currentIndex());
     FocusRing::setTarget(this, card);
     updateActionFocus();
-    if (card) {
-        if (QScrollArea* area = scrollAreaOf(this); area && hasFocus())
-            area->ensureWidgetVisible(card, 0, 0);
-    }
+    revealCurrent();
     updateFocusLook();
     announceCurrent();
     emit currentCardChanged(card);
@@ -163,8 +161,11 @@ QMenu* CardGrid::openCardMenu()
         return nullptr;
     }
     m_menu = menu;
-    const QRect card = m_current->geometry();
-    menu->popup(mapToGlobal(card.center()));
+    // At the card's middle, or the middle of what shows of it: never outside the
+    // part of the grid on screen.
+    const QRect shown = visibleRegion().boundingRect();
+    const QRect card = m_current->geometry().intersected(shown);
+    menu->popup(mapToGlobal(card.isEmpty() ? shown.center() : card.center()));
     return menu;
 }
 
@@ -182,7 +183,10 @@ void CardGrid::cardsChanged(bool newList)
             known && !dynamic_cast<CardAccessible*>(known))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     }
+    const bool hadFocus = holdsFocus();
     setFocusPolicy(cards.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+    if (cards.isEmpty() && hadFocus)
+        passFocusOn();
     if (newList || !m_current || !cards.contains(m_current.data())) {
         // A new list starts at its first card; a card gone leaves its place to its neighbour.
         const int at = newList ? 0 : std::clamp(m_lastIndex, 0, int(cards.size()) - 1);
@@ -279,6 +283,7 @@ void CardGrid::keyPressEvent(QKeyEvent* event)
     } else {
         if (!m_current)
             setCurrentCard(cards.at(index));
+        revealCurrent();
         updateFocusLook();
     }
     event->accept();
@@ -310,6 +315,7 @@ bool CardGrid::event(QEvent* event)
         if (!m_current && !gridCards().isEmpty())
             setCurrentCard(gridCards().first());
         FocusRing::setTarget(this, m_current);
+        revealCurrent();
         // After the grid's own announcement, the card's.
         QTimer::singleShot(0, this, [this] { announceCurrent(); });
         break;
@@ -342,6 +348,14 @@ bool CardGrid::eventFilter(QObject* watched, QEvent* event)
     auto* card = qobject_cast<QWidget*>(watched);
     if (card && card->parentWidget() == this) {
         switch (event->type()) {
+        case QEvent::Hide: {
+            // A card going away (deleted, filtered out) with the focus on one of its
+            // buttons: the focus stays in the grid, which makes a neighbour current.
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && (focus == card || card->isAncestorOf(focus)) && isVisible())
+                setFocus(Qt::OtherFocusReason);
+            break;
+        }
         case QEvent::MouseButtonPress:
             setCurrentCard(card);
             break;
@@ -433,6 +447,33 @@ void CardGrid::recheckAll()
         return;
     for (QWidget* card : gridCards())
         recheckPointer(card, m_windowBlocked);
+}
+
+QVariant CardGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle && m_current && m_current->parentWidget() == this)
+        return m_current->geometry();
+    return QWidget::inputMethodQuery(query);
+}
+
+void CardGrid::revealCurrent()
+{
+    // A click leaves the view where the pointer has it.
+    if (!m_current || !hasFocus() || !FocusRing::isKeyboardFocus())
+        return;
+    if (QScrollArea* area = scrollAreaOf(this))
+        area->ensureWidgetVisible(m_current, 0, 0);
+}
+
+bool CardGrid::holdsFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void CardGrid::passFocusOn()
+{
+    FocusOrder::focusNear(this);
 }
 
 void CardGrid::announceCurrent()

@@ -42,6 +42,10 @@ public:
     QMenu* openCardMenu();
     QMenu* cardMenu() const { return m_menu; }
 
+    // Where the keyboard's attention is inside the grid: the current card. A scroll
+    // area that brings the focused grid into view brings this part.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 signals:
     void currentCardChanged(QWidget* card);
 
@@ -80,6 +84,13 @@ private:
     void watchWindow();
     void recheckAll();
     void announceCurrent();
+    // Scrolls the current card into view while the grid has the focus.
+    void revealCurrent();
+    // The grid holds the focus (it, or a button of one of its cards).
+    bool holdsFocus() const;
+    // The grid lost its last card while it held the focus: the focus goes to the
+    // first control of the page around it.
+    void passFocusOn();
 
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_focusShownOn;

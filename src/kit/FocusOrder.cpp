@@ -53,14 +53,19 @@ bool isTabStop(const QWidget* widget)
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() && !widget->focusProxy();
 }
 
-void collect(const QWidget* parent, QList<QWidget*>& stops)
+// The tab stops under `parent` in order. `anchor` (the focused widget, which may
+// just have been hidden or turned off) keeps its place among them, so that the
+// focus goes on from where it was rather than from the start.
+void collect(const QWidget* parent, QList<QWidget*>& stops, const QWidget* anchor = nullptr, bool hidden = false)
 {
     for (QWidget* child : orderedChildren(parent)) {
-        if (child->isHidden())
+        const bool holdsAnchor = anchor && (child == anchor || child->isAncestorOf(anchor));
+        const bool childHidden = hidden || child->isHidden();
+        if (childHidden && !holdsAnchor)
             continue;
-        if (isTabStop(child))
+        if (child == anchor || (!childHidden && isTabStop(child)))
             stops.append(child);
-        collect(child, stops);
+        collect(child, stops, anchor, childHidden);
     }
 }
 
@@ -96,22 +101,53 @@ bool focusNextPrevChild(QWidget* root, bool next)
 {
     QWidget* focus = QApplication::focusWidget();
     QWidget* scope = focus && root->isAncestorOf(focus) ? scopeOf(focus, root) : root;
-    const QList<QWidget*> stops = tabStops(scope);
+    // Where the focus is now: the focused stop, or the stop holding the focused
+    // widget; a focused widget that is no stop (any more) keeps its place.
+    QWidget* anchor = focus && scope->isAncestorOf(focus) ? focus : nullptr;
+    for (QWidget* w = anchor; w && w != scope; w = w->parentWidget()) {
+        if (isTabStop(w) && w->isVisible()) {
+            anchor = w;
+            break;
+        }
+    }
+    QList<QWidget*> stops;
+    collect(scope, stops, anchor);
+    const qsizetype at = anchor ? stops.indexOf(anchor) : -1;
+    if (at >= 0 && !(isTabStop(anchor) && anchor->isVisible()))
+        stops.removeAt(at);
     if (stops.isEmpty())
         return false;
-    // Where the focus is now: the focused stop, or the stop holding the focused widget.
-    qsizetype at = -1;
-    for (QWidget* w = focus; w && at < 0 && w != scope; w = w->parentWidget())
-        at = stops.indexOf(w);
     qsizetype to;
     if (at < 0)
         to = next ? 0 : stops.size() - 1;
+    else if (!stops.contains(anchor)) // the anchor left: `at` is the stop after it
+        to = next ? at % stops.size() : (at + stops.size() - 1) % stops.size();
     else
         to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
     QWidget* target = stops.at(to);
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     revealInScrollAreas(target, scope);
     return true;
+}
+
+bool focusNear(QWidget* gone)
+{
+    if (!gone)
+        return false;
+    for (QWidget* around = gone->parentWidget(); around; around = around->parentWidget()) {
+        if (!around->isVisible())
+            continue;
+        for (QWidget* stop : tabStops(around)) {
+            if (stop != gone && !gone->isAncestorOf(stop) && stop->isVisible()) {
+                stop->setFocus(Qt::OtherFocusReason);
+                revealInScrollAreas(stop, stop->window());
+                return true;
+            }
+        }
+        if (around->isWindow())
+            break;
+    }
+    return false;
 }
 
 namespace {
@@ -123,9 +159,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && watched == parent() && m_opener && m_opener->isVisible()) {
-            m_opener->setFocus(Qt::OtherFocusReason);
-            m_opener->activateWindow();
+        if (event->type() == QEvent::Hide && watched == parent() && m_opener) {
+            if (m_opener->isVisible() && m_opener->isEnabled() && m_opener->focusPolicy() != Qt::NoFocus)
+                m_opener->setFocus(Qt::OtherFocusReason);
+            else
+                focusNear(m_opener);
+            if (m_opener->window()->isVisible())
+                m_opener->activateWindow();
         }
         return QObject::eventFilter(watched, event);
     }

@@ -24,8 +24,14 @@ QList<QWidget*> tabStops(QWidget* root);
 // has no tab stop.
 bool focusNextPrevChild(QWidget* root, bool next);
 
+// Puts the focus near `gone` (a control, or a part of the window, that is hidden or
+// empty now): on the first stop of Tab in the nearest shown part of the window
+// around it, outside it. False when the window has no stop.
+bool focusNear(QWidget* gone);
+
 // When `sheet` (a window over another) hides, the keyboard goes back to the control
-// that had it when this was called, in its window.
+// that had it when this was called, in its window (or near it, when it is gone
+// from view meanwhile).
 void returnFocusWhenHidden(QWidget* sheet);
 
 // A part of the window that keeps the focus inside it while it shows (an overlay

@@ -1,5 +1,6 @@
 #include "kit/FocusRing.h"
 
+#include "kit/AccessibleRole.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 
@@ -172,6 +173,9 @@ private:
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || button != QApplication::focusWidget() || !button->isEnabled())
+            return false;
+        // A button with a menu opens it on Enter, by its own keys.
+        if (AccessibleRole::hasMenu(button))
             return false;
         if (const auto* push = qobject_cast<const QPushButton*>(button); push && push->autoDefault())
             return false;

@@ -15,7 +15,7 @@ namespace muralis {
 // one of them stands out on light, dark and coloured backgrounds alike. One ring
 // serves the application; a control says where its visible shape lies (setShape),
 // and a grid which of its parts shows its focus (setTarget). While it runs, Enter
-// presses the focused button as Space does.
+// presses the focused button as Space does (a button with a menu opens its menu).
 namespace FocusRing {
 
 // The white line next to the shape, then the accent band outside it.

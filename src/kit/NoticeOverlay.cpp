@@ -2,11 +2,15 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "kit/AccessibleRole.h"
+#include "kit/Announcement.h"
 #include "kit/Motion.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -26,6 +30,69 @@ QList<QPointer<QWidget>>& hostWindows()
     static QList<QPointer<QWidget>> windows;
     return windows;
 }
+
+// Every overlay that shows a new message offers to announce it; in a later turn
+// one of them does, the one in the active window if any: a notice is told once
+// however many windows show it.
+class NoticeAlerts final {
+public:
+    void offer(QWidget* overlay, const QString& message)
+    {
+        if (message == m_announced)
+            return;
+        if (message != m_pending) {
+            m_pending = message;
+            m_offers.clear();
+        }
+        m_offers.append(overlay);
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        QTimer::singleShot(0, qApp, [this] { announcePending(); });
+    }
+    // The notice centre is empty: a message that comes again is new.
+    void forget()
+    {
+        m_announced.clear();
+        m_pending.clear();
+        m_offers.clear();
+    }
+
+private:
+    void announcePending()
+    {
+        m_scheduled = false;
+        QWidget* chosen = nullptr;
+        for (const QPointer<QWidget>& offer : std::as_const(m_offers)) {
+            if (!offer || !offer->isVisible())
+                continue;
+            if (offer->isActiveWindow()) {
+                chosen = offer;
+                break;
+            }
+            if (!chosen)
+                chosen = offer;
+        }
+        m_offers.clear();
+        if (!chosen || m_pending.isEmpty())
+            return;
+        m_announced = m_pending;
+        m_pending.clear();
+        Announcement::announce(chosen, m_announced);
+    }
+
+    QString m_announced;
+    QString m_pending;
+    QList<QPointer<QWidget>> m_offers;
+    bool m_scheduled = false;
+};
+
+NoticeAlerts& noticeAlerts()
+{
+    static NoticeAlerts alerts;
+    return alerts;
+}
+
 } // namespace
 
 NoticeOverlay::NoticeOverlay(GlobalNotificationManager& notices, int stackingOrder, qreal springResponse,
@@ -109,7 +176,7 @@ void NoticeOverlay::finishTransition()
 void NoticeOverlay::setCard(QWidget* card)
 {
     m_card = card;
-    AccessibleRole::set(m_card, QAccessible::AlertMessage);
+    AccessibleRole::set(m_card, QAccessible::StatusBar);
     m_card->hide();
 }
 
@@ -119,13 +186,8 @@ void NoticeOverlay::announce(const QString& message)
         return;
     if (m_card->accessibleName() != message)
         m_card->setAccessibleName(message);
-    if (message == m_announced)
-        return;
-    m_announced = message;
-    if (message.isEmpty())
-        return;
-    QAccessibleEvent alert(m_card, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    if (!message.isEmpty())
+        noticeAlerts().offer(this, message);
 }
 
 void NoticeOverlay::refresh()
@@ -136,8 +198,8 @@ void NoticeOverlay::refresh()
     m_mapWasEmpty = mapEmpty;
     const bool wanted = showsCardNow();
 
-    if (!wanted)
-        m_announced.clear();
+    if (mapEmpty)
+        noticeAlerts().forget();
     if (wanted == m_cardShown) {
         if (wanted) {
             updateCard();

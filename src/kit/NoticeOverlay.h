@@ -15,8 +15,10 @@ class GlobalNotificationManager;
 // children; several overlays in one parent stack by their stacking order (higher on
 // top). The card comes and goes with a spring transition when the notice centre
 // turns from empty to busy or back, and at once otherwise. The layer stays shown
-// and lets every click through while it draws nothing. A screen reader sees the
-// card as an alert named by its message, announced whenever the message changes.
+// and lets every click through while it draws nothing. A screen reader finds the
+// card as a status bar named by its message; a new message is announced as an
+// alert once, by the overlay in the window the person is in, however many
+// windows show the notice.
 //
 // A notice shows once: only the layers of the window shown last of those that hold
 // notice layers (a preview sheet over the main window) show their cards, and a
@@ -49,7 +51,7 @@ protected:
     void setCard(QWidget* card);
     QWidget* card() const { return m_card; }
     // The card now says `message`: it becomes the card's accessible name and, when it
-    // is new, is announced as an alert. Called from updateCard().
+    // is new, is announced. Called from updateCard().
     void announce(const QString& message);
 
     // Whether the notice centre's state calls for the card.
@@ -94,7 +96,6 @@ private:
     bool m_mapWasEmpty = true;
     bool m_restackPending = false;
     QVariantAnimation* m_transition = nullptr;
-    QString m_announced;
     qreal m_amount = 0.0;
     QPixmap m_snapshot;
 };

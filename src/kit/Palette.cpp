@@ -57,13 +57,30 @@ QColor primaryLabel()
 }
 QColor secondaryLabel()
 {
-    return QColor(60, 60, 67, 153);
+    return QColor(60, 60, 67, 217);
 }
 
 namespace {
 // Secondary text against the primary text colour.
-constexpr double kSecondaryTextOpacity = 0.5;
+constexpr double kSecondaryTextOpacity = 0.7;
+// The dimmest light surface text lies on (a panel over the moving background's
+// deepest colour); text that reads there reads on all the lighter ones.
+const QColor kDimmestLightSurface(0xdc, 0xdf, 0xe9);
+constexpr double kTintedTextContrast = 4.8;
 } // namespace
+
+QColor tintedText(const QColor& tint)
+{
+    return withContrast(tint, kDimmestLightSurface, kTintedTextContrast);
+}
+
+void useFieldTextColours(QWidget* field)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, primaryLabel());
+    palette.setColor(QPalette::PlaceholderText, secondaryLabel());
+    field->setPalette(palette);
+}
 
 QColor primaryText(const QWidget* widget)
 {

@@ -23,9 +23,17 @@ QColor cyan();
 
 // The accent colour of controls and selections.
 QColor accent();
-// Text colours.
+// Text colours. The secondary grey reads at 4.5 : 1 on every light surface of the
+// window, the moving background included.
 QColor primaryLabel();
 QColor secondaryLabel();
+// A named colour (orange, green, red) as the colour of a line of text on the light
+// surfaces: deepened until it reads there.
+QColor tintedText(const QColor& tint);
+// A text field's text in the primary colour and the hint it shows while empty in
+// the secondary grey, which reads. Set through the field's palette: a style sheet
+// that gives the field a text colour makes its hint that colour at half strength.
+void useFieldTextColours(QWidget* field);
 // The text colours of a widget, taken from its palette so that a parent can
 // recolour them: its window text, and that at half its opacity.
 QColor primaryText(const QWidget* widget);

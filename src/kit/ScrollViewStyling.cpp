@@ -79,4 +79,10 @@ void styleKeyWindowScrollViews()
     styleScrollViewsRecursively(window);
 }
 
+void nameScrollBars(QAbstractScrollArea* area, const QString& what)
+{
+    area->verticalScrollBar()->setAccessibleName(what);
+    area->horizontalScrollBar()->setAccessibleName(what);
+}
+
 } // namespace muralis

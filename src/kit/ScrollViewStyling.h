@@ -28,6 +28,9 @@ QScrollArea* makeClearScrollArea(const QString& objectName, QWidget* parent);
 // gradient), which keeps whatever the window held there before.
 void setClearContent(QScrollArea* area, QWidget* content);
 
+// Names the area's scroll bars by what they scroll (a page's title), for a screen reader.
+void nameScrollBars(QAbstractScrollArea* area, const QString& what);
+
 // The walk behind it: styles every scroll area below `view` (never `view`
 // itself) and does not enter a styled scroll area.
 void styleScrollViewsRecursively(QWidget* view);

@@ -1,5 +1,6 @@
 #include "kit/SelectableChip.h"
 
+#include "kit/AccessibleRole.h"
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
@@ -21,6 +22,8 @@ SelectableChip::SelectableChip(const QString& title, bool isSelected, std::funct
     setFocusPolicy(Qt::TabFocus);
     setCheckable(true);
     setChecked(isSelected);
+    // One chip of each row is always chosen: a radio button, whose Toggle chooses it as a click does.
+    AccessibleRole::setButton(this, QAccessible::RadioButton);
     FocusRing::install();
     FocusRing::setShape(this, QMarginsF(outerX, outerY, outerX, outerY), CornerRadius);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {

@@ -11,7 +11,7 @@ namespace muralis {
 
 // What every selectable rounded chip shares: its title in the chip font, the action
 // run on a click, the selection the caller owns (animated for drawing; a screen
-// reader hears it as the chip's checked state) and a size made of the title, the
+// reader hears a radio button and its checked state) and a size made of the title, the
 // padding and the room kept around the capsule. Each kind of chip paints itself;
 // the focus ring goes round the capsule.
 class SelectableChip : public QAbstractButton {

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QTreeView>
 
@@ -164,9 +165,38 @@ void QtFilePanels::prepare(QFileDialog& dialog) const
     }
 }
 
+namespace {
+
+// Once the panel closes, however it closes, the window it came from is the active
+// one again and the keyboard is back on the control that opened it: a window
+// manager may leave the input with no window at all.
+class FocusComeback final {
+public:
+    FocusComeback() : m_window(QApplication::activeWindow()), m_opener(QApplication::focusWidget()) {}
+    FocusComeback(const FocusComeback&) = delete;
+    FocusComeback& operator=(const FocusComeback&) = delete;
+    ~FocusComeback()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_window->activateWindow();
+        if (m_opener && m_opener->window() == m_window && m_opener->isVisible() && m_opener->isEnabled())
+            m_opener->setFocus(Qt::OtherFocusReason);
+    }
+
+    QWidget* window() const { return m_window; }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_opener;
+};
+
+} // namespace
+
 std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, const QString& confirmTitle)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    const FocusComeback comeback;
+    QFileDialog dialog(comeback.window());
     dialog.setObjectName(FolderPanelName);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

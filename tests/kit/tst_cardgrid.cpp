@@ -60,6 +60,14 @@ public:
         cardsChanged();
     }
     QList<QWidget*> gridCards() const override { return {m_cards.cbegin(), m_cards.cend()}; }
+    // The card goes (deleted, filtered out), as the pages' grids let cards go.
+    void removeCard(int i)
+    {
+        Card* card = m_cards.takeAt(i);
+        card->hide();
+        cardsChanged();
+        card->deleteLater();
+    }
     int gridColumnCount() const override { return m_columns; }
     Card* card(int i) const { return m_cards.at(i); }
     int shownLooks() const
@@ -132,6 +140,11 @@ private slots:
     void pointerLookFollowsTheRealPointer();
     void screenReaderSeesAListOfNamedItems();
     void readingOrderFollowsLayoutsNotCreation();
+    void currentCardComesIntoViewWithTheFocus();
+    void focusStaysInTheGridWhenItsCardGoes();
+    void cardMenuOpensOverTheCardOnScreen();
+    void focusGoesOnFromAControlThatWentAway_data();
+    void focusGoesOnFromAControlThatWentAway();
 };
 
 void TestCardGrid::initTestCase()
@@ -348,6 +361,112 @@ void TestCardGrid::readingOrderFollowsLayoutsNotCreation()
     auto* loose = new QPushButton(QStringLiteral("loose"), &window);
     window.show();
     QCOMPARE(FocusOrder::tabStops(&window), QList<QWidget*>({early, late, loose}));
+}
+
+// Whether `card` shows whole in the grid's scroll area.
+bool inView(const Window& w, const QWidget* card)
+{
+    const QRect shown(card->mapTo(w.scroll->viewport(), QPoint(0, 0)), card->size());
+    return w.scroll->viewport()->rect().contains(shown);
+}
+
+// Tab onto a grid much taller than its view brings the current card into view,
+// not the grid's middle; Home on the card that is current already brings it back.
+void TestCardGrid::currentCardComesIntoViewWithTheFocus()
+{
+    Window w(30);
+    w.field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w.field, Qt::Key_A); // a key press: the focus moves with the keyboard
+    QVERIFY(FocusOrder::focusNextPrevChild(&w.window, true));
+    QCOMPARE(QApplication::focusWidget(), w.grid);
+    QVERIFY(inView(w, w.grid->currentCard()));
+    // A screen reader places the current card where it shows.
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(w.grid)->focusChild();
+    QCOMPARE(item->object(), w.grid->currentCard());
+    QCOMPARE(item->rect(), QRect(w.grid->currentCard()->mapToGlobal(QPoint(0, 0)), w.grid->currentCard()->size()));
+
+    // Current further down, the view elsewhere: coming back with the keyboard shows it.
+    w.grid->setCurrentCard(w.grid->card(22));
+    w.field->setFocus(Qt::OtherFocusReason);
+    w.scroll->verticalScrollBar()->setValue(0);
+    QVERIFY(FocusOrder::focusNextPrevChild(&w.window, true));
+    QVERIFY(inView(w, w.grid->card(22)));
+
+    // Scrolled away by hand: Home on the first card brings it back.
+    QTest::keyClick(w.grid, Qt::Key_Home);
+    QCOMPARE(w.grid->currentIndex(), 0);
+    w.scroll->verticalScrollBar()->setValue(w.scroll->verticalScrollBar()->maximum());
+    QVERIFY(!inView(w, w.grid->card(0)));
+    QTest::keyClick(w.grid, Qt::Key_Home);
+    QVERIFY(inView(w, w.grid->card(0)));
+}
+
+// A card that goes while the focus is on one of its buttons leaves the focus in the
+// grid, on the card that takes its place; the last card gone, the focus goes on to
+// the nearest control.
+void TestCardGrid::focusStaysInTheGridWhenItsCardGoes()
+{
+    Window w(3);
+    w.grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.grid, Qt::Key_Right);
+    Card* next = w.grid->card(2);
+    w.grid->card(1)->buttons.at(1)->setFocus(Qt::TabFocusReason);
+    w.grid->removeCard(1);
+    QCOMPARE(QApplication::focusWidget(), w.grid);
+    QCOMPARE(w.grid->currentCard(), next);
+
+    w.grid->removeCard(1);
+    w.grid->removeCard(0);
+    QVERIFY(QApplication::focusWidget());
+    QVERIFY(QApplication::focusWidget() == w.field || QApplication::focusWidget() == w.after);
+}
+
+// The menu key opens the card's menu over the card, inside the part of the grid on
+// screen, even when the card is scrolled out of view.
+void TestCardGrid::cardMenuOpensOverTheCardOnScreen()
+{
+    Window w(30);
+    w.grid->setCurrentCard(w.grid->card(1));
+    w.scroll->verticalScrollBar()->setValue(w.scroll->verticalScrollBar()->maximum());
+    QMenu* menu = w.grid->openCardMenu();
+    QVERIFY(menu);
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QRect view(w.scroll->viewport()->mapToGlobal(QPoint(0, 0)), w.scroll->viewport()->size());
+    QVERIFY2(view.contains(menu->pos()), qPrintable(QStringLiteral("%1,%2").arg(menu->x()).arg(menu->y())));
+    menu->close();
+}
+
+void TestCardGrid::focusGoesOnFromAControlThatWentAway_data()
+{
+    QTest::addColumn<bool>("disabled");
+    QTest::newRow("turned off while it works") << true;
+    QTest::newRow("hidden") << false;
+}
+
+// A focused control that is turned off or hidden hands the focus to the control
+// after it, not back to the window's first one.
+void TestCardGrid::focusGoesOnFromAControlThatWentAway()
+{
+    QFETCH(bool, disabled);
+    // A window whose root hands its Tab to the reading order, as the main window's does.
+    class Root final : public QWidget {
+    protected:
+        bool focusNextPrevChild(bool next) override { return FocusOrder::focusNextPrevChild(this, next); }
+    } window;
+    auto* row = new QHBoxLayout(&window);
+    QList<QPushButton*> buttons;
+    for (const char* name : {"one", "two", "three", "four"}) {
+        buttons << new QPushButton(QString::fromLatin1(name), &window);
+        row->addWidget(buttons.last());
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    buttons.at(2)->setFocus(Qt::TabFocusReason);
+    if (disabled)
+        buttons.at(2)->setEnabled(false);
+    else
+        buttons.at(2)->hide();
+    QCOMPARE(QApplication::focusWidget(), buttons.at(3));
 }
 
 MURALIS_TEST_MAIN(TestCardGrid)

@@ -10,34 +10,56 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/DetailView.h"
 #include "app/MainWindow.h"
+#include "app/MenuItemRow.h"
 #include "app/PageRegistry.h"
 #include "app/SidebarView.h"
+#include "app/display/DisplayOptionRow.h"
+#include "app/display/DisplaySelectionView.h"
 #include "app/display/WallpaperActionButton.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
+#include "catalog/UpdateManager.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/AccessibleRole.h"
+#include "kit/BorderedButton.h"
 #include "kit/CardGrid.h"
 #include "kit/CircularProgressView.h"
 #include "kit/FocusRing.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
+#include "platform/QtFilePanels.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/PaginationView.h"
+#include "screens/browse/WallpaperFilterChip.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpaperGridItem.h"
 #include "screens/browse/WallpaperGridView.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersView.h"
+#include "screens/library/CustomDeleteConfirmationView.h"
+#include "screens/library/DeleteConfirmationOverlay.h"
+#include "screens/library/LibraryActions.h"
+#include "screens/library/LibraryCard.h"
+#include "screens/library/LocalWallpapersView.h"
+#include "screens/settings/SegmentedPicker.h"
 #include "support/CatalogueFixtures.h"
+#include "support/HeardAlerts.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -218,6 +240,34 @@ bool isInsideCard(QWidget* widget)
     return false;
 }
 
+// What is wrong with where the keyboard is in `window`: nowhere, in a widget that
+// does not show, or read by a screen reader at a place outside the window.
+QString focusProblem(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("no focus");
+    const QString name = QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName();
+    if (focus->window() != window)
+        return QStringLiteral("focus in another window: ") + name;
+    if (!focus->isVisible() || focus->visibleRegion().isEmpty())
+        return QStringLiteral("focus on a hidden widget: ") + name;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focus);
+    QAccessibleInterface* read = iface->focusChild() ? iface->focusChild() : iface;
+    if (auto* part = qobject_cast<QWidget*>(read->object()); part && part->visibleRegion().isEmpty())
+        return QStringLiteral("focused part hidden: ") + part->objectName();
+    const QRect extents = read->rect();
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (!inside.contains(extents))
+        return QStringLiteral("%1 read at %2,%3 %4x%5, outside the window")
+            .arg(name)
+            .arg(extents.x())
+            .arg(extents.y())
+            .arg(extents.width())
+            .arg(extents.height());
+    return {};
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -230,6 +280,15 @@ private slots:
     void sheetsNameEveryControlAndTabReachesIt();
     void keyboardAloneSetsAWallpaper_data();
     void keyboardAloneSetsAWallpaper();
+    void focusGoesWhereTheAttentionIs_data();
+    void focusGoesWhereTheAttentionIs();
+    void folderPanelGivesTheWindowBack_data();
+    void folderPanelGivesTheWindowBack();
+    void noticeIsAnnouncedOnceWithItsOwnText();
+    void controlsTellWhatTheyAreAndHold_data();
+    void controlsTellWhatTheyAreAndHold();
+    void accessibleActionsDoWhatAClickDoes_data();
+    void accessibleActionsDoWhatAClickDoes();
 };
 
 void TestAccessibility::initTestCase()
@@ -501,6 +560,703 @@ void TestAccessibility::keyboardAloneSetsAWallpaper()
              qPrintable(program.itemsSet().join(u',') + QStringLiteral(" | ") + program.errors().join(u',')));
     QCOMPARE(program.itemsSet(), QStringList{wanted});
     QVERIFY2(program.rig.desktop.image(1).contains(wanted), qPrintable(program.rig.desktop.image(1)));
+}
+
+enum class Flow {
+    nextPage,
+    pageNumber,
+    deleteDownload,
+    deleteLocal,
+    folderChosen,
+    folderCancelled,
+    checkForUpdates,
+    backTabOutOfGrid,
+    sheetClosed,
+    lastFavoriteGone,
+    fullScreenPreview,
+    favoriteMenu,
+};
+Q_DECLARE_METATYPE(Flow)
+
+void TestAccessibility::focusGoesWhereTheAttentionIs_data()
+{
+    QTest::addColumn<Flow>("flow");
+    QTest::addColumn<MenuItem>("page");
+    QTest::newRow("Next in the pager") << Flow::nextPage << MenuItem::wallpapers;
+    QTest::newRow("a page number") << Flow::pageNumber << MenuItem::wallpapers;
+    QTest::newRow("a download deleted") << Flow::deleteDownload << MenuItem::downloads;
+    QTest::newRow("a local file deleted") << Flow::deleteLocal << MenuItem::local;
+    QTest::newRow("a folder chosen") << Flow::folderChosen << MenuItem::local;
+    QTest::newRow("the folder panel cancelled") << Flow::folderCancelled << MenuItem::local;
+    QTest::newRow("Check for Updates") << Flow::checkForUpdates << MenuItem::about;
+    QTest::newRow("Shift+Tab out of the grid") << Flow::backTabOutOfGrid << MenuItem::wallpapers;
+    QTest::newRow("a sheet closed with its button") << Flow::sheetClosed << MenuItem::about;
+    QTest::newRow("the last favourite removed") << Flow::lastFavoriteGone << MenuItem::favorites;
+    QTest::newRow("the preview's photo full screen") << Flow::fullScreenPreview << MenuItem::wallpapers;
+    QTest::newRow("the menu key on a favourite") << Flow::favoriteMenu << MenuItem::favorites;
+}
+
+// After each action a keyboard user repeats every day, the focus is on a control
+// that shows, inside the window, where their attention is; what changed out of
+// sight is announced.
+void TestAccessibility::focusGoesWhereTheAttentionIs()
+{
+    QFETCH(Flow, flow);
+    QFETCH(MenuItem, page);
+    MainWindowRig program;
+    // Each page of results its own photos, as the catalogue pages them.
+    const QUrl media = program.rig.server.url();
+    program.rig.server.route("GET", QStringLiteral("/v1/search"), [media](const HttpRequest& request) {
+        const int number = std::max(1, request.queryValue(QStringLiteral("page")).toInt());
+        QList<QJsonObject> photos;
+        for (int i = 1; i <= MainWindowRig::Photos; ++i)
+            photos << CatalogueFixtures::photo(number * 100 + i, media);
+        return HttpResponse::json(CatalogueFixtures::photosPage(photos, number, 15, MainWindowRig::TotalResults));
+    });
+    HttpResponse noUpdate = HttpResponse::json(R"({"version": "0.0.1", "download_url": "https://example.invalid/"})");
+    noUpdate.delayMs = 300;
+    program.rig.server.route("GET", QStringLiteral("/app/update/check.php"), noUpdate);
+    QVERIFY(program.stockLibrary());
+    MainWindow& window = program.open(page);
+    QVERIFY(program.pageReady(page));
+    HeardAlerts heard;
+    const auto named
+        = [](const char* name) { return [name](QWidget* w) { return w->objectName() == QLatin1String(name); }; };
+    const auto advance = [&](auto done) {
+        return program.rig.pumpUntil([&] {
+            program.rig.scheduler.advance(100ms);
+            return done();
+        });
+    };
+    // Time passes: animations end, the panel folds if it will.
+    const auto settle = [&] {
+        program.rig.pumpUntil(
+            [&] {
+                program.rig.scheduler.advance(100ms);
+                return false;
+            },
+            600);
+    };
+
+    switch (flow) {
+    case Flow::nextPage:
+    case Flow::pageNumber: {
+        auto* view = window.findChild<WallpapersView*>();
+        WallpaperGridView* grid = view->gridView();
+        QVERIFY(tabUntil(named(flow == Flow::nextPage ? "nextPage" : "page_3")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QString first = QStringLiteral("photo_%1").arg(flow == Flow::nextPage ? 201 : 301);
+        QVERIFY(advance([&] {
+            const auto cards = grid->cards();
+            return std::any_of(cards.begin(), cards.end(), [&](auto* card) { return card->wallpaper().id == first; })
+                && !program.app().catalogue().isLoading();
+        }));
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentIndex(), 0);
+        QTRY_VERIFY2(heard.texts().contains(flow == Flow::nextPage ? QStringLiteral("Page 2 of 4 · 60 results")
+                                                                   : QStringLiteral("Page 3 of 4 · 60 results")),
+                     qPrintable(heard.texts().join(u'|')));
+        break;
+    }
+    case Flow::deleteDownload:
+    case Flow::deleteLocal: {
+        CardGrid* grid = shownGrid(&window);
+        const QList<QWidget*> cards = grid->gridCards();
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        QCOMPARE(grid->currentCard(), cards.at(0));
+        QWidget* remover = static_cast<LibraryCard*>(cards.at(0))->deleteButton();
+        QVERIFY(tabUntil([remover](QWidget* w) { return w == remover; }));
+        QTest::keyClick(remover, Qt::Key_Return);
+        DeleteConfirmationOverlay* dialog = nullptr;
+        QVERIFY(advance([&] {
+            dialog = window.findChild<DeleteConfirmationOverlay*>();
+            return dialog && dialog->cancelButton()->hasFocus();
+        }));
+        QVERIFY(tabUntil([dialog](QWidget* w) { return w == dialog->deleteButton(); }, 4));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(advance([&] { return grid->gridCards().size() == 1; }));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+        QCOMPARE(grid->currentCard(), cards.at(1));
+        QTRY_VERIFY2(heard.texts() == QStringList{QStringLiteral("Wallpaper deleted")},
+                     qPrintable(heard.texts().join(u'|')));
+        break;
+    }
+    case Flow::folderChosen:
+    case Flow::folderCancelled: {
+        QTemporaryDir other;
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (int i = 0; i < 3; ++i)
+            picture.save(other.filePath(QStringLiteral("other %1.png").arg(i)));
+        if (flow == Flow::folderChosen)
+            program.rig.filePanels.answers.append(other.path());
+        auto* view = window.findChild<LocalWallpapersView*>();
+        QWidget* opener = view->chooseFolderButton();
+        QVERIFY(tabUntil([opener](QWidget* w) { return w == opener; }));
+        QTest::keyClick(opener, Qt::Key_Return);
+        QCOMPARE(program.rig.filePanels.requests.size(), 1);
+        const int expected = flow == Flow::folderChosen ? 3 : 2;
+        QVERIFY(advance([&] { return shownGrid(&window) && shownGrid(&window)->gridCards().size() == expected; }));
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        QVERIFY(window.isActiveWindow());
+        break;
+    }
+    case Flow::checkForUpdates: {
+        QVERIFY(advance([&] { return !program.app().updates().isCheckingUpdate(); }));
+        QVERIFY(tabUntil(named("checkUpdateButton")));
+        QWidget* check = QApplication::focusWidget();
+        QTest::keyClick(check, Qt::Key_Return);
+        QVERIFY(program.app().updates().isCheckingUpdate());
+        // While the button is off, the keyboard waits beside it, not back at the sidebar.
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("updateSettingsButton"));
+        QVERIFY2(focusProblem(&window).isEmpty(), qPrintable(focusProblem(&window)));
+        QVERIFY(advance([&] { return !program.app().updates().isCheckingUpdate(); }));
+        QTRY_COMPARE(QApplication::focusWidget(), check);
+        break;
+    }
+    case Flow::backTabOutOfGrid: {
+        auto* view = window.findChild<WallpapersView*>();
+        // Short rows, so that the grid scrolls and the filters fold away.
+        window.resize(1280, 640);
+        WallpaperGridView* grid = view->gridView();
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        QVERIFY2(focusProblem(&window).isEmpty(), qPrintable(focusProblem(&window)));
+        QTest::keyClick(grid, Qt::Key_End);
+        settle();
+        QVERIFY2(focusProblem(&window).isEmpty(), qPrintable(focusProblem(&window)));
+        QTest::keyClick(grid, Qt::Key_Home);
+        QVERIFY2(focusProblem(&window).isEmpty(), qPrintable(focusProblem(&window)));
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QWidget* landed = QApplication::focusWidget();
+        QVERIFY(landed && view->filterView()->isAncestorOf(landed));
+        settle();
+        QCOMPARE(QApplication::focusWidget(), landed);
+        break;
+    }
+    case Flow::sheetClosed: {
+        QVERIFY(tabUntil(named("updateSettingsButton")));
+        QWidget* opener = QApplication::focusWidget();
+        QTest::keyClick(opener, Qt::Key_Space);
+        QWidget* sheet = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] { return (sheet = openedWindow(&window)) != nullptr; }));
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTRY_VERIFY(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(tabUntil([sheet](QWidget* w) {
+            return w->objectName() == QLatin1String("updateSettingsDone") && sheet->isAncestorOf(w);
+        }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        break;
+    }
+    case Flow::fullScreenPreview: {
+        auto* view = window.findChild<WallpapersView*>();
+        WallpaperGridView* grid = view->gridView();
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(program.rig.pumpUntil([&] { return view->preview() && view->preview()->isVisible(); }));
+        WallpaperPreviewView* preview = view->preview();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QVERIFY(program.rig.pumpUntil([preview] { return !preview->isLoading(); }));
+        QTRY_VERIFY(QApplication::focusWidget() && preview->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(tabUntil(named("previewImage")));
+        QWidget* photo = QApplication::focusWidget();
+        QTest::keyClick(photo, Qt::Key_Return);
+        // The keyboard goes with the picture, onto the one button over it, and stays there.
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fullScreenCloseButton"));
+        QWidget* close = QApplication::focusWidget();
+        QTest::keyClick(close, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), close);
+        QVERIFY2(focusProblem(preview).isEmpty(), qPrintable(focusProblem(preview)));
+        QTest::keyClick(close, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), photo);
+        QVERIFY2(focusProblem(preview).isEmpty(), qPrintable(focusProblem(preview)));
+        // The sheet itself is no stop of Tab: it goes from control to control.
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != preview);
+        }
+        preview->close();
+        QTRY_VERIFY(!preview->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+        break;
+    }
+    case Flow::favoriteMenu: {
+        CardGrid* grid = shownGrid(&window);
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        QTest::keyClick(grid, Qt::Key_Menu);
+        QMenu* menu = grid->cardMenu();
+        QVERIFY(menu && !menu->actions().isEmpty());
+        QCOMPARE(menu->actions().first()->text(), L(QStringLiteral("preview")));
+        // As a person does: down onto the first entry, Enter.
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction(), menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+        QWidget* sheet = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] { return (sheet = openedWindow(&window)) != nullptr; }));
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+        break;
+    }
+    case Flow::lastFavoriteGone: {
+        CardGrid* grid = shownGrid(&window);
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        for (const FavoriteItem& favorite : program.app().library().favoriteItems())
+            program.app().library().toggleFavorite(favorite.wallpaper);
+        QVERIFY(advance([&] { return program.app().library().favoriteItems().isEmpty(); }));
+        QTRY_VERIFY(QApplication::focusWidget() && !QApplication::focusWidget()->accessibleName().isEmpty());
+        break;
+    }
+    }
+    QVERIFY2(focusProblem(&window).isEmpty(), qPrintable(focusProblem(&window)));
+    // Never thrown back to the sidebar's start, unless the page has nothing left to reach.
+    QVERIFY(flow == Flow::lastFavoriteGone || !program.content()->sidebar()->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TestAccessibility::folderPanelGivesTheWindowBack_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("a folder chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// Qt's own folder panel, closed while the window manager hands the input to no
+// window (as one does): the window is active again and the control that opened
+// the panel has the keyboard.
+void TestAccessibility::folderPanelGivesTheWindowBack()
+{
+    QFETCH(bool, chosen);
+    QTemporaryDir folder;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* opener = new QPushButton(QStringLiteral("Select Folder"), &window);
+    layout->addWidget(before);
+    layout->addWidget(opener);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    opener->setFocus(Qt::TabFocusReason);
+
+    QtFilePanels panels;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<QFileDialog*>(top); panel && panel->isVisible())
+                dialog = panel;
+        QVERIFY(dialog);
+        QObject::connect(dialog, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
+        if (chosen) {
+            dialog->selectFile(folder.path());
+            static_cast<QDialog*>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    const std::optional<QString> answer = panels.chooseFolder(QDir::homePath(), QStringLiteral("Select"));
+    QCOMPARE(answer.has_value(), chosen);
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
+}
+
+// A notice after another notice is announced once, with its own text, from the
+// window the person is in, though the main window and a preview both show it.
+void TestAccessibility::noticeIsAnnouncedOnceWithItsOwnText()
+{
+    MainWindowRig program;
+    MainWindow& window = program.open(MenuItem::wallpapers);
+    QVERIFY(program.pageReady(MenuItem::wallpapers));
+    auto* view = window.findChild<WallpapersView*>();
+    view->openPreview(view->gridView()->cards().first()->wallpaper());
+    WallpaperPreviewView* preview = view->preview();
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), preview->windowHandle());
+    HeardAlerts heard;
+    GlobalNotificationManager& notices = program.app().notices();
+    const auto settle = [&] {
+        program.rig.pumpUntil(
+            [&] {
+                program.rig.scheduler.advance(10ms);
+                return false;
+            },
+            300);
+    };
+
+    notices.showSuccess(QStringLiteral("Wallpaper set successfully"));
+    settle();
+    QCOMPARE(heard.texts(), QStringList{QStringLiteral("Wallpaper set successfully")});
+    notices.showError(QStringLiteral("The page could not be opened"));
+    settle();
+    QCOMPARE(
+        heard.texts(),
+        (QStringList{QStringLiteral("Wallpaper set successfully"), QStringLiteral("The page could not be opened")}));
+    for (const HeardAlerts::Alert& alert : heard.alerts())
+        QCOMPARE(alert.window.data(), static_cast<QWidget*>(preview));
+
+    // Gone and come again, the same words are news again.
+    program.rig.scheduler.advance(GlobalNotificationManager::ErrorDisplayDuration + 1s);
+    settle();
+    heard.clear();
+    notices.showSuccess(QStringLiteral("Wallpaper set successfully"));
+    settle();
+    QCOMPARE(heard.texts(), QStringList{QStringLiteral("Wallpaper set successfully")});
+}
+
+enum class Control {
+    changeModePicker,
+    energyPicker,
+    copyDownloadFolder,
+    editLocalFolder,
+    updateSettingsButton,
+    sidebarRows,
+    pageNumbers,
+    categoryChips,
+    frequencyPicker,
+    downloadMenuButton,
+    downloadCard,
+    pageScrollBar,
+    displayChoice,
+};
+Q_DECLARE_METATYPE(Control)
+
+void TestAccessibility::controlsTellWhatTheyAreAndHold_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<Language>("language");
+    const QList<std::pair<Control, const char*>> controls{
+        {Control::changeModePicker, "a settings picker"},
+        {Control::energyPicker, "a picker titled apart from its row"},
+        {Control::copyDownloadFolder, "the download folder's copy button"},
+        {Control::editLocalFolder, "the local folder's buttons"},
+        {Control::updateSettingsButton, "the update card's settings button"},
+        {Control::sidebarRows, "the sidebar's rows"},
+        {Control::pageNumbers, "the pager's numbers"},
+        {Control::categoryChips, "the category chips"},
+        {Control::frequencyPicker, "the check frequency"},
+        {Control::downloadMenuButton, "the preview's download button"},
+        {Control::downloadCard, "a download's card"},
+        {Control::pageScrollBar, "a page's scroll bar"},
+        {Control::displayChoice, "the display choice"}};
+    for (const auto& [control, name] : controls) {
+        QTest::newRow(QByteArray(name) + ", English") << control << Language::english;
+        QTest::newRow(QByteArray(name) + ", Arabic") << control << Language::arabic;
+    }
+}
+
+// Each control a screen reader meets says what it is (role), what it is for (its
+// name, in the interface language) and what it holds (value and state).
+void TestAccessibility::controlsTellWhatTheyAreAndHold()
+{
+    QFETCH(Control, control);
+    QFETCH(Language, language);
+    MainWindowRig program;
+    const auto backToEnglish = qScopeGuard([&] { program.localization().setLanguage(Language::english); });
+    program.localization().setLanguage(language);
+    if (control == Control::displayChoice)
+        program.rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                                         FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
+    if (control == Control::downloadCard) // the files kept are of another size than the catalogue's items
+        program.rig.server.route("GET", QStringLiteral("/media/photos/*"),
+                                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(600, 1280)), "image/jpeg"));
+    QVERIFY(program.stockLibrary());
+    const auto pageOf = [](Control c) {
+        switch (c) {
+        case Control::changeModePicker:
+        case Control::energyPicker:
+        case Control::copyDownloadFolder:
+        case Control::editLocalFolder:
+            return MenuItem::settings;
+        case Control::updateSettingsButton:
+        case Control::frequencyPicker:
+            return MenuItem::about;
+        case Control::downloadCard:
+            return MenuItem::downloads;
+        default:
+            return MenuItem::wallpapers;
+        }
+    };
+    const MenuItem page = pageOf(control);
+    MainWindow& window = program.open(page);
+    QVERIFY(program.pageReady(page));
+    const auto iface = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+    const auto name = [&](QWidget* w) { return iface(w)->text(QAccessible::Name); };
+    const auto child = [&](const char* objectName) {
+        QWidget* found = window.findChild<QWidget*>(QLatin1String(objectName));
+        [&] { QVERIFY2(found, objectName); }();
+        return found;
+    };
+    const auto openPreview = [&]() -> WallpaperPreviewView* {
+        auto* view = window.findChild<WallpapersView*>();
+        view->openPreview(view->gridView()->cards().first()->wallpaper());
+        WallpaperPreviewView* preview = view->preview();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowActive(preview));
+            QVERIFY(program.rig.pumpUntil([preview] { return !preview->isLoading(); }));
+        }();
+        return preview;
+    };
+
+    switch (control) {
+    case Control::changeModePicker:
+    case Control::energyPicker: {
+        const bool energy = control == Control::energyPicker;
+        auto* picker
+            = child(energy ? "EnergySavingModeSetting" : "WallpaperChangeModeSetting")->findChild<QComboBox*>();
+        QVERIFY(picker);
+        QCOMPARE(iface(picker)->role(), QAccessible::ComboBox);
+        QCOMPARE(name(picker), L(QLatin1String(energy ? "energy_saving_mode" : "switch_method")));
+        QCOMPARE(iface(picker)->text(QAccessible::Value), picker->currentText());
+        QVERIFY(iface(picker)->state().hasPopup);
+        break;
+    }
+    case Control::copyDownloadFolder:
+    case Control::editLocalFolder: {
+        const bool local = control == Control::editLocalFolder;
+        QWidget* row = child(local ? "LocalWallpaperPathSetting" : "DownloadPathSetting");
+        const QString folder = L(QLatin1String(local ? "local_wallpaper_path" : "download_path"));
+        QList<QWidget*> buttons{row->findChild<QWidget*>(QStringLiteral("copyPath"))};
+        if (local)
+            buttons << row->findChild<QWidget*>(QStringLiteral("changePath"));
+        for (QWidget* button : buttons) {
+            QVERIFY(button);
+            QVERIFY2(name(button).contains(folder), qPrintable(name(button)));
+            QCOMPARE(iface(button)->role(), QAccessible::Button);
+        }
+        break;
+    }
+    case Control::updateSettingsButton:
+        QCOMPARE(name(child("updateSettingsButton")), L(QStringLiteral("update_settings")));
+        QVERIFY(name(child("updateSettingsButton")) != name(program.content()->sidebar()->row(MenuItem::settings)));
+        break;
+    case Control::sidebarRows:
+        for (MenuItemRow* row : program.content()->sidebar()->rows()) {
+            QCOMPARE(iface(row)->role(), QAccessible::PageTab);
+            QCOMPARE(bool(iface(row)->state().selected), row == program.content()->sidebar()->row(page));
+        }
+        break;
+    case Control::pageNumbers:
+        QVERIFY(iface(child("page_1"))->state().selected);
+        QVERIFY(iface(child("page_1"))->state().selectable);
+        QVERIFY(!iface(child("page_2"))->state().selected);
+        QVERIFY(!iface(child("nextPage"))->state().selected);
+        break;
+    case Control::categoryChips: {
+        const QList<WallpaperFilterChip*> chips = window.findChild<WallpapersView*>()->filterView()->categoryChips();
+        for (WallpaperFilterChip* chip : chips) {
+            QCOMPARE(iface(chip)->role(), QAccessible::RadioButton);
+            QCOMPARE(bool(iface(chip)->state().checked), chip == chips.first());
+            QVERIFY(iface(chip)->state().checkable);
+        }
+        break;
+    }
+    case Control::frequencyPicker: {
+        QVERIFY(tabUntil([](QWidget* w) { return w->objectName() == QLatin1String("updateSettingsButton"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QWidget* sheet = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] { return (sheet = openedWindow(&window)) != nullptr; }));
+        auto* picker = sheet->findChild<QWidget*>(QStringLiteral("checkFrequencyPicker"));
+        QVERIFY(picker);
+        QCOMPARE(iface(picker)->role(), QAccessible::Grouping);
+        QCOMPARE(name(picker), L(QStringLiteral("check_frequency")));
+        QCOMPARE(iface(picker)->childCount(), 4);
+        int checked = 0;
+        for (int i = 0; i < iface(picker)->childCount(); ++i) {
+            QAccessibleInterface* segment = iface(picker)->child(i);
+            QCOMPARE(segment->role(), QAccessible::RadioButton);
+            QVERIFY(!segment->text(QAccessible::Name).isEmpty());
+            checked += segment->state().checked ? 1 : 0;
+        }
+        QCOMPARE(checked, 1);
+        break;
+    }
+    case Control::downloadMenuButton: {
+        WallpaperPreviewView* preview = openPreview();
+        auto* button = preview->findChild<QAbstractButton*>(QStringLiteral("downloadButton"));
+        QVERIFY(iface(button)->state().hasPopup);
+        QVERIFY(!iface(button)->state().expanded);
+        QVERIFY(iface(button)->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        break;
+    }
+    case Control::downloadCard: {
+        // The card says the size of the file it keeps, which is what it shows.
+        const DownloadedItem kept = program.app().library().downloadedItems().first();
+        QWidget* card = nullptr;
+        for (QWidget* c : shownGrid(&window)->gridCards())
+            if (c->objectName() == QStringLiteral("downloadCard_") + kept.wallpaper.id)
+                card = c;
+        QVERIFY(card);
+        const QSize size = kept.shownPixelSize();
+        QVERIFY(size != QSize(int(kept.wallpaper.width), int(kept.wallpaper.height)));
+        QVERIFY2(name(card).contains(LibraryActions::sizeText(size.width(), size.height())), qPrintable(name(card)));
+        QCOMPARE(iface(card)->role(), QAccessible::ListItem);
+        break;
+    }
+    case Control::pageScrollBar: {
+        auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("wallpapersScroll"));
+        QCOMPARE(name(scroll->verticalScrollBar()), MenuItems::title(MenuItem::wallpapers));
+        break;
+    }
+    case Control::displayChoice: {
+        WallpaperPreviewView* preview = openPreview();
+        QVERIFY(tabUntil([preview](QWidget* w) {
+            return preview->isAncestorOf(w) && w->objectName() == QLatin1String("setWallpaperButton");
+        }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget* choice = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("displaySelectionView") && top->isVisible())
+                    choice = top;
+            return choice != nullptr;
+        }));
+        QVERIFY(QTest::qWaitForWindowActive(choice));
+        QCOMPARE(iface(choice)->role(), QAccessible::Dialog);
+        // The keyboard starts on the choice, and Tab goes on to the buttons below it.
+        QTRY_VERIFY(qobject_cast<DisplayOptionRow*>(QApplication::focusWidget()));
+        QCOMPARE(iface(QApplication::focusWidget())->role(), QAccessible::RadioButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cancelButton"));
+        break;
+    }
+    }
+}
+
+enum class Action { chipToggle, displayToggle, switchToggle, segmentToggle, menuShow };
+Q_DECLARE_METATYPE(Action)
+
+void TestAccessibility::accessibleActionsDoWhatAClickDoes_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("Toggle on a category chip") << Action::chipToggle;
+    QTest::newRow("Toggle on a display of the choice") << Action::displayToggle;
+    QTest::newRow("Toggle on a settings switch") << Action::switchToggle;
+    QTest::newRow("Toggle on a frequency") << Action::segmentToggle;
+    QTest::newRow("ShowMenu on the download button") << Action::menuShow;
+}
+
+// What a screen reader's actions do is what a click does, the control's own
+// reaction included (a search, a display chosen, a setting saved, a menu open).
+void TestAccessibility::accessibleActionsDoWhatAClickDoes()
+{
+    QFETCH(Action, action);
+    MainWindowRig program;
+    program.rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                                     FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
+    const MenuItem page = action == Action::switchToggle ? MenuItem::settings
+        : action == Action::segmentToggle                ? MenuItem::about
+                                                         : MenuItem::wallpapers;
+    MainWindow& window = program.open(page);
+    QVERIFY(program.pageReady(page));
+    const auto act = [](QWidget* w, const QString& name) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(iface->actionInterface()->actionNames().contains(name), qPrintable(name));
+        iface->actionInterface()->doAction(name);
+    };
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+
+    switch (action) {
+    case Action::chipToggle: {
+        WallpaperFilterChip* chip = window.findChild<WallpapersView*>()->filterView()->categoryChips().at(2);
+        const qsizetype before = program.rig.server.requests().size();
+        act(chip, toggle);
+        QTRY_VERIFY(chip->isSelected());
+        QVERIFY(program.rig.pumpUntil([&] {
+            program.rig.scheduler.advance(100ms);
+            const QList<HttpRequest> requests = program.rig.server.requests();
+            return std::any_of(requests.cbegin() + before, requests.cend(),
+                               [](const HttpRequest& r) { return r.path == QLatin1String("/v1/search"); });
+        }));
+        break;
+    }
+    case Action::displayToggle: {
+        auto* view = window.findChild<WallpapersView*>();
+        view->openPreview(view->gridView()->cards().first()->wallpaper());
+        QVERIFY(QTest::qWaitForWindowActive(view->preview()));
+        view->preview()->findChild<QAbstractButton*>(QStringLiteral("setWallpaperButton"))->click();
+        DisplaySelectionView* choice = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* v = qobject_cast<DisplaySelectionView*>(top); v && v->isVisible())
+                    choice = v;
+            return choice != nullptr;
+        }));
+        DisplayOptionRow* right = nullptr;
+        for (DisplayOptionRow* row : choice->findChildren<DisplayOptionRow*>())
+            if (!row->target().isAll() && row->target().display().id == 2)
+                right = row;
+        QVERIFY(right);
+        act(right, toggle);
+        QCOMPARE(choice->selectedTarget(), right->target());
+        QVERIFY(right->isSelected());
+        break;
+    }
+    case Action::switchToggle: {
+        auto* line = window.findChild<QWidget*>(QStringLiteral("LaunchAtLoginSetting"));
+        QVERIFY(line);
+        auto* toggleWidget = line->findChild<QAbstractButton*>();
+        QVERIFY(toggleWidget && toggleWidget->isCheckable());
+        const bool before = program.app().settings().launchAtLogin();
+        act(toggleWidget, toggle);
+        QTRY_COMPARE(program.app().settings().launchAtLogin(), !before);
+        QCOMPARE(toggleWidget->isChecked(), !before);
+        break;
+    }
+    case Action::segmentToggle: {
+        QVERIFY(tabUntil([](QWidget* w) { return w->objectName() == QLatin1String("updateSettingsButton"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QWidget* sheet = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] { return (sheet = openedWindow(&window)) != nullptr; }));
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto* picker = sheet->findChild<SegmentedPicker*>();
+        if (!picker->isVisible()) {
+            sheet->findChild<QAbstractButton*>(QStringLiteral("autoCheckUpdateSwitch"))->click();
+            QTRY_VERIFY(picker->isVisible());
+        }
+        const int other = (picker->currentIndex() + 2) % int(picker->titles().size());
+        act(picker->segmentButton(other), toggle);
+        QCOMPARE(picker->currentIndex(), other);
+        QCOMPARE(int(allCases<UpdateCheckFrequency>().indexOf(program.app().settings().updateCheckFrequency())), other);
+        // The arrows choose as well, and the focus goes with the choice.
+        QTest::keyClick(picker->segmentButton(other), Qt::Key_Right);
+        QCOMPARE(picker->currentIndex(), (other + 1) % int(picker->titles().size()));
+        QCOMPARE(sheet->focusWidget(), static_cast<QWidget*>(picker->segmentButton(picker->currentIndex())));
+        break;
+    }
+    case Action::menuShow: {
+        auto* view = window.findChild<WallpapersView*>();
+        view->openPreview(view->gridView()->cards().first()->wallpaper());
+        WallpaperPreviewView* preview = view->preview();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QVERIFY(program.rig.pumpUntil([preview] { return !preview->isLoading(); }));
+        auto* button = preview->findChild<QAbstractButton*>(QStringLiteral("downloadButton"));
+        act(button, QAccessibleActionInterface::showMenuAction());
+        auto* menu = preview->findChild<QWidget*>(QStringLiteral("downloadMenu"));
+        QVERIFY(menu->isVisible());
+        QVERIFY(QAccessible::queryAccessibleInterface(button)->state().expanded);
+        QVERIFY(menu->isAncestorOf(QApplication::focusWidget()));
+        // The menu keeps the keyboard: the arrows go round its rows and never leave it.
+        QWidget* first = QApplication::focusWidget();
+        QTest::keyClick(first, Qt::Key_Up);
+        QVERIFY(menu->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), first);
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Tab : Qt::Key_Down);
+            QVERIFY(menu->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+        QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().expanded);
+        // Enter opens it as well, as on any button with a menu.
+        QTest::keyClick(button, Qt::Key_Return);
+        QVERIFY(menu->isVisible());
+        break;
+    }
+    }
 }
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestAccessibility, 1920, 1080)

@@ -6,11 +6,15 @@
 #include "support/TestMain.h"
 
 #include "MainWindowRig.h"
+#include "app/MenuItemRow.h"
+#include "app/SidebarView.h"
 #include "app/display/WallpaperActionButton.h"
+#include "catalog/UpdateManager.h"
 #include "kit/ActionButton.h"
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
+#include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/ErrorView.h"
 #include "screens/browse/PageButton.h"
 #include "screens/browse/PaginationView.h"
@@ -20,14 +24,18 @@
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadsView.h"
+#include "screens/library/FavoritesView.h"
 #include "screens/library/LibraryCard.h"
 #include "screens/library/LibraryCircleButton.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpapersView.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 
 using namespace muralis;
 using namespace muralis::test;
@@ -116,6 +124,9 @@ private slots:
     void deleteDialogButtons();
     void focusRingOnEveryBackground_data();
     void focusRingOnEveryBackground();
+    void secondaryTextsOnTheirBackgrounds_data();
+    void secondaryTextsOnTheirBackgrounds();
+    void previewHintsOnTheirBackgrounds();
 };
 
 void TestContrast::initTestCase()
@@ -332,6 +343,137 @@ void TestContrast::focusRingOnEveryBackground()
     const int reach = int(std::ceil(FocusRing::Reach));
     const double contrast = inkContrast(image, QRect(40, 20 - reach - 2, 40, reach + 4));
     QVERIFY2(contrast >= kLarge, qPrintable(QString::number(contrast)));
+}
+
+void TestContrast::secondaryTextsOnTheirBackgrounds_data()
+{
+    QTest::addColumn<MenuItem>("page");
+    QTest::newRow("online page and sidebar") << MenuItem::wallpapers;
+    QTest::newRow("settings") << MenuItem::settings;
+    QTest::newRow("about") << MenuItem::about;
+    QTest::newRow("favourites over the moving background") << MenuItem::favorites;
+}
+
+// The quieter texts (subtitles, hints, counts, descriptions, a status in colour)
+// and the selected sidebar row's texts, each over what is really behind it.
+void TestContrast::secondaryTextsOnTheirBackgrounds()
+{
+    QFETCH(MenuItem, page);
+    MainWindowRig program;
+    program.rig.server.route("GET", QStringLiteral("/app/update/check.php"),
+                             HttpResponse::json(R"({"version": "9.9.9", "download_url": "https://example.invalid/",)"
+                                                R"( "release_notes": "Faster.", "release_date": "2026-12-01",)"
+                                                R"( "file_size": "42 MB"})"));
+    QVERIFY(program.stockLibrary());
+    if (page == MenuItem::about) {
+        program.app().updates().checkForUpdates();
+        QVERIFY(program.rig.pumpUntil([&] { return program.app().updates().hasNewVersion(); }));
+    }
+    MainWindow& window = program.open(page);
+    QVERIFY(program.pageReady(page));
+    // The moving background at a busy moment, the page settled.
+    program.rig.pumpUntil(
+        [&] {
+            program.rig.scheduler.advance(200ms);
+            return false;
+        },
+        800);
+    const auto area = [&](const QWidget* w, const QRectF& part = {}) {
+        const QRect r = part.isNull() ? w->rect() : part.toAlignedRect();
+        return r.translated(w->mapTo(&window, QPoint(0, 0)));
+    };
+    const auto labelWith = [&](const QString& text) -> QWidget* {
+        for (QLabel* label : window.findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == text)
+                return label;
+        return nullptr;
+    };
+    QList<Reading> readings;
+    const auto read = [&](const QString& what, QWidget* widget, const QRectF& part = {}) {
+        QVERIFY2(widget && widget->isVisible(), qPrintable(what));
+        // Scrolled into view, as a person reading it has it.
+        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(widget);
+        const QImage shot = picture(&window);
+        save(shot, QStringLiteral("secondary-") + MenuItems::rawValue(page));
+        readings.append({what, inkContrast(shot, area(widget, part)), kText});
+    };
+
+    SidebarView* sidebar = program.content()->sidebar();
+    switch (page) {
+    case MenuItem::wallpapers: {
+        MenuItemRow* selected = sidebar->row(MenuItem::wallpapers);
+        MenuItemRow* other = sidebar->row(MenuItem::downloads);
+        read(QStringLiteral("selected row's title"), selected, selected->titleRect());
+        read(QStringLiteral("selected row's subtitle"), selected, selected->subtitleRect());
+        read(QStringLiteral("a row's subtitle"), other, other->subtitleRect());
+        read(QStringLiteral("app subtitle"), window.findChild<QWidget*>(QStringLiteral("headerSubtitle")));
+        auto* pager = window.findChild<PaginationView*>();
+        read(QStringLiteral("page information"), pager->pageInfoLabel());
+        read(QStringLiteral("Go to"), labelWith(L(QStringLiteral("jump_to"))));
+        read(QStringLiteral("search placeholder"), window.findChild<WallpapersView*>()->filterView()->searchField());
+        break;
+    }
+    case MenuItem::settings: {
+        read(QStringLiteral("default key status"), window.findChild<QWidget*>(QStringLiteral("apiKeyStatus")));
+        read(QStringLiteral("settings description"),
+             window.findChild<QWidget*>(QStringLiteral("settingsCardSubtitle")));
+        read(QStringLiteral("folder path"), window.findChild<QWidget*>(QStringLiteral("folderPath")));
+        auto* search = window.findChild<QLineEdit*>();
+        QVERIFY(search && search->text().isEmpty());
+        read(QStringLiteral("settings search placeholder"), search);
+        break;
+    }
+    case MenuItem::about:
+        read(QStringLiteral("release date on green"), window.findChild<QWidget*>(QStringLiteral("releaseDateLabel")));
+        read(QStringLiteral("file size on green"), window.findChild<QWidget*>(QStringLiteral("fileSizeLabel")));
+        break;
+    case MenuItem::favorites:
+        read(QStringLiteral("count of favourites"), labelWith(window.findChild<FavoritesView*>()->countText()));
+        break;
+    default:
+        break;
+    }
+    QVERIFY2(tooFaint(readings).isEmpty(), qPrintable(tooFaint(readings).join(QStringLiteral("; "))));
+}
+
+// The download menu's line on the kept download, and the custom size sheet's hints.
+void TestContrast::previewHintsOnTheirBackgrounds()
+{
+    MainWindowRig program;
+    QVERIFY(program.stockLibrary());
+    MainWindow& window = program.open(MenuItem::wallpapers);
+    QVERIFY(program.pageReady(MenuItem::wallpapers));
+    auto* page = window.findChild<WallpapersView*>();
+    // An item whose download is kept: its menu says a new one replaces it.
+    const QString keptId = program.app().library().downloadedItems().first().wallpaper.id;
+    page->openPreview(page->gridView()->card(keptId)->wallpaper());
+    WallpaperPreviewView* preview = page->preview();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QVERIFY(program.rig.pumpUntil([preview] { return !preview->isLoading(); }));
+    preview->findChild<QWidget*>(QStringLiteral("downloadButton"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto* note = preview->findChild<QLabel*>(QStringLiteral("downloadMenuNote"));
+    QVERIFY(note && note->isVisible());
+    const QImage menuShot = picture(preview);
+    save(menuShot, QStringLiteral("download-menu"));
+    QList<Reading> readings{{QStringLiteral("replaces heading"),
+                             inkContrast(menuShot, QRect(note->mapTo(preview, QPoint(0, 0)), note->size())), kText}};
+
+    preview->openCustomResolution();
+    CustomResolutionView* sheet = nullptr;
+    QVERIFY(program.rig.pumpUntil([&] { return (sheet = preview->customResolutionSheet()) && sheet->isVisible(); }));
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    sheet->widthField()->setText(QStringLiteral("99999"));
+    const QImage sheetShot = picture(sheet);
+    save(sheetShot, QStringLiteral("custom-size"));
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (label->isVisible() && label->font().pixelSize() == int(CustomResolutionView::CaptionSize))
+            readings.append({label->text(),
+                             inkContrast(sheetShot, QRect(label->mapTo(sheet, QPoint(0, 0)), label->size())), kText});
+    QVERIFY(readings.size() >= 4); // the note, the instruction, the largest size, why not
+    QVERIFY2(tooFaint(readings).isEmpty(), qPrintable(tooFaint(readings).join(QStringLiteral("; "))));
 }
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestContrast, 1920, 1080)

@@ -329,10 +329,20 @@ void CatalogueFixtures::serveStandInCatalogue(TestHttpServer& server, int photoC
     QList<QJsonObject> videos;
     for (int i = 1; i <= videoCount; ++i)
         videos << video(1000 + i, server.url());
-    server.route("GET", QStringLiteral("/v1/search"),
-                 HttpResponse::json(photosPage(photos, 1, photoCount, photoCount)));
-    server.route("GET", QStringLiteral("/videos/search"),
-                 HttpResponse::json(videosPage(videos, 1, videoCount, videoCount)));
+    // The page asked for, as the catalogue pages its results.
+    const auto paging = [](const HttpRequest& request, qsizetype count) {
+        const qint64 perPage = request.queryValue(QStringLiteral("per_page")).toLongLong();
+        const qint64 page = std::max<qint64>(1, request.queryValue(QStringLiteral("page")).toLongLong());
+        return std::pair{page, perPage > 0 ? perPage : std::max<qint64>(1, count)};
+    };
+    server.route("GET", QStringLiteral("/v1/search"), [photos, paging](const HttpRequest& request) {
+        const auto [page, perPage] = paging(request, photos.size());
+        return HttpResponse::json(photosPage(photos.mid((page - 1) * perPage, perPage), page, perPage, photos.size()));
+    });
+    server.route("GET", QStringLiteral("/videos/search"), [videos, paging](const HttpRequest& request) {
+        const auto [page, perPage] = paging(request, videos.size());
+        return HttpResponse::json(videosPage(videos.mid((page - 1) * perPage, perPage), page, perPage, videos.size()));
+    });
 }
 
 } // namespace muralis::test

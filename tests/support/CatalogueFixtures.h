@@ -61,8 +61,8 @@ public:
     static QByteArray servedClip();
 
     // The stand-in catalogue for trying the program by hand and for the benches:
-    // `photos` photos of 3840 x 2560 (every third one upright) and `videos` videos, each all on the
-    // first page of its search, with their pictures and clips (serveMedia).
+    // `photos` photos of 3840 x 2560 (every third one upright) and `videos` videos, in pages
+    // of the size each search asks for, with their pictures and clips (serveMedia).
     static void serveStandInCatalogue(TestHttpServer& server, int photos, int videos);
 };
 

@@ -1,6 +1,7 @@
 #include "app/display/DisplayOptionRow.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
@@ -43,6 +44,7 @@ DisplayOptionRow::DisplayOptionRow(const DisplayTarget& target, bool isSelected,
     setCheckable(true);
     setAutoExclusive(true);
     setChecked(isSelected);
+    AccessibleRole::setButton(this, QAccessible::RadioButton);
     setAccessibleName(title() + QStringLiteral(", ") + L(subtitleKey()));
     FocusRing::setShape(this, {}, CornerRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

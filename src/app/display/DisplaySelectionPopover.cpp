@@ -58,6 +58,7 @@ void DisplaySelectionPopover::show()
     m_shownWallpaper = m_currentWallpaper;
     m_window->show();
     m_window->raise();
+    m_window->focusChoice();
     m_window->activateWindow();
     setPresented(true);
 }

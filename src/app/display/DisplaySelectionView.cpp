@@ -3,17 +3,21 @@
 #include "app/display/DisplayOptionRow.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/CloseButton.h"
+#include "kit/FocusOrder.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
 #include "kit/SheetButton.h"
 
 #include <QHBoxLayout>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace muralis {
 
@@ -34,6 +38,7 @@ DisplaySelectionView::DisplaySelectionView(DisplayManager& displays, Selection o
     , m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("displaySelectionView"));
+    AccessibleRole::set(this, QAccessible::Dialog);
     setFixedWidth(Width);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -153,6 +158,9 @@ void DisplaySelectionView::confirmSelection()
 
 void DisplaySelectionView::rebuildRows()
 {
+    // The keyboard on the choice stays on it through the new rows.
+    const bool choiceHadFocus
+        = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const QWidget* row) { return row->hasFocus(); });
     qDeleteAll(m_rows);
     m_rows.clear();
     const QList<DisplayTarget> targets = m_displays.allTargets();
@@ -170,6 +178,31 @@ void DisplaySelectionView::rebuildRows()
     const int content = m_listLayout->sizeHint().height();
     m_scroll->setFixedHeight(std::min(content, ListMaxHeight));
     adjustSize();
+    if (choiceHadFocus)
+        focusChoice();
+}
+
+void DisplaySelectionView::focusChoice()
+{
+    // The keyboard starts on the choice, then goes on to the buttons; a window not
+    // active yet gets it once it is (its activation puts its own first control first).
+    m_choiceFocusPending = !isActiveWindow();
+    for (DisplayOptionRow* row : std::as_const(m_rows))
+        if (row->isSelected())
+            row->setFocus(Qt::OtherFocusReason);
+}
+
+bool DisplaySelectionView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && m_choiceFocusPending)
+        focusChoice();
+    return handled;
+}
+
+bool DisplaySelectionView::focusNextPrevChild(bool next)
+{
+    return FocusOrder::focusNextPrevChild(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void DisplaySelectionView::closeEvent(QCloseEvent* event)

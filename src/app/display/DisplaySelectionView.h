@@ -51,6 +51,8 @@ public:
     // What the view does each time it is shown: reads the displays again and
     // chooses all displays.
     void appear();
+    // Puts the keyboard on the chosen row.
+    void focusChoice();
     // Confirms the chosen target (the Set button).
     void confirmSelection();
 
@@ -68,6 +70,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
 
 private:
     void rebuildRows();
@@ -77,6 +81,7 @@ private:
     Selection m_onSelection;
     std::function<void()> m_onCancel;
     DisplayTarget m_selectedTarget = DisplayTarget::all();
+    bool m_choiceFocusPending = false;
     QList<DisplayOptionRow*> m_rows;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;

@@ -59,6 +59,8 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     m_height->setPlaceholderText(L(QStringLiteral("height")));
     m_height->setAccessibleName(L(QStringLiteral("height")));
     m_height->setFixedWidth(FieldWidth);
+    Palette::useFieldTextColours(m_width);
+    Palette::useFieldTextColours(m_height);
     row->addWidget(m_width);
     row->addWidget(makePlainLabel(QStringLiteral("×"), Palette::font(HeadlineSize, QFont::DemiBold),
                                   Palette::primaryLabel(), this));
@@ -76,9 +78,8 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
         const QChar leftToRightMark(0x200E);
         const QString size = QString::number(limit->width()) + leftToRightMark + QChar(0x00D7) + leftToRightMark
             + QString::number(limit->height());
-        m_limitCaption = makePlainLabel(
-            L(QStringLiteral("custom_size_at_most")).replace(QStringLiteral("{size}"), isolatedValue(size)),
-            Palette::font(CaptionSize), Palette::secondaryLabel(), this);
+        m_limitText = L(QStringLiteral("custom_size_at_most")).replace(QStringLiteral("{size}"), isolatedValue(size));
+        m_limitCaption = makePlainLabel(m_limitText, Palette::font(CaptionSize), Palette::secondaryLabel(), this);
         m_limitCaption->setObjectName(QStringLiteral("sizeLimit"));
         m_limitCaption->setAlignment(Qt::AlignHCenter);
         fields->addWidget(m_limitCaption);
@@ -89,7 +90,8 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
     m_replacesCaption->setAlignment(Qt::AlignHCenter);
     m_replacesCaption->hide();
     fields->addWidget(m_replacesCaption);
-    m_refusalCaption = makePlainLabel(QString(), Palette::font(CaptionSize, QFont::Medium), Palette::red(), this);
+    m_refusalCaption = makePlainLabel(QString(), Palette::font(CaptionSize, QFont::Medium),
+                                      Palette::tintedText(Palette::red()), this);
     m_refusalCaption->setObjectName(QStringLiteral("refusalCaption"));
     m_refusalCaption->setWordWrap(true);
     m_refusalCaption->setAlignment(Qt::AlignHCenter);
@@ -193,12 +195,29 @@ void CustomResolutionView::refreshRefusal()
     updateDownloadButton();
 }
 
+std::optional<QString> CustomResolutionView::typingProblem() const
+{
+    if (m_width->text().isEmpty() || m_height->text().isEmpty())
+        return L(QStringLiteral("enter_custom_resolution"));
+    const std::optional<qint64> width = parseWholeNumber(m_width->text());
+    const std::optional<qint64> height = parseWholeNumber(m_height->text());
+    if (!width || !height || *width < 1 || *height < 1 || *width > std::numeric_limits<int>::max()
+        || *height > std::numeric_limits<int>::max())
+        return L(QStringLiteral("custom_size_whole_numbers"));
+    if (const std::optional<QSize> limit = sizeLimit(); limit && (*width > limit->width() || *height > limit->height()))
+        return m_limitText;
+    return std::nullopt;
+}
+
 void CustomResolutionView::updateDownloadButton()
 {
     const std::optional<QSize> size = typedSize();
-    const std::optional<QString> refusal = size && m_refusal ? m_refusal(*size) : std::nullopt;
+    const std::optional<QString> refusal = size ? (m_refusal ? m_refusal(*size) : std::nullopt) : typingProblem();
     m_refusalCaption->setText(refusal.value_or(QString()));
     m_refusalCaption->setVisible(refusal.has_value());
+    // Read with the field, as the line under it is seen with it.
+    for (QLineEdit* field : {m_width, m_height})
+        field->setAccessibleDescription(refusal.value_or(QString()));
     m_download->setEnabled(size && !refusal);
 }
 

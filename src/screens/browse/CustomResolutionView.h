@@ -68,7 +68,9 @@ public:
     QLabel* replacesCaption() const { return m_replacesCaption; }
     // Asks again why the typed size cannot be downloaded (the library changed).
     void refreshRefusal();
-    // The line that tells why the typed size cannot be downloaded; hidden when it can.
+    // The line that tells why the typed size cannot be downloaded (a field empty, not
+    // a whole number from 1, past the largest size, or the preview's refusal); hidden
+    // when it can. The fields carry the same words as their description.
     QLabel* refusalCaption() const { return m_refusalCaption; }
 
 signals:
@@ -83,6 +85,8 @@ private:
 
     // The typed size, when it is one the sheet accepts.
     std::optional<QSize> typedSize() const;
+    // Why the typed texts are no size the sheet accepts; nothing when they are one.
+    std::optional<QString> typingProblem() const;
 
     WallpaperItem m_wallpaper;
     Download m_onDownload;
@@ -94,6 +98,7 @@ private:
     SheetButton* m_download = nullptr;
     SheetButton* m_cancel = nullptr;
     QLabel* m_limitCaption = nullptr;
+    QString m_limitText; // "At most 3840×2560", with a limit
 };
 
 } // namespace muralis

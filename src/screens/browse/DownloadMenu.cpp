@@ -5,6 +5,7 @@
 #include "kit/Palette.h"
 #include "screens/browse/DownloadMenuRow.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -57,6 +58,7 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize
                 emit resolutionChosen(row->key());
         });
         column->addWidget(row);
+        row->installEventFilter(this);
         m_rows.append(row);
     }
     // A video comes in the renditions it has: it offers no size of the user's own.
@@ -74,7 +76,49 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize
     connect(m_custom, &DownloadMenuRow::hoverChanged, this,
             [this](bool hovering) { handleMenuRowHover(m_custom, hovering); });
     connect(m_custom, &QAbstractButton::clicked, this, &DownloadMenu::customChosen);
+    m_custom->installEventFilter(this);
     column->addWidget(m_custom);
+}
+
+QList<DownloadMenuRow*> DownloadMenu::choosableRows() const
+{
+    QList<DownloadMenuRow*> rows;
+    for (DownloadMenuRow* row : m_rows + QList<DownloadMenuRow*>{m_custom})
+        if (row && row->isEnabled() && !row->isHidden())
+            rows.append(row);
+    return rows;
+}
+
+bool DownloadMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QList<DownloadMenuRow*> rows = choosableRows();
+    const qsizetype at = rows.indexOf(static_cast<DownloadMenuRow*>(watched));
+    if (rows.isEmpty() || at < 0)
+        return QWidget::eventFilter(watched, event);
+    qsizetype to = -1;
+    switch (key->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Tab:
+        to = (at + 1) % rows.size();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Backtab:
+        to = (at + rows.size() - 1) % rows.size();
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = rows.size() - 1;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    rows.at(to)->setFocus(key->key() == Qt::Key_Backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 DownloadMenuRow* DownloadMenu::row(const QString& key) const

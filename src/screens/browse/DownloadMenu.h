@@ -19,7 +19,9 @@ class DownloadMenuRow;
 // replace, one row per download resolution (checked when the kept file is that
 // size), and for a photo a divider and the custom-size row. Rows light up
 // under the pointer, keyed by resolution ("custom" for the last row); a click on a
-// resolution that is not downloaded chooses it.
+// resolution that is not downloaded chooses it. With the keyboard the rows are a
+// menu: the arrows, Home, End, Tab and Shift+Tab go round the rows that can be
+// chosen and never leave them; Escape is the opener's to handle.
 class DownloadMenu final : public QWidget {
     Q_OBJECT
 public:
@@ -63,8 +65,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The rows the keyboard goes round, in order.
+    QList<DownloadMenuRow*> choosableRows() const;
     void handleMenuRowHover(DownloadMenuRow* row, bool hovering);
 
     QLabel* m_note = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/browse/PageButton.h"
 
+#include "kit/AccessibleRole.h"
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
@@ -15,6 +16,7 @@ PageButton::PageButton(const QString& title, bool isActive, std::function<void()
     , m_active(isActive)
 {
     FocusRing::setShape(this, QMarginsF(MarginX, MarginTop, MarginX, MarginBottom), CornerRadius);
+    AccessibleRole::setButton(this, QAccessible::Button);
 }
 
 QSize PageButton::sizeHint() const

@@ -1,6 +1,7 @@
 #include "screens/browse/PaginationView.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/Labels.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -114,10 +115,10 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
     m_jumpField->setAccessibleName(L(QStringLiteral("page_number")));
     m_jumpField->setFixedWidth(JumpFieldWidth + 12);
     m_jumpField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px;"
-                                              " padding: 4px 6px; color: %3; }")
+                                              " padding: 4px 6px; }")
                                    .arg(materialColor(Material::Regular).name(QColor::HexArgb),
-                                        Palette::withOpacity(Palette::accent(), 0.3).name(QColor::HexArgb),
-                                        Palette::primaryLabel().name(QColor::HexArgb)));
+                                        Palette::withOpacity(Palette::accent(), 0.3).name(QColor::HexArgb)));
+    Palette::useFieldTextColours(m_jumpField);
     m_jumpField->setText(jumpToPage);
     connect(m_jumpField, &QLineEdit::returnPressed, this, &PaginationView::jumpToEnteredPage);
     jump->addWidget(m_jumpField);
@@ -236,6 +237,8 @@ void PaginationView::rebuildButtons()
             },
             this);
         button->setObjectName(QStringLiteral("page_%1").arg(page));
+        // The page shown is the selected one of the numbers.
+        AccessibleRole::setSelected(button, active);
         m_pageButtons.append(button);
         m_buttonRow->addWidget(button);
     }

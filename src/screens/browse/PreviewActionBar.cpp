@@ -5,6 +5,7 @@
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
 #include "screens/browse/DownloadMenuRow.h"
@@ -56,6 +57,9 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, LibraryStore&
     // The chevron promises a choice: it opens the menu.
     m_download->setChevronAction([this] { setDownloadHovered(true); });
     m_download->setPointerHandler([this](bool inside) { handleDownloadButtonHover(inside); });
+    // A click downloads the usual size; the keyboard and a screen reader open the menu of sizes.
+    AccessibleRole::setButton(m_download, QAccessible::Button);
+    AccessibleRole::setMenu(m_download, [this] { openDownloadMenuFromKeyboard(); });
     m_set = new PreviewActionButton(
         {QStringLiteral("desktopcomputer"), L(QStringLiteral("set_as_wallpaper")),
          Palette::withOpacity(Palette::blue(), kSetOpacity)},
@@ -169,8 +173,11 @@ bool PreviewActionBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opensMenu
+            = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
         const bool menuKey = key->key() == Qt::Key_Down || key->key() == Qt::Key_Menu
-            || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier));
+            || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier))
+            || (opensMenu && !key->isAutoRepeat());
         if (watched == m_download && menuKey) {
             openDownloadMenuFromKeyboard();
             return true;
@@ -190,6 +197,7 @@ void PreviewActionBar::setDownloadHovered(bool hovered)
         return;
     m_isDownloadHovered = hovered;
     m_download->setHovered(hovered);
+    AccessibleRole::setMenuOpen(m_download, hovered);
     if (hovered) {
         refreshMenu();
         placeMenu();

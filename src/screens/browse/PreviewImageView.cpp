@@ -39,9 +39,10 @@ PreviewImageView::PreviewImageView(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     // The photo is a button that shows it full screen, from the keyboard too.
     setFocusPolicy(Qt::TabFocus);
+    const int m = shadowMargin();
+    AccessibleRole::setInset(this, QMargins(m, m, m, m));
     AccessibleRole::set(this, QAccessible::Button);
     setAccessibleName(L(QStringLiteral("show_full_screen")));
-    const int m = shadowMargin();
     FocusRing::setShape(this, QMarginsF(m, m, m, m), CornerRadius);
 }
 

@@ -151,8 +151,8 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
     m_searchField->setAccessibleName(L(QStringLiteral("search")));
     m_searchField->setFont(Palette::font(16));
     m_searchField->setFrame(false);
-    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                                     .arg(Palette::primaryLabel().name(QColor::HexArgb)));
+    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    Palette::useFieldTextColours(m_searchField);
     connect(m_searchField, &QLineEdit::textEdited, this, &WallpaperFilterView::searchTextChanged);
     connect(m_searchField, &QLineEdit::returnPressed, this, &WallpaperFilterView::search);
     row->addWidget(m_searchField, 1);

@@ -12,11 +12,14 @@
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
+#include "kit/CloseButton.h"
 #include "kit/FocusOrder.h"
 #include "platform/LogCategories.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/PreviewFullScreenLayer.h"
+#include "screens/browse/PreviewImageView.h"
 
+#include <QApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -146,12 +149,21 @@ void WallpaperPreviewView::enterFullScreen()
     m_fullScreen->setImage(m_previewImage);
     m_fullScreen->setGeometry(rect());
     m_fullScreen->open();
+    // The keyboard goes with the picture, onto the button that leaves it; what is
+    // under the picture takes no keys meanwhile.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus))
+        m_fullScreen->closeButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void WallpaperPreviewView::exitFullScreen()
 {
     m_isFullScreen = false;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && m_fullScreen->isAncestorOf(focus);
     m_fullScreen->hide();
+    if (hadFocus && m_imageView && m_imageView->isVisible())
+        m_imageView->setFocus(Qt::OtherFocusReason);
 }
 
 // --- Set as wallpaper -------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/CircularProgressView.h"
 #include "kit/CloseButton.h"
@@ -62,8 +63,11 @@ WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, const
 {
     setObjectName(QStringLiteral("wallpaperPreviewView"));
     setWindowTitle(L(QStringLiteral("preview")));
+    // A sheet over the window: a screen reader hears a dialog.
+    AccessibleRole::set(this, QAccessible::Dialog);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the keys its controls leave (Escape), but is no stop of Tab itself.
+    setFocusPolicy(Qt::ClickFocus);
     const QScreen* screen = QGuiApplication::primaryScreen();
     setFixedSize(sheetSize(screen ? screen->availableGeometry().size() : QSize(SheetWidth, SheetHeight)));
     buildParts();
@@ -516,6 +520,16 @@ void WallpaperPreviewView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool WallpaperPreviewView::focusNextPrevChild(bool next)
+{
+    // In full screen only the button that leaves it takes the keyboard.
+    if (m_isFullScreen) {
+        m_fullScreen->closeButton()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void WallpaperPreviewView::mouseReleaseEvent(QMouseEvent* event)

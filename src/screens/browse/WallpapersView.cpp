@@ -1,8 +1,10 @@
 #include "screens/browse/WallpapersView.h"
 
+#include "app/MenuItem.h"
 #include "app/PageContext.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/ThumbnailCache.h"
+#include "kit/Announcement.h"
 #include "kit/ScrollViewStyling.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
@@ -15,6 +17,7 @@
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersLoadingOverlay.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QMoveEvent>
@@ -154,6 +157,7 @@ void WallpapersView::buildLayout()
     // The page's background shows through the scrolling area.
     m_scrollArea = makeClearScrollArea(QStringLiteral("wallpapersScroll"), m_resultsArea);
     m_scrollArea->viewport()->installEventFilter(this);
+    nameScrollBars(m_scrollArea, MenuItems::title(MenuItem::wallpapers));
     m_gridView = new WallpaperGridView(m_services);
     connect(m_gridView, &WallpaperGridView::previewRequested, this, &WallpapersView::openPreview);
     setClearContent(m_scrollArea, m_gridView);
@@ -215,6 +219,8 @@ void WallpapersView::performSearch()
 
 void WallpapersView::loadPage(qint64 page)
 {
+    const QWidget* focus = QApplication::focusWidget();
+    m_pageFocusPending = focus && m_pagination->isAncestorOf(focus);
     search(page);
 }
 
@@ -237,8 +243,17 @@ void WallpapersView::handleScrollOffset(qreal offset)
     m_lastScrollOffset = offset;
 }
 
+bool WallpapersView::filterHoldsFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && m_filterView->isAncestorOf(focus);
+}
+
 void WallpapersView::setShouldCollapseFilter(bool collapse)
 {
+    // The panel never folds away under the focus.
+    if (collapse && filterHoldsFocus())
+        collapse = false;
     m_shouldCollapseFilter = collapse;
     m_filterView->setShouldCollapse(collapse);
 }
@@ -288,6 +303,18 @@ void WallpapersView::updateResults()
     }
     updateStatusOverlay();
     updatePagination();
+    if (newList && m_pageFocusPending && !items.isEmpty()) {
+        // The keyboard goes on with the new page, from its first card, and a screen
+        // reader hears which page it is.
+        m_pageFocusPending = false;
+        m_gridView->setFocus(Qt::OtherFocusReason);
+        // Once the catalogue has told all of the new page (its number comes after its items).
+        QTimer::singleShot(0, this, [this] {
+            Announcement::announce(m_gridView,
+                                   PaginationView::pageInfoText(m_pagination->currentPage(), m_pagination->lastPage(),
+                                                                m_pagination->totalResults()));
+        });
+    }
 }
 
 void WallpapersView::updateStatusOverlay()
@@ -305,6 +332,7 @@ void WallpapersView::updateStatusOverlay()
         card = nullptr;
     };
     if (error) {
+        m_pageFocusPending = false;
         dismiss(m_emptyView);
         if (!m_errorView || m_shownError != *error) {
             dismiss(m_errorView);

@@ -116,6 +116,7 @@ private:
     void reportScrollOffset();
     void handleScrollValue(int value);
     void setShouldCollapseFilter(bool collapse);
+    bool filterHoldsFocus() const;
     TaskHandle runLater(std::chrono::milliseconds delay, std::function<void()> task);
 
     BrowseServices m_services;
@@ -134,6 +135,9 @@ private:
     qreal m_availableWidth = 0;
     int m_scrollValue = 0; // the scroll bar's value at the last report
     bool m_scrollRangeChanging = false;
+    // A page was asked for from the pager while it held the focus: the new page's
+    // first card takes the focus once the page comes.
+    bool m_pageFocusPending = false;
 
     WallpaperFilterView* m_filterView = nullptr;
     QWidget* m_resultsArea = nullptr;

@@ -36,6 +36,18 @@ public:
     }
 
     const std::optional<Record>& record() const { return m_record; }
+
+    // Whether the record whose deletion was confirmed last has gone from what the
+    // page lists (`listed` tells): then it is forgotten, and the page says it was
+    // deleted.
+    template<typename Listed>
+    bool confirmedDeletionDone(Listed listed)
+    {
+        if (!m_confirmed || listed(*m_confirmed))
+            return false;
+        m_confirmed.reset();
+        return true;
+    }
     bool isShown() const { return m_shown; }
     Dialog* dialog() const { return m_dialog.data(); }
 
@@ -48,6 +60,8 @@ private:
         if (shown) {
             m_dialog = new Dialog(m_services, *m_record, m_page);
             QObject::connect(m_dialog, &DeleteConfirmationOverlay::dismissed, m_page, [this] { setShown(false); });
+            QObject::connect(m_dialog, &DeleteConfirmationOverlay::confirmed, m_page,
+                             [this] { m_confirmed = m_record; });
             m_dialog->show();
             return;
         }
@@ -61,6 +75,7 @@ private:
     LibraryServices m_services;
     QWidget* m_page;
     std::optional<Record> m_record;
+    std::optional<Record> m_confirmed;
     bool m_shown = false;
     QPointer<Dialog> m_dialog;
 };

@@ -124,6 +124,7 @@ void DeleteConfirmationOverlay::confirmDelete()
     if (!m_isPresented)
         return;
     std::function<void()> task = deletion();
+    emit confirmed();
     dismissWithAnimation();
     // No guard: the deletion belongs to the user's answer, not to this dialog.
     m_scheduler.runLater(DeleteDelay, nullptr, std::move(task));

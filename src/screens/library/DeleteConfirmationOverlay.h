@@ -61,6 +61,8 @@ public:
 signals:
     // The dialog was cancelled or confirmed: the page stops showing it.
     void dismissed();
+    // Delete was chosen (before dismissed()).
+    void confirmed();
 
 protected:
     // Builds the card over `parent`, covering it.

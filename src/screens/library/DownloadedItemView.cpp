@@ -58,8 +58,7 @@ DownloadedItemView::DownloadedItemView(const LibraryServices& services, const Do
     , m_item(item)
 {
     setObjectName(QStringLiteral("downloadCard_") + item.wallpaper.id);
-    setAccessibleName(LibraryActions::cardName(shownTitle(item.wallpaper), item.wallpaper.isVideo, item.wallpaper.width,
-                                               item.wallpaper.height));
+    updateAccessibleName();
     addActionButton(LibraryCircleButton::setAsWallpaperLook(), [this] {
         if (m_hasVideoError)
             redownload();
@@ -73,8 +72,7 @@ void DownloadedItemView::setItem(const DownloadedItem& item)
     if (item.toJson() == m_item.toJson())
         return;
     m_item = item;
-    setAccessibleName(LibraryActions::cardName(shownTitle(item.wallpaper), item.wallpaper.isVideo, item.wallpaper.width,
-                                               item.wallpaper.height));
+    updateAccessibleName();
     reload();
 }
 
@@ -94,6 +92,14 @@ QString DownloadedItemView::infoTitle() const
     if (m_hasVideoError)
         return L(QStringLiteral("video_playback_error"));
     return shownTitle(m_item.wallpaper);
+}
+
+void DownloadedItemView::updateAccessibleName()
+{
+    // The size the card shows: the file kept, not the catalogue's original.
+    const QSize size = m_item.shownPixelSize();
+    setAccessibleName(
+        LibraryActions::cardName(shownTitle(m_item.wallpaper), m_item.wallpaper.isVideo, size.width(), size.height()));
 }
 
 QString DownloadedItemView::infoSubtitle() const

@@ -52,6 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateAccessibleName();
     // Whether the picture on show was read from a file for a card smaller than
     // this one is now, so that drawing it would blur it.
     bool localPictureTooSmall() const;

@@ -5,6 +5,8 @@
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "core/LocalizationManager.h"
+#include "kit/Announcement.h"
+#include "kit/ScrollViewStyling.h"
 #include "kit/SymbolView.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DownloadedItemPreviewView.h"
@@ -12,6 +14,7 @@
 #include "screens/library/LibraryGridView.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 namespace muralis {
 
@@ -47,11 +50,15 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
                                                return true;
                                            }});
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("downloads")));
+    nameScrollBars(m_cards->scrollArea(), m_cards->gridView()->accessibleName());
 
     connect(&m_services.library(), &LibraryStore::downloadedItemsChanged, this, [this] {
         updateEmptyState();
         updateCards();
         updateContent();
+        if (m_deletion.confirmedDeletionDone(
+                [this](const DownloadedItem& item) { return record(item.id).has_value(); }))
+            Announcement::announce(this, L(QStringLiteral("wallpaper_deleted")));
     });
     // A finished download may have put a new file under an unchanged record:
     // that one card reads its picture again.

@@ -7,12 +7,14 @@
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
+#include "kit/ScrollViewStyling.h"
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/library/FavoriteItemView.h"
 #include "screens/library/LibraryGridView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 
 namespace muralis {
 
@@ -58,6 +60,7 @@ FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPag
                                        }},
                                   GridPaddingY);
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("favorites")));
+    nameScrollBars(m_cards->scrollArea(), m_cards->gridView()->accessibleName());
 
     connect(&m_services.library(), &LibraryStore::favoriteItemsChanged, this, &FavoritesView::updateFavorites);
     updateFavorites();

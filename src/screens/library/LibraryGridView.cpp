@@ -1,5 +1,6 @@
 #include "screens/library/LibraryGridView.h"
 
+#include "core/LocalizationManager.h"
 #include "screens/library/LibraryCard.h"
 
 #include <QAbstractButton>
@@ -81,7 +82,12 @@ QList<QWidget*> LibraryGridView::cardActionWidgets(QWidget* card) const
 
 void LibraryGridView::fillCardMenu(QWidget* card, QMenu& menu)
 {
-    // What the card's buttons do, by their names.
+    // What a click on the card does, then what its buttons do, by their names.
+    QPointer<LibraryCard> tapped = static_cast<LibraryCard*>(card);
+    menu.addAction(L(QStringLiteral("preview")), this, [tapped] {
+        if (tapped)
+            tapped->tap();
+    });
     for (QWidget* widget : static_cast<LibraryCard*>(card)->actionWidgets()) {
         QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(widget);
         if (!button || button->isHidden() || !button->isEnabled() || button->accessibleName().isEmpty())

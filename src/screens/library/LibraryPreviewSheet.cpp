@@ -1,6 +1,7 @@
 #include "screens/library/LibraryPreviewSheet.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/CloseButton.h"
 #include "kit/Labels.h"
@@ -48,6 +49,8 @@ LibraryPreviewSheet::LibraryPreviewSheet(const LibraryServices& services, const 
     , m_services(services)
 {
     setWindowTitle(name);
+    // A sheet over the window: a screen reader hears a dialog.
+    AccessibleRole::set(this, QAccessible::Dialog);
     QSize size(Width, Height);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());

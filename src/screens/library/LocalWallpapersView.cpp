@@ -1,5 +1,6 @@
 #include "screens/library/LocalWallpapersView.h"
 
+#include "kit/ScrollViewStyling.h"
 #include "screens/library/VideoFrameQueue.h"
 
 #include "app/PageContext.h"
@@ -10,6 +11,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/Announcement.h"
 #include "kit/BorderedButton.h"
 #include "platform/FilePanels.h"
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
@@ -23,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -50,6 +53,9 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
     connect(m_model, &LocalWallpapersModel::localWallpapersChanged, this, [this] {
         updateCards();
         updateContent();
+        if (m_deletion.confirmedDeletionDone(
+                [this](const LocalWallpaperItem& item) { return m_model->wallpaper(item.imagePath).has_value(); }))
+            Announcement::announce(this, L(QStringLiteral("wallpaper_deleted")));
     });
     connect(m_model, &LocalWallpapersModel::filterTypeChanged, this, [this] {
         selectChip(int(LocalWallpaperFilters::allCases().indexOf(m_model->filterType())));
@@ -125,6 +131,7 @@ void LocalWallpapersView::buildLayout()
                  return true;
              }});
     m_cards->gridView()->setAccessibleName(L(QStringLiteral("local_wallpapers")));
+    nameScrollBars(m_cards->scrollArea(), m_cards->gridView()->accessibleName());
 
     auto* zone = new QWidget(this);
     zone->setAttribute(Qt::WA_TranslucentBackground);

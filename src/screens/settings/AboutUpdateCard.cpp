@@ -9,6 +9,7 @@
 #include "kit/SymbolView.h"
 #include "screens/settings/RoundedBox.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -87,6 +88,8 @@ QWidget* AboutUpdateCard::buildStatusColumn()
     m_settingsButton = new BorderedButton(L(QStringLiteral("settings")), BorderedButton::Prominence::standard,
                                           BorderedButton::ControlSize::regular, column);
     m_settingsButton->setObjectName(QStringLiteral("updateSettingsButton"));
+    // Beside the sidebar's own "Settings": the name says which settings.
+    m_settingsButton->setAccessibleName(L(QStringLiteral("update_settings")));
     connect(m_settingsButton, &QAbstractButton::clicked, this, &AboutUpdateCard::settingsRequested);
     buttons->addWidget(m_settingsButton);
     buttons->addStretch(1);
@@ -172,6 +175,7 @@ QWidget* AboutUpdateCard::buildNotesColumn()
     notes->addWidget(m_placeholder);
     notes->addStretch(1);
     setClearContent(m_notesArea, content);
+    nameScrollBars(m_notesArea, L(QStringLiteral("release_notes_title")));
     m_notesArea->viewport()->installEventFilter(this);
     boxLayout->addWidget(m_notesArea);
     layout->addWidget(box);
@@ -190,7 +194,17 @@ void AboutUpdateCard::setStacked(bool stacked)
 void AboutUpdateCard::updateChecking()
 {
     const bool checking = m_updates.isCheckingUpdate();
+    // Turned off while it checks, the button hands the focus to the next control;
+    // it takes it back when the check ends, unless the person went elsewhere.
+    const bool hadFocus = checking && m_checkButton->hasFocus();
     m_checkButton->setEnabled(!checking);
+    if (hadFocus)
+        m_focusDuringCheck = QApplication::focusWidget();
+    if (!checking && m_focusDuringCheck) {
+        if (QApplication::focusWidget() == m_focusDuringCheck)
+            m_checkButton->setFocus(Qt::OtherFocusReason);
+        m_focusDuringCheck = nullptr;
+    }
     m_checkButton->setBusy(checking);
     m_checkButton->setSymbol(checking ? QString() : QStringLiteral("arrow.clockwise"));
     m_checkButton->setText(checking ? L(QStringLiteral("checking_update")) : L(QStringLiteral("check_update")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QBoxLayout;
@@ -78,6 +79,8 @@ private:
 
     UpdateManager& m_updates;
     bool m_stacked = false;
+    // The check button had the focus when a check began: it takes it back at the end.
+    QPointer<QWidget> m_focusDuringCheck;
     QBoxLayout* m_columns = nullptr;
     BorderedButton* m_checkButton = nullptr;
     BorderedButton* m_settingsButton = nullptr;

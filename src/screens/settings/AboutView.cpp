@@ -1,5 +1,6 @@
 #include "screens/settings/AboutView.h"
 
+#include "app/MenuItem.h"
 #include "app/PageContext.h"
 #include "app/PageServices.h"
 #include "catalog/UpdateManager.h"
@@ -77,6 +78,7 @@ AboutView::AboutView(PageContext& context, QWidget* parent)
     column->addStretch(1);
 
     setClearContent(m_scrollArea, content);
+    nameScrollBars(m_scrollArea, MenuItems::title(MenuItem::about));
     m_scrollArea->viewport()->installEventFilter(this);
 }
 
@@ -152,7 +154,11 @@ QWidget* AboutView::buildContact()
         row->setSpacing(ContactSpacing);
         row->addWidget(new SymbolView(QLatin1String(icon), ContactSymbolSize, Palette::accent(), contact));
         label = makePlainLabel(value, mono, Palette::primaryLabel(), contact);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A stop of Tab, so that the keyboard reaches the card at the page's end and
+        // the address can be selected and copied there; without a value it is not shown.
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setAccessibleName(value);
+        label->setVisible(!value.isEmpty());
         row->addWidget(label);
         row->addStretch(1);
         button = new BorderedButton(L(QLatin1String(buttonKey)), BorderedButton::Prominence::standard,

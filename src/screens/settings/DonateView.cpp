@@ -1,5 +1,6 @@
 #include "screens/settings/DonateView.h"
 
+#include "app/MenuItem.h"
 #include "app/PageContext.h"
 #include "app/PageServices.h"
 #include "catalog/ThumbnailCache.h"
@@ -48,6 +49,7 @@ DonateView::DonateView(PageContext& context, QWidget* parent) : QWidget(parent),
     column->addWidget(buildMethods(content));
     column->addStretch(1);
     setClearContent(m_scrollArea, content);
+    nameScrollBars(m_scrollArea, MenuItems::title(MenuItem::donate));
     m_scrollArea->viewport()->installEventFilter(this);
 }
 

@@ -100,11 +100,15 @@ FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, S
         kCopySymbol, kCopySymbolSize, Palette::secondaryLabel(), [this] { copyPath(); }, this);
     m_copyButton->setObjectName(QStringLiteral("copyPath"));
     m_copyButton->setToolTip(L(download ? QStringLiteral("copy_path") : QStringLiteral("copy")));
+    // Two folders have these buttons: the names say which one.
+    const QString folderTitle = L(download ? QStringLiteral("download_path") : QStringLiteral("local_wallpaper_path"));
+    m_copyButton->setAccessibleName(labelledValue(m_copyButton->toolTip(), folderTitle));
     line->addWidget(m_copyButton);
     if (!download) {
         m_changeButton = new BorderedButton(L(QStringLiteral("edit")), BorderedButton::Prominence::prominent,
                                             BorderedButton::ControlSize::small, this);
         m_changeButton->setObjectName(QStringLiteral("changePath"));
+        m_changeButton->setAccessibleName(labelledValue(m_changeButton->text(), folderTitle));
         connect(m_changeButton, &QAbstractButton::clicked, this, &FolderPathSetting::changePath);
         line->addWidget(m_changeButton);
         connect(&settings, &SettingsManager::localWallpaperPathChanged, this, &FolderPathSetting::refresh);

@@ -4,6 +4,7 @@
 #include "kit/Palette.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QWheelEvent>
@@ -17,10 +18,69 @@ namespace {
 constexpr qreal kPaddingX = 10;
 constexpr qreal kChevronSize = 11;
 constexpr qreal kChevronGap = 6;
+
+// A screen reader hears the picker by the setting it chooses (its accessible name)
+// and the chosen option as its value; Qt's own combo box is named by its value on
+// Linux. Its child is the list of options, as it shows when open.
+class PickerAccessible final : public QAccessibleWidget {
+public:
+    explicit PickerAccessible(MenuPicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return picker()->accessibleName().isEmpty() ? picker()->currentText() : picker()->accessibleName();
+        case QAccessible::Value:
+            return picker()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        state.expandable = true;
+        state.expanded = picker()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(picker()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == picker()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (picker()->isEnabled() && (action == showMenuAction() || action == pressAction()))
+            picker()->showPopup();
+    }
+
+private:
+    MenuPicker* picker() const { return static_cast<MenuPicker*>(widget()); }
+};
+
+QAccessibleInterface* pickerFactory(const QString&, QObject* object)
+{
+    if (auto* picker = qobject_cast<MenuPicker*>(object))
+        return new PickerAccessible(picker);
+    return nullptr;
+}
 } // namespace
 
 MenuPicker::MenuPicker(int width, QWidget* parent) : QComboBox(parent), m_width(width)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pickerFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFont(Palette::font(TextSize));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

@@ -7,7 +7,8 @@ namespace muralis {
 // A pop-up menu button: the chosen option's text on a light rounded button with a
 // chevron; a click opens the list of options. It is as wide as its longest option
 // needs, at least the width it is made with and at most MaximumWidth. The wheel
-// scrolls the page around it instead of changing the choice.
+// scrolls the page around it instead of changing the choice. A screen reader hears
+// its accessible name (the setting) and the chosen option as its value.
 class MenuPicker final : public QComboBox {
     Q_OBJECT
 public:

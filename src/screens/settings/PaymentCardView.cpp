@@ -1,5 +1,8 @@
 #include "screens/settings/PaymentCardView.h"
 
+#include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "screens/settings/QRCodeImageView.h"
@@ -21,6 +24,12 @@ PaymentCardView::PaymentCardView(QRCodeImageView* code, const QColor& borderColo
     layout->setSizeConstraint(QLayout::SetFixedSize);
     code->setParent(this);
     layout->addWidget(code);
+    // A stop of Tab, so that the keyboard (and the page's scrolling with it) reaches
+    // the codes at the page's end; a screen reader hears the payment method.
+    setFocusPolicy(Qt::TabFocus);
+    AccessibleRole::set(this, QAccessible::Graphic);
+    setAccessibleName(labelledValue(L(QStringLiteral("support_methods")), code->titleText()));
+    FocusRing::setShape(this, {}, CornerRadius);
 }
 
 void PaymentCardView::paintEvent(QPaintEvent*)

@@ -130,8 +130,8 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     m_field->setPlaceholderText(L(QStringLiteral("pexels_api_key_placeholder")));
     m_field->setAccessibleName(L(QStringLiteral("pexels_api_key")));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(Palette::primaryLabel().name(QColor::HexArgb)));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    Palette::useFieldTextColours(m_field);
     m_field->installEventFilter(new FocusWatch(frame, this));
     inFrame->addWidget(m_field, 1);
     // Shows the key while pressed; masked again on release.
@@ -188,7 +188,7 @@ PexelsApiKeySetting::PexelsApiKeySetting(SettingsManager& settings, Scheduler& s
     status->setSpacing(6);
     status->setContentsMargins(0, kStatusPaddingTop, 0, 0);
     m_statusIcon = new SymbolView(QStringLiteral("info.circle.fill"), kStatusIconSize, Palette::orange(), this);
-    m_statusLabel = makePlainLabel(QString(), Palette::font(kStatusSize), Palette::orange(), this);
+    m_statusLabel = makePlainLabel(QString(), Palette::font(kStatusSize), Palette::tintedText(Palette::orange()), this);
     m_statusLabel->setObjectName(QStringLiteral("apiKeyStatus"));
     m_statusLabel->setWordWrap(true);
     status->addWidget(m_statusIcon, 0, Qt::AlignVCenter);
@@ -259,7 +259,7 @@ void PexelsApiKeySetting::updateStatus()
     m_statusIcon->setSymbol(QLatin1String(status.symbol));
     m_statusIcon->setColor(status.color);
     m_statusLabel->setText(L(QLatin1String(status.text)));
-    setLabelColor(m_statusLabel, status.color);
+    setLabelColor(m_statusLabel, Palette::tintedText(status.color));
 }
 
 } // namespace muralis

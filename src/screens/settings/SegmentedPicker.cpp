@@ -1,8 +1,11 @@
 #include "screens/settings/SegmentedPicker.h"
 
+#include "kit/AccessibleRole.h"
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +16,60 @@
 
 namespace muralis {
 
+namespace {
+
+// One segment for the keyboard and a screen reader: a radio button over the
+// segment's place that paints nothing (the picker paints the row) and leaves the
+// pointer to the picker. Tab stops on the checked one (Qt's rule for a group of
+// which one is chosen).
+class SegmentButton final : public QAbstractButton {
+public:
+    SegmentButton(const QString& title, std::function<void(int step)> step, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_step(std::move(step))
+    {
+        setText(title);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::TabFocus);
+        setCheckable(true);
+        setAutoExclusive(true);
+        AccessibleRole::setButton(this, QAccessible::RadioButton);
+        FocusRing::setShape(this, {}, SegmentedPicker::CornerRadius - SegmentedPicker::Inset);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    // The picker chooses on a click and checks the segment then.
+    void nextCheckState() override {}
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool mirrored = isRightToLeft();
+        switch (event->key()) {
+        case Qt::Key_Right:
+            m_step(mirrored ? -1 : 1);
+            break;
+        case Qt::Key_Left:
+            m_step(mirrored ? 1 : -1);
+            break;
+        case Qt::Key_Down:
+            m_step(1);
+            break;
+        case Qt::Key_Up:
+            m_step(-1);
+            break;
+        default:
+            QAbstractButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+private:
+    std::function<void(int)> m_step;
+};
+
+} // namespace
+
 SegmentedPicker::SegmentedPicker(const QStringList& titles, int currentIndex, QWidget* parent)
     : QWidget(parent)
     , m_titles(titles)
@@ -20,9 +77,31 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, int currentIndex, QW
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(Palette::font(TextSize));
-    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    AccessibleRole::set(this, QAccessible::Grouping);
+    for (int i = 0; i < m_titles.size(); ++i) {
+        auto* segment = new SegmentButton(
+            m_titles.at(i), [this](int step) { chooseBeside(step); }, this);
+        segment->setObjectName(QStringLiteral("segment_%1").arg(i));
+        connect(segment, &QAbstractButton::clicked, this, [this, i] { choose(i); });
+        m_segments.append(segment);
+    }
+    if (m_current >= 0)
+        m_segments.at(m_current)->setChecked(true);
+    updateTabStop();
+}
+
+void SegmentedPicker::updateTabStop()
+{
+    // Tab stops on the chosen segment only; the arrows reach the others.
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setFocusPolicy(i == m_current ? Qt::TabFocus : Qt::NoFocus);
+}
+
+QAbstractButton* SegmentedPicker::segmentButton(int index) const
+{
+    return index >= 0 && index < m_segments.size() ? m_segments.at(index) : nullptr;
 }
 
 void SegmentedPicker::setCurrentIndex(int index)
@@ -30,7 +109,38 @@ void SegmentedPicker::setCurrentIndex(int index)
     if (index < 0 || index >= m_titles.size() || index == m_current)
         return;
     m_current = index;
+    m_segments.at(index)->setChecked(true);
+    updateTabStop();
     update();
+}
+
+void SegmentedPicker::chooseBeside(int step)
+{
+    const int count = int(m_titles.size());
+    if (count == 0)
+        return;
+    const int index = ((std::max(m_current, 0) + step) % count + count) % count;
+    choose(index);
+    m_segments.at(index)->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void SegmentedPicker::placeSegments()
+{
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setGeometry(segmentRect(i));
+}
+
+void SegmentedPicker::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSegments();
+}
+
+void SegmentedPicker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+        placeSegments();
 }
 
 QSize SegmentedPicker::sizeHint() const
@@ -117,6 +227,8 @@ void SegmentedPicker::choose(int index)
     if (index < 0 || index >= m_titles.size() || index == m_current)
         return;
     m_current = index;
+    m_segments.at(index)->setChecked(true);
+    updateTabStop();
     update();
     emit currentIndexChanged(index);
 }
@@ -140,16 +252,6 @@ void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event)
             choose(released);
     }
     QWidget::mouseReleaseEvent(event);
-}
-
-void SegmentedPicker::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Left)
-        choose(m_current - 1);
-    else if (event->key() == Qt::Key_Right)
-        choose(m_current + 1);
-    else
-        QWidget::keyPressEvent(event);
 }
 
 void SegmentedPicker::paintEvent(QPaintEvent*)

@@ -34,8 +34,8 @@ SettingsSearchField::SettingsSearchField(const QString& placeholder, QWidget* pa
     m_field->setFont(Palette::font(TextSize));
     m_field->setFrame(false);
     m_field->setClearButtonEnabled(true);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(Palette::primaryLabel().name(QColor::HexArgb)));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    Palette::useFieldTextColours(m_field);
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
     connect(m_field, &QLineEdit::textChanged, this, &SettingsSearchField::textChanged);

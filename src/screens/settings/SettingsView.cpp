@@ -1,5 +1,6 @@
 #include "screens/settings/SettingsView.h"
 
+#include "app/MenuItem.h"
 #include "app/PageContext.h"
 #include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
@@ -121,6 +122,7 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     connect(&services.cacheFolder, &CacheFolder::cacheChanged, this, remeasure);
     connect(&services.downloads, &DownloadQueue::downloadFinished, this, remeasure, Qt::QueuedConnection);
     setClearContent(m_scrollArea, m_column);
+    nameScrollBars(m_scrollArea, MenuItems::title(MenuItem::settings));
     updateCacheSubtitle();
 }
 

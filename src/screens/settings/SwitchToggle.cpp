@@ -1,5 +1,6 @@
 #include "screens/settings/SwitchToggle.h"
 
+#include "kit/AccessibleRole.h"
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
@@ -12,6 +13,7 @@ namespace muralis {
 SwitchToggle::SwitchToggle(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
+    AccessibleRole::setButton(this, QAccessible::CheckBox);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

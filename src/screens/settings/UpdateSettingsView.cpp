@@ -3,6 +3,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "core/SettingsOptions.h"
+#include "kit/AccessibleRole.h"
 #include "kit/BorderedButton.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
@@ -46,6 +47,8 @@ UpdateSettingsView::UpdateSettingsView(SettingsManager& settings, QWidget* paren
 {
     setObjectName(QStringLiteral("updateSettingsView"));
     setWindowTitle(L(QStringLiteral("update_settings")));
+    // A sheet over the window: a screen reader hears a dialog.
+    AccessibleRole::set(this, QAccessible::Dialog);
     buildLayout();
     // Its own size, taller where a language's lines need more room
     // (Thai and Devanagari marks, Chinese glyphs), so no line is squeezed or clipped.

@@ -1,9 +1,13 @@
 // The preview sheet's rules as tables: which progress reports it follows, what its
 // preview area shows, the custom size and the sheet's size.
 #include "core/LocalizationManager.h"
+#include "kit/SheetButton.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/WallpaperPreviewView.h"
+
 #include "support/TestMain.h"
+#include <QLabel>
+#include <QLineEdit>
 
 using namespace muralis;
 
@@ -23,6 +27,8 @@ private slots:
     void acceptsOnlySizesOfAtLeastOne();
     void fitsTheSheetOnTheScreen_data();
     void fitsTheSheetOnTheScreen();
+    void customSizeSheetSaysWhy_data();
+    void customSizeSheetSaysWhy();
 };
 
 void TestPreviewRules::followsOnlyTheItemsProgress_data()
@@ -159,6 +165,49 @@ void TestPreviewRules::fitsTheSheetOnTheScreen()
     QFETCH(QSize, available);
     QFETCH(QSize, sheet);
     QCOMPARE(WallpaperPreviewView::sheetSize(available), sheet);
+}
+
+void TestPreviewRules::customSizeSheetSaysWhy_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("reason"); // the text's key, or "at most" for the photo's size
+    QTest::newRow("a size it can have") << "1920"
+                                        << "";
+    QTest::newRow("letters") << "wide"
+                             << "custom_size_whole_numbers";
+    QTest::newRow("empty") << ""
+                           << "enter_custom_resolution";
+    QTest::newRow("zero") << "0"
+                          << "custom_size_whole_numbers";
+    QTest::newRow("past the photo") << "99999"
+                                    << "at most";
+}
+
+// Beside a size it cannot download, the sheet says why, and its fields tell a
+// screen reader the same; the download button waits.
+void TestPreviewRules::customSizeSheetSaysWhy()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, reason);
+    WallpaperItem photo;
+    photo.id = QStringLiteral("7");
+    photo.width = 3840;
+    photo.height = 2560;
+    int downloads = 0;
+    CustomResolutionView sheet(photo, QString(), QString(), [&](int, int) { ++downloads; });
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    sheet.widthField()->setText(width);
+    const QString expected = reason.isEmpty() ? QString()
+        : reason == QLatin1String("at most")  ? sheet.limitCaption()->text()
+                                              : L(reason);
+    QCOMPARE(sheet.refusalCaption()->isVisible(), !expected.isEmpty());
+    QCOMPARE(sheet.refusalCaption()->text(), expected);
+    QCOMPARE(sheet.widthField()->accessibleDescription(), expected);
+    QCOMPARE(sheet.heightField()->accessibleDescription(), expected);
+    QCOMPARE(sheet.downloadButton()->isEnabled(), expected.isEmpty());
+    sheet.confirmDownload();
+    QCOMPARE(downloads, expected.isEmpty() ? 1 : 0);
 }
 
 MURALIS_TEST_MAIN(TestPreviewRules)
