@@ -138,11 +138,40 @@ int decoderThreads(const QSize& size, double framesPerSecond)
     return std::clamp(wanted, 1, std::max(1, QThread::idealThreadCount()));
 }
 
+namespace {
+
+const char* classOf(GstElement* element)
+{
+    return gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+}
+
+bool isDecoder(GstElement* element)
+{
+    const char* klass = classOf(element);
+    return klass && strstr(klass, "Decoder");
+}
+
+} // namespace
+
+bool isVideoElement(GstElement* element)
+{
+    const char* klass = classOf(element);
+    return klass && strstr(klass, "Video");
+}
+
+void joinLoopPassesBeforeDecoder(GstElement* element)
+{
+    if (!isDecoder(element))
+        return;
+    if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
+        joinLoopPasses(sink);
+        gst_object_unref(sink);
+    }
+}
+
 void limitDecoderThreads(GstElement* element)
 {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
-    if (!klass || !strstr(klass, "Decoder") || !strstr(klass, "Video")
+    if (!isDecoder(element) || !isVideoElement(element)
         || !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         return;
     if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {

@@ -23,7 +23,15 @@ bool redecodeCurrentFrame(_GstElement* pipeline);
 // in running time: at the previous segment's stop (the video's duration), rather
 // than at its last frame's start, where the demuxer puts it. Without this, the
 // first frame of a pass would replace the last frame of the one before at once.
+// The join must come before any decoder: a decoder that saw the demuxer's own
+// segments would fall one frame further behind the sink's clock on every pass and
+// drop its frames as too late. Joining the same passes twice changes nothing.
 void joinLoopPasses(_GstPad* pad);
+// Joins the passes in front of `element` when it is a decoder (for the pipeline's
+// "deep-element-added" signal).
+void joinLoopPassesBeforeDecoder(_GstElement* element);
+// Whether `element` handles video (its class says so), decoders and sinks alike.
+bool isVideoElement(_GstElement* element);
 
 // The threads a video decoder gets for frames of `size` at `framesPerSecond`: one
 // per 1080p30 worth of pixels, at least one, at most the processor's threads.

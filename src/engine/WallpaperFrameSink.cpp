@@ -271,6 +271,15 @@ int WallpaperFrameSink::pictureCount() const
     return count;
 }
 
+void WallpaperFrameSink::framesLost(qint64 count)
+{
+    std::lock_guard guard(m_lock);
+    for (const std::unique_ptr<Group>& group : m_groups)
+        for (const std::shared_ptr<Window>& window : std::as_const(group->windows))
+            if (window->m_showing)
+                window->m_dropped.fetch_add(count);
+}
+
 void WallpaperFrameSink::setFormat(const GstVideoInfo& info)
 {
     std::lock_guard guard(m_lock);

@@ -107,6 +107,29 @@ struct PipelineCallbacks {
             pipelinetools::loopAgainSoon(target->m_pipeline);
             break;
         }
+        case GST_MESSAGE_QOS: {
+            // A video frame dropped before the sink (a decoder that fell behind) is a
+            // frame no surface showed: late, like one the sink itself skips.
+            std::lock_guard guard(relay.lock);
+            WallpaperPipeline* target = relay.target;
+            GstObject* source = GST_MESSAGE_SRC(message);
+            if (!target || source == GST_OBJECT(target->m_sink->element()) || !GST_IS_ELEMENT(source)
+                || !pipelinetools::isVideoElement(GST_ELEMENT(source)))
+                break;
+            GstFormat format = GST_FORMAT_UNDEFINED;
+            guint64 processed = 0, dropped = 0;
+            gst_message_parse_qos_stats(message, &format, &processed, &dropped);
+            if (format != GST_FORMAT_BUFFERS)
+                break;
+            // The count is the element's own total since it started (again).
+            auto& counted = target->m_droppedBefore[source];
+            if (dropped < counted)
+                counted = 0;
+            if (dropped > counted)
+                target->m_sink->framesLost(qint64(dropped - counted));
+            counted = dropped;
+            break;
+        }
         case GST_MESSAGE_ERROR:
         case GST_MESSAGE_WARNING:
         case GST_MESSAGE_EOS:
@@ -209,6 +232,7 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     g_signal_connect(decodebin, "pad-added", G_CALLBACK(&PipelineCallbacks::padAdded), this);
     g_signal_connect(decodebin, "no-more-pads", G_CALLBACK(&PipelineCallbacks::noMorePads), this);
     g_signal_connect(m_pipeline, "deep-element-added", G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
+                         pipelinetools::joinLoopPassesBeforeDecoder(element);
                          pipelinetools::limitDecoderThreads(element);
                      }),
                      nullptr);

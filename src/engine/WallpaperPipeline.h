@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -73,6 +74,8 @@ public:
     int conversionCount() const;
     // How many pictures the pipeline holds in shared memory.
     int pictureCount() const;
+    // The GStreamer pipeline itself, for checks and measurements; null once shut down.
+    _GstElement* element() const { return m_pipeline; }
 
     // Seeks back to the start.
     void restart();
@@ -131,6 +134,8 @@ private:
     std::shared_ptr<std::atomic<qint64>> m_passes = std::make_shared<std::atomic<qint64>>(0);
     // Frames that had reached the sink at the end of the last pass (GStreamer's threads).
     qint64 m_framesAtLastPass = 0;
+    // Frames each element before the sink said it dropped, as counted so far (under the relay's lock).
+    std::map<const void*, quint64> m_droppedBefore;
     std::atomic<bool> m_videoLinked{false};
     std::atomic<bool> m_audioLinked{false};
     // The audio branch's volume element (made on a streaming thread, hence the lock)

@@ -62,6 +62,53 @@ struct TestFrame {
     GstVideoFrame frame;
 };
 
+// The first element in `bin` (searched through its bins) whose class names all of `words`.
+GstElement* findElement(GstElement* bin, std::initializer_list<const char*> words)
+{
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    GstElement* found = nullptr;
+    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        const QByteArray klass
+            = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+        if (std::all_of(words.begin(), words.end(), [&](const char* word) { return klass.contains(word); }))
+            found = element;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+// What passed one pad: the running time at which each segment starts, and each frame's timestamp.
+struct PadRecord {
+    std::mutex lock;
+    QList<quint64> segmentStarts;
+    QList<quint64> frames;
+
+    void attach(GstElement* element)
+    {
+        GstPad* pad = gst_element_get_static_pad(element, "sink");
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                auto* self = static_cast<PadRecord*>(data);
+                std::lock_guard guard(self->lock);
+                if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+                    self->frames.append(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+                } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
+                    const GstSegment* segment = nullptr;
+                    gst_event_parse_segment(GST_PAD_PROBE_INFO_EVENT(info), &segment);
+                    self->segmentStarts.append(gst_segment_to_running_time(segment, GST_FORMAT_TIME, segment->start));
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(pad);
+    }
+};
+
 bool near(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12
@@ -83,9 +130,13 @@ private slots:
         m_clip = m_dir.filePath("clip.mp4");
         m_withSound = m_dir.filePath("sound.mp4");
         m_soundOnly = m_dir.filePath("sound-only.m4a");
-        if (!test::makeClip(m_clip,
-                            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
+        m_second = m_dir.filePath("second.mp4");
+        if (!test::makeClip(m_second,
+                            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "libx264",
                              "-pix_fmt", "yuv420p"})
+            || !test::makeClip(m_clip,
+                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p"})
             || !test::makeClip(m_withSound,
                                {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-f", "lavfi", "-i",
                                 "sine=frequency=440:duration=0.4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
@@ -241,6 +292,87 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() > paused, 5000);
     }
 
+    // Looped for many passes against the real clock, a clip keeps every frame: the
+    // decoder and the sink count the same running time at each loop point, so the
+    // decoder never thinks itself late and drops frames that the sink never sees.
+    void everyFrameOfEveryPassReachesTheSink()
+    {
+        constexpr int kPasses = 15;
+        constexpr int kFramesPerPass = 25;
+        WallpaperPipeline pipeline(m_second);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        GstElement* decoder = findElement(pipeline.element(), {"Decoder", "Video"});
+        GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
+        QVERIFY(decoder && sink);
+        PadRecord decoderIn, sinkIn;
+        decoderIn.attach(decoder);
+        sinkIn.attach(sink);
+        FakeFrameSurface surface(QSize(80, 60));
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        // The probes came after the first frame: the first pass counts from the second pass on.
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() >= kPasses + 2, (kPasses + 10) * 1000);
+        pipeline.setClientPlaying(client, false);
+
+        std::scoped_lock guard(decoderIn.lock, sinkIn.lock);
+        QVERIFY(sinkIn.segmentStarts.size() >= kPasses);
+        const int loopPoints = int(std::min(decoderIn.segmentStarts.size(), sinkIn.segmentStarts.size()));
+        QCOMPARE(decoderIn.segmentStarts.mid(0, loopPoints), sinkIn.segmentStarts.mid(0, loopPoints));
+        // Each pass starts where the one before ended.
+        for (int i = 1; i < loopPoints; ++i)
+            QCOMPARE(sinkIn.segmentStarts.at(i) - sinkIn.segmentStarts.at(i - 1), quint64(GST_SECOND));
+
+        // The frames that reached the sink, pass by pass: all of them, in order.
+        QList<QList<quint64>> passes{{}};
+        for (quint64 pts : std::as_const(sinkIn.frames)) {
+            if (!passes.last().isEmpty() && pts <= passes.last().last())
+                passes.append(QList<quint64>());
+            passes.last().append(pts);
+        }
+        QVERIFY(passes.size() > kPasses);
+        for (int pass = 1; pass <= kPasses; ++pass) {
+            const QList<quint64>& frames = passes.at(pass);
+            QCOMPARE(frames.size(), kFramesPerPass);
+            QCOMPARE(frames.first(), passes.at(1).first());
+            for (int i = 1; i < frames.size(); ++i)
+                QCOMPARE(frames.at(i) - frames.at(i - 1), quint64(GST_SECOND / kFramesPerPass));
+        }
+        const WallpaperPipeline::FrameStats stats = pipeline.frameStats(client);
+        QCOMPARE(stats.dropped, 0);
+        QCOMPARE(stats.irregular, 0);
+        QVERIFY(stats.rendered >= kPasses * kFramesPerPass);
+    }
+
+    // A frame the decoder drops because it fell behind its time never reached the
+    // sink: the surface's statistics count it as late all the same.
+    void framesTheDecoderDropsCountAsLate()
+    {
+        WallpaperPipeline pipeline(m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        FakeFrameSurface surface(QSize(80, 60));
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > 5, 10000);
+        QCOMPARE(pipeline.frameStats(client).dropped, 0);
+
+        // Tell the decoder, as the sink would, that its frames come a second too late;
+        // the sink's own word, which would take it back at once, is silenced.
+        GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
+        QVERIFY(sink);
+        g_object_set(sink, "qos", FALSE, nullptr);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        QVERIFY(gst_pad_push_event(
+            pad,
+            gst_event_new_qos(GST_QOS_TYPE_UNDERFLOW, 2.0, GST_SECOND, gst_element_get_current_running_time(sink))));
+        gst_object_unref(pad);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).dropped > 0, 5000);
+        // Once past the late stretch, frames are shown again.
+        const qint64 rendered = pipeline.frameStats(client).rendered;
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 10000);
+    }
+
     // Each frame is converted once per size of surface and shown on every surface of
     // that size; paused, nothing more is shown and the pictures no surface shows go.
     void showsFramesOnSurfacesOfEachSizeAndLetsGoOfPicturesWhilePaused()
@@ -389,6 +521,7 @@ private:
     QString m_clip;
     QString m_withSound;
     QString m_soundOnly;
+    QString m_second;
 };
 
 MURALIS_TEST_MAIN(TestWallpaperPipeline)
