@@ -68,29 +68,32 @@ GstPadProbeReturn limitThreads(GstPad*, GstPadProbeInfo* info, gpointer element)
 
 GstPadProbeReturn swapInAudioSink(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
-    auto* volume = static_cast<GstElement*>(data);
+    auto* output = static_cast<GstElement*>(data);
     GstPad* peer = gst_pad_get_peer(pad);
-    GstObject* bin = gst_object_get_parent(GST_OBJECT(volume));
+    GstElement* queue = gst_pad_get_parent_element(pad);
+    GstObject* bin = queue ? gst_object_get_parent(GST_OBJECT(queue)) : nullptr;
     if (peer && bin) {
         GstElement* silent = gst_pad_get_parent_element(peer);
         gst_pad_unlink(pad, peer);
         gst_element_set_state(silent, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(bin), silent);
         gst_object_unref(silent);
-        GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
-        if (!sink)
-            sink = gst_element_factory_make("fakesink", nullptr);
-        if (sink) {
-            gst_bin_add(GST_BIN(bin), sink);
-            gst_element_link(volume, sink);
-            gst_element_sync_state_with_parent(sink);
-        }
+        gst_bin_add(GST_BIN(bin), output);
+        gst_element_link(queue, output);
+        gst_element_sync_state_with_parent(output);
     }
-    if (peer)
-        gst_object_unref(peer);
-    if (bin)
-        gst_object_unref(bin);
+    for (GstObject* o : {GST_OBJECT(peer), GST_OBJECT(queue), bin})
+        if (o)
+            gst_object_unref(o);
     return GST_PAD_PROBE_REMOVE;
+}
+
+void linkDecodedSound(GstElement*, GstPad* pad, gpointer data)
+{
+    GstPad* target = gst_element_get_static_pad(static_cast<GstElement*>(data), "sink");
+    if (!gst_pad_is_linked(target))
+        gst_pad_link(pad, target);
+    gst_object_unref(target);
 }
 
 } // namespace
@@ -159,16 +162,6 @@ bool isVideoElement(GstElement* element)
     return klass && strstr(klass, "Video");
 }
 
-void joinLoopPassesBeforeDecoder(GstElement* element)
-{
-    if (!isDecoder(element))
-        return;
-    if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
-        joinLoopPasses(sink);
-        gst_object_unref(sink);
-    }
-}
-
 void limitDecoderThreads(GstElement* element)
 {
     if (!isDecoder(element) || !isVideoElement(element)
@@ -180,10 +173,35 @@ void limitDecoderThreads(GstElement* element)
     }
 }
 
-void replaceSilentAudioSink(GstElement* volume)
+GstElement* makeSoundOutput(float level, GstElement** volume)
 {
-    GstPad* source = gst_element_get_static_pad(volume, "src");
-    gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_IDLE, &swapInAudioSink, gst_object_ref(volume), gst_object_unref);
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* gain = gst_element_factory_make("volume", nullptr);
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!decoder || !convert || !resample || !gain || !sink) {
+        for (GstElement* e : {bin, decoder, convert, resample, gain, sink})
+            if (e)
+                gst_object_unref(e);
+        return nullptr;
+    }
+    g_object_set(gain, "volume", double(level), nullptr);
+    gst_bin_add_many(GST_BIN(bin), decoder, convert, resample, gain, sink, nullptr);
+    gst_element_link_many(convert, resample, gain, sink, nullptr);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(&linkDecodedSound), convert);
+    GstPad* input = gst_element_get_static_pad(decoder, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", input));
+    gst_object_unref(input);
+    *volume = gain;
+    return bin;
+}
+
+void replaceSilentAudioSink(GstElement* queue, GstElement* output)
+{
+    GstPad* source = gst_element_get_static_pad(queue, "src");
+    gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_IDLE, &swapInAudioSink, gst_object_ref_sink(output), gst_object_unref);
     gst_object_unref(source);
 }
 

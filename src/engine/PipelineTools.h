@@ -27,9 +27,6 @@ bool redecodeCurrentFrame(_GstElement* pipeline);
 // segments would fall one frame further behind the sink's clock on every pass and
 // drop its frames as too late. Joining the same passes twice changes nothing.
 void joinLoopPasses(_GstPad* pad);
-// Joins the passes in front of `element` when it is a decoder (for the pipeline's
-// "deep-element-added" signal).
-void joinLoopPassesBeforeDecoder(_GstElement* element);
 // Whether `element` handles video (its class says so), decoders and sinks alike.
 bool isVideoElement(_GstElement* element);
 
@@ -40,8 +37,12 @@ int decoderThreads(const QSize& size, double framesPerSecond);
 // needs once its size is known. For the pipeline's "deep-element-added" signal.
 void limitDecoderThreads(_GstElement* element);
 
-// Puts a real audio sink after `volume` in place of the silent one, once the audio
+// What plays a parsed sound stream: a bin that decodes it, sets its volume (given
+// back in `volume`, set to `level`) and plays it on the desktop's audio output.
+// Floating, for a bin to take; null when GStreamer lacks its elements.
+_GstElement* makeSoundOutput(float level, _GstElement** volume);
+// Puts `output` after `queue` in place of the silent sink there, once the sound
 // branch is idle.
-void replaceSilentAudioSink(_GstElement* volume);
+void replaceSilentAudioSink(_GstElement* queue, _GstElement* output);
 
 } // namespace muralis::pipelinetools

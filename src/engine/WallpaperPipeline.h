@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+struct _GstCaps;
 struct _GstElement;
 struct _GstMessage;
 struct _GstPad;
@@ -104,7 +105,10 @@ private:
 
     void handleMessage(_GstMessage* message);
     void fail(const QString& message);
-    void linkVideo(_GstPad* pad);
+    void linkVideo(_GstPad* pad, _GstCaps* caps);
+    // Puts `decoder` between the parsed stream on `pad` and the sink's side; false
+    // (and the decoder gone) when they do not fit.
+    bool insertDecoder(_GstPad* pad, _GstElement* decoder);
     void linkAudio(_GstPad* pad);
     void startLooping();
     void becomeReady();
@@ -138,9 +142,11 @@ private:
     std::map<const void*, quint64> m_droppedBefore;
     std::atomic<bool> m_videoLinked{false};
     std::atomic<bool> m_audioLinked{false};
-    // The audio branch's volume element (made on a streaming thread, hence the lock)
-    // and whether its sink is a real one; it is a fake one until sound is wanted.
+    // The audio branch (made on a streaming thread, hence the lock): its queue, the
+    // volume element once sound is wanted, and whether the sound is played; until then
+    // the parsed sound runs into a sink that throws it away.
     mutable std::mutex m_audioLock;
+    _GstElement* m_audioQueue = nullptr;
     _GstElement* m_volume = nullptr;
     bool m_audioSinkIsReal = false;
     float m_soundVolume = 0.0f;
