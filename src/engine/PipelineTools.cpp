@@ -20,12 +20,42 @@ void loopAgain(GstElement* pipeline, gpointer)
     seekWholeVideo(pipeline, false);
 }
 
+// What the join of a stream's passes remembers: the segment of the pass under way
+// and the running time at which its latest buffer ends.
+struct PassJoin {
+    GstSegment previous;
+    GstClockTime lastEnd = GST_CLOCK_TIME_NONE;
+};
+
+void rememberEnd(PassJoin& join, GstBuffer* buffer)
+{
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (join.previous.format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(pts))
+        return;
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    const guint64 end = gst_segment_to_running_time(&join.previous, GST_FORMAT_TIME,
+                                                    pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
+    if (GST_CLOCK_TIME_IS_VALID(end) && (!GST_CLOCK_TIME_IS_VALID(join.lastEnd) || end > join.lastEnd))
+        join.lastEnd = end;
+}
+
 GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    auto* previous = static_cast<GstSegment*>(data);
+    auto& join = *static_cast<PassJoin*>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+        rememberEnd(join, GST_PAD_PROBE_INFO_BUFFER(info));
+        return GST_PAD_PROBE_OK;
+    }
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+        GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+            rememberEnd(join, gst_buffer_list_get(list, i));
+        return GST_PAD_PROBE_OK;
+    }
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
-        gst_segment_init(previous, GST_FORMAT_UNDEFINED);
+        gst_segment_init(&join.previous, GST_FORMAT_UNDEFINED);
+        join.lastEnd = GST_CLOCK_TIME_NONE;
         return GST_PAD_PROBE_OK;
     }
     if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
@@ -34,9 +64,14 @@ GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
     gst_event_parse_segment(event, &incoming);
     GstSegment segment;
     gst_segment_copy_into(incoming, &segment);
-    if (previous->format == GST_FORMAT_TIME && segment.format == GST_FORMAT_TIME
-        && GST_CLOCK_TIME_IS_VALID(previous->stop) && previous->rate > 0 && segment.rate > 0) {
-        const guint64 end = gst_segment_to_running_time(previous, GST_FORMAT_TIME, previous->stop);
+    const GstSegment& previous = join.previous;
+    if (previous.format == GST_FORMAT_TIME && segment.format == GST_FORMAT_TIME && previous.rate > 0
+        && segment.rate > 0) {
+        // The pass ended at its segment's stop; where the file's length is unknown, at
+        // the end of its last buffer.
+        const guint64 end = GST_CLOCK_TIME_IS_VALID(previous.stop)
+            ? gst_segment_to_running_time(&previous, GST_FORMAT_TIME, previous.stop)
+            : join.lastEnd;
         if (GST_CLOCK_TIME_IS_VALID(end) && segment.base < end) {
             segment.base = end;
             GstEvent* joined = gst_event_new_segment(&segment);
@@ -45,7 +80,8 @@ GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
             GST_PAD_PROBE_INFO_DATA(info) = joined;
         }
     }
-    gst_segment_copy_into(&segment, previous);
+    gst_segment_copy_into(&segment, &join.previous);
+    join.lastEnd = GST_CLOCK_TIME_NONE;
     return GST_PAD_PROBE_OK;
 }
 
@@ -127,10 +163,12 @@ void loopAgainSoon(GstElement* pipeline)
 
 void joinLoopPasses(GstPad* pad)
 {
-    GstSegment* previous = gst_segment_new();
-    gst_segment_init(previous, GST_FORMAT_UNDEFINED);
-    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                      &joinPasses, previous, GDestroyNotify(gst_segment_free));
+    auto* join = new PassJoin;
+    gst_segment_init(&join->previous, GST_FORMAT_UNDEFINED);
+    gst_pad_add_probe(pad,
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH
+                                      | GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                      &joinPasses, join, [](gpointer data) { delete static_cast<PassJoin*>(data); });
 }
 
 int decoderThreads(const QSize& size, double framesPerSecond)

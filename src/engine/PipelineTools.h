@@ -20,8 +20,9 @@ void loopAgainSoon(_GstElement* pipeline);
 bool redecodeCurrentFrame(_GstElement* pipeline);
 
 // Makes each pass of the loop on `pad` start exactly where the previous one ended
-// in running time: at the previous segment's stop (the video's duration), rather
-// than at its last frame's start, where the demuxer puts it. Without this, the
+// in running time: at the previous segment's stop (the video's duration; where that
+// is unknown, the end of its last buffer), rather than at its last frame's start,
+// where the demuxer puts it. Without this, the
 // first frame of a pass would replace the last frame of the one before at once.
 // The join must come before any decoder: a decoder that saw the demuxer's own
 // segments would fall one frame further behind the sink's clock on every pass and

@@ -157,7 +157,12 @@ struct PipelineCallbacks {
     static void padAdded(GstElement*, GstPad* pad, gpointer data)
     {
         auto* self = static_cast<WallpaperPipeline*>(data);
+        // The caps of the stream as the parser found it: the pad has none yet when it appears.
         GstCaps* caps = gst_pad_get_current_caps(pad);
+        if (GstStream* stream = caps ? nullptr : gst_pad_get_stream(pad)) {
+            caps = gst_stream_get_caps(stream);
+            gst_object_unref(stream);
+        }
         if (!caps)
             caps = gst_pad_query_caps(pad, nullptr);
         const QByteArray kind = gst_caps_get_size(caps) > 0
@@ -419,6 +424,7 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         return;
     case GST_MESSAGE_EOS:
         // Only when the segment seek was refused: start over the plain way.
+        m_passes->fetch_add(1);
         restart();
         return;
     case GST_MESSAGE_APPLICATION:

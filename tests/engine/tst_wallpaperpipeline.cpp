@@ -261,6 +261,54 @@ private slots:
         QTRY_VERIFY(!changed.isEmpty());
     }
 
+    // Each common codec plays through the program's own decoder, in its true colours
+    // and looping; a codec it does not know plays through GStreamer's decoders.
+    void decodesEachCodec_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("encoding");
+        QTest::addColumn<bool>("ownDecoder");
+        QTest::newRow("H.264 with B-frames")
+            << "h264.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"} << true;
+        QTest::newRow("H.264, 10 bits") << "h264-10.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p10le"}
+                                        << true;
+        QTest::newRow("H.264, 4:4:4") << "h264-444.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv444p"}
+                                      << true;
+        QTest::newRow("H.265") << "h265.mp4" << QStringList{"-c:v",     "libx265", "-x265-params", "log-level=none",
+                                                            "-pix_fmt", "yuv420p", "-tag:v",       "hvc1"}
+                               << true;
+        QTest::newRow("VP9") << "vp9.webm" << QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime"} << true;
+        QTest::newRow("AV1") << "av1.mp4" << QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-row-mt", "1"}
+                             << true;
+        QTest::newRow("MPEG-4 part 2") << "mpeg4.mp4" << QStringList{"-c:v", "mpeg4"} << true;
+        QTest::newRow("MPEG-2") << "mpeg2.mkv" << QStringList{"-c:v", "mpeg2video"} << true;
+        QTest::newRow("Motion JPEG, through GStreamer's decoder")
+            << "mjpeg.avi" << QStringList{"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"} << false;
+    }
+    void decodesEachCodec()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, encoding);
+        QFETCH(bool, ownDecoder);
+        const QString path = m_dir.filePath(file);
+        if (!test::makeClip(path, QStringList{"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=0.6"} + encoding))
+            QSKIP("ffmpeg cannot make this clip here");
+        WallpaperPipeline pipeline(path);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        GstElement* decoder = findElement(pipeline.element(), {"Decoder"});
+        QVERIFY(decoder);
+        const bool ours
+            = QByteArray(gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(decoder), GST_ELEMENT_METADATA_LONGNAME))
+                  .startsWith("Muralis");
+        QCOMPARE(ours, ownDecoder);
+        FakeFrameSurface surface(QSize(32, 24));
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() >= 2 && surface.shownCount() > 10, 10000);
+        QVERIFY2(near(surface.lastCentre(), QColor(255, 0, 0)), qPrintable(surface.lastCentre().name()));
+    }
+
     void loopsWhileAClientPlaysAndStopsWhenNoneDoes()
     {
         WallpaperPipeline pipeline(m_clip);
