@@ -12,8 +12,11 @@
 namespace muralis::pipelinetools {
 namespace {
 
-// The pixel rate one decoding thread keeps up with comfortably: 1080p at 30 frames per second.
-constexpr double kPixelRatePerDecoderThread = 1920.0 * 1080.0 * 30.0;
+// The pixel rate one decoding thread keeps up with on a busy machine: 1080p at 60
+// frames per second. Measured with H.264 on one thread of an AMD EPYC at load 37:
+// 1080p30 takes 0.21 of a core, 2160p30 0.81 (two threads keep it at 30 frames a
+// second). Every thread more holds pictures of its own, so none is added without need.
+constexpr double kPixelRatePerDecoderThread = 1920.0 * 1080.0 * 60.0;
 
 void loopAgain(GstElement* pipeline, gpointer)
 {

@@ -32,7 +32,7 @@ void joinLoopPasses(_GstPad* pad);
 bool isVideoElement(_GstElement* element);
 
 // The threads a video decoder gets for frames of `size` at `framesPerSecond`: one
-// per 1080p30 worth of pixels, at least one, at most the processor's threads.
+// per 1080p60 worth of pixels, at least one, at most the processor's threads.
 int decoderThreads(const QSize& size, double framesPerSecond);
 // Gives `element`, when it is a software video decoder, the threads its stream
 // needs once its size is known. For the pipeline's "deep-element-added" signal.

@@ -9,11 +9,16 @@
 
 #include <gst/video/video.h>
 
+#include <QDir>
 #include <QSignalSpy>
+
+#include <cmath>
+#include <functional>
 
 using namespace muralis;
 
-Q_DECLARE_METATYPE(FrameConverter::Crop)
+Q_DECLARE_METATYPE(FrameScaler::Crop)
+Q_DECLARE_METATYPE(FrameScaler::Path)
 
 namespace {
 
@@ -26,32 +31,35 @@ const YuvColour kRed{63, 102, 240, QColor(255, 0, 0)};
 const YuvColour kGreen{173, 42, 26, QColor(0, 255, 0)};
 const YuvColour kBlue{32, 240, 118, QColor(0, 0, 255)};
 
-// A decoded frame of `format` and `size` in one colour, with a band of `margin`
-// columns on each side in another.
+// A decoded frame of `format` and `size` whose samples (component 0, 1, 2 for Y, U
+// and V) `sample` gives for each point of the picture.
 struct TestFrame {
-    TestFrame(GstVideoFormat format, QSize size, const YuvColour& inside, const YuvColour& sides, int margin)
+    using Sample = std::function<quint8(int component, double x, double y)>;
+
+    TestFrame(GstVideoFormat format, QSize size, const Sample& sample)
     {
         gst_video_info_set_format(&info, format, guint(size.width()), guint(size.height()));
         info.colorimetry.matrix = GST_VIDEO_COLOR_MATRIX_BT709;
         info.colorimetry.range = GST_VIDEO_COLOR_RANGE_16_235;
         buffer = gst_buffer_new_allocate(nullptr, info.size, nullptr);
         gst_video_frame_map(&frame, &info, buffer, GstMapFlags(GST_MAP_READ | GST_MAP_WRITE));
-        const GstVideoFormatInfo* finfo = info.finfo;
         for (int c = 0; c < 3; ++c) {
             const int width = GST_VIDEO_FRAME_COMP_WIDTH(&frame, c);
             const int height = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c);
-            const int edge = GST_VIDEO_FORMAT_INFO_SCALE_WIDTH(finfo, c, margin);
             auto* data = static_cast<quint8*>(GST_VIDEO_FRAME_COMP_DATA(&frame, c));
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const YuvColour& colour = x < edge || x >= width - edge ? sides : inside;
+                for (int x = 0; x < width; ++x)
                     data[y * GST_VIDEO_FRAME_COMP_STRIDE(&frame, c) + x * GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c)]
-                        = c == 0 ? colour.y
-                        : c == 1 ? colour.u
-                                 : colour.v;
-                }
+                        = sample(c, (x + 0.5) * size.width() / width, (y + 0.5) * size.height() / height);
         }
     }
+    // In one colour, with a band of `margin` columns on each side in another.
+    TestFrame(GstVideoFormat format, QSize size, const YuvColour& inside, const YuvColour& sides, int margin)
+        : TestFrame(format, size, [&](int c, double x, double) {
+            const YuvColour& colour = x < margin || x >= size.width() - margin ? sides : inside;
+            return c == 0 ? colour.y : c == 1 ? colour.u : colour.v;
+        })
+    {}
     ~TestFrame()
     {
         gst_video_frame_unmap(&frame);
@@ -61,6 +69,19 @@ struct TestFrame {
     GstBuffer* buffer = nullptr;
     GstVideoFrame frame;
 };
+
+// A frame converted into a picture of `size`.
+QImage converted(const TestFrame& frame, const FrameConverter& converter, QSize size)
+{
+    // 0xffRRGGBB: blue first in memory, with the room the conversion may write into after the last row.
+    auto* memory = new uchar[size_t(size.width()) * size.height() * 4 + FramePictures::TailBytes]();
+    QImage picture(
+        memory, size.width(), size.height(), QImage::Format_RGB32,
+        [](void* data) { delete[] static_cast<uchar*>(data); }, memory);
+    converter.convert(frame.frame, picture.bits(), int(picture.bytesPerLine()));
+    // The fourth byte is the display's, unused.
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
 
 // The first element in `bin` (searched through its bins) whose class names all of `words`.
 GstElement* findElement(GstElement* bin, std::initializer_list<const char*> words)
@@ -149,8 +170,8 @@ private slots:
     {
         QTest::addColumn<QSize>("video");
         QTest::addColumn<QSize>("area");
-        QTest::addColumn<FrameConverter::Crop>("expected");
-        using Crop = FrameConverter::Crop;
+        QTest::addColumn<FrameScaler::Crop>("expected");
+        using Crop = FrameScaler::Crop;
         QTest::newRow("same proportions") << QSize(1920, 1080) << QSize(1280, 720) << Crop{};
         QTest::newRow("4:3 on 16:9 cuts top and bottom") << QSize(640, 480) << QSize(1920, 1080) << Crop{0, 0, 60, 60};
         QTest::newRow("16:9 on 4:3 cuts the sides") << QSize(1920, 1080) << QSize(1024, 768) << Crop{240, 240, 0, 0};
@@ -164,8 +185,8 @@ private slots:
     {
         QFETCH(QSize, video);
         QFETCH(QSize, area);
-        QFETCH(FrameConverter::Crop, expected);
-        const FrameConverter::Crop crop = FrameConverter::fillCrop(video, area);
+        QFETCH(FrameScaler::Crop, expected);
+        const FrameScaler::Crop crop = FrameScaler::fillCrop(video, area);
         QCOMPARE(crop.left, expected.left);
         QCOMPARE(crop.right, expected.right);
         QCOMPARE(crop.top, expected.top);
@@ -199,11 +220,7 @@ private slots:
             TestFrame frame(GstVideoFormat(format), video, colour, kGreen, margin);
             const FrameConverter converter(frame.info, surface);
             QVERIFY(converter.isValid());
-            // 0xffRRGGBB: blue first in memory, with the room the conversion may write into after the last row.
-            QByteArray memory(surface.width() * surface.height() * 4 + FramePictures::TailBytes, '\0');
-            QImage picture(reinterpret_cast<uchar*>(memory.data()), surface.width(), surface.height(),
-                           QImage::Format_RGB32);
-            converter.convert(frame.frame, picture.bits(), int(picture.bytesPerLine()));
+            const QImage picture = converted(frame, converter, surface);
             for (const QPoint p : {QPoint(0, 0), QPoint(surface.width() / 2, surface.height() / 2),
                                    QPoint(surface.width() - 1, surface.height() - 1)})
                 QVERIFY2(
@@ -212,24 +229,103 @@ private slots:
         }
     }
 
-    void givesTheDecoderTheThreadsOneScreenNeeds_data()
+    // Scaled on each road the converter takes, a picture with detail matches the
+    // same picture converted at its own size, cropped and scaled smoothly by Qt.
+    void scaledFramesMatchAReferencePicture_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QSize>("surface");
+        QTest::addColumn<FrameScaler::Path>("path");
+        using Path = FrameScaler::Path;
+        const int i420 = GST_VIDEO_FORMAT_I420;
+        QTest::newRow("halved") << i420 << QSize(256, 144) << QSize(128, 72) << Path::halved;
+        QTest::newRow("doubled") << i420 << QSize(128, 72) << QSize(256, 144) << Path::doubled;
+        QTest::newRow("4:4:4 doubled") << int(GST_VIDEO_FORMAT_Y444) << QSize(128, 72) << QSize(256, 144)
+                                       << Path::doubled;
+        QTest::newRow("cropped to the sides, then doubled")
+            << i420 << QSize(160, 72) << QSize(256, 144) << Path::doubled;
+        QTest::newRow("enlarged by a third") << i420 << QSize(192, 108) << QSize(256, 144) << Path::scaled;
+        QTest::newRow("reduced by a quarter") << i420 << QSize(256, 144) << QSize(192, 108) << Path::scaled;
+        QTest::newRow("4:3 cropped from 16:9 and reduced") << i420 << QSize(256, 144) << QSize(120, 90) << Path::scaled;
+        QTest::newRow("NV12 enlarged") << int(GST_VIDEO_FORMAT_NV12) << QSize(192, 108) << QSize(256, 144)
+                                       << Path::scaled;
+        QTest::newRow("NV12 at twice the size takes the general road")
+            << int(GST_VIDEO_FORMAT_NV12) << QSize(128, 72) << QSize(256, 144) << Path::scaled;
+        QTest::newRow("YUY2 reduced") << int(GST_VIDEO_FORMAT_YUY2) << QSize(256, 144) << QSize(192, 108)
+                                      << Path::scaled;
+        QTest::newRow("an odd height takes the general road")
+            << i420 << QSize(256, 146) << QSize(128, 73) << Path::scaled;
+    }
+    void scaledFramesMatchAReferencePicture()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, video);
+        QFETCH(QSize, surface);
+        QFETCH(FrameScaler::Path, path);
+        // Soft waves of light and colour, so that a plane misplaced by a pixel or swapped shows.
+        const TestFrame frame(GstVideoFormat(format), video, [&](int c, double x, double y) {
+            const double u = x / video.width(), v = y / video.height();
+            const double value = c == 0 ? 126 + 90 * std::sin(2 * M_PI * 2.5 * u) * std::cos(2 * M_PI * 1.5 * v)
+                : c == 1                ? 128 + 70 * std::sin(2 * M_PI * (u + 0.3 * v))
+                                        : 128 + 70 * std::cos(2 * M_PI * 1.3 * v);
+            return quint8(std::lround(value));
+        });
+        const FrameConverter converter(frame.info, surface);
+        QVERIFY(converter.isValid());
+        QCOMPARE(converter.path(), path);
+        const QImage picture = converted(frame, converter, surface);
+
+        const FrameConverter whole(frame.info, video);
+        QCOMPARE(whole.path(), FrameScaler::Path::unscaled);
+        const FrameScaler::Crop crop = FrameScaler::fillCrop(video, surface);
+        const QImage reference = converted(frame, whole, video)
+                                     .copy(crop.left, crop.top, video.width() - crop.left - crop.right,
+                                           video.height() - crop.top - crop.bottom)
+                                     .scaled(surface, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (const QString out = qEnvironmentVariable("MURALIS_TEST_OUTPUT"); !out.isEmpty()) {
+            QDir().mkpath(out);
+            picture.save(out + QStringLiteral("/scaled-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+            reference.save(
+                out + QStringLiteral("/scaled-%1-reference.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        }
+        // The filters differ a little (Qt's, libswscale's, the program's own); a
+        // misplaced plane or row differs by tens of levels over much of the picture.
+        double total = 0;
+        int worst = 0;
+        for (int y = 1; y < surface.height() - 1; ++y)
+            for (int x = 1; x < surface.width() - 1; ++x) {
+                const QRgb a = picture.pixel(x, y), b = reference.pixel(x, y);
+                for (int shift : {0, 8, 16}) {
+                    const int difference = std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+                    total += difference;
+                    worst = std::max(worst, difference);
+                }
+            }
+        const double mean = total / (3.0 * (surface.width() - 2) * (surface.height() - 2));
+        QVERIFY2(mean < 3.0 && worst < 24, qPrintable(QStringLiteral("mean %1, worst %2").arg(mean).arg(worst)));
+    }
+
+    // Each thread more holds pictures of its own: a clip gets only as many as keep its frame rate.
+    void givesTheDecoderTheThreadsTheClipNeeds_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("rate");
         QTest::addColumn<int>("expected");
         QTest::newRow("1080p30") << QSize(1920, 1080) << 30.0 << 1;
-        QTest::newRow("720p60") << QSize(1280, 720) << 60.0 << 1;
-        QTest::newRow("1080p60") << QSize(1920, 1080) << 60.0 << 2;
+        QTest::newRow("1080p60") << QSize(1920, 1080) << 60.0 << 1;
+        QTest::newRow("1440p60") << QSize(2560, 1440) << 60.0 << 2;
+        QTest::newRow("2160p30") << QSize(3840, 2160) << 30.0 << 2;
+        QTest::newRow("2160p60") << QSize(3840, 2160) << 60.0 << 4;
         QTest::newRow("tiny") << QSize(160, 120) << 25.0 << 1;
+        QTest::newRow("no size known yet") << QSize() << 30.0 << 1;
     }
-    void givesTheDecoderTheThreadsOneScreenNeeds()
+    void givesTheDecoderTheThreadsTheClipNeeds()
     {
         QFETCH(QSize, size);
         QFETCH(double, rate);
         QFETCH(int, expected);
         QCOMPARE(pipelinetools::decoderThreads(size, rate), std::min(expected, QThread::idealThreadCount()));
-        const int uhd = pipelinetools::decoderThreads(QSize(3840, 2160), 30.0);
-        QVERIFY(uhd >= std::min(4, QThread::idealThreadCount()) && uhd <= QThread::idealThreadCount());
     }
 
     void failsWithAReason_data()
