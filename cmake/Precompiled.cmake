@@ -1,0 +1,55 @@
+# Precompiled headers: the Qt and standard headers that most of our files include,
+# compiled once and reused by every target (`muralis_use_precompiled`). Only headers
+# of the system go in, so an edit of our own code never rebuilds them.
+#
+# A target reuses a precompiled header only when it is compiled with the same flags
+# and the macros the headers look at have the same values; GCC refuses one that
+# differs (-Winvalid-pch, an error in the debug build). Hence two hosts: `wp_pch` for
+# the program's libraries and executables (no QtTest), and `wp_pch_tests` beside the
+# test programs in tests/, whose QtTest headers read the folder-dependent
+# QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR.
+
+# GCC loads a precompiled header whole in every compile, so a larger one costs more
+# than it saves: this is QtCore's share of what nearly every file reads (widgets,
+# painting and the network are left to the files that use them).
+set(muralis_precompiled_headers
+    <algorithm>
+    <chrono>
+    <functional>
+    <memory>
+    <optional>
+    <vector>
+    <QDateTime>
+    <QDebug>
+    <QDir>
+    <QFile>
+    <QFileInfo>
+    <QHash>
+    <QJsonArray>
+    <QJsonDocument>
+    <QJsonObject>
+    <QList>
+    <QObject>
+    <QPointer>
+    <QString>
+    <QStringList>
+    <QTimer>
+    <QUrl>)
+
+# Links what the headers above need: the Qt modules every library has; and compiles
+# with -pthread, as every target does (GLib's flags bring it).
+function(muralis_precompiled_host target)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp "// Compiles the precompiled header of ${target}.\n")
+  add_library(${target} STATIC ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network ${ARGN})
+  target_compile_options(${target} PRIVATE -pthread)
+  target_precompile_headers(${target} PRIVATE ${muralis_precompiled_headers})
+endfunction()
+
+# The target's C++ files start from the host's precompiled header (C files, such as
+# the Wayland protocols' code, are compiled as they are).
+function(muralis_use_precompiled target host)
+  if(MURALIS_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  endif()
+endfunction()
