@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -159,7 +160,7 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
         loop.exec();
     if (!*started)
         return 1;
-    QList<GStreamerWallpaperPlayer*> players;
+    QList<QPointer<GStreamerWallpaperPlayer>> players;
     for (WallpaperPlayer* p : manager.players())
         players.append(static_cast<GStreamerWallpaperPlayer*>(p));
     if (mode == "quarter")
@@ -171,7 +172,13 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
         runEventsFor(1000);
     }
 
-    GStreamerWallpaperPlayer* first = players.first();
+    // The manager deletes its players when the video stops on its own (a file that no
+    // longer holds its video, a machine so loaded that no frame arrives for seconds).
+    const QPointer<GStreamerWallpaperPlayer> first = players.first();
+    if (!first) {
+        QTextStream(stderr) << "the video wallpaper stopped while it warmed up\n";
+        return 1;
+    }
     const auto before = first->frameStats();
     const qint64 passesBefore = first->pipeline()->passes();
     const double appBefore = usageCpuSeconds(RUSAGE_SELF);
@@ -185,6 +192,10 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
         const qint64 chunk = std::min<qint64>(left, 60'000);
         const qint64 shownBefore = first->frameStats().rendered;
         runEventsFor(int(chunk));
+        if (!first) {
+            QTextStream(stderr) << "the video wallpaper stopped while it was measured\n";
+            return 1;
+        }
         if (chunk == 60'000) {
             const qint64 shown = first->frameStats().rendered - shownBefore;
             slowestMinute = slowestMinute < 0 ? shown : std::min(slowestMinute, shown);
