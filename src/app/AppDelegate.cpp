@@ -5,9 +5,7 @@
 #include "app/MuralisApp.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
-#include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
-#include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
@@ -75,8 +73,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_services.scheduler().runOnMain(this, [this] { ensureMainWindowVisible(); });
     switchToForegroundMode();
-    if (intelligentControlOn())
-        m_services.windowMonitor().startMonitoring();
 }
 
 void AppDelegate::ensureMainWindowVisible()
@@ -228,36 +224,20 @@ void AppDelegate::switchToForegroundMode()
     // A background switch still waiting from an earlier close is out of date now.
     m_pendingBackgroundSwitch.cancel();
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
-    resumeAllFeatures();
 }
 
+// The window monitor is not the mode's: it runs while a video wallpaper plays and
+// intelligent control is on, with the window open or closed, so that covered displays
+// stay paused while the program lives in the tray.
 void AppDelegate::switchToBackgroundMode()
 {
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::accessory);
-    pauseNonEssentialFeatures();
     emit appEnteredBackgroundMode();
 }
 
 bool AppDelegate::isInForegroundMode() const
 {
     return m_services.activationPolicy().activationPolicy() == ActivationPolicy::Mode::regular;
-}
-
-bool AppDelegate::intelligentControlOn() const
-{
-    return m_services.settings().intelligentWallpaperControl();
-}
-
-void AppDelegate::resumeAllFeatures()
-{
-    if (intelligentControlOn())
-        m_services.windowMonitor().startMonitoring();
-}
-
-void AppDelegate::pauseNonEssentialFeatures()
-{
-    if (intelligentControlOn())
-        m_services.windowMonitor().stopMonitoring();
 }
 
 } // namespace muralis

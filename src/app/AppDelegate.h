@@ -101,9 +101,6 @@ private:
 
     void languageDidChange();
     void videoWallpaperStateDidChange();
-    bool intelligentControlOn() const;
-    void resumeAllFeatures();
-    void pauseNonEssentialFeatures();
     void bringToFront(QWidget* window);
     void centerAndLogWindow(QWidget* window, const char* what);
     bool canLiveInBackground() const;

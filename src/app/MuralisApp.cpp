@@ -29,6 +29,8 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
 {
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingFileRanOut, this,
             &MuralisApp::tellVideoFileRanOut);
+    connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingDisplayWentAway, this,
+            &MuralisApp::tellVideoDisplayWentAway);
     // A failure the services report while the window is on screen is told in it.
     m_services.followMainWindow([this] { return hasVisibleMainWindow(); });
 }
@@ -180,8 +182,19 @@ namespace muralis {
 
 void MuralisApp::tellVideoFileRanOut(const QString& filePath)
 {
-    const QString text = L(QStringLiteral("video_wallpaper_file_ran_out"))
-                             .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()));
+    tellVideoStopped(L(QStringLiteral("video_wallpaper_file_ran_out"))
+                         .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName())));
+}
+
+void MuralisApp::tellVideoDisplayWentAway(const QString& filePath, const QString& displayName)
+{
+    tellVideoStopped(L(QStringLiteral("video_wallpaper_display_gone"))
+                         .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()))
+                         .replace(QStringLiteral("{display}"), isolatedValue(displayName)));
+}
+
+void MuralisApp::tellVideoStopped(const QString& text)
+{
     // In the window when it is open, else on the desktop: the video stopped out of sight.
     if (m_mainWindow && m_mainWindow->isVisible())
         m_services.notices().showError(text);

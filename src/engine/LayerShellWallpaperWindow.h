@@ -26,6 +26,8 @@ public:
     void setLevel(Level level) override;
     void close() override;
     QString errorString() const override { return m_error; }
+    // The compositor places the surface on its output, wherever the output is.
+    bool followsScreenPosition() const override { return true; }
 
     // The output the surface is on; empty when there is none.
     QString outputName() const { return m_outputName; }

@@ -19,6 +19,10 @@ public:
     virtual void close() = 0;
     // Why the window shows no video (a text for the user); empty while it shows it.
     virtual QString errorString() const { return {}; }
+    // Whether the window stays on its screen when the screen moves in the desktop's
+    // layout (a surface bound to its output does); a window placed at coordinates
+    // does not.
+    virtual bool followsScreenPosition() const { return false; }
 };
 
 } // namespace muralis

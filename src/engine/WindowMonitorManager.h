@@ -56,7 +56,9 @@ private:
     QRect displayBounds(quint32 displayID) const;
 
     using Windows = std::optional<QList<WindowList::Window>>;
-    static bool isCovered(quint32 displayID, const QRect& display, const Windows& windows);
+    // What covers the display, for the log (a full-screen window, or windows over most
+    // of it); none when it is free.
+    static std::optional<QString> coverOf(const QRect& display, const Windows& windows);
     static bool hasFullScreenWindowIn(const QRect& display, const Windows& windows);
     static double coverageRatioIn(const QRect& display, const Windows& windows);
 

@@ -4,6 +4,8 @@
 #include "app/AppDelegateTestKit.h"
 #include "app/DonationWindow.h"
 #include "app/WindowPlacement.h"
+#include "platform/LoginItems.h"
+#include "platform/fake/FakeWindowList.h"
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
@@ -14,6 +16,11 @@ using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
 using Mode = ActivationPolicy::Mode;
+
+namespace {
+enum class WindowState { open, closed, neverOpened };
+} // namespace
+Q_DECLARE_METATYPE(WindowState)
 
 class TestAppDelegate : public QObject {
     Q_OBJECT
@@ -30,17 +37,10 @@ private slots:
         QCOMPARE(video.read(12).mid(4, 4), QByteArray("ftyp"));
     }
 
-    void launchShowsStatusItemWindowAndEntersForeground_data()
-    {
-        QTest::addColumn<bool>("intelligent");
-        QTest::newRow("intelligent control on") << true;
-        QTest::newRow("intelligent control off") << false;
-    }
     void launchShowsStatusItemWindowAndEntersForeground()
     {
-        QFETCH(bool, intelligent);
         FakeProgram program;
-        program.settings().setIntelligentWallpaperControl(intelligent);
+        program.settings().setIntelligentWallpaperControl(true);
         QWidget* window = program.addMainWindow(false);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
@@ -51,7 +51,7 @@ private slots:
         QVERIFY(!delegate->statusItem()->icon().isNull());
         QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
         QCOMPARE(program.backgroundEntries, 0);
-        QCOMPARE(program.monitoring(), intelligent);
+        QVERIFY(!program.monitoring()); // no video plays: nothing to pause
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
 
         // The window is shown on the next turn, centred in the usable area.
@@ -163,7 +163,6 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
-        QVERIFY(program.monitoring());
         QCOMPARE(program.backgroundEntries, 0);
 
         QVERIFY(window->close());
@@ -171,7 +170,6 @@ private slots:
         program.scheduler.advance(100ms);
         QVERIFY(!delegate->isInForegroundMode());
         QCOMPARE(program.policy.requests.last(), Mode::accessory);
-        QVERIFY(!program.monitoring());
         QCOMPARE(program.backgroundEntries, 1);
         QVERIFY(delegate->statusItem());
 
@@ -183,8 +181,60 @@ private slots:
         QCOMPARE(program.rig.activation.brought.first(), window->windowHandle());
         QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
-        QVERIFY(program.monitoring());
         QVERIFY(program.windowsMade().isEmpty());
+    }
+
+    // While a video plays and intelligent control is on, a covered display pauses
+    // whether the window is open, closed to the tray, or was never opened (a start at
+    // login); only the setting or the end of the video stops the watch.
+    void coveredDisplayPausesAsLongAsTheVideoPlays_data()
+    {
+        QTest::addColumn<WindowState>("window");
+        QTest::addColumn<bool>("intelligent");
+        QTest::newRow("window open") << WindowState::open << true;
+        QTest::newRow("window closed to the tray") << WindowState::closed << true;
+        QTest::newRow("started at login") << WindowState::neverOpened << true;
+        QTest::newRow("intelligent control off") << WindowState::closed << false;
+    }
+    void coveredDisplayPausesAsLongAsTheVideoPlays()
+    {
+        QFETCH(WindowState, window);
+        QFETCH(bool, intelligent);
+        FakeProgram program;
+        program.settings().setIntelligentWallpaperControl(intelligent);
+        MainWindow* main = program.addPagedMainWindow(window != WindowState::neverOpened);
+        QStringList arguments{QStringLiteral("muralis")};
+        if (window == WindowState::neverOpened)
+            arguments << LoginItems::LaunchedAtLoginArgument;
+        auto delegate = program.makeDelegate(arguments);
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+        program.startVideo();
+        VideoWallpaperManager& video = program.app().videoWallpapers();
+        QCOMPARE(video.wallpaperWindows().size(), 1);
+        const quint32 display = video.displayPlayerMap().firstKey();
+        QCOMPARE(program.monitoring(), intelligent);
+        if (window == WindowState::closed) {
+            QVERIFY(main->close());
+            program.scheduler.advance(1s);
+            QVERIFY(!delegate->isInForegroundMode());
+        }
+        QCOMPARE(program.monitoring(), intelligent);
+
+        // A full-screen window over the display, seen at the next check.
+        program.rig.windows.list = {FakeWindowList::window({0, 0, 1920, 1080}, WindowList::Kind::normal, true)};
+        program.scheduler.advance(WindowMonitorManager::MonitoringInterval);
+        QCOMPARE(video.pausedDisplays().contains(display), intelligent);
+        QCOMPARE(video.displayPlayerMap().value(display)->isPlaying(), !intelligent);
+        program.rig.windows.list.clear();
+        program.scheduler.advance(WindowMonitorManager::MonitoringInterval);
+        QVERIFY(video.pausedDisplays().isEmpty());
+        QVERIFY(video.displayPlayerMap().value(display)->isPlaying());
+
+        // The end of the video ends the watch.
+        video.stopVideoWallpaper();
+        program.scheduler.runPending();
+        QVERIFY(!program.monitoring());
     }
 
     void closeAndReopenInQuickSuccessionStaysInForeground()

@@ -113,6 +113,21 @@ private slots:
         program.scheduler.runPending();
         QCOMPARE(menuOutline(menu).mid(3, 3),
                  (QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}));
+
+        // The screens change: the video plays on, and so do its items.
+        program.app().videoWallpapers().observeScreenConfiguration();
+        program.scheduler.runPending();
+        program.rig.displays.setScreens(program.rig.displays.screens()
+                                        << FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024}));
+        program.scheduler.runPending();
+        QCOMPARE(program.app().videoWallpapers().wallpaperWindows().size(), 2);
+        QCOMPARE(menuOutline(menu).mid(3, 3),
+                 (QStringList{QStringLiteral("-"), QStringLiteral("togglePlayPause: ") + t("pause_wallpaper"),
+                              QStringLiteral("toggleMute: ") + t("mute_wallpaper")}));
+        menuAction(menu, QStringLiteral("togglePlayPause"))->trigger();
+        program.scheduler.runPending();
+        QVERIFY(!program.app().videoWallpapers().isPlaying());
+        QCOMPARE(menuAction(menu, QStringLiteral("togglePlayPause"))->text(), t("resume_wallpaper"));
     }
 
     void videoToggles_data()
