@@ -46,7 +46,7 @@ test: build
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS="$(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS)
 
 bench: configure-release
-	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_idle bench_hover_preview bench_local_scan bench_local_page_memory bench_memory_after_use
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_frame_scaler bench_idle bench_hover_preview bench_local_scan bench_local_page_memory bench_memory_after_use
 
 # Builds and runs the video wallpaper bench alone, on X11 and Wayland in one run
 # (BENCH_ARGS, e.g. "--rounds 1 --seconds 10" or "--x11", passes options on).

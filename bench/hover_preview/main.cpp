@@ -167,17 +167,22 @@ int orchestrate(int playSeconds)
     out() << "640x360 25 fps H.264 clip of " << kClipSeconds << " s, played " << playSeconds << " s in a "
           << qRound(card.width()) << "x" << qRound(card.height()) << " card after a " << kWarmUpMs / 1000
           << " s warm-up, platform " << QGuiApplication::platformName() << "\n\n";
-    out() << "| run | CPU s per s (app + X server) | peak RSS | frames decoded / painted per s |\n";
-    out() << "|---|---|---|---|\n";
-    auto row = [](const QString& name, const QMap<QString, double>& v) {
+    out() << "| run | CPU × floor | CPU s per s (app + X server) | peak RSS | frames decoded / painted per s |\n";
+    out() << "|---|---|---|---|---|\n";
+    double floor = -1;
+    auto row = [&floor](const QString& name, const QMap<QString, double>& v) {
         if (v.isEmpty()) {
-            out() << "| " << name << " | failed | | |\n";
+            out() << "| " << name << " | failed | | | |\n";
             return;
         }
         const double s = v.value("seconds");
-        out() << "| " << name << " | " << QString::number((v.value("app") + v.value("x")) / s, 'f', 3) << " ("
-              << QString::number(v.value("app") / s, 'f', 3) << " + " << QString::number(v.value("x") / s, 'f', 3)
-              << ") | " << QString::number(v.value("peak") / 1024.0, 'f', 0) << " MiB | "
+        const double perSecond = (v.value("app") + v.value("x")) / s;
+        if (floor < 0)
+            floor = perSecond;
+        out() << "| " << name << " | " << QString::number(perSecond / floor, 'f', 2) << " | "
+              << QString::number(perSecond, 'f', 3) << " (" << QString::number(v.value("app") / s, 'f', 3) << " + "
+              << QString::number(v.value("x") / s, 'f', 3) << ") | "
+              << QString::number(v.value("peak") / 1024.0, 'f', 0) << " MiB | "
               << (v.value("frames") < 0 ? QString("-") : QString::number(v.value("frames") / s, 'f', 1)) << " / "
               << (v.value("painted") < 0 ? QString("-") : QString::number(v.value("painted") / s, 'f', 1)) << " |\n";
         out().flush();

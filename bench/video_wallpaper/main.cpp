@@ -1,38 +1,30 @@
-// Processor time, memory and frame delivery of a 1080p30 video wallpaper, beside the
-// cost of decoding the same clip alone with ffmpeg on one thread (flat out, and paced
-// at the clip's 30 frames per second), in one run, on X11 and on Wayland:
+// Processor time, memory and frame delivery of a video wallpaper, beside the cost of
+// decoding the same clip alone with ffmpeg on one thread (flat out, and paced at the
+// clip's 30 frames per second) and beside mpv, in one run, on X11 and on Wayland:
 //
-//   make bench && build-release/bench/bench_video_wallpaper [--rounds 3] [--seconds 20]
+//   make bench && build-release/bench/bench_video_wallpaper [--rounds 3] [--seconds 20] [--long 600]
 //
-// On X11 the bench starts its own Xvfb (3840x1080, room for two 1920x1080 screens
-// side by side), so that the X server's processor time belongs to the measured run
-// alone; on Wayland, a headless sway of its own (two 1920x1080 outputs, pixman
-// renderer), the compositor's processor time counted with the program's. Each
+// On X11 the bench starts its own Xvfb (4480×2160: room for two 1920×1080 screens
+// side by side, a 1920×1080 beside a 2560×1440 one, or one 3840×2160), so that the X
+// server's processor time belongs to the measured run alone; on Wayland, a headless
+// sway of its own (pixman renderer; two 1920×1080 outputs, one 2560×1440 and one
+// 3840×2160), the compositor's processor time counted with the program's. Each
 // measurement runs in a child process of its own, so that peak memory belongs to that
 // row only; each round measures every row once, and the tables show the median of the
-// rounds, each round's figures taken as a ratio to that round's flat-out floor. When
-// mpv is installed, `mpv --vo=x11` and `mpv --vo=wlshm` on the same clip are reference
-// rows. `--x11` or `--wayland` measures one desktop only.
+// rounds, each round's figures taken as a ratio to that round's decode floor of the
+// row's clip. When mpv is installed, `mpv --vo=x11` and `mpv --vo=wlshm` on the same
+// clip and screen are reference rows. The long run plays the wallpaper for `--long`
+// seconds (0 leaves it out) once, after the rounds, beside a floor of its own.
+// `--x11` or `--wayland` measures one desktop only.
 
-#include "engine/DisplayManager.h"
-#include "engine/GStreamerVideoWallpaperBackend.h"
-#include "engine/GStreamerWallpaperPlayer.h"
-#include "engine/VideoWallpaperManager.h"
-#include "engine/WindowMonitorManager.h"
+#include "Child.h"
+
 #include "platform/ProcessSetup.h"
-#include "platform/QtScheduler.h"
-#include "platform/WaylandConnection.h"
-#include "platform/X11VideoDisplay.h"
-#include "platform/fake/FakeDisplays.h"
-#include "platform/fake/FakeUserDefaults.h"
-#include "platform/fake/FakeWindowList.h"
 #include "support/ProcessFigures.h"
 #include "support/SwayRig.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,28 +32,22 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
-
-#include <sys/resource.h>
-#include <unistd.h>
+#include <functional>
 
 using namespace muralis;
 using namespace muralis::test;
+using namespace videobench;
 
 namespace {
 
 constexpr int kClipSeconds = 10;
 constexpr int kFramesPerSecond = 30;
-constexpr int kWarmUpMs = 2000;
 constexpr int kDefaultSeconds = 20;
 constexpr int kDefaultRounds = 3;
-const QRect kLeftScreen(0, 0, 1920, 1080);
-const QRect kRightScreen(1920, 0, 1920, 1080);
-
-using Values = QMap<QString, double>;
+constexpr int kDefaultLongSeconds = 600;
 
 QTextStream& out()
 {
@@ -73,128 +59,6 @@ QString loadAverage()
 {
     QFile file("/proc/loadavg");
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
-}
-
-void print(const Values& values)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        out() << it.key() << '=' << it.value() << ' ';
-    out() << '\n';
-    out().flush();
-}
-
-// Child: plays the clip as the wallpaper (mode one, two, paused or quarter) and
-// prints what it cost over `playSeconds` after the warm-up.
-// Modes starting with "wl-" draw on the layer shell of the compositor in WAYLAND_DISPLAY.
-int playAsWallpaper(const QString& clip, QString mode, int playSeconds, qint64 xServer)
-{
-    const bool wayland = mode.startsWith("wl-");
-    mode.remove("wl-");
-    std::unique_ptr<WaylandConnection> connection;
-    FakeDisplays displays;
-    QList<Displays::Screen> screens;
-    if (wayland) {
-        QString why;
-        connection = WaylandConnection::open(&why);
-        if (!connection || !connection->hasLayerShell()) {
-            QTextStream(stderr) << "needs a compositor with the layer shell: " << why << "\n";
-            return 2;
-        }
-        for (const WaylandConnection::Output& o : connection->outputs())
-            screens.append(FakeDisplays::screen(Displays::numberForOutputName(o.name), o.name, o.geometry));
-        screens = screens.mid(0, mode == "two" ? 2 : 1);
-    } else {
-        if (QGuiApplication::platformName() != "xcb") {
-            QTextStream(stderr) << "needs an X server\n";
-            return 2;
-        }
-        screens.append(FakeDisplays::screen(1, "LEFT", kLeftScreen));
-        if (mode == "two")
-            screens.append(FakeDisplays::screen(2, "RIGHT", kRightScreen));
-    }
-    displays.setScreens(screens);
-    FakeWindowList windowList;
-    std::unique_ptr<X11VideoDisplay> x11;
-    std::unique_ptr<GStreamerVideoWallpaperBackend> backendOwner;
-    if (wayland) {
-        backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*connection);
-    } else {
-        QString why;
-        x11 = X11VideoDisplay::open(&why);
-        if (!x11) {
-            QTextStream(stderr) << "needs an X server: " << why << "\n";
-            return 2;
-        }
-        backendOwner = std::make_unique<GStreamerVideoWallpaperBackend>(*x11);
-    }
-    GStreamerVideoWallpaperBackend& backend = *backendOwner;
-    QtScheduler scheduler;
-    DisplayManager displayManager(displays, scheduler);
-    WindowMonitorManager monitor(displays, windowList, scheduler);
-    VideoWallpaperManager::Settings settings;
-    settings.dynamicWallpaperVolume = [] { return 0.0; };
-    settings.intelligentWallpaperControl = [] { return false; };
-    FakeUserDefaults preferences;
-    VideoWallpaperManager manager(displayManager, monitor, backend, scheduler, settings, preferences);
-
-    QEventLoop loop;
-    std::optional<bool> started;
-    manager.startVideoWallpaper(clip, DisplayTarget::all(), [&](bool ok, std::optional<QString>) {
-        started = ok;
-        loop.quit();
-    });
-    if (!started)
-        loop.exec();
-    if (!*started)
-        return 1;
-    QList<GStreamerWallpaperPlayer*> players;
-    for (WallpaperPlayer* p : manager.players())
-        players.append(static_cast<GStreamerWallpaperPlayer*>(p));
-    if (mode == "quarter")
-        for (GStreamerWallpaperPlayer* p : players)
-            p->setFrameStep(4);
-    runEventsFor(kWarmUpMs);
-    if (mode == "paused") {
-        manager.pauseVideoWallpaper();
-        runEventsFor(1000);
-    }
-
-    const auto before = players.first()->frameStats();
-    const qint64 passesBefore = players.first()->pipeline()->passes();
-    const double appBefore = usageCpuSeconds(RUSAGE_SELF);
-    const double xBefore = processCpuSeconds(xServer).value_or(0.0);
-    QElapsedTimer wall;
-    wall.start();
-    runEventsFor(playSeconds * 1000);
-    const double elapsed = wall.elapsed() / 1000.0;
-    const auto after = players.first()->frameStats();
-    print({{"app", usageCpuSeconds(RUSAGE_SELF) - appBefore},
-           {"x", processCpuSeconds(xServer).value_or(0.0) - xBefore},
-           {"seconds", elapsed},
-           {"peak", double(usagePeakKiB(RUSAGE_SELF))},
-           {"resident", double(processStatusKiB(QStringLiteral("self"), "VmRSS").value_or(0))},
-           {"shown", double(after.rendered - before.rendered)},
-           {"late", double(after.dropped - before.dropped)},
-           {"irregular", double(after.irregular - before.irregular)},
-           {"loops", double(players.first()->pipeline()->passes() - passesBefore)}});
-    manager.stopVideoWallpaper();
-    runEventsFor(200);
-    return 0;
-}
-
-// Child: runs a command to its end and prints the processor time and peak memory of it alone.
-int measureCommand(const QStringList& command)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return 1;
-    print({{"app", usageCpuSeconds(RUSAGE_CHILDREN)},
-           {"x", 0},
-           {"seconds", double(kClipSeconds)},
-           {"peak", double(usagePeakKiB(RUSAGE_CHILDREN))}});
-    return 0;
 }
 
 // How a child process ended: its exit status, the signal that ended it, or why it never ran to an end.
@@ -212,7 +76,7 @@ QString howItEnded(const QProcess& process)
     return QStringLiteral("exit status %1").arg(process.exitCode());
 }
 
-// `display` is an X display, or empty for the compositor whose environment `base` holds.
+// `display` is an X display, or empty for the compositor whose environment `env` holds.
 Values runChild(const QStringList& args, const QString& display,
                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
@@ -237,61 +101,6 @@ Values runChild(const QStringList& args, const QString& display,
     return values;
 }
 
-// The reference player on the same X server, measured like the wallpaper.
-Values runMpv(const QString& mpv, const QString& clip, const QString& display, qint64 xServer, int playSeconds)
-{
-    QProcess player;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    player.setProcessEnvironment(env);
-    player.start(mpv,
-                 {"--no-config", "--really-quiet", "--vo=x11", "--hwdec=no", "--loop-file=inf", "--no-border",
-                  "--geometry=1920x1080+0+0", clip});
-    if (!player.waitForStarted())
-        return {};
-    QThread::msleep(kWarmUpMs);
-    const qint64 pid = player.processId();
-    const double appBefore = processCpuSeconds(pid).value_or(0.0);
-    const double xBefore = processCpuSeconds(xServer).value_or(0.0);
-    QElapsedTimer wall;
-    wall.start();
-    QThread::msleep(playSeconds * 1000);
-    Values values{{"app", processCpuSeconds(pid).value_or(0.0) - appBefore},
-                  {"x", processCpuSeconds(xServer).value_or(0.0) - xBefore},
-                  {"seconds", wall.elapsed() / 1000.0},
-                  {"peak", double(processStatusKiB(QString::number(pid), "VmHWM").value_or(0))}};
-    player.terminate();
-    if (!player.waitForFinished(5000))
-        player.kill();
-    return player.state() == QProcess::NotRunning && values.value("app") > 0 ? values : Values{};
-}
-
-// mpv on the headless sway, measured with the compositor like the wallpaper.
-Values runMpvWayland(const QString& mpv, const QString& clip, const QProcessEnvironment& env, qint64 compositor,
-                     int playSeconds)
-{
-    QProcess player;
-    player.setProcessEnvironment(env);
-    player.start(mpv, {"--no-config", "--really-quiet", "--vo=wlshm", "--hwdec=no", "--loop-file=inf", "--fs", clip});
-    if (!player.waitForStarted())
-        return {};
-    QThread::msleep(kWarmUpMs);
-    const qint64 pid = player.processId();
-    const double appBefore = processCpuSeconds(pid).value_or(0.0);
-    const double cBefore = processCpuSeconds(compositor).value_or(0.0);
-    QElapsedTimer wall;
-    wall.start();
-    QThread::msleep(playSeconds * 1000);
-    Values values{{"app", processCpuSeconds(pid).value_or(0.0) - appBefore},
-                  {"x", processCpuSeconds(compositor).value_or(0.0) - cBefore},
-                  {"seconds", wall.elapsed() / 1000.0},
-                  {"peak", double(processStatusKiB(QString::number(pid), "VmHWM").value_or(0))}};
-    player.terminate();
-    if (!player.waitForFinished(5000))
-        player.kill();
-    return values.value("app") > 0 ? values : Values{};
-}
-
 // An Xvfb of our own on a free display number.
 struct XServer {
     QProcess process;
@@ -302,7 +111,7 @@ struct XServer {
             if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
                 continue;
             display = QString(":%1").arg(n);
-            process.start("Xvfb", {display, "-screen", "0", "3840x1080x24", "-nolisten", "tcp"});
+            process.start("Xvfb", {display, "-screen", "0", "4480x2160x24", "-nolisten", "tcp"});
             if (!process.waitForStarted())
                 return false;
             for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {
@@ -337,26 +146,46 @@ QString number(double value, int decimals)
     return value < 0 ? QString("-") : QString::number(value, 'f', decimals);
 }
 
+double cpuPerSecond(const Values& v)
+{
+    return (v.value("app") + v.value("x")) / v.value("seconds");
+}
+
 struct Row {
+    Row(QString rowName, std::function<Values()> measure, int floorRow = 0)
+        : name(std::move(rowName))
+        , run(std::move(measure))
+        , floor(floorRow)
+    {}
     QString name;
     std::function<Values()> run;
+    int floor; // the row of this row's clip's decode floor
     QList<Values> results;
+};
+
+// Two rows whose processor time per second the table sets against each other.
+struct Comparison {
+    QString name;
+    QString row;   // the start of its row's name
+    QString other; // the start of the other's
 };
 
 // The rows of one desktop, measured round by round, and the load average at the end of each round.
 struct Table {
     QString title;
     QString serverName; // "X" or "sway"
-    QString screens;    // "screen" or "output"
     QList<Row> rows;
+    QList<Comparison> comparisons;
     QStringList roundLoads;
 };
 
-QStringList floorCommand(const QString& clip, bool paced)
+QStringList floorCommand(const QString& clip, bool paced, int seconds = kClipSeconds)
 {
-    QStringList command{"--measure", "ffmpeg", "-loglevel", "error"};
+    QStringList command{"--measure", QString::number(seconds), "ffmpeg", "-loglevel", "error"};
     if (paced)
         command << "-re";
+    if (seconds > kClipSeconds)
+        command << "-stream_loop" << QString::number(seconds / kClipSeconds - 1);
     return command << "-threads"
                    << "1"
                    << "-i" << clip << "-f"
@@ -364,73 +193,81 @@ QStringList floorCommand(const QString& clip, bool paced)
                    << "-";
 }
 
-void printTable(const Table& table, int rounds)
+void printTable(const Table& table)
 {
     out() << "\n### " << table.title << "\n\n";
     out() << "| run | CPU × floor | CPU s per s (program + " << table.serverName
-          << ") | peak RSS | RSS at the end | frames shown per s | late | irregular | loops |\n";
-    out() << "|---|---|---|---|---|---|---|---|---|\n";
-    const QList<Values>& floors = table.rows.first().results;
+          << ") | peak RSS | RSS after warm-up → at the end | frames shown per s | late | irregular | loops | "
+             "libraries (not needed) |\n";
+    out() << "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& row : table.rows) {
-        QList<double> ratio, cpu, program, xs, peak, resident, shown, late, irregular, loops;
+        QList<double> ratio, cpu, program, xs, peak, start, resident, shown, late, irregular, loops;
+        QList<double> libraries, unneeded, slowest;
         for (qsizetype i = 0; i < row.results.size(); ++i) {
             const Values& v = row.results.at(i);
-            const Values& floor = floors.at(i);
+            const Values floor = table.rows.at(row.floor).results.value(i);
             if (v.isEmpty() || floor.isEmpty())
                 continue;
             const double s = v.value("seconds");
-            const double perSecond = (v.value("app") + v.value("x")) / s;
-            ratio.append(perSecond / (floor.value("app") / floor.value("seconds")));
-            cpu.append(perSecond);
+            ratio.append(cpuPerSecond(v) / cpuPerSecond(floor));
+            cpu.append(cpuPerSecond(v));
             program.append(v.value("app") / s);
             xs.append(v.value("x") / s);
-            peak.append(v.value("peak") / 1024.0);
-            if (v.contains("resident"))
-                resident.append(v.value("resident") / 1024.0);
+            peak.append(v.value("peak"));
+            if (v.contains("resident")) {
+                start.append(v.value("start"));
+                resident.append(v.value("resident"));
+            }
             if (v.contains("shown")) {
                 shown.append(v.value("shown") / s);
                 late.append(v.value("late"));
                 irregular.append(v.value("irregular"));
                 loops.append(v.value("loops"));
+                libraries.append(v.value("libraries"));
+                unneeded.append(v.value("unneeded"));
             }
+            if (v.contains("slowestMinute"))
+                slowest.append(v.value("slowestMinute"));
         }
         if (cpu.isEmpty()) {
-            out() << "| " << row.name << " | failed | | | | | | | |\n";
+            out() << "| " << row.name << " | failed | | | | | | | | |\n";
             continue;
         }
         out() << "| " << row.name << " | " << number(median(ratio), 2) << " | " << number(median(cpu), 3) << " ("
               << number(median(program), 3) << " + " << number(median(xs), 3) << ") | " << number(median(peak), 0)
-              << " MiB | " << (resident.isEmpty() ? QString("-") : number(median(resident), 0) + " MiB") << " | "
-              << number(median(shown), 1) << " | " << number(median(late), 0) << " | " << number(median(irregular), 0)
-              << " | " << number(median(loops), 0) << " |\n";
+              << " MiB | "
+              << (resident.isEmpty() ? QString("-")
+                                     : number(median(start), 0) + " → " + number(median(resident), 0) + " MiB")
+              << " | " << number(median(shown), 1)
+              << (slowest.isEmpty() ? QString() : " (slowest minute " + number(median(slowest), 0) + ")") << " | "
+              << number(median(late), 0) << " | " << number(median(irregular), 0) << " | " << number(median(loops), 0)
+              << " | "
+              << (libraries.isEmpty() ? QString("-")
+                                      : number(median(libraries), 0) + " (" + number(median(unneeded), 0) + ")")
+              << " |\n";
     }
-    // One and two screens against the floor and each other, round by round, with the
-    // load average at the end of each round.
-    auto cpuPerSecond = [](const Values& v) { return (v.value("app") + v.value("x")) / v.value("seconds"); };
     auto rowNamed = [&](const QString& start) {
         return std::find_if(table.rows.cbegin(), table.rows.cend(),
                             [&](const Row& r) { return r.name.startsWith(start); });
     };
-    const auto oneRow = rowNamed("wallpaper, one");
-    const auto twoRow = rowNamed("wallpaper, two");
-    if (oneRow == table.rows.cend() || twoRow == table.rows.cend())
-        return;
-    QList<double> twoOverOne;
-    out() << "\n";
-    for (qsizetype i = 0; i < rounds; ++i) {
-        const Values floor = table.rows.at(0).results.value(i);
-        const Values one = oneRow->results.value(i), two = twoRow->results.value(i);
-        if (floor.isEmpty() || one.isEmpty() || two.isEmpty())
+    if (!table.comparisons.isEmpty())
+        out() << "\n";
+    for (const Comparison& comparison : table.comparisons) {
+        const auto a = rowNamed(comparison.row), b = rowNamed(comparison.other);
+        if (a == table.rows.cend() || b == table.rows.cend())
             continue;
-        const double floorPerSecond = floor.value("app") / floor.value("seconds");
-        twoOverOne.append(cpuPerSecond(two) / cpuPerSecond(one));
-        out() << "round " << i + 1 << ": one " << table.screens << ' ' << number(cpuPerSecond(one) / floorPerSecond, 2)
-              << "× floor, two " << table.screens << "s " << number(cpuPerSecond(two) / floorPerSecond, 2)
-              << "× floor, two ÷ one " << number(twoOverOne.last(), 2) << " (load average " << table.roundLoads.value(i)
+        QList<double> ratios;
+        QStringList rounds;
+        for (qsizetype i = 0; i < a->results.size(); ++i) {
+            const Values va = a->results.value(i), vb = b->results.value(i);
+            if (va.isEmpty() || vb.isEmpty())
+                continue;
+            ratios.append(cpuPerSecond(va) / cpuPerSecond(vb));
+            rounds.append(number(ratios.last(), 2) + " (load " + table.roundLoads.value(i) + ")");
+        }
+        out() << comparison.name << ": " << number(median(ratios), 2) << " (median; rounds: " << rounds.join(", ")
               << ")\n";
     }
-    out() << "\ntwo " << table.screens << "s ÷ one " << table.screens << ": " << number(median(twoOverOne), 2)
-          << " (median of the rounds)\n";
 }
 
 QString processorName()
@@ -444,64 +281,99 @@ QString processorName()
     return QStringLiteral("?");
 }
 
-int orchestrate(int playSeconds, int rounds, bool withX11, bool withWayland)
+bool makeClip(const QString& path, const QString& size)
 {
-    QTemporaryDir dir;
-    const QString clip = dir.filePath("clip-1080p30.mp4");
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg",
                  {"-loglevel", "error", "-f", "lavfi", "-i",
-                  QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(kFramesPerSecond).arg(kClipSeconds),
-                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", clip});
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
-        QTextStream(stderr) << "ffmpeg could not make the clip\n";
+                  QString("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(kFramesPerSecond).arg(kClipSeconds),
+                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", path});
+    return ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
+}
+
+struct Options {
+    int seconds = kDefaultSeconds;
+    int rounds = kDefaultRounds;
+    int longSeconds = kDefaultLongSeconds;
+    bool x11 = true;
+    bool wayland = true;
+};
+
+int orchestrate(const Options& options)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip-1080p30.mp4");
+    const QString uhdClip = dir.filePath("clip-2160p30.mp4");
+    if (!makeClip(clip, "1920x1080") || !makeClip(uhdClip, "3840x2160")) {
+        QTextStream(stderr) << "ffmpeg could not make the clips\n";
         return 1;
     }
     const QString mpv = QStandardPaths::findExecutable("mpv");
     if (mpv.isEmpty())
         out() << "(mpv is not installed: no reference rows)\n";
-    const QString secs = QString::number(playSeconds);
+    const QString secs = QString::number(options.seconds);
     QList<Table> tables;
 
     XServer xserver;
-    if (withX11) {
+    QString display;
+    qint64 xPid = 0;
+    if (options.x11) {
         if (!xserver.start()) {
             QTextStream(stderr) << "could not start Xvfb\n";
             return 1;
         }
-        const qint64 xPid = xserver.process.processId();
+        xPid = xserver.process.processId();
+        display = xserver.display;
         const QString x = QString::number(xPid);
-        const QString display = xserver.display;
-        auto play = [=](const QString& mode) {
-            return [=] { return runChild({"--play", mode, "--clip", clip, "--seconds", secs, "--x", x}, display); };
+        auto play = [=](const QString& mode, const QString& file) {
+            return [=] { return runChild({"--play", mode, "--clip", file, "--seconds", secs, "--x", x}, display); };
         };
-        Table table{"On X11 (Xvfb, 3840×1080 holding two 1920×1080 screens)", "X", "screen", {}, {}};
+        QProcessEnvironment mpvEnvironment = QProcessEnvironment::systemEnvironment();
+        mpvEnvironment.insert("DISPLAY", display);
+        auto reference = [=](const QString& geometry) {
+            return [=] {
+                return runMpv(mpv, clip, {"--vo=x11", "--geometry=" + geometry}, mpvEnvironment, xPid, options.seconds);
+            };
+        };
+        Table table{"On X11 (Xvfb 4480×2160)", "X", {}, {}, {}};
         table.rows = {
             {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
-             [=] { return runChild(floorCommand(clip, false), display); },
-             {}},
+             [=] { return runChild(floorCommand(clip, false), display); }},
             {"paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`",
-             [=] { return runChild(floorCommand(clip, true), display); },
-             {}},
-            {"wallpaper, one screen", play("one"), {}},
-            {"wallpaper, two screens, same video", play("two"), {}},
-            {"wallpaper, one screen, paused", play("paused"), {}},
-            {"wallpaper, one screen, every 4th frame", play("quarter"), {}},
+             [=] { return runChild(floorCommand(clip, true), display); }},
+            {"wallpaper, one 1920×1080 screen", play("one", clip)},
+            {"wallpaper, two 1920×1080 screens, same video", play("two", clip)},
+            {"wallpaper, a 1920×1080 screen beside a 2560×1440 one", play("mixed", clip)},
+            {"wallpaper, one 3840×2160 screen", play("uhd", clip)},
+            {"wallpaper, one screen, paused", play("paused", clip)},
+            {"wallpaper, one screen, every 4th frame", play("quarter", clip)},
         };
         if (!mpv.isEmpty())
-            table.rows.append({"reference: `mpv --vo=x11 --hwdec=no`",
-                               [=] { return runMpv(mpv, clip, display, xPid, playSeconds); },
-                               {}});
+            table.rows += QList<Row>{{"reference: `mpv --vo=x11 --hwdec=no`, 1920×1080", reference("1920x1080+0+0")},
+                                     {"reference: `mpv --vo=x11 --hwdec=no`, 3840×2160", reference("3840x2160+0+0")}};
+        const int uhdFloor = int(table.rows.size());
+        table.rows += QList<Row>{
+            {"decode floor of the 2160p30 clip", [=] { return runChild(floorCommand(uhdClip, false), display); }},
+            {"wallpaper, 2160p30 clip on one 1920×1080 screen", play("one", uhdClip), uhdFloor},
+            {"wallpaper, 2160p30 clip on one 3840×2160 screen", play("uhd", uhdClip), uhdFloor},
+        };
+        table.comparisons = {
+            {"two 1920×1080 screens ÷ one", "wallpaper, two", "wallpaper, one 1920"},
+            {"1920×1080 beside 2560×1440 ÷ one 1920×1080", "wallpaper, a 1920", "wallpaper, one 1920"},
+            {"one 3840×2160 screen ÷ mpv on it", "wallpaper, one 3840", "reference: `mpv --vo=x11 --hwdec=no`, 3840"},
+            {"one 1920×1080 screen ÷ mpv on it", "wallpaper, one 1920", "reference: `mpv --vo=x11 --hwdec=no`, 1920"},
+        };
         tables.append(table);
     }
 
     std::unique_ptr<SwayRig> sway;
-    if (withWayland) {
+    if (options.wayland) {
         if (const QString missing = SwayRig::unavailableReason(); !missing.isEmpty()) {
             out() << "(no Wayland rows: " << missing << ")\n";
         } else {
             sway = std::make_unique<SwayRig>(SwayRig::Options{2, QSize(1920, 1080), {}, false});
-            if (!sway->ok()) {
+            if (!sway->ok() || sway->addOutput(QSize(2560, 1440)).isEmpty()
+                || sway->addOutput(QSize(3840, 2160)).isEmpty()) {
                 QTextStream(stderr) << "could not start sway: " << sway->error() << "\n";
                 return 1;
             }
@@ -512,43 +384,66 @@ int orchestrate(int playSeconds, int rounds, bool withX11, bool withWayland)
             auto play = [=](const QString& mode) {
                 return [=] { return runChild({"--play", mode, "--clip", clip, "--seconds", secs, "--x", c}, {}, env); };
             };
-            Table table{
-                "On Wayland (headless sway 1.7, pixman renderer, two 1920×1080 outputs)", "sway", "output", {}, {}};
+            Table table{"On Wayland (headless sway 1.7, pixman renderer)", "sway", {}, {}, {}};
             table.rows = {
                 {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
-                 [=] { return runChild(floorCommand(clip, false), {}, env); },
-                 {}},
+                 [=] { return runChild(floorCommand(clip, false), {}, env); }},
                 {"paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`",
-                 [=] { return runChild(floorCommand(clip, true), {}, env); },
-                 {}},
-                {"wallpaper, one output on sway", play("wl-one"), {}},
-                {"wallpaper, two outputs on sway, same video", play("wl-two"), {}},
-                {"wallpaper, one output on sway, paused", play("wl-paused"), {}},
+                 [=] { return runChild(floorCommand(clip, true), {}, env); }},
+                {"wallpaper, one 1920×1080 output", play("wl-one")},
+                {"wallpaper, two 1920×1080 outputs, same video", play("wl-two")},
+                {"wallpaper, a 1920×1080 output beside a 2560×1440 one", play("wl-mixed")},
+                {"wallpaper, one 3840×2160 output", play("wl-uhd")},
+                {"wallpaper, one output, paused", play("wl-paused")},
             };
             if (!mpv.isEmpty())
-                table.rows.append({"reference: `mpv --vo=wlshm --hwdec=no --fs` on sway",
-                                   [=] { return runMpvWayland(mpv, clip, env, compositor, playSeconds); },
-                                   {}});
+                table.rows.append({"reference: `mpv --vo=wlshm --hwdec=no --fs`, 1920×1080", [=] {
+                                       return runMpv(mpv, clip, {"--vo=wlshm", "--fs", "--fs-screen-name=HEADLESS-1"},
+                                                     env, compositor, options.seconds);
+                                   }});
+            table.comparisons = {
+                {"two 1920×1080 outputs ÷ one", "wallpaper, two", "wallpaper, one 1920"},
+                {"1920×1080 beside 2560×1440 ÷ one 1920×1080", "wallpaper, a 1920", "wallpaper, one 1920"},
+                {"one 1920×1080 output ÷ mpv on it", "wallpaper, one 1920", "reference"},
+            };
             tables.append(table);
         }
     }
 
     const QString loadBefore = loadAverage();
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < options.rounds; ++round) {
         for (Table& table : tables) {
             for (Row& row : table.rows)
                 row.results.append(row.run());
             table.roundLoads.append(loadAverage());
         }
     }
+    // The long run: the wallpaper for many loops of the clip, beside a floor decoding as many.
+    if (options.longSeconds > 0 && options.x11) {
+        const QString x = QString::number(xPid);
+        const QString longSecs = QString::number(options.longSeconds);
+        Table table{QStringLiteral("Over %1 s on X11: one 1920×1080 screen").arg(options.longSeconds), "X", {}, {}, {}};
+        table.rows = {
+            {"decode floor: `ffmpeg -threads 1 -stream_loop N -i CLIP -f null -`",
+             [=] { return runChild(floorCommand(clip, false, options.longSeconds), display); }},
+            {"wallpaper, one 1920×1080 screen",
+             [=] {
+                 return runChild({"--play", "one", "--clip", clip, "--seconds", longSecs, "--x", x}, display);
+             }},
+        };
+        for (Row& row : table.rows)
+            row.results.append(row.run());
+        table.roundLoads.append(loadAverage());
+        tables.append(table);
+    }
     const QString loadAfter = loadAverage();
 
-    out() << "1080p30 H.264 clip of " << kClipSeconds << " s; each wallpaper row measured over " << playSeconds
-          << " s after a " << kWarmUpMs / 1000 << " s warm-up; median of " << rounds << " rounds; "
-          << QThread::idealThreadCount() << " threads of " << processorName() << "; load average " << loadBefore
-          << " before, " << loadAfter << " after\n";
+    out() << "H.264 clips of " << kClipSeconds << " s at " << kFramesPerSecond << " frames a second (1080p and 2160p); "
+          << "each wallpaper row measured over " << options.seconds << " s after a " << WarmUpMs / 1000
+          << " s warm-up; median of " << options.rounds << " rounds; " << QThread::idealThreadCount() << " threads of "
+          << processorName() << "; load average " << loadBefore << " before, " << loadAfter << " after\n";
     for (const Table& table : tables)
-        printTable(table, rounds);
+        printTable(table);
     out().flush();
     return 0;
 }
@@ -569,7 +464,7 @@ int main(int argc, char* argv[])
     };
     if (raw.value(0) == "--measure") {
         QCoreApplication app(argc, argv);
-        return measureCommand(raw.mid(1));
+        return measureCommand(raw.mid(2), raw.value(1).toDouble());
     }
     if (!option("--play", {}).isEmpty()) {
         muralis::prepareProcessEnvironment();
@@ -579,9 +474,12 @@ int main(int argc, char* argv[])
                                option("--x", "0").toLongLong());
     }
     QCoreApplication app(argc, argv);
+    Options options;
+    options.seconds = option("--seconds", QString::number(kDefaultSeconds)).toInt();
+    options.rounds = std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt());
+    options.longSeconds = option("--long", QString::number(kDefaultLongSeconds)).toInt();
     // Both desktops unless one is asked for.
-    const bool onlyX11 = raw.contains("--x11"), onlyWayland = raw.contains("--wayland");
-    return orchestrate(option("--seconds", QString::number(kDefaultSeconds)).toInt(),
-                       std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt()), !onlyWayland,
-                       !onlyX11);
+    options.x11 = !raw.contains("--wayland");
+    options.wayland = !raw.contains("--x11");
+    return orchestrate(options);
 }

@@ -10,13 +10,10 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <tuple>
 
 namespace muralis {
 namespace {
-
-// The display's pixels: blue, green, red and an unused byte in memory order.
-constexpr AVPixelFormat kTargetFormat = AV_PIX_FMT_BGR0;
 
 struct FormatMatch {
     GstVideoFormat gst;
@@ -67,6 +64,11 @@ int swsMatrix(const GstVideoInfo& info)
     }
 }
 
+FrameScaler::Colours coloursOf(const GstVideoInfo& info)
+{
+    return {swsMatrix(info), info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255};
+}
+
 } // namespace
 
 bool FrameConverter::takes(int format)
@@ -78,97 +80,47 @@ FrameConverter::FrameConverter(const GstVideoInfo& source, const QSize& target)
     : m_target(target)
     , m_format(int(GST_VIDEO_INFO_FORMAT(&source)))
     , m_videoSize(GST_VIDEO_INFO_WIDTH(&source), GST_VIDEO_INFO_HEIGHT(&source))
-    , m_matrix(swsMatrix(source))
-    , m_range(source.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? 1 : 0)
+    , m_colours(coloursOf(source))
 {
-    const FormatMatch* match = matchOf(m_format);
-    if (!match || m_videoSize.isEmpty() || target.isEmpty())
-        return;
-    m_crop = fillCrop(m_videoSize, target);
-    const int width = m_videoSize.width() - m_crop.left - m_crop.right;
-    const int height = m_videoSize.height() - m_crop.top - m_crop.bottom;
-    // At the same size the conversion alone runs (its fastest path); otherwise bilinear
-    // scaling, sharp enough for a frame seen whole.
-    const int flags = QSize(width, height) == target ? SWS_POINT : SWS_BILINEAR;
-    m_context = sws_getContext(width, height, match->av, target.width(), target.height(), kTargetFormat, flags, nullptr,
-                               nullptr, nullptr);
-    if (m_context)
-        sws_setColorspaceDetails(m_context, sws_getCoefficients(m_matrix), m_range, sws_getCoefficients(SWS_CS_DEFAULT),
-                                 1, 0, 1 << 16, 1 << 16);
+    if (const FormatMatch* match = matchOf(m_format))
+        m_scaler = std::make_unique<FrameScaler>(match->av, m_videoSize, target, m_colours);
 }
 
-FrameConverter::~FrameConverter()
-{
-    sws_freeContext(m_context);
-}
+FrameConverter::~FrameConverter() = default;
 
 bool FrameConverter::convertsFrom(const GstVideoInfo& source) const
 {
+    const FrameScaler::Colours colours = coloursOf(source);
     return int(GST_VIDEO_INFO_FORMAT(&source)) == m_format
         && QSize(GST_VIDEO_INFO_WIDTH(&source), GST_VIDEO_INFO_HEIGHT(&source)) == m_videoSize
-        && swsMatrix(source) == m_matrix
-        && (source.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? 1 : 0) == m_range;
+        && colours.matrix == m_colours.matrix && colours.fullRange == m_colours.fullRange;
 }
 
 void FrameConverter::convert(const GstVideoFrame& frame, unsigned char* pixels, int stride) const
 {
-    if (!m_context)
+    if (!isValid())
         return;
     const FormatMatch* match = matchOf(m_format);
     const GstVideoFormatInfo* finfo = frame.info.finfo;
     std::array<const uint8_t*, 4> planes{};
     std::array<int, 4> strides{};
-    // Each plane starts at the crop's corner: the first component it holds tells how
-    // far that is in its own rows and pixels.
-    auto cornerOf = [&](int component) {
+    // libswscale's planes of Y, U and V come in that order, whichever order the format
+    // keeps them in; other formats keep their own planes.
+    auto planeOf = [&](int component) {
         const int plane = int(GST_VIDEO_FORMAT_INFO_PLANE(finfo, component));
-        const int rows = GST_VIDEO_FORMAT_INFO_SCALE_HEIGHT(finfo, component, m_crop.top);
-        const int columns = GST_VIDEO_FORMAT_INFO_SCALE_WIDTH(finfo, component, m_crop.left);
-        const int planeStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
-        const auto* start = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
-        return std::pair{start + qsizetype(rows) * planeStride
-                             + qsizetype(columns) * GST_VIDEO_FORMAT_INFO_PSTRIDE(finfo, component),
-                         planeStride};
+        return std::pair{static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane)),
+                         int(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane))};
     };
     if (match->yuvPlanes) {
         for (int component = 0; component < 3; ++component)
-            std::tie(planes[size_t(component)], strides[size_t(component)]) = cornerOf(component);
+            std::tie(planes[size_t(component)], strides[size_t(component)]) = planeOf(component);
     } else {
-        const int planeCount = int(GST_VIDEO_FRAME_N_PLANES(&frame));
-        for (int plane = 0; plane < planeCount && plane < 4; ++plane) {
-            int component = 0;
-            while (component < int(GST_VIDEO_FORMAT_INFO_N_COMPONENTS(finfo))
-                   && int(GST_VIDEO_FORMAT_INFO_PLANE(finfo, component)) != plane)
-                ++component;
-            std::tie(planes[size_t(plane)], strides[size_t(plane)]) = cornerOf(component);
+        for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(&frame) && plane < 4; ++plane) {
+            planes[plane] = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
+            strides[plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
         }
     }
-    uint8_t* destination[4]{pixels, nullptr, nullptr, nullptr};
-    const int destinationStrides[4]{stride, 0, 0, 0};
-    sws_scale(m_context, planes.data(), strides.data(), 0, m_videoSize.height() - m_crop.top - m_crop.bottom,
-              destination, destinationStrides);
-}
-
-FrameConverter::Crop FrameConverter::fillCrop(const QSize& videoSize, const QSize& areaSize)
-{
-    Crop crop;
-    if (videoSize.isEmpty() || areaSize.isEmpty())
-        return crop;
-    const double area = double(areaSize.width()) / areaSize.height();
-    const double video = double(videoSize.width()) / videoSize.height();
-    // Even first margins keep the chroma of subsampled frames aligned.
-    auto split = [](int excess, int& first, int& second) {
-        first = (excess / 2) & ~1;
-        second = excess - first;
-    };
-    if (video > area) {
-        const int width = std::clamp(int(std::lround(videoSize.height() * area)), 1, videoSize.width());
-        split(videoSize.width() - width, crop.left, crop.right);
-    } else if (video < area) {
-        const int height = std::clamp(int(std::lround(videoSize.width() / area)), 1, videoSize.height());
-        split(videoSize.height() - height, crop.top, crop.bottom);
-    }
-    return crop;
+    m_scaler->scale(planes.data(), strides.data(), pixels, stride);
 }
 
 } // namespace muralis

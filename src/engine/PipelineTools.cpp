@@ -12,20 +12,53 @@
 namespace muralis::pipelinetools {
 namespace {
 
-// The pixel rate one decoding thread keeps up with comfortably: 1080p at 30 frames per second.
-constexpr double kPixelRatePerDecoderThread = 1920.0 * 1080.0 * 30.0;
+// The pixel rate one decoding thread keeps up with on a busy machine: 1080p at 60
+// frames per second. Measured with H.264 on one thread of an AMD EPYC at load 37:
+// 1080p30 takes 0.21 of a core, 2160p30 0.81 (two threads keep it at 30 frames a
+// second). Every thread more holds pictures of its own, so none is added without need.
+constexpr double kPixelRatePerDecoderThread = 1920.0 * 1080.0 * 60.0;
 
 void loopAgain(GstElement* pipeline, gpointer)
 {
     seekWholeVideo(pipeline, false);
 }
 
+// What the join of a stream's passes remembers: the segment of the pass under way
+// and the running time at which its latest buffer ends.
+struct PassJoin {
+    GstSegment previous;
+    GstClockTime lastEnd = GST_CLOCK_TIME_NONE;
+};
+
+void rememberEnd(PassJoin& join, GstBuffer* buffer)
+{
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (join.previous.format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(pts))
+        return;
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    const guint64 end = gst_segment_to_running_time(&join.previous, GST_FORMAT_TIME,
+                                                    pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
+    if (GST_CLOCK_TIME_IS_VALID(end) && (!GST_CLOCK_TIME_IS_VALID(join.lastEnd) || end > join.lastEnd))
+        join.lastEnd = end;
+}
+
 GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    auto* previous = static_cast<GstSegment*>(data);
+    auto& join = *static_cast<PassJoin*>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+        rememberEnd(join, GST_PAD_PROBE_INFO_BUFFER(info));
+        return GST_PAD_PROBE_OK;
+    }
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+        GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+            rememberEnd(join, gst_buffer_list_get(list, i));
+        return GST_PAD_PROBE_OK;
+    }
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
-        gst_segment_init(previous, GST_FORMAT_UNDEFINED);
+        gst_segment_init(&join.previous, GST_FORMAT_UNDEFINED);
+        join.lastEnd = GST_CLOCK_TIME_NONE;
         return GST_PAD_PROBE_OK;
     }
     if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT)
@@ -34,9 +67,14 @@ GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
     gst_event_parse_segment(event, &incoming);
     GstSegment segment;
     gst_segment_copy_into(incoming, &segment);
-    if (previous->format == GST_FORMAT_TIME && segment.format == GST_FORMAT_TIME
-        && GST_CLOCK_TIME_IS_VALID(previous->stop) && previous->rate > 0 && segment.rate > 0) {
-        const guint64 end = gst_segment_to_running_time(previous, GST_FORMAT_TIME, previous->stop);
+    const GstSegment& previous = join.previous;
+    if (previous.format == GST_FORMAT_TIME && segment.format == GST_FORMAT_TIME && previous.rate > 0
+        && segment.rate > 0) {
+        // The pass ended at its segment's stop; where the file's length is unknown, at
+        // the end of its last buffer.
+        const guint64 end = GST_CLOCK_TIME_IS_VALID(previous.stop)
+            ? gst_segment_to_running_time(&previous, GST_FORMAT_TIME, previous.stop)
+            : join.lastEnd;
         if (GST_CLOCK_TIME_IS_VALID(end) && segment.base < end) {
             segment.base = end;
             GstEvent* joined = gst_event_new_segment(&segment);
@@ -45,7 +83,8 @@ GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
             GST_PAD_PROBE_INFO_DATA(info) = joined;
         }
     }
-    gst_segment_copy_into(&segment, previous);
+    gst_segment_copy_into(&segment, &join.previous);
+    join.lastEnd = GST_CLOCK_TIME_NONE;
     return GST_PAD_PROBE_OK;
 }
 
@@ -68,29 +107,32 @@ GstPadProbeReturn limitThreads(GstPad*, GstPadProbeInfo* info, gpointer element)
 
 GstPadProbeReturn swapInAudioSink(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
-    auto* volume = static_cast<GstElement*>(data);
+    auto* output = static_cast<GstElement*>(data);
     GstPad* peer = gst_pad_get_peer(pad);
-    GstObject* bin = gst_object_get_parent(GST_OBJECT(volume));
+    GstElement* queue = gst_pad_get_parent_element(pad);
+    GstObject* bin = queue ? gst_object_get_parent(GST_OBJECT(queue)) : nullptr;
     if (peer && bin) {
         GstElement* silent = gst_pad_get_parent_element(peer);
         gst_pad_unlink(pad, peer);
         gst_element_set_state(silent, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(bin), silent);
         gst_object_unref(silent);
-        GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
-        if (!sink)
-            sink = gst_element_factory_make("fakesink", nullptr);
-        if (sink) {
-            gst_bin_add(GST_BIN(bin), sink);
-            gst_element_link(volume, sink);
-            gst_element_sync_state_with_parent(sink);
-        }
+        gst_bin_add(GST_BIN(bin), output);
+        gst_element_link(queue, output);
+        gst_element_sync_state_with_parent(output);
     }
-    if (peer)
-        gst_object_unref(peer);
-    if (bin)
-        gst_object_unref(bin);
+    for (GstObject* o : {GST_OBJECT(peer), GST_OBJECT(queue), bin})
+        if (o)
+            gst_object_unref(o);
     return GST_PAD_PROBE_REMOVE;
+}
+
+void linkDecodedSound(GstElement*, GstPad* pad, gpointer data)
+{
+    GstPad* target = gst_element_get_static_pad(static_cast<GstElement*>(data), "sink");
+    if (!gst_pad_is_linked(target))
+        gst_pad_link(pad, target);
+    gst_object_unref(target);
 }
 
 } // namespace
@@ -124,10 +166,12 @@ void loopAgainSoon(GstElement* pipeline)
 
 void joinLoopPasses(GstPad* pad)
 {
-    GstSegment* previous = gst_segment_new();
-    gst_segment_init(previous, GST_FORMAT_UNDEFINED);
-    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                      &joinPasses, previous, GDestroyNotify(gst_segment_free));
+    auto* join = new PassJoin;
+    gst_segment_init(&join->previous, GST_FORMAT_UNDEFINED);
+    gst_pad_add_probe(pad,
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH
+                                      | GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                      &joinPasses, join, [](gpointer data) { delete static_cast<PassJoin*>(data); });
 }
 
 int decoderThreads(const QSize& size, double framesPerSecond)
@@ -138,11 +182,30 @@ int decoderThreads(const QSize& size, double framesPerSecond)
     return std::clamp(wanted, 1, std::max(1, QThread::idealThreadCount()));
 }
 
+namespace {
+
+const char* classOf(GstElement* element)
+{
+    return gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+}
+
+bool isDecoder(GstElement* element)
+{
+    const char* klass = classOf(element);
+    return klass && strstr(klass, "Decoder");
+}
+
+} // namespace
+
+bool isVideoElement(GstElement* element)
+{
+    const char* klass = classOf(element);
+    return klass && strstr(klass, "Video");
+}
+
 void limitDecoderThreads(GstElement* element)
 {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
-    if (!klass || !strstr(klass, "Decoder") || !strstr(klass, "Video")
+    if (!isDecoder(element) || !isVideoElement(element)
         || !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         return;
     if (GstPad* sink = gst_element_get_static_pad(element, "sink")) {
@@ -151,10 +214,35 @@ void limitDecoderThreads(GstElement* element)
     }
 }
 
-void replaceSilentAudioSink(GstElement* volume)
+GstElement* makeSoundOutput(float level, GstElement** volume)
 {
-    GstPad* source = gst_element_get_static_pad(volume, "src");
-    gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_IDLE, &swapInAudioSink, gst_object_ref(volume), gst_object_unref);
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* gain = gst_element_factory_make("volume", nullptr);
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!decoder || !convert || !resample || !gain || !sink) {
+        for (GstElement* e : {bin, decoder, convert, resample, gain, sink})
+            if (e)
+                gst_object_unref(e);
+        return nullptr;
+    }
+    g_object_set(gain, "volume", double(level), nullptr);
+    gst_bin_add_many(GST_BIN(bin), decoder, convert, resample, gain, sink, nullptr);
+    gst_element_link_many(convert, resample, gain, sink, nullptr);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(&linkDecodedSound), convert);
+    GstPad* input = gst_element_get_static_pad(decoder, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", input));
+    gst_object_unref(input);
+    *volume = gain;
+    return bin;
+}
+
+void replaceSilentAudioSink(GstElement* queue, GstElement* output)
+{
+    GstPad* source = gst_element_get_static_pad(queue, "src");
+    gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_IDLE, &swapInAudioSink, gst_object_ref_sink(output), gst_object_unref);
     gst_object_unref(source);
 }
 

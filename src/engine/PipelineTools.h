@@ -20,20 +20,30 @@ void loopAgainSoon(_GstElement* pipeline);
 bool redecodeCurrentFrame(_GstElement* pipeline);
 
 // Makes each pass of the loop on `pad` start exactly where the previous one ended
-// in running time: at the previous segment's stop (the video's duration), rather
-// than at its last frame's start, where the demuxer puts it. Without this, the
+// in running time: at the previous segment's stop (the video's duration; where that
+// is unknown, the end of its last buffer), rather than at its last frame's start,
+// where the demuxer puts it. Without this, the
 // first frame of a pass would replace the last frame of the one before at once.
+// The join must come before any decoder: a decoder that saw the demuxer's own
+// segments would fall one frame further behind the sink's clock on every pass and
+// drop its frames as too late. Joining the same passes twice changes nothing.
 void joinLoopPasses(_GstPad* pad);
+// Whether `element` handles video (its class says so), decoders and sinks alike.
+bool isVideoElement(_GstElement* element);
 
 // The threads a video decoder gets for frames of `size` at `framesPerSecond`: one
-// per 1080p30 worth of pixels, at least one, at most the processor's threads.
+// per 1080p60 worth of pixels, at least one, at most the processor's threads.
 int decoderThreads(const QSize& size, double framesPerSecond);
 // Gives `element`, when it is a software video decoder, the threads its stream
 // needs once its size is known. For the pipeline's "deep-element-added" signal.
 void limitDecoderThreads(_GstElement* element);
 
-// Puts a real audio sink after `volume` in place of the silent one, once the audio
+// What plays a parsed sound stream: a bin that decodes it, sets its volume (given
+// back in `volume`, set to `level`) and plays it on the desktop's audio output.
+// Floating, for a bin to take; null when GStreamer lacks its elements.
+_GstElement* makeSoundOutput(float level, _GstElement** volume);
+// Puts `output` after `queue` in place of the silent sink there, once the sound
 // branch is idle.
-void replaceSilentAudioSink(_GstElement* volume);
+void replaceSilentAudioSink(_GstElement* queue, _GstElement* output);
 
 } // namespace muralis::pipelinetools

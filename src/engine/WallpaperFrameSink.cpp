@@ -57,10 +57,9 @@ struct FrameSinkElement {
         return TRUE;
     }
 
-    // Decoders may decode straight into frames of this pool, with their own row
-    // lengths and padding (video meta), and hand those on, instead of copying each
-    // decoded frame into a plain one (measured: libav's decoder copies every frame
-    // otherwise).
+    // Frames may come with their own row lengths and padding (video meta): the
+    // program's decoder hands on the codec's own memory that way, uncopied. GStreamer's
+    // decoders, for the codecs it does not know, may decode into frames of this pool.
     static gboolean proposeAllocation(GstBaseSink*, GstQuery* query)
     {
         GstCaps* caps = nullptr;
@@ -269,6 +268,15 @@ int WallpaperFrameSink::pictureCount() const
     for (const std::unique_ptr<Group>& group : m_groups)
         count += group->pictures->pictureCount();
     return count;
+}
+
+void WallpaperFrameSink::framesLost(qint64 count)
+{
+    std::lock_guard guard(m_lock);
+    for (const std::unique_ptr<Group>& group : m_groups)
+        for (const std::shared_ptr<Window>& window : std::as_const(group->windows))
+            if (window->m_showing)
+                window->m_dropped.fetch_add(count);
 }
 
 void WallpaperFrameSink::setFormat(const GstVideoInfo& info)

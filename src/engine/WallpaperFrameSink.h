@@ -32,7 +32,7 @@ class WallpaperFrameSink final {
 public:
     struct FrameStats {
         qint64 rendered = 0;  // frames shown on the surface
-        qint64 dropped = 0;   // frames too late to be shown, or with no picture free
+        qint64 dropped = 0;   // frames too late to be shown, with no picture free, or dropped before the sink
         qint64 irregular = 0; // frames whose distance to the previous one was not the frame step
     };
 
@@ -96,6 +96,9 @@ public:
     // (g_get_monotonic_time(), microseconds; 0 before the first). Any thread.
     qint64 framesArrived() const { return m_arrived; }
     qint64 lastArrival() const { return m_lastArrival; }
+    // `count` frames were dropped before they reached the sink (a decoder behind its
+    // time): every surface that shows frames counts them as late. Any thread.
+    void framesLost(qint64 count);
 
 private:
     struct Group;

@@ -6,6 +6,7 @@
 #include "engine/WallpaperPipeline.h"
 
 #include "engine/PipelineTools.h"
+#include "engine/WallpaperDecoder.h"
 #include "platform/GStreamerSupport.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
@@ -132,6 +133,29 @@ struct PipelineCallbacks {
             pipelinetools::loopAgainSoon(target->m_pipeline);
             break;
         }
+        case GST_MESSAGE_QOS: {
+            // A video frame dropped before the sink (a decoder that fell behind) is a
+            // frame no surface showed: late, like one the sink itself skips.
+            std::lock_guard guard(relay.lock);
+            WallpaperPipeline* target = relay.target;
+            GstObject* source = GST_MESSAGE_SRC(message);
+            if (!target || source == GST_OBJECT(target->m_sink->element()) || !GST_IS_ELEMENT(source)
+                || !pipelinetools::isVideoElement(GST_ELEMENT(source)))
+                break;
+            GstFormat format = GST_FORMAT_UNDEFINED;
+            guint64 processed = 0, dropped = 0;
+            gst_message_parse_qos_stats(message, &format, &processed, &dropped);
+            if (format != GST_FORMAT_BUFFERS)
+                break;
+            // The count is the element's own total since it started (again).
+            auto& counted = target->m_droppedBefore[source];
+            if (dropped < counted)
+                counted = 0;
+            if (dropped > counted)
+                target->m_sink->framesLost(qint64(dropped - counted));
+            counted = dropped;
+            break;
+        }
         case GST_MESSAGE_ERROR:
         case GST_MESSAGE_WARNING:
         case GST_MESSAGE_EOS:
@@ -154,38 +178,59 @@ struct PipelineCallbacks {
         return GST_BUS_DROP;
     }
 
+    // A stream of the file, parsed but not decoded.
     static void padAdded(GstElement*, GstPad* pad, gpointer data)
     {
         auto* self = static_cast<WallpaperPipeline*>(data);
+        // The caps of the stream as the parser found it: the pad has none yet when it appears.
         GstCaps* caps = gst_pad_get_current_caps(pad);
+        if (GstStream* stream = caps ? nullptr : gst_pad_get_stream(pad)) {
+            caps = gst_stream_get_caps(stream);
+            gst_object_unref(stream);
+        }
         if (!caps)
             caps = gst_pad_query_caps(pad, nullptr);
         const QByteArray kind = gst_caps_get_size(caps) > 0
             ? QByteArray(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
             : QByteArray();
-        gst_caps_unref(caps);
-        if (kind.startsWith("video/x-raw") && !self->m_videoLinked.exchange(true)) {
+        // Every pass starts where the one before ended, for the decoders as for the sinks.
+        if ((kind.startsWith("video/") || kind.startsWith("image/")) && !self->m_videoLinked.exchange(true)) {
             pipelinetools::joinLoopPasses(pad);
-            self->linkVideo(pad);
-        } else if (kind.startsWith("audio/x-raw") && !self->m_audioLinked.exchange(true)) {
+            self->linkVideo(pad, caps);
+        } else if (kind.startsWith("audio/") && !self->m_audioLinked.exchange(true)) {
             pipelinetools::joinLoopPasses(pad);
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &PipelineCallbacks::soundFlows, self, nullptr);
             self->linkAudio(pad);
         }
+        gst_caps_unref(caps);
+    }
+
+    // A stream decoded by one of GStreamer's own decoders, for the codecs the
+    // program's decoder does not know.
+    static void decodedPadAdded(GstElement*, GstPad* pad, gpointer data)
+    {
+        auto* videoIn = static_cast<GstElement*>(data);
+        GstPad* target = gst_element_get_static_pad(videoIn, "sink");
+        if (!gst_pad_is_linked(target))
+            gst_pad_link(pad, target);
+        gst_object_unref(target);
     }
 
     // A file whose streams are all there, none of them a video, cannot be a wallpaper.
-    static void noMorePads(GstElement*, gpointer data)
+    // The parser shows all of a file's streams at once, before any of them flows: the
+    // first sound that flows with no video linked tells.
+    static GstPadProbeReturn soundFlows(GstPad*, GstPadProbeInfo*, gpointer data)
     {
         auto* self = static_cast<WallpaperPipeline*>(data);
-        if (self->m_videoLinked)
-            return;
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self->m_state == WallpaperPipeline::State::loading)
-                    self->fail(kNoVideo);
-            },
-            Qt::QueuedConnection);
+        if (!self->m_videoLinked)
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self->m_state == WallpaperPipeline::State::loading)
+                        self->fail(kNoVideo);
+                },
+                Qt::QueuedConnection);
+        return GST_PAD_PROBE_REMOVE;
     }
 };
 
@@ -208,15 +253,16 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     }
     m_pipeline = gst_pipeline_new("wallpaper");
     GstElement* source = makeElement("filesrc");
-    GstElement* decodebin = makeElement("decodebin");
+    // Parses the file into its streams; the video goes to the program's own decoder.
+    GstElement* parser = makeElement("parsebin");
     // Passes the decoder's frames through untouched when the sink takes their format,
     // as it does for every common one; converts the rare others.
     m_videoIn = makeElement("videoconvert");
     GstElement* ahead = makeElement("queue");
     m_sink = WallpaperFrameSink::create();
     GstElement* sink = m_sink ? m_sink->element() : nullptr;
-    if (!source || !decodebin || !m_videoIn || !ahead || !sink) {
-        for (GstElement* e : {source, decodebin, m_videoIn, ahead})
+    if (!source || !parser || !m_videoIn || !ahead || !sink) {
+        for (GstElement* e : {source, parser, m_videoIn, ahead})
             if (e)
                 gst_object_unref(e);
         m_videoIn = nullptr;
@@ -228,9 +274,8 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     g_object_set(ahead, "max-size-buffers", kFramesAhead, "max-size-bytes", guint(0), "max-size-time", guint64(0),
                  nullptr);
     // The pipeline holds its own reference to the sink; the sink object keeps another.
-    gst_bin_add_many(GST_BIN(m_pipeline), source, decodebin, m_videoIn, ahead, GST_ELEMENT(gst_object_ref(sink)),
-                     nullptr);
-    gst_element_link(source, decodebin);
+    gst_bin_add_many(GST_BIN(m_pipeline), source, parser, m_videoIn, ahead, GST_ELEMENT(gst_object_ref(sink)), nullptr);
+    gst_element_link(source, parser);
     gst_element_link_many(m_videoIn, ahead, sink, nullptr);
 
     // One clock for the whole run: an audio sink that comes later must not change it.
@@ -238,8 +283,7 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     gst_pipeline_use_clock(GST_PIPELINE(m_pipeline), clock);
     gst_object_unref(clock);
 
-    g_signal_connect(decodebin, "pad-added", G_CALLBACK(&PipelineCallbacks::padAdded), this);
-    g_signal_connect(decodebin, "no-more-pads", G_CALLBACK(&PipelineCallbacks::noMorePads), this);
+    g_signal_connect(parser, "pad-added", G_CALLBACK(&PipelineCallbacks::padAdded), this);
     g_signal_connect(m_pipeline, "deep-element-added", G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
                          pipelinetools::limitDecoderThreads(element);
                      }),
@@ -275,6 +319,7 @@ void WallpaperPipeline::shutDown()
     {
         std::lock_guard guard(m_audioLock);
         m_volume = nullptr;
+        m_audioQueue = nullptr;
     }
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
@@ -295,40 +340,70 @@ void WallpaperPipeline::fail(const QString& message)
     QMetaObject::invokeMethod(this, &WallpaperPipeline::stateChanged, Qt::QueuedConnection);
 }
 
-void WallpaperPipeline::linkVideo(GstPad* pad)
+void WallpaperPipeline::linkVideo(GstPad* pad, GstCaps* caps)
 {
     GstPad* videoIn = gst_element_get_static_pad(m_videoIn, "sink");
-    if (gst_pad_link(pad, videoIn) != GST_PAD_LINK_OK)
-        m_videoLinked = false;
+    const bool raw = gst_structure_has_name(gst_caps_get_structure(caps, 0), "video/x-raw");
+    const bool linked = raw ? gst_pad_link(pad, videoIn) == GST_PAD_LINK_OK
+                            : (WallpaperDecoder::takes(caps) && insertDecoder(pad, WallpaperDecoder::create()))
+            || insertDecoder(pad, makeElement("decodebin"));
     gst_object_unref(videoIn);
+    if (!linked)
+        m_videoLinked = false;
+}
+
+bool WallpaperPipeline::insertDecoder(GstPad* pad, GstElement* decoder)
+{
+    if (!decoder)
+        return false;
+    gst_bin_add(GST_BIN(m_pipeline), decoder);
+    GstPad* input = gst_element_get_static_pad(decoder, "sink");
+    bool linked = gst_pad_link(pad, input) == GST_PAD_LINK_OK;
+    gst_object_unref(input);
+    if (linked) {
+        if (GstPad* output = gst_element_get_static_pad(decoder, "src")) {
+            gst_object_unref(output);
+            linked = gst_element_link(decoder, m_videoIn);
+        } else {
+            g_signal_connect(decoder, "pad-added", G_CALLBACK(&PipelineCallbacks::decodedPadAdded), m_videoIn);
+        }
+    }
+    if (!linked) {
+        gst_element_set_state(decoder, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(m_pipeline), decoder);
+        return false;
+    }
+    gst_element_sync_state_with_parent(decoder);
+    return true;
 }
 
 void WallpaperPipeline::linkAudio(GstPad* pad)
 {
     std::lock_guard guard(m_audioLock);
+    // Silent, the sound is not even decoded: its parsed stream runs into a sink that
+    // keeps time and throws it away, until a volume is set.
     GstElement* queue = makeElement("queue");
-    GstElement* convert = makeElement("audioconvert");
-    GstElement* resample = makeElement("audioresample");
-    GstElement* volume = makeElement("volume");
-    m_audioSinkIsReal = m_soundVolume > 0.0f;
-    GstElement* sink = makeElement(m_audioSinkIsReal ? "autoaudiosink" : "fakesink");
-    if (!queue || !convert || !resample || !volume || !sink) {
-        for (GstElement* e : {queue, convert, resample, volume, sink})
+    GstElement* volume = nullptr;
+    const bool sound = m_soundVolume > 0.0f;
+    GstElement* output = sound ? pipelinetools::makeSoundOutput(m_soundVolume, &volume) : makeElement("fakesink");
+    if (!queue || !output) {
+        for (GstElement* e : {queue, output})
             if (e)
                 gst_object_unref(e);
         return; // the video plays without sound
     }
-    if (!m_audioSinkIsReal)
-        g_object_set(sink, "sync", TRUE, nullptr);
-    g_object_set(volume, "volume", double(m_soundVolume), nullptr);
-    gst_bin_add_many(GST_BIN(m_pipeline), queue, convert, resample, volume, sink, nullptr);
-    gst_element_link_many(queue, convert, resample, volume, sink, nullptr);
-    for (GstElement* e : {sink, volume, resample, convert, queue})
-        gst_element_sync_state_with_parent(e);
+    if (!sound)
+        g_object_set(output, "sync", TRUE, nullptr);
+    gst_bin_add_many(GST_BIN(m_pipeline), queue, output, nullptr);
+    gst_element_link(queue, output);
+    gst_element_sync_state_with_parent(output);
+    gst_element_sync_state_with_parent(queue);
     GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
     gst_pad_link(pad, queueSink);
     gst_object_unref(queueSink);
+    m_audioQueue = queue;
     m_volume = volume;
+    m_audioSinkIsReal = sound;
 }
 
 void WallpaperPipeline::deliverMessages()
@@ -381,6 +456,7 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         return;
     case GST_MESSAGE_EOS:
         // Only when the segment seek was refused: start over the plain way.
+        m_passes->fetch_add(1);
         restart();
         return;
     case GST_MESSAGE_APPLICATION:
@@ -544,13 +620,17 @@ void WallpaperPipeline::applyVolume(float volume)
 {
     std::lock_guard guard(m_audioLock);
     m_soundVolume = volume;
+    if (volume > 0.0f && !m_audioSinkIsReal && m_audioQueue) {
+        GstElement* volumeElement = nullptr;
+        if (GstElement* output = pipelinetools::makeSoundOutput(volume, &volumeElement)) {
+            m_audioSinkIsReal = true;
+            m_volume = volumeElement;
+            pipelinetools::replaceSilentAudioSink(m_audioQueue, output);
+        }
+    }
     if (!m_volume)
         return;
     g_object_set(m_volume, "volume", double(volume), nullptr);
-    if (volume > 0.0f && !m_audioSinkIsReal) {
-        m_audioSinkIsReal = true;
-        pipelinetools::replaceSilentAudioSink(m_volume);
-    }
 }
 
 void WallpaperPipeline::restart()

@@ -9,9 +9,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 
+struct _GstCaps;
 struct _GstElement;
 struct _GstMessage;
 struct _GstPad;
@@ -76,6 +78,8 @@ public:
     int conversionCount() const;
     // How many pictures the pipeline holds in shared memory.
     int pictureCount() const;
+    // The GStreamer pipeline itself, for checks and measurements; null once shut down.
+    _GstElement* element() const { return m_pipeline; }
 
     // Seeks back to the start.
     void restart();
@@ -104,7 +108,10 @@ private:
 
     void handleMessage(_GstMessage* message);
     void fail(const QString& message);
-    void linkVideo(_GstPad* pad);
+    void linkVideo(_GstPad* pad, _GstCaps* caps);
+    // Puts `decoder` between the parsed stream on `pad` and the sink's side; false
+    // (and the decoder gone) when they do not fit.
+    bool insertDecoder(_GstPad* pad, _GstElement* decoder);
     void linkAudio(_GstPad* pad);
     void startLooping();
     void becomeReady();
@@ -144,11 +151,15 @@ private:
     qint64 m_fileSize = -1;
     qint64 m_runningSinceUs = 0;
     QTimer* m_frameWatch = nullptr;
+    // Frames each element before the sink said it dropped, as counted so far (under the relay's lock).
+    std::map<const void*, quint64> m_droppedBefore;
     std::atomic<bool> m_videoLinked{false};
     std::atomic<bool> m_audioLinked{false};
-    // The audio branch's volume element (made on a streaming thread, hence the lock)
-    // and whether its sink is a real one; it is a fake one until sound is wanted.
+    // The audio branch (made on a streaming thread, hence the lock): its queue, the
+    // volume element once sound is wanted, and whether the sound is played; until then
+    // the parsed sound runs into a sink that throws it away.
     mutable std::mutex m_audioLock;
+    _GstElement* m_audioQueue = nullptr;
     _GstElement* m_volume = nullptr;
     bool m_audioSinkIsReal = false;
     float m_soundVolume = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "kit/Painting.h"
 #include "kit/VideoFrameImage.h"
+#include "kit/VideoFrameScaler.h"
 #include "platform/Scheduler.h"
 
 #include <QPainter>
@@ -9,7 +10,10 @@
 
 namespace muralis {
 
-VideoPlayerView::VideoPlayerView(Scheduler& scheduler, QWidget* parent) : QWidget(parent), m_scheduler(scheduler)
+VideoPlayerView::VideoPlayerView(Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , m_scheduler(scheduler)
+    , m_scaler(std::make_shared<VideoFrameScaler>())
 {
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -129,8 +133,12 @@ void VideoPlayerView::convertNext()
     }
     m_scheduler.runInBackground(
         this,
-        [frame, target]() mutable {
-            QImage image = Painting::coverImage(VideoFrameImage::convert(frame), target);
+        [frame, target, scaler = m_scaler]() mutable {
+            // Cropped and scaled into the view's size in one pass, into a picture of
+            // the scaler's that is no longer shown; turned frames the longer way.
+            QImage image = VideoFrameImage::isTransformed(frame)
+                ? Painting::coverImage(VideoFrameImage::convert(frame), target)
+                : scaler->scaled(frame, target);
             frame = QVideoFrame();
             return image;
         },

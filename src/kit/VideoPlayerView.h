@@ -12,6 +12,7 @@ class QVideoSink;
 namespace muralis {
 
 class Scheduler;
+class VideoFrameScaler;
 
 // Shows the frames of a VideoPlayer as a plain picture: no controls, the video
 // filling the view with its proportions kept and the overflow cropped (never bars),
@@ -19,7 +20,8 @@ class Scheduler;
 // caller does. Other widgets may sit on top of it as its children or siblings.
 //
 // Frames are cropped and scaled to the view's pixel size on a worker thread, one
-// at a time (a newer frame replaces one still waiting), and not at all while the
+// at a time (a newer frame replaces one still waiting), in one pass with libswscale
+// into pictures that are reused once no longer shown, and not at all while the
 // view is hidden. Until the player's first frame arrives the view draws nothing,
 // so what lies under it stays visible.
 class VideoPlayerView final : public QWidget {
@@ -67,6 +69,9 @@ private:
     bool m_converting = false;
     quint64 m_generation = 0; // a new player makes older conversions stale
     QImage m_image;
+    // Turns frames into pictures on the workers, one frame at a time; shared with the
+    // conversion under way, which may outlive the view.
+    std::shared_ptr<VideoFrameScaler> m_scaler;
     qreal m_cornerRadius = 0;
     qint64 m_paintedFrames = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameScaler.h"
+
 #include <QList>
 #include <QSize>
 
@@ -43,10 +45,8 @@ public:
         int index = -1;
     };
 
-    // Bytes of memory each picture keeps after its last row: the conversion's vector
-    // code writes whole blocks of pixels, a little past the end of a row whose width
-    // is not a multiple of the block.
-    static constexpr int TailBytes = 4096;
+    // Bytes of memory each picture keeps after its last row, for the conversion.
+    static constexpr int TailBytes = FrameScaler::TailBytes;
     // The most pictures a set holds.
     static constexpr int MostPictures = 6;
 

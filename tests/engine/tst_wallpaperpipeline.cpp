@@ -9,11 +9,16 @@
 
 #include <gst/video/video.h>
 
+#include <QDir>
 #include <QSignalSpy>
+
+#include <cmath>
+#include <functional>
 
 using namespace muralis;
 
-Q_DECLARE_METATYPE(FrameConverter::Crop)
+Q_DECLARE_METATYPE(FrameScaler::Crop)
+Q_DECLARE_METATYPE(FrameScaler::Path)
 
 namespace {
 
@@ -26,32 +31,35 @@ const YuvColour kRed{63, 102, 240, QColor(255, 0, 0)};
 const YuvColour kGreen{173, 42, 26, QColor(0, 255, 0)};
 const YuvColour kBlue{32, 240, 118, QColor(0, 0, 255)};
 
-// A decoded frame of `format` and `size` in one colour, with a band of `margin`
-// columns on each side in another.
+// A decoded frame of `format` and `size` whose samples (component 0, 1, 2 for Y, U
+// and V) `sample` gives for each point of the picture.
 struct TestFrame {
-    TestFrame(GstVideoFormat format, QSize size, const YuvColour& inside, const YuvColour& sides, int margin)
+    using Sample = std::function<quint8(int component, double x, double y)>;
+
+    TestFrame(GstVideoFormat format, QSize size, const Sample& sample)
     {
         gst_video_info_set_format(&info, format, guint(size.width()), guint(size.height()));
         info.colorimetry.matrix = GST_VIDEO_COLOR_MATRIX_BT709;
         info.colorimetry.range = GST_VIDEO_COLOR_RANGE_16_235;
         buffer = gst_buffer_new_allocate(nullptr, info.size, nullptr);
         gst_video_frame_map(&frame, &info, buffer, GstMapFlags(GST_MAP_READ | GST_MAP_WRITE));
-        const GstVideoFormatInfo* finfo = info.finfo;
         for (int c = 0; c < 3; ++c) {
             const int width = GST_VIDEO_FRAME_COMP_WIDTH(&frame, c);
             const int height = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c);
-            const int edge = GST_VIDEO_FORMAT_INFO_SCALE_WIDTH(finfo, c, margin);
             auto* data = static_cast<quint8*>(GST_VIDEO_FRAME_COMP_DATA(&frame, c));
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const YuvColour& colour = x < edge || x >= width - edge ? sides : inside;
+                for (int x = 0; x < width; ++x)
                     data[y * GST_VIDEO_FRAME_COMP_STRIDE(&frame, c) + x * GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c)]
-                        = c == 0 ? colour.y
-                        : c == 1 ? colour.u
-                                 : colour.v;
-                }
+                        = sample(c, (x + 0.5) * size.width() / width, (y + 0.5) * size.height() / height);
         }
     }
+    // In one colour, with a band of `margin` columns on each side in another.
+    TestFrame(GstVideoFormat format, QSize size, const YuvColour& inside, const YuvColour& sides, int margin)
+        : TestFrame(format, size, [&](int c, double x, double) {
+            const YuvColour& colour = x < margin || x >= size.width() - margin ? sides : inside;
+            return c == 0 ? colour.y : c == 1 ? colour.u : colour.v;
+        })
+    {}
     ~TestFrame()
     {
         gst_video_frame_unmap(&frame);
@@ -60,6 +68,66 @@ struct TestFrame {
     GstVideoInfo info;
     GstBuffer* buffer = nullptr;
     GstVideoFrame frame;
+};
+
+// A frame converted into a picture of `size`.
+QImage converted(const TestFrame& frame, const FrameConverter& converter, QSize size)
+{
+    // 0xffRRGGBB: blue first in memory, with the room the conversion may write into after the last row.
+    auto* memory = new uchar[size_t(size.width()) * size.height() * 4 + FramePictures::TailBytes]();
+    QImage picture(
+        memory, size.width(), size.height(), QImage::Format_RGB32,
+        [](void* data) { delete[] static_cast<uchar*>(data); }, memory);
+    converter.convert(frame.frame, picture.bits(), int(picture.bytesPerLine()));
+    // The fourth byte is the display's, unused.
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// The first element in `bin` (searched through its bins) whose class names all of `words`.
+GstElement* findElement(GstElement* bin, std::initializer_list<const char*> words)
+{
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    GstElement* found = nullptr;
+    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        const QByteArray klass
+            = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+        if (std::all_of(words.begin(), words.end(), [&](const char* word) { return klass.contains(word); }))
+            found = element;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+// What passed one pad: the running time at which each segment starts, and each frame's timestamp.
+struct PadRecord {
+    std::mutex lock;
+    QList<quint64> segmentStarts;
+    QList<quint64> frames;
+
+    void attach(GstElement* element)
+    {
+        GstPad* pad = gst_element_get_static_pad(element, "sink");
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                auto* self = static_cast<PadRecord*>(data);
+                std::lock_guard guard(self->lock);
+                if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+                    self->frames.append(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+                } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
+                    const GstSegment* segment = nullptr;
+                    gst_event_parse_segment(GST_PAD_PROBE_INFO_EVENT(info), &segment);
+                    self->segmentStarts.append(gst_segment_to_running_time(segment, GST_FORMAT_TIME, segment->start));
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(pad);
+    }
 };
 
 bool near(const QColor& a, const QColor& b)
@@ -83,9 +151,13 @@ private slots:
         m_clip = m_dir.filePath("clip.mp4");
         m_withSound = m_dir.filePath("sound.mp4");
         m_soundOnly = m_dir.filePath("sound-only.m4a");
-        if (!test::makeClip(m_clip,
-                            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
+        m_second = m_dir.filePath("second.mp4");
+        if (!test::makeClip(m_second,
+                            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "libx264",
                              "-pix_fmt", "yuv420p"})
+            || !test::makeClip(m_clip,
+                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p"})
             || !test::makeClip(m_withSound,
                                {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-f", "lavfi", "-i",
                                 "sine=frequency=440:duration=0.4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
@@ -98,8 +170,8 @@ private slots:
     {
         QTest::addColumn<QSize>("video");
         QTest::addColumn<QSize>("area");
-        QTest::addColumn<FrameConverter::Crop>("expected");
-        using Crop = FrameConverter::Crop;
+        QTest::addColumn<FrameScaler::Crop>("expected");
+        using Crop = FrameScaler::Crop;
         QTest::newRow("same proportions") << QSize(1920, 1080) << QSize(1280, 720) << Crop{};
         QTest::newRow("4:3 on 16:9 cuts top and bottom") << QSize(640, 480) << QSize(1920, 1080) << Crop{0, 0, 60, 60};
         QTest::newRow("16:9 on 4:3 cuts the sides") << QSize(1920, 1080) << QSize(1024, 768) << Crop{240, 240, 0, 0};
@@ -113,8 +185,8 @@ private slots:
     {
         QFETCH(QSize, video);
         QFETCH(QSize, area);
-        QFETCH(FrameConverter::Crop, expected);
-        const FrameConverter::Crop crop = FrameConverter::fillCrop(video, area);
+        QFETCH(FrameScaler::Crop, expected);
+        const FrameScaler::Crop crop = FrameScaler::fillCrop(video, area);
         QCOMPARE(crop.left, expected.left);
         QCOMPARE(crop.right, expected.right);
         QCOMPARE(crop.top, expected.top);
@@ -148,11 +220,7 @@ private slots:
             TestFrame frame(GstVideoFormat(format), video, colour, kGreen, margin);
             const FrameConverter converter(frame.info, surface);
             QVERIFY(converter.isValid());
-            // 0xffRRGGBB: blue first in memory, with the room the conversion may write into after the last row.
-            QByteArray memory(surface.width() * surface.height() * 4 + FramePictures::TailBytes, '\0');
-            QImage picture(reinterpret_cast<uchar*>(memory.data()), surface.width(), surface.height(),
-                           QImage::Format_RGB32);
-            converter.convert(frame.frame, picture.bits(), int(picture.bytesPerLine()));
+            const QImage picture = converted(frame, converter, surface);
             for (const QPoint p : {QPoint(0, 0), QPoint(surface.width() / 2, surface.height() / 2),
                                    QPoint(surface.width() - 1, surface.height() - 1)})
                 QVERIFY2(
@@ -161,24 +229,103 @@ private slots:
         }
     }
 
-    void givesTheDecoderTheThreadsOneScreenNeeds_data()
+    // Scaled on each road the converter takes, a picture with detail matches the
+    // same picture converted at its own size, cropped and scaled smoothly by Qt.
+    void scaledFramesMatchAReferencePicture_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QSize>("surface");
+        QTest::addColumn<FrameScaler::Path>("path");
+        using Path = FrameScaler::Path;
+        const int i420 = GST_VIDEO_FORMAT_I420;
+        QTest::newRow("halved") << i420 << QSize(256, 144) << QSize(128, 72) << Path::halved;
+        QTest::newRow("doubled") << i420 << QSize(128, 72) << QSize(256, 144) << Path::doubled;
+        QTest::newRow("4:4:4 doubled") << int(GST_VIDEO_FORMAT_Y444) << QSize(128, 72) << QSize(256, 144)
+                                       << Path::doubled;
+        QTest::newRow("cropped to the sides, then doubled")
+            << i420 << QSize(160, 72) << QSize(256, 144) << Path::doubled;
+        QTest::newRow("enlarged by a third") << i420 << QSize(192, 108) << QSize(256, 144) << Path::scaled;
+        QTest::newRow("reduced by a quarter") << i420 << QSize(256, 144) << QSize(192, 108) << Path::scaled;
+        QTest::newRow("4:3 cropped from 16:9 and reduced") << i420 << QSize(256, 144) << QSize(120, 90) << Path::scaled;
+        QTest::newRow("NV12 enlarged") << int(GST_VIDEO_FORMAT_NV12) << QSize(192, 108) << QSize(256, 144)
+                                       << Path::scaled;
+        QTest::newRow("NV12 at twice the size takes the general road")
+            << int(GST_VIDEO_FORMAT_NV12) << QSize(128, 72) << QSize(256, 144) << Path::scaled;
+        QTest::newRow("YUY2 reduced") << int(GST_VIDEO_FORMAT_YUY2) << QSize(256, 144) << QSize(192, 108)
+                                      << Path::scaled;
+        QTest::newRow("an odd height takes the general road")
+            << i420 << QSize(256, 146) << QSize(128, 73) << Path::scaled;
+    }
+    void scaledFramesMatchAReferencePicture()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, video);
+        QFETCH(QSize, surface);
+        QFETCH(FrameScaler::Path, path);
+        // Soft waves of light and colour, so that a plane misplaced by a pixel or swapped shows.
+        const TestFrame frame(GstVideoFormat(format), video, [&](int c, double x, double y) {
+            const double u = x / video.width(), v = y / video.height();
+            const double value = c == 0 ? 126 + 90 * std::sin(2 * M_PI * 2.5 * u) * std::cos(2 * M_PI * 1.5 * v)
+                : c == 1                ? 128 + 70 * std::sin(2 * M_PI * (u + 0.3 * v))
+                                        : 128 + 70 * std::cos(2 * M_PI * 1.3 * v);
+            return quint8(std::lround(value));
+        });
+        const FrameConverter converter(frame.info, surface);
+        QVERIFY(converter.isValid());
+        QCOMPARE(converter.path(), path);
+        const QImage picture = converted(frame, converter, surface);
+
+        const FrameConverter whole(frame.info, video);
+        QCOMPARE(whole.path(), FrameScaler::Path::unscaled);
+        const FrameScaler::Crop crop = FrameScaler::fillCrop(video, surface);
+        const QImage reference = converted(frame, whole, video)
+                                     .copy(crop.left, crop.top, video.width() - crop.left - crop.right,
+                                           video.height() - crop.top - crop.bottom)
+                                     .scaled(surface, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (const QString out = qEnvironmentVariable("MURALIS_TEST_OUTPUT"); !out.isEmpty()) {
+            QDir().mkpath(out);
+            picture.save(out + QStringLiteral("/scaled-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+            reference.save(
+                out + QStringLiteral("/scaled-%1-reference.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        }
+        // The filters differ a little (Qt's, libswscale's, the program's own); a
+        // misplaced plane or row differs by tens of levels over much of the picture.
+        double total = 0;
+        int worst = 0;
+        for (int y = 1; y < surface.height() - 1; ++y)
+            for (int x = 1; x < surface.width() - 1; ++x) {
+                const QRgb a = picture.pixel(x, y), b = reference.pixel(x, y);
+                for (int shift : {0, 8, 16}) {
+                    const int difference = std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+                    total += difference;
+                    worst = std::max(worst, difference);
+                }
+            }
+        const double mean = total / (3.0 * (surface.width() - 2) * (surface.height() - 2));
+        QVERIFY2(mean < 3.0 && worst < 24, qPrintable(QStringLiteral("mean %1, worst %2").arg(mean).arg(worst)));
+    }
+
+    // Each thread more holds pictures of its own: a clip gets only as many as keep its frame rate.
+    void givesTheDecoderTheThreadsTheClipNeeds_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("rate");
         QTest::addColumn<int>("expected");
         QTest::newRow("1080p30") << QSize(1920, 1080) << 30.0 << 1;
-        QTest::newRow("720p60") << QSize(1280, 720) << 60.0 << 1;
-        QTest::newRow("1080p60") << QSize(1920, 1080) << 60.0 << 2;
+        QTest::newRow("1080p60") << QSize(1920, 1080) << 60.0 << 1;
+        QTest::newRow("1440p60") << QSize(2560, 1440) << 60.0 << 2;
+        QTest::newRow("2160p30") << QSize(3840, 2160) << 30.0 << 2;
+        QTest::newRow("2160p60") << QSize(3840, 2160) << 60.0 << 4;
         QTest::newRow("tiny") << QSize(160, 120) << 25.0 << 1;
+        QTest::newRow("no size known yet") << QSize() << 30.0 << 1;
     }
-    void givesTheDecoderTheThreadsOneScreenNeeds()
+    void givesTheDecoderTheThreadsTheClipNeeds()
     {
         QFETCH(QSize, size);
         QFETCH(double, rate);
         QFETCH(int, expected);
         QCOMPARE(pipelinetools::decoderThreads(size, rate), std::min(expected, QThread::idealThreadCount()));
-        const int uhd = pipelinetools::decoderThreads(QSize(3840, 2160), 30.0);
-        QVERIFY(uhd >= std::min(4, QThread::idealThreadCount()) && uhd <= QThread::idealThreadCount());
     }
 
     void failsWithAReason_data()
@@ -210,6 +357,54 @@ private slots:
         QTRY_VERIFY(!changed.isEmpty());
     }
 
+    // Each common codec plays through the program's own decoder, in its true colours
+    // and looping; a codec it does not know plays through GStreamer's decoders.
+    void decodesEachCodec_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("encoding");
+        QTest::addColumn<bool>("ownDecoder");
+        QTest::newRow("H.264 with B-frames")
+            << "h264.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"} << true;
+        QTest::newRow("H.264, 10 bits") << "h264-10.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p10le"}
+                                        << true;
+        QTest::newRow("H.264, 4:4:4") << "h264-444.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv444p"}
+                                      << true;
+        QTest::newRow("H.265") << "h265.mp4" << QStringList{"-c:v",     "libx265", "-x265-params", "log-level=none",
+                                                            "-pix_fmt", "yuv420p", "-tag:v",       "hvc1"}
+                               << true;
+        QTest::newRow("VP9") << "vp9.webm" << QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime"} << true;
+        QTest::newRow("AV1") << "av1.mp4" << QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-row-mt", "1"}
+                             << true;
+        QTest::newRow("MPEG-4 part 2") << "mpeg4.mp4" << QStringList{"-c:v", "mpeg4"} << true;
+        QTest::newRow("MPEG-2") << "mpeg2.mkv" << QStringList{"-c:v", "mpeg2video"} << true;
+        QTest::newRow("Motion JPEG, through GStreamer's decoder")
+            << "mjpeg.avi" << QStringList{"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"} << false;
+    }
+    void decodesEachCodec()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, encoding);
+        QFETCH(bool, ownDecoder);
+        const QString path = m_dir.filePath(file);
+        if (!test::makeClip(path, QStringList{"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=0.6"} + encoding))
+            QSKIP("ffmpeg cannot make this clip here");
+        WallpaperPipeline pipeline(path);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        GstElement* decoder = findElement(pipeline.element(), {"Decoder"});
+        QVERIFY(decoder);
+        const bool ours
+            = QByteArray(gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(decoder), GST_ELEMENT_METADATA_LONGNAME))
+                  .startsWith("Muralis");
+        QCOMPARE(ours, ownDecoder);
+        FakeFrameSurface surface(QSize(32, 24));
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() >= 2 && surface.shownCount() > 10, 10000);
+        QVERIFY2(near(surface.lastCentre(), QColor(255, 0, 0)), qPrintable(surface.lastCentre().name()));
+    }
+
     void loopsWhileAClientPlaysAndStopsWhenNoneDoes()
     {
         WallpaperPipeline pipeline(m_clip);
@@ -239,6 +434,87 @@ private slots:
         pipeline.detachClient(first);
         pipeline.setClientPlaying(second, true);
         QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() > paused, 5000);
+    }
+
+    // Looped for many passes against the real clock, a clip keeps every frame: the
+    // decoder and the sink count the same running time at each loop point, so the
+    // decoder never thinks itself late and drops frames that the sink never sees.
+    void everyFrameOfEveryPassReachesTheSink()
+    {
+        constexpr int kPasses = 15;
+        constexpr int kFramesPerPass = 25;
+        WallpaperPipeline pipeline(m_second);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        GstElement* decoder = findElement(pipeline.element(), {"Decoder", "Video"});
+        GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
+        QVERIFY(decoder && sink);
+        PadRecord decoderIn, sinkIn;
+        decoderIn.attach(decoder);
+        sinkIn.attach(sink);
+        FakeFrameSurface surface(QSize(80, 60));
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        // The probes came after the first frame: the first pass counts from the second pass on.
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() >= kPasses + 2, (kPasses + 10) * 1000);
+        pipeline.setClientPlaying(client, false);
+
+        std::scoped_lock guard(decoderIn.lock, sinkIn.lock);
+        QVERIFY(sinkIn.segmentStarts.size() >= kPasses);
+        const int loopPoints = int(std::min(decoderIn.segmentStarts.size(), sinkIn.segmentStarts.size()));
+        QCOMPARE(decoderIn.segmentStarts.mid(0, loopPoints), sinkIn.segmentStarts.mid(0, loopPoints));
+        // Each pass starts where the one before ended.
+        for (int i = 1; i < loopPoints; ++i)
+            QCOMPARE(sinkIn.segmentStarts.at(i) - sinkIn.segmentStarts.at(i - 1), quint64(GST_SECOND));
+
+        // The frames that reached the sink, pass by pass: all of them, in order.
+        QList<QList<quint64>> passes{{}};
+        for (quint64 pts : std::as_const(sinkIn.frames)) {
+            if (!passes.last().isEmpty() && pts <= passes.last().last())
+                passes.append(QList<quint64>());
+            passes.last().append(pts);
+        }
+        QVERIFY(passes.size() > kPasses);
+        for (int pass = 1; pass <= kPasses; ++pass) {
+            const QList<quint64>& frames = passes.at(pass);
+            QCOMPARE(frames.size(), kFramesPerPass);
+            QCOMPARE(frames.first(), passes.at(1).first());
+            for (int i = 1; i < frames.size(); ++i)
+                QCOMPARE(frames.at(i) - frames.at(i - 1), quint64(GST_SECOND / kFramesPerPass));
+        }
+        const WallpaperPipeline::FrameStats stats = pipeline.frameStats(client);
+        QCOMPARE(stats.dropped, 0);
+        QCOMPARE(stats.irregular, 0);
+        QVERIFY(stats.rendered >= kPasses * kFramesPerPass);
+    }
+
+    // A frame the decoder drops because it fell behind its time never reached the
+    // sink: the surface's statistics count it as late all the same.
+    void framesTheDecoderDropsCountAsLate()
+    {
+        WallpaperPipeline pipeline(m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        FakeFrameSurface surface(QSize(80, 60));
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > 5, 10000);
+        QCOMPARE(pipeline.frameStats(client).dropped, 0);
+
+        // Tell the decoder, as the sink would, that its frames come a second too late;
+        // the sink's own word, which would take it back at once, is silenced.
+        GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
+        QVERIFY(sink);
+        g_object_set(sink, "qos", FALSE, nullptr);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        QVERIFY(gst_pad_push_event(
+            pad,
+            gst_event_new_qos(GST_QOS_TYPE_UNDERFLOW, 2.0, GST_SECOND, gst_element_get_current_running_time(sink))));
+        gst_object_unref(pad);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).dropped > 0, 5000);
+        // Once past the late stretch, frames are shown again.
+        const qint64 rendered = pipeline.frameStats(client).rendered;
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 10000);
     }
 
     // Each frame is converted once per size of surface and shown on every surface of
@@ -438,6 +714,7 @@ private:
     QString m_clip;
     QString m_withSound;
     QString m_soundOnly;
+    QString m_second;
 };
 
 MURALIS_TEST_MAIN(TestWallpaperPipeline)

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+#include <QSet>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
@@ -40,6 +41,9 @@ QVideoFrame splitFrame(Format format, Yuv left, Yuv right, QVideoFrameFormat::Co
         for (int x = 0; x < size.width(); ++x) {
             const Yuv c = at(x);
             switch (format) {
+            case QVideoFrameFormat::Format_P010:
+                reinterpret_cast<quint16*>(p0)[x] = quint16(c.y << 8);
+                break;
             case QVideoFrameFormat::Format_UYVY:
                 p0[x * 2 + 1] = uchar(c.y);
                 p0[x * 2] = uchar(x % 2 ? c.cr : c.cb);
@@ -58,6 +62,12 @@ QVideoFrame splitFrame(Format format, Yuv left, Yuv right, QVideoFrameFormat::Co
         for (int pair = 0; pair < size.width() / 2; ++pair) {
             const Yuv c = at(pair * 2);
             switch (format) {
+            case QVideoFrameFormat::Format_P010: {
+                auto* p1 = reinterpret_cast<quint16*>(frame.bits(1) + chromaRow * frame.bytesPerLine(1)) + pair * 2;
+                p1[0] = quint16(c.cb << 8);
+                p1[1] = quint16(c.cr << 8);
+                break;
+            }
             case QVideoFrameFormat::Format_YUV420P:
             case QVideoFrameFormat::Format_YV12: {
                 const bool yv12 = format == QVideoFrameFormat::Format_YV12;
@@ -128,6 +138,7 @@ private slots:
         QTest::newRow("NV21") << QVideoFrameFormat::Format_NV21 << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("UYVY") << QVideoFrameFormat::Format_UYVY << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("YUYV") << QVideoFrameFormat::Format_YUYV << bt709 << video << kRed709 << kBlue709;
+        QTest::newRow("P010, 10 bits") << QVideoFrameFormat::Format_P010 << bt709 << video << kRed709 << kBlue709;
         QTest::newRow("I420, BT.601") << QVideoFrameFormat::Format_YUV420P << bt601 << video << kRed601 << kBlue601;
         QTest::newRow("I420, BT.601 full range") << QVideoFrameFormat::Format_YUV420P << bt601
                                                  << QVideoFrameFormat::ColorRange_Full << kRed601Full << kBlue601Full;
@@ -165,8 +176,8 @@ private slots:
         frame.unmap();
         QVERIFY(near(VideoFrameImage::convert(frame).pixelColor(4, 2), QColor(10, 200, 30)));
         // A format it does not read: nothing, and the caller knows beforehand.
-        QVERIFY(!VideoFrameImage::converts(QVideoFrameFormat::Format_P010));
-        QVERIFY(!VideoFrameImage::converts(QVideoFrameFormat::Format_YUV422P));
+        QVERIFY(!VideoFrameImage::converts(QVideoFrameFormat::Format_Jpeg));
+        QVERIFY(!VideoFrameImage::converts(QVideoFrameFormat::Format_AYUV));
         QVERIFY(VideoFrameImage::convert(QVideoFrame()).isNull());
     }
 
@@ -194,10 +205,40 @@ private slots:
                 QTest::qWait(20);
             }
             QVERIFY(near(view->currentImage().pixelColor(60, 40), Qt::red));
+            QCOMPARE(view->currentImage().size(), QSize(120, 80));
             scheduler.finishBackgroundWork();
         }
         for (const char* said : {"QOffscreenSurface", "Expect failures", "RHI", "QThreadStorage"})
             QVERIFY2(log.count(QLatin1String(said)) == 0, said);
+    }
+
+    // Frame after frame, the view writes into the same few pictures instead of a new
+    // one each time; each frame shows, filling the view with its centre kept.
+    void viewReusesItsPictures()
+    {
+        QtScheduler scheduler;
+        QWidget window;
+        window.resize(160, 90);
+        auto* view = new VideoPlayerView(scheduler, &window);
+        view->setGeometry(0, 0, 160, 90);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto player = std::make_shared<VideoPlayer>(QUrl());
+        view->setPlayer(player);
+        QSet<const uchar*> pictures;
+        for (int i = 0; i < 12; ++i) {
+            // A 4:3 frame in a 16:9 view: its top and bottom are cut, its sides stay.
+            const bool even = i % 2 == 0;
+            player->videoSink()->setVideoFrame(
+                splitFrame(QVideoFrameFormat::Format_YUV420P, even ? kRed709 : kBlue709, even ? kBlue709 : kRed709,
+                           QVideoFrameFormat::ColorSpace_BT709, QVideoFrameFormat::ColorRange_Video, {320, 240}));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return near(view->currentImage().pixelColor(2, 45), even ? Qt::red : Qt::blue); }, 5000));
+            QVERIFY(near(view->currentImage().pixelColor(157, 45), even ? Qt::blue : Qt::red));
+            pictures.insert(view->currentImage().constBits());
+        }
+        QVERIFY2(pictures.size() <= 3, qPrintable(QString::number(pictures.size())));
+        scheduler.finishBackgroundWork();
     }
 };
 

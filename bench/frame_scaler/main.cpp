@@ -1,0 +1,160 @@
+// Processor time of turning one decoded 4:2:0 picture into a screen's pixels on each
+// road FrameScaler takes (unscaled, planes halved, planes doubled, planes scaled by
+// libswscale, each into the unscaled converter), beside libswscale's own scaled
+// conversion straight into the pixels for the same sizes, measured in one run:
+//
+//   make bench && build-release/bench/bench_frame_scaler [--frames 120]
+//
+// Each figure is the median of five runs of `--frames` conversions, in milliseconds
+// of this thread's processor time per picture.
+
+#include "platform/FrameScaler.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+using namespace muralis;
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A 4:2:0 picture with soft detail in every plane.
+struct Picture {
+    explicit Picture(QSize pictureSize) : size(pictureSize)
+    {
+        for (int p = 0; p < 3; ++p) {
+            const int width = p ? size.width() / 2 : size.width();
+            const int height = p ? size.height() / 2 : size.height();
+            strides[p] = (width + 63) & ~63;
+            data[p].resize(size_t(strides[p]) * size_t(height) + 4096);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    data[p][size_t(y) * size_t(strides[p]) + size_t(x)]
+                        = uint8_t(128 + 90 * std::sin(x * (0.05 + 0.02 * p)) * std::cos(y * 0.03));
+        }
+    }
+    QSize size;
+    std::vector<uint8_t> data[3];
+    int strides[4]{};
+    const uint8_t* planes[4]{};
+    const uint8_t* const* pointers()
+    {
+        for (int p = 0; p < 3; ++p)
+            planes[p] = data[p].data();
+        return planes;
+    }
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Milliseconds of processor time per call of `convert`, the median of five runs of `frames`.
+double measure(int frames, const std::function<void()>& convert)
+{
+    convert(); // set-up and first touch of the memory
+    QList<double> runs;
+    for (int run = 0; run < 5; ++run) {
+        const double start = threadSeconds();
+        for (int i = 0; i < frames; ++i)
+            convert();
+        runs.append((threadSeconds() - start) * 1000.0 / frames);
+    }
+    return median(runs);
+}
+
+const char* pathName(FrameScaler::Path path)
+{
+    switch (path) {
+    case FrameScaler::Path::unscaled:
+        return "unscaled";
+    case FrameScaler::Path::halved:
+        return "planes halved";
+    case FrameScaler::Path::doubled:
+        return "planes doubled";
+    case FrameScaler::Path::scaled:
+        return "planes scaled by libswscale";
+    }
+    return "?";
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int at = int(args.indexOf(QStringLiteral("--frames")));
+    const int frames = at > 0 && at + 1 < args.size() ? std::max(1, args.at(at + 1).toInt()) : 120;
+    QTextStream out(stdout);
+    const QString loadBefore = loadAverage();
+    struct Case {
+        QSize video, screen;
+    };
+    const QList<Case> cases{{{1920, 1080}, {1920, 1080}}, {{3840, 2160}, {1920, 1080}}, {{1920, 1080}, {3840, 2160}},
+                            {{1920, 1080}, {2560, 1440}}, {{3840, 2160}, {2560, 1440}}, {{1280, 720}, {1920, 1080}}};
+    out << "| picture → screen | road | ms per picture | libswscale bilinear straight to pixels | its fast "
+           "bilinear |\n|---|---|---|---|---|\n";
+    for (const Case& c : cases) {
+        Picture picture(c.video);
+        std::vector<unsigned char> pixels(size_t(c.screen.width()) * size_t(c.screen.height()) * 4
+                                          + FrameScaler::TailBytes);
+        const int stride = c.screen.width() * 4;
+        FrameScaler scaler(AV_PIX_FMT_YUV420P, c.video, c.screen, {SWS_CS_ITU709, false});
+        const double ours
+            = measure(frames, [&] { scaler.scale(picture.pointers(), picture.strides, pixels.data(), stride); });
+        auto direct = [&](int flags) {
+            SwsContext* context
+                = sws_getContext(c.video.width(), c.video.height(), AV_PIX_FMT_YUV420P, c.screen.width(),
+                                 c.screen.height(), AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
+            uint8_t* target[4]{pixels.data(), nullptr, nullptr, nullptr};
+            const int targetStrides[4]{stride, 0, 0, 0};
+            const double ms = measure(frames, [&] {
+                sws_scale(context, picture.pointers(), picture.strides, 0, c.video.height(), target, targetStrides);
+            });
+            sws_freeContext(context);
+            return ms;
+        };
+        const bool same = c.video == c.screen;
+        out << "| " << c.video.width() << "×" << c.video.height() << " → " << c.screen.width() << "×"
+            << c.screen.height() << " | " << pathName(scaler.path()) << " | " << QString::number(ours, 'f', 2) << " | "
+            << (same ? QStringLiteral("-") : QString::number(direct(SWS_BILINEAR), 'f', 2)) << " | "
+            << (same ? QStringLiteral("-") : QString::number(direct(SWS_FAST_BILINEAR), 'f', 2)) << " |\n";
+        out.flush();
+    }
+    out << "\n"
+        << QThread::idealThreadCount() << " threads; load average " << loadBefore << " before, " << loadAverage()
+        << " after\n";
+    return 0;
+}
