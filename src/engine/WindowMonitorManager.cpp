@@ -133,13 +133,15 @@ QRect WindowMonitorManager::displayBounds(quint32 displayID) const
 bool WindowMonitorManager::isCovered(quint32 displayID, const QRect& display, const Windows& windows)
 {
     if (hasFullScreenWindowIn(display, windows)) {
-        qCInfo(lcEngine).noquote() << "Display " + QString::number(displayID) + ": Full screen app detected";
+        qCInfo(lcEngine).noquote() << QStringLiteral("Display ") + QString::number(displayID)
+                + QStringLiteral(": Full screen app detected");
         return true;
     }
     const double ratio = coverageRatioIn(display, windows);
     if (ratio >= ScreenCoverageThreshold) {
-        qCInfo(lcEngine).noquote() << "Display " + QString::number(displayID) + ": High window coverage detected ("
-                + QString::number(qint64(std::trunc(ratio * 100))) + "%)";
+        qCInfo(lcEngine).noquote() << QStringLiteral("Display ") + QString::number(displayID)
+                + QStringLiteral(": High window coverage detected (") + QString::number(qint64(std::trunc(ratio * 100)))
+                + QStringLiteral("%)");
         return true;
     }
     return false;
@@ -192,13 +194,13 @@ double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows
 
 void WindowMonitorManager::postPause(quint32 displayID)
 {
-    qCInfo(lcEngine).noquote() << "Pausing wallpaper for display " + QString::number(displayID);
+    qCInfo(lcEngine).noquote() << QStringLiteral("Pausing wallpaper for display ") + QString::number(displayID);
     emit displayCovered(displayID);
 }
 
 void WindowMonitorManager::postResume(quint32 displayID)
 {
-    qCInfo(lcEngine).noquote() << "Resuming wallpaper for display " + QString::number(displayID);
+    qCInfo(lcEngine).noquote() << QStringLiteral("Resuming wallpaper for display ") + QString::number(displayID);
     emit displayFree(displayID);
 }
 

@@ -44,7 +44,8 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     qCInfo(lcScreens).noquote() << QStringLiteral("开始重新下载壁纸: ") + record.wallpaper.id;
     qCInfo(lcScreens).noquote() << QStringLiteral("文件路径: ") + quotedFileName(record.filePath);
     qCInfo(lcScreens).noquote() << QStringLiteral("分辨率: ") + record.resolution;
-    qCInfo(lcScreens).noquote() << QStringLiteral("是否为视频: ") + (record.wallpaper.isVideo ? "true" : "false");
+    qCInfo(lcScreens).noquote() << QStringLiteral("是否为视频: ")
+            + (record.wallpaper.isVideo ? QStringLiteral("true") : QStringLiteral("false"));
     if (record.wallpaper.isVideo) {
         const QList<PexelsVideoFile> files = record.wallpaper.videoFiles.value_or(QList<PexelsVideoFile>());
         qCInfo(lcScreens).noquote() << QStringLiteral("视频文件数量: ") + QString::number(files.size());
