@@ -63,7 +63,7 @@ void CatalogueConnectionCheck::run()
         emit finished();
         return;
     }
-    qCInfo(lcCatalog).noquote() << QStringLiteral("开始测试Pexels API连接...");
+    qCInfo(lcCatalog).noquote() << QStringLiteral("Checking the connection to the catalogue");
     startRequest();
     if (!m_running)
         emit finished();
@@ -74,7 +74,7 @@ void CatalogueConnectionCheck::startRequest()
     const QString address = m_baseURL + kSearchSuffix;
     const QUrl url(address, QUrl::StrictMode);
     if (m_baseURL.isEmpty() || !UrlPolicy::isFetchable(url)) {
-        qCWarning(lcCatalog).noquote() << QStringLiteral("❌ 无效的图片API URL");
+        qCWarning(lcCatalog).noquote() << QStringLiteral("Connection check not sent: the photo address is not valid");
         return;
     }
     QNetworkRequest request(url);
@@ -82,7 +82,7 @@ void CatalogueConnectionCheck::startRequest()
     request.setRawHeader("Authorization", m_apiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    qCInfo(lcCatalog).noquote() << QStringLiteral("测试图片API: ") + address;
+    qCInfo(lcCatalog).noquote() << QStringLiteral("Connection check asks ") + address;
     m_running = true;
     QNetworkReply* reply = m_network->get(request);
     HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
@@ -96,7 +96,7 @@ void CatalogueConnectionCheck::startRequest()
 
 void CatalogueConnectionCheck::handleAnswer(QNetworkReply* reply)
 {
-    const QString failed = QStringLiteral("❌ 图片API请求失败: ");
+    const QString failed = QStringLiteral("Connection check failed: ");
     if (HttpFetch::wasTooLarge(reply)) {
         qCWarning(lcCatalog).noquote() << failed
                 + QStringLiteral("the answer is larger than %1 bytes").arg(AnswerLimits::CatalogueAnswerBytes);
@@ -109,21 +109,22 @@ void CatalogueConnectionCheck::handleAnswer(QNetworkReply* reply)
     }
     const int status = statusAttribute.toInt();
     const QByteArray body = reply->readAll();
-    qCInfo(lcCatalog).noquote() << QStringLiteral("图片API响应码: ") + QString::number(status);
+    qCInfo(lcCatalog).noquote() << QStringLiteral("Connection check answered with status ") + QString::number(status);
     QString text;
     if (status == kStatusOk) {
-        qCInfo(lcCatalog).noquote() << QStringLiteral("✅ 图片API连接正常");
+        qCInfo(lcCatalog).noquote() << QStringLiteral("The catalogue connection works");
         if (!body.isEmpty()) {
-            qCInfo(lcCatalog).noquote() << QStringLiteral("响应数据大小: %1 bytes").arg(body.size());
+            qCInfo(lcCatalog).noquote() << QStringLiteral("Connection check answer: %1 bytes").arg(body.size());
             if (decodeUtf8(body, &text))
                 qCInfo(lcCatalog).noquote()
-                    << QStringLiteral("响应内容前200字符: ") + firstCharacters(text, ContentPreviewLength);
+                    << QStringLiteral("Connection check answer begins: ") + firstCharacters(text, ContentPreviewLength);
         }
         return;
     }
-    qCWarning(lcCatalog).noquote() << QStringLiteral("❌ 图片API返回错误状态码: ") + QString::number(status);
+    qCWarning(lcCatalog).noquote() << QStringLiteral("The catalogue refused the connection check with status ")
+            + QString::number(status);
     if (!body.isEmpty() && decodeUtf8(body, &text))
-        qCWarning(lcCatalog).noquote() << QStringLiteral("错误响应: ") + text;
+        qCWarning(lcCatalog).noquote() << QStringLiteral("Connection check error answer: ") + text;
 }
 
 } // namespace muralis

@@ -28,7 +28,7 @@ qint64 shortSideLimit(const QString& key)
 QString describe(const PexelsVideoFile& file)
 {
     return QString::number(file.width.value_or(0)) + u'x' + QString::number(file.height.value_or(0))
-        + QStringLiteral(", 质量: ") + file.quality.value_or(QStringLiteral("unknown")) + QStringLiteral(", URL: ")
+        + QStringLiteral(", quality ") + file.quality.value_or(QStringLiteral("unknown")) + QStringLiteral(", ")
         + file.link;
 }
 
@@ -111,30 +111,31 @@ namespace {
 const PexelsVideoFile* bestVideoFile(const WallpaperItem& item, const QList<PexelsVideoFile>& files,
                                      const QList<PexelsVideoFile>& ordered, const std::optional<QSize>& screenPixels)
 {
-    qCInfo(lcLibrary).noquote() << "获取视频最佳URL，壁纸ID:" << item.id;
+    qCInfo(lcLibrary).noquote() << "Choosing the video rendition of" << item.id;
     if (files.isEmpty()) {
-        qCInfo(lcLibrary).noquote() << "⚠️ 没有视频文件，使用原始URL:" << item.originalUrl;
+        qCInfo(lcLibrary).noquote() << "No video renditions listed; using the original address" << item.originalUrl;
         return nullptr;
     }
-    qCInfo(lcLibrary).noquote() << "可用视频文件数量:" << files.size();
     for (int i = 0; i < files.size(); ++i)
-        qCInfo(lcLibrary).noquote() << QStringLiteral("视频%1: %2").arg(i).arg(describe(files.at(i)));
+        qCDebug(lcLibrary).noquote()
+            << QStringLiteral("Rendition %1 of %2: %3").arg(i).arg(files.size()).arg(describe(files.at(i)));
     if (!screenPixels) {
-        qCInfo(lcLibrary).noquote() << "⚠️ 无法获取主屏幕，使用第一个视频:" << files.first().link;
+        qCInfo(lcLibrary).noquote() << "No main screen; using the first rendition" << files.first().link;
         return &files.first();
     }
     const qint64 target = qint64(screenPixels->width()) * qint64(screenPixels->height());
-    qCInfo(lcLibrary).noquote() << QStringLiteral("屏幕分辨率: %1x%2, 目标面积: %3")
-                                       .arg(screenPixels->width())
-                                       .arg(screenPixels->height())
-                                       .arg(target);
+    qCDebug(lcLibrary).noquote() << QStringLiteral("The main screen is %1x%2 (%3 pixels)")
+                                        .arg(screenPixels->width())
+                                        .arg(screenPixels->height())
+                                        .arg(target);
     for (const PexelsVideoFile& file : ordered) {
         if (file.area() >= target) {
-            qCInfo(lcLibrary).noquote() << "✅ 选择视频:" << describe(file);
+            qCInfo(lcLibrary).noquote() << "Chose the rendition" << describe(file);
             return &file;
         }
     }
-    qCInfo(lcLibrary).noquote() << "✅ 使用最高质量视频:" << ordered.first().link;
+    qCInfo(lcLibrary).noquote() << "No rendition covers the main screen; chose the largest"
+                                << describe(ordered.first());
     return &ordered.first();
 }
 } // namespace

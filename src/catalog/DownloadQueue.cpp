@@ -184,11 +184,10 @@ bool DownloadQueue::holdsDownload(const WallpaperItem& item, const QString& reso
 void DownloadQueue::startDownload(const QString& address, const WallpaperItem& item, const QString& resolution,
                                   const QString& downloadId, std::optional<QSize> chosenSize)
 {
-    qCInfo(lcLibrary).noquote() << "开始下载文件:" << address;
-    qCInfo(lcLibrary).noquote() << "下载ID:" << downloadId;
+    qCInfo(lcLibrary).noquote() << "Downloading" << downloadId << "from" << address;
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !UrlPolicy::isFetchable(url)) {
-        qCWarning(lcLibrary).noquote() << "❌ 无效的URL:" << address;
+        qCWarning(lcLibrary).noquote() << "Download" << downloadId << "refused: not a fetchable address:" << address;
         m_scheduler.runOnMain(this, [this, item, downloadId, resolution] {
             clearDownloadState(downloadId);
             postDownloadCompleted(item, downloadId, resolution, false, std::nullopt);
@@ -246,7 +245,7 @@ void DownloadQueue::handleDownloadProgress(const QString& downloadId, qint64 byt
 {
     auto found = m_downloadTaskInfo.find(downloadId);
     if (found == m_downloadTaskInfo.end()) {
-        qCWarning(lcLibrary).noquote() << "⚠️ 找不到下载任务信息:" << downloadId;
+        qCWarning(lcLibrary).noquote() << "Progress for an unknown download:" << downloadId;
         return;
     }
     TaskRecord& record = *found;
@@ -263,7 +262,7 @@ void DownloadQueue::handleDownloadProgress(const QString& downloadId, qint64 byt
     const int percentage = int(progress * 100.0);
     const qint64 previousPercentage = record.lastBytesWritten * 100 / (bytesExpected < 2 ? 1 : bytesExpected);
     if (percentage == 0 || percentage >= previousPercentage + 10) {
-        qCDebug(lcLibrary).noquote() << QStringLiteral("下载进度 %1: %2% (%3/%4 bytes)")
+        qCDebug(lcLibrary).noquote() << QStringLiteral("Download %1 at %2% (%3 of %4 bytes)")
                                             .arg(downloadId)
                                             .arg(percentage)
                                             .arg(bytesWritten)
@@ -342,7 +341,8 @@ void DownloadQueue::handleTransferEnded(const QString& downloadId, const Downloa
     }
     clearDownloadState(downloadId);
     const QString message = downloadErrorMessage(outcome, record.wallpaper.isVideo);
-    qCWarning(lcLibrary).noquote() << "下载失败:" << message;
+    qCWarning(lcLibrary).noquote() << "Download" << downloadId << "failed:" << message;
+
     reportDownloadError(record, message);
 }
 

@@ -24,7 +24,6 @@
 namespace muralis {
 
 namespace {
-const QString kSaveFailed = QStringLiteral("保存文件失败: ");
 // Answers that have a text of their own.
 constexpr int kStatusUnauthorized = 401;
 constexpr int kStatusForbidden = 403;
@@ -215,7 +214,7 @@ DownloadQueue::PlacedFile DownloadQueue::placeDownloadedFile(const QString& temp
             placed.error = fileProblemText(FileProblem::fromErrno(error.value()));
     }
     if (placed.error) {
-        qCWarning(lcLibrary).noquote() << kSaveFailed + *placed.error;
+        qCWarning(lcLibrary).noquote() << "Cannot place the downloaded file:" << *placed.error;
         QFile::remove(temporaryPath);
         journal.remove(placedPaths);
         return placed;
@@ -287,7 +286,7 @@ void DownloadQueue::reportNotMedia(const TaskRecord& record, bool incomplete)
     const QString message = labelledValue(
         L(QStringLiteral("download_failed")),
         L(incomplete ? QStringLiteral("download_incomplete_media") : QStringLiteral("download_not_media")));
-    qCWarning(lcLibrary).noquote() << "下载失败:" << message;
+    qCWarning(lcLibrary).noquote() << "Download" << record.downloadId << "failed:" << message;
     reportDownloadError(record, message);
 }
 

@@ -208,12 +208,12 @@ void DownloadTransfer::onCheckFinished()
     reply->deleteLater();
     if (m_abortReason == Failure::RedirectRefused || m_abortReason == Failure::TooManyRedirects
         || m_abortReason == Failure::TooLarge) {
-        qCWarning(lcLibrary).noquote() << "❌ URL验证失败:" << reply->errorString();
+        qCWarning(lcLibrary).noquote() << "The download's address check failed:" << reply->errorString();
         fail(m_abortReason, {}, m_abortStatus);
         return;
     }
     if (const Failure redirect = redirectFailure(reply); redirect != Failure::None) {
-        qCWarning(lcLibrary).noquote() << "❌ URL验证失败:" << reply->errorString();
+        qCWarning(lcLibrary).noquote() << "The download's address check failed:" << reply->errorString();
         fail(redirect);
         return;
     }
@@ -222,22 +222,21 @@ void DownloadTransfer::onCheckFinished()
     if (status == 0) {
         const QString detail
             = m_abortReason == Failure::Timeout ? QStringLiteral("The request timed out.") : reply->errorString();
-        qCWarning(lcLibrary).noquote() << "❌ URL验证失败:" << detail;
+        qCWarning(lcLibrary).noquote() << "The download's address check failed:" << detail;
         fail(Failure::CheckUnreachable, detail);
         return;
     }
-    qCInfo(lcLibrary).noquote() << "URL验证响应码:" << status;
+    qCDebug(lcLibrary).noquote() << "The download's address check answered with status" << status;
     if (status > 399) {
-        qCWarning(lcLibrary).noquote() << "❌ 服务器返回错误:" << status;
+        qCWarning(lcLibrary).noquote() << "The server refused the download with status" << status;
         fail(Failure::CheckStatus, {}, status);
         return;
     }
     if (announcesTooMuch(reply)) {
-        qCWarning(lcLibrary).noquote() << "❌ The answer announces more than" << m_maxBytes << "bytes";
+        qCWarning(lcLibrary).noquote() << "The answer announces more than" << m_maxBytes << "bytes";
         fail(Failure::TooLarge);
         return;
     }
-    qCInfo(lcLibrary).noquote() << "✅ URL验证成功，开始下载";
     m_abortReason = Failure::None;
     startTransfer();
 }
@@ -267,7 +266,7 @@ void DownloadTransfer::startTransfer()
     });
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onTransferFinished);
-    qCInfo(lcLibrary).noquote() << "启动下载任务:" << m_serial;
+    qCDebug(lcLibrary).noquote() << "Transfer" << m_serial << "started";
     m_lastActivityMs = m_scheduler.monotonicMs();
     armIdleTimer();
     armSlowCheck();

@@ -310,7 +310,7 @@ std::optional<QString> LibraryStore::localFilePath(const WallpaperItem& item, co
             continue;
         if (QFileInfo(d.filePath).isFile())
             return d.filePath;
-        qCWarning(lcLibrary).noquote() << "本地文件不存在:" << quotedFileName(d.filePath);
+        qCWarning(lcLibrary).noquote() << "The download's file is missing:" << quotedFileName(d.filePath);
         return std::nullopt;
     }
     return std::nullopt;
@@ -332,10 +332,10 @@ void LibraryStore::recordDownload(DownloadedItem item, const QStringList& placed
         if (found->thumbnailPath)
             item.thumbnailPath = found->thumbnailPath;
         *found = item;
-        qCInfo(lcLibrary).noquote() << "重新下载完成，更新现有项目:" << quotedFileName(item.fileName);
+        qCInfo(lcLibrary).noquote() << "Downloaded again; the record now names" << quotedFileName(item.fileName);
     } else {
         m_downloadedItems.append(item);
-        qCInfo(lcLibrary).noquote() << "新下载完成:" << quotedFileName(item.fileName);
+        qCInfo(lcLibrary).noquote() << "Downloaded" << quotedFileName(item.fileName);
     }
     emit downloadedItemsChanged();
     saveDownloadedItems(

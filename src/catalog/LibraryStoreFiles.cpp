@@ -28,26 +28,22 @@ namespace muralis {
 // removed brings its record back.
 void LibraryStore::deleteDownloadedItem(const DownloadedItem& item)
 {
-    qCInfo(lcLibrary).noquote() << "开始删除项目:" << quotedFileName(item.fileName);
+    qCInfo(lcLibrary).noquote() << "Deleting the download" << quotedFileName(item.fileName);
     m_scheduler.runOnMain(this,
                           [this, item] { whenDownloadsLoaded([this, item] { removeItemThenDeleteFiles(item); }); });
 }
 
 void LibraryStore::removeItemThenDeleteFiles(const DownloadedItem& item)
 {
-    qCInfo(lcLibrary).noquote() << "在主线程中处理删除操作";
     const auto found = std::find_if(m_downloadedItems.begin(), m_downloadedItems.end(),
                                     [&item](const DownloadedItem& d) { return d.id == item.id; });
     if (found == m_downloadedItems.end()) {
-        qCInfo(lcLibrary).noquote() << "未找到要删除的项目";
+        qCDebug(lcLibrary).noquote() << "No record of" << quotedFileName(item.fileName) << "is listed any more";
     } else {
-        const auto index = std::distance(m_downloadedItems.begin(), found);
         m_downloadedItems.erase(found);
         emit downloadedItemsChanged();
-        qCInfo(lcLibrary).noquote() << "从列表中移除项目，索引:" << index;
     }
     const auto delay = item.wallpaper.isVideo ? VideoDeleteDelay : PhotoDeleteDelay;
-    qCInfo(lcLibrary).noquote() << "延迟" << QString::number(double(delay.count()) / 1000.0) << "秒后删除文件";
     m_scheduler.runLater(delay, this, [this, item] {
         // A download that finished meanwhile may have put a new file under the same
         // name: what a listed record names is never removed.
@@ -59,7 +55,6 @@ void LibraryStore::removeItemThenDeleteFiles(const DownloadedItem& item)
                 = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
         }
         plan.libraryFolders = {m_downloadsFolderPath, m_thumbnailsFolderPath};
-        qCInfo(lcLibrary).noquote() << "开始删除文件系统中的文件";
         deleteFilesInBackground(plan, 1);
     });
 }
@@ -78,9 +73,7 @@ void LibraryStore::deleteFilesInBackground(const DeletionPlan& plan, int attempt
                 restoreItemAfterFailedDelete(plan.item);
                 return;
             case FileDeletion::done:
-                qCInfo(lcLibrary).noquote() << "保存更新后的下载列表";
-                saveDownloadedItems(
-                    [](const std::optional<FileProblem>&) { qCInfo(lcLibrary).noquote() << "删除操作完成"; });
+                saveDownloadedItems([](const std::optional<FileProblem>&) {});
                 return;
             }
         });
@@ -117,27 +110,18 @@ LibraryStore::FileDeletion LibraryStore::deleteItemFiles(const DeletionPlan& pla
     } else if (present && !(media.isFile() || media.isSymLink())) {
         qCWarning(lcLibrary).noquote() << "Not deleting something that is not a file:" << quotedFileName(item.filePath);
     } else if (present) {
-        if (attempt == 1)
-            qCInfo(lcLibrary).noquote() << "文件存在，准备删除:" << quotedFileName(item.filePath);
         QFile file(item.filePath);
         if (!file.remove()) {
             const QString reason = file.errorString();
             const bool again = item.wallpaper.isVideo && attempt < VideoDeleteAttempts;
-            if (item.wallpaper.isVideo)
-                qCWarning(lcLibrary).noquote() << "视频文件删除失败，尝试次数:" << attempt << ", 错误:" << reason;
             if (again)
                 return FileDeletion::retry;
-            qCWarning(lcLibrary).noquote() << "删除文件失败:" << reason;
-            qCWarning(lcLibrary).noquote() << "错误详情:" << reason << quotedFileName(item.filePath);
+            qCWarning(lcLibrary).noquote() << "Cannot delete" << quotedFileName(item.filePath) << "-" << reason;
             return FileDeletion::failed;
         }
-        if (item.wallpaper.isVideo)
-            qCInfo(lcLibrary).noquote() << "视频文件删除成功，尝试次数:" << attempt;
-        else
-            qCInfo(lcLibrary).noquote() << "普通文件删除成功";
-        qCInfo(lcLibrary).noquote() << "成功删除文件:" << quotedFileName(item.fileName);
+        qCInfo(lcLibrary).noquote() << "Deleted" << quotedFileName(item.fileName);
     } else {
-        qCInfo(lcLibrary).noquote() << "文件不存在:" << quotedFileName(item.filePath);
+        qCInfo(lcLibrary).noquote() << "The file was already gone:" << quotedFileName(item.filePath);
     }
     deleteThumbnail(plan);
     return FileDeletion::done;
@@ -154,21 +138,20 @@ void LibraryStore::deleteThumbnail(const DeletionPlan& plan)
             qCWarning(lcLibrary).noquote()
                 << "Not deleting a file outside the library folders:" << quotedFileName(thumbnail);
         } else {
-            qCInfo(lcLibrary).noquote() << "删除缩略图:" << quotedFileName(thumbnail);
             QFile file(thumbnail);
             if (file.remove())
-                qCInfo(lcLibrary).noquote() << "成功删除缩略图:" << quotedFileName(thumbnail);
+                qCDebug(lcLibrary).noquote() << "Deleted the thumbnail" << quotedFileName(thumbnail);
             else
-                qCWarning(lcLibrary).noquote() << "删除缩略图失败:" << file.errorString();
+                qCWarning(lcLibrary).noquote()
+                    << "Cannot delete the thumbnail" << quotedFileName(thumbnail) << "-" << file.errorString();
         }
-    } else {
-        qCInfo(lcLibrary).noquote() << "缩略图不存在或路径为空";
     }
 }
 
 void LibraryStore::restoreItemAfterFailedDelete(const DownloadedItem& item)
 {
-    qCInfo(lcLibrary).noquote() << "删除失败，重新添加到列表";
+    qCWarning(lcLibrary).noquote() << "The download" << quotedFileName(item.fileName)
+                                   << "could not be deleted; its record stays";
     // A new download of the item may have taken its place meanwhile: one record per item.
     const bool taken = std::any_of(m_downloadedItems.begin(), m_downloadedItems.end(),
                                    [&item](const DownloadedItem& d) { return d.wallpaper.id == item.wallpaper.id; });

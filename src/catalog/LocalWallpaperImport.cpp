@@ -104,8 +104,8 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder, MediaProbe& p
     Report report;
     QSet<QString> seen;
     const auto fail = [&report](const QString& name, const QString& reason) {
-        qCWarning(lcLibrary).noquote() << QStringLiteral("Upload file failed: ") + quotedFileName(name)
-                + QStringLiteral(", error: ") + reason;
+        qCWarning(lcLibrary).noquote() << QStringLiteral("Cannot import ") + quotedFileName(name) + QStringLiteral(": ")
+                + reason;
         report.failed.append(isolatedValue(name) + QStringLiteral(": ") + isolatedValue(reason));
     };
     if (folder.isEmpty()) {

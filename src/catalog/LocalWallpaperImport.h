@@ -26,8 +26,8 @@ struct Report {
 // the same bytes (or the file itself) takes nothing new. A copy goes to a
 // temporary file in the folder and takes its name only when it is whole, so a
 // failed copy leaves nothing behind. Folders, remote addresses and other kinds
-// are refused. Failures are logged as "Upload file failed: <name>, error:
-// <reason>" and skip that file only.
+// are refused. A failure is logged ("Cannot import <name>: <reason>") and skips
+// that file only.
 Report importFiles(const QList<QUrl>& urls, const QString& folder, MediaProbe& probe);
 
 // "<base> (<number>).<suffix>" for `fileName`; the name itself for number 1.

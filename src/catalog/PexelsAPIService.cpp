@@ -20,7 +20,6 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace muralis {
 
@@ -30,7 +29,8 @@ const QString kInvalidUrlDomain = QStringLiteral("Invalid URL");
 const QString kTransportDomain = QStringLiteral("QtNetwork");
 const QString kDefaultApiSignUpPage = QStringLiteral("https://www.pexels.com/api/");
 const QString kRequestSize = QStringLiteral("large");
-constexpr qsizetype kMaxPrintedBody = 64 * 1024;
+// How much of an unreadable answer a debug line shows.
+constexpr qsizetype kMaxLoggedBody = 2 * 1024;
 // The catalogue serves no more of a query than this many results, whatever count it
 // reports: pages past them do not exist.
 constexpr qint64 kMaxTotalResults = 8000;
@@ -38,15 +38,6 @@ constexpr int kStatusTooManyRequests = 429;
 constexpr int kStatusUnauthorized = 401;
 constexpr int kFirstErrorStatus = 400;
 constexpr int kStatusNoContent = 204;
-
-// The platform's words for a request that ran out of time.
-
-void printLine(const QString& line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 } // namespace
 
 PexelsAPIService::Endpoints PexelsAPIService::Endpoints::fromConfig(const AppConfig& config)
@@ -154,12 +145,12 @@ void PexelsAPIService::searchWallpapers(const QString& query, WallpaperCategory 
                                         qint64 perPage)
 {
     qCInfo(lcCatalog).noquote()
-        << QStringLiteral("🔍 searchWallpapers 被调用 - query: %1, category: %2, orientation: %3, type: %4, page: %5")
+        << QStringLiteral("Searching the catalogue: query: %1, category: %2, orientation: %3, type: %4, page: %5")
                .arg(query, category.rawValue(), orientation.rawValue(), type.rawValue())
                .arg(page);
 
     if (!m_isNetworkAvailable) {
-        qCWarning(lcCatalog).noquote() << QStringLiteral("❌ 网络连接不可用");
+        qCWarning(lcCatalog).noquote() << QStringLiteral("Search not sent: the network is unavailable");
         const QString message = L(QStringLiteral("network_unavailable_check_settings"));
         m_lastError = PexelsAPIError{kErrorDomain, 0, message};
         setErrorMessage(message);
@@ -299,7 +290,7 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
     const auto keep
         = [perPage](qsizetype count) { return perPage > 0 ? std::min<qsizetype>(count, qsizetype(perPage)) : count; };
     const auto total = [](qint64 reported) { return std::clamp<qint64>(reported, 0, kMaxTotalResults); };
-    const QString label = videos ? QStringLiteral("Videos") : QStringLiteral("Photos");
+    const QString label = videos ? QStringLiteral("video") : QStringLiteral("photo");
     QString description;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -323,13 +314,14 @@ PexelsAPIService::Outcome PexelsAPIService::decode(const QByteArray& body, bool 
             return page;
         }
     }
+    qCWarning(lcCatalog).noquote()
+        << QStringLiteral("Cannot read the catalogue's %1 answer: %2").arg(label, description);
     QString text;
     if (decodeUtf8(body, &text)) {
-        if (text.size() > kMaxPrintedBody)
-            text = text.left(kMaxPrintedBody) + QStringLiteral("…");
-        printLine(label + QStringLiteral(" API 原始响应数据: ") + text);
+        if (text.size() > kMaxLoggedBody)
+            text = text.left(kMaxLoggedBody) + QStringLiteral("...");
+        qCDebug(lcCatalog).noquote() << QStringLiteral("The unreadable answer begins: ") + text;
     }
-    printLine(label + QStringLiteral(" JSON解码错误: ") + description);
     // The description is for developers: it is in the log line above, not on the page.
     return PexelsAPIError{kErrorDomain, 0, L(QStringLiteral("data_parse_failed"))};
 }
@@ -341,8 +333,8 @@ void PexelsAPIService::finishSearch(quint64 generation, bool videos, qint64 page
         return;
     m_notices.hideSearching();
     if (const auto* error = std::get_if<PexelsAPIError>(&outcome)) {
-        qCWarning(lcCatalog).noquote() << (videos ? QStringLiteral("❌ 获取视频失败: %1")
-                                                  : QStringLiteral("❌ 获取图片失败: %1"))
+        qCWarning(lcCatalog).noquote() << (videos ? QStringLiteral("Video search failed: %1")
+                                                  : QStringLiteral("Photo search failed: %1"))
                                               .arg(error->localizedDescription);
         m_lastError = *error;
         QString message = error->localizedDescription;

@@ -70,7 +70,8 @@ std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& 
     if (path.isEmpty())
         return std::nullopt;
     if (QFileInfo::exists(path)) {
-        qCInfo(lcCatalog).noquote() << QStringLiteral("版本 ") + version + QStringLiteral(" 的缓存已存在，跳过保存");
+        qCInfo(lcCatalog).noquote() << QStringLiteral("The answer for version ") + version
+                + QStringLiteral(" is already kept; not saved again");
         return std::nullopt;
     }
     QSaveFile file(path);
@@ -79,7 +80,7 @@ std::optional<QString> cacheUpdateInfo(const QString& folder, const UpdateInfo& 
     file.write(QJsonDocument(info.toJson()).toJson(QJsonDocument::Indented));
     if (!file.commit())
         return file.errorString();
-    qCInfo(lcCatalog).noquote() << QStringLiteral("更新信息已保存到缓存: ") + quotedFileName(fileName);
+    qCInfo(lcCatalog).noquote() << QStringLiteral("Update answer kept as ") + quotedFileName(fileName);
     return std::nullopt;
 }
 
@@ -88,7 +89,7 @@ void cleanOldCache(const QString& folder)
 {
     QDir dir(folder);
     if (!dir.exists()) {
-        qCWarning(lcCatalog).noquote() << QStringLiteral("清理缓存失败: ") + QStringLiteral("folder not found: ")
+        qCWarning(lcCatalog).noquote() << QStringLiteral("Cannot sweep old update answers: no folder ")
                 + quotedFileName(folder);
         return;
     }
@@ -112,10 +113,12 @@ void cleanOldCache(const QString& folder)
     for (qsizetype i = UpdateManager::KeptAnswerFiles; i < answers.size(); ++i) {
         QFile file(answers.at(i).filePath());
         if (!file.remove()) {
-            qCWarning(lcCatalog).noquote() << QStringLiteral("清理缓存失败: ") + file.errorString();
+            qCWarning(lcCatalog).noquote() << QStringLiteral("Cannot remove the old update answer ")
+                    + quotedFileName(answers.at(i).fileName()) + QStringLiteral(": ") + file.errorString();
             return;
         }
-        qCInfo(lcCatalog).noquote() << QStringLiteral("已删除旧缓存文件: ") + quotedFileName(answers.at(i).fileName());
+        qCInfo(lcCatalog).noquote() << QStringLiteral("Removed the old update answer ")
+                + quotedFileName(answers.at(i).fileName());
     }
 }
 
@@ -350,7 +353,8 @@ void UpdateManager::finishWithAnswer(quint64 generation, const UpdateInfo& info)
 
 void UpdateManager::finishWithFailure(quint64 generation, const CheckFailure& failure)
 {
-    qCWarning(lcCatalog).noquote() << QStringLiteral("检查更新失败: ") + failure.description;
+    qCWarning(lcCatalog).noquote() << QStringLiteral("Update check failed: ") + failure.description;
+
     if (generation != m_generation)
         return;
     m_lastFailure = failure;

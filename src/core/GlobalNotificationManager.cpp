@@ -18,8 +18,8 @@ const QString kSettingWallpaperKey = QStringLiteral("setting_wallpaper");
 const QString kDownloadPrefix = QStringLiteral("download_");
 const QString kSuccessPrefix = QStringLiteral("success_");
 const QString kErrorPrefix = QStringLiteral("error_");
-const QString kSuccessLogPrefix = QStringLiteral("✅ 成功: ");
-const QString kErrorLogPrefix = QStringLiteral("❌ 错误: ");
+const QString kSuccessLogPrefix = QStringLiteral("Success notice: ");
+const QString kErrorLogPrefix = QStringLiteral("Error notice: ");
 } // namespace
 
 GlobalNotificationManager& GlobalNotificationManager::shared()

@@ -403,7 +403,7 @@ void SettingsManager::saveSettings()
     m_defaults.setValue(HideDesktopIconsKey, m_hideDesktopIcons);
     m_defaults.setValue(ImprovedMenuBarSyncKey, m_improvedMenuBarSync);
 
-    qCInfo(lcSettings).noquote() << "Dock icon management is now handled by AppDelegate window lifecycle";
+    qCDebug(lcSettings).noquote() << "Settings saved";
     if (updateLaunchAtLogin())
         adoptLoginItemState();
     emit settingsSaved();

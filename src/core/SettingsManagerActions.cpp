@@ -18,8 +18,8 @@
 namespace muralis {
 
 namespace {
-const QString kEnableLoginItemFailed = QStringLiteral("启用开机自启动失败: ");
-const QString kDisableLoginItemFailed = QStringLiteral("禁用开机自启动失败: ");
+const QString kEnableLoginItemFailed = QStringLiteral("Cannot turn launch at login on: ");
+const QString kDisableLoginItemFailed = QStringLiteral("Cannot turn launch at login off: ");
 } // namespace
 
 void SettingsManager::ensureDirectoriesExist()

@@ -160,14 +160,12 @@ void DesktopIconManager::verifyDesktopIconsState(int retry)
                      logRead(result);
                      const bool actualHidden = result.done() ? !result.visible : false;
                      if (m_hidden == actualHidden) {
-                         qCInfo(lcEngine).noquote()
-                             << "✅ Desktop icons state verified successfully: hidden =" << yesNo(m_hidden);
+                         qCInfo(lcEngine).noquote() << "The desktop icons are as asked: hidden =" << yesNo(m_hidden);
                          emit applyFinished(Outcome::Verified);
                          return;
                      }
                      qCWarning(lcEngine).noquote()
-                         << QStringLiteral(
-                                "⚠️ Desktop icons state mismatch! Expected hidden: %1, Actual hidden: %2")
+                         << QStringLiteral("The desktop icons are not as asked: hidden should be %1, is %2")
                                 .arg(yesNo(m_hidden), yesNo(actualHidden));
                      if (retry >= MaxRetries) {
                          qCWarning(lcEngine).noquote()

@@ -99,7 +99,7 @@ QList<Displays::Screen> DisplayManager::screens(const DisplayTarget& target) con
     for (const Displays::Screen& screen : current)
         if (screen.number == target.display().id && screen.hasArea())
             return {screen};
-    qCWarning(lcEngine).noquote() << "警告: 指定的屏幕无效，回退到主屏幕";
+    qCWarning(lcEngine).noquote() << "The chosen display is gone or has no area; using the main display";
     const int mainIndex = m_displays.mainScreenIndex();
     if (mainIndex >= 0 && mainIndex < current.size() && current.at(mainIndex).hasArea())
         result.append(current.at(mainIndex));

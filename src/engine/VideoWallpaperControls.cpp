@@ -17,13 +17,12 @@ void VideoWallpaperManager::registerControlObservers()
 {
     connect(&m_monitor, &WindowMonitorManager::displayCovered, this, &VideoWallpaperManager::pauseDisplay);
     connect(&m_monitor, &WindowMonitorManager::displayFree, this, &VideoWallpaperManager::resumeDisplay);
-    qCInfo(lcVideo).noquote() << QStringLiteral("初始化完成");
 }
 
 void VideoWallpaperManager::pauseVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        qCInfo(lcVideo).noquote() << QStringLiteral("全局暂停视频壁纸播放");
+        qCInfo(lcVideo).noquote() << QStringLiteral("Video wallpaper paused by the user");
         for (const auto& player : m_players)
             player->pause();
         m_pausedByUser = true;
@@ -37,7 +36,7 @@ void VideoWallpaperManager::pauseVideoWallpaper()
 void VideoWallpaperManager::resumeVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        qCInfo(lcVideo).noquote() << QStringLiteral("全局恢复视频壁纸播放");
+        qCInfo(lcVideo).noquote() << QStringLiteral("Video wallpaper resumed by the user");
         // A display that the window monitor holds paused stays paused.
         for (auto it = m_displayPlayerMap.cbegin(); it != m_displayPlayerMap.cend(); ++it) {
             if (!m_pausedDisplays.contains(it.key()))
@@ -56,7 +55,7 @@ void VideoWallpaperManager::resumeVideoWallpaper()
 void VideoWallpaperManager::muteVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        qCInfo(lcVideo).noquote() << QStringLiteral("静音视频壁纸");
+        qCInfo(lcVideo).noquote() << QStringLiteral("Video wallpaper muted");
         for (const auto& player : m_players)
             player->setVolume(0.0f);
         m_isMuted = true;
@@ -69,7 +68,7 @@ void VideoWallpaperManager::muteVideoWallpaper()
 void VideoWallpaperManager::unmuteVideoWallpaper()
 {
     m_scheduler.runOnMain(this, [this] {
-        qCInfo(lcVideo).noquote() << QStringLiteral("取消静音视频壁纸");
+        qCInfo(lcVideo).noquote() << QStringLiteral("Video wallpaper unmuted");
         const float volume = float(m_settings.dynamicWallpaperVolume() / 100.0);
         for (const auto& player : m_players)
             player->setVolume(volume);
@@ -95,8 +94,7 @@ void VideoWallpaperManager::warnOfMissingPlayer(quint32 displayID) const
     // whose stopping monitor still says to resume), no player is expected.
     if (m_displayPlayerMap.isEmpty())
         return;
-    qCWarning(lcVideo).noquote() << QStringLiteral("警告: 未找到显示器 ") + QString::number(displayID)
-            + QStringLiteral(" 对应的播放器");
+    qCWarning(lcVideo).noquote() << QStringLiteral("No video player on display ") + QString::number(displayID);
 }
 
 void VideoWallpaperManager::pauseDisplay(quint32 displayID)
@@ -108,8 +106,7 @@ void VideoWallpaperManager::pauseDisplay(quint32 displayID)
     }
     if (m_pausedDisplays.contains(displayID))
         return;
-    qCInfo(lcVideo).noquote() << QStringLiteral("暂停显示器 ") + QString::number(displayID)
-            + QStringLiteral(" 的视频播放");
+    qCInfo(lcVideo).noquote() << QStringLiteral("Display %1 is covered: its video pauses").arg(displayID);
     player->pause();
     m_pausedDisplays.insert(displayID);
     if (m_pausedDisplays.size() == m_displayPlayerMap.size()) {
@@ -129,18 +126,16 @@ void VideoWallpaperManager::resumeDisplay(quint32 displayID)
         return;
     m_pausedDisplays.remove(displayID);
     if (m_pausedForPower) {
-        qCInfo(lcVideo).noquote() << QStringLiteral("显示器 ") + QString::number(displayID)
-                + QStringLiteral(" 不再被遮挡，节能模式保持暂停");
+        qCInfo(lcVideo).noquote()
+            << QStringLiteral("Display %1 is free again; energy saving keeps its video paused").arg(displayID);
         return;
     }
     if (m_pausedByUser) {
         // The user paused everything: the display is free again but waits for the user.
-        qCInfo(lcVideo).noquote() << QStringLiteral("显示器 ") + QString::number(displayID)
-                + QStringLiteral(" 不再被遮挡，保持用户的暂停");
+        qCInfo(lcVideo).noquote() << QStringLiteral("Display %1 is free again; the user's pause holds").arg(displayID);
         return;
     }
-    qCInfo(lcVideo).noquote() << QStringLiteral("恢复显示器 ") + QString::number(displayID)
-            + QStringLiteral(" 的视频播放");
+    qCInfo(lcVideo).noquote() << QStringLiteral("Display %1 is free again: its video plays").arg(displayID);
     player->play();
     m_isPlaying = true;
     emit stateChanged();
@@ -153,7 +148,7 @@ void VideoWallpaperManager::intelligentControlChanged()
             startSmartWindowMonitoring();
         return;
     }
-    qCInfo(lcVideo).noquote() << QStringLiteral("停止智能窗口监控");
+    qCInfo(lcVideo).noquote() << QStringLiteral("Intelligent control turned off: the windows are not watched");
     // The monitor's own resume notices come through resumeDisplay while it stops.
     m_monitor.stopMonitoring();
     if (!m_pausedByUser && !m_pausedForPower) {
@@ -196,7 +191,7 @@ void VideoWallpaperManager::setPausedForPower(bool paused)
 
 void VideoWallpaperManager::observeScreenConfiguration()
 {
-    qCInfo(lcVideo).noquote() << QStringLiteral("开始监听屏幕配置变化");
+    qCInfo(lcVideo).noquote() << QStringLiteral("Following screen changes");
     m_scheduler.runOnMain(this, [this] {
         if (m_observingScreens)
             return; // one watch does what several would

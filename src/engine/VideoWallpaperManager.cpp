@@ -17,12 +17,12 @@
 namespace muralis {
 namespace {
 
-const QString kMissingFile = QStringLiteral("错误: 视频文件不存在");
-const QString kNoScreens = QStringLiteral("错误: 没有可用屏幕");
-const QString kTimedOut = QStringLiteral("视频加载超时");
-const QString kUnknownError = QStringLiteral("未知错误");
-const QString kStopped = QStringLiteral("视频壁纸已停止");
-const QString kManagerGone = QStringLiteral("视频壁纸管理器已释放");
+const QString kMissingFile = QStringLiteral("The video file does not exist");
+const QString kNoScreens = QStringLiteral("No screen to show the video on");
+const QString kTimedOut = QStringLiteral("The video did not load in time");
+const QString kUnknownError = QStringLiteral("Unknown error");
+const QString kStopped = QStringLiteral("The video wallpaper was stopped");
+const QString kManagerGone = QStringLiteral("The video wallpaper ended with the program");
 
 bool fileExists(const QString& path)
 {
@@ -112,7 +112,7 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
 void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const DisplayTarget& target,
                                                 StartOptions options, Completion completion)
 {
-    qCInfo(lcVideo).noquote() << QStringLiteral("开始启动视频壁纸: ") + quotedFileName(filePath);
+    qCInfo(lcVideo).noquote() << QStringLiteral("Starting the video wallpaper: ") + quotedFileName(filePath);
     m_lastDisplayProblem.clear();
     if (!fileExists(filePath)) {
         qCWarning(lcVideo).noquote() << kMissingFile;
@@ -122,7 +122,7 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
     // Where no video can be shown, whatever is on the desktop stays as it is.
     const QString unavailable = m_backend.unavailableReason();
     if (!unavailable.isEmpty()) {
-        qCWarning(lcVideo).noquote() << QStringLiteral("错误: 无法显示视频壁纸: ") + unavailable;
+        qCWarning(lcVideo).noquote() << QStringLiteral("No video wallpaper can be shown here: ") + unavailable;
         m_lastDisplayProblem = unavailable;
         completion(false, unavailable);
         return;
@@ -137,7 +137,7 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
         completion(false, kNoScreens);
         return;
     }
-    qCInfo(lcVideo).noquote() << QStringLiteral("检测到") + QString::number(screens.size()) + QStringLiteral("个屏幕");
+    qCInfo(lcVideo).noquote() << QStringLiteral("The video goes on %1 screen(s)").arg(screens.size());
 
     auto start = std::make_shared<StartState>();
     start->filePath = filePath;
@@ -148,8 +148,6 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
     start->completion = std::move(completion);
     QPointer<VideoWallpaperManager> self(this);
     for (int i = 0; i < screens.size(); ++i) {
-        qCInfo(lcVideo).noquote() << QStringLiteral("为屏幕") + QString::number(i + 1)
-                + QStringLiteral("创建视频壁纸窗口");
         auto load = std::make_shared<ScreenLoad>();
         load->start = start;
         load->position = i;
@@ -173,7 +171,8 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
 
 void VideoWallpaperManager::createWallpaper(const std::shared_ptr<ScreenLoad>& load, const QString& filePath)
 {
-    qCInfo(lcVideo).noquote() << QStringLiteral("开始为屏幕创建视频壁纸窗口: ") + load->screen.name;
+    qCDebug(lcVideo).noquote()
+        << QStringLiteral("Loading the video for screen %1 (%2)").arg(load->position + 1).arg(load->screen.name);
     if (load->start->stopped) {
         finishScreen(load, false, kStopped);
         return;
@@ -205,17 +204,17 @@ void VideoWallpaperManager::itemStatusChanged(const std::shared_ptr<ScreenLoad>&
         return;
     switch (load->player->status()) {
     case WallpaperPlayer::Status::unknown:
-        qCInfo(lcVideo).noquote() << QStringLiteral("视频状态未知，继续等待...");
+        qCDebug(lcVideo).noquote() << QStringLiteral("The video is still loading");
         return;
     case WallpaperPlayer::Status::failed: {
         const QString error = load->player->errorString().isEmpty() ? kUnknownError : load->player->errorString();
-        const QString message = QStringLiteral("错误: 无法加载视频: ") + error;
+        const QString message = QStringLiteral("Cannot load the video: ") + error;
         qCWarning(lcVideo).noquote() << message;
         finishScreen(load, false, message);
         return;
     }
     case WallpaperPlayer::Status::readyToPlay:
-        qCInfo(lcVideo).noquote() << QStringLiteral("视频加载成功，准备播放");
+        qCDebug(lcVideo).noquote() << QStringLiteral("The video loaded for screen %1").arg(load->position + 1);
         createWallpaperWindow(load);
         return;
     }
@@ -247,8 +246,9 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     load->handled = true;
     const std::shared_ptr<WallpaperPlayer> player = load->player;
     const QSizeF size = load->screen.logicalSize();
-    qCInfo(lcVideo).noquote() << QStringLiteral("屏幕尺寸: ") + decimal(size.width()) + QStringLiteral(" x ")
-            + decimal(size.height());
+    qCDebug(lcVideo).noquote() << QStringLiteral("Screen %1 is %2 x %3")
+                                      .arg(load->position + 1)
+                                      .arg(decimal(size.width()), decimal(size.height()));
 
     const auto level
         = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
@@ -258,7 +258,9 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
         const QString why = window ? window->errorString() : QString();
         if (window)
             window->close();
-        qCWarning(lcVideo).noquote() << QStringLiteral("错误: 视频无法显示: ") + why;
+        qCWarning(lcVideo).noquote() << QStringLiteral("The video cannot be shown on screen %1: %2")
+                                            .arg(load->position + 1)
+                                            .arg(why.isEmpty() ? kUnknownError : why);
         if (!why.isEmpty())
             load->start->displayProblem = why;
         finishScreen(load, false, why.isEmpty() ? kUnknownError : why);
@@ -272,13 +274,12 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     m_displayPlayerMap.insert(id, player.get());
     m_displayWindowMap.insert(id, windowPtr);
 
-    qCInfo(lcVideo).noquote() << QStringLiteral("设置循环播放");
     QPointer<WallpaperPlayer> weakPlayer(player.get());
     m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playedToEnd, this,
                                      [this, weakPlayer] { restartAtEnd(weakPlayer.data()); }));
     m_playerObservers.append(
         connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this, [](const QString& message) {
-            qCWarning(lcVideo).noquote() << QStringLiteral("播放错误: ") + message;
+            qCWarning(lcVideo).noquote() << QStringLiteral("Playback error: ") + message;
         }));
     m_playerObservers.append(
         connect(player.get(), &WallpaperPlayer::ranOutOfFrames, this,
@@ -288,21 +289,21 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
         m_isMuted = true;
     if (load->start->options.paused) {
         // The user had paused it: it shows its first frame and waits for the user.
-        qCInfo(lcVideo).noquote() << QStringLiteral("视频暂停，等待用户恢复");
+        qCInfo(lcVideo).noquote() << QStringLiteral("The video waits paused, as the user left it");
         player->pause();
         m_pausedByUser = true;
     } else if (m_pausedForPower) {
         // Energy saving holds playback: the video shows its first frame and waits.
-        qCInfo(lcVideo).noquote() << QStringLiteral("节能模式: 视频暂停，等待接通电源");
+        qCInfo(lcVideo).noquote() << QStringLiteral("Energy saving: the video waits paused until mains power");
         player->pause();
     } else {
-        qCInfo(lcVideo).noquote() << QStringLiteral("开始播放视频");
         player->play();
         m_isPlaying = true;
     }
     emit stateChanged();
 
-    qCInfo(lcVideo).noquote() << QStringLiteral("视频壁纸窗口创建成功");
+    qCDebug(lcVideo).noquote()
+        << QStringLiteral("The video wallpaper window of screen %1 is up").arg(load->position + 1);
     finishScreen(load, true, std::nullopt);
 }
 
@@ -310,7 +311,7 @@ void VideoWallpaperManager::restartAtEnd(WallpaperPlayer* player)
 {
     if (!player)
         return;
-    qCInfo(lcVideo).noquote() << QStringLiteral("视频播放结束，重新开始");
+    qCDebug(lcVideo).noquote() << QStringLiteral("The video reached its end; it starts again");
     player->restartFromBeginning();
 }
 
@@ -343,16 +344,14 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
     else if (!start->firstFailure)
         start->firstFailure = message;
     if (success)
-        qCInfo(lcVideo).noquote() << QStringLiteral("屏幕") + QString::number(position + 1)
-                + QStringLiteral("视频壁纸设置成功");
+        qCInfo(lcVideo).noquote() << QStringLiteral("The video wallpaper plays on screen %1").arg(position + 1);
     else
-        qCWarning(lcVideo).noquote() << QStringLiteral("屏幕") + QString::number(position + 1)
-                + QStringLiteral("视频壁纸设置失败");
+        qCWarning(lcVideo).noquote() << QStringLiteral("The video wallpaper failed on screen %1").arg(position + 1);
     if (start->reportedCount != start->screenCount)
         return;
     start->finished = true;
-    qCInfo(lcVideo).noquote() << QStringLiteral("视频壁纸设置完成，成功率: ") + QString::number(start->successCount)
-            + QLatin1Char('/') + QString::number(start->screenCount);
+    qCInfo(lcVideo).noquote()
+        << QStringLiteral("Video wallpaper set on %1 of %2 screen(s)").arg(start->successCount).arg(start->screenCount);
     // A start that a stop overtook plays nothing any more, whatever its screens had reached.
     const bool playing = start->successCount > 0 && !start->stopped;
     if (playing) {
@@ -371,10 +370,10 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
 void VideoWallpaperManager::startSmartWindowMonitoring()
 {
     if (m_settings.intelligentWallpaperControl()) {
-        qCInfo(lcVideo).noquote() << QStringLiteral("启动智能窗口监控");
+        qCDebug(lcVideo).noquote() << QStringLiteral("Watching the windows that cover the video");
         m_monitor.startMonitoring();
     } else {
-        qCInfo(lcVideo).noquote() << QStringLiteral("智能壁纸控制已禁用，跳过窗口监控");
+        qCDebug(lcVideo).noquote() << QStringLiteral("Intelligent control is off: the windows are not watched");
     }
 }
 
@@ -385,18 +384,16 @@ void VideoWallpaperManager::stopVideoWallpaper()
 
 void VideoWallpaperManager::performStop(bool forget)
 {
-    qCInfo(lcVideo).noquote() << QStringLiteral("开始停止视频壁纸");
     if (forget)
         m_memory.forget();
     tearDown();
-    qCInfo(lcVideo).noquote() << QStringLiteral("停止智能窗口监控");
     m_monitor.stopMonitoring();
     m_pausedDisplays.clear();
     m_pausedByUser = false;
     m_isPlaying = false;
     m_isMuted = false;
     emit stateChanged();
-    qCInfo(lcVideo).noquote() << QStringLiteral("视频壁纸已停止，资源已清理");
+    qCInfo(lcVideo).noquote() << QStringLiteral("The video wallpaper stopped");
     // Last, since a completion may start a new video at once.
     abandonLoads(kStopped);
 }

@@ -349,44 +349,44 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
 std::optional<QString> WallpaperManager::findLocalWallpaperFile(const WallpaperItem& item,
                                                                 const QString& resolution) const
 {
-    qCInfo(lcEngine).noquote() << QStringLiteral("查找本地壁纸文件: ") + item.id + QStringLiteral(", 分辨率: ")
-            + resolution;
+    qCDebug(lcEngine).noquote() << QStringLiteral("Looking for the downloaded file of ") + item.id
+            + QStringLiteral(" at ") + resolution;
     const QList<WallpaperLibrary::DownloadRecord> records = m_library.downloadedItems();
     auto match = std::find_if(records.cbegin(), records.cend(), [&](const WallpaperLibrary::DownloadRecord& r) {
         return r.originalId == item.id && r.resolution == resolution;
     });
     if (match != records.cend()) {
-        qCInfo(lcEngine).noquote() << QStringLiteral("找到下载记录: ") + quotedFileName(match->filePath);
         if (!match->filePath.isEmpty() && QFileInfo(match->filePath).isFile()) {
-            qCInfo(lcEngine).noquote() << QStringLiteral("文件存在，返回路径");
+            qCDebug(lcEngine).noquote() << QStringLiteral("Found the download ") + quotedFileName(match->filePath);
             return match->filePath;
         }
-        qCWarning(lcEngine).noquote() << QStringLiteral("警告：下载记录存在但文件不存在: ")
+        qCWarning(lcEngine).noquote() << QStringLiteral("A download record names a file that is missing: ")
                 + quotedFileName(match->filePath);
     } else {
-        qCInfo(lcEngine).noquote() << QStringLiteral("未找到下载记录，当前下载项目数量: ")
-                + QString::number(records.size());
+        qCDebug(lcEngine).noquote() << QStringLiteral("No download record among ") + QString::number(records.size())
+                + QStringLiteral(" matches");
         for (const WallpaperLibrary::DownloadRecord& r : records) {
             if (r.originalId == item.id)
-                qCInfo(lcEngine).noquote() << QStringLiteral("找到相同ID的项目: ") + r.originalId
-                        + QStringLiteral(", 分辨率: ") + r.resolution;
+                qCDebug(lcEngine).noquote()
+                    << QStringLiteral("The item is downloaded at another resolution: ") + r.resolution;
         }
     }
 
     // The id names a file here, so it must be a catalogue id and nothing else.
     if (!m_defaultFolder.isEmpty() && DownloadAddress::isCatalogueId(item.id)) {
         const QDir folder(m_defaultFolder);
-        qCInfo(lcEngine).noquote() << QStringLiteral("尝试从默认路径查找: ") + quotedFileName(folder.path());
+        qCDebug(lcEngine).noquote() << QStringLiteral("Looking in the default folder ") + quotedFileName(folder.path());
         const QStringList& extensions = item.isVideo ? defaultFolderVideoExtensions() : defaultFolderImageExtensions();
         for (const QString& extension : extensions) {
             const QString path = folder.filePath(item.id + QLatin1Char('.') + extension);
             if (QFileInfo(path).isFile()) {
-                qCInfo(lcEngine).noquote() << QStringLiteral("在默认路径找到文件: ") + quotedFileName(path);
+                qCDebug(lcEngine).noquote()
+                    << QStringLiteral("Found it in the default folder: ") + quotedFileName(path);
                 return path;
             }
         }
     }
-    qCInfo(lcEngine).noquote() << QStringLiteral("未找到本地壁纸文件");
+    qCDebug(lcEngine).noquote() << QStringLiteral("No downloaded file of ") + item.id;
     return std::nullopt;
 }
 
@@ -486,14 +486,14 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                 if (*cancelled)
                     return std::nullopt; // a newer request has the screens now; this one has had its answer
                 if (!screen.hasArea()) {
-                    qCInfo(lcEngine).noquote() << QStringLiteral("跳过无效屏幕: ") + screen.name;
+                    qCInfo(lcEngine).noquote() << QStringLiteral("Skipping a screen without area: ") + screen.name;
                     continue;
                 }
                 if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
-                    qCWarning(lcEngine).noquote() << QStringLiteral("设置壁纸时发生错误: ") + *error;
+                    qCWarning(lcEngine).noquote() << QStringLiteral("Cannot set the wallpaper: ") + *error;
                     return failedWith(labelledValue(texts.setFailed, *error));
                 }
-                qCInfo(lcEngine).noquote() << QStringLiteral("成功为屏幕设置壁纸: ") + screen.name;
+                qCInfo(lcEngine).noquote() << QStringLiteral("Wallpaper set on screen ") + screen.name;
             }
             return wasSet();
         },

@@ -25,15 +25,15 @@ void WallpaperManager::downloadThenSet(const WallpaperItem& item, const RequestP
     const QString downloadId = item.id + QLatin1Char('_') + resolution;
     if (m_library.isDownloading(downloadId)) {
         // That download's end carries this request out too.
-        qCInfo(lcEngine).noquote() << QStringLiteral("Wallpaper is downloading");
+        qCInfo(lcEngine).noquote() << QStringLiteral("The wallpaper waits for its download, already running: ")
+                + downloadId;
         showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")), true);
         park(item, request, resolution);
         return;
     }
-    qCInfo(lcEngine).noquote() << QStringLiteral("Show download notification");
+    qCInfo(lcEngine).noquote() << QStringLiteral("The wallpaper waits for its download: ") + downloadId;
     showSettingNotice(request, L(QStringLiteral("downloading_will_set_as_wallpaper")), true);
     park(item, request, resolution);
-    qCInfo(lcEngine).noquote() << QStringLiteral("Call DataManager to download wallpaper");
     m_library.downloadWallpaper(item, resolution);
 }
 
@@ -101,10 +101,10 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
     auto fail = [this, &completion](const char* key) {
         deliver(std::move(completion), {Result::Outcome::failed, L(QLatin1String(key))});
     };
-    qCInfo(lcEngine).noquote() << QStringLiteral("开始设置本地文件为壁纸: ") + quotedFileName(filePath);
+    qCInfo(lcEngine).noquote() << QStringLiteral("Setting a local file as wallpaper: ") + quotedFileName(filePath);
     const QFileInfo file(filePath);
     if (filePath.isEmpty() || !file.exists()) {
-        qCWarning(lcEngine).noquote() << QStringLiteral("错误: 文件不存在");
+        qCWarning(lcEngine).noquote() << QStringLiteral("The file does not exist");
         fail("file_not_exist");
         return;
     }
@@ -115,28 +115,28 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
         return;
     }
     if (!file.isReadable()) {
-        qCWarning(lcEngine).noquote() << QStringLiteral("错误: 文件不可读");
+        qCWarning(lcEngine).noquote() << QStringLiteral("The file cannot be read");
         fail("file_not_readable");
         return;
     }
     // Linux has no cloud placeholders: every file that exists is local.
     if (file.size() == 0) {
-        qCWarning(lcEngine).noquote() << QStringLiteral("错误: 文件为空");
+        qCWarning(lcEngine).noquote() << QStringLiteral("The file is empty");
         fail("file_corrupted_empty");
         return;
     }
     const QString extension = file.suffix().toLower();
     if (localVideoExtensions().contains(extension)) {
-        qCInfo(lcEngine).noquote() << QStringLiteral("检测到视频文件，设置为视频壁纸");
+        qCDebug(lcEngine).noquote() << QStringLiteral("A video file: set as a video wallpaper");
         runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);
         return;
     }
     if (localImageExtensions().contains(extension)) {
-        qCInfo(lcEngine).noquote() << QStringLiteral("检测到图片文件，设置为图片壁纸");
+        qCDebug(lcEngine).noquote() << QStringLiteral("A picture file: set as a still wallpaper");
         runImage(beginRequest(target, false, Finish::plain, std::move(completion)), filePath);
         return;
     }
-    qCWarning(lcEngine).noquote() << QStringLiteral("错误: 不支持的文件格式: ") + extension;
+    qCWarning(lcEngine).noquote() << QStringLiteral("Not a file kind the wallpaper takes: ") + extension;
     fail("unsupported_file_format");
 }
 

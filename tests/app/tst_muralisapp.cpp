@@ -44,8 +44,14 @@ struct AppRig {
         QObject::connect(&rig.app().settings(), &SettingsManager::settingsSaved, [this] { ++saves; });
         app = std::make_unique<MuralisApp>(std::move(arguments), rig.app(), pages);
     }
-    int screenObservations() const { return log.count(QStringLiteral("开始监听屏幕配置变化")); }
-    int connectionChecks() const { return log.count(QStringLiteral("开始测试Pexels API连接")); }
+    int screenObservations() const
+    {
+        return log.count(QtInfoMsg, "muralis.engine.video", QStringLiteral("Following screen changes"));
+    }
+    int connectionChecks() const
+    {
+        return log.count(QtInfoMsg, "muralis.catalog", QStringLiteral("Checking the connection to the catalogue"));
+    }
     // The connection check's requests that reached the stand-in catalogue.
     QList<test::HttpRequest> checkRequests() const
     {

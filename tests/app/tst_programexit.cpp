@@ -160,7 +160,7 @@ void TestProgramExit::endingWhileAWallpaperWaitsForItsDownload()
     Copy program(desktop);
     QVERIFY(program.started());
     // The change's picture is on its way and the wallpaper request waits for it.
-    QVERIFY2(QTest::qWaitFor([&] { return program.output.contains("Call DataManager to download wallpaper"); }, 30'000),
+    QVERIFY2(QTest::qWaitFor([&] { return program.output.contains("The wallpaper waits for its download: "); }, 30'000),
              program.output.constData());
     QVERIFY(QTest::qWaitFor(
         [&] {

@@ -77,8 +77,8 @@ void TestCatalogueConnectionCheck::sendsOneSmallPhotoSearch()
     QCOMPARE(QString::fromLatin1(request.target), QStringLiteral("/v1/search?query=nature&per_page=1"));
     QCOMPARE(request.header("Authorization"), kKey.toLatin1());
     QCOMPARE(request.header("Accept"), QByteArray("application/json"));
-    QCOMPARE(lines.first(), QStringLiteral("开始测试Pexels API连接..."));
-    QVERIFY(lines.contains(QStringLiteral("测试图片API: ")
+    QCOMPARE(lines.first(), QStringLiteral("Checking the connection to the catalogue"));
+    QVERIFY(lines.contains(QStringLiteral("Connection check asks ")
                            + server.url(QStringLiteral("/v1/search?query=nature&per_page=1")).toString()));
     for (const QString& line : lines)
         QVERIFY2(!line.contains(kKey), qPrintable(line));
@@ -96,10 +96,10 @@ void TestCatalogueConnectionCheck::successLogsSizeAndFirst200Characters()
     QString expectedStart;
     for (int i = 0; i < 200; ++i)
         expectedStart += i % 2 ? QStringLiteral("é") : QStringLiteral("e\u0301");
-    QVERIFY(lines.contains(QStringLiteral("图片API响应码: 200")));
-    QVERIFY(lines.contains(QStringLiteral("✅ 图片API连接正常")));
-    QVERIFY(lines.contains(QStringLiteral("响应数据大小: %1 bytes").arg(body.toUtf8().size())));
-    QVERIFY(lines.contains(QStringLiteral("响应内容前200字符: ") + expectedStart));
+    QVERIFY(lines.contains(QStringLiteral("Connection check answered with status 200")));
+    QVERIFY(lines.contains(QStringLiteral("The catalogue connection works")));
+    QVERIFY(lines.contains(QStringLiteral("Connection check answer: %1 bytes").arg(body.toUtf8().size())));
+    QVERIFY(lines.contains(QStringLiteral("Connection check answer begins: ") + expectedStart));
 }
 
 void TestCatalogueConnectionCheck::bodyThatIsNotUtf8HasNoContentLine()
@@ -108,9 +108,9 @@ void TestCatalogueConnectionCheck::bodyThatIsNotUtf8HasNoContentLine()
     server.route("GET", QStringLiteral("/v1/search"),
                  HttpResponse::bytes(QByteArray("\xff\xfe\x80 bad", 7), "application/json"));
     const QStringList lines = runAgainst(server);
-    QCOMPARE(lines.filter(QStringLiteral("响应数据大小: 7 bytes")).size(), 1);
-    QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 1);
-    QCOMPARE(lines.filter(QStringLiteral("响应内容前200字符")).size(), 0);
+    QCOMPARE(lines.filter(QStringLiteral("Connection check answer: 7 bytes")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("connection works")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("answer begins")).size(), 0);
 }
 
 void TestCatalogueConnectionCheck::errorStatusLogsTheWholeBody()
@@ -119,10 +119,10 @@ void TestCatalogueConnectionCheck::errorStatusLogsTheWholeBody()
     const QByteArray error = R"({"status":401,"code":"Unauthorized"})";
     server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json(error, 401));
     const QStringList lines = runAgainst(server);
-    QVERIFY(lines.contains(QStringLiteral("图片API响应码: 401")));
-    QVERIFY(lines.contains(QStringLiteral("❌ 图片API返回错误状态码: 401")));
-    QCOMPARE(lines.filter(QStringLiteral("错误响应: ") + QString::fromUtf8(error)).size(), 1);
-    QCOMPARE(lines.filter(QStringLiteral("API连接正常")).size(), 0);
+    QVERIFY(lines.contains(QStringLiteral("Connection check answered with status 401")));
+    QVERIFY(lines.contains(QStringLiteral("The catalogue refused the connection check with status 401")));
+    QCOMPARE(lines.filter(QStringLiteral("Connection check error answer: ") + QString::fromUtf8(error)).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("connection works")).size(), 0);
 }
 
 void TestCatalogueConnectionCheck::unreachableServerLogsTransportErrors()
@@ -137,8 +137,8 @@ void TestCatalogueConnectionCheck::unreachableServerLogsTransportErrors()
     QVERIFY(finished.wait(10'000));
     const QStringList lines = takeLines();
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.filter(QStringLiteral("API: ")).size(), 1);
-    QCOMPARE(lines.filter(QStringLiteral("❌ 图片API请求失败: ")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("Connection check asks ")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("Connection check failed: ")).size(), 1);
 }
 
 void TestCatalogueConnectionCheck::noDefaultKeySkipsWithOneLine()
@@ -193,8 +193,8 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     }
     QVERIFY(server.waitForRequests(1));
     QStringList lines;
-    QTRY_COMPARE((lines += takeLines()).filter(QStringLiteral("API响应码: ")).size(), 1);
-    QCOMPARE(lines.first(), QStringLiteral("开始测试Pexels API连接..."));
+    QTRY_COMPARE((lines += takeLines()).filter(QStringLiteral("answered with status ")).size(), 1);
+    QCOMPARE(lines.first(), QStringLiteral("Checking the connection to the catalogue"));
     for (const HttpRequest& request : server.requests())
         QCOMPARE(request.header("Authorization"), sent.toUtf8());
     QVERIFY(!lines.join('\n').contains(sent)); // never logged

@@ -404,8 +404,7 @@ void TestLocalWallpaperFolder::importsFiles()
     const QByteArray bytes = url.isLocalFile() ? contents(url.toLocalFile()) : QByteArray();
 
     if (outcome == "failed")
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^Upload file failed: \"\\w+\\.(png|gif|mp4)\", error: .+"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import \"\\w+\\.(png|gif|mp4)\": .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles({url}, folder.path(), probe);
     const QString held = holder.isEmpty() ? QString() : folder.filePath(holder);
@@ -473,7 +472,7 @@ void TestLocalWallpaperFolder::importsOnlyMedia()
     else if (name == "cut.png")
         QVERIFY(MediaFixtures::file(path, contents(scanned("b.PNG")).left(12)));
     if (!copied)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Upload file failed: .+, error: .+"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import .+: .+"));
     GStreamerMediaProbe probe;
     const LocalWallpaperImport::Report report
         = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(path)}, folder.path(), probe);
@@ -541,7 +540,7 @@ void TestLocalWallpaperFolder::failedCopyLeavesTheFolderAsItWas()
     QVERIFY(noise.save(sources.filePath("a.png")));
     QVERIFY(QFileInfo(sources.filePath("a.png")).size() > 256 * 1024);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Upload file failed: \"a\\.png\", error: .+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import \"a\\.png\": .+"));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report
         = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(sources.filePath("a.png"))}, disk.path(), probe);

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/LogCapture.h"
 #include "support/PumpUntil.h"
 #include "support/TestHttpServer.h"
 
@@ -445,8 +446,10 @@ void TestUpdateManager::sameVersionIsWrittenOnce()
     file.close();
     const qint64 size = QFileInfo(path).size();
 
-    QTest::ignoreMessage(QtInfoMsg, "版本 1.5.0 的缓存已存在，跳过保存");
+    const LogCapture log;
     QVERIFY(f.check());
+    QCOMPARE(log.count(QtInfoMsg, "muralis.catalog", QStringLiteral("version 1.5.0 is already kept")), 1);
+
     QCOMPARE(QFileInfo(path).size(), size);
     QCOMPARE(f.answerFiles(), Fixture::filesOf({"1.5.0"}));
 }

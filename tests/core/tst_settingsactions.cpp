@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/NoticeChecks.h"
 #include "support/TestMain.h"
 
@@ -20,6 +21,7 @@
 #include <clocale>
 
 using namespace muralis;
+using muralis::test::LogCapture;
 
 namespace {
 // A settings store over a private documents folder, with fake login items and panels.
@@ -265,11 +267,16 @@ void TestSettingsActions::loginItemFailureIsLoggedAndKeepsTheSetting()
 {
     Fixture f;
     f.loginItems.failure = QStringLiteral("read-only folder");
-    QTest::ignoreMessage(QtWarningMsg, "启用开机自启动失败: read-only folder");
+    const LogCapture log;
+    const auto warned = [&log](const char* phrase) {
+        return log.count(QtWarningMsg, "muralis.settings",
+                         QLatin1String(phrase) + QStringLiteral(": read-only folder"));
+    };
     f.settings->updateLaunchAtLogin();
+    QCOMPARE(warned("Cannot turn launch at login on"), 1);
     f.settings->setLaunchAtLogin(false);
-    QTest::ignoreMessage(QtWarningMsg, "禁用开机自启动失败: read-only folder");
     f.settings->updateLaunchAtLogin();
+    QCOMPARE(warned("Cannot turn launch at login off"), 1);
     QVERIFY(!f.settings->launchAtLogin());
 }
 

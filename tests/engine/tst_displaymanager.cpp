@@ -1,6 +1,7 @@
 #include "engine/DisplayManager.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 
 using namespace muralis;
@@ -151,14 +152,18 @@ private slots:
         empty.id = 2;
         DisplayInfo gone;
         gone.id = 99;
+        const test::LogCapture log;
+        const auto fallbacks
+            = [&log] { return log.count(QtWarningMsg, "muralis.engine", QStringLiteral("using the main display")); };
         for (const DisplayInfo& target : {empty, gone}) {
-            QTest::ignoreMessage(QtWarningMsg, "警告: 指定的屏幕无效，回退到主屏幕");
+            const int before = fallbacks();
             QCOMPARE(numbers(manager.screens(DisplayTarget::specific(target))), QList<quint32>{1});
+            QCOMPARE(fallbacks(), before + 1);
         }
 
         displays.setScreens({screen(1, "Main", {0, 0, 0, 0})}, 0);
-        QTest::ignoreMessage(QtWarningMsg, "警告: 指定的屏幕无效，回退到主屏幕");
         QVERIFY(manager.screens(DisplayTarget::specific(gone)).isEmpty());
+        QCOMPARE(fallbacks(), 3);
         QVERIFY(manager.screens(DisplayTarget::all()).isEmpty());
     }
 

@@ -110,7 +110,7 @@ private slots:
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(watch(*m_sway, outputs.at(0), 0).contains(Colour::other), 5000);
         window.close();
-        QTRY_VERIFY_WITH_TIMEOUT(showsTheVideo(*m_sway, outputs.at(0)), 5000);
+        QVERIFY(showsTheVideo(*m_sway, outputs.at(0)));
 
         // Paused, every output keeps its picture.
         stack.manager.pauseVideoWallpaper();

@@ -140,7 +140,7 @@ private slots:
     // no player, as expected.
     void missingPlayerWarnsOnlyWhileAVideoPlays()
     {
-        const QString warning = QStringLiteral("未找到显示器");
+        const QString warning = QStringLiteral("No video player on display");
         Fixture f;
         f.play();
         test::LogCapture log;

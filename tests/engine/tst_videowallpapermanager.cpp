@@ -1,12 +1,14 @@
 #include "engine/DisplayManager.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
 
 #include <QSignalSpy>
 
 using namespace muralis;
+using namespace muralis::test;
 using namespace std::chrono_literals;
 using Status = WallpaperPlayer::Status;
 
@@ -96,8 +98,9 @@ private slots:
         QVERIFY(f.video.manager->isPlaying());
         QVERIFY(f.results.isEmpty()); // the other screen has not reported yet
 
-        QTest::ignoreMessage(QtInfoMsg, "视频壁纸设置完成，成功率: 2/2");
+        const LogCapture log;
         f.settle(f.video.backend.player(1), Status::readyToPlay);
+        QCOMPARE(log.count(QtInfoMsg, "muralis.engine.video", QStringLiteral("set on 2 of 2 screen(s)")), 1);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
         QCOMPARE(f.stateNotices, 3); // the stop that every start runs first, then one per window
@@ -121,9 +124,11 @@ private slots:
         Fixture f;
         f.start();
         f.video.backend.player(1)->error = "bad data";
+        const LogCapture log;
         f.settle(f.video.backend.player(1), Status::failed);
-        QTest::ignoreMessage(QtInfoMsg, "视频壁纸设置完成，成功率: 1/2");
         f.settle(f.video.backend.player(0), Status::readyToPlay);
+        QCOMPARE(log.count(QtInfoMsg, "muralis.engine.video", QStringLiteral("set on 1 of 2 screen(s)")), 1);
+        QCOMPARE(log.count(QtWarningMsg, "muralis.engine.video", QStringLiteral("failed on screen 2")), 1);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
@@ -143,7 +148,7 @@ private slots:
         f.settle(f.video.backend.player(3), Status::failed);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
-        QCOMPARE(f.results.at(0).message, QString("错误: 无法加载视频: 未知错误"));
+        QCOMPARE(f.results.at(0).message, QString("Cannot load the video: Unknown error"));
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(!f.video.manager->isPlaying());
         QVERIFY(!f.video.monitor.isMonitoring());
@@ -201,7 +206,7 @@ private slots:
         f.start(DisplayTarget::all(), f.file.fileName() + ".gone");
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
-        QCOMPARE(f.results.at(0).message, QString("错误: 视频文件不存在"));
+        QCOMPARE(f.results.at(0).message, QString("The video file does not exist"));
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
         QCOMPARE(f.video.backend.players.size(), 2);
         QCOMPARE(f.stateNotices, 0); // no stop ran
@@ -214,7 +219,7 @@ private slots:
         f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 0, 0})}, 0);
         f.start();
         QCOMPARE(f.results.size(), 1);
-        QCOMPARE(f.results.at(0).message, QString("错误: 没有可用屏幕"));
+        QCOMPARE(f.results.at(0).message, QString("No screen to show the video on"));
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
     }
 
@@ -258,7 +263,7 @@ private slots:
         QCOMPARE(f.results.at(0).success, plays);
         QCOMPARE(f.video.manager->wallpaperWindows().size(), plays ? 1 : 0);
         if (!plays)
-            QCOMPARE(f.results.at(0).message, QString("视频加载超时"));
+            QCOMPARE(f.results.at(0).message, QString("The video did not load in time"));
     }
 
     void stopWhileLoadingDropsTheLateResult()
@@ -367,7 +372,6 @@ private slots:
     {
         Fixture f;
         f.playOnBothScreens();
-        QTest::ignoreMessage(QtInfoMsg, "视频播放结束，重新开始");
         f.video.backend.player(0)->finishPass();
         QCOMPARE(f.video.backend.player(0)->restartCount, 1);
         QCOMPARE(f.video.backend.player(1)->restartCount, 0);

@@ -54,6 +54,14 @@ public:
                 found.append(line);
         return found;
     }
+    // How many lines of this level, in this area ("muralis.catalog"), hold `text`.
+    int count(QtMsgType type, const char* area, const QString& text) const
+    {
+        int found = 0;
+        for (const Line& line : lines(text))
+            found += line.type == type && line.category == QLatin1String(area) ? 1 : 0;
+        return found;
+    }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)

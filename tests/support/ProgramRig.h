@@ -53,7 +53,7 @@ struct ProgramRig {
     // The log quotes the paths (plain temporary paths here: only the quotes to take off).
     QStringList filesSet() const
     {
-        QStringList paths = after(QStringLiteral("开始设置本地文件为壁纸: "), {});
+        QStringList paths = after(QStringLiteral("Setting a local file as wallpaper: "), {});
         for (QString& path : paths)
             if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
                 path = path.mid(1, path.size() - 2);

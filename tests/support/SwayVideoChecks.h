@@ -48,7 +48,14 @@ inline bool showsTheVideo(const SwayRig& sway, const QString& output)
     const QSet<Colour> video{Colour::red, Colour::blue};
     if (!QTest::qWaitFor([&] { return video.contains(watch(sway, output, 0)); }, 5000))
         return false;
-    const QSet<Colour> seen = watch(sway, output, 1500);
+    // Red and blue take turns every half second. A loaded machine grabs slowly, so the
+    // watch lasts until both were seen, or another colour was, for a few seconds at most.
+    QSet<Colour> seen;
+    QElapsedTimer timer;
+    timer.start();
+    do
+        seen |= watch(sway, output, 0);
+    while (seen != video && video.contains(seen) && timer.elapsed() < 6000);
     if (seen != video)
         qWarning().noquote() << output << "showed" << seen.size() << "kinds of colour at its centre and corners";
     return seen == video;

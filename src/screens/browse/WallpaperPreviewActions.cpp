@@ -122,8 +122,8 @@ std::optional<QString> WallpaperPreviewView::customSizeRefusal(QSize size) const
 
 void WallpaperPreviewView::downloadCustomResolution(qint64 width, qint64 height)
 {
-    qCInfo(lcScreens).noquote() << QStringLiteral("下载自定义分辨率壁纸: ") + QString::number(width) + u'x'
-            + QString::number(height);
+    qCInfo(lcScreens).noquote() << QStringLiteral("Downloading at a size of the user's: ") + QString::number(width)
+            + u'x' + QString::number(height);
     // A photo arrives at the size typed, kept under the smallest standard size that
     // holds it; a video takes the rendition of that size's key.
     const QString key = CatalogueRenditions::resolutionCovering(width, height);

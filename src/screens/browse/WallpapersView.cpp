@@ -109,30 +109,30 @@ void WallpapersView::buildLayout()
         if (category == m_selectedCategory)
             return;
         m_selectedCategory = category;
-        qCInfo(lcScreens).noquote() << QStringLiteral("📱 selectedCategory 改变: %1").arg(category.rawValue());
+        qCDebug(lcScreens).noquote() << QStringLiteral("Category chosen: %1").arg(category.rawValue());
         performSearch();
     });
-    connect(
-        m_filterView, &WallpaperFilterView::selectedOrientationChanged, this, [this](WallpaperOrientation orientation) {
-            if (orientation == m_selectedOrientation)
-                return;
-            m_selectedOrientation = orientation;
-            qCInfo(lcScreens).noquote() << QStringLiteral("📱 selectedOrientation 改变: %1").arg(orientation.rawValue());
-            updateGrid();
-            performSearch();
-        });
+    connect(m_filterView, &WallpaperFilterView::selectedOrientationChanged, this,
+            [this](WallpaperOrientation orientation) {
+                if (orientation == m_selectedOrientation)
+                    return;
+                m_selectedOrientation = orientation;
+                qCDebug(lcScreens).noquote() << QStringLiteral("Orientation chosen: %1").arg(orientation.rawValue());
+                updateGrid();
+                performSearch();
+            });
     connect(m_filterView, &WallpaperFilterView::selectedTypeChanged, this, [this](WallpaperType type) {
         if (type == m_selectedType)
             return;
         m_selectedType = type;
-        qCInfo(lcScreens).noquote() << QStringLiteral("📱 selectedType 改变: %1").arg(type.rawValue());
+        qCDebug(lcScreens).noquote() << QStringLiteral("Media type chosen: %1").arg(type.rawValue());
         performSearch();
     });
     connect(m_filterView, &WallpaperFilterView::searchTextChanged, this, [this](const QString& text) {
         if (text == m_searchText)
             return;
         m_searchText = text;
-        qCInfo(lcScreens).noquote() << QStringLiteral("📱 searchText 改变: %1").arg(text);
+        qCDebug(lcScreens).noquote() << QStringLiteral("Search text typed: %1").arg(text);
         // One search once the typing pauses: each keystroke puts off the one before.
         m_textSearch.cancel();
         m_textSearch = runLater(TextSearchDelay, [this] { performSearch(); });
@@ -203,8 +203,7 @@ void WallpapersView::connectCatalogue()
 
 void WallpapersView::performSearch()
 {
-    qCInfo(lcScreens).noquote() << QStringLiteral(
-                                       "📱 performSearch 被调用 - query: %1, category: %2, orientation: %3, type: %4")
+    qCInfo(lcScreens).noquote() << QStringLiteral("Search issued: query: %1, category: %2, orientation: %3, type: %4")
                                        .arg(searchQuery(m_searchText), m_selectedCategory.rawValue(),
                                             m_selectedOrientation.rawValue(), m_selectedType.rawValue());
     search(1);
@@ -376,7 +375,6 @@ void WallpapersView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    qCInfo(lcScreens).noquote() << QStringLiteral("📱 WallpapersView onAppear - 首次启动时异步加载数据");
     setAvailableWidth(m_scrollArea->viewport()->width());
     reportScrollOffset();
     positionOverlays();

@@ -185,9 +185,11 @@ void DownloadedItemView::setAsWallpaper()
 {
     if (m_settingWallpaper)
         return; // one request at a time
-    qCInfo(lcScreens).noquote() << QStringLiteral("开始设置已下载壁纸: ") + quotedFileName(m_item.fileName);
+    qCInfo(lcScreens).noquote() << QStringLiteral("Setting the download as wallpaper: ")
+            + quotedFileName(m_item.fileName);
     if (!QFileInfo(m_item.filePath).isFile()) {
-        qCWarning(lcScreens).noquote() << QStringLiteral("错误: 文件不存在 - ") + quotedFileName(m_item.filePath);
+        qCWarning(lcScreens).noquote() << QStringLiteral("The download's file is missing: ")
+                + quotedFileName(m_item.filePath);
         m_services.notices.showError(L(QStringLiteral("file_not_exist")));
         return;
     }
@@ -195,9 +197,9 @@ void DownloadedItemView::setAsWallpaper()
     LibraryActions::setAsWallpaper(m_services, m_item.filePath, this, [this](bool success) {
         m_settingWallpaper = false;
         if (success)
-            qCInfo(lcScreens).noquote() << QStringLiteral("壁纸设置成功");
+            qCInfo(lcScreens).noquote() << QStringLiteral("The download is the wallpaper now");
         else
-            qCWarning(lcScreens).noquote() << QStringLiteral("壁纸设置失败");
+            qCWarning(lcScreens).noquote() << QStringLiteral("The download could not be set as wallpaper");
     });
 }
 

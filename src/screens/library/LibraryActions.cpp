@@ -41,23 +41,8 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
     DownloadQueue* downloads = &services.downloads;
     const WallpaperItem item = record.wallpaper;
     const QString downloadId = DownloadQueue::downloadIdFor(item, record.resolution);
-    qCInfo(lcScreens).noquote() << QStringLiteral("开始重新下载壁纸: ") + record.wallpaper.id;
-    qCInfo(lcScreens).noquote() << QStringLiteral("文件路径: ") + quotedFileName(record.filePath);
-    qCInfo(lcScreens).noquote() << QStringLiteral("分辨率: ") + record.resolution;
-    qCInfo(lcScreens).noquote() << QStringLiteral("是否为视频: ")
-            + (record.wallpaper.isVideo ? QStringLiteral("true") : QStringLiteral("false"));
-    if (record.wallpaper.isVideo) {
-        const QList<PexelsVideoFile> files = record.wallpaper.videoFiles.value_or(QList<PexelsVideoFile>());
-        qCInfo(lcScreens).noquote() << QStringLiteral("视频文件数量: ") + QString::number(files.size());
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            const PexelsVideoFile& file = files.at(i);
-            qCInfo(lcScreens).noquote() << QStringLiteral("视频%1: %2x%3, 质量: %4, URL: %5")
-                                               .arg(i)
-                                               .arg(file.width.value_or(0))
-                                               .arg(file.height.value_or(0))
-                                               .arg(file.quality.value_or(QStringLiteral("unknown")), file.link);
-        }
-    }
+    qCInfo(lcScreens).noquote() << QStringLiteral("Downloading again: ") + record.wallpaper.id + QStringLiteral(" at ")
+            + record.resolution + QStringLiteral(", now ") + quotedFileName(record.filePath);
     if (downloads->isDownloading(downloadId)) {
         qCInfo(lcScreens).noquote() << "Already downloading" << downloadId;
         return;
@@ -83,7 +68,6 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
             for (const QMetaObject::Connection& connection : std::as_const(*connections))
                 QObject::disconnect(connection);
         }));
-    qCInfo(lcScreens).noquote() << "调用DataManager开始下载...";
     downloads->redownloadWallpaper(item, record.resolution);
 }
 

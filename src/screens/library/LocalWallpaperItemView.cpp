@@ -233,7 +233,7 @@ void LocalWallpaperItemView::handleICloudFile()
         return;
     case iCloudStatus::notDownloaded:
         if (const std::optional<QString> error = m_services.cloudFiles.startDownloading(m_wallpaper.imagePath)) {
-            qCWarning(lcScreens).noquote() << QStringLiteral("Failed to start downloading iCloud file: ") + *error;
+            qCWarning(lcScreens).noquote() << QStringLiteral("The cloud file did not start downloading: ") + *error;
             tell(startFailedMessage(*error));
             return;
         }

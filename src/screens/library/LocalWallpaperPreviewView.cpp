@@ -16,8 +16,6 @@
 
 namespace muralis {
 
-const QString LocalWallpaperPreviewView::MissingVideoLine = QStringLiteral("视频文件不存在: ");
-
 LocalWallpaperPreviewView::LocalWallpaperPreviewView(const LibraryServices& services,
                                                      const LocalWallpaperItem& wallpaper, QWidget* parent)
     : LibraryPreviewSheet(services, wallpaper.name, BarPadding, parent)
@@ -53,7 +51,8 @@ void LocalWallpaperPreviewView::loadMedia()
 void LocalWallpaperPreviewView::setupVideoPlayer()
 {
     if (!QFileInfo(m_wallpaper.imagePath).isFile()) {
-        qCWarning(lcScreens).noquote() << MissingVideoLine + quotedFileName(m_wallpaper.imagePath);
+        qCWarning(lcScreens).noquote() << QStringLiteral("The video file does not exist: ")
+                + quotedFileName(m_wallpaper.imagePath);
         setLoading(false);
         return;
     }

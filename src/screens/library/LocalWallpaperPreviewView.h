@@ -16,7 +16,6 @@ class LocalWallpaperPreviewView final : public LibraryPreviewSheet {
     Q_OBJECT
 public:
     static constexpr int BarPadding = 16;
-    static const QString MissingVideoLine; // "视频文件不存在: "
 
     LocalWallpaperPreviewView(const LibraryServices& services, const LocalWallpaperItem& wallpaper,
                               QWidget* parent = nullptr);

@@ -27,7 +27,7 @@ namespace muralis::test {
 
 using namespace std::chrono_literals;
 
-// Collects the page's "search issued" log lines ("📱 performSearch ...") in order.
+// Collects the page's "Search issued" log lines in order.
 class SearchLog {
 public:
     SearchLog()
@@ -45,7 +45,7 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        static const QString marker = QStringLiteral("performSearch 被调用 - query: ");
+        static const QString marker = QStringLiteral("Search issued: query: ");
         const qsizetype at = message.indexOf(marker);
         if (s_current && at >= 0) {
             const QString rest = message.mid(at + marker.size());

@@ -867,7 +867,7 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     QCOMPARE(markedLabels(), QStringList{"3840×2160"});
 
     LogCapture log;
-    const QString choiceLine = QStringLiteral("获取视频最佳URL");
+    const QString choiceLine = QStringLiteral("Choosing the video rendition of");
     QVERIFY(rig.pumpUntil([&] { return sheet.videoBox()->videoView()->hasFrame(); }));
     for (int frame = 0; frame < 48; ++frame)
         overlay->repaint();

@@ -141,7 +141,7 @@ void TestLocalWallpaperItemView::tapsByStatus()
         r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
     if (setup == "refused") {
         r.rig.cloudFiles.refuseDownload(wallpaper.imagePath, "offline");
-        QTest::ignoreMessage(QtWarningMsg, "Failed to start downloading iCloud file: offline");
+        QTest::ignoreMessage(QtWarningMsg, "The cloud file did not start downloading: offline");
     }
     LocalWallpaperItemView& card = r.show(wallpaper);
     for (int i = 0; i < taps; ++i)

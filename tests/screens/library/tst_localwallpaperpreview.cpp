@@ -2,6 +2,7 @@
 #include "kit/Motion.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
 #include "screens/library/PreviewVideoView.h"
+#include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ServicesRig.h"
 #include "support/TestMain.h"
@@ -111,8 +112,11 @@ void TestLocalWallpaperPreview::missingVideoShowsNothing()
 {
     SheetRig r;
     const QString path = r.folder.filePath("gone.mp4");
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("视频文件不存在: \"") + path + u'"'));
+    const LogCapture log;
     LocalWallpaperPreviewView& sheet = r.open({"0", "gone", path, true, 320, 180});
+    QTRY_COMPARE(
+        log.count(QtWarningMsg, "muralis.screens", QStringLiteral("The video file does not exist: \"") + path + u'"'),
+        1);
     QCOMPARE(sheet.videoView(), nullptr);
     QVERIFY(!sheet.isLoading());
 }

@@ -482,7 +482,7 @@ void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
     LocalWallpaperItemView* card = page.card(r.path("a.png"));
     card->setHovered(true);
     const LogCapture log;
-    const auto engineRequests = [&log] { return log.count(QStringLiteral("开始设置本地文件为壁纸")); };
+    const auto engineRequests = [&log] { return log.count(QStringLiteral("Setting a local file as wallpaper: ")); };
     QTest::mouseClick(card->actionButton(), Qt::LeftButton);
     QVERIFY(page.isSettingWallpaper(r.path("a.png")));
     QTest::mouseClick(card->actionButton(), Qt::LeftButton);
@@ -530,7 +530,7 @@ void TestLocalWallpapersView::importTellsWhatItDid()
     QCOMPARE(successNotices(r.rig.app().notices()).last(),
              "Already in the folder as " + isolatedValue("IMG_0001 (2).png"));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Upload file failed: \"noise\\.mp4\", error: .+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import \"noise\\.mp4\": .+"));
     importNow("noise.mp4");
     QVERIFY(!QFile::exists(r.path("noise.mp4")));
     QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
