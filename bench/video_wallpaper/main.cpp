@@ -355,7 +355,8 @@ struct Table {
 
 QStringList floorCommand(const QString& clip, bool paced)
 {
-    QStringList command{"--measure", "ffmpeg", "-loglevel", "error"};
+    QStringList command{QStringLiteral("--measure"), QStringLiteral("ffmpeg"), QStringLiteral("-loglevel"),
+                        QStringLiteral("error")};
     if (paced)
         command << "-re";
     return command << "-threads"

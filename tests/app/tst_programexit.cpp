@@ -237,13 +237,13 @@ void TestProgramExit::commandLineAndNoDesktopEndAtOnce_data()
     const QString help
         = L(QStringLiteral("command_line_help")).replace(QStringLiteral("{program}"), QStringLiteral("muralis"));
     const QString version = L(QStringLiteral("app_name")) + QLatin1Char(' ') + QCoreApplication::applicationVersion();
-    QTest::newRow("help") << QStringList{"--help"} << true << 0 << help;
-    QTest::newRow("-h") << QStringList{"-h"} << true << 0 << help;
-    QTest::newRow("version") << QStringList{"--version"} << true << 0 << version;
-    QTest::newRow("help without a desktop") << QStringList{"--help"} << false << 0 << help;
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << true << 0 << help;
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << true << 0 << help;
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << true << 0 << version;
+    QTest::newRow("help without a desktop") << QStringList{QStringLiteral("--help")} << false << 0 << help;
     QTest::newRow("no desktop") << QStringList{} << false << 1 << L(QStringLiteral("no_desktop_found"));
     QTest::newRow("no desktop, at login")
-        << QStringList{"-launched-at-login"} << false << 1 << L(QStringLiteral("no_desktop_found"));
+        << QStringList{QStringLiteral("-launched-at-login")} << false << 1 << L(QStringLiteral("no_desktop_found"));
 }
 
 void TestProgramExit::commandLineAndNoDesktopEndAtOnce()
@@ -327,7 +327,8 @@ void TestProgramExit::downloadsSurviveAStartWithTheHomeReachedThroughALink()
     for (int n = 1; n <= 2; ++n) {
         const QString name = QStringLiteral("photo_%1_large.jpg").arg(n);
         const QString thumb = QStringLiteral("thumb_photo_%1.jpg").arg(n);
-        for (const QString& path : {downloads + u'/' + name, downloads + QStringLiteral("/Thumbnails/") + thumb}) {
+        for (const QString& path :
+             QStringList{downloads + u'/' + name, downloads + QStringLiteral("/Thumbnails/") + thumb}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("picture");

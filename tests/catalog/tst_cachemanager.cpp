@@ -97,18 +97,21 @@ void TestCacheManager::keysFilesAndFolders()
 {
     QTemporaryDir data;
     Fixture f(data.path());
-    const QString root = QDir(data.path()).filePath("WallpaperCache");
+    const QString root = QDir(data.path()).filePath(QStringLiteral("WallpaperCache"));
     QCOMPARE(f.cache.cacheDirectory(), root);
     QCOMPARE(f.cache.thumbnailCacheDirectory(), root + "/Thumbnails");
     QCOMPARE(f.cache.videoCacheDirectory(), root + "/Videos");
     QCOMPARE(f.cache.dataCacheDirectory(), root + "/Data");
-    for (const QString& folder : {root, root + "/Thumbnails", root + "/Videos", root + "/Data"})
+    for (const QString& folder : QStringList{root, root + QStringLiteral("/Thumbnails"),
+                                             root + QStringLiteral("/Videos"), root + QStringLiteral("/Data")})
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
 
-    QCOMPARE(CacheManager::thumbnailKey("photo_7"), QStringLiteral("thumb_photo_7"));
-    QCOMPARE(CacheManager::videoKey("video_42", "small"), QStringLiteral("video_video_42_small"));
-    QCOMPARE(f.cache.thumbnailFile("photo_7"), root + "/Thumbnails/photo_7.jpg");
-    QCOMPARE(f.cache.videoFile("video_42", "small"), root + "/Videos/video_42_small.mp4");
+    QCOMPARE(CacheManager::thumbnailKey(QStringLiteral("photo_7")), QStringLiteral("thumb_photo_7"));
+    QCOMPARE(CacheManager::videoKey(QStringLiteral("video_42"), QStringLiteral("small")),
+             QStringLiteral("video_video_42_small"));
+    QCOMPARE(f.cache.thumbnailFile(QStringLiteral("photo_7")), root + "/Thumbnails/photo_7.jpg");
+    QCOMPARE(f.cache.videoFile(QStringLiteral("video_42"), QStringLiteral("small")),
+             root + "/Videos/video_42_small.mp4");
 }
 
 void TestCacheManager::unsafeNamesStayOffTheDisk_data()
@@ -151,7 +154,7 @@ void TestCacheManager::unsafeNamesStayOffTheDisk()
 
     bool called = false;
     CacheManager::PlayerPtr player;
-    f.cache.loadVideoPreview(QUrl("http://127.0.0.1:1/v.mp4"), item, resolution, nullptr,
+    f.cache.loadVideoPreview(QUrl(QStringLiteral("http://127.0.0.1:1/v.mp4")), item, resolution, nullptr,
                              [&](CacheManager::PlayerPtr p) {
                                  called = true;
                                  player = p;
@@ -169,32 +172,33 @@ void TestCacheManager::unsafeNamesStayOffTheDisk()
 void TestCacheManager::sweepRemovesOnlyFilesOlderThanSevenDays()
 {
     QTemporaryDir data;
-    const QString thumbs = QDir(data.path()).filePath("Thumbnails");
-    const QString videos = QDir(data.path()).filePath("Videos");
+    const QString thumbs = QDir(data.path()).filePath(QStringLiteral("Thumbnails"));
+    const QString videos = QDir(data.path()).filePath(QStringLiteral("Videos"));
     QDir().mkpath(thumbs);
-    QDir().mkpath(QDir(videos).filePath("old-folder/inner"));
-    touch(QDir(videos).filePath("old-folder/inner/clip.mp4"));
-    touch(QDir(thumbs).filePath("photo_1.jpg"));
-    const QDateTime older = createdAt(QDir(thumbs).filePath("photo_1.jpg"));
+    QDir().mkpath(QDir(videos).filePath(QStringLiteral("old-folder/inner")));
+    touch(QDir(videos).filePath(QStringLiteral("old-folder/inner/clip.mp4")));
+    touch(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg")));
+    const QDateTime older = createdAt(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg")));
     QThread::msleep(20); // so the next files are measurably younger
-    touch(QDir(thumbs).filePath("photo_2.jpg"));
-    touch(QDir(videos).filePath("video_3_small.mp4"));
-    const QDateTime newer = std::min(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
-                                     createdAt(QDir(videos).filePath("video_3_small.mp4")));
+    touch(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg")));
+    touch(QDir(videos).filePath(QStringLiteral("video_3_small.mp4")));
+    const QDateTime newer = std::min(createdAt(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg"))),
+                                     createdAt(QDir(videos).filePath(QStringLiteral("video_3_small.mp4"))));
     QVERIFY(older < newer);
-    const QStringList folders{thumbs, videos, QDir(data.path()).filePath("Data-missing")};
+    const QStringList folders{thumbs, videos, QDir(data.path()).filePath(QStringLiteral("Data-missing"))};
 
     // Seven days to the millisecond after the newer files: they stay, the older go.
     const QDateTime now = newer.addSecs(CacheManager::ExpiryAgeSeconds);
-    QVERIFY(createdAt(QDir(videos).filePath("old-folder")) < now.addSecs(-CacheManager::ExpiryAgeSeconds));
+    QVERIFY(createdAt(QDir(videos).filePath(QStringLiteral("old-folder")))
+            < now.addSecs(-CacheManager::ExpiryAgeSeconds));
     QCOMPARE(CacheManager::cleanupExpiredFiles(folders, now), 2);
-    QVERIFY(!QFileInfo::exists(QDir(thumbs).filePath("photo_1.jpg")));
-    QVERIFY(!QFileInfo::exists(QDir(videos).filePath("old-folder"))); // a folder goes whole
-    QVERIFY(QFileInfo::exists(QDir(thumbs).filePath("photo_2.jpg")));
-    QVERIFY(QFileInfo::exists(QDir(videos).filePath("video_3_small.mp4")));
+    QVERIFY(!QFileInfo::exists(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg"))));
+    QVERIFY(!QFileInfo::exists(QDir(videos).filePath(QStringLiteral("old-folder")))); // a folder goes whole
+    QVERIFY(QFileInfo::exists(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg"))));
+    QVERIFY(QFileInfo::exists(QDir(videos).filePath(QStringLiteral("video_3_small.mp4"))));
 
-    const QDateTime newest = std::max(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
-                                      createdAt(QDir(videos).filePath("video_3_small.mp4")));
+    const QDateTime newest = std::max(createdAt(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg"))),
+                                      createdAt(QDir(videos).filePath(QStringLiteral("video_3_small.mp4"))));
     QCOMPARE(CacheManager::cleanupExpiredFiles(folders, newest.addSecs(CacheManager::ExpiryAgeSeconds).addMSecs(1)), 2);
     QVERIFY(QDir(thumbs).isEmpty());
     QVERIFY(QDir(videos).isEmpty());
@@ -203,7 +207,7 @@ void TestCacheManager::sweepRemovesOnlyFilesOlderThanSevenDays()
 void TestCacheManager::sweepRunsAtCreation()
 {
     QTemporaryDir data;
-    const QString root = QDir(data.path()).filePath("WallpaperCache");
+    const QString root = QDir(data.path()).filePath(QStringLiteral("WallpaperCache"));
     QDir().mkpath(root + "/Data");
     touch(root + "/Data/blob");
     touch(root + "/loose-file"); // not in one of the three folders: never swept
@@ -221,7 +225,7 @@ void TestCacheManager::sweepRunsAtCreation()
 void TestCacheManager::sweepFollowsTheCleanupFrequency()
 {
     QTemporaryDir data;
-    const QString blob = QDir(data.path()).filePath("WallpaperCache/Data/blob");
+    const QString blob = QDir(data.path()).filePath(QStringLiteral("WallpaperCache/Data/blob"));
     QDir().mkpath(QFileInfo(blob).path());
     touch(blob);
     const QDateTime created = createdAt(blob);
@@ -266,9 +270,10 @@ void TestCacheManager::sweepFollowsTheCleanupFrequency()
 void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/photo_5.jpeg",
+    server.route("GET", QStringLiteral("/thumbs/photo_5.jpeg"),
                  HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(64, 48)), "image/jpeg"));
-    const WallpaperItem item = itemWithThumbnail("photo_5", server.url("/thumbs/photo_5.jpeg").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_5"), server.url(QStringLiteral("/thumbs/photo_5.jpeg")).toString());
     QTemporaryDir data;
     {
         Fixture f(data.path());
@@ -284,7 +289,7 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
         QVERIFY(pumpUntil(f.scheduler, [&] { return called && saved.count() == 1; }));
         QCOMPARE(fetched.size(), QSize(64, 48));
         QCOMPARE(server.requestCount(), 1);
-        QVERIFY(QFileInfo(f.cache.thumbnailFile("photo_5")).size() > 0);
+        QVERIFY(QFileInfo(f.cache.thumbnailFile(QStringLiteral("photo_5"))).size() > 0);
 
         // From memory: the completion runs before the call returns.
         bool fromMemory = false;
@@ -304,7 +309,7 @@ void TestCacheManager::thumbnailComesFromMemoryThenFromDiskAfterRestart()
     // In the tray the pictures leave memory; the file stays and answers again.
     restarted.cache.releaseMemory();
     QVERIFY(restarted.cache.memoryThumbnail(item).isNull());
-    QVERIFY(QFileInfo(restarted.cache.thumbnailFile("photo_5")).size() > 0);
+    QVERIFY(QFileInfo(restarted.cache.thumbnailFile(QStringLiteral("photo_5"))).size() > 0);
     QImage again;
     restarted.cache.loadThumbnail(item, nullptr, [&](QImage image) { again = image; });
     QVERIFY(pumpUntil(restarted.scheduler, [&] { return !again.isNull(); }));
@@ -325,10 +330,11 @@ void TestCacheManager::failedThumbnailFetchCachesNothing()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     TestHttpServer server;
-    server.route("GET", "/t.jpeg", HttpResponse::bytes(body, "image/jpeg", status));
+    server.route("GET", QStringLiteral("/t.jpeg"), HttpResponse::bytes(body, "image/jpeg", status));
     QTemporaryDir data;
     Fixture f(data.path());
-    const WallpaperItem item = itemWithThumbnail("photo_9", server.url("/t.jpeg").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_9"), server.url(QStringLiteral("/t.jpeg")).toString());
     bool called = false;
     QImage result;
     f.cache.loadThumbnail(item, nullptr, [&](QImage image) {
@@ -338,16 +344,18 @@ void TestCacheManager::failedThumbnailFetchCachesNothing()
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(result.isNull());
     QVERIFY(f.cache.memoryThumbnail(item).isNull());
-    QVERIFY(!QFileInfo::exists(f.cache.thumbnailFile("photo_9")));
+    QVERIFY(!QFileInfo::exists(f.cache.thumbnailFile(QStringLiteral("photo_9"))));
 }
 
 void TestCacheManager::largeThumbnailIsScaledWhileDecoding()
 {
     TestHttpServer server;
-    server.route("GET", "/big.png", HttpResponse::bytes(CatalogueFixtures::png(QSize(4096, 1024)), "image/png"));
+    server.route("GET", QStringLiteral("/big.png"),
+                 HttpResponse::bytes(CatalogueFixtures::png(QSize(4096, 1024)), "image/png"));
     QTemporaryDir data;
     Fixture f(data.path());
-    const WallpaperItem item = itemWithThumbnail("photo_11", server.url("/big.png").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_11"), server.url(QStringLiteral("/big.png")).toString());
     QImage result;
     f.cache.loadThumbnail(item, nullptr, [&](QImage image) { result = image; });
     QVERIFY(pumpUntil(f.scheduler, [&] { return !result.isNull(); }));
@@ -370,11 +378,12 @@ void TestCacheManager::requestsDuringAFetchShareIt()
     QFETCH(bool, whileHeld);
     QFETCH(bool, failing);
     TestHttpServer server;
-    server.route("GET", "/thumbs/photo_8.jpeg",
+    server.route("GET", QStringLiteral("/thumbs/photo_8.jpeg"),
                  HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg", failing ? 500 : 200));
     QTemporaryDir data;
     Fixture f(data.path());
-    const WallpaperItem item = itemWithThumbnail("photo_8", server.url("/thumbs/photo_8.jpeg").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_8"), server.url(QStringLiteral("/thumbs/photo_8.jpeg")).toString());
     QSignalSpy started(&f.cache, &CacheManager::preloadRequestStarted);
     QList<QImage> answers;
     auto record = [&answers](QImage image) { answers.append(image); };
@@ -412,7 +421,8 @@ void TestCacheManager::requestsDuringAFetchShareIt()
 void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
+    server.route("GET", QStringLiteral("/thumbs/*"),
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
     QTemporaryDir data;
     Fixture f(data.path());
     QList<WallpaperItem> items;
@@ -445,22 +455,23 @@ void TestCacheManager::preloadStartsAtMostCountRequestsPerWindow()
 void TestCacheManager::preloadSkipsItemsOnDiskAndBadAddresses()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
+    server.route("GET", QStringLiteral("/thumbs/*"),
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
     QTemporaryDir data;
     Fixture f(data.path());
     // photo_1 waits on disk from an earlier run.
-    QFile file(f.cache.thumbnailFile("photo_1"));
+    QFile file(f.cache.thumbnailFile(QStringLiteral("photo_1")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(CatalogueFixtures::jpeg(QSize(20, 20)));
     file.close();
 
     const QList<WallpaperItem> items{
-        itemWithThumbnail("photo_1", server.url("/thumbs/1.jpeg").toString()),
-        itemWithThumbnail("photo_2", QString()),
-        itemWithThumbnail("photo_3", QStringLiteral("ftp://127.0.0.1/3.jpeg")),
-        itemWithThumbnail("photo_4", QStringLiteral("http://example.invalid/4.jpeg")),
-        itemWithThumbnail("photo_5", server.url("/thumbs/5.jpeg").toString()),
-        itemWithThumbnail("photo_6", server.url("/thumbs/6.jpeg").toString()),
+        itemWithThumbnail(QStringLiteral("photo_1"), server.url(QStringLiteral("/thumbs/1.jpeg")).toString()),
+        itemWithThumbnail(QStringLiteral("photo_2"), QString()),
+        itemWithThumbnail(QStringLiteral("photo_3"), QStringLiteral("ftp://127.0.0.1/3.jpeg")),
+        itemWithThumbnail(QStringLiteral("photo_4"), QStringLiteral("http://example.invalid/4.jpeg")),
+        itemWithThumbnail(QStringLiteral("photo_5"), server.url(QStringLiteral("/thumbs/5.jpeg")).toString()),
+        itemWithThumbnail(QStringLiteral("photo_6"), server.url(QStringLiteral("/thumbs/6.jpeg")).toString()),
     };
     QSignalSpy started(&f.cache, &CacheManager::preloadRequestStarted);
     f.cache.preloadThumbnails(items, 1);
@@ -514,10 +525,10 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     HttpResponse clip = HttpResponse::bytes(QByteArray(64 * 1024, 'v'), "video/mp4");
     clip.pieceSize = 8 * 1024;
     clip.pieceDelayMs = 5;
-    server.route("GET", "/media/videos/42.mp4", clip);
+    server.route("GET", QStringLiteral("/media/videos/42.mp4"), clip);
     QTemporaryDir data;
     Fixture f(data.path());
-    WallpaperItem item = itemWithThumbnail("video_42", {});
+    WallpaperItem item = itemWithThumbnail(QStringLiteral("video_42"), {});
     item.isVideo = true;
 
     QList<DownloadProgress> posts;
@@ -532,8 +543,8 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
 
     CacheManager::PlayerPtr player;
     bool called = false;
-    f.cache.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr,
-                             [&](CacheManager::PlayerPtr p) {
+    f.cache.loadVideoPreview(server.url(QStringLiteral("/media/videos/42.mp4")), item, QStringLiteral("medium"),
+                             nullptr, [&](CacheManager::PlayerPtr p) {
                                  called = true;
                                  player = p;
                              });
@@ -545,13 +556,14 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
 
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(player);
-    QCOMPARE(noticeKeys, QStringList{"download_video_video_42_medium"});
+    QCOMPARE(noticeKeys, QStringList{QStringLiteral("download_video_video_42_medium")});
     f.scheduler.runPending();
     QVERIFY(f.notices.activeNotifications().isEmpty());
-    const QString file = f.cache.videoFile("video_42", "medium");
+    const QString file = f.cache.videoFile(QStringLiteral("video_42"), QStringLiteral("medium"));
     QCOMPARE(file, f.cache.videoCacheDirectory() + "/video_42_medium.mp4");
     QCOMPARE(QFileInfo(file).size(), 64 * 1024);
-    QCOMPARE(QDir(f.cache.videoCacheDirectory()).entryList(QDir::Files), QStringList{"video_42_medium.mp4"});
+    QCOMPARE(QDir(f.cache.videoCacheDirectory()).entryList(QDir::Files),
+             QStringList{QStringLiteral("video_42_medium.mp4")});
     QCOMPARE(player->source(), QUrl::fromLocalFile(file));
     QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
 
@@ -567,10 +579,10 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     // Cached now: the same player, at once, without a notice or a post.
     const qsizetype postsBefore = posts.size();
     CacheManager::PlayerPtr again;
-    f.cache.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr,
-                             [&](CacheManager::PlayerPtr p) { again = p; });
+    f.cache.loadVideoPreview(server.url(QStringLiteral("/media/videos/42.mp4")), item, QStringLiteral("medium"),
+                             nullptr, [&](CacheManager::PlayerPtr p) { again = p; });
     QCOMPARE(again.get(), player.get());
-    QCOMPARE(f.cache.cachedVideoPlayer(item, "medium").get(), player.get());
+    QCOMPARE(f.cache.cachedVideoPlayer(item, QStringLiteral("medium")).get(), player.get());
     f.scheduler.runPending();
     QCOMPARE(posts.size(), postsBefore);
     QCOMPARE(server.requestCount(), 1);
@@ -595,20 +607,21 @@ void TestCacheManager::failedPreviewDownloadStoresNothing()
         response.dropAfterBytes = 100;
     else
         response.body.clear();
-    server.route("GET", "/v.mp4", response);
+    server.route("GET", QStringLiteral("/v.mp4"), response);
     QTemporaryDir data;
     Fixture f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_7", {});
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_7"), {});
     bool called = false;
     CacheManager::PlayerPtr player;
-    f.cache.loadVideoPreview(server.url("/v.mp4"), item, "small", nullptr, [&](CacheManager::PlayerPtr p) {
-        called = true;
-        player = p;
-    });
+    f.cache.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("small"), nullptr,
+                             [&](CacheManager::PlayerPtr p) {
+                                 called = true;
+                                 player = p;
+                             });
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(!player);
     QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
-    QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));
+    QVERIFY(!f.cache.cachedVideoPlayer(item, QStringLiteral("small")));
     f.scheduler.runPending();
     QVERIFY(f.notices.activeNotifications().isEmpty());
 }
@@ -616,11 +629,11 @@ void TestCacheManager::failedPreviewDownloadStoresNothing()
 void TestCacheManager::requestsForTheSameFileShareOneDownload()
 {
     TestHttpServer server;
-    server.route("GET", "/v/*", HttpResponse::bytes(QByteArray(32 * 1024, 'v'), "video/mp4"));
+    server.route("GET", QStringLiteral("/v/*"), HttpResponse::bytes(QByteArray(32 * 1024, 'v'), "video/mp4"));
     server.setHolding(true);
     QTemporaryDir data;
     Fixture f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_5", {});
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_5"), {});
     std::array<CacheManager::PlayerPtr, 4> players;
     int answers = 0;
     const auto into = [&](int slot) {
@@ -629,11 +642,15 @@ void TestCacheManager::requestsForTheSameFileShareOneDownload()
             ++answers;
         };
     };
-    const auto first = f.cache.loadVideoPreview(server.url("/v/1.mp4"), item, "medium", nullptr, into(0));
-    const auto second = f.cache.loadVideoPreview(server.url("/v/1.mp4"), item, "medium", nullptr, into(1));
+    const auto first = f.cache.loadVideoPreview(server.url(QStringLiteral("/v/1.mp4")), item, QStringLiteral("medium"),
+                                                nullptr, into(0));
+    const auto second = f.cache.loadVideoPreview(server.url(QStringLiteral("/v/1.mp4")), item, QStringLiteral("medium"),
+                                                 nullptr, into(1));
     // Another size or another address is a download of its own.
-    const auto otherSize = f.cache.loadVideoPreview(server.url("/v/1.mp4"), item, "small", nullptr, into(2));
-    const auto otherAddress = f.cache.loadVideoPreview(server.url("/v/2.mp4"), item, "medium", nullptr, into(3));
+    const auto otherSize = f.cache.loadVideoPreview(server.url(QStringLiteral("/v/1.mp4")), item,
+                                                    QStringLiteral("small"), nullptr, into(2));
+    const auto otherAddress = f.cache.loadVideoPreview(server.url(QStringLiteral("/v/2.mp4")), item,
+                                                       QStringLiteral("medium"), nullptr, into(3));
     QVERIFY(first != 0 && second != 0 && first != second && otherSize != 0 && otherAddress != 0);
     QVERIFY(pumpUntil(f.scheduler, [&] { return server.heldCount() == 3; }));
     server.setHolding(false);
@@ -644,7 +661,7 @@ void TestCacheManager::requestsForTheSameFileShareOneDownload()
     QCOMPARE(players[0].get(), players[1].get());
     // Cancelling an answered request changes nothing.
     f.cache.cancelVideoPreview(otherSize);
-    QCOMPARE(f.cache.cachedVideoPlayer(item, "small").get(), players[2].get());
+    QCOMPARE(f.cache.cachedVideoPlayer(item, QStringLiteral("small")).get(), players[2].get());
     f.scheduler.runPending();
     QCOMPARE(answers, 4);
 }
@@ -656,11 +673,11 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     HttpResponse slow = HttpResponse::bytes(QByteArray(8 * 1024 * 1024, 'v'), "video/mp4");
     slow.pieceSize = 16 * 1024;
     slow.pieceDelayMs = 10;
-    server.route("GET", "/v.mp4", slow);
+    server.route("GET", QStringLiteral("/v.mp4"), slow);
     QTemporaryDir data;
     Fixture f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_6", {});
-    const QString downloadId = "video_video_6_medium";
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_6"), {});
+    const QString downloadId = QStringLiteral("video_video_6_medium");
     int posts = 0;
     QObject::connect(&f.cache, &CacheManager::previewProgressUpdated,
                      [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
@@ -670,10 +687,10 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
                            [&](const NotificationEntry& e) { return e.key == "download_" + downloadId; });
     };
     int answers = 0;
-    const auto first = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
-                                                [&](CacheManager::PlayerPtr) { ++answers; });
-    const auto second = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
-                                                 [&](CacheManager::PlayerPtr) { ++answers; });
+    const auto first = f.cache.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"),
+                                                nullptr, [&](CacheManager::PlayerPtr) { ++answers; });
+    const auto second = f.cache.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"),
+                                                 nullptr, [&](CacheManager::PlayerPtr) { ++answers; });
     const QString videos = f.cache.videoCacheDirectory();
     QVERIFY(pumpUntil(f.scheduler, [&] { return posts > 2 && noticeShown() && openFilesIn(videos) == 1; }));
 
@@ -696,21 +713,22 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
     QCOMPARE(posts, postsAtEnd);
     QCOMPARE(answers, 0);
     QVERIFY(QDir(videos).isEmpty());
-    QVERIFY(!f.cache.cachedVideoPlayer(item, "medium"));
+    QVERIFY(!f.cache.cachedVideoPlayer(item, QStringLiteral("medium")));
     f.cache.cancelVideoPreview(second); // once more: nothing happens
 
     // A cancel that comes before the download even began: it never starts.
-    const auto cancelledAtOnce = f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
-                                                          [&](CacheManager::PlayerPtr) { ++answers; });
+    const auto cancelledAtOnce
+        = f.cache.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"), nullptr,
+                                   [&](CacheManager::PlayerPtr) { ++answers; });
     f.cache.cancelVideoPreview(cancelledAtOnce);
 
     // A later request downloads afresh, whole.
-    server.route("GET", "/v.mp4", HttpResponse::bytes(QByteArray(4096, 'w'), "video/mp4"));
+    server.route("GET", QStringLiteral("/v.mp4"), HttpResponse::bytes(QByteArray(4096, 'w'), "video/mp4"));
     CacheManager::PlayerPtr player;
-    f.cache.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
+    f.cache.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"), nullptr,
                              [&](CacheManager::PlayerPtr p) { player = p; });
     QVERIFY(pumpUntil(f.scheduler, [&] { return bool(player); }));
-    QCOMPARE(QFileInfo(f.cache.videoFile(item.id, "medium")).size(), 4096);
+    QCOMPARE(QFileInfo(f.cache.videoFile(item.id, QStringLiteral("medium"))).size(), 4096);
     QCOMPARE(answers, 0);
     f.scheduler.runPending();
     QVERIFY(!noticeShown());
@@ -720,16 +738,16 @@ void TestCacheManager::missingPreviewCreatesNoPlayer()
 {
     QTemporaryDir data;
     Fixture f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_8", {});
-    QVERIFY(!f.cache.cachedVideoPlayer(item, "small"));
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_8"), {});
+    QVERIFY(!f.cache.cachedVideoPlayer(item, QStringLiteral("small")));
     QVERIFY(QDir(f.cache.videoCacheDirectory()).isEmpty());
 
     // A file from an earlier run gives one shared player.
-    touch(f.cache.videoFile("video_8", "small"));
-    const CacheManager::PlayerPtr first = f.cache.cachedVideoPlayer(item, "small");
+    touch(f.cache.videoFile(QStringLiteral("video_8"), QStringLiteral("small")));
+    const CacheManager::PlayerPtr first = f.cache.cachedVideoPlayer(item, QStringLiteral("small"));
     QVERIFY(first);
-    QCOMPARE(f.cache.cachedVideoPlayer(item, "small").get(), first.get());
-    QVERIFY(!f.cache.cachedVideoPlayer(item, "medium"));
+    QCOMPARE(f.cache.cachedVideoPlayer(item, QStringLiteral("small")).get(), first.get());
+    QVERIFY(!f.cache.cachedVideoPlayer(item, QStringLiteral("medium")));
 }
 
 void TestCacheManager::cachedPreviewPlays()
@@ -739,8 +757,9 @@ void TestCacheManager::cachedPreviewPlays()
     const QString clip = CatalogueFixtures::makeMp4(data.path(), QSize(160, 90), 0.5);
     if (clip.isEmpty())
         QSKIP("ffmpeg is not available");
-    QVERIFY(QFile::rename(clip, f.cache.videoFile("video_12", "small")));
-    const CacheManager::PlayerPtr player = f.cache.cachedVideoPlayer(itemWithThumbnail("video_12", {}), "small");
+    QVERIFY(QFile::rename(clip, f.cache.videoFile(QStringLiteral("video_12"), QStringLiteral("small"))));
+    const CacheManager::PlayerPtr player
+        = f.cache.cachedVideoPlayer(itemWithThumbnail(QStringLiteral("video_12"), {}), QStringLiteral("small"));
     QVERIFY(player);
     QVERIFY(!player->audioOutput()); // silent
     player->play();
@@ -758,7 +777,8 @@ void TestCacheManager::cachedPreviewPlays()
 void TestCacheManager::thumbnailsOnRealWorkerThreads()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg"));
+    server.route("GET", QStringLiteral("/thumbs/*"),
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg"));
     QList<WallpaperItem> items;
     for (int i = 1; i <= 12; ++i)
         items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i),

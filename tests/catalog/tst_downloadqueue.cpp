@@ -137,7 +137,9 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
 
     // The image service cuts the original to the key's size, here no larger than the
     // 1920×1080 photo.
-    QCOMPARE(requestLines(f.server), QStringList({"HEAD /photos/1/original.jpg", "GET /photos/1/original.jpg"}));
+    QCOMPARE(
+        requestLines(f.server),
+        QStringList({QStringLiteral("HEAD /photos/1/original.jpg"), QStringLiteral("GET /photos/1/original.jpg")}));
     QCOMPARE(f.server.requests().last().queryValue("w"), QStringLiteral("1920"));
     QCOMPARE(f.server.requests().last().queryValue("h"), QStringLiteral("1080"));
     QCOMPARE(f.server.requests().last().queryValue("fit"), QStringLiteral("crop"));
@@ -235,7 +237,7 @@ void TestDownloadQueue::secondResolutionReplacesTheRecord()
     QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
     // The earlier file went with its record: every file in the folder has a record.
     QVERIFY(QFile::exists(second.filePath));
-    QCOMPARE(downloadedFiles(f.rig), QStringList({"Thumbnails/thumb_photo_1.jpg", second.fileName}));
+    QCOMPARE(downloadedFiles(f.rig), QStringList({QStringLiteral("Thumbnails/thumb_photo_1.jpg"), second.fileName}));
 
     // Deleting the record leaves nothing behind.
     f.store.deleteDownloadedItem(second);
@@ -601,8 +603,11 @@ void TestDownloadQueue::cutMediaIsRefused()
     if (video) {
         QTemporaryDir folder;
         const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
-        QStringList arguments{"-f",      "lavfi",    "-i",     "testsrc=size=320x180:rate=25", "-t", "3", "-c:v",
-                              "libx264", "-pix_fmt", "yuv420p"};
+        QStringList arguments{QStringLiteral("-f"),       QStringLiteral("lavfi"),
+                              QStringLiteral("-i"),       QStringLiteral("testsrc=size=320x180:rate=25"),
+                              QStringLiteral("-t"),       QStringLiteral("3"),
+                              QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+                              QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
         if (media == u"indexFirst")
             arguments << "-movflags"
                       << "+faststart";
@@ -873,7 +878,7 @@ void TestDownloadQueue::cancelledDownloadLeavesNothingBehind()
     QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QCOMPARE(rig.completions.size(), 1);
     QCOMPARE(rig.completions.first().success, false);
-    QCOMPARE(rig.completions.first().error.value_or(QString()), L("download_cancelled"));
+    QCOMPARE(rig.completions.first().error.value_or(QString()), L(QStringLiteral("download_cancelled")));
     rig.settle();
     QVERIFY(rig.pumpUntil([&] {
         return QDir(rig.downloads())
@@ -1187,10 +1192,16 @@ void TestDownloadQueue::stalledDownloadKeepsItsNoticeCurrent()
         elapsed << stats.formattedElapsedTime(rig.scheduler.now());
         remaining << stats.formattedRemainingTime();
     }
-    QCOMPARE(elapsed, QStringList({"00:01", "00:02", "00:03", "00:04", "00:05", "00:06"}));
+    QCOMPARE(elapsed,
+             QStringList({QStringLiteral("00:01"), QStringLiteral("00:02"), QStringLiteral("00:03"),
+                          QStringLiteral("00:04"), QStringLiteral("00:05"), QStringLiteral("00:06")}));
     // 10 000 bytes over one second, over two; then nothing came for the last three seconds.
-    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 bytes/s", "0 bytes/s", "0 bytes/s", "0 bytes/s"}));
-    QCOMPARE(remaining, QStringList({"00:03", "00:06", "--:--", "--:--", "--:--", "--:--"}));
+    QCOMPARE(speeds,
+             QStringList({QStringLiteral("9.8 kB/s"), QStringLiteral("4.9 kB/s"), QStringLiteral("0 bytes/s"),
+                          QStringLiteral("0 bytes/s"), QStringLiteral("0 bytes/s"), QStringLiteral("0 bytes/s")}));
+    QCOMPARE(remaining,
+             QStringList({QStringLiteral("00:03"), QStringLiteral("00:06"), QStringLiteral("--:--"),
+                          QStringLiteral("--:--"), QStringLiteral("--:--"), QStringLiteral("--:--")}));
 
     queue.cancelDownload(QStringLiteral("photo_1_large2x"));
     rig.settle();

@@ -292,7 +292,7 @@ void TestLibraryStore::recordsWithMissingOrWrongFieldsDoNotDecode_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value");
     QTest::newRow("favourite without date") << true << "favoriteDate" << QJsonValue(QJsonValue::Undefined);
-    QTest::newRow("favourite date as text") << true << "favoriteDate" << QJsonValue("yesterday");
+    QTest::newRow("favourite date as text") << true << "favoriteDate" << QJsonValue(QStringLiteral("yesterday"));
     QTest::newRow("favourite without photographer") << true << "photographer" << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("download without resolution") << false << "resolution" << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("download size as fraction") << false << "fileSize" << QJsonValue(1.5);

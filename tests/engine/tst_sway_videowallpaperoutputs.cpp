@@ -26,8 +26,8 @@ private slots:
         if (const QString missing = SwayRig::unavailableReason(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
         QVERIFY(m_dir.isValid());
-        m_clip = m_dir.filePath("red-blue.mp4");
-        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
+        m_clip = m_dir.filePath(QStringLiteral("red-blue.mp4"));
+        if (!test::makeRedBlueClip(m_clip, QStringLiteral("320x240"), kRedBlueSeconds))
             QSKIP("ffmpeg could not make the test clip");
     }
 
@@ -62,13 +62,13 @@ private slots:
         Stack stack(backend, windows, displays);
         stack.manager.observeScreenConfiguration();
         QCOMPARE(stack.start(m_clip), std::nullopt);
-        QVERIFY(showsTheVideo(nested, "WL-1") && showsTheVideo(nested, "WL-2"));
-        const int gone = stack.window(0)->outputName() == "WL-2" ? 0 : 1;
+        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")) && showsTheVideo(nested, QStringLiteral("WL-2")));
+        const int gone = stack.window(0)->outputName() == QStringLiteral("WL-2") ? 0 : 1;
 
-        QVERIFY(nested.removeOutput("WL-2"));
+        QVERIFY(nested.removeOutput(QStringLiteral("WL-2")));
         QTRY_COMPARE_WITH_TIMEOUT(connection->outputs().size(), 1, 5000);
         QTRY_VERIFY(!stack.window(gone)->isShowingVideo());
-        QVERIFY(showsTheVideo(nested, "WL-1"));
+        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")));
         // The program's screens follow: as under X11, the video ends with the change.
         displays.setScreens(screensOf());
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
@@ -82,7 +82,7 @@ private slots:
         displays.setScreens(screensOf());
         QCOMPARE(stack.start(m_clip), std::nullopt);
         QCOMPARE(stack.manager.wallpaperWindows().size(), 2);
-        QVERIFY(showsTheVideo(nested, "WL-1") && showsTheVideo(nested, added));
+        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")) && showsTheVideo(nested, added));
         stack.manager.stopVideoWallpaper();
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
         // The sinks let go of the connection before it ends.

@@ -18,8 +18,8 @@ constexpr quint32 kRight = 22;
 struct Fixture {
     Fixture()
     {
-        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
-                             FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
+        displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
         video.volume = 30.0;
         QObject::connect(video.manager.get(), &VideoWallpaperManager::stateChanged, [this] { ++stateNotices; });
         scheduler.runPending();
@@ -209,7 +209,7 @@ private slots:
         f.play();
         f.video.manager->muteVideoWallpaper();
         f.scheduler.runPending();
-        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080})});
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080})});
         f.scheduler.runPending();
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(!f.video.manager->isPlaying());

@@ -80,17 +80,24 @@ private slots:
     {
         gst_init(nullptr, nullptr);
         QVERIFY(m_dir.isValid());
-        m_clip = m_dir.filePath("clip.mp4");
-        m_withSound = m_dir.filePath("sound.mp4");
-        m_soundOnly = m_dir.filePath("sound-only.m4a");
+        m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
+        m_withSound = m_dir.filePath(QStringLiteral("sound.mp4"));
+        m_soundOnly = m_dir.filePath(QStringLiteral("sound-only.m4a"));
         if (!test::makeClip(m_clip,
-                            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
-                             "-pix_fmt", "yuv420p"})
+                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-c:v"),
+                             QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
             || !test::makeClip(m_withSound,
-                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-f", "lavfi", "-i",
-                                "sine=frequency=440:duration=0.4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
-                                "aac", "-shortest"})
-            || !test::makeClip(m_soundOnly, {"-f", "lavfi", "-i", "sine=frequency=440:duration=0.4", "-c:a", "aac"}))
+                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-f"),
+                                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("sine=frequency=440:duration=0.4"), QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")})
+            || !test::makeClip(m_soundOnly,
+                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("sine=frequency=440:duration=0.4"), QStringLiteral("-c:a"),
+                                QStringLiteral("aac")}))
             QSKIP("ffmpeg could not make the test clips");
     }
 
@@ -197,7 +204,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, reason);
         const QString path = m_dir.filePath(file);
-        if (file == "garbage.mp4") {
+        if (file == QStringLiteral("garbage.mp4")) {
             QFile garbage(path);
             QVERIFY(garbage.open(QIODevice::WriteOnly));
             garbage.write(QByteArray(4096, 'x'));
@@ -293,7 +300,8 @@ private slots:
     void aPassWithoutFramesEndsPlayback()
     {
         QFETCH(double, kept);
-        const QString path = m_dir.filePath(QStringLiteral("shrinking-%1.mp4").arg(QTest::currentDataTag()));
+        const QString path
+            = m_dir.filePath(QStringLiteral("shrinking-%1.mp4").arg(QLatin1String(QTest::currentDataTag())));
         QFile::remove(path);
         QVERIFY(QFile::copy(m_clip, path));
         WallpaperPipeline pipeline(path);
@@ -367,7 +375,7 @@ private slots:
     void aFailedFileIsNotSharedAgain()
     {
         GStreamerVideoWallpaperBackend backend;
-        const QString path = m_dir.filePath("broken.mp4");
+        const QString path = m_dir.filePath(QStringLiteral("broken.mp4"));
         QFile broken(path);
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, 'y'));

@@ -86,7 +86,7 @@ void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
     CardRig rig;
     WallpaperGridItem& card = rig.showCard(rig.video(5));
     const QString rendition = CatalogueRenditions::hoverPreviewAddress(card.wallpaper());
-    QVERIFY(rendition.endsWith("/media/videos/5/52.mp4")); // 960 x 540, nearest to 120000
+    QVERIFY(rendition.endsWith(QStringLiteral("/media/videos/5/52.mp4"))); // 960 x 540, nearest to 120000
 
     card.handleHover(true);
     rig.scheduler.advance(299ms);

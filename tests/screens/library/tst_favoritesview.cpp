@@ -178,7 +178,7 @@ void TestFavoritesView::withoutFavouritesShowsTheEmptyState()
         texts << label->text();
     QVERIFY2(texts.contains("No Favorites Yet")
                  && texts.contains("Wallpapers you add to your favorites will show up here"),
-             qPrintable(texts.join('|')));
+             qPrintable(texts.join(u'|')));
     QVERIFY(page.shownCards().isEmpty());
 }
 
@@ -272,7 +272,7 @@ void TestFavoritesView::unusableThumbnailKeepsTheSpinner()
     QFETCH(QString, address);
     QFETCH(bool, asksServer);
     FavoritesRig r;
-    const QString thumbnail = address.startsWith('/') ? r.server.url(address).toString() : address;
+    const QString thumbnail = address.startsWith(u'/') ? r.server.url(address).toString() : address;
     r.favorite(r.item(5, false, thumbnail));
     r.favorite(r.item(6)); // a good neighbour, to know the requests have run
     r.showPage();
