@@ -99,9 +99,9 @@ void TestCacheManager::keysFilesAndFolders()
     Fixture f(data.path());
     const QString root = QDir(data.path()).filePath(QStringLiteral("WallpaperCache"));
     QCOMPARE(f.cache.cacheDirectory(), root);
-    QCOMPARE(f.cache.thumbnailCacheDirectory(), root + "/Thumbnails");
-    QCOMPARE(f.cache.videoCacheDirectory(), root + "/Videos");
-    QCOMPARE(f.cache.dataCacheDirectory(), root + "/Data");
+    QCOMPARE(f.cache.thumbnailCacheDirectory(), root + QStringLiteral("/Thumbnails"));
+    QCOMPARE(f.cache.videoCacheDirectory(), root + QStringLiteral("/Videos"));
+    QCOMPARE(f.cache.dataCacheDirectory(), root + QStringLiteral("/Data"));
     for (const QString& folder : QStringList{root, root + QStringLiteral("/Thumbnails"),
                                              root + QStringLiteral("/Videos"), root + QStringLiteral("/Data")})
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
@@ -109,9 +109,9 @@ void TestCacheManager::keysFilesAndFolders()
     QCOMPARE(CacheManager::thumbnailKey(QStringLiteral("photo_7")), QStringLiteral("thumb_photo_7"));
     QCOMPARE(CacheManager::videoKey(QStringLiteral("video_42"), QStringLiteral("small")),
              QStringLiteral("video_video_42_small"));
-    QCOMPARE(f.cache.thumbnailFile(QStringLiteral("photo_7")), root + "/Thumbnails/photo_7.jpg");
+    QCOMPARE(f.cache.thumbnailFile(QStringLiteral("photo_7")), root + QStringLiteral("/Thumbnails/photo_7.jpg"));
     QCOMPARE(f.cache.videoFile(QStringLiteral("video_42"), QStringLiteral("small")),
-             root + "/Videos/video_42_small.mp4");
+             root + QStringLiteral("/Videos/video_42_small.mp4"));
 }
 
 void TestCacheManager::unsafeNamesStayOffTheDisk_data()
@@ -208,18 +208,18 @@ void TestCacheManager::sweepRunsAtCreation()
 {
     QTemporaryDir data;
     const QString root = QDir(data.path()).filePath(QStringLiteral("WallpaperCache"));
-    QDir().mkpath(root + "/Data");
-    touch(root + "/Data/blob");
-    touch(root + "/loose-file"); // not in one of the three folders: never swept
-    const QDateTime created = createdAt(root + "/Data/blob");
+    QDir().mkpath(root + QStringLiteral("/Data"));
+    touch(root + QStringLiteral("/Data/blob"));
+    touch(root + QStringLiteral("/loose-file")); // not in one of the three folders: never swept
+    const QDateTime created = createdAt(root + QStringLiteral("/Data/blob"));
 
     {
         Fixture exact(data.path(), created.addSecs(CacheManager::ExpiryAgeSeconds));
-        QVERIFY(QFileInfo::exists(root + "/Data/blob"));
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/Data/blob")));
     }
     Fixture later(data.path(), created.addSecs(CacheManager::ExpiryAgeSeconds + 1));
-    QVERIFY(!QFileInfo::exists(root + "/Data/blob"));
-    QVERIFY(QFileInfo::exists(root + "/loose-file"));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/Data/blob")));
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/loose-file")));
 }
 
 void TestCacheManager::sweepFollowsTheCleanupFrequency()
@@ -560,7 +560,7 @@ void TestCacheManager::previewDownloadShowsProgressAndCachesThePlayer()
     f.scheduler.runPending();
     QVERIFY(f.notices.activeNotifications().isEmpty());
     const QString file = f.cache.videoFile(QStringLiteral("video_42"), QStringLiteral("medium"));
-    QCOMPARE(file, f.cache.videoCacheDirectory() + "/video_42_medium.mp4");
+    QCOMPARE(file, f.cache.videoCacheDirectory() + QStringLiteral("/video_42_medium.mp4"));
     QCOMPARE(QFileInfo(file).size(), 64 * 1024);
     QCOMPARE(QDir(f.cache.videoCacheDirectory()).entryList(QDir::Files),
              QStringList{QStringLiteral("video_42_medium.mp4")});
@@ -683,8 +683,9 @@ void TestCacheManager::cancellingEndsTheDownloadOnceNoOneWaits()
                      [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
     const auto noticeShown = [&] {
         const QList<NotificationEntry> active = f.notices.activeNotifications();
-        return std::any_of(active.cbegin(), active.cend(),
-                           [&](const NotificationEntry& e) { return e.key == "download_" + downloadId; });
+        return std::any_of(active.cbegin(), active.cend(), [&](const NotificationEntry& e) {
+            return e.key == QStringLiteral("download_") + downloadId;
+        });
     };
     int answers = 0;
     const auto first = f.cache.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"),

@@ -281,7 +281,8 @@ void TestLibraryStore::listsAreWrittenBackByteForByte()
     store.toggleFavorite(photoItem(10, base));
     rig.settle();
     for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()})
-        QVERIFY2(QFileInfo(path).lastModified() > longAgo.addDays(1), qPrintable(path + " was not written"));
+        QVERIFY2(QFileInfo(path).lastModified() > longAgo.addDays(1),
+                 qPrintable(path + QStringLiteral(" was not written")));
     QCOMPARE(LibraryRig::readBytes(rig.downloadsFile()), kDownloadsList);
     QCOMPARE(LibraryRig::readBytes(rig.favoritesFile()), kFavoritesList);
 }

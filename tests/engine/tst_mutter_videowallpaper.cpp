@@ -109,7 +109,7 @@ private slots:
         QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT(video.contains(watchWindow(id, 0)), 5000);
         const QSet<Colour> seen = watchWindow(id, 3000, &shot);
-        shot.save(test::outputFolder() + "/mutter-video-wallpaper.png");
+        shot.save(test::outputFolder() + QStringLiteral("/mutter-video-wallpaper.png"));
         QCOMPARE(seen, video);
 
         stack.manager.stopVideoWallpaper();

@@ -398,9 +398,12 @@ private slots:
         QTest::newRow("empty folder") << "empty" << t("no_supported_wallpapers_found");
         QTest::newRow("only HEIC") << "only heic" << t("no_supported_wallpapers_found");
         QTest::newRow("only pictures the desktop refuses") << "refused" << t("no_supported_wallpapers_found");
-        QTest::newRow("missing folder") << "missing" << t("cannot_read_local_wallpaper_directory") + ": ";
-        QTest::newRow("no folder set") << "no folder set" << t("cannot_read_local_wallpaper_directory") + ": ";
-        QTest::newRow("a file, not a folder") << "a file" << t("cannot_read_local_wallpaper_directory") + ": ";
+        QTest::newRow("missing folder") << "missing"
+                                        << QString(t("cannot_read_local_wallpaper_directory") + QStringLiteral(": "));
+        QTest::newRow("no folder set") << "no folder set"
+                                       << QString(t("cannot_read_local_wallpaper_directory") + QStringLiteral(": "));
+        QTest::newRow("a file, not a folder")
+            << "a file" << QString(t("cannot_read_local_wallpaper_directory") + QStringLiteral(": "));
     }
     void localChangeErrors()
     {

@@ -203,7 +203,7 @@ private slots:
     {
         Fixture f;
         f.playOnBothScreens();
-        f.start(DisplayTarget::all(), f.file.fileName() + ".gone");
+        f.start(DisplayTarget::all(), f.file.fileName() + QStringLiteral(".gone"));
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
         QCOMPARE(f.results.at(0).message, QStringLiteral("The video file does not exist"));

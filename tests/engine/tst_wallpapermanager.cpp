@@ -333,7 +333,7 @@ private slots:
         QCOMPARE(f.background.calls(), QList<quint32>({kLeft, kRight}));
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
-        QCOMPARE(f.results[0].message, f.t("wallpaper_set_failed") + ": monitor is asleep");
+        QCOMPARE(f.results[0].message, f.t("wallpaper_set_failed") + QStringLiteral(": monitor is asleep"));
     }
 
     void missingOrUnreadableImage()
@@ -1251,7 +1251,7 @@ private slots:
     {
         Fixture f;
         const QString documents = f.dir.filePath(QStringLiteral("documents"));
-        const QString path = documents + "/WallpaperDownloads/photo_1_large2x.jpg";
+        const QString path = documents + QStringLiteral("/WallpaperDownloads/photo_1_large2x.jpg");
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         f.file(QStringLiteral("documents/WallpaperDownloads/photo_1_large2x.jpg"));
         DownloadedItem record;

@@ -345,7 +345,7 @@ private slots:
     {
         GStreamerVideoWallpaperBackend backend;
         auto first = backend.createPlayer(m_clip);
-        auto second = backend.createPlayer(m_dir.path() + "/./clip.mp4");
+        auto second = backend.createPlayer(m_dir.path() + QStringLiteral("/./clip.mp4"));
         auto other = backend.createPlayer(m_withSound);
         auto* a = static_cast<GStreamerWallpaperPlayer*>(first.get());
         auto* b = static_cast<GStreamerWallpaperPlayer*>(second.get());

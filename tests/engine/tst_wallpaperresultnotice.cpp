@@ -61,7 +61,7 @@ void TestWallpaperResultNotice::reportsEachOutcome()
     }
     QCOMPARE(notices.activeNotifications().size(), 1);
     const NotificationEntry entry = notices.activeNotifications().first();
-    QVERIFY2(entry.key.startsWith(kind + "_"), qPrintable(entry.key));
+    QVERIFY2(entry.key.startsWith(kind + QStringLiteral("_")), qPrintable(entry.key));
     QCOMPARE(entry.item.message, text);
 }
 

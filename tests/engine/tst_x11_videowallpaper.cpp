@@ -162,7 +162,8 @@ private slots:
                                    screen.bottomRight() - QPoint(2, 2)};
         QTRY_VERIFY_WITH_TIMEOUT(!watch(points, 0).value(0).contains(Colour::black), 5000); // the first frame
         const QList<QSet<Colour>> seen = watch(points, 4000);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/x11-video-wallpaper.png");
+        QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder()
+                                                             + QStringLiteral("/x11-video-wallpaper.png"));
         for (const QSet<Colour>& colours : seen) {
             QVERIFY(colours.contains(Colour::red));
             QVERIFY(colours.contains(Colour::blue));

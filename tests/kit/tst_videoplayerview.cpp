@@ -79,7 +79,7 @@ void TestVideoPlayerView::fillsTheViewCroppedWithRoundedCorners()
     player->videoSink()->setVideoFrame(stripedFrame(Qt::green));
     QVERIFY(pumpUntil(rig.scheduler, [&] { return rig.view->hasFrame(); }));
     const QImage shot = rig.shot();
-    shot.save(outputFolder() + "/videoplayerview-square.png");
+    shot.save(outputFolder() + QStringLiteral("/videoplayerview-square.png"));
     // Cropped, not fitted: the edges' middles show the video's middle, no bars, no magenta.
     for (const QPoint p : {QPoint(100, 1), QPoint(100, 198), QPoint(1, 100), QPoint(198, 100), QPoint(30, 30)})
         QVERIFY2(near(shot.pixelColor(p), Qt::green),

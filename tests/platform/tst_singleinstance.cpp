@@ -212,7 +212,7 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
     const QString socket = running.socketPath();
     if (obstacle == QStringLiteral("folder")) {
         QVERIFY(QDir().mkpath(socket));
-        QFile note(socket + "/note.txt");
+        QFile note(socket + QStringLiteral("/note.txt"));
         QVERIFY(note.open(QIODevice::WriteOnly));
         note.write("kept");
     }
@@ -227,7 +227,7 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
         // What stood there is kept, under another name.
         const QStringList aside = QDir(runtime.path()).entryList({QStringLiteral("muralis.socket.in-the-way-*")});
         QCOMPARE(aside.size(), 1);
-        QVERIFY(QFile::exists(runtime.filePath(aside.first()) + "/note.txt"));
+        QVERIFY(QFile::exists(runtime.filePath(aside.first()) + QStringLiteral("/note.txt")));
     }
 }
 

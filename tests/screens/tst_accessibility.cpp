@@ -305,7 +305,8 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt()
                 pagerControls << child;
         QVERIFY(pagerControls.size() >= 6); // pages 1 to 4, Next, Last, the field and Go
         for (QWidget* control : std::as_const(pagerControls))
-            QVERIFY2(cycle.contains(control), qPrintable(control->objectName() + ": " + control->accessibleName()));
+            QVERIFY2(cycle.contains(control),
+                     qPrintable(control->objectName() + QStringLiteral(": ") + control->accessibleName()));
     }
 }
 

@@ -356,8 +356,8 @@ void TestDisplaySelectionPopover::screenshot()
     DisplaySelectionView* view = rig.open(rig.photo(9));
     view->rows().at(2)->click();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    QVERIFY(view->grab().save(outputFolder() + "/display_selection_window_" + LocalizationManager::rawValue(language)
-                              + ".png"));
+    QVERIFY(view->grab().save(outputFolder() + QStringLiteral("/display_selection_window_")
+                              + LocalizationManager::rawValue(language) + QStringLiteral(".png")));
 }
 
 MURALIS_TEST_MAIN(TestDisplaySelectionPopover)

@@ -101,8 +101,8 @@ void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
     QVERIFY(rig.playingOnShow());
     QVERIFY(!card.isVideoLoading());
     QVERIFY(!card.player()->mediaPlayer().audioOutput());
-    QVERIFY(card.grab().save(outputFolder() + "/card_hover_preview.png"));
-    QVERIFY(rig.host->grab().save(outputFolder() + "/card_hover_preview_in_window.png"));
+    QVERIFY(card.grab().save(outputFolder() + QStringLiteral("/card_hover_preview.png")));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/card_hover_preview_in_window.png")));
     const QImage frame = card.videoView()->currentImage();
     QCOMPARE(frame.size(), card.videoView()->size());
 

@@ -200,7 +200,7 @@ void TestPaginationView::screenshot()
     bar.pageButtons().at(1)->setHovered(true);
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QTest::qWait(300);
-    QVERIFY(bar.grab().save(muralis::test::outputFolder() + "/pagination_page50.png"));
+    QVERIFY(bar.grab().save(muralis::test::outputFolder() + QStringLiteral("/pagination_page50.png")));
 }
 
 MURALIS_TEST_MAIN(TestPaginationView)

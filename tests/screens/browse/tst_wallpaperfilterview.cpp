@@ -19,13 +19,13 @@ struct Recorder {
     void attach(WallpaperFilterView& view)
     {
         QObject::connect(&view, &WallpaperFilterView::selectedCategoryChanged, &view,
-                         [this](WallpaperCategory c) { events << "category:" + c.rawValue(); });
+                         [this](WallpaperCategory c) { events << QStringLiteral("category:") + c.rawValue(); });
         QObject::connect(&view, &WallpaperFilterView::selectedOrientationChanged, &view,
-                         [this](WallpaperOrientation o) { events << "orientation:" + o.rawValue(); });
+                         [this](WallpaperOrientation o) { events << QStringLiteral("orientation:") + o.rawValue(); });
         QObject::connect(&view, &WallpaperFilterView::selectedTypeChanged, &view,
-                         [this](WallpaperType t) { events << "type:" + t.rawValue(); });
+                         [this](WallpaperType t) { events << QStringLiteral("type:") + t.rawValue(); });
         QObject::connect(&view, &WallpaperFilterView::searchTextChanged, &view,
-                         [this](const QString& text) { events << "text:" + text; });
+                         [this](const QString& text) { events << QStringLiteral("text:") + text; });
     }
 };
 
@@ -188,14 +188,14 @@ void TestWallpaperFilterView::screenshots()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.resize(1000, view.layout()->totalHeightForWidth(1000));
-    QVERIFY(view.grab().save(muralis::test::outputFolder() + "/filterbar_expanded.png"));
+    QVERIFY(view.grab().save(muralis::test::outputFolder() + QStringLiteral("/filterbar_expanded.png")));
 
     view.resize(700, view.layout()->totalHeightForWidth(700));
-    QVERIFY(view.grab().save(muralis::test::outputFolder() + "/filterbar_narrow.png"));
+    QVERIFY(view.grab().save(muralis::test::outputFolder() + QStringLiteral("/filterbar_narrow.png")));
 
     view.toggleCollapse();
     view.resize(700, view.layout()->totalHeightForWidth(700));
-    QVERIFY(view.grab().save(muralis::test::outputFolder() + "/filterbar_collapsed.png"));
+    QVERIFY(view.grab().save(muralis::test::outputFolder() + QStringLiteral("/filterbar_collapsed.png")));
 }
 
 MURALIS_TEST_MAIN(TestWallpaperFilterView)

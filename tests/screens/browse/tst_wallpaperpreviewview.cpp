@@ -63,7 +63,7 @@ void movePointer(QWidget* widget, QPoint at)
 
 QString save(QWidget* widget, const QString& name)
 {
-    const QString path = outputFolder() + "/" + name + ".png";
+    const QString path = outputFolder() + QStringLiteral("/") + name + QStringLiteral(".png");
     widget->grab().save(path);
     return path;
 }
@@ -823,7 +823,7 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     const auto cacheFiles = [&] { return QDir(videos).entryList(QDir::Files | QDir::Hidden | QDir::System); };
     const auto hasNotice = [&] {
         for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
-            if (entry.key == "download_" + downloadId)
+            if (entry.key == QStringLiteral("download_") + downloadId)
                 return true;
         return false;
     };

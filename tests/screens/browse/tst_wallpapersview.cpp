@@ -616,38 +616,38 @@ void TestWallpapersView::screenshots()
     rig.scheduler.advance(100ms);
     QVERIFY(rig.server.waitForRequests(1));
     QVERIFY(page.loadingOverlay()->isVisible());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_loading.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_loading.png")));
 
     rig.server.releaseAll();
     rig.server.setHolding(false);
     QVERIFY(rig.searchDone());
     QVERIFY(rig.thumbnailsShown());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_results.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_results.png")));
 
     WallpaperGridItem* card = page.gridView()->cards().at(1);
     card->handleHover(true);
     QTRY_VERIFY(card->isHovered());
-    QVERIFY(card->grab().save(outputFolder() + "/wallpapers_card_hovered.png"));
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_results_hovered.png"));
+    QVERIFY(card->grab().save(outputFolder() + QStringLiteral("/wallpapers_card_hovered.png")));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_results_hovered.png")));
     card->handleHover(false);
 
     page.scrollArea()->verticalScrollBar()->setValue(200);
     QVERIFY(page.shouldCollapseFilter());
     QTest::qWait(50); // the panel's new height
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_scrolled.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_scrolled.png")));
     page.scrollArea()->verticalScrollBar()->setValue(0);
 
     rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
     page.performSearch();
     QVERIFY(rig.searchDone());
     QVERIFY(page.errorView());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_error.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_error.png")));
 
     rig.servePhotos(0, 1, 0);
     page.performSearch();
     QVERIFY(rig.searchDone());
     QVERIFY(page.emptyStateView());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_empty.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_empty.png")));
 }
 
 MURALIS_TEST_MAIN(TestWallpapersView)

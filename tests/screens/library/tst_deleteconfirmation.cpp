@@ -161,7 +161,7 @@ void TestDeleteConfirmation::localDialogsNameTheFileAndWhereItGoes()
     const QString name = QStringLiteral("delete_local_%1_%2.png")
                              .arg(LocalizationManager::rawValue(language),
                                   forGood ? QStringLiteral("for_good") : QStringLiteral("trash"));
-    QVERIFY(r.rig.host->grab().save(outputFolder() + "/" + name));
+    QVERIFY(r.rig.host->grab().save(outputFolder() + QStringLiteral("/") + name));
 }
 
 void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage_data()
@@ -273,8 +273,8 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     else if (entry == QStringLiteral("link"))
         QVERIFY(QFile::link(target, item.imagePath));
     else if (entry == QStringLiteral("folder")) {
-        QVERIFY(QDir().mkpath(item.imagePath + "/inside"));
-        QVERIFY(MediaFixtures::file(item.imagePath + "/inside/keep.png", "keep"));
+        QVERIFY(QDir().mkpath(item.imagePath + QStringLiteral("/inside")));
+        QVERIFY(MediaFixtures::file(item.imagePath + QStringLiteral("/inside/keep.png"), "keep"));
     }
     const QString success = forGood ? QStringLiteral("^Successfully deleted wallpaper: \"a\"$")
                                     : QStringLiteral("^Moved wallpaper to the Trash: \"a\"$");
@@ -293,7 +293,7 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
              entry == QStringLiteral("folder"));
     QVERIFY(QFile::exists(target));
     if (entry == QStringLiteral("folder"))
-        QVERIFY(QFile::exists(item.imagePath + "/inside/keep.png"));
+        QVERIFY(QFile::exists(item.imagePath + QStringLiteral("/inside/keep.png")));
     // A failure is told, not only logged.
     r.rig.scheduler.runPending();
     QCOMPARE(errorNotices(r.rig.app().notices()).size(), removed ? 0 : 1);
@@ -489,13 +489,13 @@ void TestDeleteConfirmation::screenshots()
 {
     DialogRig r;
     auto* dialog = r.local(r.file(QStringLiteral("a.png")));
-    QVERIFY(r.rig.host->grab().save(outputFolder() + "/delete_local.png"));
+    QVERIFY(r.rig.host->grab().save(outputFolder() + QStringLiteral("/delete_local.png")));
     dialog->dismissWithAnimation();
     DownloadedItem item;
     item.id = QStringLiteral("B");
     auto* downloads = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, r.page);
     downloads->show();
-    QVERIFY(r.rig.host->grab().save(outputFolder() + "/delete_download.png"));
+    QVERIFY(r.rig.host->grab().save(outputFolder() + QStringLiteral("/delete_download.png")));
 }
 
 MURALIS_TEST_MAIN(TestDeleteConfirmation)

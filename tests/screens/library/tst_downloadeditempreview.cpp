@@ -103,7 +103,7 @@ void TestDownloadedItemPreview::showsWhatTheFileCheckFinds()
         else if (setup == QStringLiteral("folder"))
             QDir().mkpath(record.filePath);
         else if (setup == QStringLiteral("dangling link"))
-            QFile::link(f.downloads + "/nowhere.jpg", record.filePath);
+            QFile::link(f.downloads + QStringLiteral("/nowhere.jpg"), record.filePath);
         else if (setup == QStringLiteral("empty"))
             MediaFixtures::file(record.filePath, {});
         else if (setup == QStringLiteral("garbage"))
@@ -281,7 +281,7 @@ void TestDownloadedItemPreview::screenshots()
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
     QCoreApplication::processEvents(); // the layout without the footer
-    QVERIFY(sheet.grab().save(outputFolder() + "/download_preview_missing.png"));
+    QVERIFY(sheet.grab().save(outputFolder() + QStringLiteral("/download_preview_missing.png")));
 }
 
 MURALIS_TEST_MAIN(TestDownloadedItemPreview)

@@ -201,7 +201,7 @@ void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
         photo.fill(kPictureColour);
         QPainter(&photo).fillRect(0, 0, 1920, 108, Qt::red); // a band over the top tenth
         photo.save(record.filePath);
-        record.thumbnailPath = f.thumbnails + "/thumb_photo_1.jpg";
+        record.thumbnailPath = f.thumbnails + QStringLiteral("/thumb_photo_1.jpg");
         LibraryStore::generateThumbnail(record.filePath, *record.thumbnailPath);
         return QList<DownloadedItem>{record};
     });
@@ -475,15 +475,15 @@ void TestDownloadedItemView::screenshots()
         DownloadedItemView& card = r->show();
         QVERIFY(r->settled());
         card.setHovered(true);
-        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_hovered.png"));
+        QVERIFY(r->d.rig.host->grab().save(out + QStringLiteral("/download_card_hovered.png")));
     }
     {
         std::unique_ptr<CardRig> r(cardFor(QStringLiteral("video without a stream")));
         DownloadedItemView& card = r->show();
         QVERIFY(r->settled());
-        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_broken_video.png"));
+        QVERIFY(r->d.rig.host->grab().save(out + QStringLiteral("/download_card_broken_video.png")));
         card.setHovered(true);
-        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_broken_video_hovered.png"));
+        QVERIFY(r->d.rig.host->grab().save(out + QStringLiteral("/download_card_broken_video_hovered.png")));
     }
 }
 

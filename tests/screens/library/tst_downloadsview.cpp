@@ -337,18 +337,18 @@ void TestDownloadsView::screenshots()
         r.d.rig.mediaProbe.setInfo(r.d.stocked.at(4).filePath, noVideoInside());
         DownloadsView& page = r.show();
         QVERIFY(r.picturesLoaded());
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page.png"));
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page.png")));
         r.card(QStringLiteral("photo_3"))->setHovered(true);
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page_hovered.png"));
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page_hovered.png")));
         r.card(QStringLiteral("photo_3"))->setHovered(false);
         QTest::mouseClick(r.card(QStringLiteral("photo_4"))->deleteButton(), Qt::LeftButton);
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page_delete.png"));
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page_delete.png")));
         Q_UNUSED(page);
     }
     {
         PageRig r;
         r.show();
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page_empty.png"));
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page_empty.png")));
     }
 }
 

@@ -409,14 +409,14 @@ void TestFavoritesView::screenshots()
             r.scheduler.advance(10ms);
             return r.card(0)->hasThumbnail() && r.card(4)->hasThumbnail();
         }));
-        QVERIFY(page.grab().save(folder + "/favorites_items.png"));
+        QVERIFY(page.grab().save(folder + QStringLiteral("/favorites_items.png")));
         r.card(1)->setHovered(true);
-        QVERIFY(page.grab().save(folder + "/favorites_hovered.png"));
+        QVERIFY(page.grab().save(folder + QStringLiteral("/favorites_hovered.png")));
     }
     {
         FavoritesRig r;
         FavoritesView& page = r.showPage();
-        QVERIFY(page.grab().save(folder + "/favorites_empty.png"));
+        QVERIFY(page.grab().save(folder + QStringLiteral("/favorites_empty.png")));
     }
 }
 

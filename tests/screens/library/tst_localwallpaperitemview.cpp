@@ -314,9 +314,9 @@ void TestLocalWallpaperItemView::screenshots()
         QVERIFY(picture.save(wallpaper.imagePath, "JPEG"));
         LocalWallpaperItemView& card = r.show(wallpaper);
         r.rig.scheduler.runPending();
-        QVERIFY(card.grab().save(out + "/local_card.png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card.png")));
         card.setHovered(true);
-        QVERIFY(card.grab().save(out + "/local_card_hovered.png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_hovered.png")));
     }
     {
         CardRig r;
@@ -327,7 +327,7 @@ void TestLocalWallpaperItemView::screenshots()
         r.rig.mediaProbe.setVideo(wallpaper.imagePath, frame.size(), 5000, frame);
         LocalWallpaperItemView& card = r.show(wallpaper);
         r.rig.scheduler.runPending();
-        QVERIFY(card.grab().save(out + "/local_card_video.png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_video.png")));
     }
     for (const QString& state :
          {QStringLiteral("in_cloud"), QStringLiteral("downloading"), QStringLiteral("unavailable")}) {
@@ -338,7 +338,7 @@ void TestLocalWallpaperItemView::screenshots()
         LocalWallpaperItemView& card = r.show(wallpaper);
         if (state == QStringLiteral("downloading"))
             card.tap();
-        QVERIFY(card.grab().save(out + "/local_card_" + state + ".png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_") + state + QStringLiteral(".png")));
     }
 }
 

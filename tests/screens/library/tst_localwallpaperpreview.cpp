@@ -73,7 +73,7 @@ void TestLocalWallpaperPreview::fitsPictureWhole()
     QVERIFY(close(shot.pixelColor(x, shot.height() / 2), QColor(0xd0, 0x40, 0x30)));
     QVERIFY(close(shot.pixelColor(2, shot.height() / 2), QColor(0xd0, 0x40, 0x30)));
     QVERIFY(!close(shot.pixelColor(x, 3), QColor(0xd0, 0x40, 0x30)));
-    QVERIFY(sheet.grab().save(outputFolder() + "/local_preview_photo.png"));
+    QVERIFY(sheet.grab().save(outputFolder() + QStringLiteral("/local_preview_photo.png")));
 }
 
 void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
@@ -99,7 +99,7 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
     QCOMPARE(qRound(fitted.width() * 180.0 / 320.0), fitted.height());
     QTest::qWait(300);
     r.rig.scheduler.runPending();
-    QVERIFY(sheet.grab().save(outputFolder() + "/local_preview_video.png"));
+    QVERIFY(sheet.grab().save(outputFolder() + QStringLiteral("/local_preview_video.png")));
 
     sheet.close();
     // The player stops at once and is gone soon after, so the file is free.

@@ -533,7 +533,7 @@ void TestLocalWallpapersView::importTellsWhatItDid()
     importNow(QStringLiteral("IMG_0001.png"));
     QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("IMG_0001 (2)"), QStringLiteral("IMG_0001")}));
     QCOMPARE(successNotices(r.rig.app().notices()).last(),
-             "Already in the folder as " + isolatedValue(QStringLiteral("IMG_0001 (2).png")));
+             QStringLiteral("Already in the folder as ") + isolatedValue(QStringLiteral("IMG_0001 (2).png")));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot import \"noise\\.mp4\": .+")));
     importNow(QStringLiteral("noise.mp4"));
@@ -600,22 +600,22 @@ void TestLocalWallpapersView::screenshots()
         r.video(QStringLiteral("Harbour at night.mp4"), QSize(3840, 2160), colours.at(4));
         r.video(QStringLiteral("Wheat field.mov"), QSize(1920, 1080), colours.at(5));
         LocalWallpapersView& page = r.show();
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_loading.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_loading.png")));
         r.settle();
         r.settle();
-        QVERIFY(r.rig.host->grab().save(out + "/local_page.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page.png")));
         LocalWallpaperItemView* card = page.shownCards().at(1);
         card->setHovered(true);
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_hovered.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_hovered.png")));
         card->setHovered(false);
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_delete.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_delete.png")));
     }
     {
         PageRig r;
         r.show();
         r.settle();
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_empty.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_empty.png")));
     }
 }
 

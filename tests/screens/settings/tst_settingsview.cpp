@@ -314,7 +314,8 @@ void TestSettingsView::cardKeepsItsControlBetween200And280()
         for (SettingsSection* section : page.sections()) {
             for (SettingsItemRow* card : section->rows()) {
                 const int width = card->content()->width();
-                QVERIFY2(width >= 200 && width <= 280, qPrintable(card->title() + ": " + QString::number(width)));
+                QVERIFY2(width >= 200 && width <= 280,
+                         qPrintable(card->title() + QStringLiteral(": ") + QString::number(width)));
                 QVERIFY2(card->content()->geometry().right() < card->width(), qPrintable(card->title()));
             }
         }
@@ -454,12 +455,12 @@ void TestSettingsView::screenshots()
         page.card(QStringLiteral("WallpaperChangeModeSetting"))->setHovered(true);
         page.searchField()->field()->setFocus();
         QTest::qWait(20);
-        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_en_hover_focus.png"));
+        QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_en_hover_focus.png")));
         page.card(QStringLiteral("WallpaperChangeModeSetting"))->setHovered(false);
 
         QTest::keyClicks(page.searchField()->field(), QStringLiteral("frequency"));
         QTest::qWait(20);
-        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_en_search.png"));
+        QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_en_search.png")));
     }
     {
         SettingsPageRig rig;
@@ -469,7 +470,7 @@ void TestSettingsView::screenshots()
         saveScrolledShots(rig, QStringLiteral("settings_de"));
         QTest::keyClicks(page.searchField()->field(), QStringLiteral("Symbol"));
         QTest::qWait(20);
-        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_de_search.png"));
+        QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_de_search.png")));
     }
     {
         // French, at the main window's first size, where its long titles are tightest.
