@@ -140,9 +140,9 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
     QCOMPARE(
         requestLines(f.server),
         QStringList({QStringLiteral("HEAD /photos/1/original.jpg"), QStringLiteral("GET /photos/1/original.jpg")}));
-    QCOMPARE(f.server.requests().last().queryValue("w"), QStringLiteral("1920"));
-    QCOMPARE(f.server.requests().last().queryValue("h"), QStringLiteral("1080"));
-    QCOMPARE(f.server.requests().last().queryValue("fit"), QStringLiteral("crop"));
+    QCOMPARE(f.server.requests().last().queryValue(QStringLiteral("w")), QStringLiteral("1920"));
+    QCOMPARE(f.server.requests().last().queryValue(QStringLiteral("h")), QStringLiteral("1080"));
+    QCOMPARE(f.server.requests().last().queryValue(QStringLiteral("fit")), QStringLiteral("crop"));
     QCOMPARE(f.rig.completions.size(), 1);
     const DownloadOutcome done = f.rig.completions.first();
     QCOMPARE(done.success, true);
@@ -609,8 +609,7 @@ void TestDownloadQueue::cutMediaIsRefused()
                               QStringLiteral("-c:v"),     QStringLiteral("libx264"),
                               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
         if (media == u"indexFirst")
-            arguments << "-movflags"
-                      << "+faststart";
+            arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
         if (!makeClip(clip, arguments))
             QSKIP("ffmpeg could not make a clip");
         body = LibraryRig::readBytes(clip);
@@ -1136,8 +1135,8 @@ void TestDownloadQueue::chosenSizeArrivesWhateverIsKept()
 
     QCOMPARE(rig.completions.last().success, true);
     QVERIFY(server.requestCount() > requests);
-    QCOMPARE(server.requests().last().queryValue("w"), QString::number(arrives.width()));
-    QCOMPARE(server.requests().last().queryValue("h"), QString::number(arrives.height()));
+    QCOMPARE(server.requests().last().queryValue(QStringLiteral("w")), QString::number(arrives.width()));
+    QCOMPARE(server.requests().last().queryValue(QStringLiteral("h")), QString::number(arrives.height()));
     QCOMPARE(store.downloadedItems().size(), 1);
     const DownloadedItem kept = store.downloadedItems().first();
     QCOMPARE(kept.resolution, secondKey);

@@ -260,8 +260,8 @@ void TestLocalWallpaperFolder::oneListOfKindsForScanPanelAndDrop()
                           QStringLiteral("tiff"), QStringLiteral("bmp")}));
     const QStringList filters = kinds.nameFilters();
     for (const QString& extension : all) {
-        QVERIFY(filters.contains("*." + extension));
-        QVERIFY(filters.contains("*." + extension.toUpper()));
+        QVERIFY(filters.contains(QString(QStringLiteral("*.") + extension)));
+        QVERIFY(filters.contains(QString(QStringLiteral("*.") + extension.toUpper())));
     }
     QCOMPARE(kinds.kindOf(QStringLiteral("x.Mp4")), LocalWallpaperKinds::Kind::video);
     QCOMPARE(kinds.kindOf(QStringLiteral("x.mp4.txt")), std::nullopt);

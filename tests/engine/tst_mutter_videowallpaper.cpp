@@ -85,7 +85,8 @@ private slots:
         QtDisplays displays;
         const VideoWallpaperWay way(displays);
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::x11DesktopWindows);
-        QCOMPARE(log.count("video wallpaper: X11 desktop windows on " + qEnvironmentVariable("DISPLAY")), 1);
+        QCOMPARE(
+            log.count(QStringLiteral("video wallpaper: X11 desktop windows on ") + qEnvironmentVariable("DISPLAY")), 1);
         QCOMPARE(log.count(QStringLiteral("offers no layer shell")), 1);
 
         Stack stack(way.backend(), way.windows(), displays);

@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(player->pipeline()->conversionCount(), 1);
 
         // An application window shows over the wallpaper.
-        QVERIFY(m_sway->command("focus output " + outputs.at(0)).isEmpty());
+        QVERIFY(m_sway->command(QStringLiteral("focus output ") + outputs.at(0)).isEmpty());
         PlainWindow window;
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(watch(*m_sway, outputs.at(0), 0).contains(Colour::other), 5000);
@@ -137,7 +137,7 @@ private slots:
         const int covered = stack.window(0)->outputName() == outputs.at(0) ? 0 : 1;
         const int other = 1 - covered;
 
-        QVERIFY(m_sway->command("focus output " + outputs.at(0)).isEmpty());
+        QVERIFY(m_sway->command(QStringLiteral("focus output ") + outputs.at(0)).isEmpty());
         PlainWindow window;
         window.showFullScreen();
         QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().size() == 1, 8000);
