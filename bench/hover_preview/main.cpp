@@ -11,7 +11,7 @@
 
 #include "app/AppServices.h"
 #include "app/PageServices.h"
-#include "catalog/CacheManager.h"
+#include "catalog/PreviewVideos.h"
 #include "kit/VideoPlayer.h"
 #include "kit/VideoPlayerView.h"
 #include "platform/ProcessSetup.h"
@@ -70,7 +70,7 @@ int playInCard(const QString& clip, int playSeconds)
     WallpaperItem item;
     item.id = QStringLiteral("video_1");
     item.isVideo = true;
-    if (!QFile::copy(clip, app.cache().videoFile(item.id, QString::fromLatin1(CardHoverPreview::Resolution))))
+    if (!QFile::copy(clip, app.previewVideos().videoFile(item.id, QString::fromLatin1(CardHoverPreview::Resolution))))
         return 1;
 
     // The card never asks for the display choice.

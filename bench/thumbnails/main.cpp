@@ -5,11 +5,11 @@
 //
 //   build/bench_thumbnails [--items N]
 
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/PexelsPhotosResponse.h"
+#include "catalog/ThumbnailCache.h"
 #include "catalog/UrlPolicy.h"
 #include "catalog/WallpaperItem.h"
-#include "core/GlobalNotificationManager.h"
 #include "platform/ProcessSetup.h"
 #include "platform/QtScheduler.h"
 #include "platform/Scheduler.h"
@@ -61,14 +61,14 @@ struct Phase {
 };
 
 // Asks the cache for every thumbnail as the grid cards do and waits for the last.
-Phase loadAll(const char* name, CacheManager& cache, const QList<WallpaperItem>& items, bool waitForFiles)
+Phase loadAll(const char* name, ThumbnailCache& cache, const QList<WallpaperItem>& items, bool waitForFiles)
 {
     Phase phase{name};
     resetPeakMemory();
     int answered = 0;
     int saved = 0;
     QEventLoop loop;
-    QObject::connect(&cache, &CacheManager::thumbnailSaved, &loop, [&] {
+    QObject::connect(&cache, &ThumbnailCache::thumbnailSaved, &loop, [&] {
         if (++saved >= items.size() && answered >= items.size())
             loop.quit();
     });
@@ -136,14 +136,17 @@ int main(int argc, char* argv[])
 
     QTemporaryDir data;
     QtScheduler scheduler;
-    GlobalNotificationManager notices(scheduler);
     QList<Phase> phases;
     {
-        CacheManager cache(data.path(), scheduler, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheFolder folder(
+            data.path(), scheduler, [] { return CacheCleanupFrequency::weekly; }, [] { return false; });
+        ThumbnailCache cache(folder, scheduler);
         phases << loadAll("cold (network, decode, write)", cache, items, true);
     }
     {
-        CacheManager restarted(data.path(), scheduler, notices, [] { return CacheCleanupFrequency::weekly; });
+        CacheFolder folder(
+            data.path(), scheduler, [] { return CacheCleanupFrequency::weekly; }, [] { return false; });
+        ThumbnailCache restarted(folder, scheduler);
         phases << loadAll("warm (from disk after restart)", restarted, items, false);
         phases << loadAll("warm (from memory)", restarted, items, false);
     }

@@ -133,7 +133,6 @@ int playAsWallpaper(const QString& clip, QString mode, int playSeconds, qint64 x
     WindowMonitorManager monitor(displays, windowList, scheduler);
     VideoWallpaperManager::Settings settings;
     settings.dynamicWallpaperVolume = [] { return 0.0; };
-    settings.improvedMenuBarSync = [] { return false; };
     settings.intelligentWallpaperControl = [] { return false; };
     FakeUserDefaults preferences;
     VideoWallpaperManager manager(displayManager, monitor, backend, scheduler, settings, preferences);

@@ -5,9 +5,7 @@
 #include "app/MuralisApp.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
-#include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
-#include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
@@ -16,9 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QMenu>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -33,13 +29,11 @@ QString rectText(const QRect& rect)
 }
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QString bundledVideo,
-                         QObject* parent)
+AppDelegate::AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QObject* parent)
     : QObject(parent)
     , m_arguments(std::move(arguments))
     , m_services(services)
     , m_app(app)
-    , m_bundledVideo(std::move(bundledVideo))
     , m_windowContext(*this, app.pageServices())
 {}
 
@@ -61,12 +55,6 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::stateChanged, this,
             &AppDelegate::videoWallpaperStateDidChange);
 
-    if (!QFile::exists(m_bundledVideo)) {
-        qCWarning(lcApp).noquote() << "No video URL available";
-        return;
-    }
-    qCInfo(lcApp) << "Bundled video:" << m_bundledVideo;
-
     setupStatusBar();
 
     // Every window's closing is seen here; only the main window's counts.
@@ -75,8 +63,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_services.scheduler().runOnMain(this, [this] { ensureMainWindowVisible(); });
     switchToForegroundMode();
-    if (intelligentControlOn())
-        m_services.windowMonitor().startMonitoring();
 }
 
 void AppDelegate::ensureMainWindowVisible()
@@ -85,9 +71,9 @@ void AppDelegate::ensureMainWindowVisible()
         qCInfo(lcApp).noquote() << "Launched at login: the main window stays hidden";
         return;
     }
+    // The window was placed when it was made.
     if (QWidget* window = m_app.mainWindow()) {
         bringToFront(window);
-        centerWindowManually(window);
         return;
     }
     openMainWindowWithTab(MenuItem::wallpapers);
@@ -119,24 +105,9 @@ void AppDelegate::openMainWindowWithTab(MenuItem page)
     switchToForegroundMode();
     if (MainWindow* window = m_app.mainWindow()) {
         window->showPage(page);
-        bringToFront(window);
-        QPointer<QWidget> target(window);
-        m_services.scheduler().runLater(CentreDelay, this, [this, target] {
-            if (target)
-                centerAndLogWindow(target, "existing");
-        });
-        return;
-    }
-    qCInfo(lcApp).noquote() << "No existing main window found, waiting for SwiftUI WindowGroup";
-    m_services.scheduler().runLater(WindowSearchDelay, this, [this, page] { configureFoundWindowOrCreate(page); });
-}
-
-void AppDelegate::configureFoundWindowOrCreate(MenuItem page)
-{
-    if (MainWindow* window = m_app.mainWindow()) {
-        bringToFront(window);
+        // Shown again where the screen's middle is, as it was when it was made.
         centerWindowManually(window);
-        window->showPage(page);
+        bringToFront(window);
         return;
     }
     createMainWindow(page);
@@ -148,12 +119,8 @@ QWidget* AppDelegate::createMainWindow(MenuItem page)
     // Closing only hides it, so it can be shown again from the status menu.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(window->size().expandedTo(window->minimumSize()));
+    centerWindowManually(window);
     bringToFront(window);
-    QPointer<QWidget> target(window);
-    m_services.scheduler().runLater(CentreDelay, this, [this, target] {
-        if (target)
-            centerAndLogWindow(target, "new");
-    });
     return window;
 }
 
@@ -164,15 +131,6 @@ void AppDelegate::centerWindowManually(QWidget* window)
     if (const std::optional<QRect> visible = WindowPlacement::centre(*window))
         qCDebug(lcApp).noquote() << "Centred the window: visible frame" << rectText(*visible) << "final frame"
                                  << rectText(QRect(window->pos(), window->frameGeometry().size()));
-}
-
-void AppDelegate::centerAndLogWindow(QWidget* window, const char* what)
-{
-    centerWindowManually(window);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    qCDebug(lcApp).noquote() << "Main window (" << what << ") frame" << rectText(window->frameGeometry())
-                             << "main screen" << rectText(screen ? screen->geometry() : QRect());
-    window->activateWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -228,36 +186,20 @@ void AppDelegate::switchToForegroundMode()
     // A background switch still waiting from an earlier close is out of date now.
     m_pendingBackgroundSwitch.cancel();
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
-    resumeAllFeatures();
 }
 
+// The window monitor is not the mode's: it runs while a video wallpaper plays and
+// intelligent control is on, with the window open or closed, so that covered displays
+// stay paused while the program lives in the tray.
 void AppDelegate::switchToBackgroundMode()
 {
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::accessory);
-    pauseNonEssentialFeatures();
     emit appEnteredBackgroundMode();
 }
 
 bool AppDelegate::isInForegroundMode() const
 {
     return m_services.activationPolicy().activationPolicy() == ActivationPolicy::Mode::regular;
-}
-
-bool AppDelegate::intelligentControlOn() const
-{
-    return m_services.settings().intelligentWallpaperControl();
-}
-
-void AppDelegate::resumeAllFeatures()
-{
-    if (intelligentControlOn())
-        m_services.windowMonitor().startMonitoring();
-}
-
-void AppDelegate::pauseNonEssentialFeatures()
-{
-    if (intelligentControlOn())
-        m_services.windowMonitor().stopMonitoring();
 }
 
 } // namespace muralis

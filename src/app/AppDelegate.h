@@ -28,27 +28,21 @@ class MuralisApp;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString WallpaperResource = QStringLiteral(":/media/wallpaper.mp4");
-
     static constexpr Scheduler::Duration BackgroundSwitchDelay{100};
-    static constexpr Scheduler::Duration CentreDelay{100};
-    static constexpr Scheduler::Duration WindowSearchDelay{200};
     static constexpr int StatusIconSize = 18;
 
     // The services and the desktop's facilities come from `services`; the main window
     // is the one `app` owns (and makes when asked). Both must outlive the delegate.
-    AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QString bundledVideo = WallpaperResource,
-                QObject* parent = nullptr);
+    AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Launch
     void applicationDidFinishLaunching();
     void ensureMainWindowVisible();
 
-    // The main window: the application object's.
+    // The main window: the application object's, made at once where there is none.
     bool isMainWindow(const QWidget* window) const;
     void openMainWindowWithTab(MenuItem page);
-    void configureFoundWindowOrCreate(MenuItem page);
     QWidget* createMainWindow(MenuItem page);
     static void centerWindowManually(QWidget* window);
 
@@ -101,11 +95,7 @@ private:
 
     void languageDidChange();
     void videoWallpaperStateDidChange();
-    bool intelligentControlOn() const;
-    void resumeAllFeatures();
-    void pauseNonEssentialFeatures();
     void bringToFront(QWidget* window);
-    void centerAndLogWindow(QWidget* window, const char* what);
     bool canLiveInBackground() const;
     void buildStatusBarMenu();
     // An item titled by `titleKey` in each language (none: titled by the video's state).
@@ -115,7 +105,6 @@ private:
     QStringList m_arguments;
     AppServices& m_services;
     MuralisApp& m_app;
-    QString m_bundledVideo;
 
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QMenu> m_statusBarMenu;

@@ -1,9 +1,12 @@
 #include "app/AppServices.h"
 
-#include "catalog/CacheManager.h"
+#include "app/DownloadNotices.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
+#include "catalog/PreviewVideos.h"
+#include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/GlobalNotificationManager.h"
@@ -57,24 +60,6 @@ void AppPlatform::quitEventLoop()
 
 namespace {
 
-// A service and its publication as its class's `shared()` instance, which begins
-// once the service is built and is withdrawn before the service ends: a service
-// built later (and so ended earlier) still finds it while it ends.
-template<typename Service>
-class Published final {
-public:
-    template<typename... Args>
-    explicit Published(Args&&... args) : m_service(std::forward<Args>(args)...)
-                                       , m_publication(m_service)
-    {}
-    Service& operator*() { return m_service; }
-    Service* operator->() { return &m_service; }
-
-private:
-    Service m_service;
-    typename SharedInstance<Service>::Publication m_publication;
-};
-
 // Lets the work handed to worker threads run out before any service ends.
 class BackgroundWorkEnd final {
 public:
@@ -106,7 +91,6 @@ VideoWallpaperManager::Settings videoSettingsOf(SettingsManager& settings)
 {
     VideoWallpaperManager::Settings video;
     video.dynamicWallpaperVolume = [&settings] { return settings.dynamicWallpaperVolume(); };
-    video.improvedMenuBarSync = [&settings] { return settings.improvedMenuBarSync(); };
     video.intelligentWallpaperControl = [&settings] { return settings.intelligentWallpaperControl(); };
     return video;
 }
@@ -115,26 +99,35 @@ VideoWallpaperManager::Settings videoSettingsOf(SettingsManager& settings)
 
 // Every service, owned once, in the order it is built: each one is built over the
 // ones above it, and the compiler ends them in reverse order, so a service ends
-// before everything it holds a reference to, and while the shared instances it may
-// ask for are still published.
+// before everything it holds a reference to, and while the language that `L()`
+// reads is still published.
 struct AppServices::Parts {
     explicit Parts(const AppPlatform& p);
 
     AppPlatform platform;
-    Published<GlobalNotificationManager> notices;
-    Published<LocalizationManager> localization;
-    Published<SettingsManager> settings;
-    Published<PexelsAPIService> catalogue;
-    Published<LibraryStore> library;
+    GlobalNotificationManager notices;
+    LocalizationManager localization;
+    // The language service is what `L()` reads: published while it lives, so every
+    // service built after it finds it, also while it ends.
+    SharedInstance<LocalizationManager>::Publication publishedLocalization;
+    SettingsManager settings;
+    PexelsAPIService catalogue;
+    LibraryStore library;
     DownloadQueue downloads;
-    Published<CacheManager> cache;
-    Published<UpdateManager> updates;
-    Published<DisplayManager> displays;
-    Published<WindowMonitorManager> windowMonitor;
-    Published<VideoWallpaperManager> videoWallpapers;
+    // The media cache: its folder, the thumbnails and the preview videos in it.
+    CacheFolder cacheFolder;
+    ThumbnailCache thumbnails;
+    PreviewVideos previewVideos;
+    // Built before the wallpaper engine: it hears a download's end before the request
+    // that waits for it, and so knows whether one did.
+    DownloadNotices downloadNotices;
+    UpdateManager updates;
+    DisplayManager displays;
+    WindowMonitorManager windowMonitor;
+    VideoWallpaperManager videoWallpapers;
     DownloadStoreLibrary wallpaperLibrary; // what the wallpapers need of the library
-    Published<WallpaperManager> wallpapers;
-    Published<DesktopIconManager> desktopIcons;
+    WallpaperManager wallpapers;
+    DesktopIconManager desktopIcons;
     RandomWallpaperChange randomWallpaperChange;
     VideoPlaybackPolicy videoPlayback;
     std::optional<WallpaperChangeTimer> changeTimer;
@@ -151,66 +144,71 @@ AppServices::Parts::Parts(const AppPlatform& p)
     : platform(p)
     , notices(p.scheduler)
     , localization(p.defaults, p.preferredLanguages)
-    , settings(p.defaults, p.credentials, *notices, p.dataFolder, p.loginItems, p.filePanels)
+    , publishedLocalization(localization)
+    , settings(p.defaults, p.credentials, notices, p.dataFolder, p.loginItems, p.filePanels)
     , catalogue(
-          PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings->pexelsApiKey(); }, *notices,
+          PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings.pexelsApiKey(); }, notices,
           p.scheduler, p.watchNetwork)
-    , library(p.dataFolder, p.scheduler, *notices, p.mediaProbe)
-    , downloads(*library, p.scheduler, *localization, *notices, p.displays, p.mediaProbe)
-    , cache(p.dataFolder, p.scheduler, *notices, [this] { return settings->cacheCleanupFrequency(); })
+    , library(p.dataFolder, p.scheduler, notices, p.mediaProbe)
+    , downloads(library, p.scheduler, p.displays, p.mediaProbe)
+    , cacheFolder(
+          p.dataFolder, p.scheduler, [this] { return settings.cacheCleanupFrequency(); },
+          [this] { return previewVideos.isDownloading(); })
+    , thumbnails(cacheFolder, p.scheduler)
+    , previewVideos(cacheFolder, p.scheduler)
+    , downloadNotices(downloads, previewVideos, notices, localization,
+                      [this](const QString& itemId, const QString& resolution) {
+                          const auto waiting = wallpapers.pendingSetting(itemId);
+                          return waiting && waiting->resolution == resolution;
+                      })
     , updates(
           UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
-          p.scheduler, p.defaults, p.urlOpener, [this] { return settings->pexelsApiKey(); },
-          [this] { return settings->updateCheckFrequency(); })
+          p.scheduler, p.defaults, p.urlOpener, [this] { return settings.pexelsApiKey(); },
+          [this] { return settings.updateCheckFrequency(); })
     , displays(p.displays, p.scheduler)
     , windowMonitor(p.displays, p.windows, p.scheduler)
-    , videoWallpapers(*displays, *windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(*settings), p.defaults)
-    , wallpaperLibrary(*library, downloads)
-    , wallpapers(*displays, *videoWallpapers, p.desktopBackground, p.mediaProbe, wallpaperLibrary, *notices,
-                 p.scheduler, Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
+    , videoWallpapers(displays, windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(settings), p.defaults)
+    , wallpaperLibrary(library, downloads)
+    , wallpapers(displays, videoWallpapers, p.desktopBackground, p.mediaProbe, wallpaperLibrary, notices, p.scheduler,
+                 Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own
                        // notifications reach the user then.
                        if (mainWindowShown && mainWindowShown())
-                           notices->showError(L(textKey));
+                           notices.showError(L(textKey));
                        else
                            notifier.post(L(QStringLiteral("app_name")), L(textKey));
                    })
     , randomWallpaperChange(
-          *settings, *catalogue, *wallpapers, *notices, p.notifier, p.scheduler,
+          settings, catalogue, wallpapers, notices, p.notifier, p.scheduler,
           p.randomIndex ? p.randomIndex : RandomWallpaperChange::RandomIndex(&RandomWallpaperChange::systemRandomIndex))
-    , videoPlayback(*settings, p.powerSource, *videoWallpapers)
+    , videoPlayback(settings, p.powerSource, videoWallpapers)
     , backgroundWork(p.scheduler)
 {
     connect();
     // The wallpaper change frequency runs the random change, as the status menu does.
     if (p.changeWallpaperOnSchedule)
-        changeTimer.emplace(*settings, p.defaults, p.scheduler, randomWallpaperChange);
+        changeTimer.emplace(settings, p.defaults, p.scheduler, randomWallpaperChange);
 }
 
 void AppServices::Parts::connect()
 {
     // Every window is laid out in the reading direction of the interface language.
-    followReadingDirection(*localization);
+    followReadingDirection(localization);
     // Qt's own dialogs speak the interface language too; the translations go with the language service.
-    new QtTranslations(*localization, QtTranslations::defaultFolder(), &*localization);
-    catalogue->setApiKeyPending(!settings->isApiKeyLoaded());
-    QObject::connect(&*settings, &SettingsManager::apiKeyLoadFinished, &*catalogue,
-                     [this] { catalogue->setApiKeyPending(false); });
+    new QtTranslations(localization, QtTranslations::defaultFolder(), &localization);
+    catalogue.setApiKeyPending(!settings.isApiKeyLoaded());
+    QObject::connect(&settings, &SettingsManager::apiKeyLoadFinished, &catalogue,
+                     [this] { catalogue.setApiKeyPending(false); });
     // Screens without a name of their own are named in the interface language.
-    QObject::connect(&*localization, &LocalizationManager::currentLanguageChanged, &*displays,
+    QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, &displays,
                      &DisplayManager::refreshDisplays);
-    downloads.setPendingWallpaperQuery([this](const QString& itemId) -> std::optional<QString> {
-        if (const auto waiting = wallpapers->pendingSetting(itemId))
-            return waiting->resolution;
-        return std::nullopt;
-    });
     // A new cleanup frequency sweeps the media cache with its age at once.
-    QObject::connect(&*settings, &SettingsManager::cacheCleanupFrequencyChanged, &*cache,
-                     [this] { cache->sweepExpiredFiles(); });
+    QObject::connect(&settings, &SettingsManager::cacheCleanupFrequencyChanged, &cacheFolder,
+                     [this] { cacheFolder.sweepExpiredFiles(); });
     // After each save the window monitor follows the intelligent control switch.
-    QObject::connect(&*settings, &SettingsManager::settingsSaved, &*videoWallpapers,
+    QObject::connect(&settings, &SettingsManager::settingsSaved, &videoWallpapers,
                      &VideoWallpaperManager::intelligentControlChanged);
 }
 
@@ -290,55 +288,63 @@ void AppServices::terminate() const
 }
 SettingsManager& AppServices::settings() const
 {
-    return *d->settings;
+    return d->settings;
 }
 LocalizationManager& AppServices::localization() const
 {
-    return *d->localization;
+    return d->localization;
 }
 GlobalNotificationManager& AppServices::notices() const
 {
-    return *d->notices;
+    return d->notices;
 }
 PexelsAPIService& AppServices::catalogue() const
 {
-    return *d->catalogue;
+    return d->catalogue;
 }
 LibraryStore& AppServices::library() const
 {
-    return *d->library;
+    return d->library;
 }
 DownloadQueue& AppServices::downloads() const
 {
     return d->downloads;
 }
-CacheManager& AppServices::cache() const
+CacheFolder& AppServices::cacheFolder() const
 {
-    return *d->cache;
+    return d->cacheFolder;
+}
+ThumbnailCache& AppServices::thumbnails() const
+{
+    return d->thumbnails;
+}
+PreviewVideos& AppServices::previewVideos() const
+{
+    return d->previewVideos;
 }
 UpdateManager& AppServices::updates() const
 {
-    return *d->updates;
+    return d->updates;
 }
 DisplayManager& AppServices::displays() const
 {
-    return *d->displays;
+    return d->displays;
 }
 WindowMonitorManager& AppServices::windowMonitor() const
 {
-    return *d->windowMonitor;
+    return d->windowMonitor;
 }
 VideoWallpaperManager& AppServices::videoWallpapers() const
 {
-    return *d->videoWallpapers;
+    return d->videoWallpapers;
 }
 WallpaperManager& AppServices::wallpapers() const
 {
-    return *d->wallpapers;
+    return d->wallpapers;
 }
 DesktopIconManager& AppServices::desktopIcons() const
 {
-    return *d->desktopIcons;
+    return d->desktopIcons;
 }
 VideoPlaybackPolicy& AppServices::videoPlayback() const
 {

@@ -11,7 +11,7 @@
 namespace muralis {
 
 class ActivationPolicy;
-class CacheManager;
+class CacheFolder;
 class CloudFiles;
 class Clipboard;
 class CredentialStore;
@@ -29,11 +29,13 @@ class LoginItems;
 class MediaProbe;
 class PexelsAPIService;
 class PowerSource;
+class PreviewVideos;
 class RandomWallpaperChange;
 class Scheduler;
 class SettingsManager;
 class SystemNotifier;
 class SystemTray;
+class ThumbnailCache;
 class Trash;
 class UpdateManager;
 class UrlOpener;
@@ -90,11 +92,10 @@ struct AppPlatform {
 // the one place where services are made. The application object and delegate
 // receive this and take the references they need (pages get PageServices from
 // their context); nothing here is optional, and nothing here is a widget.
-// While an AppServices lives, its services are their classes' `shared()`
-// instances (for the few callers that cannot be handed one, such as `L()`); the
-// ones published before come back when it ends. As it ends, the work handed to
-// worker threads runs out first; then each service ends before the ones it was
-// built over, and stays published until it ends.
+// While an AppServices lives, its language service is the one `L()` reads (the one
+// published before comes back when it ends); no other service is reachable but
+// through it. As it ends, the work handed to worker threads runs out first; then
+// each service ends before the ones it was built over.
 class AppServices final {
 public:
     // Builds every service over the facilities of `platform`, which must outlive
@@ -131,7 +132,9 @@ public:
     PexelsAPIService& catalogue() const;
     LibraryStore& library() const;
     DownloadQueue& downloads() const;
-    CacheManager& cache() const;
+    CacheFolder& cacheFolder() const;
+    ThumbnailCache& thumbnails() const;
+    PreviewVideos& previewVideos() const;
     UpdateManager& updates() const;
 
     DisplayManager& displays() const;

@@ -29,6 +29,8 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
 {
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingFileRanOut, this,
             &MuralisApp::tellVideoFileRanOut);
+    connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingDisplayWentAway, this,
+            &MuralisApp::tellVideoDisplayWentAway);
     // A failure the services report while the window is on screen is told in it.
     m_services.followMainWindow([this] { return hasVisibleMainWindow(); });
 }
@@ -117,16 +119,15 @@ void MuralisApp::hideAllWindows()
 
 void MuralisApp::showAllWindows()
 {
-    // The windows of the scene are the main window; other windows the user closed stay closed.
+    // The windows of the scene are the main window; other windows the user closed stay
+    // closed. It stays where it was placed when it was made.
     MainWindow* window = m_mainWindow;
     if (!window)
         return;
-    if (!window->isVisible())
-        window->show();
-    window->showNormal();
+    if (!window->isVisible() || window->isMinimized())
+        window->showNormal();
     window->raise();
     window->activateWindow();
-    window->centerOnScreen();
 }
 
 void MuralisApp::startBackgroundServices()
@@ -180,8 +181,19 @@ namespace muralis {
 
 void MuralisApp::tellVideoFileRanOut(const QString& filePath)
 {
-    const QString text = L(QStringLiteral("video_wallpaper_file_ran_out"))
-                             .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()));
+    tellVideoStopped(L(QStringLiteral("video_wallpaper_file_ran_out"))
+                         .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName())));
+}
+
+void MuralisApp::tellVideoDisplayWentAway(const QString& filePath, const QString& displayName)
+{
+    tellVideoStopped(L(QStringLiteral("video_wallpaper_display_gone"))
+                         .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(filePath).fileName()))
+                         .replace(QStringLiteral("{display}"), isolatedValue(displayName)));
+}
+
+void MuralisApp::tellVideoStopped(const QString& text)
+{
     // In the window when it is open, else on the desktop: the video stopped out of sight.
     if (m_mainWindow && m_mainWindow->isVisible())
         m_services.notices().showError(text);

@@ -67,6 +67,9 @@ public:
     // Says that the playing video stopped because its file was emptied or cut short:
     // in the window when it is open, else as a desktop notification.
     void tellVideoFileRanOut(const QString& filePath);
+    // Says that the video played on one display only and stopped because that display
+    // went away: in the window when it is open, else as a desktop notification.
+    void tellVideoDisplayWentAway(const QString& filePath, const QString& displayName);
     // Once, at start: tells the person that the preferences file could not be used
     // and was kept aside (where to), when that happened.
     void tellPreferencesKeptAside();
@@ -75,6 +78,8 @@ private:
     // A message of the start: in the window, or as a desktop notification when the
     // windows stay hidden.
     void tellAtStart(const QString& text);
+    // A video wallpaper that stopped by itself: told in the window, or on the desktop.
+    void tellVideoStopped(const QString& text);
 
     QStringList m_arguments;
     AppServices& m_services;

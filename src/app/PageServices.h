@@ -5,7 +5,7 @@
 namespace muralis {
 
 class AppServices;
-class CacheManager;
+class CacheFolder;
 class Clipboard;
 class CloudFiles;
 class DownloadQueue;
@@ -18,8 +18,10 @@ class LibraryStore;
 class LocalizationManager;
 class MediaProbe;
 class PexelsAPIService;
+class PreviewVideos;
 class Scheduler;
 class SettingsManager;
+class ThumbnailCache;
 class Trash;
 class UpdateManager;
 class UrlOpener;
@@ -47,7 +49,9 @@ public:
     PexelsAPIService& catalogue() const { return *m_catalogue; }
     LibraryStore& library() const { return *m_library; }
     DownloadQueue& downloads() const { return *m_downloads; }
-    CacheManager& cache() const { return *m_cache; }
+    CacheFolder& cacheFolder() const { return *m_cacheFolder; }
+    ThumbnailCache& thumbnails() const { return *m_thumbnails; }
+    PreviewVideos& previewVideos() const { return *m_previewVideos; }
     UpdateManager& updates() const { return *m_updates; }
     DisplayManager& displays() const { return *m_displays; }
     WallpaperManager& wallpapers() const { return *m_wallpapers; }
@@ -69,7 +73,9 @@ private:
     PexelsAPIService* m_catalogue;
     LibraryStore* m_library;
     DownloadQueue* m_downloads;
-    CacheManager* m_cache;
+    CacheFolder* m_cacheFolder;
+    ThumbnailCache* m_thumbnails;
+    PreviewVideos* m_previewVideos;
     UpdateManager* m_updates;
     DisplayManager* m_displays;
     WallpaperManager* m_wallpapers;

@@ -7,6 +7,7 @@
 #include "platform/WaylandConnection.h"
 #include "platform/WaylandWindowList.h"
 #include "platform/WindowList.h"
+#include "platform/X11Support.h"
 #include "platform/X11VideoDisplay.h"
 #include "platform/X11WindowList.h"
 
@@ -51,6 +52,15 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
                                   << QStringLiteral("(no layer shell: ") + waylandProblem + QStringLiteral(")");
         m_kind = Kind::x11DesktopWindows;
         m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(*m_x11);
+        // Where Qt runs on another platform, the windows that cover the video are
+        // XWayland's: read over a connection of the window list's own.
+        if (!x11::connection()) {
+            if (std::unique_ptr<X11WindowList> own = X11WindowList::withOwnConnection()) {
+                qCInfo(lcVideo).noquote() << QStringLiteral("covered outputs: the X11 windows on ") + m_x11->name()
+                        + QStringLiteral(", over a connection of their own");
+                m_windows = std::move(own);
+            }
+        }
         return;
     }
 

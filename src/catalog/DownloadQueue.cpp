@@ -4,7 +4,6 @@
 #include "catalog/DownloadAddress.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/UrlPolicy.h"
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/Displays.h"
 #include "platform/LogCategories.h"
@@ -19,52 +18,30 @@ namespace muralis {
 
 namespace {
 // Progress is published whenever it rises by this much (and at the start and end),
-// so a fast transfer does not flood the notices with thousands of reports.
+// so a fast transfer does not flood its followers with thousands of reports.
 constexpr double kProgressStep = 0.001;
 // Without a known size, progress is published every this many bytes.
 constexpr qint64 kUnsizedStepBytes = 256 * 1024;
 } // namespace
 
-DownloadQueue::DownloadQueue(LibraryStore& library, Scheduler& scheduler, LocalizationManager& localization,
-                             GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
+DownloadQueue::DownloadQueue(LibraryStore& library, Scheduler& scheduler, Displays& displays, MediaProbe& probe,
                              QNetworkAccessManager* network, QObject* parent)
     : QObject(parent)
     , m_library(library)
     , m_scheduler(scheduler)
-    , m_notices(notices)
     , m_displays(displays)
     , m_probe(probe)
     , m_network(network)
 {
     qRegisterMetaType<DownloadTransfer::Outcome>();
+    qRegisterMetaType<DownloadStart>();
     qRegisterMetaType<DownloadOutcome>();
     qRegisterMetaType<DownloadProgress>();
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    // A running download's notice speaks the language chosen while it runs.
-    connect(&localization, &LocalizationManager::currentLanguageChanged, this, &DownloadQueue::retellRunningDownloads);
 }
 
 DownloadQueue::~DownloadQueue() = default;
-
-QString DownloadQueue::downloadingText(const QString& downloadId)
-{
-    return L(downloadId.startsWith(QLatin1String("video_")) ? QStringLiteral("loading_video")
-                                                            : QStringLiteral("loading_photo"));
-}
-
-void DownloadQueue::retellRunningDownloads()
-{
-    for (auto it = m_isDownloading.cbegin(); it != m_isDownloading.cend(); ++it) {
-        if (!it.value())
-            continue;
-        const QString key = QStringLiteral("download_") + it.key();
-        const std::optional<NotificationItem> shown = m_notices.notification(key);
-        if (!shown || shown->type != NotificationType::downloading)
-            continue;
-        m_notices.showDownloading(key, downloadingText(it.key()), shown->progress.value_or(0.0), shown->downloadStats);
-    }
-}
 
 std::optional<QSize> DownloadQueue::mainScreenPixels() const
 {
@@ -99,13 +76,12 @@ void DownloadQueue::beginDownload(const WallpaperItem& item, const QString& reso
         // The id and the key become a file name: nothing else is accepted.
         qCWarning(lcLibrary).noquote() << "Refusing to download" << item.id << "at" << resolution;
         const QString message = L(QStringLiteral("download_failed"));
-        m_notices.showError(message);
         m_scheduler.runOnMain(this, [this, item, downloadId, resolution, message] {
-            postDownloadCompleted(item, downloadId, resolution, false, message);
+            postDownloadCompleted(item, downloadId, resolution, false, message, true);
         });
         return;
     }
-    if (m_isDownloading.value(downloadId))
+    if (m_downloading.contains(downloadId))
         return;
     for (const DownloadedItem& record : m_library.downloadedItems()) {
         if (record.wallpaper.id != item.id || record.resolution != resolution)
@@ -129,11 +105,9 @@ void DownloadQueue::beginDownload(const WallpaperItem& item, const QString& reso
         break;
     }
 
-    m_isDownloading.insert(downloadId, true);
-    m_downloadProgress.insert(downloadId, 0.0);
+    m_downloading.insert(downloadId);
     emit isDownloadingChanged();
-    emit downloadProgressChanged();
-    m_notices.showDownloading(QStringLiteral("download_") + downloadId, downloadingText(downloadId), 0.0);
+    emit downloadStarted(DownloadStart{item, downloadId, resolution, present == PresentFile::replace});
 
     const QString address = pixelSize && !item.isVideo
         ? DownloadAddress::photoAddressAt(item, *pixelSize)
@@ -190,7 +164,7 @@ void DownloadQueue::startDownload(const QString& address, const WallpaperItem& i
         qCWarning(lcLibrary).noquote() << "Download" << downloadId << "refused: not a fetchable address:" << address;
         m_scheduler.runOnMain(this, [this, item, downloadId, resolution] {
             clearDownloadState(downloadId);
-            postDownloadCompleted(item, downloadId, resolution, false, std::nullopt);
+            postDownloadCompleted(item, downloadId, resolution, false, std::nullopt, false);
         });
         return;
     }
@@ -227,7 +201,7 @@ void DownloadQueue::cancelDownload(const QString& downloadId)
     delete record.transfer;
     clearDownloadState(downloadId);
     postDownloadCompleted(record.wallpaper, downloadId, record.resolution, false,
-                          L(QStringLiteral("download_cancelled")));
+                          L(QStringLiteral("download_cancelled")), false);
 }
 
 void DownloadQueue::handleTransferStarted(const QString& downloadId)
@@ -250,8 +224,7 @@ void DownloadQueue::handleDownloadProgress(const QString& downloadId, qint64 byt
     }
     TaskRecord& record = *found;
     record.rate.record(m_scheduler.monotonicMs(), bytesWritten);
-    const double progress
-        = bytesExpected >= 1 ? std::clamp(double(bytesWritten) / double(bytesExpected), 0.0, 1.0) : 0.0;
+    const double progress = DownloadProgress::fraction(bytesWritten, bytesExpected);
     const bool first = record.lastPublishedProgress < 0;
     const bool complete = bytesExpected >= 1 && bytesWritten >= bytesExpected;
     const bool stepped = bytesExpected >= 1 ? progress - record.lastPublishedProgress >= kProgressStep
@@ -272,7 +245,7 @@ void DownloadQueue::handleDownloadProgress(const QString& downloadId, qint64 byt
     record.lastBytesWritten = bytesWritten;
     record.bytesExpected = bytesExpected;
     record.lastPublishedProgress = progress;
-    publishDownloadProgress(record, currentStats(record), progress);
+    reportProgress(record.downloadId, progress, currentStats(record));
 }
 
 DownloadStats DownloadQueue::currentStats(const TaskRecord& record) const
@@ -306,19 +279,10 @@ void DownloadQueue::tickRunningDownloads()
         running = true;
         // Told once its transfer has said how far it is.
         if (record.lastPublishedProgress >= 0)
-            publishDownloadProgress(record, currentStats(record), record.lastPublishedProgress);
+            reportProgress(record.downloadId, record.lastPublishedProgress, currentStats(record));
     }
     if (running)
         scheduleProgressTick();
-}
-
-void DownloadQueue::publishDownloadProgress(const TaskRecord& record, const DownloadStats& stats, double progress)
-{
-    m_downloadProgress.insert(record.downloadId, progress);
-    emit downloadProgressChanged();
-    reportProgress(record.downloadId, progress, stats);
-    if (awaitedBySetRequest(record))
-        m_notices.updateSettingWallpaper(progress, L(QStringLiteral("downloading_will_set_as_wallpaper")));
 }
 
 void DownloadQueue::handleTransferEnded(const QString& downloadId, const DownloadTransfer::Outcome& outcome)

@@ -10,13 +10,12 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -25,39 +24,31 @@ namespace muralis {
 
 class Displays;
 class DownloadJournal;
-class GlobalNotificationManager;
 class LibraryStore;
-class LocalizationManager;
 class MediaProbe;
 class Scheduler;
 
-using DownloadFlags = QMap<QString, bool>;
-using DownloadFractions = QMap<QString, double>;
-
-// The library's running downloads: fetches an item at a chosen resolution with
-// progress on its notice, checks and places the finished file with its thumbnail,
-// and hands its record to the library store. Every download started ends with
-// downloadFinished(). Everything is called and published on the main thread.
+// The library's running downloads: fetches an item at a chosen resolution, checks
+// and places the finished file with its thumbnail, and hands its record to the
+// library store. It tells what happens through typed signals only (a download began,
+// how far it is, how it ended); what a person sees of it is up to whoever follows
+// them. Every download started ends with downloadFinished(). Everything is called
+// and published on the main thread.
 class DownloadQueue final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(muralis::DownloadFlags isDownloading READ isDownloading NOTIFY isDownloadingChanged)
-    Q_PROPERTY(muralis::DownloadFractions downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
 public:
-    // While a transfer runs, its notice is told the time spent, the speed and the
-    // time left this often, also when nothing arrives.
+    // While a transfer runs, its progress (the time spent, the speed and the time
+    // left) is told this often, also when nothing arrives.
     static constexpr std::chrono::milliseconds ProgressTickInterval{1000};
 
     // `library` keeps what the downloads bring; `displays` tell the main screen's size;
     // `probe` tells whether a downloaded video holds one. Without `network` the queue
     // makes its own.
-    DownloadQueue(LibraryStore& library, Scheduler& scheduler, LocalizationManager& localization,
-                  GlobalNotificationManager& notices, Displays& displays, MediaProbe& probe,
+    DownloadQueue(LibraryStore& library, Scheduler& scheduler, Displays& displays, MediaProbe& probe,
                   QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~DownloadQueue() override;
 
-    const DownloadFlags& isDownloading() const { return m_isDownloading; }
-    const DownloadFractions& downloadProgress() const { return m_downloadProgress; }
-    bool isDownloading(const QString& downloadId) const { return m_isDownloading.value(downloadId); }
+    bool isDownloading(const QString& downloadId) const { return m_downloading.contains(downloadId); }
 
     // The size a download of `item` at `resolution` arrives in: `pixelSize` when one
     // is asked for, a photo's own at "original", a standard key's size (DownloadAddress::
@@ -70,7 +61,7 @@ public:
                        std::optional<QSize> pixelSize = std::nullopt) const;
 
     // Starts a download of `item` at `resolution` (one of the six keys). Returns at
-    // once; the outcome arrives as state changes, notices and downloadFinished().
+    // once; what follows arrives as downloadStarted(), progress and downloadFinished().
     // A photo with a `pixelSize` (a size chosen by the user) is fetched at exactly that
     // size and kept under `resolution`.
     void downloadWallpaper(const WallpaperItem& item, const QString& resolution,
@@ -80,36 +71,29 @@ public:
     // so a failed download leaves the record and its file as they were.
     void redownloadWallpaper(const WallpaperItem& item, const QString& resolution);
 
-    // Ends a running download: nothing of it stays on disk, its notice goes, and
-    // downloadFinished() tells its end as a failure ("download_cancelled") without an
-    // error notice. A download whose file is already being put in place runs to its end.
+    // Ends a running download: nothing of it stays on disk, and downloadFinished()
+    // tells its end as a failure ("download_cancelled") that needs no error notice. A
+    // download whose file is already being put in place runs to its end.
     void cancelDownload(const QString& downloadId);
 
     // The item id, "_" and the resolution key.
     static QString downloadIdFor(const WallpaperItem& item, const QString& resolution);
 
-    // Answers the resolution key of the download the wallpaper engine waits for to set
-    // the item with this id, if it waits. While it does, that download's progress also
-    // feeds the setting-wallpaper notice, and its failure is told by the waiting request
-    // (to whoever asked for it) instead of a notice of its own.
-    using PendingWallpaperQuery = std::function<std::optional<QString>(const QString& itemId)>;
-    void setPendingWallpaperQuery(PendingWallpaperQuery query) { m_pendingWallpaper = std::move(query); }
     // Pixels of the main screen, for the choice of a video rendition; absent without a screen.
     std::optional<QSize> mainScreenPixels() const;
 
 signals:
+    // A download began or ended: isDownloading() answers differently for it.
     void isDownloadingChanged();
-    void downloadProgressChanged();
-    // A running download's progress, on the main thread, after its notice shows it.
+    // A download began (not one refused at once); its progress and end follow.
+    void downloadStarted(const muralis::DownloadStart& start);
+    // A running download's progress, on the main thread.
     void downloadProgressUpdated(const muralis::DownloadProgress& progress);
     // A download ended, with its file on success; once per download started (also one
     // refused at once), on the main thread.
     void downloadFinished(const muralis::DownloadOutcome& outcome);
 
 private:
-    // "Loading photo" or "Loading video", by the download's id, in the interface language.
-    static QString downloadingText(const QString& downloadId);
-    void retellRunningDownloads();
     struct TaskRecord {
         WallpaperItem wallpaper;
         QString downloadId;
@@ -145,7 +129,6 @@ private:
     void handleDownloadProgress(const QString& downloadId, qint64 bytesWritten, qint64 bytesExpected);
     // The progress of a running transfer as it stands now.
     DownloadStats currentStats(const TaskRecord& record) const;
-    void publishDownloadProgress(const TaskRecord& record, const DownloadStats& stats, double progress);
     // Tells every running transfer's progress again, once a second while any runs.
     void scheduleProgressTick();
     void tickRunningDownloads();
@@ -158,18 +141,16 @@ private:
     void storeDownloadedItem(const TaskRecord& record, const PlacedFile& placed, const QString& fileName);
     void reportSaveFailure(const TaskRecord& record, const QString& error);
     void reportRecordNotSaved(const TaskRecord& record, const FileProblem& problem);
-    // Shown unless a wallpaper request waits for this download: that one tells its caller.
-    void showDownloadError(const TaskRecord& record, const QString& message);
-    bool awaitedBySetRequest(const TaskRecord& record) const;
     void reportNotMedia(const TaskRecord& record, bool incomplete);
     void reportResourceUnavailable(const TaskRecord& record);
     void reportResourceMissing(const TaskRecord& record, int statusCode);
     void reportDownloadError(const TaskRecord& record, const QString& message);
     void clearDownloadState(const QString& downloadId);
-    // Announces the end of a download (`filePath`: the finished file, on success).
+    // Announces the end of a download (`filePath`: the finished file, on success);
+    // `showsError`: its error is worth a notice.
     void postDownloadCompleted(const WallpaperItem& item, const QString& downloadId, const QString& resolution,
-                               bool success, const std::optional<QString>& error, const QString& filePath = {});
-    // Puts the progress on the download's notice and announces it once the notice has it.
+                               bool success, const std::optional<QString>& error, bool showsError,
+                               const QString& filePath = {});
     void reportProgress(const QString& downloadId, double progress, const DownloadStats& stats);
     QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const;
     // The text of a refusal that has one of its own (not allowed, too many requests, the server failed).
@@ -177,17 +158,13 @@ private:
 
     LibraryStore& m_library;
     Scheduler& m_scheduler;
-    GlobalNotificationManager& m_notices;
     Displays& m_displays;
     MediaProbe& m_probe;
     QNetworkAccessManager* m_network = nullptr;
 
-    DownloadFlags m_isDownloading;
-    DownloadFractions m_downloadProgress;
-    QHash<QString, TaskRecord> m_downloadTaskInfo; // by download id
+    QSet<QString> m_downloading;                   // from the start to the end, by download id
+    QHash<QString, TaskRecord> m_downloadTaskInfo; // while the transfer runs, by download id
     bool m_progressTickScheduled = false;
-
-    PendingWallpaperQuery m_pendingWallpaper;
 };
 
 } // namespace muralis

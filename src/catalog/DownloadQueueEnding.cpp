@@ -7,7 +7,6 @@
 #include "catalog/DownloadedMedia.h"
 #include "catalog/LibraryStore.h"
 #include "core/FileProblemText.h"
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/LogCategories.h"
 #include "platform/Places.h"
@@ -83,10 +82,8 @@ QString DownloadQueue::downloadErrorMessage(const DownloadTransfer::Outcome& out
 
 void DownloadQueue::reportResourceUnavailable(const TaskRecord& record)
 {
-    const QString message = L(QStringLiteral("download_resource_unavailable"));
     clearDownloadState(record.downloadId);
-    showDownloadError(record, message);
-    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+    reportDownloadError(record, L(QStringLiteral("download_resource_unavailable")));
 }
 
 void DownloadQueue::reportResourceMissing(const TaskRecord& record, int statusCode)
@@ -96,49 +93,30 @@ void DownloadQueue::reportResourceMissing(const TaskRecord& record, int statusCo
               .value_or(L(QStringLiteral("download_resource_not_found")) + QStringLiteral(" (")
                         + isolatedValue(QStringLiteral("HTTP ") + QString::number(statusCode)) + QLatin1Char(')'));
     clearDownloadState(record.downloadId);
-    showDownloadError(record, message);
-    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
-}
-
-bool DownloadQueue::awaitedBySetRequest(const TaskRecord& record) const
-{
-    return m_pendingWallpaper && m_pendingWallpaper(record.wallpaper.id) == record.resolution;
-}
-
-void DownloadQueue::showDownloadError(const TaskRecord& record, const QString& message)
-{
-    if (!awaitedBySetRequest(record))
-        m_notices.showError(message);
+    reportDownloadError(record, message);
 }
 
 void DownloadQueue::reportDownloadError(const TaskRecord& record, const QString& message)
 {
-    showDownloadError(record, message);
-    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message, true);
 }
 
 void DownloadQueue::clearDownloadState(const QString& downloadId)
 {
-    m_isDownloading.insert(downloadId, false);
-    m_downloadProgress.remove(downloadId);
+    m_downloading.remove(downloadId);
     emit isDownloadingChanged();
-    emit downloadProgressChanged();
-    m_notices.hideDownloading(downloadId);
 }
 
 void DownloadQueue::postDownloadCompleted(const WallpaperItem& item, const QString& downloadId,
                                           const QString& resolution, bool success, const std::optional<QString>& error,
-                                          const QString& filePath)
+                                          bool showsError, const QString& filePath)
 {
-    emit downloadFinished(DownloadOutcome{item, success, downloadId, resolution, error, filePath});
+    emit downloadFinished(DownloadOutcome{item, success, downloadId, resolution, error, filePath, showsError});
 }
 
 void DownloadQueue::reportProgress(const QString& downloadId, double progress, const DownloadStats& stats)
 {
-    m_notices.updateDownloadProgress(downloadId, progress, stats);
-    // The notice takes it in a later turn of the main thread; the announcement follows.
-    m_scheduler.runOnMain(
-        this, [this, update = DownloadProgress{downloadId, progress, stats}] { emit downloadProgressUpdated(update); });
+    emit downloadProgressUpdated(DownloadProgress{downloadId, progress, stats});
 }
 
 // The finished transfer is checked on a worker: a photo must read as a picture, a
@@ -259,14 +237,10 @@ void DownloadQueue::storeDownloadedItem(const TaskRecord& record, const PlacedFi
                                      self->reportRecordNotSaved(record, *problem);
                                      return;
                                  }
-                                 self->m_isDownloading.insert(record.downloadId, false);
-                                 self->m_downloadProgress.remove(record.downloadId);
-                                 emit self->isDownloadingChanged();
-                                 emit self->downloadProgressChanged();
                                  self->reportProgress(record.downloadId, 1.0, stats);
-                                 self->m_notices.hideDownloading(record.downloadId);
+                                 self->clearDownloadState(record.downloadId);
                                  self->postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution,
-                                                             true, std::nullopt, stored.filePath);
+                                                             true, std::nullopt, false, stored.filePath);
                              });
 }
 
@@ -296,7 +270,7 @@ void DownloadQueue::reportSaveFailure(const TaskRecord& record, const QString& e
     // The caller may show this text (a waiting set request does), so it is in the interface language.
     const QString message
         = L(QStringLiteral("save_file_failed")).replace(QStringLiteral("{error}"), isolatedValue(error));
-    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message);
+    postDownloadCompleted(record.wallpaper, record.downloadId, record.resolution, false, message, false);
 }
 
 } // namespace muralis

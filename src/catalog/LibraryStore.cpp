@@ -6,7 +6,6 @@
 #include "catalog/LibraryFile.h"
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -55,11 +54,6 @@ bool isSoundRecord(const DownloadedItem& item, QString* why)
     return true;
 }
 } // namespace
-
-LibraryStore& LibraryStore::shared()
-{
-    return SharedInstance<LibraryStore>::get("LibraryStore");
-}
 
 LibraryStore::LibraryStore(QString documentsPath, Scheduler& scheduler, GlobalNotificationManager& notices,
                            MediaProbe& probe, QObject* parent)

@@ -34,15 +34,9 @@ class LibraryStore final : public QObject {
     Q_PROPERTY(QList<muralis::DownloadedItem> downloadedItems READ downloadedItems NOTIFY downloadedItemsChanged)
     Q_PROPERTY(QList<muralis::FavoriteItem> favoriteItems READ favoriteItems NOTIFY favoriteItemsChanged)
 public:
-    static constexpr std::chrono::milliseconds PhotoDeleteDelay{100};
-    static constexpr std::chrono::milliseconds VideoDeleteDelay{500};
-    static constexpr std::chrono::milliseconds VideoDeleteRetryDelay{200};
-    static constexpr int VideoDeleteAttempts = 3;
     static constexpr QSize ThumbnailSize{300, 200};
     static constexpr int ThumbnailQuality = 80;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static LibraryStore& shared();
     // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
     // `probe` measures the files of records that do not tell their size.
     LibraryStore(QString documentsPath, Scheduler& scheduler, GlobalNotificationManager& notices, MediaProbe& probe,
@@ -141,10 +135,8 @@ private:
         bool keepThumbnail = false; // ... or the same thumbnail
         QStringList libraryFolders; // the only folders files are deleted from
     };
-    enum class FileDeletion { done, retry, failed };
-    void deleteFilesInBackground(const DeletionPlan& plan, int attempt);
-    // The deleting itself, on a worker.
-    static FileDeletion deleteItemFiles(const DeletionPlan& plan, int attempt);
+    // The deleting itself, on a worker; false when the media file stays.
+    static bool deleteItemFiles(const DeletionPlan& plan);
     static void deleteThumbnail(const DeletionPlan& plan);
     void restoreItemAfterFailedDelete(const DownloadedItem& item);
     static bool isInsideFolders(const QString& path, const QStringList& folders);

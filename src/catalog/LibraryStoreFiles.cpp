@@ -23,9 +23,9 @@
 
 namespace muralis {
 
-// Deletion: the record leaves the list at once, the files follow on a worker after a
-// short delay, and the JSON file is written after them. A media file that cannot be
-// removed brings its record back.
+// Deletion: the record leaves the list at once, the files follow on a worker, and the
+// JSON file is written after them. A media file that cannot be removed brings its
+// record back.
 void LibraryStore::deleteDownloadedItem(const DownloadedItem& item)
 {
     qCInfo(lcLibrary).noquote() << "Deleting the download" << quotedFileName(item.fileName);
@@ -43,39 +43,22 @@ void LibraryStore::removeItemThenDeleteFiles(const DownloadedItem& item)
         m_downloadedItems.erase(found);
         emit downloadedItemsChanged();
     }
-    const auto delay = item.wallpaper.isVideo ? VideoDeleteDelay : PhotoDeleteDelay;
-    m_scheduler.runLater(delay, this, [this, item] {
-        // A download that finished meanwhile may have put a new file under the same
-        // name: what a listed record names is never removed.
-        DeletionPlan plan;
-        plan.item = item;
-        for (const DownloadedItem& listed : std::as_const(m_downloadedItems)) {
-            plan.keepMedia = plan.keepMedia || listed.filePath == item.filePath;
-            plan.keepThumbnail
-                = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
-        }
-        plan.libraryFolders = {m_downloadsFolderPath, m_thumbnailsFolderPath};
-        deleteFilesInBackground(plan, 1);
-    });
-}
-
-void LibraryStore::deleteFilesInBackground(const DeletionPlan& plan, int attempt)
-{
+    // A download that finished meanwhile may have put a new file under the same name:
+    // what a listed record names is never removed.
+    DeletionPlan plan;
+    plan.item = item;
+    for (const DownloadedItem& listed : std::as_const(m_downloadedItems)) {
+        plan.keepMedia = plan.keepMedia || listed.filePath == item.filePath;
+        plan.keepThumbnail = plan.keepThumbnail || (item.thumbnailPath && listed.thumbnailPath == item.thumbnailPath);
+    }
+    plan.libraryFolders = {m_downloadsFolderPath, m_thumbnailsFolderPath};
     m_scheduler.runInBackground(
-        this, [plan, attempt] { return deleteItemFiles(plan, attempt); },
-        [this, plan, attempt](FileDeletion outcome) {
-            switch (outcome) {
-            case FileDeletion::retry:
-                m_scheduler.runLater(VideoDeleteRetryDelay, this,
-                                     [this, plan, attempt] { deleteFilesInBackground(plan, attempt + 1); });
-                return;
-            case FileDeletion::failed:
-                restoreItemAfterFailedDelete(plan.item);
-                return;
-            case FileDeletion::done:
+        this, [plan] { return deleteItemFiles(plan); },
+        [this, item](bool deleted) {
+            if (deleted)
                 saveDownloadedItems([](const std::optional<FileProblem>&) {});
-                return;
-            }
+            else
+                restoreItemAfterFailedDelete(item);
         });
 }
 
@@ -96,8 +79,8 @@ bool LibraryStore::isInsideFolders(const QString& path, const QStringList& folde
     return false;
 }
 
-// Runs on a worker.
-LibraryStore::FileDeletion LibraryStore::deleteItemFiles(const DeletionPlan& plan, int attempt)
+// Runs on a worker; false when the media file stays.
+bool LibraryStore::deleteItemFiles(const DeletionPlan& plan)
 {
     const DownloadedItem& item = plan.item;
     const QFileInfo media(item.filePath);
@@ -112,19 +95,16 @@ LibraryStore::FileDeletion LibraryStore::deleteItemFiles(const DeletionPlan& pla
     } else if (present) {
         QFile file(item.filePath);
         if (!file.remove()) {
-            const QString reason = file.errorString();
-            const bool again = item.wallpaper.isVideo && attempt < VideoDeleteAttempts;
-            if (again)
-                return FileDeletion::retry;
-            qCWarning(lcLibrary).noquote() << "Cannot delete" << quotedFileName(item.filePath) << "-" << reason;
-            return FileDeletion::failed;
+            qCWarning(lcLibrary).noquote()
+                << "Cannot delete" << quotedFileName(item.filePath) << "-" << file.errorString();
+            return false;
         }
         qCInfo(lcLibrary).noquote() << "Deleted" << quotedFileName(item.fileName);
     } else {
         qCInfo(lcLibrary).noquote() << "The file was already gone:" << quotedFileName(item.filePath);
     }
     deleteThumbnail(plan);
-    return FileDeletion::done;
+    return true;
 }
 
 // Runs on a worker, after the media file.

@@ -9,7 +9,6 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
 #include "platform/LogCategories.h"
 
@@ -43,11 +42,6 @@ constexpr int kStatusNoContent = 204;
 PexelsAPIService::Endpoints PexelsAPIService::Endpoints::fromConfig(const AppConfig& config)
 {
     return Endpoints{config.defaultApiKey, config.photoBase, config.videoBase, kDefaultApiSignUpPage};
-}
-
-PexelsAPIService& PexelsAPIService::shared()
-{
-    return SharedInstance<PexelsAPIService>::get("PexelsAPIService");
 }
 
 PexelsAPIService::PexelsAPIService(Endpoints endpoints, ApiKeyProvider userApiKey, GlobalNotificationManager& notices,

@@ -59,8 +59,6 @@ public:
     // The user's own key from the settings (empty or blank: none).
     using ApiKeyProvider = std::function<QString()>;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static PexelsAPIService& shared();
     // `watchNetwork`: follow the system's reachability (tests pass false and call
     // handleReachability themselves).
     PexelsAPIService(Endpoints endpoints, ApiKeyProvider userApiKey, GlobalNotificationManager& notices,

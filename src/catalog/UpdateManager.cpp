@@ -5,7 +5,6 @@
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "core/SharedInstance.h"
 #include "platform/AppConfig.h"
 #include "platform/LogCategories.h"
 #include "platform/Places.h"
@@ -128,11 +127,6 @@ QString describe(UpdateError error)
 }
 
 } // namespace
-
-UpdateManager& UpdateManager::shared()
-{
-    return SharedInstance<UpdateManager>::get("UpdateManager");
-}
 
 UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
                              Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,

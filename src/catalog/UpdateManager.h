@@ -52,9 +52,6 @@ public:
     // The update check frequency setting, read each time a check may be due.
     using CheckFrequencyProvider = std::function<UpdateCheckFrequency()>;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static UpdateManager& shared();
-
     // `updateCheckURL` empty: no service is configured and every check ends with
     // a network error without sending anything.
     UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion, Scheduler& scheduler,

@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace muralis {
@@ -40,6 +41,13 @@ struct DownloadProgress {
     std::optional<DownloadStats> stats;
 
     bool operator==(const DownloadProgress&) const = default;
+
+    // The share of `expected` bytes that `written` is, 0 to 1; 0 while the size is
+    // unknown (`expected` below 1).
+    static double fraction(qint64 written, qint64 expected)
+    {
+        return expected >= 1 ? std::clamp(double(written) / double(expected), 0.0, 1.0) : 0.0;
+    }
 };
 
 } // namespace muralis

@@ -1,6 +1,5 @@
 #include "core/GlobalNotificationManager.h"
 
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
@@ -21,11 +20,6 @@ const QString kErrorPrefix = QStringLiteral("error_");
 const QString kSuccessLogPrefix = QStringLiteral("Success notice: ");
 const QString kErrorLogPrefix = QStringLiteral("Error notice: ");
 } // namespace
-
-GlobalNotificationManager& GlobalNotificationManager::shared()
-{
-    return SharedInstance<GlobalNotificationManager>::get("GlobalNotificationManager");
-}
 
 GlobalNotificationManager::GlobalNotificationManager(Scheduler& scheduler, QObject* parent)
     : QObject(parent)

@@ -38,8 +38,6 @@ public:
     static constexpr std::chrono::milliseconds SuccessDisplayDuration{3000};
     static constexpr std::chrono::milliseconds ErrorDisplayDuration{5000};
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static GlobalNotificationManager& shared();
     explicit GlobalNotificationManager(Scheduler& scheduler, QObject* parent = nullptr);
 
     // The current notices in map order (main thread).

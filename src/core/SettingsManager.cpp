@@ -3,7 +3,6 @@
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/SharedInstance.h"
 #include "platform/CredentialStore.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
@@ -154,11 +153,6 @@ bool isBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 } // namespace
-
-SettingsManager& SettingsManager::shared()
-{
-    return SharedInstance<SettingsManager>::get("SettingsManager");
-}
 
 SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
                                  const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,

@@ -75,8 +75,6 @@ public:
 
     static constexpr double MaximumVolume = 100.0;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static SettingsManager& shared();
     // `documentsFolder`: the program's data folder, home of the default folders.
     // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
     SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,

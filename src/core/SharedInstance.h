@@ -7,10 +7,10 @@
 namespace muralis {
 
 // The one process-wide instance of a service, as the program's composition root
-// (AppServices) published it, for the few callers that cannot be handed a
-// reference (the `L()` text lookup, value types that name themselves). A service's
-// `shared()` reads it; nothing here makes an instance, and asking before one was
-// published ends the program with a clear message instead of making a second one.
+// (AppServices) published it, for the callers that cannot be handed a reference:
+// the language service behind the `L()` text lookup. `LocalizationManager::shared()`
+// reads it; nothing here makes an instance, and asking before one was published
+// ends the program with a clear message instead of making a second one.
 template<typename Service>
 class SharedInstance final {
 public:

@@ -2,7 +2,6 @@
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -21,11 +20,6 @@ QString yesNo(bool value)
 }
 
 } // namespace
-
-DesktopIconManager& DesktopIconManager::shared()
-{
-    return SharedInstance<DesktopIconManager>::get("DesktopIconManager");
-}
 
 DesktopIconManager::DesktopIconManager(DesktopIcons& icons, UserDefaults& defaults, Scheduler& scheduler,
                                        ErrorNotice showError, QObject* parent)

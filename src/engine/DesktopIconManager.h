@@ -50,8 +50,6 @@ public:
     // Repetitions of one change after its first attempt, before the switch gives up.
     static constexpr int MaxRetries = 3;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static DesktopIconManager& shared();
     // `showError` puts a notice in front of the user (the production instance uses
     // the application's notice centre).
     DesktopIconManager(DesktopIcons& icons, UserDefaults& defaults, Scheduler& scheduler, ErrorNotice showError,

@@ -1,7 +1,6 @@
 #include "engine/DisplayManager.h"
 
 #include "core/LocalizationManager.h"
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
@@ -11,11 +10,6 @@
 #include <algorithm>
 
 namespace muralis {
-
-DisplayManager& DisplayManager::shared()
-{
-    return SharedInstance<DisplayManager>::get("DisplayManager");
-}
 
 DisplayManager::DisplayManager(Displays& displays, Scheduler& scheduler, QObject* parent)
     : QObject(parent)

@@ -16,8 +16,6 @@ class DisplayManager final : public QObject {
     Q_PROPERTY(QList<DisplayInfo> availableDisplays READ availableDisplays NOTIFY availableDisplaysChanged)
     Q_PROPERTY(bool hasMultipleDisplays READ hasMultipleDisplays NOTIFY hasMultipleDisplaysChanged)
 public:
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static DisplayManager& shared();
     DisplayManager(Displays& displays, Scheduler& scheduler, QObject* parent = nullptr);
 
     QList<DisplayInfo> availableDisplays() const { return m_availableDisplays; }

@@ -19,14 +19,11 @@ namespace {
 // The window of a screen where the video cannot be shown, saying why.
 class UnshownWindow final : public WallpaperWindow {
 public:
-    UnshownWindow(Level level, QString reasonKey) : m_level(level), m_reasonKey(std::move(reasonKey)) {}
-    Level level() const override { return m_level; }
-    void setLevel(Level level) override { m_level = level; }
+    explicit UnshownWindow(QString reasonKey) : m_reasonKey(std::move(reasonKey)) {}
     void close() override {}
     QString errorString() const override { return L(m_reasonKey); }
 
 private:
-    Level m_level;
     QString m_reasonKey;
 };
 
@@ -70,14 +67,13 @@ std::shared_ptr<WallpaperPlayer> GStreamerVideoWallpaperBackend::createPlayer(co
 }
 
 std::unique_ptr<WallpaperWindow> GStreamerVideoWallpaperBackend::createWindow(const Displays::Screen& screen,
-                                                                              WallpaperPlayer& player,
-                                                                              WallpaperWindow::Level level)
+                                                                              WallpaperPlayer& player)
 {
     auto& gstPlayer = static_cast<GStreamerWallpaperPlayer&>(player);
     if (m_wayland)
-        return std::make_unique<LayerShellWallpaperWindow>(screen, gstPlayer, level, *m_wayland);
+        return std::make_unique<LayerShellWallpaperWindow>(screen, gstPlayer, *m_wayland);
     if (!m_x11)
-        return std::make_unique<UnshownWindow>(level, m_reasonKey);
+        return std::make_unique<UnshownWindow>(m_reasonKey);
     // Where Qt runs on another platform (natively on Wayland while the video goes
     // through XWayland), the screen is the X server's monitor at the same place.
     const QRect geometry
@@ -85,9 +81,9 @@ std::unique_ptr<WallpaperWindow> GStreamerVideoWallpaperBackend::createWindow(co
     if (geometry.isEmpty()) {
         qCWarning(lcVideo).noquote() << "the X server at" << m_x11->name() << "has no monitor where the screen"
                                      << screen.name << "is";
-        return std::make_unique<UnshownWindow>(level, QStringLiteral("video_wallpaper_display_failed"));
+        return std::make_unique<UnshownWindow>(QStringLiteral("video_wallpaper_display_failed"));
     }
-    return std::make_unique<X11WallpaperWindow>(screen, geometry, gstPlayer, level, *m_x11);
+    return std::make_unique<X11WallpaperWindow>(screen, geometry, gstPlayer, *m_x11);
 }
 
 } // namespace muralis

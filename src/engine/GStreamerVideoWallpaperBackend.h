@@ -27,8 +27,7 @@ public:
 
     QString unavailableReason() const override;
     std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) override;
-    std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player,
-                                                  WallpaperWindow::Level level) override;
+    std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player) override;
 
 private:
     X11VideoDisplay* m_x11 = nullptr;

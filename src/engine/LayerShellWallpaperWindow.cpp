@@ -10,28 +10,24 @@
 namespace muralis {
 namespace {
 
-// Both levels use the bottom layer: still below every application window, and above
-// the background layer, where the desktop's own wallpaper program (swaybg under
-// sway's default configuration) already has a surface. Sway stacks a newer surface of
-// a layer under the older ones, so on the background layer the video would stay
-// hidden behind that picture.
-WaylandConnection::Surface::Layer layerFor(WallpaperWindow::Level)
-{
-    return WaylandConnection::Surface::Layer::bottom;
-}
+// The bottom layer: still below every application window, and above the background
+// layer, where the desktop's own wallpaper program (swaybg under sway's default
+// configuration) already has a surface. Sway stacks a newer surface of a layer under
+// the older ones, so on the background layer the video would stay hidden behind that
+// picture.
+constexpr WaylandConnection::Surface::Layer kLayer = WaylandConnection::Surface::Layer::bottom;
 
 } // namespace
 
 LayerShellWallpaperWindow::LayerShellWallpaperWindow(const Displays::Screen& screen, GStreamerWallpaperPlayer& player,
-                                                     Level level, WaylandConnection& connection)
+                                                     WaylandConnection& connection)
     : m_player(&player)
-    , m_level(level)
 {
     const QList<WaylandConnection::Output> outputs = connection.outputs();
     const int output = WaylandConnection::outputFor(screen, outputs, 1);
     if (output >= 0) {
         m_outputName = outputs.at(output).name;
-        m_surface = connection.createSurface(m_outputName, layerFor(level));
+        m_surface = connection.createSurface(m_outputName, kLayer);
     }
     if (!m_surface) {
         qCWarning(lcVideo).noquote() << QStringLiteral("no layer-shell surface for the screen ") + screen.name
@@ -65,13 +61,6 @@ LayerShellWallpaperWindow::LayerShellWallpaperWindow(const Displays::Screen& scr
 LayerShellWallpaperWindow::~LayerShellWallpaperWindow()
 {
     close();
-}
-
-void LayerShellWallpaperWindow::setLevel(Level level)
-{
-    m_level = level;
-    if (m_surface)
-        m_surface->setLayer(layerFor(level));
 }
 
 void LayerShellWallpaperWindow::close()

@@ -18,14 +18,14 @@ class GStreamerWallpaperPlayer;
 // shared memory, on the program's own Wayland connection.
 class LayerShellWallpaperWindow final : public WallpaperWindow {
 public:
-    LayerShellWallpaperWindow(const Displays::Screen& screen, GStreamerWallpaperPlayer& player, Level level,
+    LayerShellWallpaperWindow(const Displays::Screen& screen, GStreamerWallpaperPlayer& player,
                               WaylandConnection& connection);
     ~LayerShellWallpaperWindow() override;
 
-    Level level() const override { return m_level; }
-    void setLevel(Level level) override;
     void close() override;
     QString errorString() const override { return m_error; }
+    // The compositor places the surface on its output, wherever the output is.
+    bool followsScreenPosition() const override { return true; }
 
     // The output the surface is on; empty when there is none.
     QString outputName() const { return m_outputName; }
@@ -36,7 +36,6 @@ private:
     QPointer<GStreamerWallpaperPlayer> m_player;
     std::unique_ptr<QObject> m_context; // for the late detach after the compositor closed the surface
     std::unique_ptr<WaylandConnection::Surface> m_surface;
-    Level m_level;
     QString m_outputName;
     QString m_error;
     bool m_attached = false;

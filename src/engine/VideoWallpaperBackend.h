@@ -21,9 +21,7 @@ public:
     virtual std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) = 0;
     // A window on `screen` that shows `player`, shown behind every other window. The
     // player outlives the window.
-    virtual std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player,
-                                                          WallpaperWindow::Level level)
-        = 0;
+    virtual std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player) = 0;
 };
 
 } // namespace muralis

@@ -1,10 +1,8 @@
 // The controls of a playing video wallpaper: pause, resume, mute and unmute from
 // the status menu; per-display pause and resume from the window monitor; the
-// intelligent-control setting applied live; the end of the video wallpaper when the
-// screens change.
+// intelligent-control setting applied live.
 #include "engine/VideoWallpaperManager.h"
 
-#include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/LogCategories.h"
 
@@ -187,26 +185,6 @@ void VideoWallpaperManager::setPausedForPower(bool paused)
     }
     m_isPlaying = m_pausedDisplays.size() < m_displayPlayerMap.size();
     emit stateChanged();
-}
-
-void VideoWallpaperManager::observeScreenConfiguration()
-{
-    qCInfo(lcVideo).noquote() << QStringLiteral("Following screen changes");
-    m_scheduler.runOnMain(this, [this] {
-        if (m_observingScreens)
-            return; // one watch does what several would
-        m_observingScreens = true;
-        connect(&m_displays, &DisplayManager::screenConfigurationChanged, this,
-                &VideoWallpaperManager::screenConfigurationChanged);
-    });
-}
-
-void VideoWallpaperManager::screenConfigurationChanged()
-{
-    // The video is not rebuilt for the new screens: the desktop shows its still image
-    // again. The user did not change the wallpaper, so it plays again at the next start.
-    if (!m_wallpaperWindows.empty())
-        m_scheduler.runOnMain(this, [this] { performStop(false); });
 }
 
 } // namespace muralis

@@ -1,8 +1,8 @@
 #include "engine/VideoWallpaperManager.h"
 
 #include "core/SettingsManager.h"
-#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperLoads.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
@@ -35,37 +35,6 @@ QString decimal(double value)
 }
 
 } // namespace
-
-// Bookkeeping of one start, shared by its screens.
-struct VideoWallpaperManager::StartState {
-    QString filePath;
-    std::optional<quint32> display; // none: every display
-    StartOptions options;
-    qint64 reportedCount = 0;
-    qint64 successCount = 0;
-    qint64 screenCount = 0;
-    Completion completion;
-    bool finished = false;
-    bool stopped = false; // a stop came before every screen had reported
-    std::optional<QString> firstFailure;
-    // Why the video could not be shown on this desktop, for the user; empty when it could.
-    QString displayProblem;
-};
-
-// One screen of a start while its video loads.
-struct VideoWallpaperManager::ScreenLoad {
-    std::shared_ptr<StartState> start;
-    int position = 0;
-    Displays::Screen screen;
-    std::shared_ptr<WallpaperPlayer> player;
-    QMetaObject::Connection statusWatch;
-    bool handled = false; // the first outcome (ready, failed, timed out, stopped) acts alone
-};
-
-VideoWallpaperManager& VideoWallpaperManager::shared()
-{
-    return SharedInstance<VideoWallpaperManager>::get("VideoWallpaperManager");
-}
 
 VideoWallpaperManager::VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor,
                                              VideoWallpaperBackend& backend, Scheduler& scheduler, Settings settings,
@@ -141,11 +110,18 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
 
     auto start = std::make_shared<StartState>();
     start->filePath = filePath;
-    if (!target.isAll())
+    if (!target.isAll()) {
         start->display = target.display().id;
+        start->displayName = target.display().name.isEmpty() ? screens.constFirst().name : target.display().name;
+    }
     start->options = options;
     start->screenCount = screens.size();
     start->completion = std::move(completion);
+    // After the stop above and before the screens' turns: this is the video the screens follow now.
+    m_scheduler.runOnMain(this, [this, start] {
+        if (!start->stopped)
+            m_current = start;
+    });
     QPointer<VideoWallpaperManager> self(this);
     for (int i = 0; i < screens.size(); ++i) {
         auto load = std::make_shared<ScreenLoad>();
@@ -250,9 +226,7 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
                                       .arg(load->position + 1)
                                       .arg(decimal(size.width()), decimal(size.height()));
 
-    const auto level
-        = m_settings.improvedMenuBarSync() ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop;
-    std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player, level);
+    std::unique_ptr<WallpaperWindow> window = m_backend.createWindow(load->screen, *player);
     if (!window || !window->errorString().isEmpty()) {
         // Nothing would show on this screen: it fails, with the window's reason for the user.
         const QString why = window ? window->errorString() : QString();
@@ -273,6 +247,7 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     const quint32 id = displayID(load->screen);
     m_displayPlayerMap.insert(id, player.get());
     m_displayWindowMap.insert(id, windowPtr);
+    m_displayScreens.insert(id, load->screen);
 
     QPointer<WallpaperPlayer> weakPlayer(player.get());
     m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playedToEnd, this,
@@ -296,6 +271,13 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
         // Energy saving holds playback: the video shows its first frame and waits.
         qCInfo(lcVideo).noquote() << QStringLiteral("Energy saving: the video waits paused until mains power");
         player->pause();
+    } else if (m_monitor.isMonitoring() && !m_monitor.displayWallpaperStates().value(id, true)) {
+        // A screen that came back while the window monitor holds it covered: it waits
+        // for the monitor to find it free.
+        qCInfo(lcVideo).noquote() << QStringLiteral("Display ") + QString::number(id)
+                + QStringLiteral(" is covered: its video waits paused");
+        player->pause();
+        m_pausedDisplays.insert(id);
     } else {
         player->play();
         m_isPlaying = true;
@@ -350,6 +332,13 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
     if (start->reportedCount != start->screenCount)
         return;
     start->finished = true;
+    if (start->extension) {
+        qCInfo(lcVideo).noquote() << QStringLiteral("Video wallpaper came to %1 of %2 added screen(s)")
+                                         .arg(start->successCount)
+                                         .arg(start->screenCount);
+        std::exchange(start->completion, {})(start->successCount > 0, std::nullopt);
+        return;
+    }
     qCInfo(lcVideo).noquote()
         << QStringLiteral("Video wallpaper set on %1 of %2 screen(s)").arg(start->successCount).arg(start->screenCount);
     // A start that a stop overtook plays nothing any more, whatever its screens had reached.
@@ -360,6 +349,8 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
     }
     if (!playing && !start->stopped && start->successCount == 0)
         m_lastDisplayProblem = start->displayProblem;
+    if (!playing && m_current == start)
+        m_current.reset();
     const Completion completion = std::move(start->completion);
     if (playing)
         completion(true, std::nullopt);
@@ -386,6 +377,7 @@ void VideoWallpaperManager::performStop(bool forget)
 {
     if (forget)
         m_memory.forget();
+    m_current.reset();
     tearDown();
     m_monitor.stopMonitoring();
     m_pausedDisplays.clear();
@@ -411,6 +403,7 @@ void VideoWallpaperManager::tearDown()
     m_playerObservers.clear();
     m_displayPlayerMap.clear();
     m_displayWindowMap.clear();
+    m_displayScreens.clear();
     m_wallpaperWindows.clear(); // windows first: each shows a player
     m_players.clear();
 }

@@ -24,7 +24,9 @@ class WindowMonitorManager;
 // player per screen of a target. The state is read on the main thread; every
 // change is announced with `stateChanged`. The video that plays is
 // remembered in the preferences, paused or muted as the user left it, so that it
-// can play again after a restart.
+// can play again after a restart. When the screens change, it follows them: it plays
+// on where a screen stayed, comes to a screen added when it plays on every display,
+// and leaves a screen that went away.
 class VideoWallpaperManager final : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +36,6 @@ public:
     // The settings the video wallpaper reads, each at the moment it is used.
     struct Settings {
         std::function<double()> dynamicWallpaperVolume; // 0 to 100
-        std::function<bool()> improvedMenuBarSync;
         std::function<bool()> intelligentWallpaperControl;
     };
 
@@ -47,8 +48,6 @@ public:
     // How long one screen's video may load before that screen counts as failed.
     static constexpr Scheduler::Duration LoadTimeout{10000};
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static VideoWallpaperManager& shared();
     VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
                           Scheduler& scheduler, Settings settings, UserDefaults& preferences,
                           QObject* parent = nullptr);
@@ -80,7 +79,7 @@ public:
     std::optional<RememberedVideoWallpaper> rememberedVideoWallpaper() const { return m_memory.remembered(); }
     // Forgets the remembered video when it plays on a screen of `target` (a still
     // picture takes its place there).
-    void forgetVideoWallpaper(const DisplayTarget& target) { m_memory.forgetOn(target); }
+    void forgetVideoWallpaper(const DisplayTarget& target);
     // Starts the window monitor when intelligent wallpaper control is on.
     void startSmartWindowMonitoring();
     // Follows the intelligent control setting as it stands (after a save of the
@@ -95,7 +94,7 @@ public:
     void resumeVideoWallpaper();
     void muteVideoWallpaper();
     void unmuteVideoWallpaper();
-    // From now on a change of the screens ends the video wallpaper. Any thread.
+    // From now on the video wallpaper follows the changes of the screens. Any thread.
     void observeScreenConfiguration();
 
     // Plays at the volume setting again (unless muted); for a change of the setting.
@@ -118,6 +117,10 @@ signals:
     // The playing video's file no longer holds its video (it was emptied or cut short
     // while it played): the video stopped and is forgotten, as a gone file is.
     void playingFileRanOut(const QString& filePath);
+    // The one display the video played on went away (unplugged, or a laptop's lid
+    // closed): the video stopped and is forgotten. `displayName` is the name it was
+    // shown with.
+    void playingDisplayWentAway(const QString& filePath, const QString& displayName);
 
 private:
     struct StartState;
@@ -146,6 +149,16 @@ private:
     void resumeDisplay(quint32 displayID);
     void screenConfigurationChanged();
 
+    // Following the screens (VideoWallpaperScreens.cpp).
+    void followScreens();
+    // Ends the video of one display only: its window and its player.
+    void endDisplay(quint32 displayID);
+    // Puts the display's window on `screen` as it is now, when the window no longer
+    // fills it; the player goes on.
+    void refitDisplay(quint32 displayID, const Displays::Screen& screen);
+    // Starts the playing video on `screens`, beside the screens it plays on.
+    void extendTo(const QList<Displays::Screen>& screens);
+
     DisplayManager& m_displays;
     WindowMonitorManager& m_monitor;
     VideoWallpaperBackend& m_backend;
@@ -161,6 +174,10 @@ private:
     bool m_isMuted = false;
     QMap<quint32, WallpaperPlayer*> m_displayPlayerMap;
     QMap<quint32, WallpaperWindow*> m_displayWindowMap;
+    QMap<quint32, Displays::Screen> m_displayScreens; // each window's screen, as it was made for it
+    // The video that plays or is starting (its file and display); none once it stopped.
+    std::shared_ptr<StartState> m_current;
+    bool m_screensChangePending = false;
     QSet<quint32> m_pausedDisplays;
     bool m_pausedByUser = false;
     bool m_pausedForPower = false;

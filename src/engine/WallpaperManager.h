@@ -73,8 +73,6 @@ public:
     static constexpr qint64 LargeScreenWidth = 1920;
     static constexpr qint64 LargeScreenHeight = 1080;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static WallpaperManager& shared();
     // `defaultFolder` is searched for "<item id>.<extension>" when the library has no file.
     // `probe` checks a new video before a playing one stops.
     WallpaperManager(DisplayManager& displays, VideoWallpaperManager& video, DesktopBackground& background,

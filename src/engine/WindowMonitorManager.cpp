@@ -1,6 +1,5 @@
 #include "engine/WindowMonitorManager.h"
 
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 
 #include <QCoreApplication>
@@ -23,11 +22,6 @@ bool isShellWindow(const WindowList::Window& w)
 }
 
 } // namespace
-
-WindowMonitorManager& WindowMonitorManager::shared()
-{
-    return SharedInstance<WindowMonitorManager>::get("WindowMonitorManager");
-}
 
 WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler,
                                            QObject* parent)
@@ -94,13 +88,19 @@ void WindowMonitorManager::checkAllDisplays()
     const Windows windows = m_windows.windows();
     for (const Displays::Screen& screen : screens) {
         const quint32 id = screen.number;
-        const bool covered = isCovered(id, screen.geometry, windows);
+        const std::optional<QString> cover = coverOf(screen.geometry, windows);
+        const bool covered = cover.has_value();
         const auto state = m_displayWallpaperStates.constFind(id);
         const bool known = state != m_displayWallpaperStates.constEnd();
+        // Only a change is logged: a display that stays covered says so once.
         if (known && !*state && !covered) {
+            qCInfo(lcEngine).noquote() << QStringLiteral("Display ") + QString::number(id)
+                    + QStringLiteral(": no longer covered");
             m_displayWallpaperStates.insert(id, true);
             postResume(id);
         } else if ((!known || *state) && covered) {
+            qCInfo(lcEngine).noquote() << QStringLiteral("Display ") + QString::number(id) + QStringLiteral(": ")
+                    + *cover;
             m_displayWallpaperStates.insert(id, false);
             postPause(id);
         }
@@ -109,7 +109,7 @@ void WindowMonitorManager::checkAllDisplays()
 
 bool WindowMonitorManager::isDisplayCovered(quint32 displayID) const
 {
-    return isCovered(displayID, displayBounds(displayID), m_windows.windows());
+    return coverOf(displayBounds(displayID), m_windows.windows()).has_value();
 }
 
 bool WindowMonitorManager::hasFullScreenWindow(quint32 displayID) const
@@ -130,21 +130,15 @@ QRect WindowMonitorManager::displayBounds(quint32 displayID) const
     return {};
 }
 
-bool WindowMonitorManager::isCovered(quint32 displayID, const QRect& display, const Windows& windows)
+std::optional<QString> WindowMonitorManager::coverOf(const QRect& display, const Windows& windows)
 {
-    if (hasFullScreenWindowIn(display, windows)) {
-        qCInfo(lcEngine).noquote() << QStringLiteral("Display ") + QString::number(displayID)
-                + QStringLiteral(": Full screen app detected");
-        return true;
-    }
+    if (hasFullScreenWindowIn(display, windows))
+        return QStringLiteral("Full screen app detected");
     const double ratio = coverageRatioIn(display, windows);
-    if (ratio >= ScreenCoverageThreshold) {
-        qCInfo(lcEngine).noquote() << QStringLiteral("Display ") + QString::number(displayID)
-                + QStringLiteral(": High window coverage detected (") + QString::number(qint64(std::trunc(ratio * 100)))
-                + QStringLiteral("%)");
-        return true;
-    }
-    return false;
+    if (ratio >= ScreenCoverageThreshold)
+        return QStringLiteral("High window coverage detected (") + QString::number(qint64(std::trunc(ratio * 100)))
+            + QStringLiteral("%)");
+    return std::nullopt;
 }
 
 bool WindowMonitorManager::hasFullScreenWindowIn(const QRect& display, const Windows& windows)

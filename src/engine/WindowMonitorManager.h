@@ -19,8 +19,6 @@ public:
     static constexpr double ScreenCoverageThreshold = 0.9;
     static constexpr double FullScreenWindowShare = 0.95;
 
-    // The program's instance, as AppServices built it; for callers that cannot be handed one.
-    static WindowMonitorManager& shared();
     WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, QObject* parent = nullptr);
     // The window list may outlive the monitor: it stops telling it of changes.
     ~WindowMonitorManager() override;
@@ -56,7 +54,9 @@ private:
     QRect displayBounds(quint32 displayID) const;
 
     using Windows = std::optional<QList<WindowList::Window>>;
-    static bool isCovered(quint32 displayID, const QRect& display, const Windows& windows);
+    // What covers the display, for the log (a full-screen window, or windows over most
+    // of it); none when it is free.
+    static std::optional<QString> coverOf(const QRect& display, const Windows& windows);
     static bool hasFullScreenWindowIn(const QRect& display, const Windows& windows);
     static double coverageRatioIn(const QRect& display, const Windows& windows);
 

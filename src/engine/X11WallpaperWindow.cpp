@@ -10,10 +10,9 @@
 namespace muralis {
 
 X11WallpaperWindow::X11WallpaperWindow(const Displays::Screen& screen, const QRect& geometry,
-                                       GStreamerWallpaperPlayer& player, Level level, X11VideoDisplay& display)
+                                       GStreamerWallpaperPlayer& player, X11VideoDisplay& display)
     : m_player(&player)
     , m_geometry(geometry)
-    , m_level(level)
 {
     m_window = display.createDesktopWindow(geometry);
     if (m_window) {
@@ -40,13 +39,6 @@ X11WallpaperWindow::~X11WallpaperWindow()
 quint32 X11WallpaperWindow::windowId() const
 {
     return m_window ? m_window->id() : 0;
-}
-
-void X11WallpaperWindow::setLevel(Level level)
-{
-    // X11 has one desktop layer: both levels stay behind every application window and
-    // behind the desktop icons, so only the bookkeeping changes.
-    m_level = level;
 }
 
 void X11WallpaperWindow::close()

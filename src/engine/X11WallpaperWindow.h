@@ -20,11 +20,9 @@ class X11VideoDisplay;
 class X11WallpaperWindow final : public WallpaperWindow {
 public:
     X11WallpaperWindow(const Displays::Screen& screen, const QRect& geometry, GStreamerWallpaperPlayer& player,
-                       Level level, X11VideoDisplay& display);
+                       X11VideoDisplay& display);
     ~X11WallpaperWindow() override;
 
-    Level level() const override { return m_level; }
-    void setLevel(Level level) override;
     void close() override;
     QString errorString() const override { return m_error; }
 
@@ -39,7 +37,6 @@ private:
     QPointer<GStreamerWallpaperPlayer> m_player;
     std::unique_ptr<X11DesktopWindow> m_window;
     QRect m_geometry;
-    Level m_level;
     bool m_attached = false;
     QString m_error;
 };

@@ -67,7 +67,6 @@ public:
     void flush() { wl_display_flush(m_display); }
     wl_shm* shm() const { return m_shm; }
     wl_compositor* compositor() const { return m_compositor; }
-    uint32_t layerShellVersion() const;
     // Another thread read events off the socket, some of them perhaps for the main
     // loop's queue: the main loop handles them in its next turn. Any thread.
     void wakeMainLoop();
@@ -113,7 +112,6 @@ public:
     QSize size() const override { return m_size; }
     QSize pixelSize() const override { return m_size * m_scale; }
     Layer layer() const override { return m_layer; }
-    void setLayer(Layer layer) override;
     bool isClosed() const override { return m_closed; }
     void onClosed(std::function<void()> closed) override { m_onClosed = std::move(closed); }
     std::shared_ptr<FramePictures> createPictures(int count) override;

@@ -353,11 +353,6 @@ std::unique_ptr<WaylandConnection::Surface> Client::createSurface(const QString&
     return result;
 }
 
-uint32_t Client::layerShellVersion() const
-{
-    return m_layerShell ? zwlr_layer_shell_v1_get_version(m_layerShell) : 0;
-}
-
 void Client::wakeMainLoop()
 {
     if (m_wakePosted.exchange(true))

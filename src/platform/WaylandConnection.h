@@ -47,7 +47,6 @@ public:
         // Size in logical units as the compositor configured it (pixelSize() is in device pixels).
         virtual QSize size() const = 0;
         virtual Layer layer() const = 0;
-        virtual void setLayer(Layer layer) = 0;
         // The compositor took the surface away (its output went); it shows nothing more.
         virtual bool isClosed() const = 0;
         // Called once when the compositor closes the surface.

@@ -287,20 +287,6 @@ uint32_t LayerSurface::shellLayer(Layer layer)
     return layer == Layer::bottom ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND;
 }
 
-void LayerSurface::setLayer(Layer layer)
-{
-    std::lock_guard guard(m_lock);
-    if (layer == m_layer)
-        return;
-    m_layer = layer;
-    // The layer of a surface can change from version 2 on; before, it stays where it was made.
-    if (m_client.layerShellVersion() < 2 || m_closed)
-        return;
-    zwlr_layer_surface_v1_set_layer(m_layerSurface, shellLayer(layer));
-    wl_surface_commit(m_surface);
-    m_client.flush();
-}
-
 std::shared_ptr<FramePictures> LayerSurface::createPictures(int count)
 {
     const QSize pixels = pixelSize();

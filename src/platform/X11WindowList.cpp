@@ -72,9 +72,31 @@ QList<quint32> propertyValues(xcb_connection_t* c, xcb_get_property_cookie_t coo
 
 } // namespace
 
+X11WindowList::X11WindowList() = default;
+
+X11WindowList::~X11WindowList()
+{
+    if (m_own)
+        xcb_disconnect(m_own);
+}
+
+std::unique_ptr<X11WindowList> X11WindowList::withOwnConnection()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return nullptr;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    auto list = std::make_unique<X11WindowList>();
+    list->m_own = c;
+    return list;
+}
+
 std::optional<QList<WindowList::Window>> X11WindowList::windows() const
 {
-    xcb_connection_t* c = x11::connection();
+    xcb_connection_t* c = m_own ? m_own : x11::connection();
     if (!c || xcb_connection_has_error(c))
         return std::nullopt;
     const xcb_window_t root = x11::rootWindow(c);

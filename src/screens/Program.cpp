@@ -1,7 +1,8 @@
 #include "screens/Program.h"
 
 #include "app/AppServices.h"
-#include "catalog/CacheManager.h"
+#include "catalog/PreviewVideos.h"
+#include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/JsonUserDefaults.h"
@@ -80,8 +81,10 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
         showMainWindow();
     });
     // In the tray nothing shows the pictures: their memory goes, their files stay.
-    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.cache(),
-                     &CacheManager::releaseMemory);
+    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.thumbnails(),
+                     &ThumbnailCache::releaseMemory);
+    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.previewVideos(),
+                     &PreviewVideos::releaseMemory);
     m_delegate.applicationDidFinishLaunching();
     m_scene.createMainWindow();
     m_scene.tellPreferencesKeptAside();

@@ -97,10 +97,9 @@ struct FakeProgram : ProgramRig {
         return made;
     }
 
-    std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {},
-                                              QString video = AppDelegate::WallpaperResource)
+    std::unique_ptr<AppDelegate> makeDelegate(QStringList arguments = {})
     {
-        auto delegate = std::make_unique<AppDelegate>(std::move(arguments), rig.app(), scene, std::move(video));
+        auto delegate = std::make_unique<AppDelegate>(std::move(arguments), rig.app(), scene);
         QObject::connect(delegate.get(), &AppDelegate::appEnteredBackgroundMode, [this] { ++backgroundEntries; });
         return delegate;
     }

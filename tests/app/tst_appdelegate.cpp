@@ -4,6 +4,8 @@
 #include "app/AppDelegateTestKit.h"
 #include "app/DonationWindow.h"
 #include "app/WindowPlacement.h"
+#include "platform/LoginItems.h"
+#include "platform/fake/FakeWindowList.h"
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
@@ -15,35 +17,35 @@ using namespace muralis::test;
 using namespace std::chrono_literals;
 using Mode = ActivationPolicy::Mode;
 
+namespace {
+enum class WindowState { open, closed, neverOpened };
+
+// Whether the window sits in the middle of the usable area. It is placed before it
+// is first shown, when the desktop's frame around it is not known yet: its inside is
+// centred to within the frame's width.
+bool centred(const QWidget& window)
+{
+    constexpr int kFrameMargin = 2; // the offscreen platform's frame
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint off = window.geometry().center() - area.center();
+    return qAbs(off.x()) <= kFrameMargin && qAbs(off.y()) <= kFrameMargin;
+}
+} // namespace
+Q_DECLARE_METATYPE(WindowState)
+
 class TestAppDelegate : public QObject {
     Q_OBJECT
 
 private slots:
     void cleanup() { QGuiApplication::setQuitOnLastWindowClosed(true); }
 
-    void bundledVideoIsThere()
-    {
-        QVERIFY(QFile::exists(AppDelegate::WallpaperResource));
-        QFile video(AppDelegate::WallpaperResource);
-        QVERIFY(video.open(QIODevice::ReadOnly));
-        QVERIFY(video.size() > 1000);
-        QCOMPARE(video.read(12).mid(4, 4), QByteArray("ftyp"));
-    }
-
-    void launchShowsStatusItemWindowAndEntersForeground_data()
-    {
-        QTest::addColumn<bool>("intelligent");
-        QTest::newRow("intelligent control on") << true;
-        QTest::newRow("intelligent control off") << false;
-    }
     void launchShowsStatusItemWindowAndEntersForeground()
     {
-        QFETCH(bool, intelligent);
         FakeProgram program;
-        program.settings().setIntelligentWallpaperControl(intelligent);
-        QWidget* window = program.addMainWindow(false);
+        program.settings().setIntelligentWallpaperControl(true);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
+        QWidget* window = program.scene.createMainWindow();
 
         QVERIFY(delegate->statusItem());
         QVERIFY(delegate->statusBarMenu());
@@ -51,42 +53,24 @@ private slots:
         QVERIFY(!delegate->statusItem()->icon().isNull());
         QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
         QCOMPARE(program.backgroundEntries, 0);
-        QCOMPARE(program.monitoring(), intelligent);
+        QVERIFY(!program.monitoring()); // no video plays: nothing to pause
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
 
         // The window is shown on the next turn, centred in the usable area.
         QVERIFY(!window->isVisible());
         program.scheduler.runPending();
         QVERIFY(window->isVisible());
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(qAbs(window->frameGeometry().center().x() - area.center().x()) <= 1);
-        QVERIFY(qAbs(window->frameGeometry().center().y() - area.center().y()) <= 1);
-        QVERIFY(program.windowsMade().isEmpty());
-    }
+        QVERIFY(centred(*window));
+        QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers}); // the owner's one window
 
-    void launchWithoutBundledVideoStopsAfterObservers()
-    {
-        FakeProgram program;
-        QWidget* window = program.addMainWindow(true);
-        auto delegate = program.makeDelegate({}, QStringLiteral(":/media/missing.mp4"));
-        QTest::ignoreMessage(QtWarningMsg, "No video URL available");
-        delegate->applicationDidFinishLaunching();
+        // Placed once, when it was made: a window the person has moved meanwhile stays
+        // where they put it while the start goes on.
+        const QPoint moved = window->pos() + QPoint(40, 30);
+        window->move(moved);
         program.scheduler.advance(1s);
-
-        QVERIFY(!delegate->statusItem());
-        QVERIFY(program.policy.requests.isEmpty());
-        QVERIFY(!program.monitoring());
-        QCOMPARE(program.backgroundEntries, 0);
-        // Without a status item nothing could bring the program back: closing quits as usual.
-        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
-        window->close();
-        program.scheduler.advance(1s);
-        QVERIFY(program.policy.requests.isEmpty());
-        // The language is followed all the same: a change makes the menu.
-        QVERIFY(!delegate->statusBarMenu());
-        program.app().localization().setLanguage(SupportedLanguage::german);
-        program.scheduler.runPending();
-        QVERIFY(delegate->statusBarMenu());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->pos(), moved);
+        QCOMPARE(program.windowsMade().size(), 1);
     }
 
     void launchedAtLoginShowsNothingButIsInForeground()
@@ -101,23 +85,21 @@ private slots:
         QVERIFY(delegate->isInForegroundMode());
     }
 
-    void noMainWindowMakesTheFallbackWindowAfterTheSecondSearch()
+    void noMainWindowMakesOneAtOnce()
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
-        program.scheduler.runPending();
-        QVERIFY(program.windowsMade().isEmpty()); // the second search comes 0.2 s later
-        program.scheduler.advance(199ms);
         QVERIFY(program.windowsMade().isEmpty());
-        program.scheduler.advance(1ms);
+        program.scheduler.runPending();
         QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers});
-        // Made by the main window's one owner, which keeps it.
+        // Made by the main window's one owner, which keeps it, and placed in the middle.
         QWidget* window = program.scene.mainWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), L(QStringLiteral("app_name")));
         QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(centred(*window));
     }
 
     // Only the owner's window is the main window: another window that calls itself
@@ -142,18 +124,6 @@ private slots:
         QVERIFY(delegate->isInForegroundMode());
     }
 
-    void windowMadeDuringTheWaitIsUsedInstead()
-    {
-        FakeProgram program;
-        auto delegate = program.makeDelegate();
-        delegate->openMainWindowWithTab(MenuItem::settings);
-        QWidget* window = program.addPagedMainWindow(false);
-        program.scheduler.advance(200ms);
-        QVERIFY(program.windowsMade().isEmpty());
-        QVERIFY(window->isVisible());
-        QCOMPARE(FakeProgram::pageOf(window), MenuItem::settings);
-    }
-
     void closingTheMainWindowEntersBackgroundAndTheMenuBringsItBack()
     {
         FakeProgram program;
@@ -163,7 +133,6 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
-        QVERIFY(program.monitoring());
         QCOMPARE(program.backgroundEntries, 0);
 
         QVERIFY(window->close());
@@ -171,7 +140,6 @@ private slots:
         program.scheduler.advance(100ms);
         QVERIFY(!delegate->isInForegroundMode());
         QCOMPARE(program.policy.requests.last(), Mode::accessory);
-        QVERIFY(!program.monitoring());
         QCOMPARE(program.backgroundEntries, 1);
         QVERIFY(delegate->statusItem());
 
@@ -183,8 +151,60 @@ private slots:
         QCOMPARE(program.rig.activation.brought.first(), window->windowHandle());
         QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(FakeProgram::pageOf(window), MenuItem::wallpapers);
-        QVERIFY(program.monitoring());
         QVERIFY(program.windowsMade().isEmpty());
+    }
+
+    // While a video plays and intelligent control is on, a covered display pauses
+    // whether the window is open, closed to the tray, or was never opened (a start at
+    // login); only the setting or the end of the video stops the watch.
+    void coveredDisplayPausesAsLongAsTheVideoPlays_data()
+    {
+        QTest::addColumn<WindowState>("window");
+        QTest::addColumn<bool>("intelligent");
+        QTest::newRow("window open") << WindowState::open << true;
+        QTest::newRow("window closed to the tray") << WindowState::closed << true;
+        QTest::newRow("started at login") << WindowState::neverOpened << true;
+        QTest::newRow("intelligent control off") << WindowState::closed << false;
+    }
+    void coveredDisplayPausesAsLongAsTheVideoPlays()
+    {
+        QFETCH(WindowState, window);
+        QFETCH(bool, intelligent);
+        FakeProgram program;
+        program.settings().setIntelligentWallpaperControl(intelligent);
+        MainWindow* main = program.addPagedMainWindow(window != WindowState::neverOpened);
+        QStringList arguments{QStringLiteral("muralis")};
+        if (window == WindowState::neverOpened)
+            arguments << LoginItems::LaunchedAtLoginArgument;
+        auto delegate = program.makeDelegate(arguments);
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.advance(1s);
+        program.startVideo();
+        VideoWallpaperManager& video = program.app().videoWallpapers();
+        QCOMPARE(video.wallpaperWindows().size(), 1);
+        const quint32 display = video.displayPlayerMap().firstKey();
+        QCOMPARE(program.monitoring(), intelligent);
+        if (window == WindowState::closed) {
+            QVERIFY(main->close());
+            program.scheduler.advance(1s);
+            QVERIFY(!delegate->isInForegroundMode());
+        }
+        QCOMPARE(program.monitoring(), intelligent);
+
+        // A full-screen window over the display, seen at the next check.
+        program.rig.windows.list = {FakeWindowList::window({0, 0, 1920, 1080}, WindowList::Kind::normal, true)};
+        program.scheduler.advance(WindowMonitorManager::MonitoringInterval);
+        QCOMPARE(video.pausedDisplays().contains(display), intelligent);
+        QCOMPARE(video.displayPlayerMap().value(display)->isPlaying(), !intelligent);
+        program.rig.windows.list.clear();
+        program.scheduler.advance(WindowMonitorManager::MonitoringInterval);
+        QVERIFY(video.pausedDisplays().isEmpty());
+        QVERIFY(video.displayPlayerMap().value(display)->isPlaying());
+
+        // The end of the video ends the watch.
+        video.stopVideoWallpaper();
+        program.scheduler.runPending();
+        QVERIFY(!program.monitoring());
     }
 
     void closeAndReopenInQuickSuccessionStaysInForeground()

@@ -3,14 +3,13 @@
 #include "app/AppServices.h"
 #include "app/DetailView.h"
 #include "app/PageRegistry.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/UpdateManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
@@ -30,7 +29,7 @@ class TestAppServices : public QObject {
     Q_OBJECT
 private slots:
     void servicesShareOneClock();
-    void servicesArePublishedWhileTheyLive();
+    void languageIsPublishedWhileItLives();
     void registeredPageSearchesThroughTheContextServices();
     void settingsReachTheServicesTheyActOn();
     void unnamedDisplaysAreNamedInTheInterfaceLanguage();
@@ -47,24 +46,21 @@ void TestAppServices::servicesShareOneClock()
     QCOMPARE(app.config().defaultApiKey, kRigApiKey);
 }
 
-void TestAppServices::servicesArePublishedWhileTheyLive()
+void TestAppServices::languageIsPublishedWhileItLives()
 {
     LocalizationManager* before = &LocalizationManager::shared();
     {
         ServicesRig rig;
         QCOMPARE(&LocalizationManager::shared(), &rig.app().localization());
-        QCOMPARE(&WallpaperManager::shared(), &rig.app().wallpapers());
-        QCOMPARE(&SettingsManager::shared(), &rig.app().settings());
         {
-            // A second program's services win while they live; the first ones come back after.
+            // A second program's language wins while it lives; the first one comes back after.
             ServicesRig inner;
-            QCOMPARE(&LibraryStore::shared(), &inner.app().library());
+            QCOMPARE(&LocalizationManager::shared(), &inner.app().localization());
         }
-        QCOMPARE(&LibraryStore::shared(), &rig.app().library());
+        QCOMPARE(&LocalizationManager::shared(), &rig.app().localization());
     }
-    // No service of a gone program stays reachable.
+    // The language of a gone program stays unreachable.
     QCOMPARE(&LocalizationManager::shared(), before);
-    QVERIFY(!SharedInstance<WallpaperManager>::isPublished());
 }
 
 // The services built here follow the settings that act on them: the media cache's
@@ -77,7 +73,7 @@ void TestAppServices::settingsReachTheServicesTheyActOn()
     rig.scheduler.runPending(); // the start-up sweep
     // A new frequency sweeps at once (its ages are tested with the cache itself);
     // "never" sweeps nothing.
-    QSignalSpy swept(&app.cache(), &CacheManager::cleanupFinished);
+    QSignalSpy swept(&app.cacheFolder(), &CacheFolder::cleanupFinished);
     settings.setCacheCleanupFrequency(CacheCleanupFrequency::daily);
     rig.scheduler.runPending();
     QCOMPARE(swept.count(), 1);

@@ -8,6 +8,8 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperManager.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "kit/Motion.h"
 #include "support/LogCapture.h"
@@ -30,6 +32,8 @@ private slots:
     void goneVideoWallpaperIsToldWhereTheUserSeesIt();
     void startProblemsAreToldOnce_data();
     void startProblemsAreToldOnce();
+    void videoWhoseDisplayWentAwayIsToldWhereTheUserSeesIt_data();
+    void videoWhoseDisplayWentAwayIsToldWhereTheUserSeesIt();
     void displayChoiceIsTheWindowsAndEndsWithThem();
 };
 
@@ -256,6 +260,56 @@ void TestMuralisApp::startProblemsAreToldOnce()
             errors.append(entry.item.message);
     QCOMPARE(errors, QStringList{text});
     QVERIFY(!f.rig.defaults.contains(VideoWallpaperMemory::PreferenceKey));
+}
+
+void TestMuralisApp::videoWhoseDisplayWentAwayIsToldWhereTheUserSeesIt_data()
+{
+    QTest::addColumn<bool>("windowOpen");
+    QTest::newRow("window open: in the window") << true;
+    QTest::newRow("window closed: on the desktop") << false;
+}
+
+// A video for one display whose display was unplugged: said once, where the user
+// looks, with the file's and the display's names.
+void TestMuralisApp::videoWhoseDisplayWentAwayIsToldWhereTheUserSeesIt()
+{
+    QFETCH(bool, windowOpen);
+    AppRig f;
+    f.rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+    const auto left = FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080});
+    const auto right = FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024});
+    f.rig.displays.setScreens({left, right});
+    MainWindow* window = f.app->createMainWindow();
+    if (windowOpen)
+        window->show();
+    VideoWallpaperManager& video = f.rig.app().videoWallpapers();
+    video.observeScreenConfiguration();
+    const QString clip = f.data.filePath(QStringLiteral("beach.mp4"));
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a video");
+    file.close();
+    f.rig.app().displays().refreshDisplays();
+    f.scheduler.runPending();
+    const QList<DisplayTarget> targets = f.rig.app().displays().allTargets();
+    const auto target = std::find_if(targets.cbegin(), targets.cend(),
+                                     [](const DisplayTarget& t) { return !t.isAll() && t.display().id == 2; });
+    QVERIFY(target != targets.cend());
+    video.startVideoWallpaper(clip, *target, [](bool, std::optional<QString>) {});
+    f.scheduler.runPending();
+    QCOMPARE(video.wallpaperWindows().size(), 1);
+
+    f.rig.displays.setScreens({left});
+    f.scheduler.runPending();
+    QVERIFY(video.wallpaperWindows().isEmpty());
+    const QString text = QStringLiteral("The video wallpaper beach.mp4 stopped: its display %1 is no longer connected")
+                             .arg(target->display().name);
+    QStringList errors;
+    for (const NotificationEntry& entry : f.rig.app().notices().activeNotifications())
+        if (entry.key.startsWith(QStringLiteral("error_")))
+            errors.append(entry.item.message);
+    QCOMPARE(errors, windowOpen ? QStringList{text} : QStringList{});
+    QCOMPARE(f.rig.notifier.bodies(), windowOpen ? QStringList{} : QStringList{text});
 }
 
 // The display choice is a window of the window side: one for the main window's pages

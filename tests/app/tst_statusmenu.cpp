@@ -115,8 +115,22 @@ private slots:
         program.startVideo();
         program.scheduler.runPending();
         QCOMPARE(menuOutline(menu).mid(3, 3),
+                 (QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}));
+
+        // The screens change: the video plays on, and so do its items.
+        program.app().videoWallpapers().observeScreenConfiguration();
+        program.scheduler.runPending();
+        program.rig.displays.setScreens(program.rig.displays.screens()
+                                        << FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024}));
+        program.scheduler.runPending();
+        QCOMPARE(program.app().videoWallpapers().wallpaperWindows().size(), 2);
+        QCOMPARE(menuOutline(menu).mid(3, 3),
                  (QStringList{QStringLiteral("-"), QStringLiteral("togglePlayPause: ") + t("pause_wallpaper"),
                               QStringLiteral("toggleMute: ") + t("mute_wallpaper")}));
+        menuAction(menu, QStringLiteral("togglePlayPause"))->trigger();
+        program.scheduler.runPending();
+        QVERIFY(!program.app().videoWallpapers().isPlaying());
+        QCOMPARE(menuAction(menu, QStringLiteral("togglePlayPause"))->text(), t("resume_wallpaper"));
     }
 
     void videoToggles_data()
@@ -203,11 +217,11 @@ private slots:
     {
         QFETCH(bool, windowShown);
         FakeProgram program;
-        if (windowShown)
-            program.addMainWindow(true);
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         program.scheduler.runPending();
+        if (!windowShown)
+            QVERIFY(program.scene.mainWindow()->close()); // to the tray
         program.rig.icons.refusedWrites = 1;
         QAction* item = menuAction(delegate->statusBarMenu(), QStringLiteral("toggleDesktopIcons"));
         item->trigger();

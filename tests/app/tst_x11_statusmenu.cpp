@@ -7,6 +7,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "platform/QtSystemTray.h"
 #include "platform/X11VideoDisplay.h"
+#include "support/MediaFixtures.h"
 #include "support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -28,7 +29,9 @@ private slots:
     {
         QTemporaryDir folder;
         const QString clip = folder.filePath(QStringLiteral("wallpaper.mp4"));
-        QVERIFY(QFile::copy(AppDelegate::WallpaperResource, clip));
+        if (!MediaFixtures::hasFfmpeg())
+            QSKIP("needs ffmpeg to make a clip");
+        QVERIFY(MediaFixtures::testClip(clip));
 
         // The real player backend and desktop windows behind the program's services.
         const std::unique_ptr<X11VideoDisplay> display = X11VideoDisplay::open();

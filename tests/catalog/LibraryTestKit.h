@@ -1,10 +1,14 @@
 #pragma once
 
 // A library store and its download queue over temporary folders, the virtual clock
-// and real notices, for the library and download tests.
+// and real notices (put up by the program's follower of the downloads), for the
+// library and download tests.
 
+#include "app/DownloadNotices.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
+#include "catalog/PreviewVideos.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
@@ -116,7 +120,14 @@ public:
         close();
         MediaProbe& media = mediaProbe ? *mediaProbe : probe;
         store = std::make_unique<LibraryStore>(documents(), storeScheduler(), notices, media);
-        queue = std::make_unique<DownloadQueue>(*store, storeScheduler(), localization, notices, displays, media);
+        queue = std::make_unique<DownloadQueue>(*store, storeScheduler(), displays, media);
+        cacheFolder = std::make_unique<CacheFolder>(
+            documents(), storeScheduler(), [] { return CacheCleanupFrequency::never; }, [] { return false; });
+        previews = std::make_unique<PreviewVideos>(*cacheFolder, storeScheduler());
+        downloadNotices = std::make_unique<DownloadNotices>(
+            *queue, *previews, notices, localization, [this](const QString& itemId, const QString& resolution) {
+                return awaitedBySetting && awaitedBySetting(itemId, resolution);
+            });
         QObject::connect(queue.get(), &DownloadQueue::downloadFinished,
                          [this](const DownloadOutcome& outcome) { completions.append(outcome); });
         QObject::connect(queue.get(), &DownloadQueue::downloadProgressUpdated,
@@ -125,9 +136,12 @@ public:
         return *store;
     }
 
-    // Ends the queue, then the store.
+    // Ends the queue's follower and the queue, then the store.
     void close()
     {
+        downloadNotices.reset();
+        previews.reset();
+        cacheFolder.reset();
         queue.reset();
         store.reset();
     }
@@ -185,7 +199,12 @@ public:
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
     GlobalNotificationManager notices{scheduler};
     std::unique_ptr<LibraryStore> store;
-    std::unique_ptr<DownloadQueue> queue;    // over `store`, ends first
+    std::unique_ptr<DownloadQueue> queue; // over `store`, ends before it
+    std::unique_ptr<CacheFolder> cacheFolder;
+    std::unique_ptr<PreviewVideos> previews;          // the preview videos, beside the queue
+    std::unique_ptr<DownloadNotices> downloadNotices; // follows the queue, ends first
+    // Whether a request to set a wallpaper waits for a download (the engine's answer).
+    DownloadNotices::AwaitedBySetting awaitedBySetting;
     QList<DownloadOutcome> completions;      // the opened store's, in order
     QList<DownloadProgress> progressReports; // the opened store's, in order
 

@@ -1,9 +1,10 @@
 // "Clear cache" and the cache size of the settings page: what counts as the cache,
 // what clearing takes and what it never touches.
 
-#include "catalog/CacheManager.h"
-#include "core/GlobalNotificationManager.h"
-#include "platform/fake/FakeScheduler.h"
+#include "CacheTestKit.h"
+#include "catalog/DownloadTransfer.h"
+#include "support/PumpUntil.h"
+#include "support/TestHttpServer.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 using namespace muralis;
+using namespace muralis::test;
 
 namespace {
 
@@ -23,23 +25,18 @@ void writeFile(const QString& path, qint64 size)
     file.write(QByteArray(size, 'x'));
 }
 
-struct Fixture {
+// The media cache, its files never swept.
+struct Fixture : CacheRig {
     explicit Fixture(const QString& dataFolder)
-        : notices(scheduler)
-        , cache(dataFolder, scheduler, notices, [] { return CacheCleanupFrequency::never; })
-    {
-        scheduler.runPending();
-    }
+        : CacheRig(dataFolder, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC), CacheCleanupFrequency::never)
+    {}
     qint64 measure()
     {
         qint64 bytes = -1;
-        cache.measureCache(&cache, [&bytes](qint64 measured) { bytes = measured; });
+        folder.measureCache(&folder, [&bytes](qint64 measured) { bytes = measured; });
         scheduler.runPending();
         return bytes;
     }
-    FakeScheduler scheduler;
-    GlobalNotificationManager notices;
-    CacheManager cache;
 };
 
 } // namespace
@@ -77,7 +74,7 @@ private slots:
         QCOMPARE(f.measure(), qint64(1000 + 20000 + 300 + 40));
 
         qint64 freed = -1;
-        f.cache.clearCache(&f.cache, [&freed](qint64 bytes) { freed = bytes; });
+        f.folder.clearCache(&f.folder, [&freed](qint64 bytes) { freed = bytes; });
         // Off the main thread: nothing has gone before the work ran.
         QVERIFY(QFile::exists(root.filePath(cached.first())));
         QCOMPARE(freed, -1);
@@ -89,12 +86,13 @@ private slots:
             QVERIFY2(QFile::exists(root.filePath(name)), qPrintable(name));
         QVERIFY(QFile::exists(outside));
         // The folders stay, ready for the next files.
-        QVERIFY(QFileInfo(f.cache.thumbnailCacheDirectory()).isDir());
-        QVERIFY(QFileInfo(f.cache.videoCacheDirectory()).isDir());
+        QVERIFY(QFileInfo(f.folder.thumbnailCacheDirectory()).isDir());
+        QVERIFY(QFileInfo(f.folder.videoCacheDirectory()).isDir());
         QCOMPARE(f.measure(), qint64(0));
     }
 
-    void clearingForgetsThumbnailsHeldInMemory()
+    // What memory holds of the cache goes with it: the thumbnails and the preview players.
+    void clearingForgetsWhatMemoryHolds()
     {
         QTemporaryDir data;
         Fixture f(data.path());
@@ -102,13 +100,52 @@ private slots:
         item.id = QStringLiteral("photo_1");
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
-        f.cache.cacheThumbnail(image, item);
+        f.thumbnails.cacheThumbnail(image, item);
         f.scheduler.runPending();
-        QVERIFY(!f.cache.memoryThumbnail(item).isNull());
-        f.cache.clearCache(&f.cache, [](qint64) {});
+        QVERIFY(!f.thumbnails.memoryThumbnail(item).isNull());
+        const WallpaperItem video = itemWithThumbnail(QStringLiteral("video_2"), {});
+        touch(f.previews.videoFile(video.id, QStringLiteral("small")));
+        QVERIFY(f.previews.cachedVideoPlayer(video, QStringLiteral("small")));
+
+        f.folder.clearCache(&f.folder, [](qint64) {});
         f.scheduler.runPending();
-        QVERIFY(f.cache.memoryThumbnail(item).isNull());
-        QVERIFY(f.cache.cachedThumbnail(item).isNull());
+        QVERIFY(f.thumbnails.memoryThumbnail(item).isNull());
+        QVERIFY(f.thumbnails.cachedThumbnail(item).isNull());
+        QVERIFY(!f.previews.cachedVideoPlayer(video, QStringLiteral("small")));
+    }
+
+    // While a preview downloads, clearing leaves the partial files and the download
+    // ends with its file in place; once none runs, a partial file left behind goes.
+    void clearingDuringAPreviewDownloadKeepsPartialFiles()
+    {
+        TestHttpServer server;
+        server.route("GET", "/v.mp4", HttpResponse::bytes(QByteArray(4096, 'v'), "video/mp4"));
+        server.setHolding(true);
+        QTemporaryDir data;
+        Fixture f(data.path());
+        const QString leftover
+            = QDir(f.folder.videoCacheDirectory())
+                  .filePath(DownloadTransfer::partialFilePattern().replace(u'*', QStringLiteral("old")));
+        writeFile(leftover, 10);
+        const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_3"), {});
+        PreviewVideos::PlayerPtr player;
+        f.previews.loadVideoPreview(server.url("/v.mp4"), item, QStringLiteral("small"), nullptr,
+                                    [&player](PreviewVideos::PlayerPtr p) { player = p; });
+        QVERIFY(pumpUntil(f.scheduler, [&] { return server.heldCount() == 1; }));
+
+        f.folder.clearCache(&f.folder, [](qint64) {});
+        f.scheduler.runPending();
+        QVERIFY(QFile::exists(leftover));
+        server.setHolding(false);
+        server.releaseAll();
+        QVERIFY(pumpUntil(f.scheduler, [&] { return !f.previews.isDownloading(); }));
+        QVERIFY(player);
+        QCOMPARE(QFileInfo(f.previews.videoFile(item.id, QStringLiteral("small"))).size(), 4096);
+
+        f.folder.clearCache(&f.folder, [](qint64) {});
+        f.scheduler.runPending();
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(!QFile::exists(f.previews.videoFile(item.id, QStringLiteral("small"))));
     }
 
     void answerIsDroppedWhenItsContextWent()
@@ -118,7 +155,7 @@ private slots:
         bool answered = false;
         {
             QObject context;
-            f.cache.measureCache(&context, [&answered](qint64) { answered = true; });
+            f.folder.measureCache(&context, [&answered](qint64) { answered = true; });
         }
         f.scheduler.runPending();
         QVERIFY(!answered);

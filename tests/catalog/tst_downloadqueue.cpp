@@ -174,7 +174,6 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
     QCOMPARE(onDisk.at(0).toObject(), record.toJson());
 
     QCOMPARE(f.queue.isDownloading(QStringLiteral("photo_1_large2x")), false);
-    QVERIFY(!f.queue.downloadProgress().contains(QStringLiteral("photo_1_large2x")));
     QVERIFY(!f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
     QCOMPARE(f.rig.progressReports.last().progress, 1.0);
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
@@ -199,8 +198,10 @@ void TestDownloadQueue::bodyIsWrittenOffTheMainThread()
     };
     f.queue.downloadWallpaper(f.item, QStringLiteral("large2x"));
     // Only the event loop runs: the network answers, no background work is done.
-    QVERIFY(
-        QTest::qWaitFor([&] { return f.queue.downloadProgress().value(QStringLiteral("photo_1_large2x")) == 1.0; }));
+    QVERIFY(QTest::qWaitFor([&] {
+        return !f.rig.progressReports.isEmpty() && f.rig.progressReports.last().downloadId == u"photo_1_large2x"
+            && f.rig.progressReports.last().progress == 1.0;
+    }));
     QTest::qWait(100);
     QCOMPARE(openPartialSizes(), QList<qint64>{0});
     QVERIFY(f.rig.completions.isEmpty());
@@ -241,7 +242,6 @@ void TestDownloadQueue::secondResolutionReplacesTheRecord()
 
     // Deleting the record leaves nothing behind.
     f.store.deleteDownloadedItem(second);
-    f.rig.settle(LibraryStore::PhotoDeleteDelay);
     f.rig.settle();
     QVERIFY(f.store.downloadedItems().isEmpty());
     QCOMPARE(downloadedFiles(f.rig), QStringList());
@@ -433,7 +433,6 @@ void TestDownloadQueue::failuresEndOnceAndLeaveTheLibraryAlone()
 
     QVERIFY(store.downloadedItems().isEmpty());
     QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
-    QVERIFY(queue.downloadProgress().isEmpty());
     QVERIFY(!rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
     QCOMPARE(LibraryRig::readBytes(earlier), kPhotoBody);
     QVERIFY(partialFiles(rig.downloads()).isEmpty());
@@ -829,7 +828,6 @@ void TestDownloadQueue::badAddressesAndNamesEndWithoutATransfer()
     QCOMPARE(f.rig.completions.first().success, false);
     QCOMPARE(f.rig.completions.first().error.has_value(), hasError);
     QCOMPARE(f.server.requestCount(), 0);
-    QVERIFY(f.queue.downloadProgress().isEmpty());
     QVERIFY(!f.queue.isDownloading(item.id + u'_' + resolution));
     QVERIFY(f.rig.notices.activeNotifications().size() == (hasError ? 1 : 0));
 }
@@ -907,12 +905,10 @@ void TestDownloadQueue::progressCarriesSpeedAndFeedsAWaitingSetRequest()
     rig.open();
     DownloadQueue& queue = *rig.queue;
     QStringList asked;
-    queue.setPendingWallpaperQuery([&asked](const QString& id) -> std::optional<QString> {
+    rig.awaitedBySetting = [&asked](const QString& id, const QString& resolution) {
         asked << id;
-        if (id == u"photo_1")
-            return QStringLiteral("large2x");
-        return std::nullopt;
-    });
+        return id == u"photo_1" && resolution == u"large2x";
+    };
     rig.notices.showSettingWallpaper(QStringLiteral("setting"));
     rig.scheduler.runPending();
 
@@ -966,12 +962,15 @@ void TestDownloadQueue::deletionSparesAFileDownloadedAgainMeanwhile()
     QVERIFY(f.download(QStringLiteral("large")));
     const DownloadedItem first = f.store.downloadedItems().first();
 
-    // Deleted, and downloaded again before the deletion reached the files.
+    // Deleted, downloaded again under the same names, and the old record deleted once
+    // more (a card that still showed it): the files the new record names stay.
     f.store.deleteDownloadedItem(first);
-    f.rig.scheduler.runPending();
+    f.rig.settle();
     QVERIFY(f.store.downloadedItems().isEmpty());
+    QVERIFY(!QFile::exists(first.filePath));
     QVERIFY(f.download(QStringLiteral("large")));
-    f.rig.settle(LibraryStore::PhotoDeleteDelay);
+    QCOMPARE(f.store.downloadedItems().first().filePath, first.filePath);
+    f.store.deleteDownloadedItem(first);
     f.rig.settle();
 
     QCOMPARE(f.store.downloadedItems().size(), 1);
@@ -1012,9 +1011,8 @@ void TestDownloadQueue::recordThatCannotBeSavedLeavesNoFile()
     LibraryStore& store = rig.open();
     DownloadQueue& queue = *rig.queue;
     if (awaited)
-        queue.setPendingWallpaperQuery([](const QString& id) -> std::optional<QString> {
-            return id == u"photo_1" ? std::optional<QString>(QStringLiteral("large2x")) : std::nullopt;
-        });
+        rig.awaitedBySetting
+            = [](const QString& id, const QString& resolution) { return id == u"photo_1" && resolution == u"large2x"; };
     queue.downloadWallpaper(kept, QStringLiteral("large"));
     QVERIFY(rig.pumpUntil([&] { return rig.completions.size() == 1; }));
     rig.settle();

@@ -277,7 +277,7 @@ void TestLibraryStore::listsAreWrittenBackByteForByte()
     unlisted.filePath = rig.downloads() + QStringLiteral("/photo_5_large.jpg");
     store.deleteDownloadedItem(unlisted);
     store.toggleFavorite(photoItem(10, base));
-    rig.settle(LibraryStore::PhotoDeleteDelay);
+    rig.settle();
     store.toggleFavorite(photoItem(10, base));
     rig.settle();
     for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()})
@@ -569,9 +569,7 @@ void TestLibraryStore::deletionRemovesOnlyFilesInsideTheLibraryFolders()
     store.deleteDownloadedItem(outside);
     store.deleteDownloadedItem(inside);
     rig.scheduler.runPending();
-    QVERIFY(store.downloadedItems().isEmpty()); // the records leave at once
-    QVERIFY(QFile::exists(inside.filePath));    // the files a little later
-    rig.settle(LibraryStore::PhotoDeleteDelay);
+    QVERIFY(store.downloadedItems().isEmpty()); // the records leave at once, their files right after
     rig.settle();
 
     QVERIFY(!QFile::exists(inside.filePath));
@@ -591,9 +589,6 @@ void TestLibraryStore::deletingAnItemNoLongerListedStillRemovesItsFiles()
     LibraryRig::writeBytes(video.filePath, "video");
 
     store.deleteDownloadedItem(video);
-    rig.settle(LibraryStore::PhotoDeleteDelay);
-    QVERIFY(QFile::exists(video.filePath)); // a video waits longer
-    rig.settle(LibraryStore::VideoDeleteDelay);
     rig.settle();
     QVERIFY(!QFile::exists(video.filePath));
     QCOMPARE(LibraryRig::readArray(rig.downloadsFile()).size(), 0);

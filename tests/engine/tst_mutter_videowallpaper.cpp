@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/SwayVideoChecks.h"
 #include "support/TestMain.h"
+#include "support/X11RootReader.h"
 #include "support/X11Windows.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,29 @@ QSet<Colour> watchWindow(quint32 window, int ms, QImage* last = nullptr)
 }
 
 constexpr const char* kChildVariable = "MURALIS_TEST_WAY_WITHOUT_X";
+
+// An application's window on XWayland that asks the window manager for full screen,
+// as an X11 game or video player does; it goes away with this object.
+struct FullScreenXWindow {
+    X11RootReader x;
+    xcb_window_t id = 0;
+    FullScreenXWindow()
+    {
+        id = xcb_generate_id(x.c);
+        const quint32 background = 0x00ff00;
+        xcb_create_window(x.c, XCB_COPY_FROM_PARENT, id, x.screen->root, 0, 0, 640, 480, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        const xcb_atom_t fullScreen = x.atom("_NET_WM_STATE_FULLSCREEN");
+        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, id, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &fullScreen);
+        xcb_map_window(x.c, id);
+        xcb_flush(x.c);
+    }
+    ~FullScreenXWindow()
+    {
+        xcb_destroy_window(x.c, id);
+        xcb_flush(x.c);
+    }
+};
 
 } // namespace
 
@@ -116,6 +140,38 @@ private slots:
         stack.manager.stopVideoWallpaper();
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
         QTRY_VERIFY(windowGeometry(id).isEmpty()); // the window is gone
+    }
+
+    // The program runs natively on Wayland, yet a full-screen XWayland window pauses
+    // the video under it, read over the window list's own X connection; its end
+    // resumes the video.
+    void fullScreenXWaylandWindowPausesTheVideo()
+    {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("the child run checks the way without an X server only");
+        QtDisplays displays;
+        const VideoWallpaperWay way(displays);
+        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::x11DesktopWindows);
+        QVERIFY(way.windows().windows().has_value()); // readable though Qt is not on X11
+        Stack stack(way.backend(), way.windows(), displays);
+        stack.intelligentControl = true;
+        QCOMPARE(stack.start(m_clip), std::nullopt);
+        QVERIFY(stack.monitor.isMonitoring());
+        const quint32 display = stack.manager.displayPlayerMap().firstKey();
+        QVERIFY(stack.manager.pausedDisplays().isEmpty());
+
+        std::optional<FullScreenXWindow> game(std::in_place);
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().contains(display), 10000);
+        QTest::qWait(300);
+        const qint64 paused = stack.rendered(0);
+        QTest::qWait(1000);
+        QCOMPARE(stack.rendered(0), paused);
+
+        game.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stack.rendered(0) > paused + 10, 5000);
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
     }
 
     // Without an X server beside the compositor, the request fails and says that the

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -37,9 +39,11 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Outputs unplugged and plugged in while the video plays, on a compositor of its
-    // own whose outputs can go: the other output plays on, and a new start shows the
-    // video on the new output.
+    // Outputs unplugged and plugged in (create_output) while the video plays on every
+    // output, on a compositor of its own whose outputs can go: the output that stays
+    // plays on with its own surface and player, without a break; an output that went
+    // away ends its surface only; a new output gets the video. A video for one output
+    // ends with that output and is forgotten.
     void outputsComeAndGo()
     {
         SwayRig nested(SwayRig::Options{2, QSize(640, 360), {}, true});
@@ -62,16 +66,27 @@ private slots:
         Stack stack(backend, windows, displays);
         stack.manager.observeScreenConfiguration();
         QCOMPARE(stack.start(m_clip), std::nullopt);
-        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")) && showsTheVideo(nested, QStringLiteral("WL-2")));
-        const int gone = stack.window(0)->outputName() == QStringLiteral("WL-2") ? 0 : 1;
+        QVERIFY(showsTheVideo(nested, "WL-1") && showsTheVideo(nested, "WL-2"));
+        const int stays = stack.window(0)->outputName() == QStringLiteral("WL-1") ? 0 : 1;
+        WallpaperWindow* staying = stack.manager.wallpaperWindows().at(stays);
+        auto* stayingPlayer = static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(stays));
+        const auto playsOn = [&](const char* when) {
+            const qint64 before = stayingPlayer->frameStats().rendered;
+            QTest::qWait(1000);
+            const bool plays = stayingPlayer->frameStats().rendered > before + 10;
+            if (!plays)
+                qWarning() << "WL-1 stopped" << when;
+            return plays && stack.manager.players().contains(stayingPlayer);
+        };
 
         QVERIFY(nested.removeOutput(QStringLiteral("WL-2")));
         QTRY_COMPARE_WITH_TIMEOUT(connection->outputs().size(), 1, 5000);
-        QTRY_VERIFY(!stack.window(gone)->isShowingVideo());
-        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")));
-        // The program's screens follow: as under X11, the video ends with the change.
         displays.setScreens(screensOf());
-        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+        QTRY_COMPARE(stack.manager.wallpaperWindows().size(), 1);
+        QCOMPARE(stack.manager.wallpaperWindows().at(0), staying);
+        QVERIFY(playsOn("after WL-2 went"));
+        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")));
+        QVERIFY(stack.manager.isPlaying());
 
         const QString added = nested.addOutput(QSize(640, 360));
         QVERIFY(!added.isEmpty());
@@ -80,11 +95,35 @@ private slots:
                                      && !connection->outputs().last().geometry.isEmpty(),
                                  5000);
         displays.setScreens(screensOf());
-        QCOMPARE(stack.start(m_clip), std::nullopt);
-        QCOMPARE(stack.manager.wallpaperWindows().size(), 2);
-        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")) && showsTheVideo(nested, added));
-        stack.manager.stopVideoWallpaper();
+        QTRY_COMPARE(stack.manager.wallpaperWindows().size(), 2);
+        QVERIFY(stack.manager.wallpaperWindows().contains(staying));
+        QVERIFY(playsOn("when an output came"));
+        QVERIFY(showsTheVideo(nested, "WL-1") && showsTheVideo(nested, added));
+
+        // A video for the new output alone ends with it, forgotten.
+        QStringList gone;
+        connect(&stack.manager, &VideoWallpaperManager::playingDisplayWentAway, this,
+                [&](const QString&, const QString& display) { gone << display; });
+        const quint32 number = Displays::numberForOutputName(added);
+        std::optional<bool> result;
+        stack.displayManager.refreshDisplays();
+        QTRY_COMPARE(stack.displayManager.availableDisplays().size(), 2);
+        const QList<DisplayTarget> targets = stack.displayManager.allTargets();
+        const auto target = std::find_if(targets.cbegin(), targets.cend(), [&](const DisplayTarget& t) {
+            return !t.isAll() && t.display().id == number;
+        });
+        QVERIFY(target != targets.cend());
+        stack.manager.startVideoWallpaper(m_clip, *target, [&](bool ok, std::optional<QString>) { result = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
+        QVERIFY(*result);
+        QVERIFY(showsTheVideo(nested, added));
+        QVERIFY(stack.manager.rememberedVideoWallpaper());
+        QVERIFY(nested.removeOutput(added));
+        QTRY_COMPARE_WITH_TIMEOUT(connection->outputs().size(), 1, 5000);
+        displays.setScreens(screensOf());
         QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+        QCOMPARE(gone, QStringList{added});
+        QCOMPARE(stack.manager.rememberedVideoWallpaper(), std::nullopt);
         // The sinks let go of the connection before it ends.
         cleanup();
         // Like the program's, the connection is kept to the end of the process: what

@@ -2,6 +2,7 @@
 #include "engine/VideoWallpaperMemory.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeWindowList.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr quint32 kLeft = 11;
 constexpr quint32 kRight = 22;
+constexpr quint32 kThird = 33;
 
 // A video playing on two screens, with the state notices counted.
 struct Fixture {
@@ -199,8 +201,10 @@ private slots:
         QVERIFY(f.video.monitor.isMonitoring());
     }
 
-    // A display added while a video plays ends the video wallpaper.
-    void screenChangeEndsTheVideo()
+    // Screens that change keep the video: the displays that stay play on with their
+    // own windows and players, an added one gets the video as it plays now (paused by
+    // the person, muted), one that went away ends its window only.
+    void screensThatStayKeepTheirVideo()
     {
         Fixture f;
         f.video.manager->observeScreenConfiguration();
@@ -209,15 +213,165 @@ private slots:
         f.play();
         f.video.manager->muteVideoWallpaper();
         f.scheduler.runPending();
-        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080})});
+        FakeWallpaperPlayer* left = f.player(kLeft);
+        FakeWallpaperPlayer* right = f.player(kRight);
+        const int leftPlays = left->playCount;
+
+        f.displays.setScreens(f.displays.screens()
+                              << FakeDisplays::screen(kThird, QStringLiteral("Third"), {3200, 0, 1920, 1080}));
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 3);
+        QCOMPARE(f.player(kLeft), left);
+        QCOMPARE(f.player(kRight), right);
+        QVERIFY(left->playing && right->playing);
+        QCOMPARE(left->playCount, leftPlays); // never stopped or started again
+        QVERIFY(!f.video.backend.windows.at(0)->closed && !f.video.backend.windows.at(1)->closed);
+        QCOMPARE(f.video.backend.windows.at(2)->screen.number, kThird);
+        QVERIFY(f.player(kThird)->playing);
+        QCOMPARE(f.player(kThird)->volume(), 0.0f);
+        QVERIFY(f.video.manager->isMuted() && f.video.manager->isPlaying());
+
+        // The right display goes, while the window monitor held it paused.
+        f.display(kPause, kRight);
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                               FakeDisplays::screen(kThird, QStringLiteral("Third"), {3200, 0, 1920, 1080})});
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
+        QVERIFY(f.video.backend.windows.at(1)->closed);
+        QVERIFY(right == f.video.backend.player(1) && right->itemRemoved);
+        QVERIFY(!f.video.manager->displayPlayerMap().contains(kRight));
+        QVERIFY(f.video.manager->pausedDisplays().isEmpty());
+        QVERIFY(left->playing && f.player(kThird)->playing);
+        QVERIFY(!f.video.backend.windows.at(0)->closed && !f.video.backend.windows.at(2)->closed);
+        QCOMPARE(f.video.backend.windows.size(), 3);
+
+        // Paused by the person: a display that comes back waits paused too.
+        f.video.manager->pauseVideoWallpaper();
+        f.scheduler.runPending();
+        f.displays.setScreens(f.displays.screens()
+                              << FakeDisplays::screen(kRight, QStringLiteral("Right"), {3840, 0, 1280, 1024}));
+        f.scheduler.runPending();
+        QVERIFY(f.player(kRight) && !f.player(kRight)->playing);
+        QVERIFY(!f.video.manager->isPlaying());
+        f.video.manager->resumeVideoWallpaper();
+        f.scheduler.runPending();
+        QVERIFY(f.player(kLeft)->playing && f.player(kRight)->playing && f.player(kThird)->playing);
+
+        // Whatever the screens did, the video is remembered as the person left it.
+        const auto remembered = f.video.manager->rememberedVideoWallpaper();
+        QVERIFY(remembered && !remembered->display && remembered->muted && !remembered->paused);
+    }
+
+    // A window placed at coordinates is made again where its screen moved or changed
+    // size, with the same player; one that its output carries along stays unless the
+    // size changed.
+    void changedScreenGetsAWindowThatFits_data()
+    {
+        QTest::addColumn<bool>("followsPosition");
+        QTest::addColumn<QRect>("rightNow");
+        QTest::addColumn<bool>("madeAgain");
+        const QRect moved(0, 1080, 1280, 1024);
+        const QRect resized(1920, 0, 1920, 1080);
+        QTest::newRow("moved, placed window") << false << moved << true;
+        QTest::newRow("moved, window on its output") << true << moved << false;
+        QTest::newRow("resized, window on its output") << true << resized << true;
+        QTest::newRow("unchanged") << false << QRect(1920, 0, 1280, 1024) << false;
+    }
+    void changedScreenGetsAWindowThatFits()
+    {
+        QFETCH(bool, followsPosition);
+        QFETCH(QRect, rightNow);
+        QFETCH(bool, madeAgain);
+        Fixture f;
+        f.video.backend.windowsFollowPosition = followsPosition;
+        f.video.manager->observeScreenConfiguration();
+        f.play();
+        FakeWallpaperPlayer* right = f.player(kRight);
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                               FakeDisplays::screen(kRight, QStringLiteral("Right"), rightNow)});
+        f.scheduler.runPending();
+        QCOMPARE(f.video.backend.windows.size(), madeAgain ? 3 : 2);
+        QCOMPARE(f.video.backend.windows.at(1)->closed, madeAgain);
+        if (madeAgain) {
+            QCOMPARE(f.video.backend.windows.at(2)->screen.geometry, rightNow);
+            QCOMPARE(f.video.backend.windows.at(2)->player, right);
+        }
+        QCOMPARE(f.player(kRight), right);
+        QVERIFY(right->playing && !right->itemRemoved);
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
+        QVERIFY(!f.video.backend.windows.at(0)->closed);
+    }
+
+    // A video for one display ends, is forgotten and is announced when that display
+    // goes; other displays coming and going leave it alone.
+    void oneDisplaysVideoEndsWithItsDisplay()
+    {
+        Fixture f;
+        f.video.manager->observeScreenConfiguration();
+        f.video.backend.initialStatus = Status::readyToPlay;
+        f.scheduler.runPending();
+        QList<QStringList> gone;
+        QObject::connect(f.video.manager.get(), &VideoWallpaperManager::playingDisplayWentAway,
+                         [&](const QString& file, const QString& display) {
+                             gone.append({file, display});
+                         });
+        const DisplayTarget right = f.displayManager.allTargets().at(2);
+        QCOMPARE(right.display().id, kRight);
+        f.video.manager->startVideoWallpaper(f.file.fileName(), right, [](bool, std::optional<QString>) {});
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
+
+        f.displays.setScreens({FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 0, 1280, 1024}),
+                               FakeDisplays::screen(kThird, QStringLiteral("Third"), {})});
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
+        QCOMPARE(f.video.backend.windows.size(), 1);
+        QVERIFY(gone.isEmpty());
+
+        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080})});
+        f.scheduler.runPending();
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
+        QVERIFY(f.video.backend.windows.at(0)->closed);
+        QVERIFY(!f.video.manager->isPlaying());
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), std::nullopt);
+        QCOMPARE(gone, (QList<QStringList>{{f.file.fileName(), QStringLiteral("Right")}}));
+        // It does not come back with its display.
+        f.displays.setScreens({FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
+        f.scheduler.runPending();
+        QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
+    }
+
+    // With every screen gone (a laptop's lid closed), the video for every display shows
+    // nowhere but is not forgotten: it comes back with the screens. A display the
+    // window monitor still finds covered gets it paused.
+    void everyScreenGoneAndBack()
+    {
+        Fixture f;
+        f.video.intelligentControl = true;
+        f.video.manager->observeScreenConfiguration();
+        f.play();
+        QVERIFY(f.video.monitor.isMonitoring());
+        f.video.windowList.list = {FakeWindowList::window({1920, 0, 1280, 1024}, WindowList::Kind::normal, true)};
+        f.scheduler.advance(WindowMonitorManager::MonitoringInterval);
+        QCOMPARE(f.video.manager->pausedDisplays(), QSet<quint32>{kRight});
+        const QList<Displays::Screen> screens = f.displays.screens();
+
+        f.displays.setScreens({});
         f.scheduler.runPending();
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(!f.video.manager->isPlaying());
-        QVERIFY(!f.video.manager->isMuted());
-        QVERIFY(f.video.backend.windows.at(0)->closed && f.video.backend.windows.at(1)->closed);
-        // The user did not change the wallpaper: it plays again at the next start.
-        const auto remembered = f.video.manager->rememberedVideoWallpaper();
-        QVERIFY(remembered && remembered->muted);
+        QVERIFY(f.video.manager->rememberedVideoWallpaper());
+
+        f.displays.setScreens(screens);
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
+        QVERIFY(f.player(kLeft)->playing);
+        QVERIFY(!f.player(kRight)->playing);
+        QVERIFY(f.video.manager->isPlaying());
+        f.video.windowList.list.clear();
+        f.scheduler.advance(WindowMonitorManager::MonitoringInterval);
+        QVERIFY(f.player(kRight)->playing);
+        QVERIFY(f.video.manager->pausedDisplays().isEmpty());
     }
 
     // What plays is remembered with the user's own pause and mute (not the window

@@ -26,9 +26,8 @@ struct Result {
 struct Fixture {
     Fixture()
     {
-        displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
-                             FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 200, 1280, 1024})});
-        video.menuBarSync = true;
+        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kRight, "Right", {1920, 200, 1280, 1024})});
         video.intelligentControl = true;
         QObject::connect(video.manager.get(), &VideoWallpaperManager::stateChanged, [this] { ++stateNotices; });
         scheduler.runPending();
@@ -109,7 +108,6 @@ private slots:
         QCOMPARE(f.video.backend.windows.at(0)->screen.number, kLeft);
         QCOMPARE(f.video.backend.windows.at(1)->screen.number, kRight);
         QCOMPARE(f.video.backend.windows.at(1)->screen.geometry, QRect(1920, 200, 1280, 1024));
-        QCOMPARE(f.video.backend.windows.at(0)->level, WallpaperWindow::Level::aboveDesktop);
         QCOMPARE(f.video.manager->displayPlayerMap().keys(), (QList<quint32>{kLeft, kRight}));
         QCOMPARE(f.video.manager->displayWindowMap().size(), 2);
         QVERIFY(f.video.monitor.isMonitoring());
@@ -336,28 +334,23 @@ private slots:
         QVERIFY(!g.results.at(0).success);
     }
 
-    void volumeAndLevelComeFromTheSettings_data()
+    void volumeComesFromTheSettings_data()
     {
         QTest::addColumn<double>("volume");
-        QTest::addColumn<bool>("menuBarSync");
         QTest::addColumn<float>("playerVolume");
-        QTest::newRow("default volume is silent") << 0.0 << false << 0.0f;
-        QTest::newRow("half volume") << 50.0 << true << 0.5f;
+        QTest::newRow("default volume is silent") << 0.0 << 0.0f;
+        QTest::newRow("half volume") << 50.0 << 0.5f;
     }
 
-    void volumeAndLevelComeFromTheSettings()
+    void volumeComesFromTheSettings()
     {
         QFETCH(double, volume);
-        QFETCH(bool, menuBarSync);
         QFETCH(float, playerVolume);
         Fixture f;
         f.video.volume = volume;
-        f.video.menuBarSync = menuBarSync;
         f.playOnBothScreens();
         QCOMPARE(f.video.backend.player(0)->volume(), playerVolume);
         QVERIFY(!f.video.manager->isMuted());
-        QCOMPARE(f.video.backend.windows.at(0)->level,
-                 menuBarSync ? WallpaperWindow::Level::aboveDesktop : WallpaperWindow::Level::desktop);
     }
 
     void monitorStaysOffWithoutIntelligentControl()

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -1265,7 +1266,8 @@ private slots:
 
         FakeMediaProbe probe;
         LibraryStore data(documents, f.scheduler, f.notices, probe);
-        DownloadQueue downloads(data, f.scheduler, f.localization, f.notices, f.displays, probe);
+        DownloadQueue downloads(data, f.scheduler, f.displays, probe);
+        QSignalSpy downloadsBegun(&downloads, &DownloadQueue::downloadStarted);
         DownloadStoreLibrary port(data, downloads);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
                                  f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
@@ -1275,14 +1277,15 @@ private slots:
         QVERIFY(f.results.isEmpty());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return !f.results.isEmpty(); }));
         QVERIFY(data.isLoaded());
-        QVERIFY(downloads.isDownloading().isEmpty());
+        QCOMPARE(downloadsBegun.count(), 0);
         QCOMPARE(f.background.image(kLeft), path);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
         LibraryStore again(documents, f.scheduler, f.notices, probe);
-        DownloadQueue againDownloads(again, f.scheduler, f.localization, f.notices, f.displays, probe);
+        DownloadQueue againDownloads(again, f.scheduler, f.displays, probe);
+        QSignalSpy againBegun(&againDownloads, &DownloadQueue::downloadStarted);
         DownloadStoreLibrary againPort(again, againDownloads);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
                                 f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
@@ -1291,8 +1294,8 @@ private slots:
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));
         QCOMPARE(f.results[1].success, false);
         QVERIFY(f.results[2].success);
-        QCOMPARE(f.background.image(kRight), f.dir.filePath(QStringLiteral("mine.png")));
-        QVERIFY(againDownloads.isDownloading().isEmpty());
+        QCOMPARE(f.background.image(kRight), f.dir.filePath("mine.png"));
+        QCOMPARE(againBegun.count(), 0);
         QCOMPARE(f.settingNotice(), std::nullopt);
     }
 

@@ -2,6 +2,7 @@
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeWindowList.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 
 using namespace muralis;
@@ -115,9 +116,12 @@ private slots:
         QVERIFY(f.notices.entries.isEmpty());
     }
 
+    // Notices and log lines come with a change of a display's state, never with a
+    // check that finds it as it was.
     void noticesFollowChangesOnly()
     {
         Fixture f;
+        test::LogCapture log;
         WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
         f.notices.follow(monitor);
         QCOMPARE(monitor.displayWallpaperStates(), (QMap<quint32, bool>{{kLeft, true}, {kRight, true}}));
@@ -133,16 +137,27 @@ private slots:
         QVERIFY(f.notices.take().isEmpty());
         QCOMPARE(f.windows.reads, 6);
         QCOMPARE(monitor.displayWallpaperStates().value(kLeft), false);
+        const auto lines = [&log](const char* phrase) {
+            return log.count(QtInfoMsg, "muralis.engine", QString::fromLatin1(phrase));
+        };
+        QCOMPARE(lines("Display 11"), 1); // once, not at every check
+        QCOMPARE(lines("Full screen"), 1);
 
         f.windows.list.clear();
         f.scheduler.advance(1999ms);
         QVERIFY(f.notices.entries.isEmpty()); // the next check is 2.0 s after the last
         f.scheduler.advance(1ms);
-        QCOMPARE(f.notices.take(), QStringList{QStringLiteral("resume 11")});
+        QCOMPARE(f.notices.take(), QStringList{"resume 11"});
+        f.scheduler.advance(10s);
+        QCOMPARE(lines("Display 11"), 2);
+        QCOMPARE(lines("no longer covered"), 1);
 
-        f.windows.list = {window({1000, 0, 500, 500})};
-        f.scheduler.advance(2s);
-        QCOMPARE(f.notices.take(), QStringList{QStringLiteral("pause 22")});
+        // Windows over most of a display: the share is logged once, with the pause.
+        f.windows.list = {window({1000, 0, 500, 250}), window({1000, 250, 480, 250})};
+        f.scheduler.advance(6s);
+        QCOMPARE(f.notices.take(), QStringList{"pause 22"});
+        QCOMPARE(lines("Display 22"), 1);
+        QCOMPARE(lines("coverage detected (98%)"), 1);
 
         // Stopping resumes every display it knows, paused or not.
         monitor.stopMonitoring();

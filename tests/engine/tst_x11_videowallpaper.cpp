@@ -93,7 +93,6 @@ struct Stack {
     {
         VideoWallpaperManager::Settings s;
         s.dynamicWallpaperVolume = [] { return 0.0; };
-        s.improvedMenuBarSync = [] { return false; };
         s.intelligentWallpaperControl = [] { return false; };
         return s;
     }
@@ -330,7 +329,7 @@ private slots:
         if (comes) {
             player = stack.backend.createPlayer(m_clip);
             QTRY_COMPARE(player->status(), WallpaperPlayer::Status::readyToPlay);
-            joined = stack.backend.createWindow(right, *player, WallpaperWindow::Level::desktop);
+            joined = stack.backend.createWindow(right, *player);
             QVERIFY(static_cast<X11WallpaperWindow*>(joined.get())->isShowingVideo());
         } else {
             stack.manager.wallpaperWindows().at(1)->close();

@@ -61,20 +61,19 @@ private:
 struct FakeWindowRecord {
     Displays::Screen screen;
     WallpaperPlayer* player = nullptr;
-    WallpaperWindow::Level level = WallpaperWindow::Level::desktop;
     bool closed = false;
     bool destroyed = false;
     QString error; // why the window shows no video; empty when it shows it
+    bool followsPosition = false;
 };
 
 class FakeWallpaperWindow final : public WallpaperWindow {
 public:
     explicit FakeWallpaperWindow(std::shared_ptr<FakeWindowRecord> record) : m_record(std::move(record)) {}
     ~FakeWallpaperWindow() override { m_record->destroyed = true; }
-    Level level() const override { return m_record->level; }
-    void setLevel(Level level) override { m_record->level = level; }
     void close() override { m_record->closed = true; }
     QString errorString() const override { return m_record->error; }
+    bool followsScreenPosition() const override { return m_record->followsPosition; }
 
 private:
     std::shared_ptr<FakeWindowRecord> m_record;
@@ -92,14 +91,13 @@ public:
         players.append(player);
         return player;
     }
-    std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player,
-                                                  WallpaperWindow::Level level) override
+    std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player) override
     {
         auto record = std::make_shared<FakeWindowRecord>();
         record->screen = screen;
         record->player = &player;
-        record->level = level;
         record->error = windowErrors.value(screen.number);
+        record->followsPosition = windowsFollowPosition;
         windows.append(record);
         return std::make_unique<FakeWallpaperWindow>(record);
     }
@@ -109,6 +107,7 @@ public:
     WallpaperPlayer::Status initialStatus = WallpaperPlayer::Status::unknown;
     QString unavailable;                                 // non-empty: this desktop has no way to show a video
     QHash<quint32, QString> windowErrors;                // by display number: windows there cannot show the video
+    bool windowsFollowPosition = false;                  // windows stay on their output wherever it moves
     QList<std::shared_ptr<FakeWallpaperPlayer>> players; // every player made, kept alive for the test
     QList<std::shared_ptr<FakeWindowRecord>> windows;    // every window made
 };

@@ -72,7 +72,6 @@ struct Stack {
     {
         VideoWallpaperManager::Settings s;
         s.dynamicWallpaperVolume = [] { return 0.0; };
-        s.improvedMenuBarSync = [] { return false; };
         s.intelligentWallpaperControl = [this] { return intelligentControl; };
         return s;
     }

@@ -28,7 +28,6 @@ struct VideoRig {
     {}
 
     double volume = 0.0; // 0 to 100
-    bool menuBarSync = false;
     bool intelligentControl = false;
 
     FakeUserDefaults preferences; // where the video wallpaper is remembered
@@ -42,7 +41,6 @@ private:
     {
         VideoWallpaperManager::Settings s;
         s.dynamicWallpaperVolume = [this] { return volume; };
-        s.improvedMenuBarSync = [this] { return menuBarSync; };
         s.intelligentWallpaperControl = [this] { return intelligentControl; };
         return s;
     }

@@ -1,7 +1,7 @@
 #include "ProbeCommand.h"
 
 #include "app/AppServices.h"
-#include "catalog/CacheManager.h"
+#include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
 
 #include <QCryptographicHash>
@@ -58,7 +58,7 @@ int thumbnail(const QStringList& arguments)
     item.thumbnailUrl = args.first();
     item.id = id.isEmpty() ? idForAddress(item.thumbnailUrl) : id;
 
-    CacheManager& cache = services().cache();
+    ThumbnailCache& cache = services().thumbnails();
     const QString file = cache.thumbnailFile(item.id);
     if (file.isEmpty()) {
         err() << "error: the id must be photo_<digits> or video_<digits>\n";
@@ -66,7 +66,7 @@ int thumbnail(const QStringList& arguments)
     }
     QEventLoop loop;
     bool gotImage = false;
-    QObject::connect(&cache, &CacheManager::thumbnailSaved, &loop, [&](const QString& savedId) {
+    QObject::connect(&cache, &ThumbnailCache::thumbnailSaved, &loop, [&](const QString& savedId) {
         if (savedId == item.id)
             loop.quit();
     });

@@ -8,9 +8,9 @@ namespace muralis {
 
 BrowseServices BrowseServices::from(const PageServices& app)
 {
-    return BrowseServices{app.catalogue(),  app.cache(),     app.library(),     app.downloads(),
-                          app.updates(),    app.displays(),  app.notices(),     app.scheduler(),
-                          app.wallpapers(), app.urlOpener(), app.localization()};
+    return BrowseServices{app.catalogue(), app.thumbnails(), app.previewVideos(), app.library(),
+                          app.downloads(), app.updates(),    app.displays(),      app.notices(),
+                          app.scheduler(), app.wallpapers(), app.urlOpener(),     app.localization()};
 }
 
 void BrowseServices::openUrl(const QUrl& url) const

@@ -11,7 +11,6 @@
 
 namespace muralis {
 
-class CacheManager;
 class DownloadQueue;
 class LibraryStore;
 class DisplayManager;
@@ -19,7 +18,9 @@ class GlobalNotificationManager;
 class LocalizationManager;
 class PageServices;
 class PexelsAPIService;
+class PreviewVideos;
 class Scheduler;
+class ThumbnailCache;
 class UpdateManager;
 class UrlOpener;
 class WallpaperManager;
@@ -30,7 +31,8 @@ struct BrowseServices {
     using SetWallpaperCompletion = std::function<void(bool success, std::optional<QString> message)>;
 
     PexelsAPIService& catalogue;
-    CacheManager& cache;
+    ThumbnailCache& thumbnails;
+    PreviewVideos& previewVideos;
     LibraryStore& library;
     DownloadQueue& downloads;
     UpdateManager& updates;

@@ -1,18 +1,18 @@
 #include "screens/browse/CardHoverPreview.h"
 
-#include "catalog/CacheManager.h"
 #include "catalog/CatalogueRenditions.h"
+#include "catalog/PreviewVideos.h"
 #include "catalog/UrlPolicy.h"
 
 #include <QPointer>
 
 namespace muralis {
 
-CardHoverPreview::CardHoverPreview(const WallpaperItem& wallpaper, CacheManager& cache, Scheduler& scheduler,
+CardHoverPreview::CardHoverPreview(const WallpaperItem& wallpaper, PreviewVideos& previews, Scheduler& scheduler,
                                    QObject* parent)
     : QObject(parent)
     , m_wallpaper(wallpaper)
-    , m_cache(cache)
+    , m_previews(previews)
     , m_scheduler(scheduler)
 {}
 
@@ -41,7 +41,7 @@ void CardHoverPreview::start()
         return;
     }
     const QString resolution = QString::fromLatin1(Resolution);
-    if (const VideoPlayer::MediaPlayerPtr cached = m_cache.cachedVideoPlayer(m_wallpaper, resolution)) {
+    if (const VideoPlayer::MediaPlayerPtr cached = m_previews.cachedVideoPlayer(m_wallpaper, resolution)) {
         play(cached, QUrl());
         return;
     }
@@ -61,16 +61,16 @@ void CardHoverPreview::start()
     emit changed();
     QPointer<CardHoverPreview> self(this);
     Scheduler* scheduler = &m_scheduler;
-    m_cache.loadVideoPreview(url, m_wallpaper, resolution, this,
-                             [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
-                                 if (!self)
-                                     return;
-                                 // Always a later turn, even for an answer given at once.
-                                 scheduler->runOnMain(self.data(), [self, player, url] {
-                                     if (self)
-                                         self->play(player, url);
-                                 });
-                             });
+    m_previews.loadVideoPreview(url, m_wallpaper, resolution, this,
+                                [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
+                                    if (!self)
+                                        return;
+                                    // Always a later turn, even for an answer given at once.
+                                    scheduler->runOnMain(self.data(), [self, player, url] {
+                                        if (self)
+                                            self->play(player, url);
+                                    });
+                                });
 }
 
 void CardHoverPreview::play(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url)

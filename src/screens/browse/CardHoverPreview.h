@@ -9,7 +9,7 @@
 
 namespace muralis {
 
-class CacheManager;
+class PreviewVideos;
 
 // The hover preview of a video card: once the pointer has rested on the card for
 // 0.3 s, a small, muted, looping rendition plays (the media cache's "small" preview,
@@ -22,7 +22,7 @@ public:
     static constexpr const char* Resolution = "small";
     static constexpr Scheduler::Duration Delay{300};
 
-    CardHoverPreview(const WallpaperItem& wallpaper, CacheManager& cache, Scheduler& scheduler,
+    CardHoverPreview(const WallpaperItem& wallpaper, PreviewVideos& previews, Scheduler& scheduler,
                      QObject* parent = nullptr);
 
     // The player once there is one; the same for every visit.
@@ -46,7 +46,7 @@ private:
     void play(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url);
 
     WallpaperItem m_wallpaper;
-    CacheManager& m_cache;
+    PreviewVideos& m_previews;
     Scheduler& m_scheduler;
     VideoPlayerPtr m_player;
     bool m_hovered = false;

@@ -2,10 +2,10 @@
 
 #include "app/LanguageChangeListener.h"
 #include "app/display/WallpaperActionButton.h"
-#include "catalog/CacheManager.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/ShownTitle.h"
+#include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -112,7 +112,7 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
         m_credit->hide();
     }
     if (wallpaper.isVideo) {
-        m_hoverPreview = new CardHoverPreview(wallpaper, services.cache, services.scheduler, this);
+        m_hoverPreview = new CardHoverPreview(wallpaper, services.previewVideos, services.scheduler, this);
         connect(m_hoverPreview, &CardHoverPreview::changed, this, &WallpaperGridItem::updateVideoLayer);
         m_badge = new VideoBadge(this);
         m_videoSpinner = new ActivitySpinner(this);
@@ -208,7 +208,7 @@ void WallpaperGridItem::loadThumbnail()
     m_spinner->setVisible(m_thumbnail.isNull());
     QPointer<WallpaperGridItem> self(this);
     // Memory first (answered before this returns), then the cache's file, then the address.
-    m_services.cache.loadThumbnail(m_wallpaper, this, [self](QImage image) {
+    m_services.thumbnails.loadThumbnail(m_wallpaper, this, [self](QImage image) {
         if (!self)
             return;
         self->m_loadStarted = false;

@@ -4,14 +4,15 @@
 
 namespace muralis {
 
-class CacheManager;
 class DownloadQueue;
 class LibraryStore;
 class DisplayManager;
 class DisplaySelectionPopover;
 class GlobalNotificationManager;
 class PageServices;
+class PreviewVideos;
 class Scheduler;
+class ThumbnailCache;
 class UpdateManager;
 class UrlOpener;
 class WallpaperManager;
@@ -19,7 +20,8 @@ class WallpaperManager;
 // The services a catalogue item's preview sheet works with, taken from the program's
 // services.
 struct WallpaperPreviewServices {
-    CacheManager& cache;
+    ThumbnailCache& thumbnails;
+    PreviewVideos& previewVideos;
     LibraryStore& library;
     DownloadQueue& downloads;
     UpdateManager& updates;

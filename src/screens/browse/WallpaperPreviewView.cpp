@@ -4,10 +4,11 @@
 #include "screens/browse/WallpaperPreviewView.h"
 
 #include "app/display/DisplaySelectionPopover.h"
-#include "catalog/CacheManager.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
+#include "catalog/PreviewVideos.h"
+#include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
@@ -328,8 +329,8 @@ void WallpaperPreviewView::updateCredit()
 void WallpaperPreviewView::loadVideoPreview()
 {
     const QString key = QString::fromLatin1(VideoPreviewResolution);
-    CacheManager& cache = m_services.cache;
-    if (const VideoPlayer::MediaPlayerPtr cached = cache.cachedVideoPlayer(m_wallpaper, key)) {
+    PreviewVideos& previews = m_services.previewVideos;
+    if (const VideoPlayer::MediaPlayerPtr cached = previews.cachedVideoPlayer(m_wallpaper, key)) {
         // Kept from an earlier preview: no download, no progress.
         m_player = std::make_shared<VideoPlayer>(cached);
         m_videoBox->setPlayer(m_player);
@@ -349,7 +350,7 @@ void WallpaperPreviewView::loadVideoPreview()
     updatePreviewArea();
     QPointer<WallpaperPreviewView> self(this);
     m_videoRequest
-        = cache.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
+        = previews.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
               if (!self)
                   return;
               self->m_videoRequest = 0;
@@ -382,7 +383,7 @@ void WallpaperPreviewView::loadImagePreview()
     // The fetch belongs to this object: closing the sheet deletes it, which aborts the transfer.
     m_photoFetch = new QObject(this);
     QPointer<WallpaperPreviewView> self(this);
-    m_services.cache.loadPreviewPhoto(m_wallpaper, url, m_photoFetch, [self](const QImage& image) {
+    m_services.thumbnails.loadPreviewPhoto(m_wallpaper, url, m_photoFetch, [self](const QImage& image) {
         if (!self || self->m_closed)
             return;
         if (image.isNull())
@@ -410,7 +411,7 @@ void WallpaperPreviewView::registerObservers()
     m_following = true;
     connect(&m_services.downloads, &DownloadQueue::downloadProgressUpdated, this,
             &WallpaperPreviewView::handleDownloadProgress);
-    connect(&m_services.cache, &CacheManager::previewProgressUpdated, this,
+    connect(&m_services.previewVideos, &PreviewVideos::previewProgressUpdated, this,
             &WallpaperPreviewView::handleDownloadProgress);
     connect(&m_services.downloads, &DownloadQueue::downloadFinished, this,
             &WallpaperPreviewView::handleDownloadCompleted);
@@ -502,7 +503,7 @@ void WallpaperPreviewView::shutDown()
         return;
     m_closed = true;
     disconnect(&m_services.library, nullptr, this, nullptr);
-    disconnect(&m_services.cache, nullptr, this, nullptr);
+    disconnect(&m_services.previewVideos, nullptr, this, nullptr);
     if (m_displayChoice)
         disconnect(m_displayChoice, nullptr, this, nullptr);
     if (m_player)
@@ -512,7 +513,7 @@ void WallpaperPreviewView::shutDown()
     m_player.reset();
     // The video's download stops unless another view waits for it; no partial file stays.
     if (m_videoRequest != 0) {
-        m_services.cache.cancelVideoPreview(m_videoRequest);
+        m_services.previewVideos.cancelVideoPreview(m_videoRequest);
         m_videoRequest = 0;
     }
     delete m_photoFetch.data();

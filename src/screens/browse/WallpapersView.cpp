@@ -1,8 +1,8 @@
 #include "screens/browse/WallpapersView.h"
 
 #include "app/PageContext.h"
-#include "catalog/CacheManager.h"
 #include "catalog/PexelsAPIService.h"
+#include "catalog/ThumbnailCache.h"
 #include "kit/ScrollViewStyling.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
@@ -186,7 +186,7 @@ void WallpapersView::connectCatalogue()
         if (items.isEmpty())
             return;
         // Fetch thumbnails ahead of the cards, a few at a time.
-        runLater(PreloadDelay, [this, items] { m_services.cache.preloadThumbnails(items, PreloadConcurrency); });
+        runLater(PreloadDelay, [this, items] { m_services.thumbnails.preloadThumbnails(items, PreloadConcurrency); });
     });
     connect(catalogue, &PexelsAPIService::isLoadingChanged, this, [this] {
         updateLoading();

@@ -1,7 +1,7 @@
 #include "screens/library/DownloadedItemView.h"
 
-#include "catalog/CacheManager.h"
 #include "catalog/ShownTitle.h"
+#include "catalog/ThumbnailCache.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/Palette.h"
@@ -170,15 +170,16 @@ void DownloadedItemView::setVideoError(bool error)
 
 void DownloadedItemView::fetchRemotePicture(quint64 generation)
 {
-    m_services.cache.loadThumbnail(DownloadedThumbnails::remoteItem(m_item), this, [this, generation](QImage image) {
-        if (generation != m_generation)
-            return;
-        if (!image.isNull()) {
-            m_source = PictureSource::remote;
-            setThumbnail(image);
-        }
-        setThumbnailLoading(false);
-    });
+    m_services.thumbnails.loadThumbnail(DownloadedThumbnails::remoteItem(m_item), this,
+                                        [this, generation](QImage image) {
+                                            if (generation != m_generation)
+                                                return;
+                                            if (!image.isNull()) {
+                                                m_source = PictureSource::remote;
+                                                setThumbnail(image);
+                                            }
+                                            setThumbnailLoading(false);
+                                        });
 }
 
 void DownloadedItemView::setAsWallpaper()

@@ -1,7 +1,7 @@
 #include "screens/library/FavoriteItemView.h"
 
-#include "catalog/CacheManager.h"
 #include "catalog/ShownTitle.h"
+#include "catalog/ThumbnailCache.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -104,7 +104,7 @@ void FavoriteItemView::loadThumbnail()
         return; // the spinner stays
     setThumbnailLoading(true);
     const int generation = m_generation;
-    m_services.cache.loadThumbnail(m_favoriteItem.wallpaper, this, [this, generation](QImage image) {
+    m_services.thumbnails.loadThumbnail(m_favoriteItem.wallpaper, this, [this, generation](QImage image) {
         if (generation != m_generation)
             return;
         setThumbnailLoading(false);

@@ -47,27 +47,7 @@ void redownload(const LibraryServices& services, const DownloadedItem& record)
         qCInfo(lcScreens).noquote() << "Already downloading" << downloadId;
         return;
     }
-
-    GlobalNotificationManager* notices = &services.notices;
-    const QString noticeId = record.wallpaper.id;
-    const QString noticeKey = QStringLiteral("download_") + noticeId;
-    const QString message = L(QStringLiteral("redownloading_wallpaper"));
-    notices->showDownloading(noticeKey, message, 0.0);
-    // The connections live with the store, not with the card or sheet that asked.
-    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
-    connections->append(QObject::connect(
-        downloads, &DownloadQueue::downloadProgressUpdated, downloads, [=](const DownloadProgress& update) {
-            if (update.downloadId == downloadId)
-                notices->showDownloading(noticeKey, message, update.progress, update.stats);
-        }));
-    connections->append(
-        QObject::connect(downloads, &DownloadQueue::downloadFinished, downloads, [=](const DownloadOutcome& outcome) {
-            if (outcome.downloadId != downloadId)
-                return;
-            notices->hideDownloading(noticeId);
-            for (const QMetaObject::Connection& connection : std::as_const(*connections))
-                QObject::disconnect(connection);
-        }));
+    // Its notice ("redownloading_wallpaper") is the download notices' to show.
     downloads->redownloadWallpaper(item, record.resolution);
 }
 

@@ -23,10 +23,10 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
                     std::function<void(bool success)> finished = {});
 
 // "Download again" of a downloaded item, at the record's resolution: the library
-// store fetches it anew and replaces the file only once the new one is whole. The
-// notice "redownloading_wallpaper" under "download_" + the item's id follows the
-// download's progress and goes when the download ends, however it ends. Nothing
-// happens while that download already runs.
+// store fetches it anew and replaces the file only once the new one is whole; its
+// one notice ("redownloading_wallpaper") follows the download's progress and goes
+// when the download ends, however it ends. Nothing happens while that download
+// already runs.
 void redownload(const LibraryServices& services, const DownloadedItem& record);
 
 // A picture's size as the cards show it: "1920×1080", kept in that order (width

@@ -6,7 +6,7 @@ namespace muralis {
 
 LibraryServices LibraryServices::from(const PageServices& app)
 {
-    return LibraryServices{app.library(),      app.downloads(), app.cache(),      app.wallpapers(), app.notices(),
+    return LibraryServices{app.library(),      app.downloads(), app.thumbnails(), app.wallpapers(), app.notices(),
                            app.localization(), app.scheduler(), app.mediaProbe(), app.cloudFiles(), app.trash()};
 }
 

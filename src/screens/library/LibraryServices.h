@@ -2,7 +2,6 @@
 
 namespace muralis {
 
-class CacheManager;
 class CloudFiles;
 class DownloadQueue;
 class LibraryStore;
@@ -11,6 +10,7 @@ class LocalizationManager;
 class MediaProbe;
 class PageServices;
 class Scheduler;
+class ThumbnailCache;
 class Trash;
 class WallpaperManager;
 
@@ -19,7 +19,7 @@ class WallpaperManager;
 struct LibraryServices {
     LibraryStore& library;
     DownloadQueue& downloads;
-    CacheManager& cache;
+    ThumbnailCache& thumbnails;
     WallpaperManager& wallpapers;
     GlobalNotificationManager& notices;
     LocalizationManager& localization;

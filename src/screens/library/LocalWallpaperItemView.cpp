@@ -244,10 +244,17 @@ void LocalWallpaperItemView::handleICloudFile()
     }
 }
 
+bool LocalWallpaperItemView::awaitsCloud() const
+{
+    // Only a file a cloud provider keeps can arrive by itself; where no provider
+    // claims the file, nothing is checked again.
+    return m_status == iCloudStatus::notDownloaded || m_status == iCloudStatus::downloading;
+}
+
 void LocalWallpaperItemView::startStatusTimer()
 {
     stopStatusTimer();
-    if (m_status != iCloudStatus::available)
+    if (awaitsCloud())
         scheduleStatusTick();
 }
 
@@ -256,7 +263,7 @@ void LocalWallpaperItemView::scheduleStatusTick()
     m_statusTimer = m_services.scheduler.runLater(StatusCheckInterval, this, [this] {
         m_statusTimer = TaskHandle();
         refreshICloudStatus();
-        if (m_status != iCloudStatus::available)
+        if (awaitsCloud())
             scheduleStatusTick();
     });
 }

@@ -80,6 +80,7 @@ protected:
 
 private:
     void handleICloudFile();
+    bool awaitsCloud() const;
     void startStatusTimer();
     void stopStatusTimer();
     void scheduleStatusTick();

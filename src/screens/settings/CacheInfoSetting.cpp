@@ -1,7 +1,7 @@
 #include "screens/settings/CacheInfoSetting.h"
 
 #include "app/PageContext.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
@@ -21,7 +21,7 @@ namespace {
 constexpr int kSpacing = 8;
 } // namespace
 
-CacheInfoSetting::CacheInfoSetting(CacheManager& cache, GlobalNotificationManager& notices, PageContext& context,
+CacheInfoSetting::CacheInfoSetting(CacheFolder& cache, GlobalNotificationManager& notices, PageContext& context,
                                    QWidget* parent)
     : QWidget(parent)
     , m_cache(cache)

@@ -8,7 +8,7 @@
 namespace muralis {
 
 class BorderedButton;
-class CacheManager;
+class CacheFolder;
 class GlobalNotificationManager;
 class PageContext;
 
@@ -20,7 +20,7 @@ class PageContext;
 class CacheInfoSetting final : public QWidget {
     Q_OBJECT
 public:
-    CacheInfoSetting(CacheManager& cache, GlobalNotificationManager& notices, PageContext& context,
+    CacheInfoSetting(CacheFolder& cache, GlobalNotificationManager& notices, PageContext& context,
                      QWidget* parent = nullptr);
 
     BorderedButton* clearButton() const { return m_clearButton; }
@@ -36,7 +36,7 @@ signals:
     void cacheCleared();
 
 private:
-    CacheManager& m_cache;
+    CacheFolder& m_cache;
     GlobalNotificationManager& m_notices;
     PageContext& m_context;
     BorderedButton* m_clearButton = nullptr;

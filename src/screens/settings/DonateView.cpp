@@ -2,7 +2,7 @@
 
 #include "app/PageContext.h"
 #include "app/PageServices.h"
-#include "catalog/CacheManager.h"
+#include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
 #include "kit/Labels.h"
 #include "kit/Motion.h"
@@ -149,10 +149,10 @@ QWidget* DonateView::buildMethods(QWidget* parent)
     const QString base = m_services.config().serviceBase;
     Scheduler& scheduler = m_services.scheduler();
     m_weChat = new QRCodeImageView(QStringLiteral("wechat_qr"), QStringLiteral("wechat_pay"),
-                                   paymentImageUrl(base, WeChatPayPath), m_services.cache(), scheduler);
+                                   paymentImageUrl(base, WeChatPayPath), m_services.thumbnails(), scheduler);
     m_weChat->setObjectName(QStringLiteral("weChatCode"));
     m_alipay = new QRCodeImageView(QStringLiteral("alipay_qr"), QStringLiteral("alipay"),
-                                   paymentImageUrl(base, AlipayPath), m_services.cache(), scheduler);
+                                   paymentImageUrl(base, AlipayPath), m_services.thumbnails(), scheduler);
     m_alipay->setObjectName(QStringLiteral("alipayCode"));
     m_weChatCard = new PaymentCardView(m_weChat, Palette::green(), methods);
     m_alipayCard = new PaymentCardView(m_alipay, Palette::blue(), methods);

@@ -1,6 +1,6 @@
 #include "screens/settings/QRCodeImageView.h"
 
-#include "catalog/CacheManager.h"
+#include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -18,12 +18,12 @@ namespace muralis {
 namespace {}
 
 QRCodeImageView::QRCodeImageView(const QString& localImageName, const QString& titleKey, const QUrl& onlineURL,
-                                 CacheManager& cache, Scheduler& scheduler, QWidget* parent)
+                                 ThumbnailCache& pictures, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
     , m_localImageName(localImageName)
     , m_titleKey(titleKey)
     , m_onlineURL(onlineURL)
-    , m_cache(cache)
+    , m_pictures(pictures)
     , m_scheduler(scheduler)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -62,7 +62,7 @@ void QRCodeImageView::scheduleOnlineImage()
 void QRCodeImageView::loadOnlineImage()
 {
     setState(State::loading);
-    m_cache.fetchImage(m_onlineURL, MaxImageBytes, RequestTimeout, MaxImageSide, this, [this](const QImage& image) {
+    m_pictures.fetchImage(m_onlineURL, MaxImageBytes, RequestTimeout, MaxImageSide, this, [this](const QImage& image) {
         if (image.isNull()) {
             qCWarning(lcScreens).noquote() << "Keeping the bundled picture" << quotedFileName(m_localImageName);
             setState(State::failed);

@@ -10,7 +10,7 @@ class QPainter;
 
 namespace muralis {
 
-class CacheManager;
+class ThumbnailCache;
 class Scheduler;
 
 // One payment code of the donation page. It shows the bundled picture at once;
@@ -44,8 +44,8 @@ public:
     static constexpr qreal NoteSize = 12;
     static constexpr int TextSpacing = 4;
 
-    QRCodeImageView(const QString& localImageName, const QString& titleKey, const QUrl& onlineURL, CacheManager& cache,
-                    Scheduler& scheduler, QWidget* parent = nullptr);
+    QRCodeImageView(const QString& localImageName, const QString& titleKey, const QUrl& onlineURL,
+                    ThumbnailCache& pictures, Scheduler& scheduler, QWidget* parent = nullptr);
 
     QString localImageName() const { return m_localImageName; }
     // The two lines written under the bundled picture's mark.
@@ -78,7 +78,7 @@ private:
     QString m_localImageName;
     QString m_titleKey;
     QUrl m_onlineURL;
-    CacheManager& m_cache;
+    ThumbnailCache& m_pictures;
     Scheduler& m_scheduler;
     State m_state = State::resource;
     QImage m_onlineImage;

@@ -12,7 +12,7 @@ SettingsServices SettingsServices::from(const PageServices& app)
                             .urlOpener = app.urlOpener(),
                             .catalogue = app.catalogue(),
                             .desktopIcons = app.desktopIcons(),
-                            .cache = app.cache(),
+                            .cacheFolder = app.cacheFolder(),
                             .library = app.library(),
                             .downloads = app.downloads(),
                             .notices = app.notices()};

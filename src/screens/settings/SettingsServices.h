@@ -2,7 +2,7 @@
 
 namespace muralis {
 
-class CacheManager;
+class CacheFolder;
 class Clipboard;
 class DownloadQueue;
 class LibraryStore;
@@ -23,7 +23,7 @@ struct SettingsServices {
     UrlOpener& urlOpener;
     PexelsAPIService& catalogue;
     DesktopIconManager& desktopIcons;
-    CacheManager& cache;
+    CacheFolder& cacheFolder;
     LibraryStore& library;
     DownloadQueue& downloads;
     GlobalNotificationManager& notices;

@@ -1,7 +1,7 @@
 #include "screens/settings/SettingsView.h"
 
 #include "app/PageContext.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
@@ -118,7 +118,7 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
         if (isVisible())
             refreshCacheSize();
     };
-    connect(&services.cache, &CacheManager::cacheChanged, this, remeasure);
+    connect(&services.cacheFolder, &CacheFolder::cacheChanged, this, remeasure);
     connect(&services.downloads, &DownloadQueue::downloadFinished, this, remeasure, Qt::QueuedConnection);
     setClearContent(m_scrollArea, m_column);
     updateCacheSubtitle();
@@ -152,7 +152,7 @@ void SettingsView::buildSections()
                   new FolderPathSetting(FolderPathSetting::Folder::localWallpaper, settings, app.scheduler,
                                         app.clipboard))});
 
-    auto* cacheRow = new CacheInfoSetting(app.cache, app.notices, m_context);
+    auto* cacheRow = new CacheInfoSetting(app.cacheFolder, app.notices, m_context);
     connect(cacheRow, &CacheInfoSetting::cacheCleared, this, &SettingsView::refreshCacheSize);
     section(QStringLiteral("🧹 "), QStringLiteral("cache_management"),
             {item(QStringLiteral("cache_info"), cacheRow),
@@ -261,7 +261,7 @@ void SettingsView::refreshCacheSize()
 {
     m_measuring = true;
     const quint64 measurement = ++m_cacheMeasurement;
-    m_services.cache.measureCache(this, [this, measurement](qint64 bytes) {
+    m_services.cacheFolder.measureCache(this, [this, measurement](qint64 bytes) {
         // A measurement that a later one overtook tells an older size.
         if (measurement != m_cacheMeasurement)
             return;

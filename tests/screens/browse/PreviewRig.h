@@ -4,11 +4,11 @@
 // served by the local server, items made from the catalogue fixtures, and helpers
 // to open a sheet, wait for its media and read its notices.
 
-#include "catalog/CacheManager.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsPhoto.h"
 #include "catalog/PexelsVideo.h"
+#include "catalog/PreviewVideos.h"
 #include "catalog/UpdateManager.h"
 #include "core/GlobalNotificationManager.h"
 #include "kit/Motion.h"

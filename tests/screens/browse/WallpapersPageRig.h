@@ -2,7 +2,6 @@
 
 // The online page over the program's services, on a virtual clock.
 
-#include "catalog/CacheManager.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
@@ -74,7 +73,6 @@ struct PageRig : ServicesRig {
     }
 
     PexelsAPIService& catalogue = app().catalogue();
-    CacheManager& cache = app().cache();
     DisplayManager& displayManager = app().displays();
     GlobalNotificationManager& notices = app().notices();
     WallpapersView* page = nullptr;

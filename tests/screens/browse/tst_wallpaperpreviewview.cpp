@@ -1,9 +1,11 @@
 #include "app/display/DisplayOptionRow.h"
 #include "app/display/DisplaySelectionPopover.h"
 #include "app/display/DisplaySelectionView.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
+#include "catalog/PreviewVideos.h"
+#include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
@@ -132,10 +134,10 @@ void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail()
     QVERIFY(rig.server.requests().last().query.toString().contains(fetched));
     QVERIFY(sheet.imageView()->isVisible());
     // The picture becomes the item's thumbnail, no larger than a thumbnail.
-    const QImage thumbnail = rig.app().cache().memoryThumbnail(item);
+    const QImage thumbnail = rig.app().thumbnails().memoryThumbnail(item);
     QVERIFY(!thumbnail.isNull());
-    QVERIFY(thumbnail.width() <= CacheManager::previewThumbnailBox.width());
-    QVERIFY(thumbnail.height() <= CacheManager::previewThumbnailBox.height());
+    QVERIFY(thumbnail.width() <= ThumbnailCache::previewThumbnailBox.width());
+    QVERIFY(thumbnail.height() <= ThumbnailCache::previewThumbnailBox.height());
 }
 
 void TestWallpaperPreviewView::failedPhotoEndsTheSpinnerQuietly()
@@ -165,7 +167,7 @@ void TestWallpaperPreviewView::videoComesFromTheCacheOrADownload()
         const QString clip = CatalogueFixtures::makeMp4(rig.dir.path());
         if (clip.isEmpty())
             QSKIP("ffmpeg is not available");
-        QVERIFY(QFile::copy(clip, rig.app().cache().videoFile(item.id, QStringLiteral("medium"))));
+        QVERIFY(QFile::copy(clip, rig.app().previewVideos().videoFile(item.id, "medium")));
     }
     WallpaperPreviewView& sheet = rig.open(item);
     bool sawProgress = sheet.isDownloading();
@@ -223,7 +225,7 @@ void TestWallpaperPreviewView::followsTheItemsProgressOnly()
     WallpaperPreviewView& sheet = rig.open(rig.photo(1));
     QVERIFY(rig.mediaShown());
     if (fromCache)
-        emit rig.app().cache().previewProgressUpdated(update);
+        emit rig.app().previewVideos().previewProgressUpdated(update);
     else
         rig.postProgress(update);
     QCOMPARE(sheet.downloadProgress() == 0.5, moves);
@@ -815,15 +817,15 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     slow.pieceSize = 16 * 1024;
     slow.pieceDelayMs = 10;
     rig.server.route("GET", QUrl(item.originalUrl).path(), slow);
-    const QString downloadId = CacheManager::videoKey(item.id, QStringLiteral("medium"));
+    const QString downloadId = PreviewVideos::videoKey(item.id, "medium");
     int posts = 0;
-    QObject::connect(&rig.app().cache(), &CacheManager::previewProgressUpdated,
+    QObject::connect(&rig.app().previewVideos(), &PreviewVideos::previewProgressUpdated,
                      [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
-    const QString videos = rig.app().cache().videoCacheDirectory();
+    const QString videos = rig.app().cacheFolder().videoCacheDirectory();
     const auto cacheFiles = [&] { return QDir(videos).entryList(QDir::Files | QDir::Hidden | QDir::System); };
     const auto hasNotice = [&] {
         for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
-            if (entry.key == QStringLiteral("download_") + downloadId)
+            if (entry.key == "download_preview_" + downloadId)
                 return true;
         return false;
     };
@@ -847,7 +849,7 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     QCOMPARE(posts, postsAfterClose);
     QVERIFY(cacheFiles().isEmpty());
     QVERIFY(!hasNotice());
-    QVERIFY(!rig.app().cache().cachedVideoPlayer(item, QStringLiteral("medium")));
+    QVERIFY(!rig.app().previewVideos().cachedVideoPlayer(item, "medium"));
 }
 
 // The check marks follow the library's downloads and the screens, and are not

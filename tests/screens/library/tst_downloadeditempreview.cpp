@@ -183,7 +183,6 @@ void TestDownloadedItemPreview::pathsWithUrlCharactersWork()
 
     sheet.deleteFile();
     QVERIFY(r.closed());
-    r.d.rig.scheduler.advance(LibraryStore::VideoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(path); }));
     QVERIFY(r.d.library().downloadedItems().isEmpty());
     if (!video)
@@ -207,7 +206,6 @@ void TestDownloadedItemPreview::deletingAMissingFileRemovesRecordAndThumbnail()
     QVERIFY(r.closed());
     r.d.settle();
     QVERIFY(r.d.library().downloadedItems().isEmpty());
-    r.d.rig.scheduler.advance(LibraryStore::PhotoDeleteDelay);
     QVERIFY(r.d.rig.pumpUntil([&] { return !QFile::exists(*r.record().thumbnailPath); }));
 }
 
@@ -225,14 +223,14 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
     QCOMPARE(sheet.errorMessage(), "File Corrupted or Empty");
     QTest::mouseClick(sheet.redownloadButton(), Qt::LeftButton);
     QVERIFY(r.closed());
-    QVERIFY(r.d.app().notices().notification(QStringLiteral("download_photo_1")));
-    QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.downloads().isDownloading(QStringLiteral("photo_1_large2x")); }));
+    QVERIFY(r.d.app().notices().notification("download_photo_1_large2x"));
+    QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.downloads().isDownloading("photo_1_large2x"); }));
     r.d.settle();
     QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/original.jpg");
     // "large2x" of a 1920×1080 photo: as large as the photo, no larger.
-    QCOMPARE(r.d.catalogue.requests().last().queryValue(QStringLiteral("w")), "1920");
-    QCOMPARE(r.d.catalogue.requests().last().queryValue(QStringLiteral("h")), "1080");
-    QVERIFY(!r.d.app().notices().notification(QStringLiteral("download_photo_1")));
+    QCOMPARE(r.d.catalogue.requests().last().queryValue("w"), "1920");
+    QCOMPARE(r.d.catalogue.requests().last().queryValue("h"), "1080");
+    QVERIFY(!r.d.app().notices().notification("download_photo_1_large2x"));
     QFile file(r.record().filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), photo);

@@ -448,15 +448,14 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
     card.setHovered(true);
     QTest::mouseClick(card.actionButton(), Qt::LeftButton);
 
-    const std::optional<NotificationItem> notice
-        = r->d.app().notices().notification(QStringLiteral("download_video_1"));
+    const std::optional<NotificationItem> notice = r->d.app().notices().notification("download_video_1_large2x");
     QVERIFY(notice);
     QCOMPARE(notice->message, "Downloading wallpaper again...");
     QVERIFY(r->d.downloads().isDownloading(QStringLiteral("video_1_large2x")));
     QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.downloads().isDownloading(QStringLiteral("video_1_large2x")); }));
     r->d.settle();
-    QVERIFY(!r->d.app().notices().notification(QStringLiteral("download_video_1")));
-    QVERIFY(r->d.catalogue.requests().last().path == QStringLiteral("/videos/1/hd.mp4"));
+    QVERIFY(!r->d.app().notices().notification("download_video_1_large2x"));
+    QVERIFY(r->d.catalogue.requests().last().path == "/videos/1/hd.mp4");
 
     QFile file(r->record().filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -321,9 +321,7 @@ void TestDownloadsView::deletesAfterConfirmation()
     QVERIFY(!page.itemToDelete());
     r.d.settle();
     QCOMPARE(r.shownIds(),
-             confirm ? (QStringList{QStringLiteral("photo_1"), QStringLiteral("photo_3")})
-                     : (QStringList{QStringLiteral("photo_1"), QStringLiteral("video_2"), QStringLiteral("photo_3")}));
-    r.d.rig.scheduler.advance(LibraryStore::VideoDeleteDelay);
+             confirm ? (QStringList{"photo_1", "photo_3"}) : (QStringList{"photo_1", "video_2", "photo_3"}));
     QVERIFY(r.d.rig.pumpUntil([&] { return QFile::exists(target.filePath) != confirm; }));
 }
 

@@ -98,8 +98,8 @@ void TestLocalWallpaperItemView::decidesStatus()
         QVERIFY(QDir().mkpath(wallpaper.imagePath));
     LocalWallpaperItemView& card = r.show(wallpaper);
     QCOMPARE(card.currentiCloudStatus(), status);
-    // Only a file that is not usable is checked again.
-    QCOMPARE(card.hasStatusTimer(), status != Status::available);
+    // Only a file a cloud provider keeps is checked again: without one, nothing polls.
+    QCOMPARE(card.hasStatusTimer(), status == Status::notDownloaded);
 }
 
 void TestLocalWallpaperItemView::tapsByStatus_data()

@@ -2,7 +2,7 @@
 // store, saves once for each real change and never for showing, and shows
 // changes made elsewhere in place.
 
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/UpdateManager.h"
@@ -557,7 +557,7 @@ void TestSettingsRows::pathReadsLeftToRightInARightToLeftWindow()
 void TestSettingsRows::clearCacheCancelledThenConfirmed()
 {
     SettingsPageRig rig;
-    CacheManager& cache = rig.app().cache();
+    CacheFolder& cache = rig.app().cacheFolder();
     QFile file(QDir(cache.thumbnailCacheDirectory()).filePath(QStringLiteral("thumb_photo_1.jpg")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(3 * 1024, 'x'));

@@ -6,9 +6,10 @@
 #include "app/ContentView.h"
 #include "app/LanguageChangeListener.h"
 #include "app/PageRegistry.h"
-#include "catalog/CacheManager.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
+#include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
 #include "kit/ClampedLabel.h"
 #include "kit/Motion.h"
@@ -233,9 +234,9 @@ void TestSettingsView::searchNarrowsTheCards()
 void TestSettingsView::cacheSizeArrivesWhenMeasured()
 {
     SettingsPageRig rig;
-    const CacheManager& cache = rig.app().cache();
-    writeFile(QDir(cache.thumbnailCacheDirectory()).filePath(QStringLiteral("thumb_photo_1.jpg")), 1536);
-    writeFile(QDir(cache.videoCacheDirectory()).filePath(QStringLiteral("video_1_small.mp4")), 512);
+    const CacheFolder& cache = rig.app().cacheFolder();
+    writeFile(QDir(cache.thumbnailCacheDirectory()).filePath("thumb_photo_1.jpg"), 1536);
+    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_1_small.mp4"), 512);
     // The downloads are not the cache.
     writeFile(QDir(rig.app().library().downloadsFolderPath()).filePath(QStringLiteral("photo_1_large2x.jpg")), 100'000);
 
@@ -281,8 +282,8 @@ void TestSettingsView::cacheSizeFollowsTheCache()
 {
     QFETCH(QString, change);
     SettingsPageRig rig;
-    CacheManager& cache = rig.app().cache();
-    writeFile(QDir(cache.videoCacheDirectory()).filePath(QStringLiteral("video_1_small.mp4")), 2048);
+    CacheFolder& cache = rig.app().cacheFolder();
+    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_1_small.mp4"), 2048);
     SettingsView& page = rig.showPage();
     rig.scheduler.runPending();
     QCOMPARE(page.cacheSize(), SettingsManager::formatByteCount(2048));
@@ -295,13 +296,13 @@ void TestSettingsView::cacheSizeFollowsTheCache()
         item.id = QStringLiteral("photo_7");
         QImage picture(300, 200, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        cache.cacheThumbnail(picture, item);
+        rig.app().thumbnails().cacheThumbnail(picture, item);
     }
     QVERIFY(rig.pumpUntil([&] {
         rig.scheduler.runPending();
         return page.cacheSize() != SettingsManager::formatByteCount(2048);
     }));
-    QCOMPARE(page.cacheSize(), SettingsManager::formatByteCount(CacheManager::folderBytes(cache.clearableFolders())));
+    QCOMPARE(page.cacheSize(), SettingsManager::formatByteCount(CacheFolder::folderBytes(cache.clearableFolders())));
 }
 
 void TestSettingsView::cardKeepsItsControlBetween200And280()

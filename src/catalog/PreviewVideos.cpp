@@ -1,14 +1,13 @@
-// The media cache's preview videos: the shared looping players and the downloads
-// that fill the cache (the library's transfer, its body written on workers).
-#include "catalog/CacheManager.h"
+#include "catalog/PreviewVideos.h"
 
 #include "catalog/AnswerLimits.h"
-
+#include "catalog/CacheFolder.h"
+#include "catalog/DownloadAddress.h"
 #include "catalog/UrlPolicy.h"
-#include "core/DownloadStats.h"
-#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/LogCategories.h"
+#include "platform/Places.h"
+#include "platform/Scheduler.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +21,8 @@ namespace muralis {
 
 namespace {
 
-constexpr auto kDownloadNoticePrefix = "download_";
-constexpr auto kDownloadingPreviewKey = "downloading_video_preview";
+constexpr auto kVideoPrefix = "video_";
+constexpr auto kVideoSuffix = ".mp4";
 constexpr auto kDownloadFailedKey = "video_download_failed";
 constexpr auto kCacheFailedKey = "video_cache_failed";
 
@@ -34,7 +33,41 @@ void logLine(const QString& textKey, const QString& detail)
 
 } // namespace
 
-CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& key, const QString& path)
+PreviewVideos::PreviewVideos(CacheFolder& folder, Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_scheduler(scheduler)
+{
+    qRegisterMetaType<DownloadTransfer::Outcome>();
+    qRegisterMetaType<DownloadProgress>();
+    // Entries carry no cost of their own: the limit counts entries.
+    m_videoPlayerCache.setMaxCost(VideoPlayerCacheCountLimit);
+    connect(&m_folder, &CacheFolder::clearing, this, &PreviewVideos::releaseMemory);
+}
+
+PreviewVideos::~PreviewVideos()
+{
+    endPreviewTransfers();
+}
+
+void PreviewVideos::releaseMemory()
+{
+    m_videoPlayerCache.clear();
+}
+
+QString PreviewVideos::videoKey(const QString& itemId, const QString& resolution)
+{
+    return QLatin1String(kVideoPrefix) + itemId + u'_' + resolution;
+}
+
+QString PreviewVideos::videoFile(const QString& itemId, const QString& resolution) const
+{
+    if (!DownloadAddress::isCatalogueId(itemId) || !DownloadAddress::isResolutionKey(resolution))
+        return {};
+    return Places::child(m_folder.videoCacheDirectory(), itemId + u'_' + resolution + QLatin1String(kVideoSuffix));
+}
+
+PreviewVideos::PlayerPtr PreviewVideos::makeLoopingPreviewPlayer(const QString& key, const QString& path)
 {
     // No audio output: the preview is silent. Qt's own looping replays it from the start.
     PlayerPtr player(new QMediaPlayer, [](QMediaPlayer* p) {
@@ -47,7 +80,7 @@ CacheManager::PlayerPtr CacheManager::makeLoopingPreviewPlayer(const QString& ke
     return player;
 }
 
-CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& item, const QString& resolution)
+PreviewVideos::PlayerPtr PreviewVideos::cachedVideoPlayer(const WallpaperItem& item, const QString& resolution)
 {
     const QString key = videoKey(item.id, resolution);
     if (PlayerPtr* hit = m_videoPlayerCache.object(key))
@@ -58,29 +91,20 @@ CacheManager::PlayerPtr CacheManager::cachedVideoPlayer(const WallpaperItem& ite
     return makeLoopingPreviewPlayer(key, path);
 }
 
-std::pair<double, DownloadStats> CacheManager::previewProgress(qint64 written, qint64 expected, const QDateTime& start,
-                                                               const QDateTime& now)
+void PreviewVideos::postProgress(const PreviewTransfer& transfer)
 {
     DownloadStats stats;
-    stats.bytesDownloaded = written;
-    stats.totalBytes = expected;
-    stats.startTime = start;
-    const double seconds = double(start.msecsTo(now)) / 1000.0;
-    stats.downloadSpeed = written >= 1 && seconds > 0 ? double(written) / seconds : 0.0;
-    const double progress = expected >= 1 ? std::clamp(double(written) / double(expected), 0.0, 1.0) : 0.0;
-    return {progress, stats};
+    stats.bytesDownloaded = transfer.written;
+    stats.totalBytes = transfer.expected;
+    stats.startTime = transfer.startTime;
+    stats.downloadSpeed = transfer.rate.bytesPerSecond(m_scheduler.monotonicMs());
+    emit previewProgressUpdated(
+        DownloadProgress{transfer.downloadId, DownloadProgress::fraction(transfer.written, transfer.expected), stats});
 }
 
-void CacheManager::postProgress(const QString& downloadId, const QDateTime& startTime, qint64 written, qint64 expected)
-{
-    const auto [progress, stats] = previewProgress(written, expected, startTime, m_scheduler.now());
-    m_notices.updateDownloadProgress(downloadId, progress, stats);
-    emit previewProgressUpdated(DownloadProgress{downloadId, progress, stats});
-}
-
-CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
-                                                            const QString& resolution, QObject* context,
-                                                            PlayerCompletion completion)
+PreviewVideos::PreviewRequest PreviewVideos::loadVideoPreview(const QUrl& address, const WallpaperItem& item,
+                                                              const QString& resolution, QObject* context,
+                                                              PlayerCompletion completion)
 {
     const QString key = videoKey(item.id, resolution);
     const QString downloadId = key;
@@ -116,20 +140,15 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
     }
 
     const quint64 transferId = m_nextPreviewTransfer++;
-    const QString noticeKey = QLatin1String(kDownloadNoticePrefix) + downloadId;
-    const QString message = L(QLatin1String(kDownloadingPreviewKey));
-    m_scheduler.runOnMain(this, [this, transferId, noticeKey, message] {
-        // Not for a transfer that was cancelled in the meantime.
-        if (m_previewTransfers.contains(transferId))
-            m_notices.showDownloading(noticeKey, message, 0.0);
-    });
-
     const QDateTime startTime = m_scheduler.now();
-    DownloadStats initial;
-    initial.startTime = startTime;
-    emit previewProgressUpdated(DownloadProgress{downloadId, 0.0, initial});
-
-    PreviewTransfer transfer{key, address, target, downloadId, startTime, {}};
+    PreviewTransfer transfer;
+    transfer.key = key;
+    transfer.address = address;
+    transfer.target = target;
+    transfer.downloadId = downloadId;
+    transfer.startTime = startTime;
+    transfer.rate.start(m_scheduler.monotonicMs());
+    postProgress(transfer);
     transfer.waiting.append({request, std::move(deliver)});
     const QString folder = QFileInfo(target).absolutePath();
     transfer.transfer
@@ -149,7 +168,7 @@ CacheManager::PreviewRequest CacheManager::loadVideoPreview(const QUrl& address,
     return request;
 }
 
-void CacheManager::cancelVideoPreview(PreviewRequest request)
+void PreviewVideos::cancelVideoPreview(PreviewRequest request)
 {
     if (request == 0)
         return;
@@ -170,36 +189,37 @@ void CacheManager::cancelVideoPreview(PreviewRequest request)
             running->deleteLater();
         }
         m_previewTransfers.erase(transfer);
-        m_notices.hideDownloading(downloadId);
         qCInfo(lcLibrary).noquote() << "Preview download cancelled:" << transferId << downloadId;
+        emit previewFinished(downloadId, false);
         return;
     }
 }
 
 // Reports are rationed to one waiting at a time; it reads the latest figures when it runs.
-void CacheManager::previewProgressArrived(quint64 transferId, qint64 written, qint64 expected)
+void PreviewVideos::previewProgressArrived(quint64 transferId, qint64 written, qint64 expected)
 {
     const auto transfer = m_previewTransfers.find(transferId);
     if (transfer == m_previewTransfers.end())
         return;
     transfer->written = written;
     transfer->expected = expected;
+    transfer->rate.record(m_scheduler.monotonicMs(), written);
     if (transfer->progressPending)
         return;
     transfer->progressPending = true;
     m_scheduler.runOnMain(this, [this, transferId] { previewProgressWaiting(transferId); });
 }
 
-void CacheManager::previewProgressWaiting(quint64 transferId)
+void PreviewVideos::previewProgressWaiting(quint64 transferId)
 {
     const auto transfer = m_previewTransfers.find(transferId);
     if (transfer == m_previewTransfers.end())
         return;
     transfer->progressPending = false;
-    postProgress(transfer->downloadId, transfer->startTime, transfer->written, transfer->expected);
+    postProgress(*transfer);
 }
 
-void CacheManager::schedulePreviewProgressTick()
+void PreviewVideos::schedulePreviewProgressTick()
 {
     if (m_previewTickScheduled)
         return;
@@ -212,14 +232,14 @@ void CacheManager::schedulePreviewProgressTick()
             if (!transfer.transfer)
                 continue;
             running = true;
-            postProgress(transfer.downloadId, transfer.startTime, transfer.written, transfer.expected);
+            postProgress(transfer);
         }
         if (running)
             schedulePreviewProgressTick();
     });
 }
 
-void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome)
+void PreviewVideos::previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome)
 {
     // A cancelled transfer is no longer known: whatever it reports is dropped.
     const auto transfer = m_previewTransfers.find(transferId);
@@ -257,10 +277,10 @@ void CacheManager::previewTransferEnded(quint64 transferId, const DownloadTransf
         [this, transferId](std::optional<QString> error) { previewFilePlaced(transferId, error); });
 }
 
-void CacheManager::previewFilePlaced(quint64 transferId, const std::optional<QString>& error)
+void PreviewVideos::previewFilePlaced(quint64 transferId, const std::optional<QString>& error)
 {
     if (!error) {
-        emit cacheChanged();
+        m_folder.noteChange();
         endPreviewTransfer(transferId, true, {}, {});
     } else if (*error == u"empty answer")
         endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), *error);
@@ -268,8 +288,8 @@ void CacheManager::previewFilePlaced(quint64 transferId, const std::optional<QSt
         endPreviewTransfer(transferId, false, QLatin1String(kCacheFailedKey), *error);
 }
 
-void CacheManager::endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey,
-                                      const QString& detail)
+void PreviewVideos::endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey,
+                                       const QString& detail)
 {
     // Cancelled while its file was put in place: the file stays for a later request.
     if (!m_previewTransfers.contains(transferId))
@@ -281,12 +301,12 @@ void CacheManager::endPreviewTransfer(quint64 transferId, bool success, const QS
         player = makeLoopingPreviewPlayer(transfer.key, transfer.target);
     else
         logLine(failedStepKey, detail);
-    m_notices.hideDownloading(transfer.downloadId);
+    emit previewFinished(transfer.downloadId, success);
     for (const PreviewWaiter& waiter : transfer.waiting)
         waiter.deliver(player);
 }
 
-void CacheManager::endPreviewTransfers()
+void PreviewVideos::endPreviewTransfers()
 {
     // Each transfer aborts its reply, which the cache's network still owns.
     for (PreviewTransfer& transfer : m_previewTransfers)

@@ -1,20 +1,16 @@
-#include "catalog/CacheManager.h"
+#include "catalog/ThumbnailCache.h"
 
 #include "catalog/AnswerLimits.h"
+#include "catalog/CacheFolder.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/HttpFetch.h"
-#include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
-#include "core/GlobalNotificationManager.h"
-#include "core/LocalizationManager.h"
-#include "core/SharedInstance.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -30,18 +26,17 @@ namespace muralis {
 namespace {
 
 constexpr auto kThumbnailPrefix = "thumb_";
-constexpr auto kVideoPrefix = "video_";
 constexpr auto kJpegSuffix = ".jpg";
-constexpr auto kVideoSuffix = ".mp4";
+
 QImage decodeImage(QImageReader& reader)
 {
     if (!PictureLimits::allows(reader, lcLibrary))
         return {};
     const QSize size = reader.size();
     if (size.isValid()
-        && (size.width() > CacheManager::MaxDecodedThumbnailSide
-            || size.height() > CacheManager::MaxDecodedThumbnailSide)) {
-        const int side = CacheManager::MaxDecodedThumbnailSide;
+        && (size.width() > ThumbnailCache::MaxDecodedThumbnailSide
+            || size.height() > ThumbnailCache::MaxDecodedThumbnailSide)) {
+        const int side = ThumbnailCache::MaxDecodedThumbnailSide;
         reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
     }
     return reader.read();
@@ -64,12 +59,6 @@ QImage decodeFile(const QString& path)
     return decodeImage(reader);
 }
 
-QDateTime entryDate(const QFileInfo& info)
-{
-    const QDateTime birth = info.birthTime();
-    return birth.isValid() ? birth : info.lastModified();
-}
-
 // The thumbnail address of an item when it is one the program fetches, else empty.
 QUrl thumbnailAddress(const WallpaperItem& item)
 {
@@ -80,94 +69,49 @@ QUrl thumbnailAddress(const WallpaperItem& item)
 } // namespace
 
 // One call of preloadThumbnails: the items waiting and the free request slots.
-struct CacheManager::PreloadGate {
+struct ThumbnailCache::PreloadGate {
     std::deque<WallpaperItem> waiting;
     int freeSlots = 1;
 };
 
-CacheManager& CacheManager::shared()
-{
-    return SharedInstance<CacheManager>::get("CacheManager");
-}
-
-CacheManager::CacheManager(const QString& documentsFolder, Scheduler& scheduler, GlobalNotificationManager& notices,
-                           CleanupFrequency cleanupFrequency, QObject* parent)
+ThumbnailCache::ThumbnailCache(CacheFolder& folder, Scheduler& scheduler, QObject* parent)
     : QObject(parent)
-    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(CacheFolderName)))
-    , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(ThumbnailFolderName)))
-    , m_videoCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(VideoFolderName)))
-    , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(DataFolderName)))
-    , m_updateCacheDirectory(QDir(documentsFolder).filePath(QLatin1String(UpdateManager::CacheFolderName)))
+    , m_folder(folder)
     , m_scheduler(scheduler)
-    , m_notices(notices)
-    , m_cleanupFrequency(std::move(cleanupFrequency))
 {
-    qRegisterMetaType<DownloadTransfer::Outcome>();
-    qRegisterMetaType<DownloadProgress>();
-    // Entries carry no cost of their own: the limits count entries.
+    // Entries carry no cost of their own: the limit counts entries.
     m_imageCache.setMaxCost(ImageCacheCountLimit);
-    m_videoPlayerCache.setMaxCost(VideoPlayerCacheCountLimit);
-    createCacheDirectories();
-    scheduleCleanup();
+    connect(&m_folder, &CacheFolder::clearing, this, &ThumbnailCache::releaseMemory);
 }
 
-void CacheManager::releaseMemory()
+ThumbnailCache::~ThumbnailCache() = default;
+
+void ThumbnailCache::releaseMemory()
 {
-    {
-        QMutexLocker lock(&m_imageMutex);
-        m_imageCache.clear();
-    }
-    m_videoPlayerCache.clear();
+    QMutexLocker lock(&m_imageMutex);
+    m_imageCache.clear();
 }
 
-CacheManager::~CacheManager()
-{
-    endPreviewTransfers();
-}
-
-void CacheManager::createCacheDirectories()
-{
-    for (const QString& folder :
-         {m_cacheDirectory, m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory}) {
-        if (!QFileInfo::exists(folder))
-            QDir().mkpath(folder);
-    }
-}
-
-QString CacheManager::thumbnailKey(const QString& itemId)
+QString ThumbnailCache::thumbnailKey(const QString& itemId)
 {
     return QLatin1String(kThumbnailPrefix) + itemId;
 }
 
-QString CacheManager::videoKey(const QString& itemId, const QString& resolution)
-{
-    return QLatin1String(kVideoPrefix) + itemId + u'_' + resolution;
-}
-
-QString CacheManager::thumbnailFile(const QString& itemId) const
+QString ThumbnailCache::thumbnailFile(const QString& itemId) const
 {
     if (!DownloadAddress::isCatalogueId(itemId))
         return {};
-    return Places::child(m_thumbnailCacheDirectory, itemId + QLatin1String(kJpegSuffix));
+    return Places::child(m_folder.thumbnailCacheDirectory(), itemId + QLatin1String(kJpegSuffix));
 }
 
-QString CacheManager::videoFile(const QString& itemId, const QString& resolution) const
-{
-    if (!DownloadAddress::isCatalogueId(itemId) || !DownloadAddress::isResolutionKey(resolution))
-        return {};
-    return Places::child(m_videoCacheDirectory, itemId + u'_' + resolution + QLatin1String(kVideoSuffix));
-}
-
-// --- Thumbnails -------------------------------------------------------------
-
-QImage CacheManager::memoryThumbnail(const WallpaperItem& item) const
+QImage ThumbnailCache::memoryThumbnail(const WallpaperItem& item) const
 {
     QMutexLocker lock(&m_imageMutex);
     const QImage* hit = m_imageCache.object(thumbnailKey(item.id));
     return hit ? *hit : QImage();
 }
 
-QImage CacheManager::cachedThumbnail(const WallpaperItem& item)
+QImage ThumbnailCache::cachedThumbnail(const WallpaperItem& item)
 {
     const QImage inMemory = memoryThumbnail(item);
     if (!inMemory.isNull())
@@ -180,7 +124,7 @@ QImage CacheManager::cachedThumbnail(const WallpaperItem& item)
     return fromDisk;
 }
 
-void CacheManager::cacheThumbnail(const QImage& image, const WallpaperItem& item)
+void ThumbnailCache::cacheThumbnail(const QImage& image, const WallpaperItem& item)
 {
     if (image.isNull())
         return;
@@ -188,13 +132,13 @@ void CacheManager::cacheThumbnail(const QImage& image, const WallpaperItem& item
     saveThumbnailToDisk(image, item.id);
 }
 
-void CacheManager::keepInMemory(const QImage& image, const WallpaperItem& item)
+void ThumbnailCache::keepInMemory(const QImage& image, const WallpaperItem& item)
 {
     QMutexLocker lock(&m_imageMutex);
     m_imageCache.insert(thumbnailKey(item.id), new QImage(image), 1);
 }
 
-void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemId)
+void ThumbnailCache::saveThumbnailToDisk(const QImage& image, const QString& itemId)
 {
     const QString path = thumbnailFile(itemId);
     if (path.isEmpty())
@@ -214,12 +158,12 @@ void CacheManager::saveThumbnailToDisk(const QImage& image, const QString& itemI
         [this, itemId](bool saved) {
             if (saved) {
                 emit thumbnailSaved(itemId);
-                emit cacheChanged();
+                m_folder.noteChange();
             }
         });
 }
 
-bool CacheManager::joinThumbnailFetch(const QString& itemId, ThumbnailCompletion& done)
+bool ThumbnailCache::joinThumbnailFetch(const QString& itemId, ThumbnailCompletion& done)
 {
     const auto running = m_thumbnailFetches.find(itemId);
     if (running == m_thumbnailFetches.end())
@@ -228,7 +172,7 @@ bool CacheManager::joinThumbnailFetch(const QString& itemId, ThumbnailCompletion
     return true;
 }
 
-void CacheManager::finishThumbnailFetch(const QString& itemId, const QImage& image)
+void ThumbnailCache::finishThumbnailFetch(const QString& itemId, const QImage& image)
 {
     // Taken first: a completion may ask for the same thumbnail again.
     const QList<ThumbnailCompletion> waiting = m_thumbnailFetches.take(itemId);
@@ -236,7 +180,7 @@ void CacheManager::finishThumbnailFetch(const QString& itemId, const QImage& ima
         done(image);
 }
 
-void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailCompletion done)
+void ThumbnailCache::downloadThumbnail(const WallpaperItem& item, ThumbnailCompletion done)
 {
     if (joinThumbnailFetch(item.id, done))
         return;
@@ -254,7 +198,7 @@ void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailComplet
     m_thumbnailFetches.insert(item.id, {std::move(done)});
     QNetworkRequest request(url);
     request.setTransferTimeout(0); // the scheduler keeps the time-out
-    QPointer<CacheManager> self(this);
+    QPointer<ThumbnailCache> self(this);
     HttpFetch::get(m_network, m_scheduler, request, std::chrono::milliseconds(ThumbnailRequestTimeoutMs),
                    AnswerLimits::PhotoBytes, this, [self, item](const HttpResult& result) {
                        if (!self)
@@ -272,7 +216,7 @@ void CacheManager::downloadThumbnail(const WallpaperItem& item, ThumbnailComplet
                    });
 }
 
-void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, ThumbnailCompletion completion)
+void ThumbnailCache::loadThumbnail(const WallpaperItem& item, QObject* context, ThumbnailCompletion completion)
 {
     const QImage inMemory = memoryThumbnail(item);
     if (!inMemory.isNull()) {
@@ -300,7 +244,7 @@ void CacheManager::loadThumbnail(const WallpaperItem& item, QObject* context, Th
         });
 }
 
-void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int count)
+void ThumbnailCache::preloadThumbnails(const QList<WallpaperItem>& items, int count)
 {
     QList<WallpaperItem> missing;
     for (const WallpaperItem& item : items) {
@@ -338,7 +282,7 @@ void CacheManager::preloadThumbnails(const QList<WallpaperItem>& items, int coun
         });
 }
 
-void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
+void ThumbnailCache::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
 {
     while (gate->freeSlots > 0 && !gate->waiting.empty()) {
         const WallpaperItem item = gate->waiting.front();
@@ -356,73 +300,39 @@ void CacheManager::pumpPreloadGate(const std::shared_ptr<PreloadGate>& gate)
     }
 }
 
-// --- Sweep ------------------------------------------------------------------
+// --- Pictures from the network ----------------------------------------------
 
-void CacheManager::scheduleCleanup()
+void ThumbnailCache::fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds timeout, int maxSide,
+                                QObject* context, ImageFetch::Done done)
 {
-    sweepExpiredFiles();
-    m_nextSweep.cancel();
-    m_nextSweep = m_scheduler.runLater(SweepInterval, this, [this] { scheduleCleanup(); });
+    ImageFetch::get(m_network, m_scheduler, url, maxBytes, timeout, maxSide, context, std::move(done));
 }
 
-std::optional<qint64> CacheManager::cleanupAgeSeconds(CacheCleanupFrequency frequency)
+void ThumbnailCache::loadPreviewPhoto(const WallpaperItem& item, const QUrl& url, QObject* context,
+                                      ThumbnailCompletion done)
 {
-    switch (frequency) {
-    case CacheCleanupFrequency::never:
-        return std::nullopt;
-    case CacheCleanupFrequency::daily:
-        return DayInSeconds;
-    case CacheCleanupFrequency::weekly:
-        return ExpiryAgeSeconds;
-    case CacheCleanupFrequency::monthly:
-        return MonthInSeconds;
-    }
-    return ExpiryAgeSeconds;
-}
-
-void CacheManager::sweepExpiredFiles()
-{
-    const CacheCleanupFrequency frequency = m_cleanupFrequency ? m_cleanupFrequency() : CacheCleanupFrequency::weekly;
-    const std::optional<qint64> age = cleanupAgeSeconds(frequency);
-    if (!age) {
-        qCInfo(lcLibrary).noquote() << "Cache cleanup is off: nothing is swept";
-        return;
-    }
-    const QStringList folders{m_thumbnailCacheDirectory, m_videoCacheDirectory, m_dataCacheDirectory};
-    const QDateTime now = m_scheduler.now();
-    const qint64 maxAge = *age;
-    m_scheduler.runInBackground(
-        this, [folders, now, maxAge] { return cleanupExpiredFiles(folders, now, maxAge); },
-        [this](int removed) {
-            emit cleanupFinished(removed);
-            if (removed > 0)
-                emit cacheChanged();
-        });
-}
-
-int CacheManager::cleanupExpiredFiles(const QStringList& folders, const QDateTime& now, qint64 maxAgeSeconds)
-{
-    int removed = 0;
-    for (const QString& folder : folders) {
-        const QDir dir(folder);
-        if (!dir.exists())
-            continue;
-        const QFileInfoList entries
-            = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo& entry : entries) {
-            const QDateTime created = entryDate(entry);
-            if (!created.isValid() || created.msecsTo(now) <= maxAgeSeconds * 1000)
-                continue;
-            bool ok = false;
-            if (entry.isDir() && !entry.isSymLink())
-                ok = QDir(entry.filePath()).removeRecursively();
-            else
-                ok = QFile::remove(entry.filePath()); // a link goes, never what it points at
-            if (ok)
-                ++removed;
-        }
-    }
-    return removed;
+    QPointer<ThumbnailCache> self(this);
+    fetchImage(url, previewPhotoMaxBytes, previewPhotoTimeout, previewPhotoMaxSide, context,
+               [self, item, context, done = std::move(done)](const QImage& image) {
+                   if (!self || image.isNull()) {
+                       done(image);
+                       return;
+                   }
+                   // The picture becomes the item's thumbnail, at thumbnail size.
+                   self->m_scheduler.runInBackground(
+                       context,
+                       [image] {
+                           const QSize box = previewThumbnailBox;
+                           return image.width() > box.width() || image.height() > box.height()
+                               ? image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : image;
+                       },
+                       [self, item, image, done](QImage thumbnail) {
+                           if (self)
+                               self->cacheThumbnail(thumbnail, item);
+                           done(image);
+                       });
+               });
 }
 
 } // namespace muralis

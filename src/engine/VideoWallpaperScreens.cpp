@@ -1,0 +1,211 @@
+// The video wallpaper follows the screens: when they change, the video that plays
+// goes on where a screen stayed, comes to a screen added while it plays on every
+// display, and leaves a screen that went away. A video for one display ends, and is
+// forgotten, when that display goes.
+#include "engine/VideoWallpaperManager.h"
+
+#include "engine/DisplayManager.h"
+#include "engine/VideoWallpaperLoads.h"
+#include "platform/LogCategories.h"
+#include "platform/QuotedFileName.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace muralis {
+namespace {
+
+const QString kScreenGone = QStringLiteral("the screen went away while its video loaded");
+
+} // namespace
+
+void VideoWallpaperManager::observeScreenConfiguration()
+{
+    qCInfo(lcVideo).noquote() << QStringLiteral("Following screen changes");
+    m_scheduler.runOnMain(this, [this] {
+        if (m_observingScreens)
+            return; // one watch does what several would
+        m_observingScreens = true;
+        connect(&m_displays, &DisplayManager::screenConfigurationChanged, this,
+                &VideoWallpaperManager::screenConfigurationChanged);
+    });
+}
+
+void VideoWallpaperManager::screenConfigurationChanged()
+{
+    // One change of the screens comes as several signals: they are followed once, in
+    // a later turn, on the screens as they are then.
+    if (std::exchange(m_screensChangePending, true))
+        return;
+    m_scheduler.runOnMain(this, [this] {
+        m_screensChangePending = false;
+        followScreens();
+    });
+}
+
+void VideoWallpaperManager::forgetVideoWallpaper(const DisplayTarget& target)
+{
+    m_memory.forgetOn(target);
+    // A video that shows nowhere now (every screen went) does not come back over the
+    // still picture that took its place.
+    if (m_wallpaperWindows.empty() && m_loading.isEmpty() && !m_memory.remembered())
+        m_current.reset();
+}
+
+void VideoWallpaperManager::followScreens()
+{
+    if (!m_current)
+        return;
+    const QList<Displays::Screen> attached = m_displays.screens(DisplayTarget::all());
+    const auto isAttached = [&attached](quint32 id) {
+        return std::any_of(attached.cbegin(), attached.cend(), [id](const auto& s) { return s.number == id; });
+    };
+
+    if (const std::optional<quint32> display = m_current->display) {
+        if (isAttached(*display)) {
+            const auto screen = std::find_if(attached.cbegin(), attached.cend(),
+                                             [&](const Displays::Screen& s) { return s.number == *display; });
+            refitDisplay(*display, *screen);
+            return;
+        }
+        // Its one display went away. A video that still loads ends as a failed start;
+        // one that played is forgotten, and the person learns why it is gone.
+        const bool played = !m_wallpaperWindows.empty();
+        const QString filePath = m_current->filePath;
+        const QString name = m_current->displayName;
+        qCWarning(lcVideo).noquote() << QStringLiteral("The display the video wallpaper played on went away (") + name
+                + QStringLiteral("); the video stops")
+                + (played ? QStringLiteral(" and is forgotten: ") : QStringLiteral(": ")) + quotedFileName(filePath);
+        performStop(played);
+        if (played)
+            emit playingDisplayWentAway(filePath, name);
+        return;
+    }
+
+    bool changed = false;
+    const QList<quint32> shown = m_displayWindowMap.keys();
+    for (const quint32 id : shown) {
+        if (!isAttached(id)) {
+            qCInfo(lcVideo).noquote() << QStringLiteral("Display ") + QString::number(id)
+                    + QStringLiteral(" went away: its video wallpaper ends, the other displays play on");
+            endDisplay(id);
+            changed = true;
+        }
+    }
+    const QList<std::shared_ptr<ScreenLoad>> loading = m_loading;
+    for (const auto& load : loading) {
+        if (!load->handled && !isAttached(load->screen.number))
+            finishScreen(load, false, kScreenGone);
+    }
+
+    QList<Displays::Screen> added;
+    for (const Displays::Screen& screen : attached) {
+        if (m_displayWindowMap.contains(screen.number)) {
+            refitDisplay(screen.number, screen);
+            continue;
+        }
+        const bool loads = std::any_of(m_loading.cbegin(), m_loading.cend(),
+                                       [&](const auto& load) { return load->screen.number == screen.number; });
+        if (!loads)
+            added.append(screen);
+    }
+
+    // What still plays: nothing, or only displays the window monitor holds paused.
+    if (m_isPlaying && m_pausedDisplays.size() >= m_displayPlayerMap.size()) {
+        m_isPlaying = false;
+        changed = true;
+    }
+    if (changed)
+        emit stateChanged();
+    if (!added.isEmpty())
+        extendTo(added);
+}
+
+void VideoWallpaperManager::endDisplay(quint32 displayID)
+{
+    WallpaperPlayer* player = m_displayPlayerMap.take(displayID);
+    WallpaperWindow* window = m_displayWindowMap.take(displayID);
+    m_displayScreens.remove(displayID);
+    m_pausedDisplays.remove(displayID);
+    if (player) {
+        QObject::disconnect(player, nullptr, this, nullptr);
+        player->pause();
+        player->removeItem();
+    }
+    if (window)
+        window->close();
+    // The window goes before its player: it shows the player.
+    std::erase_if(m_wallpaperWindows, [window](const auto& w) { return w.get() == window; });
+    std::erase_if(m_players, [player](const auto& p) { return p.get() == player; });
+}
+
+void VideoWallpaperManager::refitDisplay(quint32 displayID, const Displays::Screen& screen)
+{
+    WallpaperWindow* window = m_displayWindowMap.value(displayID);
+    WallpaperPlayer* player = m_displayPlayerMap.value(displayID);
+    if (!window || !player)
+        return;
+    const Displays::Screen before = m_displayScreens.value(displayID);
+    const bool resized
+        = before.geometry.size() != screen.geometry.size() || before.devicePixelRatio != screen.devicePixelRatio;
+    const bool moved = before.geometry.topLeft() != screen.geometry.topLeft();
+    if (!resized && (!moved || window->followsScreenPosition())) {
+        m_displayScreens.insert(displayID, screen);
+        return;
+    }
+    qCInfo(lcVideo).noquote() << QStringLiteral("Display ") + QString::number(displayID)
+            + QStringLiteral(" changed its place or size: its video wallpaper window is made again");
+    const WallpaperWindow::Level level = window->level();
+    // In its place in the list, beside its player; the old window goes first, so the
+    // player shows on one window at a time.
+    const auto slot = std::find_if(m_wallpaperWindows.begin(), m_wallpaperWindows.end(),
+                                   [window](const auto& w) { return w.get() == window; });
+    window->close();
+    m_displayWindowMap.remove(displayID);
+    if (slot == m_wallpaperWindows.end())
+        return;
+    slot->reset();
+    std::unique_ptr<WallpaperWindow> replacement = m_backend.createWindow(screen, *player, level);
+    if (!replacement || !replacement->errorString().isEmpty()) {
+        qCWarning(lcVideo).noquote() << QStringLiteral("The video cannot be shown on the changed display ")
+                + QString::number(displayID) + QStringLiteral(": ")
+                + (replacement ? replacement->errorString() : QString());
+        if (replacement)
+            replacement->close();
+        m_wallpaperWindows.erase(slot);
+        endDisplay(displayID);
+        if (m_isPlaying && m_pausedDisplays.size() >= m_displayPlayerMap.size())
+            m_isPlaying = false;
+        emit stateChanged();
+        return;
+    }
+    m_displayWindowMap.insert(displayID, replacement.get());
+    m_displayScreens.insert(displayID, screen);
+    *slot = std::move(replacement);
+}
+
+void VideoWallpaperManager::extendTo(const QList<Displays::Screen>& screens)
+{
+    QStringList names;
+    for (const Displays::Screen& screen : screens)
+        names.append(screen.name);
+    qCInfo(lcVideo).noquote() << QStringLiteral("The video wallpaper comes to the added screens: ")
+            + names.join(QStringLiteral(", "));
+    auto start = std::make_shared<StartState>();
+    start->filePath = m_current->filePath;
+    start->extension = true;
+    // As the video plays now: paused by the person, muted.
+    start->options = {m_pausedByUser, m_isMuted};
+    start->screenCount = screens.size();
+    start->completion = [](bool, std::optional<QString>) {};
+    for (int i = 0; i < screens.size(); ++i) {
+        auto load = std::make_shared<ScreenLoad>();
+        load->start = start;
+        load->position = i;
+        load->screen = screens.at(i);
+        createWallpaper(load, start->filePath);
+    }
+}
+
+} // namespace muralis
