@@ -20,7 +20,8 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
     if (m_wayland && m_wayland->hasLayerShell()) {
         qCInfo(lcVideo).noquote() << "video wallpaper: layer-shell surfaces on the Wayland compositor at"
                                   << qEnvironmentVariable("WAYLAND_DISPLAY")
-                                  << "(" + QString::number(m_wayland->outputs().size()) + " outputs)";
+                                  << QStringLiteral("(") + QString::number(m_wayland->outputs().size())
+                + QStringLiteral(" outputs)");
         m_kind = Kind::layerShell;
         m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(*m_wayland);
         // sway says which workspace each output shows and where its windows are; other
@@ -48,7 +49,7 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
     m_x11 = X11VideoDisplay::open(&x11Problem, &x11Answered);
     if (m_x11) {
         qCInfo(lcVideo).noquote() << "video wallpaper: X11 desktop windows on" << m_x11->name()
-                                  << "(no layer shell: " + waylandProblem + ")";
+                                  << QStringLiteral("(no layer shell: ") + waylandProblem + QStringLiteral(")");
         m_kind = Kind::x11DesktopWindows;
         m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(*m_x11);
         // Where Qt runs on another platform, the windows that cover the video are
@@ -63,9 +64,10 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
         return;
     }
 
-    qCWarning(lcVideo).noquote() << "video wallpaper: no way to show a video. Looked for the layer shell of a Wayland "
-                                    "compositor ("
-            + waylandProblem + ") and for X11 desktop windows (" + x11Problem + ")";
+    qCWarning(lcVideo).noquote() << QStringLiteral(
+                                        "video wallpaper: no way to show a video. Looked for the layer shell "
+                                        "of a Wayland compositor (")
+            + waylandProblem + QStringLiteral(") and for X11 desktop windows (") + x11Problem + QStringLiteral(")");
     // The user learns what was really missing.
     m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(
         x11Answered                       ? QStringLiteral("video_wallpaper_no_way_x11")

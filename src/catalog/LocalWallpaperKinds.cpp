@@ -42,14 +42,19 @@ QStringList KindList::nameFilters() const
 
 const KindList& localPage()
 {
-    static const KindList list({"mov", "mp4", "m4v", "avi"}, {"jpg", "jpeg", "png", "heic", "tiff", "bmp"});
+    static const KindList list(
+        {QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("avi")},
+        {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic"),
+         QStringLiteral("tiff"), QStringLiteral("bmp")});
     return list;
 }
 
 const KindList& randomChange()
 {
-    static const KindList list({"mp4", "mov", "avi", "mkv", "webm", "m4v"},
-                               {"jpg", "jpeg", "png", "tiff", "bmp", "gif"});
+    static const KindList list({QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi"),
+                                QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("m4v")},
+                               {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                QStringLiteral("tiff"), QStringLiteral("bmp"), QStringLiteral("gif")});
     return list;
 }
 

@@ -126,25 +126,29 @@ WallpaperManager::~WallpaperManager()
 
 const QStringList& WallpaperManager::defaultFolderVideoExtensions()
 {
-    static const QStringList list{"mp4", "mov", "avi"};
+    static const QStringList list{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("avi")};
     return list;
 }
 
 const QStringList& WallpaperManager::defaultFolderImageExtensions()
 {
-    static const QStringList list{"jpg", "jpeg", "png", "webp"};
+    static const QStringList list{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                  QStringLiteral("webp")};
     return list;
 }
 
 const QStringList& WallpaperManager::localVideoExtensions()
 {
-    static const QStringList list{"mp4", "mov", "avi", "mkv", "webm", "m4v"};
+    static const QStringList list{QStringLiteral("mp4"), QStringLiteral("mov"),  QStringLiteral("avi"),
+                                  QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("m4v")};
     return list;
 }
 
 const QStringList& WallpaperManager::localImageExtensions()
 {
-    static const QStringList list{"jpg", "jpeg", "png", "tiff", "bmp", "gif", "webp", "heic", "heif"};
+    static const QStringList list{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                  QStringLiteral("tiff"), QStringLiteral("bmp"),  QStringLiteral("gif"),
+                                  QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("heif")};
     return list;
 }
 

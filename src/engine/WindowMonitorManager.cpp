@@ -188,13 +188,13 @@ double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows
 
 void WindowMonitorManager::postPause(quint32 displayID)
 {
-    qCInfo(lcEngine).noquote() << "Pausing wallpaper for display " + QString::number(displayID);
+    qCInfo(lcEngine).noquote() << QStringLiteral("Pausing wallpaper for display ") + QString::number(displayID);
     emit displayCovered(displayID);
 }
 
 void WindowMonitorManager::postResume(quint32 displayID)
 {
-    qCInfo(lcEngine).noquote() << "Resuming wallpaper for display " + QString::number(displayID);
+    qCInfo(lcEngine).noquote() << QStringLiteral("Resuming wallpaper for display ") + QString::number(displayID);
     emit displayFree(displayID);
 }
 

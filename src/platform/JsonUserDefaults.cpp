@@ -38,15 +38,15 @@ private:
 namespace muralis {
 
 namespace {
-constexpr auto kType = "type";
-constexpr auto kValue = "value";
+constexpr QLatin1String kType("type");
+constexpr QLatin1String kValue("value");
 
 QJsonObject encode(const QVariant& v)
 {
     QJsonObject o;
     switch (v.typeId()) {
     case QMetaType::Bool:
-        o[kType] = "bool";
+        o[kType] = QStringLiteral("bool");
         o[kValue] = v.toBool();
         break;
     case QMetaType::Int:
@@ -54,24 +54,24 @@ QJsonObject encode(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
-        o[kType] = "integer";
+        o[kType] = QStringLiteral("integer");
         o[kValue] = QString::number(v.toLongLong());
         break;
     case QMetaType::Double:
     case QMetaType::Float:
-        o[kType] = "number";
+        o[kType] = QStringLiteral("number");
         o[kValue] = v.toDouble();
         break;
     case QMetaType::QDateTime:
-        o[kType] = "date";
+        o[kType] = QStringLiteral("date");
         o[kValue] = v.toDateTime().toUTC().toString(Qt::ISODateWithMs);
         break;
     case QMetaType::QStringList:
-        o[kType] = "list";
+        o[kType] = QStringLiteral("list");
         o[kValue] = QJsonArray::fromStringList(v.toStringList());
         break;
     default:
-        o[kType] = "text";
+        o[kType] = QStringLiteral("text");
         o[kValue] = v.toString();
         break;
     }

@@ -42,8 +42,8 @@ void UPowerPowerSource::readOnBattery()
             return;
         const QDBusPendingReply<QDBusVariant> reply = *w;
         if (reply.isError()) {
-            qCWarning(lcPlatform).noquote()
-                << "No answer from the power service (" + reply.error().name() + "): counting as mains power";
+            qCWarning(lcPlatform).noquote() << QStringLiteral("No answer from the power service (")
+                    + reply.error().name() + QStringLiteral("): counting as mains power");
             setOnBattery(false);
             return;
         }

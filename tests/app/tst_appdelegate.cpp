@@ -49,7 +49,7 @@ private slots:
 
         QVERIFY(delegate->statusItem());
         QVERIFY(delegate->statusBarMenu());
-        QCOMPARE(delegate->statusItem()->toolTip(), L("app_name"));
+        QCOMPARE(delegate->statusItem()->toolTip(), L(QStringLiteral("app_name")));
         QVERIFY(!delegate->statusItem()->icon().isNull());
         QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
         QCOMPARE(program.backgroundEntries, 0);
@@ -97,7 +97,7 @@ private slots:
         QWidget* window = program.scene.mainWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), L("app_name"));
+        QCOMPARE(window->windowTitle(), L(QStringLiteral("app_name")));
         QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(centred(*window));
     }
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(delegate->statusItem());
 
         program.rig.activation.brought.clear();
-        menuAction(delegate->statusBarMenu(), "openMainWindow")->trigger();
+        menuAction(delegate->statusBarMenu(), QStringLiteral("openMainWindow"))->trigger();
         QVERIFY(window->isVisible());
         // Brought to the user by the desktop's own means, also from another workspace.
         QCOMPARE(program.rig.activation.brought.size(), 1);

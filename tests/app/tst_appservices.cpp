@@ -127,10 +127,10 @@ void TestAppServices::unnamedDisplaysAreNamedInTheInterfaceLanguage()
             shown << display.name;
         return shown;
     };
-    QCOMPARE(names(), (QStringList{"Main Display", "External Display 1"}));
+    QCOMPARE(names(), (QStringList{QStringLiteral("Main Display"), QStringLiteral("External Display 1")}));
     app.localization().setLanguage(SupportedLanguage::german);
     rig.scheduler.runPending();
-    QCOMPARE(names(), (QStringList{"Hauptbildschirm", "Externer Bildschirm 1"}));
+    QCOMPARE(names(), (QStringList{QStringLiteral("Hauptbildschirm"), QStringLiteral("Externer Bildschirm 1")}));
     app.localization().setLanguage(SupportedLanguage::english);
 }
 

@@ -359,7 +359,7 @@ void TestContentView::sidebarPanelShowsOneTintAfterABackdropStepAndAHover()
 
     const QRect panel = view.sidebarPanel()->geometry();
     const QImage shown = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    shown.copy(panel).save(test::outputFolder() + "/sidebar-after-step-and-hover.png");
+    shown.copy(panel).save(test::outputFolder() + QStringLiteral("/sidebar-after-step-and-hover.png"));
     const QImage rendered = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.copy(panel), rendered.copy(panel));
 

@@ -72,14 +72,14 @@ void TestLanguageSwitcher::menuListsTheLanguagesInTheirOwnNames()
         QCOMPARE(actions.at(i)->text(), LocalizationManager::displayName(language));
     }
     QCOMPARE(actions.first()->text(), QStringLiteral("简体中文"));
-    QCOMPARE(checkedTexts(switcher), QStringList{"English"});
+    QCOMPARE(checkedTexts(switcher), QStringList{QStringLiteral("English")});
     QCOMPARE(switcher.text(), QStringLiteral("English"));
     QCOMPARE(switcher.toolTip(), QStringLiteral("Select Language"));
 
     // Names are never translated.
     f.localization.setLanguage(SupportedLanguage::japanese);
     QCOMPARE(actionFor(switcher, SupportedLanguage::german)->text(), QStringLiteral("Deutsch"));
-    QCOMPARE(switcher.toolTip(), f.localization.localizedString("select_language"));
+    QCOMPARE(switcher.toolTip(), f.localization.localizedString(QStringLiteral("select_language")));
     QVERIFY(switcher.toolTip() != QStringLiteral("Select Language"));
 }
 
@@ -93,7 +93,7 @@ void TestLanguageSwitcher::choosingALanguageSwitchesAndMovesTheCheck()
     QCOMPARE(f.defaults.value(LocalizationManager::AppLanguageKey).toString(), QStringLiteral("de"));
     QCOMPARE(f.languagePosts, 1);
     QCOMPARE(switcher.text(), QStringLiteral("Deutsch"));
-    QCOMPARE(checkedTexts(switcher), QStringList{"Deutsch"});
+    QCOMPARE(checkedTexts(switcher), QStringList{QStringLiteral("Deutsch")});
     QVERIFY(switcher.sizeHint().width() > narrow);
 }
 
@@ -108,7 +108,7 @@ void TestLanguageSwitcher::choosingTheCurrentLanguageStillAnnouncesIt()
     QCOMPARE(f.languagePosts, 1);
     QCOMPARE(f.defaults.value(LocalizationManager::AppLanguageKey).toString(), QStringLiteral("en"));
     QVERIFY(listener.refreshId() != before);
-    QCOMPARE(checkedTexts(switcher), QStringList{"English"});
+    QCOMPARE(checkedTexts(switcher), QStringList{QStringLiteral("English")});
 }
 
 void TestLanguageSwitcher::listenerRebuildsItsViewOnEveryChange()
@@ -121,7 +121,7 @@ void TestLanguageSwitcher::listenerRebuildsItsViewOnEveryChange()
         [&] {
             ++builds;
             auto* edit = new QLineEdit;
-            edit->setPlaceholderText(f.localization.localizedString("search"));
+            edit->setPlaceholderText(f.localization.localizedString(QStringLiteral("search")));
             return edit;
         },
         f.localization, &window);
@@ -137,7 +137,7 @@ void TestLanguageSwitcher::listenerRebuildsItsViewOnEveryChange()
     auto* second = qobject_cast<QLineEdit*>(listener->content());
     QVERIFY(second && second != first);
     QVERIFY(second->text().isEmpty());
-    QCOMPARE(second->placeholderText(), f.localization.localizedString("search"));
+    QCOMPARE(second->placeholderText(), f.localization.localizedString(QStringLiteral("search")));
     QCOMPARE(listener->findChildren<QLineEdit*>().size(), 2); // the old one goes in a later turn
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
@@ -235,7 +235,7 @@ void TestLanguageSwitcher::rowsAreSetOutWhenTheMenuOpens()
         QTest::mouseClick(switcher, Qt::LeftButton);
     }
     QTRY_COMPARE(rowsWhenShown, LocalizationManager::LanguageCount);
-    QCOMPARE(checkedWhenShown, QStringList{"Deutsch"});
+    QCOMPARE(checkedWhenShown, QStringList{QStringLiteral("Deutsch")});
     QTRY_VERIFY(!menu->isVisible());
 }
 

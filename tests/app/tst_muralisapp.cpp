@@ -241,7 +241,7 @@ void TestMuralisApp::startProblemsAreToldOnce()
     QFETCH(QString, problem);
     QFETCH(QString, text);
     AppRig f(true, {QStringLiteral("muralis")});
-    if (problem == "video") {
+    if (problem == QStringLiteral("video")) {
         const QString notes = f.data.filePath(QStringLiteral("notes.mp4"));
         QFile file(notes);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -126,11 +126,12 @@ void TestNoticeViews::ringCentreTexts_data()
     QTest::addColumn<bool>("withStats");
     QTest::addColumn<bool>("withQueue");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("queue wins over statistics") << 0.5 << true << true << QStringList{"2/3", "50%"};
-    QTest::newRow("statistics show the speed only") << 0.5 << true << false << QStringList{"2.0 kB/s"};
-    QTest::newRow("percentage truncates") << 0.999 << false << false << QStringList{"99%"};
-    QTest::newRow("complete") << 1.0 << false << false << QStringList{"100%"};
-    QTest::newRow("nothing yet") << 0.0 << false << false << QStringList{"0%"};
+    QTest::newRow("queue wins over statistics")
+        << 0.5 << true << true << QStringList{QStringLiteral("2/3"), QStringLiteral("50%")};
+    QTest::newRow("statistics show the speed only") << 0.5 << true << false << QStringList{QStringLiteral("2.0 kB/s")};
+    QTest::newRow("percentage truncates") << 0.999 << false << false << QStringList{QStringLiteral("99%")};
+    QTest::newRow("complete") << 1.0 << false << false << QStringList{QStringLiteral("100%")};
+    QTest::newRow("nothing yet") << 0.0 << false << false << QStringList{QStringLiteral("0%")};
 }
 
 void TestNoticeViews::ringCentreTexts()
@@ -190,7 +191,7 @@ void TestNoticeViews::ringGrowsThenGlidesWhileTextJumps()
     QCOMPARE(ring.animatedProgress(), 0.6);
 
     ring.setProgress(0.8);
-    QCOMPARE(ring.centreTexts(), QStringList{"80%"});
+    QCOMPARE(ring.centreTexts(), QStringList{QStringLiteral("80%")});
     QCOMPARE(ring.animatedProgress(), 0.6);
     glide->setCurrentTime(150);
     QVERIFY(ring.animatedProgress() > 0.6 && ring.animatedProgress() < 0.8);
@@ -215,7 +216,7 @@ void TestNoticeViews::searchingShowsBlueSpinnerAndMessageOnly()
     QVERIFY(draws(f.floating));
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
     QCOMPARE(f.floating->spinnerTint(), Palette::blue());
-    QCOMPARE(f.floating->texts(), QStringList{"Searching <b>sea</b>"});
+    QCOMPARE(f.floating->texts(), QStringList{QStringLiteral("Searching <b>sea</b>")});
     // Outside text is shown as it is, never as markup.
     const auto labels = f.floating->findChildren<QLabel*>();
     for (QLabel* label : labels)
@@ -254,11 +255,17 @@ void TestNoticeViews::downloadDetails_data()
     QTest::addColumn<bool>("withStats");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("ring");
-    QTest::newRow("one, no statistics") << 1 << false << QStringList{"Downloading...", "45%"} << QStringList{"45%"};
-    QTest::newRow("one, statistics") << 1 << true << QStringList{"Downloading...", "Elapsed: 00:12", "Remaining: 00:40"}
-                                     << QStringList{"5.0 kB/s"};
-    QTest::newRow("two") << 2 << false << QStringList{"Downloading...", "45%", "2 tasks total"}
-                         << QStringList{"1/2", "45%"};
+    QTest::newRow("one, no statistics") << 1 << false
+                                        << QStringList{QStringLiteral("Downloading..."), QStringLiteral("45%")}
+                                        << QStringList{QStringLiteral("45%")};
+    QTest::newRow("one, statistics") << 1 << true
+                                     << QStringList{QStringLiteral("Downloading..."), QStringLiteral("Elapsed: 00:12"),
+                                                    QStringLiteral("Remaining: 00:40")}
+                                     << QStringList{QStringLiteral("5.0 kB/s")};
+    QTest::newRow("two") << 2 << false
+                         << QStringList{QStringLiteral("Downloading..."), QStringLiteral("45%"),
+                                        QStringLiteral("2 tasks total")}
+                         << QStringList{QStringLiteral("1/2"), QStringLiteral("45%")};
 }
 
 void TestNoticeViews::downloadDetails()
@@ -466,7 +473,7 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     QVERIFY(!f.centre->isTransitionRunning());
     QVERIFY(!draws(f.centre));
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("warning"));
-    QCOMPARE(f.floating->texts(), QStringList{"Download failed"});
+    QCOMPARE(f.floating->texts(), QStringList{QStringLiteral("Download failed")});
     f.clock.advance(GlobalNotificationManager::ErrorDisplayDuration);
     QVERIFY(draws(f.centre));
     QCOMPARE(f.centre->texts(), QStringList{"Setting"});
@@ -479,7 +486,7 @@ void TestNoticeViews::successShowsFullRing()
     f.notices.showSuccess(QStringLiteral("Wallpaper set successfully"));
     f.settle();
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("ring"));
-    QCOMPARE(f.floating->texts(), (QStringList{"Wallpaper set successfully", "100%"}));
+    QCOMPARE(f.floating->texts(), (QStringList{QStringLiteral("Wallpaper set successfully"), QStringLiteral("100%")}));
     QCOMPARE(f.floating->progressRing()->animatedProgress(), 1.0);
     f.clock.advance(GlobalNotificationManager::SuccessDisplayDuration);
     QVERIFY(f.floating->isTransitionRunning());

@@ -380,7 +380,8 @@ void TestProgramExit::downloadsSurviveAStartWithTheHomeReachedThroughALink()
     for (int n = 1; n <= 2; ++n) {
         const QString name = QStringLiteral("photo_%1_large.jpg").arg(n);
         const QString thumb = QStringLiteral("thumb_photo_%1.jpg").arg(n);
-        for (const QString& path : {downloads + u'/' + name, downloads + QStringLiteral("/Thumbnails/") + thumb}) {
+        for (const QString& path :
+             QStringList{downloads + u'/' + name, downloads + QStringLiteral("/Thumbnails/") + thumb}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("picture");

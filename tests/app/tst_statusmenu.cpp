@@ -43,28 +43,31 @@ private slots:
         QTest::addColumn<bool>("muted");
         QTest::addColumn<bool>("iconsHidden");
         QTest::addColumn<QStringList>("expected");
-        const QStringList head{"openMainWindow: " + t("open_main_window"), "-",
-                               "changeWallpaper: " + t("change_wallpaper")};
-        const QStringList tail{"-",
-                               "toggleDesktopIcons: " + t("hide_desktop_icons") + " [ ]",
-                               "-",
-                               "showAbout: " + t("about_us"),
-                               "showDonate: " + t("donate_us"),
-                               "-",
-                               "quitApplication: " + t("quit_wallpaper")};
+        const QStringList head{QStringLiteral("openMainWindow: ") + t("open_main_window"), QStringLiteral("-"),
+                               QStringLiteral("changeWallpaper: ") + t("change_wallpaper")};
+        const QStringList tail{QStringLiteral("-"),
+                               QStringLiteral("toggleDesktopIcons: ") + t("hide_desktop_icons")
+                                   + QStringLiteral(" [ ]"),
+                               QStringLiteral("-"),
+                               QStringLiteral("showAbout: ") + t("about_us"),
+                               QStringLiteral("showDonate: ") + t("donate_us"),
+                               QStringLiteral("-"),
+                               QStringLiteral("quitApplication: ") + t("quit_wallpaper")};
         QStringList tailHidden = tail;
-        tailHidden[1] = "toggleDesktopIcons: " + t("hide_desktop_icons") + " [x]";
+        tailHidden[1] = QStringLiteral("toggleDesktopIcons: ") + t("hide_desktop_icons") + QStringLiteral(" [x]");
 
         QTest::newRow("no video wallpaper: six items, one of them to give, four separators")
             << false << true << false << false << head + tail;
         QTest::newRow("no video, icons hidden") << false << false << false << true << head + tailHidden;
-        QTest::newRow("video playing, sound on")
-            << true << true << false << false
-            << head + QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}
+        QTest::newRow("video playing, sound on") << true << true << false << false
+                                                 << head
+                + QStringList{QStringLiteral("-"), QStringLiteral("togglePlayPause: ") + t("pause_wallpaper"),
+                              QStringLiteral("toggleMute: ") + t("mute_wallpaper")}
                 + tail;
         QTest::newRow("video paused and muted") << true << false << true << false
                                                 << head
-                + QStringList{"-", "togglePlayPause: " + t("resume_wallpaper"), "toggleMute: " + t("unmute_wallpaper")}
+                + QStringList{QStringLiteral("-"), QStringLiteral("togglePlayPause: ") + t("resume_wallpaper"),
+                              QStringLiteral("toggleMute: ") + t("unmute_wallpaper")}
                 + tail;
     }
     void menuItemsInOrder()
@@ -83,7 +86,7 @@ private slots:
         delegate->applicationDidFinishLaunching();
         QCOMPARE(menuOutline(delegate->statusBarMenu()), expected);
         QCOMPARE(delegate->statusItem()->contextMenu(), delegate->statusBarMenu());
-        QCOMPARE(menuAction(delegate->statusBarMenu(), "quitApplication")->shortcut(),
+        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("quitApplication"))->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
@@ -92,21 +95,21 @@ private slots:
         FakeProgram program;
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
-        QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
+        QVERIFY(!menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")));
         QMenu* menu = delegate->statusBarMenu();
-        QAction* icons = menuAction(menu, "toggleDesktopIcons");
+        QAction* icons = menuAction(menu, QStringLiteral("toggleDesktopIcons"));
         program.startVideo(); // the manager announces its new state
         program.scheduler.runPending();
         // The one menu of the program's life, its other items kept as they were.
         QCOMPARE(delegate->statusBarMenu(), menu);
         QCOMPARE(delegate->statusItem()->contextMenu(), menu);
-        QCOMPARE(menuAction(menu, "toggleDesktopIcons"), icons);
-        QVERIFY(menuAction(menu, "togglePlayPause"));
-        QVERIFY(menuAction(menu, "toggleMute"));
+        QCOMPARE(menuAction(menu, QStringLiteral("toggleDesktopIcons")), icons);
+        QVERIFY(menuAction(menu, QStringLiteral("togglePlayPause")));
+        QVERIFY(menuAction(menu, QStringLiteral("toggleMute")));
         program.app().videoWallpapers().stopVideoWallpaper();
         program.scheduler.runPending();
-        QVERIFY(!menuAction(menu, "togglePlayPause"));
-        QVERIFY(!menuAction(menu, "toggleMute"));
+        QVERIFY(!menuAction(menu, QStringLiteral("togglePlayPause")));
+        QVERIFY(!menuAction(menu, QStringLiteral("toggleMute")));
         QCOMPARE(menu->actions().size(), 10); // six items and four separators, as at first
         // Again, in place.
         program.startVideo();
@@ -183,7 +186,7 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
         QMenu* menu = delegate->statusBarMenu();
-        QAction* item = menuAction(menu, "toggleDesktopIcons");
+        QAction* item = menuAction(menu, QStringLiteral("toggleDesktopIcons"));
         item->trigger();
         QVERIFY(program.app().desktopIcons().isDesktopIconsHidden());
         QVERIFY(item->isChecked());
@@ -198,7 +201,7 @@ private slots:
         QVERIFY(item->isChecked());
         program.app().localization().setLanguage(program.app().localization().currentLanguage());
         program.scheduler.runPending();
-        QVERIFY(menuAction(delegate->statusBarMenu(), "toggleDesktopIcons")->isChecked());
+        QVERIFY(menuAction(delegate->statusBarMenu(), QStringLiteral("toggleDesktopIcons"))->isChecked());
     }
 
     // The desktop refuses the change: the user is told where they look (the window's
@@ -220,7 +223,7 @@ private slots:
         if (!windowShown)
             QVERIFY(program.scene.mainWindow()->close()); // to the tray
         program.rig.icons.refusedWrites = 1;
-        QAction* item = menuAction(delegate->statusBarMenu(), "toggleDesktopIcons");
+        QAction* item = menuAction(delegate->statusBarMenu(), QStringLiteral("toggleDesktopIcons"));
         item->trigger();
         QVERIFY(item->isChecked());
         program.scheduler.advance(1s);
@@ -241,8 +244,9 @@ private slots:
         program.scheduler.runPending();
         const QString german = t("open_main_window");
         QVERIFY(german != QStringLiteral("Open Main Window"));
-        QCOMPARE(menuAction(delegate->statusBarMenu(), "openMainWindow")->text(), german);
-        QCOMPARE(menuAction(delegate->statusBarMenu(), "togglePlayPause")->text(), t("pause_wallpaper"));
+        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("openMainWindow"))->text(), german);
+        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause"))->text(),
+                 t("pause_wallpaper"));
         QCOMPARE(delegate->statusItem()->toolTip(), t("app_name"));
         LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::english);
     }
@@ -252,7 +256,7 @@ private slots:
         FakeProgram program;
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
-        menuAction(delegate->statusBarMenu(), "quitApplication")->trigger();
+        menuAction(delegate->statusBarMenu(), QStringLiteral("quitApplication"))->trigger();
         QCOMPARE(program.terminations.size(), 1);
     }
 
@@ -272,7 +276,7 @@ private slots:
         QFETCH(QStringList, notifications);
         QFETCH(int, filesSet);
         QTemporaryDir folder;
-        touch(folder.filePath("a.jpg"));
+        touch(folder.filePath(QStringLiteral("a.jpg")));
         FakeProgram program;
         program.settings().setWallpaperSources({WallpaperSource::local});
         program.settings().setWallpaperChangeMode(mode);
@@ -280,10 +284,10 @@ private slots:
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
 
-        menuAction(delegate->statusBarMenu(), "changeWallpaper")->trigger();
+        menuAction(delegate->statusBarMenu(), QStringLiteral("changeWallpaper"))->trigger();
         program.scheduler.runPending();
         QCOMPARE(program.notifier.bodies(), notifications);
-        QCOMPARE(program.filesSet(), filesSet ? QStringList{folder.filePath("a.jpg")} : QStringList{});
+        QCOMPARE(program.filesSet(), filesSet ? QStringList{folder.filePath(QStringLiteral("a.jpg"))} : QStringList{});
     }
 };
 

@@ -53,7 +53,7 @@ private slots:
             QSKIP("needs a headless sway (muralis-sway-run)");
         if (QGuiApplication::platformName() != QLatin1String("wayland"))
             QSKIP("needs Qt's Wayland platform");
-        QCOMPARE(m_sway->outputs(), (QStringList{"HEADLESS-1", "HEADLESS-2"}));
+        QCOMPARE(m_sway->outputs(), (QStringList{QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-2")}));
     }
 
     void coveredOutputsAreWhatSwayShows()
@@ -65,8 +65,9 @@ private slots:
         QStringList notices;
         WindowMonitorManager monitor(displays, way.windows(), scheduler);
         const auto outputOf = [](quint32 display) {
-            return display == Displays::numberForOutputName("HEADLESS-1") ? QStringLiteral("HEADLESS-1")
-                                                                          : QStringLiteral("HEADLESS-2");
+            return display == Displays::numberForOutputName(QStringLiteral("HEADLESS-1"))
+                ? QStringLiteral("HEADLESS-1")
+                : QStringLiteral("HEADLESS-2");
         };
         QObject::connect(&monitor, &WindowMonitorManager::displayCovered,
                          [&](quint32 display) { notices << QStringLiteral("pause ") + outputOf(display); });
@@ -116,11 +117,11 @@ private slots:
         notices.clear();
         QVERIFY(m_sway->command(QStringLiteral("workspace back_and_forth")).isEmpty());
         QVERIFY2(QTest::qWaitFor([&] { return notices.contains(QStringLiteral("pause HEADLESS-2")); }, kWaitMs),
-                 qPrintable(notices.join(", ")));
+                 qPrintable(notices.join(QStringLiteral(", "))));
         notices.clear();
         QVERIFY(m_sway->command(QStringLiteral("workspace hidden-away")).isEmpty());
         QVERIFY2(QTest::qWaitFor([&] { return notices.contains(QStringLiteral("resume HEADLESS-2")); }, kWaitMs),
-                 qPrintable(notices.join(", ")));
+                 qPrintable(notices.join(QStringLiteral(", "))));
         monitor.stopMonitoring();
         QVERIFY(m_sway->command(QStringLiteral("workspace back_and_forth; focus output HEADLESS-1")).isEmpty());
     }

@@ -25,7 +25,7 @@ private slots:
         qunsetenv("WAYLAND_DISPLAY");
         qunsetenv("WAYLAND_SOCKET");
         qunsetenv("DISPLAY");
-        QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
         FakeUserDefaults defaults;
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
@@ -35,10 +35,12 @@ private slots:
         {
             const VideoWallpaperWay way(displays);
             QCOMPARE(way.kind(), VideoWallpaperWay::Kind::none);
-            QCOMPARE(way.backend().unavailableReason(), L("video_wallpaper_no_way"));
-            QCOMPARE(log.count("no way to show a video"), 1);
-            QCOMPARE(log.count("Looked for the layer shell of a Wayland compositor (WAYLAND_DISPLAY is not set)"), 1);
-            QCOMPARE(log.count("X11 desktop windows (DISPLAY is not set)"), 1);
+            QCOMPARE(way.backend().unavailableReason(), L(QStringLiteral("video_wallpaper_no_way")));
+            QCOMPARE(log.count(QStringLiteral("no way to show a video")), 1);
+            QCOMPARE(log.count(QStringLiteral(
+                         "Looked for the layer shell of a Wayland compositor (WAYLAND_DISPLAY is not set)")),
+                     1);
+            QCOMPARE(log.count(QStringLiteral("X11 desktop windows (DISPLAY is not set)")), 1);
         }
         // The program's facilities own the way: it ends with them, and they make one
         // of their own, not one left over from before.
@@ -47,7 +49,7 @@ private slots:
             QCOMPARE(platform.videoWay().kind(), VideoWallpaperWay::Kind::none);
             QCOMPARE(&platform.appPlatform().videoBackend, &platform.videoWay().backend());
             QCOMPARE(&platform.appPlatform().windows, &platform.videoWay().windows());
-            QCOMPARE(log.count("no way to show a video"), 2);
+            QCOMPARE(log.count(QStringLiteral("no way to show a video")), 2);
         }
     }
 };

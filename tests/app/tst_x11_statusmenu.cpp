@@ -40,7 +40,7 @@ private slots:
         FakeProgram program(ServicesRig::Options{.videoBackend = &backend});
         auto delegate = program.makeDelegate();
         delegate->applicationDidFinishLaunching();
-        QVERIFY(!menuAction(delegate->statusBarMenu(), "togglePlayPause"));
+        QVERIFY(!menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")));
 
         VideoWallpaperManager& video = program.app().videoWallpapers();
         std::optional<bool> started;
@@ -48,13 +48,16 @@ private slots:
                                   [&](bool success, std::optional<QString>) { started = success; });
         QVERIFY(program.rig.pumpUntil([&] { return started.has_value(); }, 15000));
         QVERIFY(*started);
-        QVERIFY(program.rig.pumpUntil([&] { return menuAction(delegate->statusBarMenu(), "togglePlayPause"); }));
-        QCOMPARE(menuAction(delegate->statusBarMenu(), "togglePlayPause")->text(), L("pause_wallpaper"));
-        QCOMPARE(menuAction(delegate->statusBarMenu(), "toggleMute")->text(),
-                 L(video.isMuted() ? "unmute_wallpaper" : "mute_wallpaper"));
+        QVERIFY(program.rig.pumpUntil(
+            [&] { return menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")); }));
+        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause"))->text(),
+                 L(QStringLiteral("pause_wallpaper")));
+        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("toggleMute"))->text(),
+                 L(video.isMuted() ? QStringLiteral("unmute_wallpaper") : QStringLiteral("mute_wallpaper")));
 
         video.stopVideoWallpaper();
-        QVERIFY(program.rig.pumpUntil([&] { return !menuAction(delegate->statusBarMenu(), "togglePlayPause"); }));
+        QVERIFY(program.rig.pumpUntil(
+            [&] { return !menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")); }));
     }
 
     void bareXServerHasNoTraySoClosingQuits()

@@ -197,9 +197,10 @@ private slots:
         };
 
         const QList<Entry> first = layout();
-        QVERIFY2(labelsOf(first).contains(L("change_wallpaper")), qPrintable(labelsOf(first).join(" | ")));
-        QVERIFY(!labelsOf(first).contains(L("pause_wallpaper")));
-        const int iconsItem = idOf(first, L("hide_desktop_icons"));
+        QVERIFY2(labelsOf(first).contains(L(QStringLiteral("change_wallpaper"))),
+                 qPrintable(labelsOf(first).join(QStringLiteral(" | "))));
+        QVERIFY(!labelsOf(first).contains(L(QStringLiteral("pause_wallpaper"))));
+        const int iconsItem = idOf(first, L(QStringLiteral("hide_desktop_icons")));
         QVERIFY(iconsItem > 0);
 
         // A video starts: the host hears that the layout changed and reads pause and mute.
@@ -207,18 +208,21 @@ private slots:
         QVERIFY2(program.rig.pumpUntil([&] { return listener.updates > 0; }), "no LayoutUpdated");
         const QList<Entry> second = layout();
         const QStringList labels = labelsOf(second);
-        QVERIFY2(labels.contains(L("pause_wallpaper")) && labels.contains(L("mute_wallpaper")),
-                 qPrintable(labels.join(" | ")));
+        QVERIFY2(labels.contains(L(QStringLiteral("pause_wallpaper")))
+                     && labels.contains(L(QStringLiteral("mute_wallpaper"))),
+                 qPrintable(labels.join(QStringLiteral(" | "))));
         QCOMPARE(labels.mid(0, 6),
-                 (QStringList{L("open_main_window"), "-", L("change_wallpaper"), "-", L("pause_wallpaper"),
-                              L("mute_wallpaper")}));
+                 (QStringList{L(QStringLiteral("open_main_window")), QStringLiteral("-"),
+                              L(QStringLiteral("change_wallpaper")), QStringLiteral("-"),
+                              L(QStringLiteral("pause_wallpaper")), L(QStringLiteral("mute_wallpaper"))}));
 
         // An item read before the change still acts, and so do the new ones.
         QVERIFY(click(iconsItem));
         QVERIFY(program.rig.pumpUntil([&] { return program.app().desktopIcons().isDesktopIconsHidden(); }));
-        QVERIFY(click(idOf(second, L("pause_wallpaper"))));
+        QVERIFY(click(idOf(second, L(QStringLiteral("pause_wallpaper")))));
         QVERIFY(program.rig.pumpUntil([&] { return !program.app().videoWallpapers().isPlaying(); }));
-        QVERIFY(program.rig.pumpUntil([&] { return labelsOf(layout()).contains(L("resume_wallpaper")); }));
+        QVERIFY(
+            program.rig.pumpUntil([&] { return labelsOf(layout()).contains(L(QStringLiteral("resume_wallpaper"))); }));
     }
 
 private:

@@ -52,22 +52,24 @@ private slots:
         const QDir root(data.path());
         Fixture f(data.path());
         // The cache: thumbnails, preview videos, data and update answers.
-        const QStringList cached{"WallpaperCache/Thumbnails/thumb_photo_1.jpg",
-                                 "WallpaperCache/Videos/video_2_small.mp4", "WallpaperCache/Data/answer.json",
-                                 "UpdateCache/update_1.json"};
+        const QStringList cached{QStringLiteral("WallpaperCache/Thumbnails/thumb_photo_1.jpg"),
+                                 QStringLiteral("WallpaperCache/Videos/video_2_small.mp4"),
+                                 QStringLiteral("WallpaperCache/Data/answer.json"),
+                                 QStringLiteral("UpdateCache/update_1.json")};
         const qint64 sizes[] = {1000, 20000, 300, 40};
         for (int i = 0; i < cached.size(); ++i)
             writeFile(root.filePath(cached.at(i)), sizes[i]);
         // Not the cache: the downloads, their thumbnails, the library files, the
         // user's own folder, and a file a link in the cache leads to.
-        const QStringList kept{"WallpaperDownloads/photo_3_large.jpg",
-                               "WallpaperDownloads/Thumbnails/thumb_photo_3.jpg", "favorite_items.json",
-                               "downloaded_items.json", "ovelo_wallpapers/mine.png"};
+        const QStringList kept{QStringLiteral("WallpaperDownloads/photo_3_large.jpg"),
+                               QStringLiteral("WallpaperDownloads/Thumbnails/thumb_photo_3.jpg"),
+                               QStringLiteral("favorite_items.json"), QStringLiteral("downloaded_items.json"),
+                               QStringLiteral("ovelo_wallpapers/mine.png")};
         for (const QString& name : kept)
             writeFile(root.filePath(name), 5000);
-        const QString outside = QDir(elsewhere.path()).filePath("holiday.jpg");
+        const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("holiday.jpg"));
         writeFile(outside, 7000);
-        QVERIFY(QFile::link(outside, root.filePath("WallpaperCache/Thumbnails/thumb_photo_9.jpg")));
+        QVERIFY(QFile::link(outside, root.filePath(QStringLiteral("WallpaperCache/Thumbnails/thumb_photo_9.jpg"))));
 
         QCOMPARE(f.measure(), qint64(1000 + 20000 + 300 + 40));
 

@@ -295,8 +295,10 @@ void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage_data()
     QTest::addColumn<QString>("alt"); // as the catalogue stores it
     QTest::addColumn<QString>("expected");
     const QString name = QStringLiteral("Anna Ölund");
-    QTest::newRow("video in German") << "de" << true << "Video by " + name << "Video von " + name;
-    QTest::newRow("video, name first in Japanese") << "ja" << true << "Video by " + name << name + " によるビデオ";
+    QTest::newRow("video in German") << "de" << true << QString(QStringLiteral("Video by ") + name)
+                                     << QString(QStringLiteral("Video von ") + name);
+    QTest::newRow("video, name first in Japanese") << "ja" << true << QString(QStringLiteral("Video by ") + name)
+                                                   << QString(name + QStringLiteral(" によるビデオ"));
     QTest::newRow("photo with its own title") << "de" << false << "Brown rocks by the sea"
                                               << "Brown rocks by the sea";
     QTest::newRow("photo without a title") << "de" << false << "Wallpaper"

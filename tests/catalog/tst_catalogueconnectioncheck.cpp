@@ -197,7 +197,7 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     QCOMPARE(lines.first(), QStringLiteral("Checking the connection to the catalogue"));
     for (const HttpRequest& request : server.requests())
         QCOMPARE(request.header("Authorization"), sent.toUtf8());
-    QVERIFY(!lines.join('\n').contains(sent)); // never logged
+    QVERIFY(!lines.join(u'\n').contains(sent)); // never logged
 
     CatalogueConnectionCheck::scheduleRun(scheduler, context.get(), config, catalogue);
     context.reset();

@@ -56,27 +56,40 @@ void TestCatalogueRenditions::menuOffersWhatTheItemHas_data()
     auto at = [o](int w, int h) { return o + QStringLiteral("?w=%1&h=%2&fit=crop").arg(w).arg(h); };
     QTest::newRow("a large photo: every size")
         << false << QSize(6000, 4000) << Files{}
-        << QStringList{"", "5760×3240", "2880×1620", "1920×1080", "1280×720", "640×360"}
-        << QStringList{"original", "large3x", "large2x", "large", "medium", "small"}
+        << QStringList{QStringLiteral(""),          QStringLiteral("5760×3240"), QStringLiteral("2880×1620"),
+                       QStringLiteral("1920×1080"), QStringLiteral("1280×720"),  QStringLiteral("640×360")}
+        << QStringList{QStringLiteral("original"), QStringLiteral("large3x"), QStringLiteral("large2x"),
+                       QStringLiteral("large"),    QStringLiteral("medium"),  QStringLiteral("small")}
         << QStringList{o, at(5760, 3240), at(2880, 1620), at(1920, 1080), at(1280, 720), at(640, 360)};
     QTest::newRow("nothing larger than the original")
-        << false << QSize(1920, 1280) << Files{} << QStringList{"", "1920×1080", "1280×720", "640×360"}
-        << QStringList{"original", "large", "medium", "small"}
+        << false << QSize(1920, 1280) << Files{}
+        << QStringList{QStringLiteral(""), QStringLiteral("1920×1080"), QStringLiteral("1280×720"),
+                       QStringLiteral("640×360")}
+        << QStringList{QStringLiteral("original"), QStringLiteral("large"), QStringLiteral("medium"),
+                       QStringLiteral("small")}
         << QStringList{o, at(1920, 1080), at(1280, 720), at(640, 360)};
     QTest::newRow("an upright photo: the sizes upright")
-        << false << QSize(2560, 3840) << Files{} << QStringList{"", "1620×2880", "1080×1920", "720×1280", "360×640"}
-        << QStringList{"original", "large2x", "large", "medium", "small"}
+        << false << QSize(2560, 3840) << Files{}
+        << QStringList{QStringLiteral(""), QStringLiteral("1620×2880"), QStringLiteral("1080×1920"),
+                       QStringLiteral("720×1280"), QStringLiteral("360×640")}
+        << QStringList{QStringLiteral("original"), QStringLiteral("large2x"), QStringLiteral("large"),
+                       QStringLiteral("medium"), QStringLiteral("small")}
         << QStringList{o, at(1620, 2880), at(1080, 1920), at(720, 1280), at(360, 640)};
     QTest::newRow("a photo of no known size: the original")
-        << false << QSize(0, 0) << Files{} << QStringList{""} << QStringList{"original"} << QStringList{o};
+        << false << QSize(0, 0) << Files{} << QStringList{QStringLiteral("")} << QStringList{QStringLiteral("original")}
+        << QStringList{o};
     QTest::newRow("a video: each rendition once, by its own size")
         << true << QSize(1920, 1080)
-        << Files{file(1920, 1080, "hd", "fullhd"), file(960, 540, "sd", "sd"), file(3840, 2160, "uhd", "uhd")}
-        << QStringList{"3840×2160", "1920×1080", "960×540"} << QStringList{"original", "large2x", "large"}
-        << QStringList{"uhd", "fullhd", "sd"};
+        << Files{file(1920, 1080, QStringLiteral("hd"), QStringLiteral("fullhd")),
+                 file(960, 540, QStringLiteral("sd"), QStringLiteral("sd")),
+                 file(3840, 2160, QStringLiteral("uhd"), QStringLiteral("uhd"))}
+        << QStringList{QStringLiteral("3840×2160"), QStringLiteral("1920×1080"), QStringLiteral("960×540")}
+        << QStringList{QStringLiteral("original"), QStringLiteral("large2x"), QStringLiteral("large")}
+        << QStringList{QStringLiteral("uhd"), QStringLiteral("fullhd"), QStringLiteral("sd")};
     QTest::newRow("a video with one rendition: one row")
-        << true << QSize(1280, 720) << Files{file(1280, 720, "hd", "only")} << QStringList{"1280×720"}
-        << QStringList{"original"} << QStringList{"only"};
+        << true << QSize(1280, 720) << Files{file(1280, 720, QStringLiteral("hd"), QStringLiteral("only"))}
+        << QStringList{QStringLiteral("1280×720")} << QStringList{QStringLiteral("original")}
+        << QStringList{QStringLiteral("only")};
 }
 
 void TestCatalogueRenditions::menuOffersWhatTheItemHas()
@@ -99,7 +112,7 @@ void TestCatalogueRenditions::menuOffersWhatTheItemHas()
     QStringList gotLabels, gotKeys, gotLinks;
     for (const CatalogueRenditions::Resolution& row :
          CatalogueRenditions::downloadResolutions(item, QSize(1920, 1080))) {
-        gotLabels << (row.label == L("original_size") ? QString() : row.label);
+        gotLabels << (row.label == L(QStringLiteral("original_size")) ? QString() : row.label);
         gotKeys << row.key;
         gotLinks << row.link;
     }
@@ -139,23 +152,35 @@ void TestCatalogueRenditions::listsRenditionsLargestFirst_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QStringList>("keys");
     QTest::newRow("full HD before 4K: 4K first")
-        << true << std::optional<Files>(Files{file(1920, 1080, "hd", "a"), file(3840, 2160, "uhd", "b")})
-        << QStringList{"3840×2160", "1920×1080"} << QStringList{"uhd", "hd"};
+        << true
+        << std::optional<Files>(Files{file(1920, 1080, QStringLiteral("hd"), QStringLiteral("a")),
+                                      file(3840, 2160, QStringLiteral("uhd"), QStringLiteral("b"))})
+        << QStringList{QStringLiteral("3840×2160"), QStringLiteral("1920×1080")}
+        << QStringList{QStringLiteral("uhd"), QStringLiteral("hd")};
     QTest::newRow("files without a size are left out")
-        << true << std::optional<Files>(Files{file(std::nullopt, 1080, "hd", "a"), file(640, 360, std::nullopt, "b")})
-        << QStringList{"640×360"} << QStringList{""};
+        << true
+        << std::optional<Files>(Files{file(std::nullopt, 1080, QStringLiteral("hd"), QStringLiteral("a")),
+                                      file(640, 360, std::nullopt, QStringLiteral("b"))})
+        << QStringList{QStringLiteral("640×360")} << QStringList{QStringLiteral("")};
     QTest::newRow("equal areas keep their order")
-        << true << std::optional<Files>(Files{file(1080, 1920, "a", "a"), file(1920, 1080, "b", "b")})
-        << QStringList{"1080×1920", "1920×1080"} << QStringList{"a", "b"};
+        << true
+        << std::optional<Files>(Files{file(1080, 1920, QStringLiteral("a"), QStringLiteral("a")),
+                                      file(1920, 1080, QStringLiteral("b"), QStringLiteral("b"))})
+        << QStringList{QStringLiteral("1080×1920"), QStringLiteral("1920×1080")}
+        << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("no sizes at all: no rows")
-        << true << std::optional<Files>(Files{file(std::nullopt, std::nullopt, "hd", "a")}) << QStringList{}
-        << QStringList{};
-    const QStringList standard{"5760×3240", "2880×1620", "1920×1080", "1280×720", "640×360"};
-    const QStringList standardKeys{"large3x", "large2x", "large", "medium", "small"};
+        << true
+        << std::optional<Files>(Files{file(std::nullopt, std::nullopt, QStringLiteral("hd"), QStringLiteral("a"))})
+        << QStringList{} << QStringList{};
+    const QStringList standard{QStringLiteral("5760×3240"), QStringLiteral("2880×1620"), QStringLiteral("1920×1080"),
+                               QStringLiteral("1280×720"), QStringLiteral("640×360")};
+    const QStringList standardKeys{QStringLiteral("large3x"), QStringLiteral("large2x"), QStringLiteral("large"),
+                                   QStringLiteral("medium"), QStringLiteral("small")};
     QTest::newRow("no file list: the five standard sizes")
         << true << std::optional<Files>() << standard << standardKeys;
     QTest::newRow("a photo: the five standard sizes")
-        << false << std::optional<Files>(Files{file(1, 1, "x", "a")}) << standard << standardKeys;
+        << false << std::optional<Files>(Files{file(1, 1, QStringLiteral("x"), QStringLiteral("a"))}) << standard
+        << standardKeys;
 }
 
 void TestCatalogueRenditions::listsRenditionsLargestFirst()
@@ -194,8 +219,8 @@ void TestCatalogueRenditions::previewSheetFetchesTheOriginalOfPortraitPhotos()
     WallpaperItem item;
     item.width = size.width();
     item.height = size.height();
-    item.previewUrl = "preview";
-    item.originalUrl = "original";
+    item.previewUrl = QStringLiteral("preview");
+    item.originalUrl = QStringLiteral("original");
     QCOMPARE(CatalogueRenditions::previewImageAddress(item), address);
 }
 
@@ -204,18 +229,31 @@ void TestCatalogueRenditions::hoverPreviewTakesTheSmallRendition_data()
     QTest::addColumn<QList<PexelsVideoFile>>("files"); // empty: no list at all
     QTest::addColumn<QString>("expected");
     QTest::newRow("the one within bounds")
-        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(960, 540, "b"), file(426, 240, "c")} << "c";
+        << QList<PexelsVideoFile>{file(1920, 1080, QStringLiteral("a")), file(960, 540, QStringLiteral("b")),
+                                  file(426, 240, QStringLiteral("c"))}
+        << "c";
     QTest::newRow("none within: the area nearest 120000")
-        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(1280, 720, "b")} << "b";
+        << QList<PexelsVideoFile>{file(1920, 1080, QStringLiteral("a")), file(1280, 720, QStringLiteral("b"))} << "b";
     QTest::newRow("no sizes count as 0, nearer than full HD")
-        << QList<PexelsVideoFile>{file(std::nullopt, std::nullopt, "a"), file(1920, 1080, "b")} << "a";
-    QTest::newRow("500 x 360 is within") << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(500, 360, "b")} << "b";
-    QTest::newRow("501 wide is not") << QList<PexelsVideoFile>{file(501, 360, "a"), file(300, 220, "b")} << "b";
-    QTest::newRow("361 high is not") << QList<PexelsVideoFile>{file(500, 361, "a"), file(300, 220, "b")} << "b";
+        << QList<PexelsVideoFile>{file(std::nullopt, std::nullopt, QStringLiteral("a")),
+                                  file(1920, 1080, QStringLiteral("b"))}
+        << "a";
+    QTest::newRow("500 x 360 is within") << QList<PexelsVideoFile>{file(1920, 1080, QStringLiteral("a")),
+                                                                   file(500, 360, QStringLiteral("b"))}
+                                         << "b";
+    QTest::newRow("501 wide is not") << QList<PexelsVideoFile>{file(501, 360, QStringLiteral("a")),
+                                                               file(300, 220, QStringLiteral("b"))}
+                                     << "b";
+    QTest::newRow("361 high is not") << QList<PexelsVideoFile>{file(500, 361, QStringLiteral("a")),
+                                                               file(300, 220, QStringLiteral("b"))}
+                                     << "b";
     QTest::newRow("299 x 220 is not, nearest wins")
-        << QList<PexelsVideoFile>{file(1920, 1080, "a"), file(299, 220, "b")} << "b";
-    QTest::newRow("two within: the first") << QList<PexelsVideoFile>{file(400, 300, "a"), file(480, 270, "b")} << "a";
-    QTest::newRow("a tie: the earliest") << QList<PexelsVideoFile>{file(200, 500, "a"), file(500, 200, "b")} << "a";
+        << QList<PexelsVideoFile>{file(1920, 1080, QStringLiteral("a")), file(299, 220, QStringLiteral("b"))} << "b";
+    QTest::newRow("two within: the first")
+        << QList<PexelsVideoFile>{file(400, 300, QStringLiteral("a")), file(480, 270, QStringLiteral("b"))} << "a";
+    QTest::newRow("a tie: the earliest") << QList<PexelsVideoFile>{file(200, 500, QStringLiteral("a")),
+                                                                   file(500, 200, QStringLiteral("b"))}
+                                         << "a";
     QTest::newRow("no list: the preview address") << QList<PexelsVideoFile>{} << "preview";
 }
 
@@ -225,7 +263,7 @@ void TestCatalogueRenditions::hoverPreviewTakesTheSmallRendition()
     QFETCH(QString, expected);
     WallpaperItem item;
     item.isVideo = true;
-    item.previewUrl = "preview";
+    item.previewUrl = QStringLiteral("preview");
     if (!files.isEmpty())
         item.videoFiles = files;
     QCOMPARE(CatalogueRenditions::hoverPreviewAddress(item), expected);

@@ -28,18 +28,22 @@ void TestDownloadAddress::photoAsksForTheSizeOfTheKey_data()
     const QString plain = QStringLiteral("https://images.example.invalid/photos/1/original.jpg");
     const QSize landscape(6000, 4000);
     QTest::newRow("original: the file as it is") << plain << landscape << "original" << plain;
-    QTest::newRow("large3x") << plain << landscape << "large3x" << plain + "?w=5760&h=3240&fit=crop";
-    QTest::newRow("large2x") << plain << landscape << "large2x" << plain + "?w=2880&h=1620&fit=crop";
-    QTest::newRow("large") << plain << landscape << "large" << plain + "?w=1920&h=1080&fit=crop";
-    QTest::newRow("medium") << plain << landscape << "medium" << plain + "?w=1280&h=720&fit=crop";
-    QTest::newRow("small") << plain << landscape << "small" << plain + "?w=640&h=360&fit=crop";
+    QTest::newRow("large3x") << plain << landscape << "large3x"
+                             << QString(plain + QStringLiteral("?w=5760&h=3240&fit=crop"));
+    QTest::newRow("large2x") << plain << landscape << "large2x"
+                             << QString(plain + QStringLiteral("?w=2880&h=1620&fit=crop"));
+    QTest::newRow("large") << plain << landscape << "large"
+                           << QString(plain + QStringLiteral("?w=1920&h=1080&fit=crop"));
+    QTest::newRow("medium") << plain << landscape << "medium"
+                            << QString(plain + QStringLiteral("?w=1280&h=720&fit=crop"));
+    QTest::newRow("small") << plain << landscape << "small" << QString(plain + QStringLiteral("?w=640&h=360&fit=crop"));
     QTest::newRow("an upright photo: the size upright")
-        << plain << QSize(4000, 6000) << "medium" << plain + "?w=720&h=1280&fit=crop";
+        << plain << QSize(4000, 6000) << "medium" << QString(plain + QStringLiteral("?w=720&h=1280&fit=crop"));
     QTest::newRow("a key larger than the photo: the largest of its shape inside it")
-        << plain << QSize(2000, 1333) << "large2x" << plain + "?w=2000&h=1125&fit=crop";
+        << plain << QSize(2000, 1333) << "large2x" << QString(plain + QStringLiteral("?w=2000&h=1125&fit=crop"));
     QTest::newRow("the address's own size and scale give way, the rest stays")
-        << plain + "?auto=compress&cs=tinysrgb&dpr=2&h=650&w=940&fit=max" << landscape << "medium"
-        << plain + "?auto=compress&cs=tinysrgb&w=1280&h=720&fit=crop";
+        << QString(plain + QStringLiteral("?auto=compress&cs=tinysrgb&dpr=2&h=650&w=940&fit=max")) << landscape
+        << "medium" << QString(plain + QStringLiteral("?auto=compress&cs=tinysrgb&w=1280&h=720&fit=crop"));
 }
 
 void TestDownloadAddress::photoAsksForTheSizeOfTheKey()

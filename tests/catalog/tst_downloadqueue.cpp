@@ -141,10 +141,12 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
 
     // The image service cuts the original to the key's size, here no larger than the
     // 1920×1080 photo.
-    QCOMPARE(requestLines(f.server), QStringList({"HEAD /photos/1/original.jpg", "GET /photos/1/original.jpg"}));
-    QCOMPARE(f.server.requests().last().queryValue("w"), QStringLiteral("1920"));
-    QCOMPARE(f.server.requests().last().queryValue("h"), QStringLiteral("1080"));
-    QCOMPARE(f.server.requests().last().queryValue("fit"), QStringLiteral("crop"));
+    QCOMPARE(
+        requestLines(f.server),
+        QStringList({QStringLiteral("HEAD /photos/1/original.jpg"), QStringLiteral("GET /photos/1/original.jpg")}));
+    QCOMPARE(f.server.requests().last().queryValue(QStringLiteral("w")), QStringLiteral("1920"));
+    QCOMPARE(f.server.requests().last().queryValue(QStringLiteral("h")), QStringLiteral("1080"));
+    QCOMPARE(f.server.requests().last().queryValue(QStringLiteral("fit")), QStringLiteral("crop"));
     QCOMPARE(f.rig.completions.size(), 1);
     const DownloadOutcome done = f.rig.completions.first();
     QCOMPARE(done.success, true);
@@ -240,7 +242,7 @@ void TestDownloadQueue::secondResolutionReplacesTheRecord()
     QCOMPARE(LibraryRig::readArray(f.rig.downloadsFile()).size(), 1);
     // The earlier file went with its record: every file in the folder has a record.
     QVERIFY(QFile::exists(second.filePath));
-    QCOMPARE(downloadedFiles(f.rig), QStringList({"Thumbnails/thumb_photo_1.jpg", second.fileName}));
+    QCOMPARE(downloadedFiles(f.rig), QStringList({QStringLiteral("Thumbnails/thumb_photo_1.jpg"), second.fileName}));
 
     // Deleting the record leaves nothing behind.
     f.store.deleteDownloadedItem(second);
@@ -604,11 +606,13 @@ void TestDownloadQueue::cutMediaIsRefused()
     if (video) {
         QTemporaryDir folder;
         const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
-        QStringList arguments{"-f",      "lavfi",    "-i",     "testsrc=size=320x180:rate=25", "-t", "3", "-c:v",
-                              "libx264", "-pix_fmt", "yuv420p"};
+        QStringList arguments{QStringLiteral("-f"),       QStringLiteral("lavfi"),
+                              QStringLiteral("-i"),       QStringLiteral("testsrc=size=320x180:rate=25"),
+                              QStringLiteral("-t"),       QStringLiteral("3"),
+                              QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+                              QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
         if (media == u"indexFirst")
-            arguments << "-movflags"
-                      << "+faststart";
+            arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
         if (!makeClip(clip, arguments))
             QSKIP("ffmpeg could not make a clip");
         body = LibraryRig::readBytes(clip);
@@ -893,7 +897,7 @@ void TestDownloadQueue::cancelledDownloadLeavesNothingBehind()
     QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QCOMPARE(rig.completions.size(), 1);
     QCOMPARE(rig.completions.first().success, false);
-    QCOMPARE(rig.completions.first().error.value_or(QString()), L("download_cancelled"));
+    QCOMPARE(rig.completions.first().error.value_or(QString()), L(QStringLiteral("download_cancelled")));
     rig.settle();
     QVERIFY(rig.pumpUntil([&] {
         return QDir(rig.downloads())
@@ -1154,8 +1158,8 @@ void TestDownloadQueue::chosenSizeArrivesWhateverIsKept()
 
     QCOMPARE(rig.completions.last().success, true);
     QVERIFY(server.requestCount() > requests);
-    QCOMPARE(server.requests().last().queryValue("w"), QString::number(arrives.width()));
-    QCOMPARE(server.requests().last().queryValue("h"), QString::number(arrives.height()));
+    QCOMPARE(server.requests().last().queryValue(QStringLiteral("w")), QString::number(arrives.width()));
+    QCOMPARE(server.requests().last().queryValue(QStringLiteral("h")), QString::number(arrives.height()));
     QCOMPARE(store.downloadedItems().size(), 1);
     const DownloadedItem kept = store.downloadedItems().first();
     QCOMPARE(kept.resolution, secondKey);
@@ -1256,7 +1260,9 @@ void TestDownloadQueue::stalledDownloadKeepsItsNoticeCurrent()
         elapsed << stats.formattedElapsedTime(rig.scheduler.now());
         remaining << stats.formattedRemainingTime();
     }
-    QCOMPARE(elapsed, QStringList({"00:01", "00:02", "00:03", "00:04", "00:05", "00:06"}));
+    QCOMPARE(elapsed,
+             QStringList({QStringLiteral("00:01"), QStringLiteral("00:02"), QStringLiteral("00:03"),
+                          QStringLiteral("00:04"), QStringLiteral("00:05"), QStringLiteral("00:06")}));
     // 10 000 bytes over one second, over two; then nothing came for the last three seconds.
     QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 B/s", "0 B/s", "0 B/s", "0 B/s"}));
     QCOMPARE(remaining, QStringList({"00:03", "00:06", "--:--", "--:--", "--:--", "--:--"}));

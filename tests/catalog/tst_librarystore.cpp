@@ -285,7 +285,8 @@ void TestLibraryStore::listsAreWrittenBackByteForByte()
     store.toggleFavorite(photoItem(10, base));
     rig.settle();
     for (const QString& path : {rig.downloadsFile(), rig.favoritesFile()})
-        QVERIFY2(QFileInfo(path).lastModified() > longAgo.addDays(1), qPrintable(path + " was not written"));
+        QVERIFY2(QFileInfo(path).lastModified() > longAgo.addDays(1),
+                 qPrintable(path + QStringLiteral(" was not written")));
     QCOMPARE(LibraryRig::readBytes(rig.downloadsFile()), kDownloadsList);
     QCOMPARE(LibraryRig::readBytes(rig.favoritesFile()), kFavoritesList);
 }
@@ -296,7 +297,7 @@ void TestLibraryStore::recordsWithMissingOrWrongFieldsDoNotDecode_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value");
     QTest::newRow("favourite without date") << true << "favoriteDate" << QJsonValue(QJsonValue::Undefined);
-    QTest::newRow("favourite date as text") << true << "favoriteDate" << QJsonValue("yesterday");
+    QTest::newRow("favourite date as text") << true << "favoriteDate" << QJsonValue(QStringLiteral("yesterday"));
     QTest::newRow("favourite without photographer") << true << "photographer" << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("download without resolution") << false << "resolution" << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("download size as fraction") << false << "fileSize" << QJsonValue(1.5);

@@ -124,26 +124,26 @@ void TestLocalWallpaperFolder::initTestCase()
         QSKIP("ffmpeg is not installed");
     const QSize picture(64, 48);
     for (const char* name : {"b.PNG", ".hidden.png"})
-        QVERIFY(MediaFixtures::picture(scanned(name), picture, Qt::darkCyan, "PNG"));
-    QVERIFY(MediaFixtures::picture(scanned("photo.jpeg"), picture, Qt::darkCyan, "JPEG"));
-    QVERIFY(MediaFixtures::picture(scanned("photo.tiff"), picture, Qt::darkCyan, "TIFF"));
-    QVERIFY(MediaFixtures::picture(scanned("photo.bmp"), picture, Qt::darkCyan, "BMP"));
+        QVERIFY(MediaFixtures::picture(scanned(QLatin1String(name)), picture, Qt::darkCyan, "PNG"));
+    QVERIFY(MediaFixtures::picture(scanned(QStringLiteral("photo.jpeg")), picture, Qt::darkCyan, "JPEG"));
+    QVERIFY(MediaFixtures::picture(scanned(QStringLiteral("photo.tiff")), picture, Qt::darkCyan, "TIFF"));
+    QVERIFY(MediaFixtures::picture(scanned(QStringLiteral("photo.bmp")), picture, Qt::darkCyan, "BMP"));
     for (const char* name : {"anim.gif", "photo.webp", "photo.tif"})
-        QVERIFY(MediaFixtures::picture(scanned(name), picture, Qt::darkCyan, "PNG"));
-    QVERIFY(MediaFixtures::file(scanned("photo.heif"), "heif"));
-    QVERIFY(MediaFixtures::file(scanned("broken.jpg"), "this is no picture"));
-    QVERIFY(MediaFixtures::file(scanned("notes.txt"), "notes"));
-    QVERIFY(MediaFixtures::colourClip(scanned("clip.MP4"), {Qt::red}, QSize(160, 90)));
-    QVERIFY(QFile::copy(scanned("clip.MP4"), scanned("c.mov")));
-    QVERIFY(QFile::copy(scanned("clip.MP4"), scanned("clip.mkv")));
-    QVERIFY(QFile::copy(scanned("clip.MP4"), scanned("clip.webm")));
-    QVERIFY(MediaFixtures::colourClip(scanned("portrait.mov"), {Qt::red}, QSize(320, 180), false, 90));
-    QVERIFY(MediaFixtures::soundOnly(scanned("sound.m4v")));
-    QVERIFY(MediaFixtures::file(scanned("notes.avi"), "not a film"));
-    QVERIFY(QDir().mkpath(scanned("holiday.mp4")));
-    QVERIFY(MediaFixtures::picture(m_outside.filePath("elsewhere.png"), QSize(20, 10), Qt::red, "PNG"));
-    QVERIFY(QFile::link(m_outside.filePath("elsewhere.png"), scanned("link.png")));
-    QVERIFY(QFile::link(m_outside.filePath("gone.png"), scanned("dangling.png")));
+        QVERIFY(MediaFixtures::picture(scanned(QLatin1String(name)), picture, Qt::darkCyan, "PNG"));
+    QVERIFY(MediaFixtures::file(scanned(QStringLiteral("photo.heif")), "heif"));
+    QVERIFY(MediaFixtures::file(scanned(QStringLiteral("broken.jpg")), "this is no picture"));
+    QVERIFY(MediaFixtures::file(scanned(QStringLiteral("notes.txt")), "notes"));
+    QVERIFY(MediaFixtures::colourClip(scanned(QStringLiteral("clip.MP4")), {Qt::red}, QSize(160, 90)));
+    QVERIFY(QFile::copy(scanned(QStringLiteral("clip.MP4")), scanned(QStringLiteral("c.mov"))));
+    QVERIFY(QFile::copy(scanned(QStringLiteral("clip.MP4")), scanned(QStringLiteral("clip.mkv"))));
+    QVERIFY(QFile::copy(scanned(QStringLiteral("clip.MP4")), scanned(QStringLiteral("clip.webm"))));
+    QVERIFY(MediaFixtures::colourClip(scanned(QStringLiteral("portrait.mov")), {Qt::red}, QSize(320, 180), false, 90));
+    QVERIFY(MediaFixtures::soundOnly(scanned(QStringLiteral("sound.m4v"))));
+    QVERIFY(MediaFixtures::file(scanned(QStringLiteral("notes.avi")), "not a film"));
+    QVERIFY(QDir().mkpath(scanned(QStringLiteral("holiday.mp4"))));
+    QVERIFY(MediaFixtures::picture(m_outside.filePath(QStringLiteral("elsewhere.png")), QSize(20, 10), Qt::red, "PNG"));
+    QVERIFY(QFile::link(m_outside.filePath(QStringLiteral("elsewhere.png")), scanned(QStringLiteral("link.png"))));
+    QVERIFY(QFile::link(m_outside.filePath(QStringLiteral("gone.png")), scanned(QStringLiteral("dangling.png"))));
 
     GStreamerMediaProbe probe;
     m_scan = scan(m_scanFolder.path(), probe);
@@ -200,18 +200,22 @@ void TestLocalWallpaperFolder::scanNumbersEveryEntryInNameOrder()
 {
     QTemporaryDir folder;
     for (const char* name : {"notes.txt", "img10.jpg", "b.PNG", "Img3.jpg", "img2.jpg", "my.photo.png"})
-        QVERIFY(MediaFixtures::picture(folder.filePath(name), QSize(8, 8), Qt::blue, "PNG"));
+        QVERIFY(MediaFixtures::picture(folder.filePath(QLatin1String(name)), QSize(8, 8), Qt::blue, "PNG"));
     FakeMediaProbe probe;
     const LocalWallpaperScan::Result result = scan(folder.path(), probe);
     QVERIFY(!result.error);
     // b, img2, Img3, img10, my.photo, notes: the text file uses up position 5 but is not listed.
-    QCOMPARE(names(result.items), (QStringList{"b", "img2", "Img3", "img10", "my.photo"}));
+    QCOMPARE(names(result.items),
+             (QStringList{QStringLiteral("b"), QStringLiteral("img2"), QStringLiteral("Img3"), QStringLiteral("img10"),
+                          QStringLiteral("my.photo")}));
     QStringList ids;
     for (const LocalWallpaperItem& item : result.items)
         ids << item.id;
-    QCOMPARE(ids, (QStringList{"0", "1", "2", "3", "4"}));
+    QCOMPARE(ids,
+             (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                          QStringLiteral("4")}));
 
-    QVERIFY(MediaFixtures::file(folder.filePath("a.txt"), "first"));
+    QVERIFY(MediaFixtures::file(folder.filePath(QStringLiteral("a.txt")), "first"));
     const LocalWallpaperScan::Result again = scan(folder.path(), probe);
     QCOMPARE(again.items.first().id, QStringLiteral("1")); // the skipped entry still counts
 }
@@ -231,15 +235,15 @@ void TestLocalWallpaperFolder::scanOfMissingOrEmptyFolder()
     QFETCH(QString, setup);
     QFETCH(bool, fails);
     QTemporaryDir dir;
-    QString folder = dir.filePath("wallpapers");
-    if (setup == "empty")
+    QString folder = dir.filePath(QStringLiteral("wallpapers"));
+    if (setup == QStringLiteral("empty"))
         QVERIFY(QDir().mkpath(folder));
-    else if (setup == "file")
+    else if (setup == QStringLiteral("file"))
         QVERIFY(MediaFixtures::file(folder, "x"));
-    else if (setup == "unset")
+    else if (setup == QStringLiteral("unset"))
         folder.clear();
     if (fails)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error loading local wallpapers: .+"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error loading local wallpapers: .+")));
     FakeMediaProbe probe;
     const LocalWallpaperScan::Result result = scan(folder, probe);
     QVERIFY(result.items.isEmpty());
@@ -250,15 +254,18 @@ void TestLocalWallpaperFolder::oneListOfKindsForScanPanelAndDrop()
 {
     const LocalWallpaperKinds::KindList& kinds = LocalWallpaperKinds::localPage();
     const QStringList all = kinds.allExtensions();
-    QCOMPARE(all, (QStringList{"mov", "mp4", "m4v", "avi", "jpg", "jpeg", "png", "heic", "tiff", "bmp"}));
+    QCOMPARE(all,
+             (QStringList{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("avi"),
+                          QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic"),
+                          QStringLiteral("tiff"), QStringLiteral("bmp")}));
     const QStringList filters = kinds.nameFilters();
     for (const QString& extension : all) {
-        QVERIFY(filters.contains("*." + extension));
-        QVERIFY(filters.contains("*." + extension.toUpper()));
+        QVERIFY(filters.contains(QString(QStringLiteral("*.") + extension)));
+        QVERIFY(filters.contains(QString(QStringLiteral("*.") + extension.toUpper())));
     }
-    QCOMPARE(kinds.kindOf("x.Mp4"), LocalWallpaperKinds::Kind::video);
-    QCOMPARE(kinds.kindOf("x.mp4.txt"), std::nullopt);
-    QCOMPARE(kinds.kindOf("mp4"), std::nullopt);
+    QCOMPARE(kinds.kindOf(QStringLiteral("x.Mp4")), LocalWallpaperKinds::Kind::video);
+    QCOMPARE(kinds.kindOf(QStringLiteral("x.mp4.txt")), std::nullopt);
+    QCOMPARE(kinds.kindOf(QStringLiteral("mp4")), std::nullopt);
 }
 
 void TestLocalWallpaperFolder::eachUseHasItsListOfKinds_data()
@@ -306,14 +313,20 @@ void TestLocalWallpaperFolder::eachUseHasItsListOfKinds()
 
 void TestLocalWallpaperFolder::filtersByType()
 {
-    const QList<LocalWallpaperItem> items{{"0", "a", "/a.png", false, 1, 1}, {"1", "b", "/b.mp4", true, 1, 1}};
-    QCOMPARE(names(LocalWallpaperFilters::filtered(items, LocalWallpaperFilter::all)), (QStringList{"a", "b"}));
-    QCOMPARE(names(LocalWallpaperFilters::filtered(items, LocalWallpaperFilter::images)), QStringList{"a"});
-    QCOMPARE(names(LocalWallpaperFilters::filtered(items, LocalWallpaperFilter::videos)), QStringList{"b"});
+    const QList<LocalWallpaperItem> items{
+        {QStringLiteral("0"), QStringLiteral("a"), QStringLiteral("/a.png"), false, 1, 1},
+        {QStringLiteral("1"), QStringLiteral("b"), QStringLiteral("/b.mp4"), true, 1, 1}};
+    QCOMPARE(names(LocalWallpaperFilters::filtered(items, LocalWallpaperFilter::all)),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(names(LocalWallpaperFilters::filtered(items, LocalWallpaperFilter::images)),
+             QStringList{QStringLiteral("a")});
+    QCOMPARE(names(LocalWallpaperFilters::filtered(items, LocalWallpaperFilter::videos)),
+             QStringList{QStringLiteral("b")});
     QStringList keys;
     for (LocalWallpaperFilter filter : LocalWallpaperFilters::allCases())
         keys << LocalWallpaperFilters::titleKey(filter);
-    QCOMPARE(keys, (QStringList{"filter_all", "type_photo", "type_video"}));
+    QCOMPARE(keys,
+             (QStringList{QStringLiteral("filter_all"), QStringLiteral("type_photo"), QStringLiteral("type_video")}));
 }
 
 void TestLocalWallpaperFolder::importsFiles_data()
@@ -330,22 +343,25 @@ void TestLocalWallpaperFolder::importsFiles_data()
     const QString a3 = QStringLiteral("a (3).png");
     QTest::newRow("new file") << "picture" << QStringList{} << "copied" << a << QStringList{a};
     QTest::newRow("another file of that name: both kept, the new one numbered")
-        << "picture" << QStringList{"a.png=other"} << "renamed" << a2 << QStringList{a2, a};
+        << "picture" << QStringList{QStringLiteral("a.png=other")} << "renamed" << a2 << QStringList{a2, a};
     QTest::newRow("(2) taken by another file too: (3)")
-        << "picture" << QStringList{"a.png=other", "a (2).png=other"} << "renamed" << a3 << QStringList{a2, a3, a};
+        << "picture" << QStringList{QStringLiteral("a.png=other"), QStringLiteral("a (2).png=other")} << "renamed" << a3
+        << QStringList{a2, a3, a};
     QTest::newRow("the same bytes again: nothing new")
-        << "picture" << QStringList{"a.png=same"} << "unchanged" << a << QStringList{a};
+        << "picture" << QStringList{QStringLiteral("a.png=same")} << "unchanged" << a << QStringList{a};
     QTest::newRow("the same bytes under (2): nothing new")
-        << "picture" << QStringList{"a.png=other", "a (2).png=same"} << "unchanged" << a2 << QStringList{a2, a};
-    QTest::newRow("the file onto itself") << "self" << QStringList{"a.png=other"} << "unchanged" << a << QStringList{a};
+        << "picture" << QStringList{QStringLiteral("a.png=other"), QStringLiteral("a (2).png=same")} << "unchanged"
+        << a2 << QStringList{a2, a};
+    QTest::newRow("the file onto itself")
+        << "self" << QStringList{QStringLiteral("a.png=other")} << "unchanged" << a << QStringList{a};
     QTest::newRow("folder in the way stays: the copy is numbered")
-        << "picture" << QStringList{"a.png=folder"} << "renamed" << a2 << QStringList{a2, a};
+        << "picture" << QStringList{QStringLiteral("a.png=folder")} << "renamed" << a2 << QStringList{a2, a};
     QTest::newRow("link in the way stays, its target kept")
-        << "picture" << QStringList{"a.png=link"} << "renamed" << a2 << QStringList{a2, a};
+        << "picture" << QStringList{QStringLiteral("a.png=link")} << "renamed" << a2 << QStringList{a2, a};
     QTest::newRow("random bytes named like a video refused")
         << "noise.mp4" << QStringList{} << "failed" << QString() << QStringList{};
     QTest::newRow("text named like a picture refused")
-        << "text.png" << QStringList{"a.png=other"} << "failed" << QString() << QStringList{a};
+        << "text.png" << QStringList{QStringLiteral("a.png=other")} << "failed" << QString() << QStringList{a};
     QTest::newRow("unreadable file refused") << "unreadable" << QStringList{} << "failed" << QString() << QStringList{};
     QTest::newRow("remote address refused") << "remote" << QStringList{} << "failed" << QString() << QStringList{};
     QTest::newRow("folder refused") << "folder" << QStringList{} << "failed" << QString() << QStringList{};
@@ -363,55 +379,59 @@ void TestLocalWallpaperFolder::importsFiles()
     QFETCH(QStringList, after);
     QTemporaryDir sources;
     QTemporaryDir folder;
-    const QString name = source.contains('.') ? source : QStringLiteral("a.png");
+    const QString name = source.contains(u'.') ? source : QStringLiteral("a.png");
     const QString imported = sources.filePath(name);
-    const QString linkTarget = m_outside.filePath("target.png");
+    const QString linkTarget = m_outside.filePath(QStringLiteral("target.png"));
     QVERIFY(MediaFixtures::file(linkTarget, "target"));
     QVERIFY(MediaFixtures::picture(imported, QSize(8, 6), Qt::blue, "PNG"));
 
     QHash<QString, QByteArray> kept; // what the folder's own files hold before
     for (const QString& entry : before) {
-        const QString path = folder.filePath(entry.section('=', 0, 0));
-        const QString what = entry.section('=', 1);
-        if (what == "other")
+        const QString path = folder.filePath(entry.section(u'=', 0, 0));
+        const QString what = entry.section(u'=', 1);
+        if (what == QStringLiteral("other"))
             QVERIFY(
                 MediaFixtures::picture(path, QSize(8, 6), QColor(0x20 + int(kept.size()) * 0x40, 0x80, 0x20), "PNG"));
-        else if (what == "same")
+        else if (what == QStringLiteral("same"))
             QVERIFY(QFile::copy(imported, path));
-        else if (what == "folder")
+        else if (what == QStringLiteral("folder"))
             QVERIFY(QDir().mkpath(path));
-        else if (what == "link")
+        else if (what == QStringLiteral("link"))
             QVERIFY(QFile::link(linkTarget, path));
         if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
             kept.insert(path, contents(path));
     }
 
     QUrl url = QUrl::fromLocalFile(imported);
-    if (source == "self")
+    if (source == QStringLiteral("self"))
         url = QUrl::fromLocalFile(folder.filePath(name));
-    else if (source == "noise.mp4" || source == "text.png")
-        QVERIFY(MediaFixtures::file(imported, source == "text.png" ? "some text" : QByteArray(4096, '\x5a')));
-    else if (source == "unreadable") { // opens, then fails on the first read
+    else if (source == QStringLiteral("noise.mp4") || source == QStringLiteral("text.png"))
+        QVERIFY(MediaFixtures::file(imported,
+                                    source == QStringLiteral("text.png") ? "some text" : QByteArray(4096, '\x5a')));
+    else if (source == QStringLiteral("unreadable")) { // opens, then fails on the first read
         QVERIFY(QFile::remove(imported));
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), imported));
-    } else if (source == "remote")
+    } else if (source == QStringLiteral("remote"))
         url = QUrl(QStringLiteral("https://example.com/a.png"));
-    else if (source == "folder") {
+    else if (source == QStringLiteral("folder")) {
         QVERIFY(QFile::remove(imported));
         QVERIFY(QDir().mkpath(imported));
-    } else if (source == "missing")
+    } else if (source == QStringLiteral("missing"))
         QVERIFY(QFile::remove(imported));
     const QByteArray bytes = url.isLocalFile() ? contents(url.toLocalFile()) : QByteArray();
 
-    if (outcome == "failed")
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import \"\\w+\\.(png|gif|mp4)\": .+"));
+    if (outcome == QStringLiteral("failed"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Cannot import \"\\w+\\.(png|gif|mp4)\": .+")));
     FakeMediaProbe probe;
     const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles({url}, folder.path(), probe);
     const QString held = holder.isEmpty() ? QString() : folder.filePath(holder);
-    QCOMPARE(report.copied, outcome == "copied" || outcome == "renamed" ? QStringList{held} : QStringList{});
-    QCOMPARE(report.renamed, outcome == "renamed" ? QStringList{held} : QStringList{});
-    QCOMPARE(report.unchanged, outcome == "unchanged" ? QStringList{held} : QStringList{});
-    QCOMPARE(report.failed.size(), outcome == "failed" ? 1 : 0);
+    QCOMPARE(report.copied,
+             outcome == QStringLiteral("copied") || outcome == QStringLiteral("renamed") ? QStringList{held}
+                                                                                         : QStringList{});
+    QCOMPARE(report.renamed, outcome == QStringLiteral("renamed") ? QStringList{held} : QStringList{});
+    QCOMPARE(report.unchanged, outcome == QStringLiteral("unchanged") ? QStringList{held} : QStringList{});
+    QCOMPARE(report.failed.size(), outcome == QStringLiteral("failed") ? 1 : 0);
     if (!held.isEmpty())
         QCOMPARE(contents(held), bytes);
     // Nothing of the folder is replaced or lost, and nothing half-written is left behind.
@@ -447,56 +467,59 @@ void TestLocalWallpaperFolder::importsOnlyMedia()
     QFETCH(QString, name);
     QFETCH(bool, copied);
     QFETCH(QString, reason);
-    if (name == "locked.jpg" && ::geteuid() == 0)
+    if (name == QStringLiteral("locked.jpg") && ::geteuid() == 0)
         QSKIP("root reads every file");
     QTemporaryDir sources;
     QTemporaryDir folder;
     const QString path = sources.filePath(name);
-    if (name == "locked.jpg") {
-        QVERIFY(QFile::copy(scanned("photo.jpeg"), path));
+    if (name == QStringLiteral("locked.jpg")) {
+        QVERIFY(QFile::copy(scanned(QStringLiteral("photo.jpeg")), path));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     }
-    if (name.startsWith("clip"))
-        QVERIFY(QFile::copy(scanned("clip.MP4"), path));
-    else if (name == "photo.jpg")
-        QVERIFY(QFile::copy(scanned("photo.jpeg"), path));
-    else if (name == "png.jpg" || name == "picture.mp4")
-        QVERIFY(QFile::copy(scanned("b.PNG"), path));
-    else if (name == "photo.heic") // the start of a HEIF file: Qt reads none, the page lists them
+    if (name.startsWith(QStringLiteral("clip")))
+        QVERIFY(QFile::copy(scanned(QStringLiteral("clip.MP4")), path));
+    else if (name == QStringLiteral("photo.jpg"))
+        QVERIFY(QFile::copy(scanned(QStringLiteral("photo.jpeg")), path));
+    else if (name == QStringLiteral("png.jpg") || name == QStringLiteral("picture.mp4"))
+        QVERIFY(QFile::copy(scanned(QStringLiteral("b.PNG")), path));
+    else if (name == QStringLiteral("photo.heic")) // the start of a HEIF file: Qt reads none, the page lists them
         QVERIFY(MediaFixtures::file(path,
                                     QByteArray("\0\0\0\x18"
                                                "ftypheic\0\0\0\0mif1heic",
                                                24)));
-    else if (name == "empty.mp4")
+    else if (name == QStringLiteral("empty.mp4"))
         QVERIFY(MediaFixtures::file(path, QByteArray()));
-    else if (name == "cut.png")
-        QVERIFY(MediaFixtures::file(path, contents(scanned("b.PNG")).left(12)));
+    else if (name == QStringLiteral("cut.png"))
+        QVERIFY(MediaFixtures::file(path, contents(scanned(QStringLiteral("b.PNG"))).left(12)));
     if (!copied)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import .+: .+"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot import .+: .+")));
     GStreamerMediaProbe probe;
     const LocalWallpaperImport::Report report
         = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(path)}, folder.path(), probe);
     QCOMPARE(report.copied.size(), copied ? 1 : 0);
     QCOMPARE(QFile::exists(folder.filePath(name)), copied);
     if (!copied)
-        QCOMPARE(report.failed, QStringList{isolatedValue(name) + ": " + isolatedValue(L(reason))});
+        QCOMPARE(report.failed, QStringList{isolatedValue(name) + QStringLiteral(": ") + isolatedValue(L(reason))});
 }
 
 void TestLocalWallpaperFolder::importCopiesEachFileOnce()
 {
     QTemporaryDir sources;
     QTemporaryDir folder;
-    QVERIFY(MediaFixtures::picture(sources.filePath("a.jpg"), QSize(4, 4), Qt::red, "JPEG"));
-    QVERIFY(QFile::copy(scanned("clip.MP4"), sources.filePath("b.mp4")));
-    QVERIFY(QFile::link(sources.filePath("a.jpg"), sources.filePath("same.jpg")));
-    const QUrl a = QUrl::fromLocalFile(sources.filePath("a.jpg"));
+    QVERIFY(MediaFixtures::picture(sources.filePath(QStringLiteral("a.jpg")), QSize(4, 4), Qt::red, "JPEG"));
+    QVERIFY(QFile::copy(scanned(QStringLiteral("clip.MP4")), sources.filePath(QStringLiteral("b.mp4"))));
+    QVERIFY(QFile::link(sources.filePath(QStringLiteral("a.jpg")), sources.filePath(QStringLiteral("same.jpg"))));
+    const QUrl a = QUrl::fromLocalFile(sources.filePath(QStringLiteral("a.jpg")));
     FakeMediaProbe probe;
     // A video that decodes to its end, as the import asks.
-    probe.setVideo(sources.filePath("b.mp4"), QSize(64, 36), 1000, QImage(64, 36, QImage::Format_RGB32));
-    const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles(
-        {a, QUrl::fromLocalFile(sources.filePath("b.mp4")), a, QUrl::fromLocalFile(sources.filePath("same.jpg"))},
-        folder.path(), probe);
-    QCOMPARE(report.copied, (QStringList{folder.filePath("a.jpg"), folder.filePath("b.mp4")}));
+    probe.setVideo(sources.filePath(QStringLiteral("b.mp4")), QSize(64, 36), 1000,
+                   QImage(64, 36, QImage::Format_RGB32));
+    const LocalWallpaperImport::Report report
+        = LocalWallpaperImport::importFiles({a, QUrl::fromLocalFile(sources.filePath(QStringLiteral("b.mp4"))), a,
+                                             QUrl::fromLocalFile(sources.filePath(QStringLiteral("same.jpg")))},
+                                            folder.path(), probe);
+    QCOMPARE(report.copied,
+             (QStringList{folder.filePath(QStringLiteral("a.jpg")), folder.filePath(QStringLiteral("b.mp4"))}));
     QVERIFY(report.failed.isEmpty());
 }
 
@@ -507,19 +530,24 @@ void TestLocalWallpaperFolder::sameNamesInOneImportAreAllKept()
     QTemporaryDir first;
     QTemporaryDir second;
     QTemporaryDir folder;
-    QVERIFY(MediaFixtures::picture(first.filePath("IMG_0001.jpg"), QSize(8, 6), Qt::red, "JPEG"));
-    QVERIFY(MediaFixtures::picture(second.filePath("IMG_0001.jpg"), QSize(8, 6), Qt::green, "JPEG"));
-    const QList<QUrl> urls{QUrl::fromLocalFile(first.filePath("IMG_0001.jpg")),
-                           QUrl::fromLocalFile(second.filePath("IMG_0001.jpg"))};
+    QVERIFY(MediaFixtures::picture(first.filePath(QStringLiteral("IMG_0001.jpg")), QSize(8, 6), Qt::red, "JPEG"));
+    QVERIFY(MediaFixtures::picture(second.filePath(QStringLiteral("IMG_0001.jpg")), QSize(8, 6), Qt::green, "JPEG"));
+    const QList<QUrl> urls{QUrl::fromLocalFile(first.filePath(QStringLiteral("IMG_0001.jpg"))),
+                           QUrl::fromLocalFile(second.filePath(QStringLiteral("IMG_0001.jpg")))};
     FakeMediaProbe probe;
     LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles(urls, folder.path(), probe);
-    QCOMPARE(report.copied, (QStringList{folder.filePath("IMG_0001.jpg"), folder.filePath("IMG_0001 (2).jpg")}));
-    QCOMPARE(report.renamed, QStringList{folder.filePath("IMG_0001 (2).jpg")});
-    QCOMPARE(contents(folder.filePath("IMG_0001 (2).jpg")), contents(second.filePath("IMG_0001.jpg")));
+    QCOMPARE(report.copied,
+             (QStringList{folder.filePath(QStringLiteral("IMG_0001.jpg")),
+                          folder.filePath(QStringLiteral("IMG_0001 (2).jpg"))}));
+    QCOMPARE(report.renamed, QStringList{folder.filePath(QStringLiteral("IMG_0001 (2).jpg"))});
+    QCOMPARE(contents(folder.filePath(QStringLiteral("IMG_0001 (2).jpg"))),
+             contents(second.filePath(QStringLiteral("IMG_0001.jpg"))));
 
     report = LocalWallpaperImport::importFiles(urls, folder.path(), probe);
     QVERIFY(report.copied.isEmpty());
-    QCOMPARE(report.unchanged, (QStringList{folder.filePath("IMG_0001.jpg"), folder.filePath("IMG_0001 (2).jpg")}));
+    QCOMPARE(report.unchanged,
+             (QStringList{folder.filePath(QStringLiteral("IMG_0001.jpg")),
+                          folder.filePath(QStringLiteral("IMG_0001 (2).jpg"))}));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
@@ -530,24 +558,25 @@ void TestLocalWallpaperFolder::failedCopyLeavesTheFolderAsItWas()
     FullDisk disk;
     if (!disk.mounted())
         QSKIP("no small file system can be mounted here");
-    QVERIFY(MediaFixtures::picture(disk.filePath("a.png"), QSize(8, 6), Qt::red, "PNG"));
-    const QByteArray before = contents(disk.filePath("a.png"));
+    QVERIFY(MediaFixtures::picture(disk.filePath(QStringLiteral("a.png")), QSize(8, 6), Qt::red, "PNG"));
+    const QByteArray before = contents(disk.filePath(QStringLiteral("a.png")));
     QTemporaryDir sources;
     QImage noise(400, 400, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x)
             noise.setPixel(x, y, uint((x * 2654435761u) ^ (y * 40503u) ^ (x * y * 97u)));
-    QVERIFY(noise.save(sources.filePath("a.png")));
-    QVERIFY(QFileInfo(sources.filePath("a.png")).size() > 256 * 1024);
+    QVERIFY(noise.save(sources.filePath(QStringLiteral("a.png"))));
+    QVERIFY(QFileInfo(sources.filePath(QStringLiteral("a.png"))).size() > 256 * 1024);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import \"a\\.png\": .+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot import \"a\\.png\": .+")));
     FakeMediaProbe probe;
-    const LocalWallpaperImport::Report report
-        = LocalWallpaperImport::importFiles({QUrl::fromLocalFile(sources.filePath("a.png"))}, disk.path(), probe);
+    const LocalWallpaperImport::Report report = LocalWallpaperImport::importFiles(
+        {QUrl::fromLocalFile(sources.filePath(QStringLiteral("a.png")))}, disk.path(), probe);
     QVERIFY(report.copied.isEmpty());
     QCOMPARE(report.failed.size(), 1);
-    QCOMPARE(contents(disk.filePath("a.png")), before);
-    QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.png"});
+    QCOMPARE(contents(disk.filePath(QStringLiteral("a.png"))), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("a.png")});
 }
 
 void TestLocalWallpaperFolder::numbersNamesAsFileManagersDo_data()
@@ -573,8 +602,8 @@ void TestLocalWallpaperFolder::newestScanWins()
 {
     QTemporaryDir first;
     QTemporaryDir second;
-    QVERIFY(MediaFixtures::picture(first.filePath("old.png"), QSize(4, 4), Qt::red, "PNG"));
-    QVERIFY(MediaFixtures::picture(second.filePath("new.png"), QSize(4, 4), Qt::red, "PNG"));
+    QVERIFY(MediaFixtures::picture(first.filePath(QStringLiteral("old.png")), QSize(4, 4), Qt::red, "PNG"));
+    QVERIFY(MediaFixtures::picture(second.filePath(QStringLiteral("new.png")), QSize(4, 4), Qt::red, "PNG"));
     HeldScheduler scheduler;
     FakeMediaProbe probe;
     QString folder = first.path();
@@ -595,7 +624,7 @@ void TestLocalWallpaperFolder::newestScanWins()
 
     scheduler.runBackground(0);
     scheduler.drainMain();
-    QCOMPARE(names(model.localWallpapers()), QStringList{"new"});
+    QCOMPARE(names(model.localWallpapers()), QStringList{QStringLiteral("new")});
     QVERIFY(!model.isLoading());
     QCOMPARE(loading.size(), 2); // on once, off once
 
@@ -609,7 +638,7 @@ void TestLocalWallpaperFolder::newestScanWins()
     QVERIFY(!model.isLoading());
     scheduler.runBackground(0);
     scheduler.drainMain();
-    QCOMPARE(names(model.localWallpapers()), QStringList{"new"});
+    QCOMPARE(names(model.localWallpapers()), QStringList{QStringLiteral("new")});
 }
 
 void TestLocalWallpaperFolder::uploadIsOneImportThenOneScan()
@@ -618,14 +647,15 @@ void TestLocalWallpaperFolder::uploadIsOneImportThenOneScan()
     QTemporaryDir folder;
     QList<QUrl> urls;
     for (const char* name : {"a.png", "b.png", "c.png"}) {
-        QVERIFY(MediaFixtures::picture(sources.filePath(name), QSize(4, 4), Qt::red, "PNG"));
-        urls << QUrl::fromLocalFile(sources.filePath(name));
+        QVERIFY(MediaFixtures::picture(sources.filePath(QLatin1String(name)), QSize(4, 4), Qt::red, "PNG"));
+        urls << QUrl::fromLocalFile(sources.filePath(QLatin1String(name)));
     }
     HeldScheduler scheduler;
     FakeMediaProbe probe;
-    QVERIFY(MediaFixtures::file(sources.filePath("d.mp4"), "film"));
-    probe.setVideo(sources.filePath("d.mp4"), QSize(64, 36), 1000, QImage(64, 36, QImage::Format_RGB32));
-    urls << QUrl::fromLocalFile(sources.filePath("d.mp4"));
+    QVERIFY(MediaFixtures::file(sources.filePath(QStringLiteral("d.mp4")), "film"));
+    probe.setVideo(sources.filePath(QStringLiteral("d.mp4")), QSize(64, 36), 1000,
+                   QImage(64, 36, QImage::Format_RGB32));
+    urls << QUrl::fromLocalFile(sources.filePath(QStringLiteral("d.mp4")));
     LocalWallpapersModel model(scheduler, probe, [&folder] { return folder.path(); });
     QSignalSpy imports(&model, &LocalWallpapersModel::importFinished);
     model.uploadFiles(urls);
@@ -634,9 +664,10 @@ void TestLocalWallpaperFolder::uploadIsOneImportThenOneScan()
     QVERIFY(probe.probed().isEmpty()); // the media check is part of the work on the worker
     scheduler.runAll();
     QCOMPARE(imports.size(), 1);
-    QCOMPARE(probe.probed().first(), sources.filePath("d.mp4"));
+    QCOMPARE(probe.probed().first(), sources.filePath(QStringLiteral("d.mp4")));
     QCOMPARE(model.scanGeneration(), quint64(1));
-    QCOMPARE(names(model.localWallpapers()), (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(names(model.localWallpapers()),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     QVERIFY(!model.isLoading());
 
     // A scan that lands while an import still copies does not end the loading.

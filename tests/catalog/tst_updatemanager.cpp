@@ -23,18 +23,18 @@ Q_DECLARE_METATYPE(muralis::UpdateCheckFrequency)
 
 namespace {
 
-constexpr auto kCheckPath = "/app/update/check.php";
+const QString kCheckPath = QStringLiteral("/app/update/check.php");
 
 QByteArray answer(const QString& version, const QJsonValue& pexelsShow = QJsonValue::Undefined)
 {
-    QJsonObject json{{"version", version},
-                     {"download_url", "https://example.invalid/download"},
-                     {"release_notes", "<b>Faster</b> thumbnails"},
-                     {"release_date", "2026-12-01"},
-                     {"file_size", "24 MB"},
-                     {"extra_key", 1}};
+    QJsonObject json{{QStringLiteral("version"), version},
+                     {QStringLiteral("download_url"), QStringLiteral("https://example.invalid/download")},
+                     {QStringLiteral("release_notes"), QStringLiteral("<b>Faster</b> thumbnails")},
+                     {QStringLiteral("release_date"), QStringLiteral("2026-12-01")},
+                     {QStringLiteral("file_size"), QStringLiteral("24 MB")},
+                     {QStringLiteral("extra_key"), 1}};
     if (!pexelsShow.isUndefined())
-        json.insert("pexels_show", pexelsShow);
+        json.insert(QStringLiteral("pexels_show"), pexelsShow);
     return QJsonDocument(json).toJson();
 }
 
@@ -184,7 +184,8 @@ void TestUpdateManager::checksAgainAfterTheFrequencysInterval()
     FakeUserDefaults defaults;
     FakeUrlOpener opener;
     defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), now.addSecs(-secondsSinceLastCheck));
-    UpdateManager manager({}, folder.path(), "1.0", scheduler, defaults, opener, {}, [frequency] { return frequency; });
+    UpdateManager manager({}, folder.path(), QStringLiteral("1.0"), scheduler, defaults, opener, {},
+                          [frequency] { return frequency; });
     QCOMPARE(manager.lastCheckDate(), now.addSecs(-secondsSinceLastCheck));
     QCOMPARE(manager.shouldCheckForUpdates(), due);
     QVERIFY(manager.lastCheckDateText() != QLatin1String("Never"));
@@ -203,7 +204,7 @@ void TestUpdateManager::firstRunIsRecordedOnce()
     first.defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), QStringLiteral("yesterday"));
     FakeScheduler later(first.scheduler.now().addDays(40));
     UpdateCheckFrequency frequency = UpdateCheckFrequency::monthly;
-    UpdateManager again({}, first.folder.path(), "1.0", later, first.defaults, first.opener, {},
+    UpdateManager again({}, first.folder.path(), QStringLiteral("1.0"), later, first.defaults, first.opener, {},
                         [&frequency] { return frequency; });
     QCOMPARE(first.defaults.value(QLatin1String(UpdateManager::FirstRunDateKey)).toDateTime(), recorded.toDateTime());
     QVERIFY(!again.lastCheckDate().isValid());
@@ -248,15 +249,15 @@ void TestUpdateManager::lastCheckReadsInTheInterfaceLanguage()
     QCOMPARE(fresh.manager.lastCheckDateText(), never);
     const QDateTime local(QDate(2026, 12, 15), QTime(5, 46));
     fresh.defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), local.toUTC());
-    UpdateManager checked2026({}, fresh.folder.path(), "1.0", fresh.scheduler, fresh.defaults, fresh.opener, {},
-                              [] { return UpdateCheckFrequency::weekly; });
+    UpdateManager checked2026({}, fresh.folder.path(), QStringLiteral("1.0"), fresh.scheduler, fresh.defaults,
+                              fresh.opener, {}, [] { return UpdateCheckFrequency::weekly; });
     QCOMPARE(checked2026.lastCheckDateText(), checked);
 }
 
 void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
 {
     TestHttpServer server;
-    server.route("GET", kCheckPath, HttpResponse::json(answer("1.10.0", true)));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("1.10.0"), true)));
     Fixture f(checkUrl(server));
     QSignalSpy checking(&f.manager, &UpdateManager::isCheckingUpdateChanged);
 
@@ -268,7 +269,7 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
     QCOMPARE(server.requestCount(), 1);
     const HttpRequest request = server.requests().first();
     QCOMPARE(request.method, QByteArray("GET"));
-    QCOMPARE(request.queryValue("app"), QStringLiteral("wallpapers"));
+    QCOMPARE(request.queryValue(QStringLiteral("app")), QStringLiteral("wallpapers"));
 
     QVERIFY(f.manager.hasNewVersion());
     QCOMPARE(f.manager.latestVersion(), QStringLiteral("1.10.0"));
@@ -283,16 +284,16 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
     QCOMPARE(f.manager.lastCheckDate(), f.scheduler.now());
     QCOMPARE(f.manager.lastCheckDateText(), localizedDateTime(f.scheduler.now()));
 
-    QCOMPARE(f.answerFiles(), Fixture::filesOf({"1.10.0"}));
-    QFile file(QDir(f.manager.cacheDirectory()).filePath(UpdateManager::answerFileName("1.10.0")));
+    QCOMPARE(f.answerFiles(), Fixture::filesOf({QStringLiteral("1.10.0")}));
+    QFile file(QDir(f.manager.cacheDirectory()).filePath(UpdateManager::answerFileName(QStringLiteral("1.10.0"))));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
     QCOMPARE(written.keys().size(), 6);
-    QCOMPARE(written.value("pexels_show").toBool(), true);
-    QCOMPARE(written.value("file_size").toString(), QStringLiteral("24 MB"));
+    QCOMPARE(written.value(QStringLiteral("pexels_show")).toBool(), true);
+    QCOMPARE(written.value(QStringLiteral("file_size")).toString(), QStringLiteral("24 MB"));
 
     // An answer that is not newer publishes itself but no new version.
-    server.route("GET", kCheckPath, HttpResponse::json(answer("1.2")));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("1.2"))));
     QVERIFY(f.check());
     QVERIFY(!f.manager.hasNewVersion());
     QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.2"));
@@ -302,7 +303,7 @@ void TestUpdateManager::successfulCheckPublishesAndStoresTheAnswer()
 void TestUpdateManager::secondCheckWithinTheIntervalSendsNoRequest()
 {
     TestHttpServer server;
-    server.route("GET", kCheckPath, HttpResponse::json(answer("1.3")));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("1.3"))));
     Fixture f(checkUrl(server));
     QVERIFY(f.manager.checkForUpdatesIfDue());
     QVERIFY(pumpUntil(f.scheduler, [&] { return !f.manager.isCheckingUpdate(); }));
@@ -350,18 +351,18 @@ void TestUpdateManager::failuresMapToTheirErrors()
     if (kind == u"malformed") {
         server.route("GET", kCheckPath, HttpResponse::json("{\"version\": \"2.0\", "));
     } else if (kind == u"missingKey") {
-        QJsonObject json = QJsonDocument::fromJson(answer("2.0")).object();
-        json.remove("release_date");
+        QJsonObject json = QJsonDocument::fromJson(answer(QStringLiteral("2.0"))).object();
+        json.remove(QStringLiteral("release_date"));
         server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
     } else if (kind == u"wrongType") {
-        QJsonObject json = QJsonDocument::fromJson(answer("2.0")).object();
-        json.insert("file_size", 24);
+        QJsonObject json = QJsonDocument::fromJson(answer(QStringLiteral("2.0"))).object();
+        json.insert(QStringLiteral("file_size"), 24);
         server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
     } else if (kind == u"status500") {
-        server.route("GET", kCheckPath, HttpResponse::json(answer("2.0"), 500));
+        server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("2.0")), 500));
     } else if (kind == u"timeout") {
         server.setHolding(true);
-        server.route("GET", kCheckPath, HttpResponse::json(answer("2.0")));
+        server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("2.0"))));
     } else if (kind == u"refused") {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -369,11 +370,12 @@ void TestUpdateManager::failuresMapToTheirErrors()
         closed.close();
         url = QStringLiteral("http://127.0.0.1:%1/app/update/check.php?app=wallpapers").arg(port);
     } else if (kind == u"dropped") {
-        HttpResponse response = HttpResponse::json(answer("2.0"));
+        HttpResponse response = HttpResponse::json(answer(QStringLiteral("2.0")));
         response.dropAfterBytes = 10;
         server.route("GET", kCheckPath, response);
     } else if (kind.startsWith(u"huge")) {
-        const QByteArray body = answer("2.0").chopped(2) + ", \"padding\": \"" + QByteArray(9 << 20, 'x') + "\"}";
+        const QByteArray body
+            = answer(QStringLiteral("2.0")).chopped(2) + ", \"padding\": \"" + QByteArray(9 << 20, 'x') + "\"}";
         HttpResponse response = HttpResponse::json(body);
         response.chunked = kind == u"hugeChunked";
         server.route("GET", kCheckPath, response);
@@ -417,7 +419,7 @@ void TestUpdateManager::failuresMapToTheirErrors()
 void TestUpdateManager::failedCheckClearsTheEarlierAnswer()
 {
     TestHttpServer server;
-    server.route("GET", kCheckPath, HttpResponse::json(answer("2.0", true)));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("2.0"), true)));
     Fixture f(checkUrl(server));
     QVERIFY(f.check());
     QVERIFY(f.manager.isPexelsShowEnabled());
@@ -435,10 +437,11 @@ void TestUpdateManager::failedCheckClearsTheEarlierAnswer()
 void TestUpdateManager::sameVersionIsWrittenOnce()
 {
     TestHttpServer server;
-    server.route("GET", kCheckPath, HttpResponse::json(answer("1.5.0")));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("1.5.0"))));
     Fixture f(checkUrl(server));
     QVERIFY(f.check());
-    const QString path = QDir(f.manager.cacheDirectory()).filePath(UpdateManager::answerFileName("1.5.0"));
+    const QString path
+        = QDir(f.manager.cacheDirectory()).filePath(UpdateManager::answerFileName(QStringLiteral("1.5.0")));
     // The file is not rewritten: mark it and see the mark survive.
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
@@ -451,7 +454,7 @@ void TestUpdateManager::sameVersionIsWrittenOnce()
     QCOMPARE(log.count(QtInfoMsg, "muralis.catalog", QStringLiteral("version 1.5.0 is already kept")), 1);
 
     QCOMPARE(QFileInfo(path).size(), size);
-    QCOMPARE(f.answerFiles(), Fixture::filesOf({"1.5.0"}));
+    QCOMPARE(f.answerFiles(), Fixture::filesOf({QStringLiteral("1.5.0")}));
 }
 
 void TestUpdateManager::keepsTheFiveNewestAnswers()
@@ -459,7 +462,7 @@ void TestUpdateManager::keepsTheFiveNewestAnswers()
     TestHttpServer server;
     Fixture f(checkUrl(server));
     QDir().mkpath(f.manager.cacheDirectory());
-    QFile other(QDir(f.manager.cacheDirectory()).filePath("notes.txt"));
+    QFile other(QDir(f.manager.cacheDirectory()).filePath(QStringLiteral("notes.txt")));
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.close();
 
@@ -467,7 +470,10 @@ void TestUpdateManager::keepsTheFiveNewestAnswers()
         server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("3.%1").arg(minor))));
         QVERIFY(f.check());
     }
-    QCOMPARE(f.answerFiles(), Fixture::filesOf({"3.3", "3.4", "3.5", "3.6", "3.7"}, {"notes.txt"}));
+    QCOMPARE(f.answerFiles(),
+             Fixture::filesOf({QStringLiteral("3.3"), QStringLiteral("3.4"), QStringLiteral("3.5"),
+                               QStringLiteral("3.6"), QStringLiteral("3.7")},
+                              {QStringLiteral("notes.txt")}));
 }
 
 // A version that is not plain dotted numbers is never written as a file nor taken
@@ -495,8 +501,8 @@ void TestUpdateManager::unsafeVersionIsNotWrittenAsAFile()
     QVERIFY(!f.manager.lastFailure().has_value());
     QCOMPARE(f.answerFiles(), kept ? Fixture::filesOf({version}) : QStringList{});
     QCOMPARE(f.manager.hasNewVersion(), newer);
-    QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath("escape.json")));
-    QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath("../escape.json")));
+    QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath(QStringLiteral("escape.json"))));
+    QVERIFY(!QFileInfo::exists(QDir(f.folder.path()).filePath(QStringLiteral("../escape.json"))));
 }
 
 void TestUpdateManager::creditFollowsAnswerAndOwnKey()
@@ -505,12 +511,12 @@ void TestUpdateManager::creditFollowsAnswerAndOwnKey()
     Fixture f(checkUrl(server));
     QVERIFY(!f.manager.isPexelsShowEnabled()); // no answer yet
 
-    server.route("GET", kCheckPath, HttpResponse::json(answer("1.0", QJsonValue::Null)));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("1.0"), QJsonValue::Null)));
     QVERIFY(f.check());
     QVERIFY(!f.manager.updateInfo()->pexelsShow);
     QVERIFY(!f.manager.isPexelsShowEnabled());
 
-    server.route("GET", kCheckPath, HttpResponse::json(answer("1.0", true)));
+    server.route("GET", kCheckPath, HttpResponse::json(answer(QStringLiteral("1.0"), true)));
     QVERIFY(f.check());
     QVERIFY(f.manager.isPexelsShowEnabled());
     f.apiKey = QStringLiteral("own-key");
@@ -539,8 +545,8 @@ void TestUpdateManager::opensOnlyWebDownloadPages()
     QFETCH(QString, downloadUrl);
     QFETCH(bool, opened);
     TestHttpServer server;
-    QJsonObject json = QJsonDocument::fromJson(answer("9.0")).object();
-    json.insert("download_url", downloadUrl);
+    QJsonObject json = QJsonDocument::fromJson(answer(QStringLiteral("9.0"))).object();
+    json.insert(QStringLiteral("download_url"), downloadUrl);
     server.route("GET", kCheckPath, HttpResponse::json(QJsonDocument(json).toJson()));
     Fixture f(checkUrl(server));
 
@@ -582,7 +588,8 @@ void TestUpdateManager::olderCheckNeverOverridesNewerOne()
     QCOMPARE(f.manager.updateInfo()->version, QStringLiteral("1.0"));
 
     server.releaseHeld(0); // the first, older check answers late: dropped
-    QVERIFY(pumpUntil(f.scheduler, [&] { return f.answerFiles().contains(UpdateManager::answerFileName("5.0")); }));
+    QVERIFY(pumpUntil(f.scheduler,
+                      [&] { return f.answerFiles().contains(UpdateManager::answerFileName(QStringLiteral("5.0"))); }));
     for (int i = 0; i < 20; ++i) {
         f.scheduler.runPending();
         QCoreApplication::processEvents();

@@ -58,8 +58,13 @@ void TestLocalizationManager::languagesKeepTheirOrderAndCodes()
         codes << LocalizationManager::rawValue(l);
         QCOMPARE(LocalizationManager::fromCode(LocalizationManager::rawValue(l)), std::optional(l));
     }
-    QCOMPARE(codes, (QStringList{"zh-Hans", "en",      "es", "hi", "ar", "pt", "ru", "ja", "de", "fr",
-                                 "ko",      "zh-Hant", "it", "tr", "vi", "pl", "nl", "th", "id", "sv"}));
+    QCOMPARE(
+        codes,
+        (QStringList{QStringLiteral("zh-Hans"), QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("hi"),
+                     QStringLiteral("ar"),      QStringLiteral("pt"), QStringLiteral("ru"), QStringLiteral("ja"),
+                     QStringLiteral("de"),      QStringLiteral("fr"), QStringLiteral("ko"), QStringLiteral("zh-Hant"),
+                     QStringLiteral("it"),      QStringLiteral("tr"), QStringLiteral("vi"), QStringLiteral("pl"),
+                     QStringLiteral("nl"),      QStringLiteral("th"), QStringLiteral("id"), QStringLiteral("sv")}));
     QCOMPARE(LocalizationManager::displayName(SupportedLanguage::simplifiedChinese), QStringLiteral("简体中文"));
     QCOMPARE(LocalizationManager::displayName(SupportedLanguage::hindi), QStringLiteral("हिन्दी"));
     QCOMPARE(LocalizationManager::displayName(SupportedLanguage::indonesian), QStringLiteral("Bahasa Indonesia"));
@@ -72,20 +77,23 @@ void TestLocalizationManager::detectionFollowsPreferredLanguages_data()
 {
     QTest::addColumn<QStringList>("preferred");
     QTest::addColumn<SupportedLanguage>("expected");
-    QTest::newRow("British English") << QStringList{"en-GB"} << SupportedLanguage::english;
-    QTest::newRow("Hant script") << QStringList{"zh-Hant-TW"} << SupportedLanguage::traditionalChinese;
-    QTest::newRow("Taiwan") << QStringList{"zh-TW"} << SupportedLanguage::traditionalChinese;
-    QTest::newRow("Hong Kong") << QStringList{"zh-HK"} << SupportedLanguage::traditionalChinese;
-    QTest::newRow("Hans script") << QStringList{"zh-Hans-CN"} << SupportedLanguage::simplifiedChinese;
-    QTest::newRow("Singapore") << QStringList{"zh-SG"} << SupportedLanguage::simplifiedChinese;
-    QTest::newRow("first usable wins") << QStringList{"pt-BR", "de"} << SupportedLanguage::portuguese;
-    QTest::newRow("unknown skipped") << QStringList{"nb-NO", "de-CH"} << SupportedLanguage::german;
-    QTest::newRow("nothing usable") << QStringList{"nb-NO"} << SupportedLanguage::english;
+    QTest::newRow("British English") << QStringList{QStringLiteral("en-GB")} << SupportedLanguage::english;
+    QTest::newRow("Hant script") << QStringList{QStringLiteral("zh-Hant-TW")} << SupportedLanguage::traditionalChinese;
+    QTest::newRow("Taiwan") << QStringList{QStringLiteral("zh-TW")} << SupportedLanguage::traditionalChinese;
+    QTest::newRow("Hong Kong") << QStringList{QStringLiteral("zh-HK")} << SupportedLanguage::traditionalChinese;
+    QTest::newRow("Hans script") << QStringList{QStringLiteral("zh-Hans-CN")} << SupportedLanguage::simplifiedChinese;
+    QTest::newRow("Singapore") << QStringList{QStringLiteral("zh-SG")} << SupportedLanguage::simplifiedChinese;
+    QTest::newRow("first usable wins") << QStringList{QStringLiteral("pt-BR"), QStringLiteral("de")}
+                                       << SupportedLanguage::portuguese;
+    QTest::newRow("unknown skipped") << QStringList{QStringLiteral("nb-NO"), QStringLiteral("de-CH")}
+                                     << SupportedLanguage::german;
+    QTest::newRow("nothing usable") << QStringList{QStringLiteral("nb-NO")} << SupportedLanguage::english;
     QTest::newRow("empty list") << QStringList{} << SupportedLanguage::english;
     QTest::newRow("Chinese decides before a later exact code")
-        << QStringList{"zh", "fr"} << SupportedLanguage::simplifiedChinese;
-    QTest::newRow("exact code") << QStringList{"zh-Hant"} << SupportedLanguage::traditionalChinese;
-    QTest::newRow("case matters") << QStringList{"FR-fr", "sv-SE"} << SupportedLanguage::swedish;
+        << QStringList{QStringLiteral("zh"), QStringLiteral("fr")} << SupportedLanguage::simplifiedChinese;
+    QTest::newRow("exact code") << QStringList{QStringLiteral("zh-Hant")} << SupportedLanguage::traditionalChinese;
+    QTest::newRow("case matters") << QStringList{QStringLiteral("FR-fr"), QStringLiteral("sv-SE")}
+                                  << SupportedLanguage::swedish;
 }
 
 void TestLocalizationManager::detectionFollowsPreferredLanguages()
@@ -141,10 +149,15 @@ void TestLocalizationManager::setLanguageAlwaysStoresAndAnnounces()
 void TestLocalizationManager::lookupFallsBackToEnglishThenChinese()
 {
     QTemporaryDir folder;
-    writeTable(folder.path(), QStringLiteral("en"), {{"shared", "en shared"}, {"english_only", "en only"}});
+    writeTable(folder.path(), QStringLiteral("en"),
+               {{QStringLiteral("shared"), QStringLiteral("en shared")},
+                {QStringLiteral("english_only"), QStringLiteral("en only")}});
     writeTable(folder.path(), QStringLiteral("zh-Hans"),
-               {{"shared", "zh shared"}, {"english_only", "zh english_only"}, {"chinese_only", "zh only"}});
-    writeTable(folder.path(), QStringLiteral("de"), {{"shared", "de shared"}, {"not_text", 5}});
+               {{QStringLiteral("shared"), QStringLiteral("zh shared")},
+                {QStringLiteral("english_only"), QStringLiteral("zh english_only")},
+                {QStringLiteral("chinese_only"), QStringLiteral("zh only")}});
+    writeTable(folder.path(), QStringLiteral("de"),
+               {{QStringLiteral("shared"), QStringLiteral("de shared")}, {QStringLiteral("not_text"), 5}});
     // no "fr" table at all
 
     FakeUserDefaults defaults;

@@ -214,7 +214,8 @@ void TestSettingsActions::choosingTheDownloadFolder()
 
     QCOMPARE(f.panels.requests.size(), 2);
     QCOMPARE(f.panels.requests.at(1).startFolder, before);
-    QCOMPARE(f.panels.requests.at(1).confirmTitle, LocalizationManager::shared().localizedString("select"));
+    QCOMPARE(f.panels.requests.at(1).confirmTitle,
+             LocalizationManager::shared().localizedString(QStringLiteral("select")));
     QCOMPARE(f.folderChangedPosts, 0);
 }
 
@@ -464,15 +465,15 @@ void TestSettingsActions::autostartEntryNamesTheProgramAndItsIcon_data()
     const QString id = AppIdentity::id();
     const QString entry = QStringLiteral("share/applications/%1.desktop").arg(id);
     const QString builtIcon = QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(id);
-    QTest::newRow("installed") << "usr/bin/muralis" << QStringList{"usr/" + entry} << id;
+    QTest::newRow("installed") << "usr/bin/muralis" << QStringList{QStringLiteral("usr/") + entry} << id;
     QTest::newRow("installed under a prefix with a space")
-        << "opt/my apps/bin/muralis" << QStringList{"opt/my apps/" + entry} << id;
+        << "opt/my apps/bin/muralis" << QStringList{QStringLiteral("opt/my apps/") + entry} << id;
     QTest::newRow("build folder with its built icon")
-        << "src/build/muralis" << QStringList{"src/build/" + builtIcon} << "src/build/" + builtIcon;
+        << "src/build/muralis" << QStringList{QStringLiteral("src/build/") + builtIcon} << "src/build/" + builtIcon;
     QTest::newRow("build folder without icons") << "src/build/muralis" << QStringList{} << id;
     // A copy in a folder named bin, with no desktop entry beside it, is not installed.
     QTest::newRow("bin folder without an entry")
-        << "home/bin/muralis" << QStringList{"home/bin/" + builtIcon} << "home/bin/" + builtIcon;
+        << "home/bin/muralis" << QStringList{QStringLiteral("home/bin/") + builtIcon} << "home/bin/" + builtIcon;
 }
 
 void TestSettingsActions::autostartEntryNamesTheProgramAndItsIcon()

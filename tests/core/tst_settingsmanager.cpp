@@ -159,40 +159,44 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
     const auto sources = [](WallpaperSourceSet s) { return QVariant::fromValue(s); };
     const QString folder = QStringLiteral("/srv/pictures/new folder");
 
-    QTest::newRow("mode: raw value") << "WallpaperChangeMode" << QVariant("sequential")
+    QTest::newRow("mode: raw value") << "WallpaperChangeMode" << QVariant(QStringLiteral("sequential"))
                                      << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::sequential)
                                      << false;
-    QTest::newRow("mode: no raw value") << "WallpaperChangeMode" << QVariant("shuffle")
+    QTest::newRow("mode: no raw value") << "WallpaperChangeMode" << QVariant(QStringLiteral("shuffle"))
                                         << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random)
                                         << true;
     QTest::newRow("mode: not a text") << "WallpaperChangeMode" << QVariant(qint64(2))
                                       << QByteArray("wallpaperChangeMode") << mode(WallpaperChangeMode::random) << true;
     QTest::newRow("frame rate: capitalised")
-        << "VideoWallpaperFrameRate" << QVariant("Half") << QByteArray("videoWallpaperFrameRate")
+        << "VideoWallpaperFrameRate" << QVariant(QStringLiteral("Half")) << QByteArray("videoWallpaperFrameRate")
         << rate(VideoFrameRate::full) << true;
     QTest::newRow("frame rate: raw value")
-        << "VideoWallpaperFrameRate" << QVariant("eighth") << QByteArray("videoWallpaperFrameRate")
+        << "VideoWallpaperFrameRate" << QVariant(QStringLiteral("eighth")) << QByteArray("videoWallpaperFrameRate")
         << rate(VideoFrameRate::eighth) << false;
-    QTest::newRow("frequency") << "WallpaperChangeFrequency" << QVariant("every6Hours")
+    QTest::newRow("frequency") << "WallpaperChangeFrequency" << QVariant(QStringLiteral("every6Hours"))
                                << QByteArray("wallpaperChangeFrequency")
                                << QVariant::fromValue(WallpaperChangeFrequency::every6Hours) << false;
-    QTest::newRow("cleanup") << "CacheCleanupFrequency" << QVariant("never") << QByteArray("cacheCleanupFrequency")
-                             << QVariant::fromValue(CacheCleanupFrequency::never) << false;
-    QTest::newRow("energy") << "EnergySavingMode" << QVariant("aggressive") << QByteArray("energySavingMode")
-                            << QVariant::fromValue(EnergySavingMode::aggressive) << false;
-    QTest::newRow("update check") << "UpdateCheckFrequency" << QVariant("monthly") << QByteArray("updateCheckFrequency")
+    QTest::newRow("cleanup") << "CacheCleanupFrequency" << QVariant(QStringLiteral("never"))
+                             << QByteArray("cacheCleanupFrequency") << QVariant::fromValue(CacheCleanupFrequency::never)
+                             << false;
+    QTest::newRow("energy") << "EnergySavingMode" << QVariant(QStringLiteral("aggressive"))
+                            << QByteArray("energySavingMode") << QVariant::fromValue(EnergySavingMode::aggressive)
+                            << false;
+    QTest::newRow("update check") << "UpdateCheckFrequency" << QVariant(QStringLiteral("monthly"))
+                                  << QByteArray("updateCheckFrequency")
                                   << QVariant::fromValue(UpdateCheckFrequency::monthly) << false;
 
     QTest::newRow("sources: unknown text dropped")
-        << "WallpaperSources" << QVariant(QStringList{"local", "cloud"}) << QByteArray("wallpaperSources")
-        << sources({WallpaperSource::local}) << true;
+        << "WallpaperSources" << QVariant(QStringList{QStringLiteral("local"), QStringLiteral("cloud")})
+        << QByteArray("wallpaperSources") << sources({WallpaperSource::local}) << true;
     QTest::newRow("sources: empty array")
         << "WallpaperSources" << QVariant(QStringList{}) << QByteArray("wallpaperSources") << sources({}) << false;
     QTest::newRow("sources: a number inside")
-        << "WallpaperSources" << QVariant(QVariantList{QVariant("online"), QVariant(5)})
+        << "WallpaperSources" << QVariant(QVariantList{QVariant(QStringLiteral("online")), QVariant(5)})
         << QByteArray("wallpaperSources") << sources({WallpaperSource::online, WallpaperSource::local}) << true;
-    QTest::newRow("sources: not an array") << "WallpaperSources" << QVariant("online") << QByteArray("wallpaperSources")
-                                           << sources({WallpaperSource::online, WallpaperSource::local}) << true;
+    QTest::newRow("sources: not an array")
+        << "WallpaperSources" << QVariant(QStringLiteral("online")) << QByteArray("wallpaperSources")
+        << sources({WallpaperSource::online, WallpaperSource::local}) << true;
 
     QTest::newRow("folder: missing folder is taken")
         << "DownloadPath" << QVariant(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded))
@@ -200,20 +204,21 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
     QTest::newRow("folder: plain absolute path")
         << "LocalWallpaperPath" << QVariant(folder) << QByteArray("localWallpaperPath")
         << QVariant(QUrl::fromLocalFile(folder)) << false;
-    QTest::newRow("folder: does not parse")
-        << "DownloadPath" << QVariant("file:///tmp/a b") << QByteArray("downloadPath") << QVariant() << true;
-    QTest::newRow("folder: not a file address") << "DownloadPath" << QVariant("https://example.com/pictures")
-                                                << QByteArray("downloadPath") << QVariant() << true;
-    QTest::newRow("folder: relative") << "LocalWallpaperPath" << QVariant("pictures")
+    QTest::newRow("folder: does not parse") << "DownloadPath" << QVariant(QStringLiteral("file:///tmp/a b"))
+                                            << QByteArray("downloadPath") << QVariant() << true;
+    QTest::newRow("folder: not a file address")
+        << "DownloadPath" << QVariant(QStringLiteral("https://example.com/pictures")) << QByteArray("downloadPath")
+        << QVariant() << true;
+    QTest::newRow("folder: relative") << "LocalWallpaperPath" << QVariant(QStringLiteral("pictures"))
                                       << QByteArray("localWallpaperPath") << QVariant() << true;
-    QTest::newRow("folder: other host") << "DownloadPath" << QVariant("file://server/share")
+    QTest::newRow("folder: other host") << "DownloadPath" << QVariant(QStringLiteral("file://server/share"))
                                         << QByteArray("downloadPath") << QVariant() << true;
 
     QTest::newRow("volume: number") << "DynamicWallpaperVolume" << QVariant(35.5)
                                     << QByteArray("dynamicWallpaperVolume") << QVariant(35.5) << false;
-    QTest::newRow("volume: numeric text") << "DynamicWallpaperVolume" << QVariant("40")
+    QTest::newRow("volume: numeric text") << "DynamicWallpaperVolume" << QVariant(QStringLiteral("40"))
                                           << QByteArray("dynamicWallpaperVolume") << QVariant(40.0) << false;
-    QTest::newRow("volume: other text") << "DynamicWallpaperVolume" << QVariant("loud")
+    QTest::newRow("volume: other text") << "DynamicWallpaperVolume" << QVariant(QStringLiteral("loud"))
                                         << QByteArray("dynamicWallpaperVolume") << QVariant(0.0) << true;
     QTest::newRow("volume: above the range") << "DynamicWallpaperVolume" << QVariant(250.0)
                                              << QByteArray("dynamicWallpaperVolume") << QVariant(100.0) << false;
@@ -223,9 +228,9 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
         << "LaunchAtLogin" << QVariant(false) << QByteArray("launchAtLogin") << QVariant(false) << false;
     QTest::newRow("login: zero") << "LaunchAtLogin" << QVariant(qint64(0)) << QByteArray("launchAtLogin")
                                  << QVariant(false) << false;
-    QTest::newRow("dock: numeric text") << "ShowDockIcon" << QVariant("1") << QByteArray("showDockIcon")
+    QTest::newRow("dock: numeric text") << "ShowDockIcon" << QVariant(QStringLiteral("1")) << QByteArray("showDockIcon")
                                         << QVariant(true) << false;
-    QTest::newRow("dock: other text") << "ShowDockIcon" << QVariant("yes") << QByteArray("showDockIcon")
+    QTest::newRow("dock: other text") << "ShowDockIcon" << QVariant(QStringLiteral("yes")) << QByteArray("showDockIcon")
                                       << QVariant(false) << true;
     QTest::newRow("icons: stored true") << "HideDesktopIcons" << QVariant(true) << QByteArray("hideDesktopIcons")
                                         << QVariant(true) << false;
@@ -271,24 +276,24 @@ void TestSettingsManager::saveWritesEverySettingAndAnnouncesEachTime()
     settings->saveSettings();
     QCOMPARE(f.savedNotifications, 1);
     const QMap<QString, QVariant> expected{
-        {"WallpaperChangeFrequency", "every2Hours"},
-        {"WallpaperChangeMode", "random"},
-        {"WallpaperSources", QStringList{"local"}},
-        {"DownloadPath", "file:///srv/my%20pictures"},
-        {"LocalWallpaperPath",
-         QUrl::fromLocalFile(f.documents.filePath("ovelo_wallpapers")).toString(QUrl::FullyEncoded)},
-        {"CacheCleanupFrequency", "weekly"},
-        {"EnergySavingMode", "balanced"},
-        {"VideoWallpaperFrameRate", "full"},
-        {"DynamicWallpaperVolume", 55.0},
-        {"ShowDockIcon", true},
-        {"LaunchAtLogin", false},
-        {"AutoCheckUpdate", true},
-        {"UpdateCheckFrequency", "weekly"},
-        {"IntelligentWallpaperControl", true},
-        {"HideDesktopIcons", false},
-        {"improvedMenuBarSync", true},
-        {"ApiKeyInKeyring", true},
+        {QStringLiteral("WallpaperChangeFrequency"), QStringLiteral("every2Hours")},
+        {QStringLiteral("WallpaperChangeMode"), QStringLiteral("random")},
+        {QStringLiteral("WallpaperSources"), QStringList{QStringLiteral("local")}},
+        {QStringLiteral("DownloadPath"), QStringLiteral("file:///srv/my%20pictures")},
+        {QStringLiteral("LocalWallpaperPath"),
+         QUrl::fromLocalFile(f.documents.filePath(QStringLiteral("ovelo_wallpapers"))).toString(QUrl::FullyEncoded)},
+        {QStringLiteral("CacheCleanupFrequency"), QStringLiteral("weekly")},
+        {QStringLiteral("EnergySavingMode"), QStringLiteral("balanced")},
+        {QStringLiteral("VideoWallpaperFrameRate"), QStringLiteral("full")},
+        {QStringLiteral("DynamicWallpaperVolume"), 55.0},
+        {QStringLiteral("ShowDockIcon"), true},
+        {QStringLiteral("LaunchAtLogin"), false},
+        {QStringLiteral("AutoCheckUpdate"), true},
+        {QStringLiteral("UpdateCheckFrequency"), QStringLiteral("weekly")},
+        {QStringLiteral("IntelligentWallpaperControl"), true},
+        {QStringLiteral("HideDesktopIcons"), false},
+        {QStringLiteral("improvedMenuBarSync"), true},
+        {QStringLiteral("ApiKeyInKeyring"), true},
     };
     QCOMPARE(defaults.keys(), QStringList(expected.keys()));
     for (auto it = expected.begin(); it != expected.end(); ++it) {

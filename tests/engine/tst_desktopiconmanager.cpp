@@ -183,7 +183,7 @@ void TestDesktopIconManager::desktopThatNeverComplies_stopsAfterTheRetryLimit()
     QCOMPARE(f.scheduler.pendingCount(), 0);
     // The desktop was not made to agree: the user hears it, and the switch shows
     // what the desktop does.
-    QCOMPARE(f.notices, QStringList{DesktopIconManager::FailedNoticeKey});
+    QCOMPARE(f.notices, QStringList{QLatin1String(DesktopIconManager::FailedNoticeKey)});
     QVERIFY(!f.manager->isDesktopIconsHidden());
     QCOMPARE(f.stored(), QVariant(false));
 
@@ -204,7 +204,7 @@ void TestDesktopIconManager::refusedWritesAreToldAndTheFlagFollowsTheDesktop()
     f.scheduler.advance(10s);
     QCOMPARE(f.icons.writes, QList<bool>{false});
     QCOMPARE(f.finished(), QList<Outcome>{Outcome::WriteFailed});
-    QCOMPARE(f.notices, QStringList{DesktopIconManager::FailedNoticeKey});
+    QCOMPARE(f.notices, QStringList{QLatin1String(DesktopIconManager::FailedNoticeKey)});
     QVERIFY(f.icons.visible);
     QVERIFY(!f.manager->isDesktopIconsHidden());
     QCOMPARE(f.stored(), QVariant(false));

@@ -38,7 +38,7 @@ private slots:
     void emptyUntilTheFirstUpdateRuns()
     {
         FakeDisplays displays;
-        displays.setScreens({screen(1, "A")});
+        displays.setScreens({screen(1, QStringLiteral("A"))});
         FakeScheduler scheduler;
         DisplayManager manager(displays, scheduler);
         QVERIFY(manager.availableDisplays().isEmpty());
@@ -61,25 +61,33 @@ private slots:
         QTest::addColumn<QStringList>("expectedNames");
 
         QTest::newRow("main first though another name sorts before it")
-            << QList{screen(1, "Zeta"), screen(2, "Alpha")} << 0 << QList<quint32>{1, 2}
-            << QStringList{"Zeta", "Alpha"};
+            << QList{screen(1, QStringLiteral("Zeta")), screen(2, QStringLiteral("Alpha"))} << 0 << QList<quint32>{1, 2}
+            << QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")};
         QTest::newRow("main in the middle, others by name")
-            << QList{screen(1, "C"), screen(2, "M"), screen(3, "A")} << 1 << QList<quint32>{2, 3, 1}
-            << QStringList{"M", "A", "C"};
+            << QList{screen(1, QStringLiteral("C")), screen(2, QStringLiteral("M")), screen(3, QStringLiteral("A"))}
+            << 1 << QList<quint32>{2, 3, 1}
+            << QStringList{QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("C")};
         QTest::newRow("equal names keep the system's order")
-            << QList{screen(7, "Same"), screen(3, "Same"), screen(5, "Main")} << 2 << QList<quint32>{5, 7, 3}
-            << QStringList{"Main", "Same", "Same"};
-        QTest::newRow("unnamed built-in main screen") << QList{screen(1, "", {0, 0, 1920, 1080}, true)} << 0
-                                                      << QList<quint32>{1} << QStringList{"Built-in Display"};
-        QTest::newRow("unnamed external main screen")
-            << QList{screen(1, "")} << 0 << QList<quint32>{1} << QStringList{"Main Display"};
+            << QList{screen(7, QStringLiteral("Same")), screen(3, QStringLiteral("Same")),
+                     screen(5, QStringLiteral("Main"))}
+            << 2 << QList<quint32>{5, 7, 3}
+            << QStringList{QStringLiteral("Main"), QStringLiteral("Same"), QStringLiteral("Same")};
+        QTest::newRow("unnamed built-in main screen")
+            << QList{screen(1, QStringLiteral(""), {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{1}
+            << QStringList{QStringLiteral("Built-in Display")};
+        QTest::newRow("unnamed external main screen") << QList{screen(1, QStringLiteral(""))} << 0 << QList<quint32>{1}
+                                                      << QStringList{QStringLiteral("Main Display")};
         QTest::newRow("built-in panel without a display number is not built in")
-            << QList{screen(0, "", {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{0} << QStringList{"Main Display"};
+            << QList{screen(0, QStringLiteral(""), {0, 0, 1920, 1080}, true)} << 0 << QList<quint32>{0}
+            << QStringList{QStringLiteral("Main Display")};
         QTest::newRow("unnamed screen at position 2 is numbered 2")
-            << QList{screen(1, "Main"), screen(2, "Other"), screen(3, "")} << 0 << QList<quint32>{1, 3, 2}
-            << QStringList{"Main", "External Display 2", "Other"};
-        QTest::newRow("no main screen at all") << QList{screen(1, ""), screen(2, "")} << -1 << QList<quint32>{1, 2}
-                                               << QStringList{"External Display 0", "External Display 1"};
+            << QList{screen(1, QStringLiteral("Main")), screen(2, QStringLiteral("Other")),
+                     screen(3, QStringLiteral(""))}
+            << 0 << QList<quint32>{1, 3, 2}
+            << QStringList{QStringLiteral("Main"), QStringLiteral("External Display 2"), QStringLiteral("Other")};
+        QTest::newRow("no main screen at all")
+            << QList{screen(1, QStringLiteral("")), screen(2, QStringLiteral(""))} << -1 << QList<quint32>{1, 2}
+            << QStringList{QStringLiteral("External Display 0"), QStringLiteral("External Display 1")};
     }
 
     void orderAndNames()
@@ -103,19 +111,20 @@ private slots:
     void rebuildsOnEveryScreenChangeListThenFlag()
     {
         FakeDisplays displays;
-        displays.setScreens({screen(1, "A")});
+        displays.setScreens({screen(1, QStringLiteral("A"))});
         FakeScheduler scheduler;
         DisplayManager manager(displays, scheduler);
         scheduler.runPending();
 
         QStringList order;
-        connect(&manager, &DisplayManager::availableDisplaysChanged, this, [&] { order << "list"; });
-        connect(&manager, &DisplayManager::hasMultipleDisplaysChanged, this,
-                [&] { order << (manager.hasMultipleDisplays() ? "multiple" : "single"); });
-        displays.setScreens({screen(1, "A"), screen(2, "B")});
+        connect(&manager, &DisplayManager::availableDisplaysChanged, this, [&] { order << QStringLiteral("list"); });
+        connect(&manager, &DisplayManager::hasMultipleDisplaysChanged, this, [&] {
+            order << (manager.hasMultipleDisplays() ? QStringLiteral("multiple") : QStringLiteral("single"));
+        });
+        displays.setScreens({screen(1, QStringLiteral("A")), screen(2, QStringLiteral("B"))});
         QVERIFY(order.isEmpty()); // the update runs in a later turn
         scheduler.runPending();
-        QCOMPARE(order, (QStringList{"list", "multiple"}));
+        QCOMPARE(order, (QStringList{QStringLiteral("list"), QStringLiteral("multiple")}));
         QCOMPARE(manager.allTargets().size(), 3);
 
         displays.setScreens({});
@@ -128,8 +137,8 @@ private slots:
     void screensOfTargets()
     {
         FakeDisplays displays;
-        displays.setScreens(
-            {screen(1, "Main"), screen(2, "Empty", {1920, 0, 0, 0}), screen(3, "Right", {1920, 0, 1280, 1024})});
+        displays.setScreens({screen(1, QStringLiteral("Main")), screen(2, QStringLiteral("Empty"), {1920, 0, 0, 0}),
+                             screen(3, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
         FakeScheduler scheduler;
         DisplayManager manager(displays, scheduler);
         scheduler.runPending();
@@ -161,7 +170,7 @@ private slots:
             QCOMPARE(fallbacks(), before + 1);
         }
 
-        displays.setScreens({screen(1, "Main", {0, 0, 0, 0})}, 0);
+        displays.setScreens({screen(1, QStringLiteral("Main"), {0, 0, 0, 0})}, 0);
         QVERIFY(manager.screens(DisplayTarget::specific(gone)).isEmpty());
         QCOMPARE(fallbacks(), 3);
         QVERIFY(manager.screens(DisplayTarget::all()).isEmpty());
@@ -170,9 +179,9 @@ private slots:
     void equalityAndHashFollowTheNumberAlone()
     {
         DisplayInfo a;
-        a.name = "one";
+        a.name = QStringLiteral("one");
         DisplayInfo b;
-        b.name = "two";
+        b.name = QStringLiteral("two");
         b.isMain = true;
         QCOMPARE(a, b); // both without a display number
         QCOMPARE(qHash(a), qHash(b));
@@ -193,12 +202,14 @@ private slots:
 
     void displayNumberIsStablePerOutputName()
     {
-        QCOMPARE(Displays::numberForOutputName("HDMI-1"), Displays::numberForOutputName(QStringLiteral("HDMI-1")));
-        QVERIFY(Displays::numberForOutputName("HDMI-1") != Displays::numberForOutputName("HDMI-2"));
-        QVERIFY(Displays::numberForOutputName("eDP-1") != 0);
-        QCOMPARE(Displays::numberForOutputName(""), 0u);
+        QCOMPARE(Displays::numberForOutputName(QStringLiteral("HDMI-1")),
+                 Displays::numberForOutputName(QStringLiteral("HDMI-1")));
+        QVERIFY(Displays::numberForOutputName(QStringLiteral("HDMI-1"))
+                != Displays::numberForOutputName(QStringLiteral("HDMI-2")));
+        QVERIFY(Displays::numberForOutputName(QStringLiteral("eDP-1")) != 0);
+        QCOMPARE(Displays::numberForOutputName(QStringLiteral("")), 0u);
         // Fixed across runs and builds: a number stored today finds the same output tomorrow.
-        QCOMPARE(Displays::numberForOutputName("HDMI-1"), 494947269u);
+        QCOMPARE(Displays::numberForOutputName(QStringLiteral("HDMI-1")), 494947269u);
     }
 };
 

@@ -84,12 +84,12 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("MURALIS_MUTTER"))
             QSKIP("needs a headless mutter with XWayland (mutter-run)");
-        if (QGuiApplication::platformName() != "wayland")
+        if (QGuiApplication::platformName() != QStringLiteral("wayland"))
             QSKIP("needs Qt's Wayland platform");
         QVERIFY(m_dir.isValid());
         gst_init(nullptr, nullptr);
-        m_clip = m_dir.filePath("red-blue.mp4");
-        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
+        m_clip = m_dir.filePath(QStringLiteral("red-blue.mp4"));
+        if (!test::makeRedBlueClip(m_clip, QStringLiteral("320x240"), kRedBlueSeconds))
             QSKIP("ffmpeg could not make the test clip");
     }
 
@@ -109,8 +109,9 @@ private slots:
         QtDisplays displays;
         const VideoWallpaperWay way(displays);
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::x11DesktopWindows);
-        QCOMPARE(log.count("video wallpaper: X11 desktop windows on " + qEnvironmentVariable("DISPLAY")), 1);
-        QCOMPARE(log.count("offers no layer shell"), 1);
+        QCOMPARE(
+            log.count(QStringLiteral("video wallpaper: X11 desktop windows on ") + qEnvironmentVariable("DISPLAY")), 1);
+        QCOMPARE(log.count(QStringLiteral("offers no layer shell")), 1);
 
         Stack stack(way.backend(), way.windows(), displays);
         QCOMPARE(stack.start(m_clip), std::nullopt);
@@ -133,7 +134,7 @@ private slots:
         QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT(video.contains(watchWindow(id, 0)), 5000);
         const QSet<Colour> seen = watchWindow(id, 3000, &shot);
-        shot.save(test::outputFolder() + "/mutter-video-wallpaper.png");
+        shot.save(test::outputFolder() + QStringLiteral("/mutter-video-wallpaper.png"));
         QCOMPARE(seen, video);
 
         stack.manager.stopVideoWallpaper();
@@ -181,11 +182,12 @@ private slots:
         if (!qEnvironmentVariableIsSet(kChildVariable)) {
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.remove("DISPLAY");
-            environment.insert(kChildVariable, "1");
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {"withoutAnXServerTheFailureSaysWhatIsMissing"});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("withoutAnXServerTheFailureSaysWhatIsMissing")});
             QVERIFY(child.waitForFinished(60000));
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             QCOMPARE(child.exitCode(), 0);
@@ -198,13 +200,13 @@ private slots:
         QtDisplays displays;
         const VideoWallpaperWay way(displays);
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::none);
-        QCOMPARE(way.backend().unavailableReason(), L("video_wallpaper_no_way_wayland"));
-        QCOMPARE(
-            log.count("offers no layer shell (zwlr_layer_shell_v1)) and for X11 desktop windows (DISPLAY is not set)"),
-            1);
+        QCOMPARE(way.backend().unavailableReason(), L(QStringLiteral("video_wallpaper_no_way_wayland")));
+        QCOMPARE(log.count(QStringLiteral(
+                     "offers no layer shell (zwlr_layer_shell_v1)) and for X11 desktop windows (DISPLAY is not set)")),
+                 1);
 
         Stack stack(way.backend(), way.windows(), displays);
-        QCOMPARE(stack.start(m_clip), L("video_wallpaper_no_way_wayland"));
+        QCOMPARE(stack.start(m_clip), L(QStringLiteral("video_wallpaper_no_way_wayland")));
     }
 
 private:

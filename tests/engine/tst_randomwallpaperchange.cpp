@@ -76,12 +76,13 @@ private slots:
         QTest::addColumn<QString>("outcome");           // "online", "local" or "nothing"
         using S = WallpaperSource;
         using M = WallpaperChangeMode;
-        QTest::newRow("no source") << QList<S>{} << M::random << 0 << QStringList{"please_select_wallpaper_source"}
-                                   << "nothing";
+        QTest::newRow("no source") << QList<S>{} << M::random << 0
+                                   << QStringList{QStringLiteral("please_select_wallpaper_source")} << "nothing";
         QTest::newRow("no source beats manual")
-            << QList<S>{} << M::manual << 0 << QStringList{"please_select_wallpaper_source"} << "nothing";
-        QTest::newRow("manual") << QList<S>{S::online, S::local} << M::manual << 0 << QStringList{"manual_mode_tip"}
-                                << "nothing";
+            << QList<S>{} << M::manual << 0 << QStringList{QStringLiteral("please_select_wallpaper_source")}
+            << "nothing";
+        QTest::newRow("manual") << QList<S>{S::online, S::local} << M::manual << 0
+                                << QStringList{QStringLiteral("manual_mode_tip")} << "nothing";
         QTest::newRow("online, random") << QList<S>{S::online} << M::random << 0 << QStringList{} << "online";
         QTest::newRow("online, sequential") << QList<S>{S::online} << M::sequential << 0 << QStringList{} << "online";
         QTest::newRow("local") << QList<S>{S::local} << M::random << 0 << QStringList{} << "local";
@@ -98,7 +99,7 @@ private slots:
         QFETCH(QStringList, notifications);
         QFETCH(QString, outcome);
         QTemporaryDir folder;
-        touch(folder.filePath("a.jpg"));
+        touch(folder.filePath(QStringLiteral("a.jpg")));
         Program program;
         program.settings().setWallpaperSources(WallpaperSourceSet(sources.begin(), sources.end()));
         program.settings().setWallpaperChangeMode(mode);
@@ -113,15 +114,15 @@ private slots:
         QCOMPARE(program.notifier.bodies(), texts);
         for (const auto& message : std::as_const(program.notifier.messages))
             QCOMPARE(message.title, t("app_name"));
-        QCOMPARE(program.itemsSet().size(), outcome == "online" ? 1 : 0);
-        QCOMPARE(program.filesSet().size(), outcome == "local" ? 1 : 0);
+        QCOMPARE(program.itemsSet().size(), outcome == QStringLiteral("online") ? 1 : 0);
+        QCOMPARE(program.filesSet().size(), outcome == QStringLiteral("local") ? 1 : 0);
         QVERIFY(program.errors().isEmpty());
     }
 
     void bothSourcesAreDrawnAboutEvenly()
     {
         QTemporaryDir folder;
-        touch(folder.filePath("a.png"));
+        touch(folder.filePath(QStringLiteral("a.png")));
         Program program;
         program.settings().setWallpaperSources({WallpaperSource::online, WallpaperSource::local});
         program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
@@ -145,13 +146,17 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // file names and result places ("#0" the first) set, in order
         using S = WallpaperSource;
         QTest::newRow("online: the results in order, round again")
-            << QList<S>{S::online} << QStringList{} << 4 << QStringList{"#0", "#1", "#2", "#0"};
+            << QList<S>{S::online} << QStringList{} << 4
+            << QStringList{QStringLiteral("#0"), QStringLiteral("#1"), QStringLiteral("#2"), QStringLiteral("#0")};
         QTest::newRow("local: the files in name order, round again")
-            << QList<S>{S::local} << QStringList{"b.png", "a10.jpg", "a2.jpg"} << 4
-            << QStringList{"a2.jpg", "a10.jpg", "b.png", "a2.jpg"};
+            << QList<S>{S::local}
+            << QStringList{QStringLiteral("b.png"), QStringLiteral("a10.jpg"), QStringLiteral("a2.jpg")} << 4
+            << QStringList{QStringLiteral("a2.jpg"), QStringLiteral("a10.jpg"), QStringLiteral("b.png"),
+                           QStringLiteral("a2.jpg")};
         QTest::newRow("both: the sources take turns, online first")
-            << QList<S>{S::local, S::online} << QStringList{"x.jpg", "y.jpg"} << 5
-            << QStringList{"#0", "x.jpg", "#1", "y.jpg", "#2"};
+            << QList<S>{S::local, S::online} << QStringList{QStringLiteral("x.jpg"), QStringLiteral("y.jpg")} << 5
+            << QStringList{QStringLiteral("#0"), QStringLiteral("x.jpg"), QStringLiteral("#1"), QStringLiteral("y.jpg"),
+                           QStringLiteral("#2")};
     }
     void sequentialOrderGoesRoundEachSource()
     {
@@ -194,7 +199,7 @@ private slots:
     {
         QTemporaryDir folder;
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
-            touch(folder.filePath(name));
+            touch(folder.filePath(QString::fromLatin1(name)));
         Program program;
         program.settings().setWallpaperSources({WallpaperSource::local});
         program.settings().setWallpaperChangeMode(WallpaperChangeMode::sequential);
@@ -203,11 +208,12 @@ private slots:
             program.change().changeWallpaper();
             program.scheduler.runPending();
         }
-        QVERIFY(QFile::remove(folder.filePath("b.jpg")));
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("b.jpg"))));
         program.change().changeWallpaper();
         program.scheduler.runPending();
         QCOMPARE(program.filesSet(),
-                 (QStringList{folder.filePath("a.jpg"), folder.filePath("b.jpg"), folder.filePath("c.jpg")}));
+                 (QStringList{folder.filePath(QStringLiteral("a.jpg")), folder.filePath(QStringLiteral("b.jpg")),
+                              folder.filePath(QStringLiteral("c.jpg"))}));
     }
 
     void onlineChangeWaitsForTheSearch()
@@ -221,8 +227,8 @@ private slots:
         QCOMPARE(program.notifier.bodies(), QStringList{t("loading_online_wallpapers")});
         QVERIFY(program.rig.server.waitForRequests(1));
         const HttpRequest search = program.rig.server.requests().constLast();
-        QCOMPARE(search.queryValue("query"), QStringLiteral("nature photography"));
-        QCOMPARE(search.queryValue("per_page"), QStringLiteral("30"));
+        QCOMPARE(search.queryValue(QStringLiteral("query")), QStringLiteral("nature photography"));
+        QCOMPARE(search.queryValue(QStringLiteral("per_page")), QStringLiteral("30"));
         program.scheduler.advance(2s);
         QVERIFY(program.itemsSet().isEmpty());
         program.rig.server.releaseAll();
@@ -308,19 +314,27 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QStringList>("candidates"); // in name order
-        QTest::newRow("upper-case JPG, HEIC skipped")
-            << QStringList{"b.JPG", "c.heic"} << QStringList{} << QStringList{"b.JPG"};
+        QTest::newRow("upper-case JPG, HEIC skipped") << QStringList{QStringLiteral("b.JPG"), QStringLiteral("c.heic")}
+                                                      << QStringList{} << QStringList{QStringLiteral("b.JPG")};
         QTest::newRow("every accepted kind")
-            << QStringList{"1.jpg", "2.jpeg", "3.png",  "4.tiff", "5.bmp", "6.gif",  "7.mp4", "8.mov",
-                           "9.avi", "a.mkv",  "b.webm", "c.m4v",  "d.txt", "e.webp", "f"}
-            << QStringList{} << QStringList{"1.jpg", "2.jpeg", "3.png", "4.tiff", "5.bmp",  "6.gif",
-                                            "7.mp4", "8.mov",  "9.avi", "a.mkv",  "b.webm", "c.m4v"};
+            << QStringList{QStringLiteral("1.jpg"),  QStringLiteral("2.jpeg"), QStringLiteral("3.png"),
+                           QStringLiteral("4.tiff"), QStringLiteral("5.bmp"),  QStringLiteral("6.gif"),
+                           QStringLiteral("7.mp4"),  QStringLiteral("8.mov"),  QStringLiteral("9.avi"),
+                           QStringLiteral("a.mkv"),  QStringLiteral("b.webm"), QStringLiteral("c.m4v"),
+                           QStringLiteral("d.txt"),  QStringLiteral("e.webp"), QStringLiteral("f")}
+            << QStringList{}
+            << QStringList{QStringLiteral("1.jpg"),  QStringLiteral("2.jpeg"), QStringLiteral("3.png"),
+                           QStringLiteral("4.tiff"), QStringLiteral("5.bmp"),  QStringLiteral("6.gif"),
+                           QStringLiteral("7.mp4"),  QStringLiteral("8.mov"),  QStringLiteral("9.avi"),
+                           QStringLiteral("a.mkv"),  QStringLiteral("b.webm"), QStringLiteral("c.m4v")};
         QTest::newRow("hidden files count, folders do not")
-            << QStringList{".hidden.png"} << QStringList{"folder.jpg", "sub"} << QStringList{".hidden.png"};
+            << QStringList{QStringLiteral(".hidden.png")}
+            << QStringList{QStringLiteral("folder.jpg"), QStringLiteral("sub")}
+            << QStringList{QStringLiteral(".hidden.png")};
         // The desktop turns these names down (as sway does a line break); the program shows videos itself.
         QTest::newRow("a picture whose name the desktop refuses is left out, a video is not")
-            << QStringList{"a-refused.jpg", "b.jpg", "c-refused.mp4"} << QStringList{}
-            << QStringList{"b.jpg", "c-refused.mp4"};
+            << QStringList{QStringLiteral("a-refused.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c-refused.mp4")}
+            << QStringList{} << QStringList{QStringLiteral("b.jpg"), QStringLiteral("c-refused.mp4")};
     }
     void localChangePicksAnAcceptedRegularFile()
     {
@@ -333,7 +347,7 @@ private slots:
         for (const QString& name : folders)
             QVERIFY(QDir(folder.path()).mkdir(name));
         if (folders.contains("sub"))
-            touch(folder.filePath("sub/deeper.png")); // no recursion
+            touch(folder.filePath(QStringLiteral("sub/deeper.png"))); // no recursion
 
         for (int draw = 0; draw < candidates.size(); ++draw) {
             Program program;
@@ -353,7 +367,7 @@ private slots:
     void localChangeSkipsPipes()
     {
         QTemporaryDir folder;
-        QVERIFY(::mkfifo(QFile::encodeName(folder.filePath("stream.mp4")).constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("stream.mp4"))).constData(), 0600) == 0);
         Program program;
         program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
         const auto change = program.makeChange();
@@ -366,7 +380,7 @@ private slots:
     void localChangeEndsQuietlyWhenTheChangeHasGone()
     {
         QTemporaryDir folder;
-        touch(folder.filePath("a.png"));
+        touch(folder.filePath(QStringLiteral("a.png")));
         Program program;
         program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
         auto change = program.makeChange();
@@ -384,9 +398,12 @@ private slots:
         QTest::newRow("empty folder") << "empty" << t("no_supported_wallpapers_found");
         QTest::newRow("only HEIC") << "only heic" << t("no_supported_wallpapers_found");
         QTest::newRow("only pictures the desktop refuses") << "refused" << t("no_supported_wallpapers_found");
-        QTest::newRow("missing folder") << "missing" << t("cannot_read_local_wallpaper_directory") + ": ";
-        QTest::newRow("no folder set") << "no folder set" << t("cannot_read_local_wallpaper_directory") + ": ";
-        QTest::newRow("a file, not a folder") << "a file" << t("cannot_read_local_wallpaper_directory") + ": ";
+        QTest::newRow("missing folder") << "missing"
+                                        << QString(t("cannot_read_local_wallpaper_directory") + QStringLiteral(": "));
+        QTest::newRow("no folder set") << "no folder set"
+                                       << QString(t("cannot_read_local_wallpaper_directory") + QStringLiteral(": "));
+        QTest::newRow("a file, not a folder")
+            << "a file" << QString(t("cannot_read_local_wallpaper_directory") + QStringLiteral(": "));
     }
     void localChangeErrors()
     {
@@ -396,17 +413,17 @@ private slots:
         Program program;
         QUrl localFolder = QUrl::fromLocalFile(folder.path());
         program.rig.desktop.refuseNamesWith(QStringLiteral("\n"));
-        if (setup == "only heic")
-            touch(folder.filePath("a.heic"));
-        else if (setup == "refused")
-            touch(folder.filePath("line\nbreak.jpg"));
-        else if (setup == "missing")
-            localFolder = QUrl::fromLocalFile(folder.filePath("gone"));
-        else if (setup == "no folder set")
+        if (setup == QStringLiteral("only heic"))
+            touch(folder.filePath(QStringLiteral("a.heic")));
+        else if (setup == QStringLiteral("refused"))
+            touch(folder.filePath(QStringLiteral("line\nbreak.jpg")));
+        else if (setup == QStringLiteral("missing"))
+            localFolder = QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone")));
+        else if (setup == QStringLiteral("no folder set"))
             localFolder = QUrl();
-        else if (setup == "a file") {
-            touch(folder.filePath("plain.jpg"));
-            localFolder = QUrl::fromLocalFile(folder.filePath("plain.jpg"));
+        else if (setup == QStringLiteral("a file")) {
+            touch(folder.filePath(QStringLiteral("plain.jpg")));
+            localFolder = QUrl::fromLocalFile(folder.filePath(QStringLiteral("plain.jpg")));
         }
         program.settings().setLocalWallpaperPath(localFolder);
         const auto change = program.makeChange();
@@ -416,7 +433,7 @@ private slots:
         const QStringList errors = program.errors();
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(expectedPrefix), qPrintable(errors.first()));
-        if (expectedPrefix.endsWith(": "))
+        if (expectedPrefix.endsWith(QStringLiteral(": ")))
             QVERIFY(errors.first().size() > expectedPrefix.size()); // the reason follows
         else
             QCOMPARE(errors.first(), expectedPrefix);
@@ -432,16 +449,19 @@ private slots:
         const std::optional<QString> none;
         QTest::newRow("online set") << "online" << true << none << QStringList{t("random_wallpaper_set_success")}
                                     << QStringList{};
-        QTest::newRow("online failed with message") << "online" << false << std::optional<QString>("Datei fehlt")
-                                                    << QStringList{} << QStringList{"Datei fehlt"};
+        QTest::newRow("online failed with message")
+            << "online" << false << std::optional<QString>(QStringLiteral("Datei fehlt")) << QStringList{}
+            << QStringList{QStringLiteral("Datei fehlt")};
         QTest::newRow("online failed without message")
             << "online" << false << none << QStringList{} << QStringList{t("set_failed")};
         QTest::newRow("online failed with blank message")
-            << "online" << false << std::optional<QString>(" ") << QStringList{} << QStringList{t("set_failed")};
+            << "online" << false << std::optional<QString>(QStringLiteral(" ")) << QStringList{}
+            << QStringList{t("set_failed")};
         QTest::newRow("local set") << "local" << true << none << QStringList{t("local_wallpaper_set_success")}
                                    << QStringList{};
         QTest::newRow("local failed with message")
-            << "local" << false << std::optional<QString>("Unsupported") << QStringList{} << QStringList{"Unsupported"};
+            << "local" << false << std::optional<QString>(QStringLiteral("Unsupported")) << QStringList{}
+            << QStringList{QStringLiteral("Unsupported")};
         QTest::newRow("local failed without message")
             << "local" << false << none << QStringList{} << QStringList{t("setting_failed")};
     }
@@ -454,7 +474,7 @@ private slots:
         QFETCH(QStringList, errors);
         Program program;
         const auto change = program.makeChange();
-        if (source == "online")
+        if (source == QStringLiteral("online"))
             change->randomWallpaperCompletion(success, message);
         else
             change->localWallpaperCompletion(success, message);
@@ -481,19 +501,19 @@ private slots:
         QFETCH(QString, situation);
         QFETCH(bool, changed);
         QTemporaryDir folder;
-        if (situation == "local")
-            QVERIFY(QImage(QSize(8, 8), QImage::Format_RGB32).save(folder.filePath("a.png")));
+        if (situation == QStringLiteral("local"))
+            QVERIFY(QImage(QSize(8, 8), QImage::Format_RGB32).save(folder.filePath(QStringLiteral("a.png"))));
         Program program;
-        const bool local = situation == "local" || situation == "empty folder";
+        const bool local = situation == QStringLiteral("local") || situation == QStringLiteral("empty folder");
         program.settings().setWallpaperSources({local ? WallpaperSource::local : WallpaperSource::online});
         program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
-        if (situation == "no source")
+        if (situation == QStringLiteral("no source"))
             program.settings().setWallpaperSources({});
-        if (situation == "manual")
+        if (situation == QStringLiteral("manual"))
             program.settings().setWallpaperChangeMode(WallpaperChangeMode::manual);
-        if (situation == "refused")
+        if (situation == QStringLiteral("refused"))
             program.rig.desktop.refuse(1);
-        if (situation == "no results")
+        if (situation == QStringLiteral("no results"))
             program.serveResults({});
         else
             program.loadResults({1});

@@ -67,13 +67,13 @@ private slots:
         m_sway = SwayRig::fromEnvironment();
         if (!m_sway)
             QSKIP("needs a headless sway (muralis-sway-run)");
-        if (QGuiApplication::platformName() != "wayland")
+        if (QGuiApplication::platformName() != QStringLiteral("wayland"))
             QSKIP("needs Qt's Wayland platform");
         QVERIFY(m_dir.isValid());
         gst_init(nullptr, nullptr);
         // 4:3 pictures, red and blue by turns every half second, on 16:9 outputs.
-        m_clip = m_dir.filePath("red-blue.mp4");
-        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
+        m_clip = m_dir.filePath(QStringLiteral("red-blue.mp4"));
+        if (!test::makeRedBlueClip(m_clip, QStringLiteral("320x240"), kRedBlueSeconds))
             QSKIP("ffmpeg could not make the test clip");
     }
 
@@ -98,14 +98,14 @@ private slots:
         QCOMPARE(stack.manager.wallpaperWindows().size(), 2);
         for (const QString& output : outputs)
             QVERIFY2(showsTheVideo(*m_sway, output), qPrintable(output));
-        QVERIFY(views(m_sway->query("get_tree")).isEmpty());
+        QVERIFY(views(m_sway->query(QStringLiteral("get_tree"))).isEmpty());
         // One decoder and, for outputs of one size, one conversion.
         auto* player = static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(0));
         QCOMPARE(player->pipeline(), static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(1))->pipeline());
         QCOMPARE(player->pipeline()->conversionCount(), 1);
 
         // An application window shows over the wallpaper.
-        QVERIFY(m_sway->command("focus output " + outputs.at(0)).isEmpty());
+        QVERIFY(m_sway->command(QStringLiteral("focus output ") + outputs.at(0)).isEmpty());
         PlainWindow window;
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(watch(*m_sway, outputs.at(0), 0).contains(Colour::other), 5000);
@@ -137,7 +137,7 @@ private slots:
         const int covered = stack.window(0)->outputName() == outputs.at(0) ? 0 : 1;
         const int other = 1 - covered;
 
-        QVERIFY(m_sway->command("focus output " + outputs.at(0)).isEmpty());
+        QVERIFY(m_sway->command(QStringLiteral("focus output ") + outputs.at(0)).isEmpty());
         PlainWindow window;
         window.showFullScreen();
         QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().size() == 1, 8000);
@@ -166,9 +166,9 @@ private slots:
         QtDisplays screens;
         const VideoWallpaperWay way(screens);
         FakeDisplays displays;
-        displays.setScreens({FakeDisplays::screen(7, "NOWHERE-1", QRect(9000, 9000, 1280, 720))});
+        displays.setScreens({FakeDisplays::screen(7, QStringLiteral("NOWHERE-1"), QRect(9000, 9000, 1280, 720))});
         Stack stack(way.backend(), way.windows(), displays);
-        QCOMPARE(stack.start(m_clip), L("video_wallpaper_display_failed"));
+        QCOMPARE(stack.start(m_clip), L(QStringLiteral("video_wallpaper_display_failed")));
         QVERIFY(stack.manager.wallpaperWindows().isEmpty());
         QVERIFY(!stack.manager.isPlaying());
         for (const QString& output : m_sway->outputs()) {

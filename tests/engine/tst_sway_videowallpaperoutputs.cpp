@@ -28,8 +28,8 @@ private slots:
         if (const QString missing = SwayRig::unavailableReason(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
         QVERIFY(m_dir.isValid());
-        m_clip = m_dir.filePath("red-blue.mp4");
-        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
+        m_clip = m_dir.filePath(QStringLiteral("red-blue.mp4"));
+        if (!test::makeRedBlueClip(m_clip, QStringLiteral("320x240"), kRedBlueSeconds))
             QSKIP("ffmpeg could not make the test clip");
     }
 
@@ -79,7 +79,7 @@ private slots:
             return plays && stack.manager.players().contains(stayingPlayer);
         };
 
-        QVERIFY(nested.removeOutput("WL-2"));
+        QVERIFY(nested.removeOutput(QStringLiteral("WL-2")));
         QTRY_COMPARE_WITH_TIMEOUT(connection->outputs().size(), 1, 5000);
         displays.setScreens(screensOf());
         QTRY_COMPARE(stack.manager.wallpaperWindows().size(), 1);

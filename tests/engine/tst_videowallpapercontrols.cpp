@@ -20,8 +20,8 @@ constexpr quint32 kThird = 33;
 struct Fixture {
     Fixture()
     {
-        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
-                             FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
+        displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
         video.volume = 30.0;
         QObject::connect(video.manager.get(), &VideoWallpaperManager::stateChanged, [this] { ++stateNotices; });
         scheduler.runPending();

@@ -121,7 +121,7 @@ private slots:
     {
         Fixture f;
         f.start();
-        f.video.backend.player(1)->error = "bad data";
+        f.video.backend.player(1)->error = QStringLiteral("bad data");
         const LogCapture log;
         f.settle(f.video.backend.player(1), Status::failed);
         f.settle(f.video.backend.player(0), Status::readyToPlay);
@@ -146,7 +146,7 @@ private slots:
         f.settle(f.video.backend.player(3), Status::failed);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
-        QCOMPARE(f.results.at(0).message, QString("Cannot load the video: Unknown error"));
+        QCOMPARE(f.results.at(0).message, QStringLiteral("Cannot load the video: Unknown error"));
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(!f.video.manager->isPlaying());
         QVERIFY(!f.video.monitor.isMonitoring());
@@ -169,15 +169,15 @@ private slots:
         QFETCH(int, windows);
         Fixture f;
         for (quint32 id : failing)
-            f.video.backend.windowErrors.insert(id, "cannot draw here");
+            f.video.backend.windowErrors.insert(id, QStringLiteral("cannot draw here"));
         f.start();
         f.settle(f.video.backend.player(0), Status::readyToPlay);
         f.settle(f.video.backend.player(1), Status::readyToPlay);
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results.at(0).success, success);
         if (!success)
-            QCOMPARE(f.results.at(0).message, QString("cannot draw here"));
-        QCOMPARE(f.video.manager->lastDisplayProblem(), success ? QString() : QString("cannot draw here"));
+            QCOMPARE(f.results.at(0).message, QStringLiteral("cannot draw here"));
+        QCOMPARE(f.video.manager->lastDisplayProblem(), success ? QString() : QStringLiteral("cannot draw here"));
         QCOMPARE(f.video.manager->wallpaperWindows().size(), windows);
         for (const auto& record : std::as_const(f.video.backend.windows))
             QCOMPARE(record->closed, !record->error.isEmpty());
@@ -187,12 +187,12 @@ private slots:
     void noWayToShowAVideoFailsAtOnce()
     {
         Fixture f;
-        f.video.backend.unavailable = "no way here";
+        f.video.backend.unavailable = QStringLiteral("no way here");
         f.start();
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
-        QCOMPARE(f.results.at(0).message, QString("no way here"));
-        QCOMPARE(f.video.manager->lastDisplayProblem(), QString("no way here"));
+        QCOMPARE(f.results.at(0).message, QStringLiteral("no way here"));
+        QCOMPARE(f.video.manager->lastDisplayProblem(), QStringLiteral("no way here"));
         QVERIFY(f.video.backend.players.isEmpty()); // nothing decoded for nothing to show
         QVERIFY(f.video.backend.windows.isEmpty());
     }
@@ -201,10 +201,10 @@ private slots:
     {
         Fixture f;
         f.playOnBothScreens();
-        f.start(DisplayTarget::all(), f.file.fileName() + ".gone");
+        f.start(DisplayTarget::all(), f.file.fileName() + QStringLiteral(".gone"));
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
-        QCOMPARE(f.results.at(0).message, QString("The video file does not exist"));
+        QCOMPARE(f.results.at(0).message, QStringLiteral("The video file does not exist"));
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
         QCOMPARE(f.video.backend.players.size(), 2);
         QCOMPARE(f.stateNotices, 0); // no stop ran
@@ -214,10 +214,10 @@ private slots:
     {
         Fixture f;
         f.playOnBothScreens();
-        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 0, 0})}, 0);
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 0, 0})}, 0);
         f.start();
         QCOMPARE(f.results.size(), 1);
-        QCOMPARE(f.results.at(0).message, QString("No screen to show the video on"));
+        QCOMPARE(f.results.at(0).message, QStringLiteral("No screen to show the video on"));
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
     }
 
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(f.results.at(0).success, plays);
         QCOMPARE(f.video.manager->wallpaperWindows().size(), plays ? 1 : 0);
         if (!plays)
-            QCOMPARE(f.results.at(0).message, QString("The video did not load in time"));
+            QCOMPARE(f.results.at(0).message, QStringLiteral("The video did not load in time"));
     }
 
     void stopWhileLoadingDropsTheLateResult()
@@ -414,8 +414,8 @@ private slots:
     void screensSharingNumberZeroShareOneMapEntry()
     {
         Fixture f;
-        f.displays.setScreens(
-            {FakeDisplays::screen(0, "A", {0, 0, 800, 600}), FakeDisplays::screen(0, "B", {800, 0, 800, 600})});
+        f.displays.setScreens({FakeDisplays::screen(0, QStringLiteral("A"), {0, 0, 800, 600}),
+                               FakeDisplays::screen(0, QStringLiteral("B"), {800, 0, 800, 600})});
         f.playOnBothScreens();
         QCOMPARE(f.video.manager->players().size(), 2);
         QCOMPARE(f.video.manager->displayPlayerMap().size(), 1);

@@ -139,10 +139,10 @@ struct FakeLibrary final : WallpaperLibrary {
 struct Fixture {
     explicit Fixture(Scheduler* realClock = nullptr) : clock(realClock ? *realClock : scheduler)
     {
-        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
-                             FakeDisplays::screen(kRight, "Right", {1920, 0, 1280, 1024})});
+        displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
         manager = std::make_unique<WallpaperManager>(displayManager, *video.manager, background, probe, library,
-                                                     notices, clock, dir.filePath("Wallpapers"));
+                                                     notices, clock, dir.filePath(QStringLiteral("Wallpapers")));
         QObject::connect(&notices, &GlobalNotificationManager::activeNotificationsChanged, [this] {
             const auto notice = notices.notification(QStringLiteral("setting_wallpaper"));
             const QString shown = notice ? notice->message : QStringLiteral("<none>");
@@ -268,8 +268,8 @@ private slots:
         QFETCH(QList<QSize>, files);
         QFETCH(QString, expected);
         Fixture f;
-        f.displays.setScreens(
-            {FakeDisplays::screen(kLeft, "First", screen), FakeDisplays::screen(kRight, "Second", {0, 0, 7680, 4320})});
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("First"), screen),
+                               FakeDisplays::screen(kRight, QStringLiteral("Second"), {0, 0, 7680, 4320})});
         const WallpaperItem item = isVideo ? video(5, files) : photo();
         QCOMPARE(f.manager->preferredResolution(item, DisplayTarget::all()), expected);
     }
@@ -279,7 +279,7 @@ private slots:
         Fixture f;
         f.displays.setScreens({});
         QCOMPARE(f.manager->preferredResolution(photo(), DisplayTarget::all()), QStringLiteral("original"));
-        f.manager->setWallpaper(LocalFile{f.file("a.jpg")}, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("a.jpg"))}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
@@ -293,8 +293,8 @@ private slots:
     void downloadedPhotoOnEveryScreen()
     {
         Fixture f;
-        const QString path = f.file("photo_1_large2x.jpg");
-        f.addRecord(photo(), "large2x", path);
+        const QString path = f.file(QStringLiteral("photo_1_large2x.jpg"));
+        f.addRecord(photo(), QStringLiteral("large2x"), path);
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
@@ -304,13 +304,13 @@ private slots:
         QCOMPARE(f.background.image(kRight), path);
         QCOMPARE(f.settingNotice(), std::nullopt);
         f.scheduler.advance(10s);
-        QCOMPARE(f.noticeHistory, QStringList({f.t("setting_wallpaper_please_wait"), "<none>"}));
+        QCOMPARE(f.noticeHistory, QStringList({f.t("setting_wallpaper_please_wait"), QStringLiteral("<none>")}));
     }
 
     void oneDisplayOnly()
     {
         Fixture f;
-        const QString path = f.file("still.png");
+        const QString path = f.file(QStringLiteral("still.png"));
         f.manager->setWallpaper(LocalFile{path}, f.target(kRight), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.background.calls(), QList<quint32>{kRight});
@@ -323,12 +323,12 @@ private slots:
     void refusingScreenEndsTheRequest()
     {
         Fixture f;
-        f.displays.setScreens({FakeDisplays::screen(kLeft, "A", {0, 0, 1920, 1080}),
-                               FakeDisplays::screen(kRight, "B", {1920, 0, 1920, 1080}),
-                               FakeDisplays::screen(kThird, "C", {3840, 0, 1920, 1080})});
-        f.background.showImage(kThird, "old.png");
-        f.background.refuse(kRight, "monitor is asleep");
-        const QString path = f.file("new.png");
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("A"), {0, 0, 1920, 1080}),
+                               FakeDisplays::screen(kRight, QStringLiteral("B"), {1920, 0, 1920, 1080}),
+                               FakeDisplays::screen(kThird, QStringLiteral("C"), {3840, 0, 1920, 1080})});
+        f.background.showImage(kThird, QStringLiteral("old.png"));
+        f.background.refuse(kRight, QStringLiteral("monitor is asleep"));
+        const QString path = f.file(QStringLiteral("new.png"));
         f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.background.image(kLeft), path);
@@ -336,15 +336,16 @@ private slots:
         QCOMPARE(f.background.calls(), QList<quint32>({kLeft, kRight}));
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
-        QCOMPARE(f.results[0].message, f.t("wallpaper_set_failed") + ": monitor is asleep");
+        QCOMPARE(f.results[0].message, f.t("wallpaper_set_failed") + QStringLiteral(": monitor is asleep"));
     }
 
     void missingOrUnreadableImage()
     {
         Fixture f;
-        f.manager->setWallpaper(LocalFile{f.dir.filePath("gone.png")}, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.dir.filePath(QStringLiteral("gone.png"))}, DisplayTarget::all(),
+                                f.record());
         f.scheduler.runPending();
-        const QString locked = f.file("locked.png");
+        const QString locked = f.file(QStringLiteral("locked.png"));
         QFile::setPermissions(locked, {});
         f.manager->setWallpaper(LocalFile{locked}, f.target(kLeft), f.record());
         f.scheduler.runPending();
@@ -392,7 +393,7 @@ private slots:
     void recordWithoutFile()
     {
         Fixture f;
-        f.addRecord(photo(), "large2x", f.dir.filePath("deleted.jpg"));
+        f.addRecord(photo(), QStringLiteral("large2x"), f.dir.filePath(QStringLiteral("deleted.jpg")));
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
         QVERIFY(f.results.isEmpty()); // never while the caller is still in the call
         f.scheduler.runPending();
@@ -407,16 +408,16 @@ private slots:
     void lookupFallsBackToTheDefaultFolder()
     {
         Fixture f;
-        QDir().mkpath(f.dir.filePath("Wallpapers"));
-        f.addRecord(photo(), "original", f.dir.filePath("deleted.jpg"));
-        f.addRecord(photo(), "original", f.file("second.jpg"));
-        const QString jpeg = f.file("Wallpapers/photo_1.jpeg");
-        f.file("Wallpapers/photo_1.png");
-        QCOMPARE(f.manager->findLocalWallpaperFile(photo(), "original"), jpeg);
-        QCOMPARE(f.manager->findLocalWallpaperFile(photo(2), "original"), std::nullopt);
+        QDir().mkpath(f.dir.filePath(QStringLiteral("Wallpapers")));
+        f.addRecord(photo(), QStringLiteral("original"), f.dir.filePath(QStringLiteral("deleted.jpg")));
+        f.addRecord(photo(), QStringLiteral("original"), f.file(QStringLiteral("second.jpg")));
+        const QString jpeg = f.file(QStringLiteral("Wallpapers/photo_1.jpeg"));
+        f.file(QStringLiteral("Wallpapers/photo_1.png"));
+        QCOMPARE(f.manager->findLocalWallpaperFile(photo(), QStringLiteral("original")), jpeg);
+        QCOMPARE(f.manager->findLocalWallpaperFile(photo(2), QStringLiteral("original")), std::nullopt);
         WallpaperItem odd = photo();
         odd.id = QStringLiteral("../photo_1");
-        QCOMPARE(f.manager->findLocalWallpaperFile(odd, "original"), std::nullopt);
+        QCOMPARE(f.manager->findLocalWallpaperFile(odd, QStringLiteral("original")), std::nullopt);
     }
 
     // A running video is stopped and the image waits 0.8 s; without one it goes at once.
@@ -424,7 +425,7 @@ private slots:
     {
         Fixture f;
         f.playVideo();
-        const QString path = f.picture("after.png");
+        const QString path = f.picture(QStringLiteral("after.png"));
         f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         f.scheduler.runPending(); // the picture's check
         f.scheduler.advance(799ms);
@@ -439,7 +440,7 @@ private slots:
     void videoRoad()
     {
         Fixture f;
-        const QString clip = f.file("clip.mp4");
+        const QString clip = f.file(QStringLiteral("clip.mp4"));
         // Nothing plays: the start begins at once.
         f.manager->setWallpaper(LocalFile{clip}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
@@ -454,7 +455,8 @@ private slots:
         QCOMPARE(f.results.size(), 1); // the time-out never fires
 
         // A missing file: the video that plays stays.
-        f.manager->setWallpaper(LocalFile{f.dir.filePath("missing.mp4")}, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.dir.filePath(QStringLiteral("missing.mp4"))}, DisplayTarget::all(),
+                                f.record());
         f.scheduler.advance(800ms);
         QCOMPARE(f.results.size(), 2);
         QCOMPARE(f.results[1].success, false);
@@ -465,7 +467,7 @@ private slots:
         f.video.manager->stopVideoWallpaper();
         f.scheduler.runPending();
         const qsizetype playersBefore = f.video.backend.players.size();
-        f.manager->setWallpaper(LocalFile{f.file("broken.mp4")}, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("broken.mp4"))}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.video.backend.players.size(), playersBefore + 2);
         for (qsizetype i = playersBefore; i < f.video.backend.players.size(); ++i)
@@ -535,9 +537,9 @@ private slots:
             path = content.isEmpty() ? f.picture(name) : f.file(name, content);
         if (probesAsVideo)
             f.probe.setVideo(path, {1920, 1080}, 5000);
-        if (kind == "image")
+        if (kind == QStringLiteral("image"))
             f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
-        else if (kind == "video")
+        else if (kind == QStringLiteral("video"))
             f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         else
             f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
@@ -545,7 +547,7 @@ private slots:
 
         if (failure.isEmpty()) {
             QVERIFY(f.video.backend.player(0)->itemRemoved);
-            if (kind == "image") {
+            if (kind == QStringLiteral("image")) {
                 QCOMPARE(f.background.image(kLeft), path);
                 QCOMPARE(f.results.size(), 1);
                 QVERIFY(f.results[0].success);
@@ -618,7 +620,7 @@ private slots:
         QFETCH(QString, told);
         QFETCH(QList<quint32>, playsOn);
         QFETCH(bool, stillRemembered);
-        if (file == "locked folder" && ::geteuid() == 0)
+        if (file == QStringLiteral("locked folder") && ::geteuid() == 0)
             QSKIP("root reads every folder");
         Fixture f;
         f.video.volume = 40;
@@ -635,17 +637,17 @@ private slots:
             clip = f.dir.filePath("drive/sea.mp4");
         if (file == "fifo")
             QVERIFY(::mkfifo(QFile::encodeName(clip).constData(), 0600) == 0);
-        if (file == "device")
+        if (file == QStringLiteral("device"))
             QVERIFY(QFile::link(QStringLiteral("/dev/null"), clip));
-        if (file == "locked folder") {
-            QVERIFY(QDir().mkpath(f.dir.filePath("locked")));
-            clip = f.dir.filePath("locked/sea.mp4");
+        if (file == QStringLiteral("locked folder")) {
+            QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("locked"))));
+            clip = f.dir.filePath(QStringLiteral("locked/sea.mp4"));
             QFile written(clip);
             QVERIFY(written.open(QIODevice::WriteOnly));
-            QVERIFY(QFile::setPermissions(f.dir.filePath("locked"), QFileDevice::WriteOwner));
+            QVERIFY(QFile::setPermissions(f.dir.filePath(QStringLiteral("locked")), QFileDevice::WriteOwner));
         }
         const auto unlock = qScopeGuard([&] {
-            QFile::setPermissions(f.dir.filePath("locked"),
+            QFile::setPermissions(f.dir.filePath(QStringLiteral("locked")),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
         const RememberedVideoWallpaper remembered{display, clip, paused, muted};
@@ -694,12 +696,12 @@ private slots:
     void choiceMadeWhileTheFileIsLookedAtStays()
     {
         Fixture f;
-        const QString gone = f.dir.filePath("gone.mp4");
+        const QString gone = f.dir.filePath(QStringLiteral("gone.mp4"));
         f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey,
                                      VideoWallpaperMemory::encode({std::nullopt, gone, false, false}));
         QStringList lost;
         f.manager->restoreVideoWallpaper([&](const QString& path, WallpaperManager::LostVideo) { lost.append(path); });
-        const RememberedVideoWallpaper chosen{std::nullopt, f.file("new.mp4"), false, false};
+        const RememberedVideoWallpaper chosen{std::nullopt, f.file(QStringLiteral("new.mp4")), false, false};
         f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(chosen));
         f.scheduler.runPending();
         QVERIFY(lost.isEmpty());
@@ -725,11 +727,11 @@ private slots:
         QFETCH(std::optional<quint32>, stillDisplay);
         QFETCH(bool, forgotten);
         Fixture f;
-        const RememberedVideoWallpaper remembered{videoDisplay, f.file("sea.mp4"), false, false};
+        const RememberedVideoWallpaper remembered{videoDisplay, f.file(QStringLiteral("sea.mp4")), false, false};
         f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(remembered));
         f.scheduler.runPending();
         const DisplayTarget target = stillDisplay ? f.target(*stillDisplay) : DisplayTarget::all();
-        f.manager->setWallpaper(LocalFile{f.picture("still.png")}, target, f.record());
+        f.manager->setWallpaper(LocalFile{f.picture(QStringLiteral("still.png"))}, target, f.record());
         f.scheduler.runPending();
         QVERIFY(f.results.size() == 1 && f.results[0].success);
         QCOMPARE(f.video.manager->rememberedVideoWallpaper(), forgotten ? std::nullopt : std::optional(remembered));
@@ -740,7 +742,7 @@ private slots:
     void videoThatNothingCanShowSaysWhy()
     {
         Fixture f;
-        const QString clip = f.file("clip.mp4");
+        const QString clip = f.file(QStringLiteral("clip.mp4"));
         f.video.backend.unavailable = f.t("video_wallpaper_no_way");
         f.manager->setWallpaper(LocalFile{clip}, DisplayTarget::all(), f.record());
         f.scheduler.advance(800ms);
@@ -763,7 +765,7 @@ private slots:
     void videoTimesOut()
     {
         Fixture f;
-        f.manager->setWallpaper(LocalFile{f.file("slow.mp4")}, f.target(kLeft), f.record());
+        f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("slow.mp4"))}, f.target(kLeft), f.record());
         f.scheduler.runPending();
         f.scheduler.advance(9999ms);
         QVERIFY(f.results.isEmpty());
@@ -782,22 +784,22 @@ private slots:
         Fixture f;
         f.manager->setWallpaper(photo(), f.target(kLeft), f.record());
         f.scheduler.runPending();
-        QCOMPARE(f.library.started, QStringList{"photo_1_large2x"});
-        QVERIFY(f.manager->hasPendingSetting("photo_1"));
+        QCOMPARE(f.library.started, QStringList{QStringLiteral("photo_1_large2x")});
+        QVERIFY(f.manager->hasPendingSetting(QStringLiteral("photo_1")));
         QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
 
-        const QString path = f.file("photo_1_large2x.jpg");
-        f.addRecord(photo(), "large2x", path);
-        f.completeDownload(photo(), "large2x", true);
+        const QString path = f.file(QStringLiteral("photo_1_large2x.jpg"));
+        f.addRecord(photo(), QStringLiteral("large2x"), path);
+        f.completeDownload(photo(), QStringLiteral("large2x"), true);
         f.scheduler.runPending();
         QCOMPARE(f.background.image(kLeft), path);
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, true);
         QCOMPARE(f.results[0].message, f.t("wallpaper_set_success"));
-        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
+        QVERIFY(!f.manager->hasPendingSetting(QStringLiteral("photo_1")));
         QCOMPARE(f.noticeHistory,
-                 QStringList(
-                     {f.t("downloading_will_set_as_wallpaper"), f.t("download_complete_setting_wallpaper"), "<none>"}));
+                 QStringList({f.t("downloading_will_set_as_wallpaper"), f.t("download_complete_setting_wallpaper"),
+                              QStringLiteral("<none>")}));
     }
 
     void downloadThenSetVideo()
@@ -805,9 +807,9 @@ private slots:
         Fixture f;
         const WallpaperItem clip = video(9, {{1920, 1080}});
         f.manager->setWallpaper(clip, DisplayTarget::all(), f.record());
-        QCOMPARE(f.library.started, QStringList{"video_9_original"});
-        f.addRecord(clip, "original", f.file("video_9_original.mp4"));
-        f.completeDownload(clip, "original", true);
+        QCOMPARE(f.library.started, QStringList{QStringLiteral("video_9_original")});
+        f.addRecord(clip, QStringLiteral("original"), f.file(QStringLiteral("video_9_original.mp4")));
+        f.completeDownload(clip, QStringLiteral("original"), true);
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
             player->setStatus(Status::readyToPlay);
@@ -821,9 +823,10 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("error");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("with the download's error") << std::optional<QString>("HTTP 404") << "HTTP 404";
+        QTest::newRow("with the download's error") << std::optional<QString>(QStringLiteral("HTTP 404")) << "HTTP 404";
         QTest::newRow("without an error text") << std::optional<QString>() << "wallpaper_download_failed";
-        QTest::newRow("with an empty error text") << std::optional<QString>("") << "wallpaper_download_failed";
+        QTest::newRow("with an empty error text")
+            << std::optional<QString>(QStringLiteral("")) << "wallpaper_download_failed";
     }
     void failedDownload()
     {
@@ -831,11 +834,12 @@ private slots:
         QFETCH(QString, expected);
         Fixture f;
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
-        f.completeDownload(photo(), "large2x", false, error);
+        f.completeDownload(photo(), QStringLiteral("large2x"), false, error);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
-        QCOMPARE(f.results[0].message, expected.startsWith("HTTP") ? expected : f.t("wallpaper_download_failed"));
+        QCOMPARE(f.results[0].message,
+                 expected.startsWith(QStringLiteral("HTTP")) ? expected : f.t("wallpaper_download_failed"));
         QCOMPARE(f.settingNotice(), std::nullopt);
         QVERIFY(f.background.calls().isEmpty());
     }
@@ -845,15 +849,15 @@ private slots:
     void requestWhileTheItemDownloads()
     {
         Fixture f;
-        f.library.downloading.insert("photo_1_large2x");
+        f.library.downloading.insert(QStringLiteral("photo_1_large2x"));
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QVERIFY(f.library.started.isEmpty());
         QVERIFY(f.results.isEmpty());
-        QVERIFY(f.manager->hasPendingSetting("photo_1"));
-        const QString path = f.file("p.jpg");
-        f.addRecord(photo(), "large2x", path);
-        f.completeDownload(photo(), "large2x", true);
+        QVERIFY(f.manager->hasPendingSetting(QStringLiteral("photo_1")));
+        const QString path = f.file(QStringLiteral("p.jpg"));
+        f.addRecord(photo(), QStringLiteral("large2x"), path);
+        f.completeDownload(photo(), QStringLiteral("large2x"), true);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
@@ -868,28 +872,28 @@ private slots:
         QList<Result> first, second;
         f.manager->setWallpaper(photo(), f.target(kLeft), into(first)); // "large2x" on a full HD screen
         // The left screen is larger now: the second request asks for "original".
-        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 2560, 1440}),
-                               FakeDisplays::screen(kRight, "Right", {2560, 0, 1280, 1024})});
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 2560, 1440}),
+                               FakeDisplays::screen(kRight, QStringLiteral("Right"), {2560, 0, 1280, 1024})});
         f.manager->setWallpaper(photo(), f.target(kLeft), into(second));
         QVERIFY(first.isEmpty());
         f.scheduler.runPending();
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0].success, false);
         QCOMPARE(first[0].message, f.t("cancelled"));
-        const auto pending = f.manager->pendingSetting("photo_1");
+        const auto pending = f.manager->pendingSetting(QStringLiteral("photo_1"));
         QVERIFY(pending.has_value());
         QCOMPARE(pending->resolution, QStringLiteral("original"));
 
-        f.addRecord(photo(), "large2x", f.file("small.jpg"));
-        f.completeDownload(photo(), "large2x", true);
+        f.addRecord(photo(), QStringLiteral("large2x"), f.file(QStringLiteral("small.jpg")));
+        f.completeDownload(photo(), QStringLiteral("large2x"), true);
         f.scheduler.runPending();
         QVERIFY(second.isEmpty());
         QVERIFY(f.background.calls().isEmpty());
         QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
 
-        const QString big = f.file("big.jpg");
-        f.addRecord(photo(), "original", big);
-        f.completeDownload(photo(), "original", true);
+        const QString big = f.file(QStringLiteral("big.jpg"));
+        f.addRecord(photo(), QStringLiteral("original"), big);
+        f.completeDownload(photo(), QStringLiteral("original"), true);
         f.scheduler.runPending();
         QCOMPARE(second.size(), 1);
         QVERIFY(second[0].success);
@@ -904,16 +908,16 @@ private slots:
         Fixture f;
         QList<Result> older;
         f.manager->setWallpaper(photo(1), f.target(kLeft), into(older));
-        const QString quick = f.file("photo_2.jpg");
-        f.addRecord(photo(2), "large2x", quick);
+        const QString quick = f.file(QStringLiteral("photo_2.jpg"));
+        f.addRecord(photo(2), QStringLiteral("large2x"), quick);
         f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         QCOMPARE(older.size(), 1);
         QCOMPARE(older[0].success, false);
-        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
+        QVERIFY(!f.manager->hasPendingSetting(QStringLiteral("photo_1")));
 
-        f.addRecord(photo(1), "large2x", f.file("photo_1.jpg"));
-        f.completeDownload(photo(1), "large2x", true);
+        f.addRecord(photo(1), QStringLiteral("large2x"), f.file(QStringLiteral("photo_1.jpg")));
+        f.completeDownload(photo(1), QStringLiteral("large2x"), true);
         f.scheduler.runPending();
         QCOMPARE(f.background.image(kLeft), quick);
         QCOMPARE(older.size(), 1);
@@ -926,18 +930,18 @@ private slots:
     {
         Fixture f;
         f.manager->setWallpaper(photo(1), f.target(kLeft), f.record());
-        f.addRecord(photo(2), "large2x", f.file("two.jpg"));
+        f.addRecord(photo(2), QStringLiteral("large2x"), f.file(QStringLiteral("two.jpg")));
         f.manager->setWallpaper(photo(2), f.target(kRight), f.record());
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
-        f.addRecord(photo(1), "large2x", f.file("one.jpg"));
-        f.completeDownload(photo(1), "large2x", true);
+        f.addRecord(photo(1), QStringLiteral("large2x"), f.file(QStringLiteral("one.jpg")));
+        f.completeDownload(photo(1), QStringLiteral("large2x"), true);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 2);
         QVERIFY(f.results[1].success);
-        QCOMPARE(f.background.image(kLeft), f.dir.filePath("one.jpg"));
-        QCOMPARE(f.background.image(kRight), f.dir.filePath("two.jpg"));
+        QCOMPARE(f.background.image(kLeft), f.dir.filePath(QStringLiteral("one.jpg")));
+        QCOMPARE(f.background.image(kRight), f.dir.filePath(QStringLiteral("two.jpg")));
     }
 
     // A request waits for its download with the setting notice up; a newer one
@@ -968,24 +972,24 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(f.settingNotice(), f.t("downloading_will_set_as_wallpaper"));
 
-        if (newer == "local picture") {
-            f.manager->setWallpaper(LocalFile{f.file("mine.png")}, DisplayTarget::all(), f.record());
-        } else if (newer == "local video") {
-            f.manager->setWallpaper(LocalFile{f.file("mine.mp4")}, DisplayTarget::all(), f.record());
-        } else if (newer == "picture file, all") {
-            f.manager->setWallpaper(LocalFile{f.file("mine.png")}, DisplayTarget::all(), f.record());
-        } else if (newer == "downloaded item") {
-            f.addRecord(photo(2), "large2x", f.file("two.jpg"));
+        if (newer == QStringLiteral("local picture")) {
+            f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("mine.png"))}, DisplayTarget::all(), f.record());
+        } else if (newer == QStringLiteral("local video")) {
+            f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("mine.mp4"))}, DisplayTarget::all(), f.record());
+        } else if (newer == QStringLiteral("picture file, all")) {
+            f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("mine.png"))}, DisplayTarget::all(), f.record());
+        } else if (newer == QStringLiteral("downloaded item")) {
+            f.addRecord(photo(2), QStringLiteral("large2x"), f.file(QStringLiteral("two.jpg")));
             f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
         } else {
-            f.manager->setWallpaper(LocalFile{f.file("mine.png")}, f.target(kRight), f.record());
+            f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("mine.png"))}, f.target(kRight), f.record());
         }
         f.scheduler.runPending();
-        const bool replaced = noticeAfter != "downloading_will_set_as_wallpaper";
+        const bool replaced = noticeAfter != QStringLiteral("downloading_will_set_as_wallpaper");
         QCOMPARE(older.size(), replaced ? 1 : 0);
         const std::optional<QString> notice = f.settingNotice();
         QCOMPARE(notice.value_or("<none>"),
-                 noticeAfter == "<none>" ? noticeAfter : f.t(noticeAfter.toLatin1().constData()));
+                 noticeAfter == QStringLiteral("<none>") ? noticeAfter : f.t(noticeAfter.toLatin1().constData()));
     }
 
     // A still image asked for while a video still loads: the video never appears over it.
@@ -993,9 +997,10 @@ private slots:
     {
         Fixture f;
         QList<Result> videoResults;
-        f.manager->setWallpaper(LocalFile{f.file("clip.mp4")}, DisplayTarget::all(), into(videoResults));
+        f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("clip.mp4"))}, DisplayTarget::all(),
+                                into(videoResults));
         f.scheduler.runPending();
-        f.manager->setWallpaper(LocalFile{f.file("still.png")}, DisplayTarget::all(), f.record());
+        f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("still.png"))}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
             player->setStatus(Status::readyToPlay);
@@ -1020,11 +1025,11 @@ private slots:
         QFETCH(bool, fileThere);
         Fixture f;
         f.manager->setWallpaper(photo(), DisplayTarget::all(), f.record());
-        const QString path = f.dir.filePath("done.jpg");
-        f.addRecord(photo(), "large2x", path);
+        const QString path = f.dir.filePath(QStringLiteral("done.jpg"));
+        f.addRecord(photo(), QStringLiteral("large2x"), path);
         if (fileThere)
-            f.picture("done.jpg");
-        f.completeDownload(photo(), "large2x", true);
+            f.picture(QStringLiteral("done.jpg"));
+        f.completeDownload(photo(), QStringLiteral("large2x"), true);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, fileThere);
@@ -1054,11 +1059,11 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, expected);
         Fixture f;
-        QString path = f.dir.filePath("missing.jpg");
-        if (name.endsWith('/')) {
+        QString path = f.dir.filePath(QStringLiteral("missing.jpg"));
+        if (name.endsWith(u'/')) {
             path = f.dir.filePath(name.chopped(1));
             QDir().mkpath(path);
-        } else if (name.endsWith('|')) {
+        } else if (name.endsWith(u'|')) {
             path = f.dir.filePath(name.chopped(1));
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         } else if (!name.isEmpty()) {
@@ -1098,13 +1103,20 @@ private slots:
         const QStringList none;
         QTest::newRow("downloaded: its file, under the please-wait notice")
             << "file"
-            << "photo_1_large2x.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
+            << "photo_1_large2x.jpg"
+            << QStringList{QStringLiteral("setting_wallpaper_please_wait"), QStringLiteral("<none>"),
+                           QStringLiteral("<answered>")}
+            << none;
         QTest::newRow("record without its file: the default folder's")
             << "file gone"
-            << "Wallpapers/photo_1.jpg" << QStringList{"setting_wallpaper_please_wait", "<none>", "<answered>"} << none;
+            << "Wallpapers/photo_1.jpg"
+            << QStringList{QStringLiteral("setting_wallpaper_please_wait"), QStringLiteral("<none>"),
+                           QStringLiteral("<answered>")}
+            << none;
         QTest::newRow("not downloaded: downloads first")
             << "none"
-            << "" << QStringList{"downloading_will_set_as_wallpaper"} << QStringList{"photo_1_large2x"};
+            << "" << QStringList{QStringLiteral("downloading_will_set_as_wallpaper")}
+            << QStringList{QStringLiteral("photo_1_large2x")};
     }
     void itemPrefersItsDownloadedFile()
     {
@@ -1113,12 +1125,12 @@ private slots:
         QFETCH(QStringList, notices);
         QFETCH(QStringList, started);
         Fixture f;
-        QDir().mkpath(f.dir.filePath("Wallpapers"));
-        f.file("Wallpapers/photo_1.jpg");
-        if (record == "file")
-            f.addRecord(photo(), "large2x", f.file("photo_1_large2x.jpg"));
-        else if (record == "file gone")
-            f.addRecord(photo(), "large2x", f.dir.filePath("deleted.jpg"));
+        QDir().mkpath(f.dir.filePath(QStringLiteral("Wallpapers")));
+        f.file(QStringLiteral("Wallpapers/photo_1.jpg"));
+        if (record == QStringLiteral("file"))
+            f.addRecord(photo(), QStringLiteral("large2x"), f.file(QStringLiteral("photo_1_large2x.jpg")));
+        else if (record == QStringLiteral("file gone"))
+            f.addRecord(photo(), QStringLiteral("large2x"), f.dir.filePath(QStringLiteral("deleted.jpg")));
         QList<WallpaperManager::Result> answers;
         f.manager->setWallpaper(photo(), f.target(kRight), [&](const WallpaperManager::Result& result) {
             answers.append(result);
@@ -1130,7 +1142,7 @@ private slots:
         QCOMPARE(f.library.started, started);
         QStringList expectedNotices;
         for (const QString& key : notices)
-            expectedNotices << (key.startsWith('<') ? key : f.t(qPrintable(key)));
+            expectedNotices << (key.startsWith(u'<') ? key : f.t(qPrintable(key)));
         QCOMPARE(f.noticeHistory, expectedNotices);
         if (shown.isEmpty()) {
             QVERIFY(answers.isEmpty());
@@ -1150,7 +1162,7 @@ private slots:
     {
         Fixture f;
         const WallpaperItem clip = video(9, {{1920, 1080}});
-        f.addRecord(clip, "original", f.file("video_9_original.mp4"));
+        f.addRecord(clip, QStringLiteral("original"), f.file(QStringLiteral("video_9_original.mp4")));
         QList<WallpaperManager::Result> older;
         f.manager->setWallpaper(clip, DisplayTarget::all(),
                                 [&](const WallpaperManager::Result& result) { older.append(result); });
@@ -1181,7 +1193,7 @@ private slots:
         using Outcome = WallpaperManager::Result::Outcome;
         Fixture f;
         if (downloadRunning)
-            f.library.downloading.insert("photo_1_large2x");
+            f.library.downloading.insert(QStringLiteral("photo_1_large2x"));
         QList<WallpaperManager::Result> answers;
         f.manager->setWallpaper(photo(1), f.target(kLeft),
                                 [&](const WallpaperManager::Result& result) { answers.append(result); });
@@ -1193,13 +1205,13 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers[0].outcome, Outcome::cancelled);
-        QCOMPARE(f.library.cancelled, QStringList{"photo_1_large2x"});
-        QVERIFY(!f.manager->hasPendingSetting("photo_1"));
+        QCOMPARE(f.library.cancelled, QStringList{QStringLiteral("photo_1_large2x")});
+        QVERIFY(!f.manager->hasPendingSetting(QStringLiteral("photo_1")));
         QCOMPARE(f.settingNotice(), std::nullopt);
 
         // A download that ended all the same sets nothing.
-        f.addRecord(photo(1), "large2x", f.file("photo_1_large2x.jpg"));
-        f.completeDownload(photo(1), "large2x", true);
+        f.addRecord(photo(1), QStringLiteral("large2x"), f.file(QStringLiteral("photo_1_large2x.jpg")));
+        f.completeDownload(photo(1), QStringLiteral("large2x"), true);
         f.scheduler.advance(5s);
         QVERIFY(f.background.calls().isEmpty());
         QCOMPARE(answers.size(), 1);
@@ -1216,24 +1228,25 @@ private slots:
         auto keep = [&answers](const QString& request) {
             return [&answers, request](const WallpaperManager::Result& result) { answers.insert(request, result); };
         };
-        f.manager->setWallpaper(photo(1), f.target(kLeft), keep("download"));
-        f.manager->setWallpaper(LocalFile{f.file("left.jpg")}, f.target(kLeft),
-                                keep("picture")); // takes over the left screen
-        f.manager->setWallpaper(LocalFile{f.dir.filePath("gone.png")}, f.target(kRight), keep("gone"));
+        f.manager->setWallpaper(photo(1), f.target(kLeft), keep(QStringLiteral("download")));
+        f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("left.jpg"))}, f.target(kLeft),
+                                keep(QStringLiteral("picture"))); // takes over the left screen
+        f.manager->setWallpaper(LocalFile{f.dir.filePath(QStringLiteral("gone.png"))}, f.target(kRight),
+                                keep(QStringLiteral("gone")));
         QVERIFY(answers.isEmpty());
         f.scheduler.runPending();
         QCOMPARE(answers.size(), 3);
-        QCOMPARE(answers["download"].outcome, Outcome::cancelled);
-        QVERIFY(!answers["download"].succeeded());
-        QCOMPARE(answers["picture"].outcome, Outcome::set);
-        QCOMPARE(answers["gone"].outcome, Outcome::failed);
-        QCOMPARE(answers["gone"].message, f.t("file_not_exist"));
+        QCOMPARE(answers[QStringLiteral("download")].outcome, Outcome::cancelled);
+        QVERIFY(!answers[QStringLiteral("download")].succeeded());
+        QCOMPARE(answers[QStringLiteral("picture")].outcome, Outcome::set);
+        QCOMPARE(answers[QStringLiteral("gone")].outcome, Outcome::failed);
+        QCOMPARE(answers[QStringLiteral("gone")].message, f.t("file_not_exist"));
 
         // The flag-and-message form is the same answer.
         QList<Result> flags;
         WallpaperManager::Completion record = [&](bool ok, std::optional<QString> m) { flags.append({ok, m}); };
-        WallpaperManager::reportingTo(record)(answers["download"]);
-        WallpaperManager::reportingTo(record)(answers["picture"]);
+        WallpaperManager::reportingTo(record)(answers[QStringLiteral("download")]);
+        WallpaperManager::reportingTo(record)(answers[QStringLiteral("picture")]);
         QCOMPARE(flags[0].success, false);
         QCOMPARE(flags[0].message, f.t("cancelled"));
         QCOMPARE(flags[1].success, true);
@@ -1256,8 +1269,8 @@ private slots:
             rightThread = rightThread && QThread::currentThread() == mainThread;
             outcomes.append(result.outcome);
         };
-        const QString left = f.file("left.jpg");
-        const QString right = f.file("right.jpg");
+        const QString left = f.file(QStringLiteral("left.jpg"));
+        const QString right = f.file(QStringLiteral("right.jpg"));
         for (int i = 0; i < 10; ++i) {
             f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("old-%1.jpg").arg(i))}, f.target(kLeft), keep);
             f.manager->setWallpaper(LocalFile{right}, f.target(kRight), keep);
@@ -1286,10 +1299,10 @@ private slots:
     void requestBeforeTheLibraryLoadedWaitsForIt()
     {
         Fixture f;
-        const QString documents = f.dir.filePath("documents");
-        const QString path = documents + "/WallpaperDownloads/photo_1_large2x.jpg";
+        const QString documents = f.dir.filePath(QStringLiteral("documents"));
+        const QString path = documents + QStringLiteral("/WallpaperDownloads/photo_1_large2x.jpg");
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        f.file("documents/WallpaperDownloads/photo_1_large2x.jpg");
+        f.file(QStringLiteral("documents/WallpaperDownloads/photo_1_large2x.jpg"));
         DownloadedItem record;
         record.id = QStringLiteral("0D5B7C1E-0000-4000-8000-000000000001");
         record.wallpaper = photo(1);
@@ -1297,7 +1310,7 @@ private slots:
         record.filePath = path;
         record.resolution = QStringLiteral("large2x");
         record.downloadDate = f.scheduler.now();
-        f.file("documents/downloaded_items.json", QJsonDocument(QJsonArray{record.toJson()}).toJson());
+        f.file(QStringLiteral("documents/downloaded_items.json"), QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
         FakeMediaProbe probe;
         LibraryStore data(documents, f.scheduler, f.notices, probe);
@@ -1305,7 +1318,7 @@ private slots:
         QSignalSpy downloadsBegun(&downloads, &DownloadQueue::downloadStarted);
         DownloadStoreLibrary port(data, downloads);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
-                                 f.scheduler, f.dir.filePath("Wallpapers"));
+                                 f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
         QVERIFY(!data.isLoaded());
         manager.setWallpaper(photo(1), f.target(kLeft), f.record());
         QVERIFY(!downloads.isDownloading(QStringLiteral("photo_1_large2x")));
@@ -1323,9 +1336,9 @@ private slots:
         QSignalSpy againBegun(&againDownloads, &DownloadQueue::downloadStarted);
         DownloadStoreLibrary againPort(again, againDownloads);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
-                                f.scheduler, f.dir.filePath("Wallpapers"));
+                                f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
-        second.setWallpaper(LocalFile{f.file("mine.png")}, DisplayTarget::all(), f.record());
+        second.setWallpaper(LocalFile{f.file(QStringLiteral("mine.png"))}, DisplayTarget::all(), f.record());
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));
         QCOMPARE(f.results[1].success, false);
         QVERIFY(f.results[2].success);
@@ -1338,7 +1351,7 @@ private slots:
     void newNoticeOutlivesTheEarlierSuccess()
     {
         Fixture f;
-        f.addRecord(photo(1), "large2x", f.file("one.jpg"));
+        f.addRecord(photo(1), QStringLiteral("large2x"), f.file(QStringLiteral("one.jpg")));
         f.manager->setWallpaper(photo(1), DisplayTarget::all(), f.record());
         f.scheduler.advance(2s);
         f.manager->setWallpaper(photo(2), DisplayTarget::all(), f.record());
@@ -1355,7 +1368,7 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].success, false);
-        f.completeDownload(photo(), "large2x", true);
+        f.completeDownload(photo(), QStringLiteral("large2x"), true);
         f.scheduler.advance(5s);
         QCOMPARE(f.results.size(), 1);
     }

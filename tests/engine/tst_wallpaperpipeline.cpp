@@ -159,10 +159,16 @@ private slots:
                                {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
                                 "-pix_fmt", "yuv420p"})
             || !test::makeClip(m_withSound,
-                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-f", "lavfi", "-i",
-                                "sine=frequency=440:duration=0.4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
-                                "aac", "-shortest"})
-            || !test::makeClip(m_soundOnly, {"-f", "lavfi", "-i", "sine=frequency=440:duration=0.4", "-c:a", "aac"}))
+                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-f"),
+                                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("sine=frequency=440:duration=0.4"), QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")})
+            || !test::makeClip(m_soundOnly,
+                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("sine=frequency=440:duration=0.4"), QStringLiteral("-c:a"),
+                                QStringLiteral("aac")}))
             QSKIP("ffmpeg could not make the test clips");
     }
 
@@ -344,7 +350,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, reason);
         const QString path = m_dir.filePath(file);
-        if (file == "garbage.mp4") {
+        if (file == QStringLiteral("garbage.mp4")) {
             QFile garbage(path);
             QVERIFY(garbage.open(QIODevice::WriteOnly));
             garbage.write(QByteArray(4096, 'x'));
@@ -569,7 +575,8 @@ private slots:
     void aPassWithoutFramesEndsPlayback()
     {
         QFETCH(double, kept);
-        const QString path = m_dir.filePath(QStringLiteral("shrinking-%1.mp4").arg(QTest::currentDataTag()));
+        const QString path
+            = m_dir.filePath(QStringLiteral("shrinking-%1.mp4").arg(QLatin1String(QTest::currentDataTag())));
         QFile::remove(path);
         QVERIFY(QFile::copy(m_clip, path));
         WallpaperPipeline pipeline(path);
@@ -662,7 +669,7 @@ private slots:
     {
         GStreamerVideoWallpaperBackend backend;
         auto first = backend.createPlayer(m_clip);
-        auto second = backend.createPlayer(m_dir.path() + "/./clip.mp4");
+        auto second = backend.createPlayer(m_dir.path() + QStringLiteral("/./clip.mp4"));
         auto other = backend.createPlayer(m_withSound);
         auto* a = static_cast<GStreamerWallpaperPlayer*>(first.get());
         auto* b = static_cast<GStreamerWallpaperPlayer*>(second.get());
@@ -692,7 +699,7 @@ private slots:
     void aFailedFileIsNotSharedAgain()
     {
         GStreamerVideoWallpaperBackend backend;
-        const QString path = m_dir.filePath("broken.mp4");
+        const QString path = m_dir.filePath(QStringLiteral("broken.mp4"));
         QFile broken(path);
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, 'y'));

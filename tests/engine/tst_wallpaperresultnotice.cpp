@@ -22,20 +22,21 @@ void TestWallpaperResultNotice::reportsEachOutcome_data()
     QTest::addColumn<QString>("message"); // "-": none
     QTest::addColumn<QString>("kind");    // "success", "error" or "" for no notice
     QTest::addColumn<QString>("text");
-    const QString set = L("wallpaper_set_success");
+    const QString set = L(QStringLiteral("wallpaper_set_success"));
     QTest::newRow("set") << Outcome::set << "-"
                          << "success" << set;
     QTest::newRow("set, with the engine's own text") << Outcome::set << "done"
                                                      << "success" << set;
-    QTest::newRow("still downloading: the waiting text") << Outcome::waitingForDownload << "-"
-                                                         << "success" << L("wallpaper_downloading_please_wait");
+    QTest::newRow("still downloading: the waiting text")
+        << Outcome::waitingForDownload << "-"
+        << "success" << L(QStringLiteral("wallpaper_downloading_please_wait"));
     QTest::newRow("failure with a message") << Outcome::failed << "disk full"
                                             << "error"
                                             << "disk full";
     QTest::newRow("failure without a message") << Outcome::failed << "-"
-                                               << "error" << L("wallpaper_set_failed");
+                                               << "error" << L(QStringLiteral("wallpaper_set_failed"));
     QTest::newRow("failure with an empty message") << Outcome::failed << ""
-                                                   << "error" << L("wallpaper_set_failed");
+                                                   << "error" << L(QStringLiteral("wallpaper_set_failed"));
     // Whatever text comes with it, a replaced request is no failure.
     QTest::newRow("replaced by a newer request") << Outcome::cancelled << "Abgebrochen"
                                                  << ""
@@ -51,7 +52,8 @@ void TestWallpaperResultNotice::reportsEachOutcome()
     FakeScheduler clock;
     GlobalNotificationManager notices{clock};
 
-    reportWallpaperResult(notices, {outcome, message == "-" ? std::nullopt : std::optional<QString>(message)});
+    reportWallpaperResult(notices,
+                          {outcome, message == QStringLiteral("-") ? std::nullopt : std::optional<QString>(message)});
     clock.runPending();
     if (kind.isEmpty()) {
         QVERIFY(notices.activeNotifications().isEmpty());
@@ -59,7 +61,7 @@ void TestWallpaperResultNotice::reportsEachOutcome()
     }
     QCOMPARE(notices.activeNotifications().size(), 1);
     const NotificationEntry entry = notices.activeNotifications().first();
-    QVERIFY2(entry.key.startsWith(kind + "_"), qPrintable(entry.key));
+    QVERIFY2(entry.key.startsWith(kind + QStringLiteral("_")), qPrintable(entry.key));
     QCOMPARE(entry.item.message, text);
 }
 

@@ -35,8 +35,8 @@ struct NoticeLog {
 struct Fixture {
     Fixture()
     {
-        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1000, 1000}),
-                             FakeDisplays::screen(kRight, "Right", {1000, 0, 500, 500})});
+        displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1000, 1000}),
+                             FakeDisplays::screen(kRight, QStringLiteral("Right"), {1000, 0, 500, 500})});
     }
     FakeDisplays displays;
     FakeWindowList windows;
@@ -130,8 +130,8 @@ private slots:
         monitor.startMonitoring();
         monitor.startMonitoring(); // a second start changes nothing
         QVERIFY(monitor.isMonitoring());
-        QCOMPARE(f.notices.take(), QStringList{"pause 11"}); // checked at once
-        QCOMPARE(f.windows.reads, 1);                        // one read of the window list serves both displays
+        QCOMPARE(f.notices.take(), QStringList{QStringLiteral("pause 11")}); // checked at once
+        QCOMPARE(f.windows.reads, 1); // one read of the window list serves both displays
 
         f.scheduler.advance(10s); // five more checks while it stays covered
         QVERIFY(f.notices.take().isEmpty());
@@ -162,7 +162,7 @@ private slots:
         // Stopping resumes every display it knows, paused or not.
         monitor.stopMonitoring();
         QVERIFY(!monitor.isMonitoring());
-        QCOMPARE(f.notices.take(), (QStringList{"resume 11", "resume 22"}));
+        QCOMPARE(f.notices.take(), (QStringList{QStringLiteral("resume 11"), QStringLiteral("resume 22")}));
         const int reads = f.windows.reads;
         f.scheduler.advance(10s);
         QCOMPARE(f.windows.reads, reads); // no more checks
@@ -186,10 +186,10 @@ private slots:
             QVERIFY(f.windows.listener);
             f.windows.list = {window({0, 0, 1000, 1000}, Kind::normal, true)};
             f.windows.announceChange();
-            QCOMPARE(f.notices.take(), QStringList{"pause 11"});
+            QCOMPARE(f.notices.take(), QStringList{QStringLiteral("pause 11")});
             f.windows.list.clear();
             f.windows.announceChange();
-            QCOMPARE(f.notices.take(), QStringList{"resume 11"});
+            QCOMPARE(f.notices.take(), QStringList{QStringLiteral("resume 11")});
             monitor.stopMonitoring();
             QVERIFY(!f.windows.listener);
             monitor.startMonitoring();
@@ -203,16 +203,17 @@ private slots:
         WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
         f.notices.follow(monitor);
         auto screens = f.displays.screens();
-        screens.append(FakeDisplays::screen(33, "Late", {0, 1000, 800, 600}));
-        screens.append(FakeDisplays::screen(44, "Later", {800, 1000, 800, 600}));
+        screens.append(FakeDisplays::screen(33, QStringLiteral("Late"), {0, 1000, 800, 600}));
+        screens.append(FakeDisplays::screen(44, QStringLiteral("Later"), {800, 1000, 800, 600}));
         f.displays.setScreens(screens);
 
         f.windows.list = {window({800, 1000, 800, 600})};
         monitor.startMonitoring();
-        QCOMPARE(f.notices.take(), QStringList{"pause 44"});
+        QCOMPARE(f.notices.take(), QStringList{QStringLiteral("pause 44")});
         QVERIFY(!monitor.displayWallpaperStates().contains(33));
         monitor.stopMonitoring();
-        QCOMPARE(f.notices.take(), (QStringList{"resume 11", "resume 22", "resume 44"}));
+        QCOMPARE(f.notices.take(),
+                 (QStringList{QStringLiteral("resume 11"), QStringLiteral("resume 22"), QStringLiteral("resume 44")}));
     }
 };
 

@@ -59,7 +59,7 @@ QList<Displays::Screen> numberedScreens(const QList<QRect>& screens)
 {
     QList<Displays::Screen> list;
     for (qsizetype i = 0; i < screens.size(); ++i)
-        list.append(FakeDisplays::screen(quint32(i + 1), QString("S%1").arg(i), screens[i]));
+        list.append(FakeDisplays::screen(quint32(i + 1), QStringLiteral("S%1").arg(i), screens[i]));
     return list;
 }
 
@@ -126,12 +126,12 @@ class TestX11VideoWallpaper : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != "xcb")
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server");
         QVERIFY(m_dir.isValid());
         // 4:3 pictures, red and blue by turns every half second, on a 16:9 screen.
-        m_clip = m_dir.filePath("red-blue.mp4");
-        if (!test::makeRedBlueClip(m_clip, "320x240", kRedBlueSeconds))
+        m_clip = m_dir.filePath(QStringLiteral("red-blue.mp4"));
+        if (!test::makeRedBlueClip(m_clip, QStringLiteral("320x240"), kRedBlueSeconds))
             QSKIP("ffmpeg could not make the test clip");
     }
 
@@ -161,7 +161,8 @@ private slots:
                                    screen.bottomRight() - QPoint(2, 2)};
         QTRY_VERIFY_WITH_TIMEOUT(!watch(points, 0).value(0).contains(Colour::black), 5000); // the first frame
         const QList<QSet<Colour>> seen = watch(points, 4000);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/x11-video-wallpaper.png");
+        QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder()
+                                                             + QStringLiteral("/x11-video-wallpaper.png"));
         for (const QSet<Colour>& colours : seen) {
             QVERIFY(colours.contains(Colour::red));
             QVERIFY(colours.contains(Colour::blue));
@@ -212,8 +213,8 @@ private slots:
         const int playing = 1 - paused;
         const QList<QRect> screens = sideBySide({1, 1});
         FakeDisplays displays;
-        displays.setScreens(
-            {FakeDisplays::screen(11, "LEFT", screens[0]), FakeDisplays::screen(22, "RIGHT", screens[1])});
+        displays.setScreens({FakeDisplays::screen(11, QStringLiteral("LEFT"), screens[0]),
+                             FakeDisplays::screen(22, QStringLiteral("RIGHT"), screens[1])});
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         QCOMPARE(stack.manager.wallpaperWindows().size(), 2);
@@ -311,8 +312,8 @@ private slots:
     {
         QFETCH(bool, comes);
         const QList<QRect> screens = sideBySide({1, 1});
-        const Displays::Screen left = FakeDisplays::screen(11, "LEFT", screens[0]);
-        const Displays::Screen right = FakeDisplays::screen(22, "RIGHT", screens[1]);
+        const Displays::Screen left = FakeDisplays::screen(11, QStringLiteral("LEFT"), screens[0]);
+        const Displays::Screen right = FakeDisplays::screen(22, QStringLiteral("RIGHT"), screens[1]);
         FakeDisplays displays;
         displays.setScreens(comes ? QList<Displays::Screen>{left} : QList<Displays::Screen>{left, right});
         Stack stack(displays);

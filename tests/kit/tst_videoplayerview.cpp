@@ -79,11 +79,11 @@ void TestVideoPlayerView::fillsTheViewCroppedWithRoundedCorners()
     player->videoSink()->setVideoFrame(stripedFrame(Qt::green));
     QVERIFY(pumpUntil(rig.scheduler, [&] { return rig.view->hasFrame(); }));
     const QImage shot = rig.shot();
-    shot.save(outputFolder() + "/videoplayerview-square.png");
+    shot.save(outputFolder() + QStringLiteral("/videoplayerview-square.png"));
     // Cropped, not fitted: the edges' middles show the video's middle, no bars, no magenta.
     for (const QPoint p : {QPoint(100, 1), QPoint(100, 198), QPoint(1, 100), QPoint(198, 100), QPoint(30, 30)})
         QVERIFY2(near(shot.pixelColor(p), Qt::green),
-                 qPrintable(QString("%1,%2: %3").arg(p.x()).arg(p.y()).arg(shot.pixelColor(p).name())));
+                 qPrintable(QStringLiteral("%1,%2: %3").arg(p.x()).arg(p.y()).arg(shot.pixelColor(p).name())));
     // The rounded clip leaves the corner to the window behind.
     QVERIFY2(near(rig.window.grab().toImage().pixelColor(21, 21), QColor(128, 128, 128)),
              qPrintable(rig.window.grab().toImage().pixelColor(21, 21).name()));

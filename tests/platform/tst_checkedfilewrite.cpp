@@ -49,7 +49,7 @@ std::optional<FileProblem> save(Saver saver, const QString& path)
     JsonUserDefaults defaults(path);
     std::optional<FileProblem> told;
     defaults.setSaveFailedHandler([&told](const FileProblem& problem) { told = problem; });
-    defaults.setValue(QStringLiteral("AppLanguage"), QString(bytes));
+    defaults.setValue(QStringLiteral("AppLanguage"), QString::fromUtf8(bytes));
     defaults.flush();
     QCoreApplication::processEvents(); // the failure is told on this thread, in a later turn
     return told;

@@ -169,7 +169,7 @@ private slots:
     void gnomeStoresFileUris()
     {
         if (runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")})
-                .split('\n')
+                .split(u'\n')
                 .contains(QStringLiteral("org.gnome.desktop.background"))
             == false)
             QSKIP("org.gnome.desktop.background is not installed");
@@ -203,7 +203,7 @@ private slots:
     void gnomeSpansAPictureForOneScreen()
     {
         if (!runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")})
-                 .split('\n')
+                 .split(u'\n')
                  .contains(QStringLiteral("org.gnome.desktop.background")))
             QSKIP("org.gnome.desktop.background is not installed");
         const auto get = [](const char* key) {
@@ -294,15 +294,19 @@ private slots:
         QVERIFY(calls.open(QIODevice::ReadOnly));
         const QStringList runs = QString::fromUtf8(calls.readAll()).split(QStringLiteral("--\n"), Qt::SkipEmptyParts);
         QCOMPARE(runs.size(), 3);
-        QCOMPARE(runs[0].split('\n', Qt::SkipEmptyParts),
-                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
-                              "-s", image}));
-        QCOMPARE(runs[1].split('\n', Qt::SkipEmptyParts),
-                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace1/last-image",
-                              "-s", image}));
-        QCOMPARE(runs[2].split('\n', Qt::SkipEmptyParts),
-                 QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorDP-2/workspace0/last-image", "-n",
-                              "-t", "string", "-s", image}));
+        QCOMPARE(runs[0].split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"),
+                              QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"),
+                              QStringLiteral("-s"), image}));
+        QCOMPARE(runs[1].split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"),
+                              QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace1/last-image"),
+                              QStringLiteral("-s"), image}));
+        QCOMPARE(
+            runs[2].split(u'\n', Qt::SkipEmptyParts),
+            QStringList({QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"),
+                         QStringLiteral("/backdrop/screen0/monitorDP-2/workspace0/last-image"), QStringLiteral("-n"),
+                         QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), image}));
     }
 
     // Desktops such as Plasma count screens with the main one first.

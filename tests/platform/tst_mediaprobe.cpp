@@ -49,15 +49,16 @@ void TestMediaProbe::initTestCase()
 {
     if (!MediaFixtures::hasFfmpeg())
         QSKIP("ffmpeg is not installed");
-    QVERIFY(MediaFixtures::colourClip(path("colours with sound #1 %20.mp4"), {Qt::red, Qt::green, Qt::blue},
-                                      QSize(320, 180), true));
-    QVERIFY(MediaFixtures::colourClip(path("key every second.mp4"), {Qt::red, Qt::green, Qt::blue}, QSize(320, 180),
-                                      false, 0, 25));
-    QVERIFY(MediaFixtures::colourClip(path("rotated.mov"), {Qt::red, Qt::green}, QSize(320, 180), false, 90));
-    QVERIFY(MediaFixtures::soundOnly(path("sound.mp4")));
-    QVERIFY(MediaFixtures::file(path("notes.mp4"), "these are notes, not a film\n"));
-    QVERIFY(MediaFixtures::file(path("empty.mp4"), {}));
-    QVERIFY(QDir().mkpath(path("holiday.mp4")));
+    QVERIFY(MediaFixtures::colourClip(path(QStringLiteral("colours with sound #1 %20.mp4")),
+                                      {Qt::red, Qt::green, Qt::blue}, QSize(320, 180), true));
+    QVERIFY(MediaFixtures::colourClip(path(QStringLiteral("key every second.mp4")), {Qt::red, Qt::green, Qt::blue},
+                                      QSize(320, 180), false, 0, 25));
+    QVERIFY(MediaFixtures::colourClip(path(QStringLiteral("rotated.mov")), {Qt::red, Qt::green}, QSize(320, 180), false,
+                                      90));
+    QVERIFY(MediaFixtures::soundOnly(path(QStringLiteral("sound.mp4"))));
+    QVERIFY(MediaFixtures::file(path(QStringLiteral("notes.mp4")), "these are notes, not a film\n"));
+    QVERIFY(MediaFixtures::file(path(QStringLiteral("empty.mp4")), {}));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("holiday.mp4"))));
 }
 
 void TestMediaProbe::probesFiles_data()
@@ -98,7 +99,7 @@ void TestMediaProbe::probesFiles()
 void TestMediaProbe::readsStoredSizeOfRotatedVideo()
 {
     // Stored landscape and shown portrait: the size is the stored one.
-    QCOMPARE(m_probe.probe(path("rotated.mov")).videoSize, QSize(320, 180));
+    QCOMPARE(m_probe.probe(path(QStringLiteral("rotated.mov"))).videoSize, QSize(320, 180));
 }
 
 void TestMediaProbe::grabsFrameAtPosition_data()
@@ -107,8 +108,8 @@ void TestMediaProbe::grabsFrameAtPosition_data()
     QTest::addColumn<qint64>("positionMs");
     QTest::addColumn<bool>("exact");
     QTest::addColumn<QColor>("colour");
-    const QString single = "colours with sound #1 %20.mp4"; // one key frame, at the start
-    const QString keyed = "key every second.mp4";
+    const QString single = QStringLiteral("colours with sound #1 %20.mp4"); // one key frame, at the start
+    const QString keyed = QStringLiteral("key every second.mp4");
     QTest::newRow("start") << single << qint64(0) << true << QColor(Qt::red);
     QTest::newRow("1.5 s exactly") << single << qint64(1500) << true << QColor(Qt::green);
     QTest::newRow("2.5 s exactly") << single << qint64(2500) << true << QColor(Qt::blue);
@@ -134,16 +135,16 @@ void TestMediaProbe::grabsFrameAtPosition()
 
 void TestMediaProbe::turnsRotatedFrame()
 {
-    const QImage frame = m_probe.frameAt(path("rotated.mov"), 500, {});
+    const QImage frame = m_probe.frameAt(path(QStringLiteral("rotated.mov")), 500, {});
     QCOMPARE(frame.size(), QSize(180, 320));
 }
 
 void TestMediaProbe::shrinksFrameToFit()
 {
-    const QImage frame = m_probe.frameAt(path("colours with sound #1 %20.mp4"), 1000, QSize(160, 160));
+    const QImage frame = m_probe.frameAt(path(QStringLiteral("colours with sound #1 %20.mp4")), 1000, QSize(160, 160));
     QCOMPARE(frame.size(), QSize(160, 90));
     // Scaled as it is shown: turned first.
-    QCOMPARE(m_probe.frameAt(path("rotated.mov"), 500, QSize(100, 100)).size(), QSize(56, 100));
+    QCOMPARE(m_probe.frameAt(path(QStringLiteral("rotated.mov")), 500, QSize(100, 100)).size(), QSize(56, 100));
 }
 
 void TestMediaProbe::reportsFrameFailures_data()
@@ -167,7 +168,7 @@ void TestMediaProbe::probesFromSeveralThreads()
 {
     QList<QString> paths;
     for (int i = 0; i < 12; ++i)
-        paths << path(i % 2 ? "colours with sound #1 %20.mp4" : "rotated.mov");
+        paths << path(i % 2 ? QStringLiteral("colours with sound #1 %20.mp4") : QStringLiteral("rotated.mov"));
     const QList<QSize> sizes
         = QtConcurrent::blockingMapped(paths, [this](const QString& p) { return m_probe.probe(p).videoSize; });
     for (const QSize& size : sizes)
@@ -177,9 +178,9 @@ void TestMediaProbe::probesFromSeveralThreads()
 void TestMediaProbe::localCloudFilesKeepsNothing()
 {
     LocalCloudFiles cloud;
-    QCOMPARE(cloud.isCloudItem(path("rotated.mov")), std::optional<bool>(false));
-    QCOMPARE(cloud.isCloudItem(path("gone.mp4")), std::nullopt);
-    QVERIFY(cloud.startDownloading(path("gone.mp4")).has_value());
+    QCOMPARE(cloud.isCloudItem(path(QStringLiteral("rotated.mov"))), std::optional<bool>(false));
+    QCOMPARE(cloud.isCloudItem(path(QStringLiteral("gone.mp4"))), std::nullopt);
+    QVERIFY(cloud.startDownloading(path(QStringLiteral("gone.mp4"))).has_value());
 }
 
 MURALIS_TEST_MAIN(TestMediaProbe)

@@ -110,22 +110,22 @@ void TestPlatformBasics::unreadablePreferencesAreKeptAside()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
     QString kept = path;
-    if (entry == "fifo") {
+    if (entry == QStringLiteral("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-    } else if (entry == "zero") {
+    } else if (entry == QStringLiteral("zero")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else {
-        if (entry == "folder") {
+        if (entry == QStringLiteral("folder")) {
             QVERIFY(QDir().mkpath(path));
             kept = path + QStringLiteral("/notes.txt");
         }
         QFile file(kept);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        if (entry == "large") // good preferences, more of them than the limit takes
+        if (entry == QStringLiteral("large")) // good preferences, more of them than the limit takes
             file.write(R"({"pad": {"type": "text", "value": ")" + QByteArray(JsonUserDefaults::MaxBytes, 'x')
                        + R"("}})");
         else
-            file.write(entry == "list" ? "[1, 2]" : "{ not json");
+            file.write(entry == QStringLiteral("list") ? "[1, 2]" : "{ not json");
         file.close();
     }
 

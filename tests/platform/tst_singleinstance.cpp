@@ -300,14 +300,14 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
     QTemporaryDir runtime;
     CopyOnAThread running(runtime.path());
     const QString socket = running.socketPath();
-    if (obstacle == "folder") {
+    if (obstacle == QStringLiteral("folder")) {
         QVERIFY(QDir().mkpath(socket));
-        QFile note(socket + "/note.txt");
+        QFile note(socket + QStringLiteral("/note.txt"));
         QVERIFY(note.open(QIODevice::WriteOnly));
         note.write("kept");
     }
     QVERIFY(running.claimAndRun());
-    if (obstacle == "removed")
+    if (obstacle == QStringLiteral("removed"))
         QVERIFY(QFile::remove(socket));
 
     LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
@@ -315,9 +315,9 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
     QCOMPARE(second.activateRunningCopy({}), reachable);
     if (obstacle == "folder") {
         // What stood there is kept, under another name.
-        const QStringList aside = QDir(runtime.path()).entryList({"muralis.socket.in-the-way-*"});
+        const QStringList aside = QDir(runtime.path()).entryList({QStringLiteral("muralis.socket.in-the-way-*")});
         QCOMPARE(aside.size(), 1);
-        QVERIFY(QFile::exists(runtime.filePath(aside.first()) + "/note.txt"));
+        QVERIFY(QFile::exists(runtime.filePath(aside.first()) + QStringLiteral("/note.txt")));
     }
 }
 

@@ -41,7 +41,7 @@ private slots:
         if (!m_sway)
             QSKIP("needs a sway compositor (muralis-sway-run)");
         QVERIFY(!m_sway->sharedFolder().isEmpty());
-        QCOMPARE(m_sway->outputs(), QStringList({"HEADLESS-1", "HEADLESS-2"}));
+        QCOMPARE(m_sway->outputs(), QStringList({QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-2")}));
     }
 
     // The program's own run: the probe sets a picture on one display, by the number
@@ -184,7 +184,9 @@ private slots:
         const auto nowhere = background.setImage(file, screenOf(QStringLiteral("DP-9"), QRect(5000, 0, 800, 600)));
         QVERIFY(nowhere.has_value());
         QVERIFY2(nowhere->contains(QLatin1String("no output DP-9")), qPrintable(*nowhere));
-        QVERIFY(background.setImage(m_sway->sharedFolder() + QStringLiteral("/missing.png"), screenOf("HEADLESS-1"))
+        QVERIFY(background
+                    .setImage(m_sway->sharedFolder() + QStringLiteral("/missing.png"),
+                              screenOf(QStringLiteral("HEADLESS-1")))
                     .has_value());
         const auto gone = SwayDesktopBackground(m_sway->sharedFolder() + QStringLiteral("/no.sock"))
                               .setImage(file, screenOf(QStringLiteral("HEADLESS-1")));

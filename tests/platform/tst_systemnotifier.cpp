@@ -141,7 +141,7 @@ private slots:
     {
         DBusSystemNotifier notifier(
             QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No session bus; not shown: hello"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No session bus; not shown: hello")));
         notifier.post(QStringLiteral("Muralis"), QStringLiteral("hello"));
     }
 };

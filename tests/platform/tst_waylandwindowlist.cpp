@@ -70,7 +70,8 @@ private slots:
         QTest::addColumn<int>("screenCount");
         QTest::addColumn<QList<Output>>("outputs");
         QTest::addColumn<int>("expected");
-        const QList<Output> two{output("DP-1", {0, 0, 1920, 1080}), output("HDMI-A-1", {1920, 0, 1280, 1024})};
+        const QList<Output> two{output(QStringLiteral("DP-1"), {0, 0, 1920, 1080}),
+                                output(QStringLiteral("HDMI-A-1"), {1920, 0, 1280, 1024})};
         QTest::newRow("same name") << "HDMI-A-1" << QRect(0, 0, 10, 10) << 2 << two << 1;
         // XWayland names its screens its own way; the layout is the compositor's.
         QTest::newRow("XWayland name, same place") << "XWAYLAND1" << QRect(1920, 0, 1280, 1024) << 2 << two << 1;
@@ -97,14 +98,19 @@ private slots:
         QTest::addColumn<QList<QRect>>("covered");
         QTest::addColumn<bool>("fullScreen");
         const QRect left(0, 0, 1920, 1080), right(1920, 0, 1280, 1024);
-        QTest::newRow("full screen on one") << toplevel(1, {"DP-1"}, false, true, false) << QList<QRect>{left} << true;
+        QTest::newRow("full screen on one")
+            << toplevel(1, {QStringLiteral("DP-1")}, false, true, false) << QList<QRect>{left} << true;
         QTest::newRow("maximized on one")
-            << toplevel(2, {"HDMI-A-1"}, true, false, false) << QList<QRect>{right} << false;
+            << toplevel(2, {QStringLiteral("HDMI-A-1")}, true, false, false) << QList<QRect>{right} << false;
         QTest::newRow("maximized across both")
-            << toplevel(3, {"DP-1", "HDMI-A-1"}, true, false, false) << QList<QRect>{left, right} << false;
-        QTest::newRow("minimized full screen") << toplevel(4, {"DP-1"}, false, true, true) << QList<QRect>{} << false;
-        QTest::newRow("plain window") << toplevel(5, {"DP-1"}, false, false, false) << QList<QRect>{} << false;
-        QTest::newRow("on an unknown output") << toplevel(6, {"DP-9"}, true, true, false) << QList<QRect>{} << false;
+            << toplevel(3, {QStringLiteral("DP-1"), QStringLiteral("HDMI-A-1")}, true, false, false)
+            << QList<QRect>{left, right} << false;
+        QTest::newRow("minimized full screen")
+            << toplevel(4, {QStringLiteral("DP-1")}, false, true, true) << QList<QRect>{} << false;
+        QTest::newRow("plain window") << toplevel(5, {QStringLiteral("DP-1")}, false, false, false) << QList<QRect>{}
+                                      << false;
+        QTest::newRow("on an unknown output")
+            << toplevel(6, {QStringLiteral("DP-9")}, true, true, false) << QList<QRect>{} << false;
     }
     void coveringToplevelsCoverTheirScreens()
     {
@@ -112,11 +118,12 @@ private slots:
         QFETCH(QList<QRect>, covered);
         QFETCH(bool, fullScreen);
         StandInConnection connection;
-        connection.outputList = {output("DP-1", {0, 0, 1920, 1080}), output("HDMI-A-1", {1920, 0, 1280, 1024})};
+        connection.outputList = {output(QStringLiteral("DP-1"), {0, 0, 1920, 1080}),
+                                 output(QStringLiteral("HDMI-A-1"), {1920, 0, 1280, 1024})};
         connection.toplevelsNow = {window};
         FakeDisplays displays;
-        displays.setScreens({FakeDisplays::screen(1, "DP-1", {0, 0, 1920, 1080}),
-                             FakeDisplays::screen(2, "HDMI-A-1", {1920, 0, 1280, 1024})});
+        displays.setScreens({FakeDisplays::screen(1, QStringLiteral("DP-1"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(2, QStringLiteral("HDMI-A-1"), {1920, 0, 1280, 1024})});
         WaylandWindowList list(connection, displays);
         const auto windows = list.windows();
         QVERIFY(windows.has_value());
@@ -135,10 +142,10 @@ private slots:
     {
         StandInConnection connection;
         connection.toplevelList = false;
-        connection.outputList = {output("DP-1", {0, 0, 1920, 1080})};
-        connection.toplevelsNow = {toplevel(1, {"DP-1"}, false, true, false)};
+        connection.outputList = {output(QStringLiteral("DP-1"), {0, 0, 1920, 1080})};
+        connection.toplevelsNow = {toplevel(1, {QStringLiteral("DP-1")}, false, true, false)};
         FakeDisplays displays;
-        displays.setScreens({FakeDisplays::screen(1, "DP-1", {0, 0, 1920, 1080})});
+        displays.setScreens({FakeDisplays::screen(1, QStringLiteral("DP-1"), {0, 0, 1920, 1080})});
         WaylandWindowList list(connection, displays);
         test::LogCapture log;
         for (int i = 0; i < 3; ++i) {
@@ -146,7 +153,7 @@ private slots:
             QVERIFY(windows.has_value());
             QVERIFY(windows->isEmpty());
         }
-        QCOMPARE(log.count("offers no list of toplevel windows"), 1);
+        QCOMPARE(log.count(QStringLiteral("offers no list of toplevel windows")), 1);
     }
 };
 

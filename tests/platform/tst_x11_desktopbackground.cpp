@@ -35,7 +35,7 @@ class TestX11DesktopBackground : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != "xcb")
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server");
         QVERIFY(m_dir.isValid());
         QVERIFY(m_server.screen);

@@ -16,14 +16,17 @@ struct OwnXServer {
     explicit OwnXServer(const QStringList& arguments)
     {
         for (int n = 150; n < 250; ++n) {
-            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
-            process.start("Xvfb", QStringList{QString(":%1").arg(n), "-nolisten", "tcp"} + arguments);
+            process.start(QStringLiteral("Xvfb"),
+                          QStringList{QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp")}
+                              + arguments);
             if (!process.waitForStarted())
                 return;
             for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
-                    display = QString(":%1").arg(n);
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    display = QStringLiteral(":%1").arg(n);
                     return;
                 }
                 QThread::msleep(50);
@@ -117,7 +120,7 @@ private slots:
     // with the reason, and known to have answered.
     void refusesAnXServerWithoutSharedMemory()
     {
-        OwnXServer server({"-extension", "MIT-SHM"});
+        OwnXServer server({QStringLiteral("-extension"), QStringLiteral("MIT-SHM")});
         if (server.display.isEmpty())
             QSKIP("Xvfb did not start");
         const QByteArray before = qgetenv("DISPLAY");
@@ -128,13 +131,13 @@ private slots:
         qputenv("DISPLAY", before);
         QVERIFY(!display);
         QVERIFY(answered);
-        QVERIFY2(why.contains("MIT-SHM"), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("MIT-SHM")), qPrintable(why));
 
         qputenv("DISPLAY", ":249");
         QVERIFY(!X11VideoDisplay::open(&why, &answered));
         qputenv("DISPLAY", before);
         QVERIFY(!answered);
-        QVERIFY2(why.contains("no X server answers"), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("no X server answers")), qPrintable(why));
     }
 
     // Screens of another platform's coordinates are matched to the X server's monitors

@@ -303,8 +303,8 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt_data()
     QTest::addColumn<Language>("language");
     for (MenuItem page : MenuItems::allCases()) {
         const QByteArray name = MenuItems::rawValue(page).toUtf8();
-        QTest::newRow(name + ", English") << page << Language::english;
-        QTest::newRow(name + ", Arabic after a live switch") << page << Language::arabic;
+        QTest::newRow(QByteArray(name + ", English")) << page << Language::english;
+        QTest::newRow(QByteArray(name + ", Arabic after a live switch")) << page << Language::arabic;
     }
 }
 
@@ -364,7 +364,8 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt()
                 pagerControls << child;
         QVERIFY(pagerControls.size() >= 6); // pages 1 to 4, Next, Last, the field and Go
         for (QWidget* control : std::as_const(pagerControls))
-            QVERIFY2(cycle.contains(control), qPrintable(control->objectName() + ": " + control->accessibleName()));
+            QVERIFY2(cycle.contains(control),
+                     qPrintable(control->objectName() + QStringLiteral(": ") + control->accessibleName()));
     }
 }
 
@@ -393,8 +394,8 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt_data()
                                                       {Sheet::favoritePreview, "favourite preview"},
                                                       {Sheet::updateSettings, "update settings"}};
     for (const auto& [sheet, name] : sheets) {
-        QTest::newRow(QByteArray(name) + ", English") << sheet << Language::english;
-        QTest::newRow(QByteArray(name) + ", Arabic") << sheet << Language::arabic;
+        QTest::newRow(QByteArray(QByteArray(name) + ", English")) << sheet << Language::english;
+        QTest::newRow(QByteArray(QByteArray(name) + ", Arabic")) << sheet << Language::arabic;
     }
 }
 
@@ -497,8 +498,9 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
     // Escape closes it; the focus is back on what opened it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!opened || !opened->isVisible());
-    QTRY_VERIFY2(QApplication::focusWidget() == opener,
-                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+    QTRY_VERIFY2(
+        QApplication::focusWidget() == opener,
+        qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
 }
 
 void TestAccessibility::keyboardAloneSetsAWallpaper_data()

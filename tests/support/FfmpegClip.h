@@ -32,7 +32,9 @@ inline bool makeRedBlueClip(const QString& path, const QString& size, double sec
     const int halves = qMax(1, int(seconds * 2));
     QString filter;
     for (int i = 0; i < halves; ++i)
-        filter += QStringLiteral("color=c=%1:%2[v%3];").arg(i % 2 ? "blue" : "red", half).arg(i);
+        filter += QStringLiteral("color=c=%1:%2[v%3];")
+                      .arg(i % 2 ? QStringLiteral("blue") : QStringLiteral("red"), half)
+                      .arg(i);
     for (int i = 0; i < halves; ++i)
         filter += QStringLiteral("[v%1]").arg(i);
     filter += QStringLiteral("concat=n=%1:v=1:a=0[out]").arg(halves);

@@ -70,7 +70,9 @@ int waitFor(const std::function<void(std::function<void(int)> finish)>& start)
 
 int runIcons(const QStringList& args)
 {
-    if (args.size() != 1 || !QStringList{"hide", "show", "state"}.contains(args.first())) {
+    if (args.size() != 1
+        || !QStringList{QStringLiteral("hide"), QStringLiteral("show"), QStringLiteral("state")}.contains(
+            args.first())) {
         err() << "usage: icons hide|show|state\n";
         return 2;
     }

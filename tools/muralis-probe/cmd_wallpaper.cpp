@@ -21,7 +21,8 @@
 namespace muralis::probe {
 namespace {
 
-const QStringList kVideoCommands{"pause", "resume", "mute", "unmute"};
+const QStringList kVideoCommands{QStringLiteral("pause"), QStringLiteral("resume"), QStringLiteral("mute"),
+                                 QStringLiteral("unmute")};
 constexpr int kSocketTimeoutMs = 3000;
 
 QString channelName()

@@ -39,7 +39,8 @@ struct PopoverRig : ServicesRig {
         QObject::connect(&popover(), &DisplaySelectionPopover::wallpaperSetCompleted, [this] { ++finishedCount; });
         [&] { QVERIFY(pumpUntil([&] { return app().library().isLoaded(); })); }();
         QObject::connect(&app().notices(), &GlobalNotificationManager::activeNotificationsChanged, [this] {
-            const std::optional<NotificationItem> setting = app().notices().notification("setting_wallpaper");
+            const std::optional<NotificationItem> setting
+                = app().notices().notification(QStringLiteral("setting_wallpaper"));
             if (setting && (settingNotices.isEmpty() || settingNotices.last() != setting->message))
                 settingNotices.append(setting->message);
         });
@@ -87,7 +88,7 @@ struct PopoverRig : ServicesRig {
         return pumpUntil([&] {
             scheduler.advance(100ms);
             for (const NotificationEntry& entry : app().notices().activeNotifications())
-                if (entry.key.startsWith("success_") || entry.key.startsWith("error_"))
+                if (entry.key.startsWith(QStringLiteral("success_")) || entry.key.startsWith(QStringLiteral("error_")))
                     return true;
             return false;
         });
@@ -130,7 +131,7 @@ void TestDisplaySelectionPopover::listsAllDisplaysThenEachDisplay()
     QVERIFY(view);
     QVERIFY(rig.popover().isPresented());
     QVERIFY(view->isVisible());
-    QCOMPARE(view->windowTitle(), L("select_display"));
+    QCOMPARE(view->windowTitle(), L(QStringLiteral("select_display")));
     const QList<DisplayOptionRow*> rows = view->rows();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0]->title(), QStringLiteral("All Displays"));
@@ -145,7 +146,7 @@ void TestDisplaySelectionPopover::listsAllDisplaysThenEachDisplay()
     // All displays is chosen first; a click moves the one mark.
     QCOMPARE(view->selectedTarget(), DisplayTarget::all());
     rows[2]->click();
-    QCOMPARE(view->selectedTarget(), rig.target("Right"));
+    QCOMPARE(view->selectedTarget(), rig.target(QStringLiteral("Right")));
     QVERIFY(!rows[0]->isSelected());
     QVERIFY(!rows[1]->isSelected());
     QVERIFY(rows[2]->isSelected());
@@ -169,11 +170,11 @@ void TestDisplaySelectionPopover::everyWayOutClearsTheStateAndReportsTheEnd()
     const WallpaperItem item = rig.photo(3);
     DisplaySelectionView* view = rig.open(item);
     QPointer<DisplaySelectionView> window(view);
-    if (way == "cancel")
+    if (way == QStringLiteral("cancel"))
         view->cancelButton()->click();
-    else if (way == "xmark")
+    else if (way == QStringLiteral("xmark"))
         view->closeButton()->click();
-    else if (way == "closeBox")
+    else if (way == QStringLiteral("closeBox"))
         view->close();
     else
         view->setButton()->click();
@@ -191,7 +192,7 @@ void TestDisplaySelectionPopover::everyWayOutClearsTheStateAndReportsTheEnd()
     // The set outlives the window; its end is reported with its outcome.
     QCOMPARE(rig.finishedCount, 0);
     QVERIFY(rig.waitForOutcome());
-    QVERIFY(rig.hasNotice("success_", L("wallpaper_set_success")));
+    QVERIFY(rig.hasNotice(QStringLiteral("success_"), L(QStringLiteral("wallpaper_set_success"))));
     QCOMPARE(rig.finishedCount, 1);
     // Confirmed without touching the list: every display.
     QVERIFY(!rig.desktop.image(1).isEmpty());
@@ -202,7 +203,7 @@ void TestDisplaySelectionPopover::showWhileOpenReplacesTheItem()
 {
     PopoverRig rig;
     DisplaySelectionView* view = rig.open(rig.photo(4));
-    view->setSelectedTarget(rig.target("Right"));
+    view->setSelectedTarget(rig.target(QStringLiteral("Right")));
     DisplaySelectionView* again = rig.open(rig.photo(5));
     QCOMPARE(again, view);
     QVERIFY(rig.popover().isPresented());
@@ -226,7 +227,7 @@ void TestDisplaySelectionPopover::followsScreensAddedAndRemoved()
     rig.scheduler.runPending();
     QCOMPARE(view->rows().size(), 4);
     QCOMPARE(view->rows().last()->title(), QStringLiteral("Top"));
-    view->setSelectedTarget(rig.target("Top"));
+    view->setSelectedTarget(rig.target(QStringLiteral("Top")));
     // The chosen display is unplugged: the choice goes back to all displays.
     rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
     rig.scheduler.runPending();
@@ -263,7 +264,7 @@ void TestDisplaySelectionPopover::setsOnTheChosenDisplayByTheRightPath()
             QVERIFY(QFile::remove(*rig.app().library().localFilePath(item, downloadedAt)));
     }
     rig.server.clearRequests();
-    const QString preferred = rig.app().wallpapers().preferredResolution(item, rig.target("Right"));
+    const QString preferred = rig.app().wallpapers().preferredResolution(item, rig.target(QStringLiteral("Right")));
     QCOMPARE(preferred, QStringLiteral("large2x"));
 
     DisplaySelectionView* view = rig.open(item);
@@ -272,7 +273,7 @@ void TestDisplaySelectionPopover::setsOnTheChosenDisplayByTheRightPath()
     QVERIFY(!rig.popover().window());
     QVERIFY(rig.waitForOutcome());
     // The local path shows the window's own setting notice until the outcome.
-    QCOMPARE(rig.settingNotices.value(0) == L("setting_wallpaper_please_wait"), local);
+    QCOMPARE(rig.settingNotices.value(0) == L(QStringLiteral("setting_wallpaper_please_wait")), local);
     if (!error.isEmpty()) {
         QCOMPARE(errorNotices(rig.app().notices()), QStringList{L(error)});
         QVERIFY(rig.desktop.calls().isEmpty());
@@ -295,16 +296,17 @@ void TestDisplaySelectionPopover::failedSetShowsTheEnginesMessage()
 {
     PopoverRig rig;
     const WallpaperItem item = rig.photo(8);
-    QVERIFY(rig.download(item, "large2x"));
+    QVERIFY(rig.download(item, QStringLiteral("large2x")));
     rig.desktop.refuse(2, QStringLiteral("no picture here"));
     DisplaySelectionView* view = rig.open(item);
     view->rows().at(2)->click();
     view->setButton()->click();
     QVERIFY(rig.waitForOutcome());
-    QCOMPARE(errorNotices(rig.app().notices()), QStringList{L("wallpaper_set_failed") + ": no picture here"});
+    QCOMPARE(errorNotices(rig.app().notices()),
+             QStringList{L(QStringLiteral("wallpaper_set_failed")) + QStringLiteral(": no picture here")});
     // The window's setting notice is gone with the outcome.
     rig.scheduler.runPending();
-    QVERIFY(!rig.app().notices().notification("setting_wallpaper"));
+    QVERIFY(!rig.app().notices().notification(QStringLiteral("setting_wallpaper")));
     QCOMPARE(rig.finishedCount, 1);
 }
 
@@ -355,8 +357,8 @@ void TestDisplaySelectionPopover::screenshot()
     DisplaySelectionView* view = rig.open(rig.photo(9));
     view->rows().at(2)->click();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    QVERIFY(view->grab().save(outputFolder() + "/display_selection_window_" + LocalizationManager::rawValue(language)
-                              + ".png"));
+    QVERIFY(view->grab().save(outputFolder() + QStringLiteral("/display_selection_window_")
+                              + LocalizationManager::rawValue(language) + QStringLiteral(".png")));
 }
 
 MURALIS_TEST_MAIN(TestDisplaySelectionPopover)

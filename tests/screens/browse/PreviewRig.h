@@ -53,10 +53,14 @@ struct PreviewRig : ServicesRig {
     // Lets the update service allow the photographer's credit.
     void allowCredit()
     {
-        QJsonObject answer{{"version", "1.0.0"},  {"download_url", "https://example.com"},
-                           {"release_notes", ""}, {"release_date", "2026-01-01"},
-                           {"file_size", "1 MB"}, {"pexels_show", true}};
-        server.route("GET", "/app/update/check.php", HttpResponse::json(QJsonDocument(answer).toJson()));
+        QJsonObject answer{{QStringLiteral("version"), QStringLiteral("1.0.0")},
+                           {QStringLiteral("download_url"), QStringLiteral("https://example.com")},
+                           {QStringLiteral("release_notes"), QStringLiteral("")},
+                           {QStringLiteral("release_date"), QStringLiteral("2026-01-01")},
+                           {QStringLiteral("file_size"), QStringLiteral("1 MB")},
+                           {QStringLiteral("pexels_show"), true}};
+        server.route("GET", QStringLiteral("/app/update/check.php"),
+                     HttpResponse::json(QJsonDocument(answer).toJson()));
         app().updates().checkForUpdates();
         [&] { QVERIFY(pumpUntil([&] { return app().updates().isPexelsShowEnabled(); })); }();
     }

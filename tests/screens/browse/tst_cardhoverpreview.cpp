@@ -86,7 +86,7 @@ void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
     CardRig rig;
     WallpaperGridItem& card = rig.showCard(rig.video(5));
     const QString rendition = CatalogueRenditions::hoverPreviewAddress(card.wallpaper());
-    QVERIFY(rendition.endsWith("/media/videos/5/52.mp4")); // 960 x 540, nearest to 120000
+    QVERIFY(rendition.endsWith(QStringLiteral("/media/videos/5/52.mp4"))); // 960 x 540, nearest to 120000
 
     card.handleHover(true);
     rig.scheduler.advance(299ms);
@@ -101,8 +101,8 @@ void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
     QVERIFY(rig.playingOnShow());
     QVERIFY(!card.isVideoLoading());
     QVERIFY(!card.player()->mediaPlayer().audioOutput());
-    QVERIFY(card.grab().save(outputFolder() + "/card_hover_preview.png"));
-    QVERIFY(rig.host->grab().save(outputFolder() + "/card_hover_preview_in_window.png"));
+    QVERIFY(card.grab().save(outputFolder() + QStringLiteral("/card_hover_preview.png")));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/card_hover_preview_in_window.png")));
     const QImage frame = card.videoView()->currentImage();
     QCOMPARE(frame.size(), card.videoView()->size());
 

@@ -98,13 +98,13 @@ void TestPaginationView::showsPagesAndNavigation()
         QCOMPARE(button->isActive(), button->text().toLongLong() == current);
     }
     QCOMPARE(shown, pages);
-    QCOMPARE(bar.navigationButton("firstPage") != nullptr, backward);
-    QCOMPARE(bar.navigationButton("previousPage") != nullptr, backward);
-    QCOMPARE(bar.navigationButton("nextPage") != nullptr, forward);
-    QCOMPARE(bar.navigationButton("lastPage") != nullptr, forward);
+    QCOMPARE(bar.navigationButton(QStringLiteral("firstPage")) != nullptr, backward);
+    QCOMPARE(bar.navigationButton(QStringLiteral("previousPage")) != nullptr, backward);
+    QCOMPARE(bar.navigationButton(QStringLiteral("nextPage")) != nullptr, forward);
+    QCOMPARE(bar.navigationButton(QStringLiteral("lastPage")) != nullptr, forward);
     if (forward) {
-        bar.navigationButton("lastPage")->click();
-        bar.navigationButton("nextPage")->click();
+        bar.navigationButton(QStringLiteral("lastPage"))->click();
+        bar.navigationButton(QStringLiteral("nextPage"))->click();
         QCOMPARE(requested, (QList<qint64>{last, current + 1}));
     }
 }
@@ -113,10 +113,10 @@ void TestPaginationView::buttonsRequestTheirPages()
 {
     QList<qint64> requested;
     PaginationView bar(50, 1500, 15, [&](qint64 page) { requested.append(page); });
-    bar.navigationButton("firstPage")->click();
-    bar.navigationButton("previousPage")->click();
+    bar.navigationButton(QStringLiteral("firstPage"))->click();
+    bar.navigationButton(QStringLiteral("previousPage"))->click();
     for (PageButton* button : bar.pageButtons()) {
-        if (button->text() == "50" || button->text() == "52")
+        if (button->text() == QStringLiteral("50") || button->text() == QStringLiteral("52"))
             button->click();
     }
     // The active page does nothing; another number asks for exactly that page.
@@ -171,7 +171,7 @@ void TestPaginationView::jumpFieldFollowsTheCurrentPage()
     PaginationView bar(
         3, 150, 15, [](qint64) {}, QString());
     QCOMPARE(bar.jumpToPage(), QStringLiteral("3"));
-    bar.jumpField()->setText("8");
+    bar.jumpField()->setText(QStringLiteral("8"));
     bar.setValues(3, 300, 15); // same page: the typed text stays
     QCOMPARE(bar.jumpToPage(), QStringLiteral("8"));
     bar.setValues(4, 300, 15);
@@ -184,7 +184,7 @@ void TestPaginationView::rebuildingFromInsideAClickIsSafe()
     PaginationView bar(1, 1500, 15, [&](qint64 page) { barPtr->setValues(page, 1500, 15); });
     barPtr = &bar;
     bar.show();
-    bar.navigationButton("nextPage")->click();
+    bar.navigationButton(QStringLiteral("nextPage"))->click();
     QCOMPARE(bar.currentPage(), qint64(2));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     bar.pageButtons().at(4)->click();
@@ -200,7 +200,7 @@ void TestPaginationView::screenshot()
     bar.pageButtons().at(1)->setHovered(true);
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QTest::qWait(300);
-    QVERIFY(bar.grab().save(muralis::test::outputFolder() + "/pagination_page50.png"));
+    QVERIFY(bar.grab().save(muralis::test::outputFolder() + QStringLiteral("/pagination_page50.png")));
 }
 
 MURALIS_TEST_MAIN(TestPaginationView)

@@ -19,13 +19,13 @@ struct Recorder {
     void attach(WallpaperFilterView& view)
     {
         QObject::connect(&view, &WallpaperFilterView::selectedCategoryChanged, &view,
-                         [this](WallpaperCategory c) { events << "category:" + c.rawValue(); });
+                         [this](WallpaperCategory c) { events << QStringLiteral("category:") + c.rawValue(); });
         QObject::connect(&view, &WallpaperFilterView::selectedOrientationChanged, &view,
-                         [this](WallpaperOrientation o) { events << "orientation:" + o.rawValue(); });
+                         [this](WallpaperOrientation o) { events << QStringLiteral("orientation:") + o.rawValue(); });
         QObject::connect(&view, &WallpaperFilterView::selectedTypeChanged, &view,
-                         [this](WallpaperType t) { events << "type:" + t.rawValue(); });
+                         [this](WallpaperType t) { events << QStringLiteral("type:") + t.rawValue(); });
         QObject::connect(&view, &WallpaperFilterView::searchTextChanged, &view,
-                         [this](const QString& text) { events << "text:" + text; });
+                         [this](const QString& text) { events << QStringLiteral("text:") + text; });
     }
 };
 
@@ -45,17 +45,20 @@ void TestWallpaperFilterView::listsChipsInOrderWithTheirLabels()
 {
     WallpaperFilterView view([] {});
     QCOMPARE(view.categoryChips().size(), 14);
-    QCOMPARE(view.categoryChips().at(1)->text(), L("filter_nature"));
-    QCOMPARE(view.categoryChips().last()->text(), L("filter_pet"));
+    QCOMPARE(view.categoryChips().at(1)->text(), L(QStringLiteral("filter_nature")));
+    QCOMPARE(view.categoryChips().last()->text(), L(QStringLiteral("filter_pet")));
     QStringList orientationKeys;
     for (auto* chip : view.orientationChips())
         orientationKeys << chip->text();
     QCOMPARE(orientationKeys,
-             (QStringList{L("orientation_all"), L("orientation_landscape"), L("orientation_portrait")}));
+             (QStringList{L(QStringLiteral("orientation_all")), L(QStringLiteral("orientation_landscape")),
+                          L(QStringLiteral("orientation_portrait"))}));
     QStringList typeKeys;
     for (auto* chip : view.typeChips())
         typeKeys << chip->text();
-    QCOMPARE(typeKeys, (QStringList{L("type_all"), L("type_photo"), L("type_video")}));
+    QCOMPARE(
+        typeKeys,
+        (QStringList{L(QStringLiteral("type_all")), L(QStringLiteral("type_photo")), L(QStringLiteral("type_video"))}));
     // The first case of each filter starts selected.
     QVERIFY(view.categoryChips().first()->isSelected());
     QVERIFY(view.orientationChips().first()->isSelected());
@@ -68,16 +71,18 @@ void TestWallpaperFilterView::listsChipsInOrderWithTheirLabels()
 void TestWallpaperFilterView::chipSetsItsValueThenSearches()
 {
     Recorder recorder;
-    WallpaperFilterView view([&] { recorder.events << "search"; });
+    WallpaperFilterView view([&] { recorder.events << QStringLiteral("search"); });
     recorder.attach(view);
 
     view.categoryChips().at(1)->click();
     view.categoryChips().at(1)->click(); // already selected: set again and search again
     view.orientationChips().at(2)->click();
     view.typeChips().at(2)->click();
-    QCOMPARE(recorder.events,
-             (QStringList{"category:nature", "search", "category:nature", "search", "orientation:vertical", "search",
-                          "type:video", "search"}));
+    QCOMPARE(
+        recorder.events,
+        (QStringList{QStringLiteral("category:nature"), QStringLiteral("search"), QStringLiteral("category:nature"),
+                     QStringLiteral("search"), QStringLiteral("orientation:vertical"), QStringLiteral("search"),
+                     QStringLiteral("type:video"), QStringLiteral("search")}));
     QVERIFY(view.categoryChips().at(1)->isSelected());
     QVERIFY(!view.categoryChips().at(0)->isSelected());
     QCOMPARE(view.selectedOrientation(), WallpaperOrientation(WallpaperOrientation::vertical));
@@ -93,23 +98,25 @@ void TestWallpaperFilterView::chipSetsItsValueThenSearches()
 void TestWallpaperFilterView::searchFieldAndButton()
 {
     Recorder recorder;
-    WallpaperFilterView view([&] { recorder.events << "search"; });
+    WallpaperFilterView view([&] { recorder.events << QStringLiteral("search"); });
     recorder.attach(view);
     view.show();
 
     // Typing only edits the text.
-    QTest::keyClicks(view.searchField(), "sea");
-    QCOMPARE(recorder.events, (QStringList{"text:s", "text:se", "text:sea"}));
+    QTest::keyClicks(view.searchField(), QStringLiteral("sea"));
+    QCOMPARE(recorder.events,
+             (QStringList{QStringLiteral("text:s"), QStringLiteral("text:se"), QStringLiteral("text:sea")}));
     recorder.events.clear();
     QTest::keyClick(view.searchField(), Qt::Key_Return);
     view.searchButton()->click();
     view.searchField()->clear();
     view.searchButton()->click(); // an empty field still searches
-    QCOMPARE(recorder.events, (QStringList{"search", "search", "search"}));
+    QCOMPARE(recorder.events,
+             (QStringList{QStringLiteral("search"), QStringLiteral("search"), QStringLiteral("search")}));
 
     // Text set by the page is shown without an edit signal.
     recorder.events.clear();
-    view.setSearchText("forest");
+    view.setSearchText(QStringLiteral("forest"));
     QCOMPARE(view.searchText(), QStringLiteral("forest"));
     QVERIFY(recorder.events.isEmpty());
 }
@@ -143,7 +150,7 @@ void TestWallpaperFilterView::collapsesByHandOrByThePage()
 
 void TestWallpaperFilterView::chipColoursFollowStateAndKind()
 {
-    WallpaperFilterChip plain("A", false, FilterChipType::orientation, [] {});
+    WallpaperFilterChip plain(QStringLiteral("A"), false, FilterChipType::orientation, [] {});
     QCOMPARE(plain.foregroundColor(), Palette::primaryLabel());
     plain.setHovered(true);
     QCOMPARE(plain.foregroundColor().hue(), Palette::orange().hue()); // deepened enough to read
@@ -151,7 +158,7 @@ void TestWallpaperFilterView::chipColoursFollowStateAndKind()
     QCOMPARE(plain.strokeWidth(), 1.5);
 
     // Selected and hovered: white text, clear stroke at the hovered width.
-    WallpaperFilterChip both("B", true, FilterChipType::download, [] {});
+    WallpaperFilterChip both(QStringLiteral("B"), true, FilterChipType::download, [] {});
     both.setHovered(true);
     QCOMPARE(both.foregroundColor(), QColor(Qt::white));
     QCOMPARE(both.strokeColor().alpha(), 0);
@@ -161,7 +168,7 @@ void TestWallpaperFilterView::chipColoursFollowStateAndKind()
     QCOMPARE(accentColor(FilterChipType::type), Palette::green());
 
     int clicks = 0;
-    WallpaperFilterChip chip("C", true, FilterChipType::category, [&] { ++clicks; });
+    WallpaperFilterChip chip(QStringLiteral("C"), true, FilterChipType::category, [&] { ++clicks; });
     chip.click();
     chip.click();
     QCOMPARE(clicks, 2);
@@ -171,7 +178,7 @@ void TestWallpaperFilterView::chipColoursFollowStateAndKind()
 void TestWallpaperFilterView::screenshots()
 {
     WallpaperFilterView view([] {});
-    view.setStyleSheet("background: #eef0f5;");
+    view.setStyleSheet(QStringLiteral("background: #eef0f5;"));
     view.setAttribute(Qt::WA_StyledBackground);
     view.resize(1000, view.heightForWidth(1000) > 0 ? view.heightForWidth(1000) : view.sizeHint().height());
     view.setSelectedCategory(WallpaperCategory::ocean);
@@ -181,14 +188,14 @@ void TestWallpaperFilterView::screenshots()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.resize(1000, view.layout()->totalHeightForWidth(1000));
-    QVERIFY(view.grab().save(muralis::test::outputFolder() + "/filterbar_expanded.png"));
+    QVERIFY(view.grab().save(muralis::test::outputFolder() + QStringLiteral("/filterbar_expanded.png")));
 
     view.resize(700, view.layout()->totalHeightForWidth(700));
-    QVERIFY(view.grab().save(muralis::test::outputFolder() + "/filterbar_narrow.png"));
+    QVERIFY(view.grab().save(muralis::test::outputFolder() + QStringLiteral("/filterbar_narrow.png")));
 
     view.toggleCollapse();
     view.resize(700, view.layout()->totalHeightForWidth(700));
-    QVERIFY(view.grab().save(muralis::test::outputFolder() + "/filterbar_collapsed.png"));
+    QVERIFY(view.grab().save(muralis::test::outputFolder() + QStringLiteral("/filterbar_collapsed.png")));
 }
 
 MURALIS_TEST_MAIN(TestWallpaperFilterView)

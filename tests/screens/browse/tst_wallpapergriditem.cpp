@@ -109,7 +109,7 @@ void TestWallpaperGridItem::namesDisplayMenuRows()
 {
     DisplayInfo left;
     left.id = 7;
-    left.name = "DP-1";
+    left.name = QStringLiteral("DP-1");
     const QList<DisplayTarget> targets{DisplayTarget::all(), DisplayTarget::specific(left)};
     QList<DisplayTarget> chosen;
     DisplayMenu menu(targets, [&](const DisplayTarget& t) { chosen.append(t); });
@@ -311,9 +311,9 @@ void TestWallpaperGridItem::displayMenuLiesUnderTheDimming()
     QCoreApplication::processEvents();
     const QPoint middle = menu->mapTo(rig.host.get(), menu->rect().center());
     QWidget* top = rig.host->childAt(middle);
-    QVERIFY2(
-        top == dimming || dimming->isAncestorOf(top),
-        qPrintable(QStringLiteral("%1 lies over the dimming").arg(top ? top->metaObject()->className() : "nothing")));
+    QVERIFY2(top == dimming || dimming->isAncestorOf(top),
+             qPrintable(QStringLiteral("%1 lies over the dimming")
+                            .arg(QLatin1String(top ? top->metaObject()->className() : "nothing"))));
     rig.app().notices().hideSettingWallpaper();
 }
 

@@ -68,7 +68,7 @@ void movePointer(QWidget* widget, QPoint at)
 
 QString save(QWidget* widget, const QString& name)
 {
-    const QString path = outputFolder() + "/" + name + ".png";
+    const QString path = outputFolder() + QStringLiteral("/") + name + QStringLiteral(".png");
     widget->grab().save(path);
     return path;
 }
@@ -152,7 +152,7 @@ void TestWallpaperPreviewView::loadsThePhotoAndKeepsItAsThumbnail()
 void TestWallpaperPreviewView::failedPhotoEndsTheSpinnerQuietly()
 {
     PreviewRig rig;
-    rig.server.route("GET", "/media/photos/*", HttpResponse::notFound());
+    rig.server.route("GET", QStringLiteral("/media/photos/*"), HttpResponse::notFound());
     WallpaperPreviewView& sheet = rig.open(rig.photo(12));
     QVERIFY(rig.pumpUntil([&] { return !sheet.isLoading(); }));
     QVERIFY(sheet.previewImage().isNull());
@@ -185,7 +185,7 @@ void TestWallpaperPreviewView::videoComesFromTheCacheOrADownload()
     QCOMPARE(sheet.areaState() == WallpaperPreviewView::PreviewAreaState::downloadProgress, !cached);
     QVERIFY(rig.mediaShown());
     QCOMPARE(sawProgress, !cached);
-    QCOMPARE(rig.requestsFor(".mp4"), cached ? 0 : 1);
+    QCOMPARE(rig.requestsFor(QStringLiteral(".mp4")), cached ? 0 : 1);
     QVERIFY(!sheet.isDownloading());
     // The preview plays, muted, with its list of renditions.
     QVERIFY(rig.pumpUntil([&] { return sheet.player()->isPlaying(); }));
@@ -216,10 +216,13 @@ void TestWallpaperPreviewView::followsTheItemsProgressOnly_data()
     QTest::addColumn<bool>("moves");
     const QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
     const DownloadStats s = stats(50, 100, 10, start);
-    QTest::newRow("its download") << DownloadProgress{"photo_1_large", 0.5, s} << false << true;
-    QTest::newRow("its preview's download") << DownloadProgress{"video_photo_1_medium", 0.5, s} << true << true;
-    QTest::newRow("photo_12's download") << DownloadProgress{"photo_12_large", 0.5, s} << false << false;
-    QTest::newRow("no statistics") << DownloadProgress{"photo_1_large", 0.5, std::nullopt} << false << false;
+    QTest::newRow("its download") << DownloadProgress{QStringLiteral("photo_1_large"), 0.5, s} << false << true;
+    QTest::newRow("its preview's download")
+        << DownloadProgress{QStringLiteral("video_photo_1_medium"), 0.5, s} << true << true;
+    QTest::newRow("photo_12's download") << DownloadProgress{QStringLiteral("photo_12_large"), 0.5, s} << false
+                                         << false;
+    QTest::newRow("no statistics") << DownloadProgress{QStringLiteral("photo_1_large"), 0.5, std::nullopt} << false
+                                   << false;
 }
 
 void TestWallpaperPreviewView::followsTheItemsProgressOnly()
@@ -243,9 +246,11 @@ void TestWallpaperPreviewView::followsTheItemsProgressOnly()
         return;
     // Its end resets them, whatever its outcome.
     DownloadQueue& downloads = rig.app().downloads();
-    emit downloads.downloadFinished(DownloadOutcome{rig.photo(12), false, "photo_12_large", "large", {}, {}});
+    emit downloads.downloadFinished(
+        DownloadOutcome{rig.photo(12), false, QStringLiteral("photo_12_large"), QStringLiteral("large"), {}, {}});
     QCOMPARE(sheet.downloadProgress(), 0.5);
-    emit downloads.downloadFinished(DownloadOutcome{rig.photo(1), false, "photo_1_large", "large", {}, {}});
+    emit downloads.downloadFinished(
+        DownloadOutcome{rig.photo(1), false, QStringLiteral("photo_1_large"), QStringLiteral("large"), {}, {}});
     QCOMPARE(sheet.downloadProgress(), 0.0);
     QVERIFY(!sheet.downloadStats());
 }
@@ -259,10 +264,10 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
     PreviewActionBar* bar = sheet.actionBar();
     bar->handleDownloadButtonHover(true);
     QVERIFY(bar->downloadMenu()->isVisible());
-    QVERIFY(!bar->downloadMenu()->row("large")->isDownloaded());
+    QVERIFY(!bar->downloadMenu()->row(QStringLiteral("large"))->isDownloaded());
 
     rig.server.setHolding(true);
-    bar->downloadMenu()->row("large")->click();
+    bar->downloadMenu()->row(QStringLiteral("large"))->click();
     // The menu closes at once and the area shows the download.
     QVERIFY(!bar->isDownloadHovered());
     QVERIFY(!bar->downloadMenu()->isVisible());
@@ -277,31 +282,31 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
         rig.scheduler.advance(50ms);
         return !sheet.isDownloading();
     }));
-    QVERIFY(rig.app().library().isDownloaded(item, "large"));
+    QVERIFY(rig.app().library().isDownloaded(item, QStringLiteral("large")));
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
     bar->handleDownloadButtonHover(true);
-    QVERIFY(bar->downloadMenu()->row("large")->isDownloaded());
-    QVERIFY(!bar->downloadMenu()->row("large")->isEnabled());
-    QVERIFY(!bar->downloadMenu()->row("medium")->isDownloaded());
+    QVERIFY(bar->downloadMenu()->row(QStringLiteral("large"))->isDownloaded());
+    QVERIFY(!bar->downloadMenu()->row(QStringLiteral("large"))->isEnabled());
+    QVERIFY(!bar->downloadMenu()->row(QStringLiteral("medium"))->isDownloaded());
 }
 
 void TestWallpaperPreviewView::downloadedSizeStartsNothing()
 {
     PreviewRig rig;
     const WallpaperItem item = rig.photo(32);
-    QVERIFY(rig.download(item, "large2x"));
+    QVERIFY(rig.download(item, QStringLiteral("large2x")));
     WallpaperPreviewView& sheet = rig.open(item);
     QVERIFY(rig.mediaShown());
     const int requests = rig.server.requestCount();
     // The button's own click takes "large2x": it is in the library with its file.
     sheet.actionBar()->downloadButton()->click();
     QVERIFY(!sheet.isDownloading());
-    sheet.actionBar()->selectDownloadResolution("large2x");
+    sheet.actionBar()->selectDownloadResolution(QStringLiteral("large2x"));
     QVERIFY(!sheet.isDownloading());
     rig.scheduler.advance(1000ms);
     QCOMPARE(rig.server.requestCount(), requests);
     // A record whose file went away may be fetched again.
-    QVERIFY(QFile::remove(*rig.app().library().localFilePath(item, "large2x")));
+    QVERIFY(QFile::remove(*rig.app().library().localFilePath(item, QStringLiteral("large2x"))));
     sheet.actionBar()->downloadButton()->click();
     QVERIFY(sheet.isDownloading());
     QVERIFY(rig.pumpUntil([&] {
@@ -421,12 +426,12 @@ void TestWallpaperPreviewView::setsOnOneDisplay()
     PreviewRig rig;
     const WallpaperItem item = rig.photo(41);
     if (downloaded)
-        QVERIFY(rig.download(item, "large2x"));
+        QVERIFY(rig.download(item, QStringLiteral("large2x")));
     WallpaperPreviewView& sheet = rig.open(item);
     QVERIFY(rig.mediaShown());
     QStringList settingNotices;
     QObject::connect(&rig.app().notices(), &GlobalNotificationManager::activeNotificationsChanged, &sheet, [&] {
-        if (const auto setting = rig.app().notices().notification("setting_wallpaper"))
+        if (const auto setting = rig.app().notices().notification(QStringLiteral("setting_wallpaper")))
             if (settingNotices.isEmpty() || settingNotices.last() != setting->message)
                 settingNotices << setting->message;
     });
@@ -435,11 +440,11 @@ void TestWallpaperPreviewView::setsOnOneDisplay()
     // The media stay on show while the set runs; a second press starts nothing.
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
     sheet.setWallpaperTapped();
-    QVERIFY(rig.waitForNotice("success_", L("wallpaper_set_success")));
+    QVERIFY(rig.waitForNotice(QStringLiteral("success_"), L(QStringLiteral("wallpaper_set_success"))));
     QVERIFY(!sheet.isSettingWallpaper());
-    QCOMPARE(settingNotices.value(0) == L("setting_wallpaper_please_wait"), downloaded);
+    QCOMPARE(settingNotices.value(0) == L(QStringLiteral("setting_wallpaper_please_wait")), downloaded);
     QCOMPARE(rig.desktop.calls(), QList<quint32>{1});
-    QCOMPARE(rig.desktop.image(1), *rig.app().library().localFilePath(item, "large2x"));
+    QCOMPARE(rig.desktop.image(1), *rig.app().library().localFilePath(item, QStringLiteral("large2x")));
 }
 
 void TestWallpaperPreviewView::handsTwoDisplaysToTheChoiceWindow()
@@ -468,7 +473,7 @@ void TestWallpaperPreviewView::handsTwoDisplaysToTheChoiceWindow()
     popover.window()->rows().at(2)->click();
     popover.window()->setButton()->click();
     QVERIFY(sheet.isSettingWallpaper());
-    QVERIFY(rig.waitForNotice("success_", L("wallpaper_set_success")));
+    QVERIFY(rig.waitForNotice(QStringLiteral("success_"), L(QStringLiteral("wallpaper_set_success"))));
     QVERIFY(rig.pumpUntil([&] { return !sheet.isSettingWallpaper(); }));
     QCOMPARE(rig.desktop.calls(), QList<quint32>{2});
 }
@@ -480,11 +485,11 @@ void TestWallpaperPreviewView::favouriteFollowsTheLibrary()
     WallpaperPreviewView& sheet = rig.open(item);
     PreviewActionButton* favorite = sheet.actionBar()->favoriteButton();
     QCOMPARE(favorite->look().symbol, QStringLiteral("heart"));
-    QCOMPARE(favorite->text(), L("favorite"));
+    QCOMPARE(favorite->text(), L(QStringLiteral("favorite")));
     favorite->click();
     QVERIFY(rig.pumpUntil([&] { return rig.app().library().isFavorite(item); }));
     QCOMPARE(favorite->look().symbol, QStringLiteral("heart.fill"));
-    QCOMPARE(favorite->text(), L("favorited"));
+    QCOMPARE(favorite->text(), L(QStringLiteral("favorited")));
     QCOMPARE(favorite->look().fill.rgb(), Palette::red().rgb());
     // Changed elsewhere (the grid card): the sheet follows.
     rig.app().library().toggleFavorite(item);
@@ -582,20 +587,20 @@ void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
     QVERIFY(QTest::qWaitForWindowExposed(custom));
     QCOMPARE(custom->widthField()->text(), QStringLiteral("3840"));
     QCOMPARE(custom->heightField()->text(), QStringLiteral("2160"));
-    custom->widthField()->setText("");
+    custom->widthField()->setText(QStringLiteral(""));
     QVERIFY(!custom->downloadButton()->isEnabled());
     QVERIFY(custom->cancelButton()->isEnabled());
-    custom->widthField()->setText("0");
+    custom->widthField()->setText(QStringLiteral("0"));
     QVERIFY(!custom->downloadButton()->isEnabled());
     // Nothing larger than the photo: it would only be blown up, and the sheet says so.
     QVERIFY(custom->limitCaption());
     QCOMPARE(custom->limitCaption()->text(), QStringLiteral("At most 3840\u200E×\u200E2160"));
-    custom->widthField()->setText("3841");
+    custom->widthField()->setText(QStringLiteral("3841"));
     QVERIFY(!custom->downloadButton()->isEnabled());
-    custom->widthField()->setText("3840");
+    custom->widthField()->setText(QStringLiteral("3840"));
     QVERIFY(custom->downloadButton()->isEnabled());
     // Cancelled: the texts stay with the sheet, the next opening takes the item's size again.
-    custom->widthField()->setText("1000");
+    custom->widthField()->setText(QStringLiteral("1000"));
     custom->cancelButton()->click();
     QVERIFY(!sheet.showCustomResolution());
     QCOMPARE(sheet.customWidth(), QStringLiteral("1000"));
@@ -605,20 +610,20 @@ void TestWallpaperPreviewView::customSizeDownloadsTheCoveringSize()
     QVERIFY(QTest::qWaitForWindowExposed(custom));
     QCOMPARE(custom->widthField()->text(), QStringLiteral("3840"));
 
-    custom->widthField()->setText("+1920");
-    custom->heightField()->setText("1080");
+    custom->widthField()->setText(QStringLiteral("+1920"));
+    custom->heightField()->setText(QStringLiteral("1080"));
     rig.server.setHolding(true);
     custom->downloadButton()->click();
     QVERIFY(!sheet.showCustomResolution());
     QVERIFY(sheet.isDownloading());
-    QVERIFY(rig.app().downloads().isDownloading(DownloadQueue::downloadIdFor(item, "large")));
+    QVERIFY(rig.app().downloads().isDownloading(DownloadQueue::downloadIdFor(item, QStringLiteral("large"))));
     rig.server.setHolding(false);
     rig.server.releaseAll();
     QVERIFY(rig.pumpUntil([&] {
         rig.scheduler.advance(50ms);
         return !sheet.isDownloading();
     }));
-    QVERIFY(rig.app().library().isDownloaded(item, "large"));
+    QVERIFY(rig.app().library().isDownloaded(item, QStringLiteral("large")));
 }
 
 void TestWallpaperPreviewView::chosenSizeArrivesAsThatSize_data()
@@ -652,7 +657,7 @@ void TestWallpaperPreviewView::chosenSizeArrivesAsThatSize()
     QVERIFY(rig.mediaShown());
     PreviewActionBar* bar = sheet.actionBar();
     // Nothing larger than the photo is offered.
-    QVERIFY(!bar->downloadMenu()->row("large3x"));
+    QVERIFY(!bar->downloadMenu()->row(QStringLiteral("large3x")));
     if (row == u"custom") {
         sheet.openCustomResolution();
         CustomResolutionView* sizes = sheet.customResolutionSheet();
@@ -713,9 +718,9 @@ void TestWallpaperPreviewView::sizesShownAreTheSizesKept()
 
     QCOMPARE(ticked(), QStringList());
     QVERIFY(menu->note().isEmpty());
-    menu->row("large")->click();
+    menu->row(QStringLiteral("large"))->click();
     QVERIFY(finished());
-    QCOMPARE(ticked(), QStringList{"1920×1080"});
+    QCOMPARE(ticked(), QStringList{QStringLiteral("1920×1080")});
     QCOMPARE(menu->note(), QStringLiteral("Replaces the 1920×1080 download"));
 
     // A size of the user's own that the kept file's key holds: it is fetched, at that size.
@@ -742,11 +747,11 @@ void TestWallpaperPreviewView::sizesShownAreTheSizesKept()
     sizes->cancelButton()->click();
 
     // The standard size is offered again, and comes at its own size.
-    QVERIFY(!menu->row("large")->isDownloaded());
-    menu->row("large")->click();
+    QVERIFY(!menu->row(QStringLiteral("large"))->isDownloaded());
+    menu->row(QStringLiteral("large"))->click();
     QVERIFY(finished());
     QCOMPARE(keptFile(), QSize(1920, 1080));
-    QCOMPARE(ticked(), QStringList{"1920×1080"});
+    QCOMPARE(ticked(), QStringList{QStringLiteral("1920×1080")});
 }
 
 // The downloads a person makes in the sheet, one after another: the last one chosen
@@ -877,7 +882,7 @@ void TestWallpaperPreviewView::customSizeSheetIsAsLargeAsItsContent()
     rig.app().localization().setLanguage(language);
     const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
     const WallpaperItem item = rig.photo(50, QSize(3840, 2560));
-    QVERIFY(rig.download(item, "large"));
+    QVERIFY(rig.download(item, QStringLiteral("large")));
     WallpaperPreviewView& sheet = rig.open(item);
     QVERIFY(rig.mediaShown());
     sheet.openCustomResolution();
@@ -909,7 +914,8 @@ void TestWallpaperPreviewView::videoMenuListsItsRenditions()
     QStringList labels;
     for (const DownloadMenuRow* row : menu->rows())
         labels << row->text();
-    QCOMPARE(labels, (QStringList{"3840×2160", "1920×1080", "960×540"}));
+    QCOMPARE(labels,
+             (QStringList{QStringLiteral("3840×2160"), QStringLiteral("1920×1080"), QStringLiteral("960×540")}));
     // Its renditions are what it has: no size of one's own is offered.
     QVERIFY(!menu->customRow());
 
@@ -933,7 +939,7 @@ void TestWallpaperPreviewView::videoMenuListsItsRenditions()
     QVERIFY(!menu->rows().at(2)->isDownloaded());
 
     // A download at another key that fetched the 4K file checks the 4K row.
-    QVERIFY(rig.download(item, "large3x"));
+    QVERIFY(rig.download(item, QStringLiteral("large3x")));
     QVERIFY(menu->rows().at(0)->isDownloaded());
 }
 
@@ -947,7 +953,7 @@ void TestWallpaperPreviewView::closingStopsEverything()
     std::shared_ptr<QMediaPlayer> media = sheet.player()->sharedPlayer();
     // A download runs while the sheet closes.
     rig.server.setHolding(true);
-    sheet.startDownload("small");
+    sheet.startDownload(QStringLiteral("small"));
     QVERIFY(sheet.isDownloading());
     const double progress = sheet.downloadProgress();
     QPointer<WallpaperPreviewView> guard(&sheet);
@@ -956,17 +962,17 @@ void TestWallpaperPreviewView::closingStopsEverything()
     QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
     QVERIFY(!sheet.player());
     // A closed sheet follows no download.
-    rig.postProgress(DownloadProgress{"video_46_small", 0.3, DownloadStats()});
+    rig.postProgress(DownloadProgress{QStringLiteral("video_46_small"), 0.3, DownloadStats()});
     QCOMPARE(sheet.downloadProgress(), progress);
     // The download goes on and ends; nothing of the sheet runs (nor crashes when it is gone).
     rig.server.setHolding(false);
     rig.server.releaseAll();
     QVERIFY(rig.pumpUntil([&] {
         rig.scheduler.advance(50ms);
-        return rig.app().library().isDownloaded(item, "small");
+        return rig.app().library().isDownloaded(item, QStringLiteral("small"));
     }));
     QVERIFY(rig.pumpUntil([&] { return guard.isNull(); }));
-    rig.postProgress(DownloadProgress{"video_46_small", 0.3, DownloadStats()});
+    rig.postProgress(DownloadProgress{QStringLiteral("video_46_small"), 0.3, DownloadStats()});
     rig.scheduler.advance(1000ms);
 }
 
@@ -1022,7 +1028,7 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     PreviewRig rig;
     const WallpaperItem video = rig.video(53);
     rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Main"), {0, 0, 1920, 1200})});
-    QVERIFY(rig.download(video, "original"));
+    QVERIFY(rig.download(video, QStringLiteral("original")));
     WallpaperPreviewView& sheet = rig.open(video);
     QVERIFY(rig.mediaShown());
     VideoResolutionOverlay* overlay = sheet.videoBox()->resolutionOverlay();
@@ -1034,7 +1040,7 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
         return labels;
     };
     // On a screen, "original" fetched the largest rendition.
-    QCOMPARE(markedLabels(), QStringList{"3840×2160"});
+    QCOMPARE(markedLabels(), QStringList{QStringLiteral("3840×2160")});
 
     LogCapture log;
     const QString choiceLine = QStringLiteral("Choosing the video rendition of");
@@ -1045,13 +1051,13 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     QCOMPARE(log.count(choiceLine), 0);
 
     // A new download (the item's one record) moves the mark, and so does another screen.
-    QVERIFY(rig.download(video, "small"));
-    QCOMPARE(markedLabels(), QStringList{"960×540"});
-    QVERIFY(rig.download(video, "original"));
-    QCOMPARE(markedLabels(), QStringList{"3840×2160"});
+    QVERIFY(rig.download(video, QStringLiteral("small")));
+    QCOMPARE(markedLabels(), QStringList{QStringLiteral("960×540")});
+    QVERIFY(rig.download(video, QStringLiteral("original")));
+    QCOMPARE(markedLabels(), QStringList{QStringLiteral("3840×2160")});
     // Without a main screen "original" means the first rendition listed.
     rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1280, 720})}, -1);
-    QCOMPARE(markedLabels(), QStringList{"1920×1080"});
+    QCOMPARE(markedLabels(), QStringList{QStringLiteral("1920×1080")});
     const int afterChanges = log.count(choiceLine);
     QVERIFY(afterChanges > 0);
     for (int frame = 0; frame < 48; ++frame)
@@ -1136,7 +1142,7 @@ void TestWallpaperPreviewView::creditHidesOnTheMediaAndStaysReachable()
     QCoreApplication::sendEvent(image, &leave);
     QVERIFY(sheet.isCreditShown());
     sheet.credit()->nameButton()->click();
-    QCOMPARE(rig.urlOpener.opened, QList<QUrl>{QUrl("https://www.pexels.com/@author-47")});
+    QCOMPARE(rig.urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.pexels.com/@author-47"))});
 }
 
 void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce_data()
@@ -1227,18 +1233,18 @@ void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()
 {
     PreviewRig rig;
     rig.server.route(
-        "GET", "/v1/search",
+        "GET", QStringLiteral("/v1/search"),
         HttpResponse::json(CatalogueFixtures::photosPage(
             {CatalogueFixtures::photo(61, rig.server.url()), CatalogueFixtures::photo(62, rig.server.url())})));
     rig.server.route(
-        "GET", "/videos/search",
+        "GET", QStringLiteral("/videos/search"),
         HttpResponse::json(CatalogueFixtures::videosPage({CatalogueFixtures::video(63, rig.server.url())})));
     WallpapersView& page = rig.show(new WallpapersView(rig.context));
     rig.scheduler.advance(WallpapersView::FirstSearchDelay);
     QVERIFY(rig.pumpUntil([&] { return page.gridView()->cards().size() == 2; }));
 
     for (const QString& id : {QStringLiteral("photo_61"), QStringLiteral("video_63")}) {
-        if (id.startsWith("video")) {
+        if (id.startsWith(QStringLiteral("video"))) {
             page.filterView()->selectType(WallpaperType::video);
             QVERIFY(rig.pumpUntil([&] { return page.gridView()->card(id) != nullptr; }));
         }
@@ -1252,7 +1258,7 @@ void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()
         QVERIFY(page.preview()->isWindow());
         QCOMPARE(page.preview()->windowModality(), Qt::WindowModal);
         QVERIFY(rig.mediaShown());
-        if (id.startsWith("video"))
+        if (id.startsWith(QStringLiteral("video")))
             break;
         page.preview()->dismiss();
         QVERIFY(rig.pumpUntil([&] { return !page.preview(); }));
@@ -1260,10 +1266,10 @@ void TestWallpaperPreviewView::cardClicksOpenPreviewsThatOutliveTheGrid()
 
     // A newer search answer rebuilds the grid; the sheet stays.
     rig.server.route(
-        "GET", "/v1/search",
+        "GET", QStringLiteral("/v1/search"),
         HttpResponse::json(CatalogueFixtures::photosPage({CatalogueFixtures::photo(64, rig.server.url())})));
     page.filterView()->selectType(WallpaperType::image);
-    QVERIFY(rig.pumpUntil([&] { return page.gridView()->card("photo_64") != nullptr; }));
+    QVERIFY(rig.pumpUntil([&] { return page.gridView()->card(QStringLiteral("photo_64")) != nullptr; }));
     QVERIFY(page.preview());
     QVERIFY(page.preview()->isVisible());
     QVERIFY(!page.preview()->isClosed());
@@ -1275,27 +1281,27 @@ void TestWallpaperPreviewView::screenshots()
     rig.allowCredit();
     // A photo.
     const WallpaperItem photo = rig.photo(51);
-    QVERIFY(rig.download(photo, "medium"));
+    QVERIFY(rig.download(photo, QStringLiteral("medium")));
     WallpaperPreviewView* sheet = &rig.open(photo);
     QVERIFY(rig.mediaShown());
     QCOMPARE(sheet->size(), QSize(1300, 1000));
     QVERIFY(sheet->isCreditShown());
-    save(sheet, "preview_photo");
+    save(sheet, QStringLiteral("preview_photo"));
     // Its download menu, one row checked.
     sheet->actionBar()->handleDownloadButtonHover(true);
-    QVERIFY(sheet->actionBar()->downloadMenu()->row("medium")->isDownloaded());
-    save(sheet, "preview_download_menu");
+    QVERIFY(sheet->actionBar()->downloadMenu()->row(QStringLiteral("medium"))->isDownloaded());
+    save(sheet, QStringLiteral("preview_download_menu"));
     sheet->actionBar()->closeDownloadMenuIfIdle();
     // A download in progress.
     rig.server.setHolding(true);
-    sheet->startDownload("large");
-    rig.postProgress(
-        DownloadProgress{"photo_51_large", 0.42, stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3))});
+    sheet->startDownload(QStringLiteral("large"));
+    rig.postProgress(DownloadProgress{QStringLiteral("photo_51_large"), 0.42,
+                                      stats(4200000, 10000000, 1500000, rig.scheduler.now().addSecs(-3))});
     QVERIFY(sheet->progressPanel()->isVisible());
     QCOMPARE(sheet->progressPanel()->timeTexts().size(), 2);
     sheet->progressPanel()->ring()->setProgress(0.42);
     QTest::qWait(400);
-    save(sheet, "preview_downloading");
+    save(sheet, QStringLiteral("preview_downloading"));
     rig.server.setHolding(false);
     rig.server.releaseAll();
     QVERIFY(rig.pumpUntil([&] {
@@ -1304,19 +1310,19 @@ void TestWallpaperPreviewView::screenshots()
     }));
     // Full screen.
     sheet->enterFullScreen();
-    save(sheet, "preview_fullscreen");
+    save(sheet, QStringLiteral("preview_fullscreen"));
     sheet->exitFullScreen();
     // The custom size sheet.
     sheet->openCustomResolution();
     QVERIFY(QTest::qWaitForWindowExposed(sheet->customResolutionSheet()));
-    save(sheet->customResolutionSheet(), "preview_custom_size");
+    save(sheet->customResolutionSheet(), QStringLiteral("preview_custom_size"));
     sheet->customResolutionSheet()->close();
     sheet->close();
     QVERIFY(rig.pumpUntil([&] { return rig.sheet.isNull(); }));
 
     // A video with its list of renditions, one of them downloaded.
     const WallpaperItem video = rig.video(52);
-    QVERIFY(rig.download(video, "large3x"));
+    QVERIFY(rig.download(video, QStringLiteral("large3x")));
     sheet = &rig.open(video);
     QVERIFY(rig.mediaShown());
     QVERIFY(rig.pumpUntil([&] { return sheet->videoBox()->videoView()->hasFrame(); }));
@@ -1325,7 +1331,7 @@ void TestWallpaperPreviewView::screenshots()
     for (const VideoResolutionOverlay::Row& row : overlay->shownRows())
         marked += overlay->isMarked(row);
     QCOMPARE(marked, 1);
-    save(sheet, "preview_video");
+    save(sheet, QStringLiteral("preview_video"));
 }
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestWallpaperPreviewView, 1920, 1200)

@@ -105,9 +105,9 @@ void TestWallpapersView::firstSearchOnAppearanceShowsThumbnails()
     QVERIFY(rig.server.waitForRequests(1));
     const HttpRequest request = rig.server.requests().first();
     QCOMPARE(request.path, QStringLiteral("/v1/search"));
-    QCOMPARE(request.queryValue("query"), QStringLiteral("nature photography"));
-    QCOMPARE(request.queryValue("page"), QStringLiteral("1"));
-    QCOMPARE(request.queryValue("per_page"), QStringLiteral("15"));
+    QCOMPARE(request.queryValue(QStringLiteral("query")), QStringLiteral("nature photography"));
+    QCOMPARE(request.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    QCOMPARE(request.queryValue(QStringLiteral("per_page")), QStringLiteral("15"));
 
     QVERIFY(rig.searchDone());
     QCOMPARE(rig.shownIds(), photoIds(1, 15));
@@ -145,7 +145,7 @@ void TestWallpapersView::filterChangesSearch()
     QCOMPARE(log.queries.size(), 2);
     QVERIFY(rig.server.waitForRequests(2));
     QVERIFY(rig.searchDone());
-    QVERIFY(rig.lastSearch().queryValue("query").startsWith(QStringLiteral("nature photography ")));
+    QVERIFY(rig.lastSearch().queryValue(QStringLiteral("query")).startsWith(QStringLiteral("nature photography ")));
 
     // The category already selected: only the chip's search.
     log.queries.clear();
@@ -163,7 +163,7 @@ void TestWallpapersView::filterChangesSearch()
     QCOMPARE(page.selectedType(), WallpaperType::video);
     QCOMPARE(log.queries.size(), 2);
     QVERIFY(rig.searchDone());
-    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == QStringList{"video_9"}; }));
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == QStringList{QStringLiteral("video_9")}; }));
     QVERIFY(rig.server.requestCount() > before);
     QCOMPARE(rig.lastSearch().path, QStringLiteral("/videos/search"));
 
@@ -172,7 +172,7 @@ void TestWallpapersView::filterChangesSearch()
     QCOMPARE(page.selectedOrientation(), WallpaperOrientation::vertical);
     QCOMPARE(log.queries.size(), 2);
     QVERIFY(rig.searchDone());
-    QCOMPARE(rig.lastSearch().queryValue("orientation"), QStringLiteral("portrait"));
+    QCOMPARE(rig.lastSearch().queryValue(QStringLiteral("orientation")), QStringLiteral("portrait"));
 }
 
 void TestWallpapersView::textChangesSearchHalfASecondLater()
@@ -187,38 +187,38 @@ void TestWallpapersView::textChangesSearchHalfASecondLater()
     // Three keystrokes 200 ms apart: one search, 500 ms after the last keystroke,
     // with the whole word.
     QLineEdit* field = page.filterView()->searchField();
-    QTest::keyClicks(field, "s");
+    QTest::keyClicks(field, QStringLiteral("s"));
     rig.scheduler.advance(200ms);
-    QTest::keyClicks(field, "e");
+    QTest::keyClicks(field, QStringLiteral("e"));
     rig.scheduler.advance(200ms);
-    QTest::keyClicks(field, "a");
+    QTest::keyClicks(field, QStringLiteral("a"));
     QCOMPARE(page.searchText(), QStringLiteral("sea"));
     rig.scheduler.advance(499ms);
     QVERIFY(log.queries.isEmpty());
     rig.scheduler.advance(1ms);
-    QCOMPARE(log.queries, QStringList{"sea"});
+    QCOMPARE(log.queries, QStringList{QStringLiteral("sea")});
     rig.scheduler.advance(2s);
-    QCOMPARE(log.queries, QStringList{"sea"});
+    QCOMPARE(log.queries, QStringList{QStringLiteral("sea")});
 
     // A word typed quickly, then Return: one search, at once.
     log.queries.clear();
-    QTest::keyClicks(field, " montagne");
+    QTest::keyClicks(field, QStringLiteral(" montagne"));
     QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(log.queries, QStringList{"sea montagne"});
+    QCOMPARE(log.queries, QStringList{QStringLiteral("sea montagne")});
     rig.scheduler.advance(2s);
-    QCOMPARE(log.queries, QStringList{"sea montagne"});
+    QCOMPARE(log.queries, QStringList{QStringLiteral("sea montagne")});
 
     // Erasing the text searches the default; blanks are sent as they are.
     log.queries.clear();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
     rig.scheduler.advance(500ms);
-    QCOMPARE(log.queries, QStringList{"nature photography"});
-    QTest::keyClicks(field, "  ");
+    QCOMPARE(log.queries, QStringList{QStringLiteral("nature photography")});
+    QTest::keyClicks(field, QStringLiteral("  "));
     rig.scheduler.advance(500ms);
     QCOMPARE(log.queries.last(), QStringLiteral("  "));
     QVERIFY(rig.searchDone());
-    QCOMPARE(rig.lastSearch().queryValue("query"), QStringLiteral("  "));
+    QCOMPARE(rig.lastSearch().queryValue(QStringLiteral("query")), QStringLiteral("  "));
 }
 
 void TestWallpapersView::fastTypingNeverLeavesOlderResults()
@@ -231,17 +231,17 @@ void TestWallpapersView::fastTypingNeverLeavesOlderResults()
 
     // The search for "c" answers late, the one for "ca" at once.
     rig.server.route("GET", QStringLiteral("/v1/search"), [&rig](const HttpRequest& request) {
-        const bool older = request.queryValue("query") == QLatin1String("c");
+        const bool older = request.queryValue(QStringLiteral("query")) == QLatin1String("c");
         HttpResponse answer
             = HttpResponse::json(CatalogueFixtures::photosPage(rig.photos(3, older ? 100 : 200), 1, 15, 90));
         answer.delayMs = older ? 800 : 0;
         return answer;
     });
     QLineEdit* field = page.filterView()->searchField();
-    QTest::keyClicks(field, "c");
+    QTest::keyClicks(field, QStringLiteral("c"));
     rig.scheduler.advance(500ms);
     QVERIFY(rig.server.waitForRequests(2)); // "c" is on its way
-    QTest::keyClicks(field, "a");
+    QTest::keyClicks(field, QStringLiteral("a"));
     rig.scheduler.advance(500ms);
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(200, 3); }));
     // Long after the late answer was due, the newer results are still on screen.
@@ -255,7 +255,7 @@ void TestWallpapersView::paginationMovesBetweenPages()
 {
     PageRig rig;
     rig.server.route("GET", QStringLiteral("/v1/search"), [&rig](const HttpRequest& request) {
-        const qint64 page = request.queryValue("page").toLongLong();
+        const qint64 page = request.queryValue(QStringLiteral("page")).toLongLong();
         return HttpResponse::json(CatalogueFixtures::photosPage(rig.photos(15, page * 100), page, 15, 100));
     });
     WallpapersView& page = rig.show();
@@ -282,10 +282,10 @@ void TestWallpapersView::paginationMovesBetweenPages()
     second->click();
     QVERIFY(rig.searchDone());
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(200, 15); }));
-    QCOMPARE(rig.lastSearch().queryValue("page"), QStringLiteral("2"));
+    QCOMPARE(rig.lastSearch().queryValue(QStringLiteral("page")), QStringLiteral("2"));
     QCOMPARE(page.paginationView()->currentPage(), 2);
 
-    page.paginationView()->navigationButton("lastPage")->click();
+    page.paginationView()->navigationButton(QStringLiteral("lastPage"))->click();
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(700, 15); }));
     QCOMPARE(page.paginationView()->currentPage(), 7);
     // A new page starts at the top of the grid.
@@ -300,8 +300,8 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     WallpapersView& page = rig.show();
     // Nothing searched yet: the empty state waits for the first answer.
     QVERIFY(page.emptyStateView());
-    QCOMPARE(page.emptyStateView()->title(), L("loading_wallpapers"));
-    QCOMPARE(page.emptyStateView()->message(), L("loading_please_wait"));
+    QCOMPARE(page.emptyStateView()->title(), L(QStringLiteral("loading_wallpapers")));
+    QCOMPARE(page.emptyStateView()->message(), L(QStringLiteral("loading_please_wait")));
     rig.scheduler.advance(100ms);
     QVERIFY(rig.server.waitForRequests(1));
     // While the search runs: the loading card, no empty state, no pagination.
@@ -333,7 +333,7 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     const int before = rig.server.requestCount();
     page.errorView()->retryButton()->click();
     QVERIFY(rig.server.waitForRequests(before + 1));
-    QCOMPARE(rig.lastSearch().queryValue("page"), QStringLiteral("1"));
+    QCOMPARE(rig.lastSearch().queryValue(QStringLiteral("page")), QStringLiteral("1"));
     QVERIFY(rig.searchDone());
     QVERIFY(!page.errorView());
     // Nothing found: the empty state says so, and no pagination.
@@ -348,7 +348,7 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
              qPrintable(QString::number(page.emptyStateView()->width())));
     QVERIFY(!page.isPaginationShown());
     // Another word that finds nothing: the card names it.
-    QTest::keyClicks(page.filterView()->searchField(), "zzqx");
+    QTest::keyClicks(page.filterView()->searchField(), QStringLiteral("zzqx"));
     QTest::keyClick(page.filterView()->searchField(), Qt::Key_Return);
     QVERIFY(rig.searchDone());
     QVERIFY(page.emptyStateView());
@@ -432,10 +432,10 @@ void TestWallpapersView::errorWithoutAKeyLeadsToTheKeyRow()
     }
     QAbstractButton* toKey = card->keySettingsButton();
     QVERIFY(toKey && toKey->isVisible());
-    QCOMPARE(toKey->text(), L("open_api_key_settings"));
+    QCOMPARE(toKey->text(), L(QStringLiteral("open_api_key_settings")));
     QTest::mouseClick(toKey, Qt::LeftButton);
     QCOMPARE(rig.context.shownPages, QList<MenuItem>{MenuItem::settings});
-    QCOMPARE(revealed, QStringList{"PexelsApiKeySetting"});
+    QCOMPARE(revealed, QStringList{QStringLiteral("PexelsApiKeySetting")});
     QCOMPARE(rig.server.requestCount(), 0); // nothing was sent without a key
 }
 
@@ -624,38 +624,38 @@ void TestWallpapersView::screenshots()
     rig.scheduler.advance(100ms);
     QVERIFY(rig.server.waitForRequests(1));
     QVERIFY(page.loadingOverlay()->isVisible());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_loading.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_loading.png")));
 
     rig.server.releaseAll();
     rig.server.setHolding(false);
     QVERIFY(rig.searchDone());
     QVERIFY(rig.thumbnailsShown());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_results.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_results.png")));
 
     WallpaperGridItem* card = page.gridView()->cards().at(1);
     card->handleHover(true);
     QTRY_VERIFY(card->isHovered());
-    QVERIFY(card->grab().save(outputFolder() + "/wallpapers_card_hovered.png"));
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_results_hovered.png"));
+    QVERIFY(card->grab().save(outputFolder() + QStringLiteral("/wallpapers_card_hovered.png")));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_results_hovered.png")));
     card->handleHover(false);
 
     page.scrollArea()->verticalScrollBar()->setValue(200);
     QVERIFY(page.shouldCollapseFilter());
     QTest::qWait(50); // the panel's new height
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_scrolled.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_scrolled.png")));
     page.scrollArea()->verticalScrollBar()->setValue(0);
 
     rig.server.route("GET", QStringLiteral("/v1/search"), HttpResponse::json("{}", 500));
     page.performSearch();
     QVERIFY(rig.searchDone());
     QVERIFY(page.errorView());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_error.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_error.png")));
 
     rig.servePhotos(0, 1, 0);
     page.performSearch();
     QVERIFY(rig.searchDone());
     QVERIFY(page.emptyStateView());
-    QVERIFY(rig.host->grab().save(outputFolder() + "/wallpapers_empty.png"));
+    QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_empty.png")));
 }
 
 MURALIS_TEST_MAIN(TestWallpapersView)

@@ -42,7 +42,8 @@ struct DownloadFolders {
         DownloadedItem r;
         r.id
             = QStringLiteral("00000000-0000-4000-8000-%1").arg(number + (video ? 500000 : 0), 12, 10, QLatin1Char('0'));
-        r.wallpaper.id = QStringLiteral("%1_%2").arg(video ? "video" : "photo").arg(number);
+        r.wallpaper.id
+            = QStringLiteral("%1_%2").arg(video ? QStringLiteral("video") : QStringLiteral("photo")).arg(number);
         r.resolution = QStringLiteral("large2x");
         r.fileName
             = fileName.isEmpty() ? r.wallpaper.id + QStringLiteral("_large2x") + (video ? ".mp4" : ".jpg") : fileName;

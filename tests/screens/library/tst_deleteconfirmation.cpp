@@ -64,7 +64,8 @@ struct DialogRig {
     // A picture in the folder, listed on the page.
     LocalWallpaperItem file(const QString& name)
     {
-        const LocalWallpaperItem item{"3", QFileInfo(name).completeBaseName(), folder.filePath(name), false, 64, 36};
+        const LocalWallpaperItem item{
+            QStringLiteral("3"), QFileInfo(name).completeBaseName(), folder.filePath(name), false, 64, 36};
         [&] { QVERIFY(MediaFixtures::picture(item.imagePath, QSize(64, 36))); }();
         rescan();
         [&] { QVERIFY(listed(item)); }();
@@ -143,21 +144,24 @@ void TestDeleteConfirmation::localDialogsNameTheFileAndWhereItGoes()
     LocalizationManager& l = r.rig.app().localization();
     l.setLanguage(language);
     using Mode = CustomLocalDeleteConfirmationView::Mode;
-    auto* dialog = r.local(r.file("IMG_0001.png"), forGood ? Mode::forGood : Mode::toTrash);
+    auto* dialog = r.local(r.file(QStringLiteral("IMG_0001.png")), forGood ? Mode::forGood : Mode::toTrash);
     const QString message = dialog->messageLabel()->text();
-    QVERIFY2(message.contains(isolatedValue("IMG_0001.png")), qPrintable(message));
+    QVERIFY2(message.contains(isolatedValue(QStringLiteral("IMG_0001.png"))), qPrintable(message));
     QVERIFY2(message.contains(trashWord), qPrintable(message));
     QCOMPARE(message,
-             l.localizedString(forGood ? "no_trash_delete_for_good_message" : "confirm_trash_wallpaper_message")
-                 .replace("{name}", isolatedValue("IMG_0001.png")));
-    QCOMPARE(dialog->titleLabel()->text(), l.localizedString(forGood ? "confirm_delete_for_good" : "confirm_delete"));
-    QCOMPARE(dialog->cancelButton()->text(), l.localizedString("cancel"));
-    QCOMPARE(dialog->deleteButton()->text(), l.localizedString("delete"));
+             l.localizedString(forGood ? QStringLiteral("no_trash_delete_for_good_message")
+                                       : QStringLiteral("confirm_trash_wallpaper_message"))
+                 .replace(QStringLiteral("{name}"), isolatedValue(QStringLiteral("IMG_0001.png"))));
+    QCOMPARE(dialog->titleLabel()->text(),
+             l.localizedString(forGood ? QStringLiteral("confirm_delete_for_good") : QStringLiteral("confirm_delete")));
+    QCOMPARE(dialog->cancelButton()->text(), l.localizedString(QStringLiteral("cancel")));
+    QCOMPARE(dialog->deleteButton()->text(), l.localizedString(QStringLiteral("delete")));
     if (language != Language::english)
-        QVERIFY(dialog->cancelButton()->text() != l.localizedString("cancel", Language::english));
+        QVERIFY(dialog->cancelButton()->text() != l.localizedString(QStringLiteral("cancel"), Language::english));
     const QString name = QStringLiteral("delete_local_%1_%2.png")
-                             .arg(LocalizationManager::rawValue(language), forGood ? "for_good" : "trash");
-    QVERIFY(r.rig.host->grab().save(outputFolder() + "/" + name));
+                             .arg(LocalizationManager::rawValue(language),
+                                  forGood ? QStringLiteral("for_good") : QStringLiteral("trash"));
+    QVERIFY(r.rig.host->grab().save(outputFolder() + QStringLiteral("/") + name));
 }
 
 void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage_data()
@@ -176,13 +180,14 @@ void TestDeleteConfirmation::downloadsDialogSpeaksTheInterfaceLanguage()
     DialogRig r;
     r.rig.app().localization().setLanguage(language);
     DownloadedItem item;
-    item.id = "A";
+    item.id = QStringLiteral("A");
     item.wallpaper.isVideo = true;
     auto* dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, r.page);
     dialog->show();
     QTEST(dialog->cancelButton()->text(), "cancel");
     QTEST(dialog->deleteButton()->text(), "remove");
-    QCOMPARE(dialog->messageLabel()->text(), r.rig.app().localization().localizedString("confirm_delete_item"));
+    QCOMPARE(dialog->messageLabel()->text(),
+             r.rig.app().localization().localizedString(QStringLiteral("confirm_delete_item")));
 }
 
 void TestDeleteConfirmation::closesAndDeletesByAnswer_data()
@@ -202,14 +207,14 @@ void TestDeleteConfirmation::closesAndDeletesByAnswer()
     QFETCH(bool, dismissed);
     QFETCH(bool, deleted);
     DialogRig r;
-    const LocalWallpaperItem item = r.file("a.png");
+    const LocalWallpaperItem item = r.file(QStringLiteral("a.png"));
     auto* dialog = r.local(item);
     QSignalSpy dismissals(dialog, &DeleteConfirmationOverlay::dismissed);
-    if (answer == "cancel")
+    if (answer == QStringLiteral("cancel"))
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    else if (answer == "delete")
+    else if (answer == QStringLiteral("delete"))
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-    else if (answer == "backdrop")
+    else if (answer == QStringLiteral("backdrop"))
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
     else
         QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->card()->geometry().topLeft() + QPoint(6, 6));
@@ -228,7 +233,7 @@ void TestDeleteConfirmation::closesAndDeletesByAnswer()
 void TestDeleteConfirmation::deletesAfterTheDialogIsGone()
 {
     DialogRig r;
-    const LocalWallpaperItem item = r.file("a.png");
+    const LocalWallpaperItem item = r.file(QStringLiteral("a.png"));
     QPointer<CustomLocalDeleteConfirmationView> dialog = r.local(item);
     QTest::ignoreMessage(QtInfoMsg, "Moved wallpaper to the Trash: \"a\"");
     dialog->confirmDelete();
@@ -258,22 +263,23 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     QFETCH(bool, forGood);
     QFETCH(bool, removed);
     DialogRig r;
-    const LocalWallpaperItem item{"0", "a", r.folder.filePath("a.png"), false, 1, 1};
+    const LocalWallpaperItem item{
+        QStringLiteral("0"), QStringLiteral("a"), r.folder.filePath(QStringLiteral("a.png")), false, 1, 1};
     QTemporaryDir outside;
-    const QString target = outside.filePath("target.png");
+    const QString target = outside.filePath(QStringLiteral("target.png"));
     QVERIFY(MediaFixtures::file(target, "target"));
-    if (entry == "file")
+    if (entry == QStringLiteral("file"))
         QVERIFY(MediaFixtures::file(item.imagePath, "a"));
-    else if (entry == "link")
+    else if (entry == QStringLiteral("link"))
         QVERIFY(QFile::link(target, item.imagePath));
-    else if (entry == "folder") {
-        QVERIFY(QDir().mkpath(item.imagePath + "/inside"));
-        QVERIFY(MediaFixtures::file(item.imagePath + "/inside/keep.png", "keep"));
+    else if (entry == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkpath(item.imagePath + QStringLiteral("/inside")));
+        QVERIFY(MediaFixtures::file(item.imagePath + QStringLiteral("/inside/keep.png"), "keep"));
     }
-    const QString success
-        = forGood ? "^Successfully deleted wallpaper: \"a\"$" : "^Moved wallpaper to the Trash: \"a\"$";
+    const QString success = forGood ? QStringLiteral("^Successfully deleted wallpaper: \"a\"$")
+                                    : QStringLiteral("^Moved wallpaper to the Trash: \"a\"$");
     QTest::ignoreMessage(removed ? QtInfoMsg : QtWarningMsg,
-                         QRegularExpression(removed ? success : "^Failed to delete wallpaper: .+"));
+                         QRegularExpression(removed ? success : QStringLiteral("^Failed to delete wallpaper: .+")));
     r.rescan();
     const bool wasListed = r.listed(item);
     const bool done = forGood ? CustomLocalDeleteConfirmationView::deleteWallpaperFile(
@@ -283,10 +289,11 @@ void TestDeleteConfirmation::deletesOnlyRegularFiles()
     QCOMPARE(done, removed);
     QCOMPARE(r.rig.trash.trashed, removed && !forGood ? QStringList{item.imagePath} : QStringList{});
     QCOMPARE(r.listed(item), wasListed && !removed);
-    QCOMPARE(QFileInfo::exists(item.imagePath) || QFileInfo(item.imagePath).isSymLink(), entry == "folder");
+    QCOMPARE(QFileInfo::exists(item.imagePath) || QFileInfo(item.imagePath).isSymLink(),
+             entry == QStringLiteral("folder"));
     QVERIFY(QFile::exists(target));
-    if (entry == "folder")
-        QVERIFY(QFile::exists(item.imagePath + "/inside/keep.png"));
+    if (entry == QStringLiteral("folder"))
+        QVERIFY(QFile::exists(item.imagePath + QStringLiteral("/inside/keep.png")));
     // A failure is told, not only logged.
     r.rig.scheduler.runPending();
     QCOMPARE(errorNotices(r.rig.app().notices()).size(), removed ? 0 : 1);
@@ -310,12 +317,12 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     QFETCH(bool, deleted);
     DialogRig r;
     r.rig.trash.refuses = true;
-    const LocalWallpaperItem item = r.file("a.png");
+    const LocalWallpaperItem item = r.file(QStringLiteral("a.png"));
     auto* first = r.local(item);
     QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
     QTest::ignoreMessage(QtWarningMsg, "Cannot move wallpaper to the Trash: \"a\", No trash on this drive");
-    if (answer == "page gone") {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
+    if (answer == QStringLiteral("page gone")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to delete wallpaper: .+")));
         delete r.page;
         r.page = nullptr;
     }
@@ -323,7 +330,7 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     QCOMPARE(r.rig.trash.requests, QStringList{item.imagePath});
     QVERIFY(QFile::exists(item.imagePath));
     QVERIFY(!r.page || r.listed(item));
-    if (answer == "page gone") {
+    if (answer == QStringLiteral("page gone")) {
         r.rig.scheduler.runPending();
         QCOMPARE(errorNotices(r.rig.app().notices()).size(), 1);
         QVERIFY(QFile::exists(item.imagePath));
@@ -334,11 +341,11 @@ void TestDeleteConfirmation::refusedTrashAsksBeforeDeletingForGood()
     CustomLocalDeleteConfirmationView* second = shown.first();
     QCOMPARE(second->mode(), CustomLocalDeleteConfirmationView::Mode::forGood);
     QVERIFY(second->isVisible());
-    QVERIFY(second->messageLabel()->text().contains(isolatedValue("a.png")));
+    QVERIFY(second->messageLabel()->text().contains(isolatedValue(QStringLiteral("a.png"))));
 
-    if (answer == "cancel")
+    if (answer == QStringLiteral("cancel"))
         QTest::mouseClick(second->cancelButton(), Qt::LeftButton);
-    else if (answer == "backdrop")
+    else if (answer == QStringLiteral("backdrop"))
         QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
     else {
         QTest::ignoreMessage(QtInfoMsg, "Successfully deleted wallpaper: \"a\"");
@@ -360,11 +367,11 @@ void TestDeleteConfirmation::unwritableTrashIsToldAndOffersNothingElse()
 {
     DialogRig r;
     r.rig.trash.failsWith = QStringLiteral("Permission denied");
-    const LocalWallpaperItem item = r.file("a.png");
+    const LocalWallpaperItem item = r.file(QStringLiteral("a.png"));
     auto* first = r.local(item);
     QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
     QTest::ignoreMessage(QtWarningMsg, "Cannot move wallpaper to the Trash: \"a\", Permission denied");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to delete wallpaper: .+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to delete wallpaper: .+")));
     r.rig.scheduler.advance(100ms);
     r.rig.scheduler.runPending();
     QVERIFY(QFile::exists(item.imagePath));
@@ -382,12 +389,12 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
     LibraryStore& library = r.rig.app().library();
     QVERIFY(r.rig.pumpUntil([&] { return library.isLoaded(); }));
     WallpaperItem photo;
-    photo.id = "photo_7";
+    photo.id = QStringLiteral("photo_7");
     photo.width = 64;
     photo.height = 36;
     photo.originalUrl = photo.previewUrl = photo.thumbnailUrl
-        = r.rig.server.url("/media/photos/7/large.jpg?w=64&h=36").toString();
-    r.rig.app().downloads().downloadWallpaper(photo, "large");
+        = r.rig.server.url(QStringLiteral("/media/photos/7/large.jpg?w=64&h=36")).toString();
+    r.rig.app().downloads().downloadWallpaper(photo, QStringLiteral("large"));
     QVERIFY(r.rig.pumpUntil([&] { return library.downloadedItems().size() == 1; }));
     const DownloadedItem item = library.downloadedItems().first();
 
@@ -403,7 +410,7 @@ void TestDeleteConfirmation::downloadsDialogHandsTheItemToTheStore()
 void TestDeleteConfirmation::appearsAnewEachTime()
 {
     DialogRig r;
-    const LocalWallpaperItem item = r.file("a.png");
+    const LocalWallpaperItem item = r.file(QStringLiteral("a.png"));
     auto* first = r.local(item);
     QVERIFY(first->isAnimating());
     first->dismissWithAnimation();
@@ -440,9 +447,9 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
     listener->setGeometry(r.page->rect());
     listener->show();
     QPointer<QWidget> oldPage = listener->content();
-    const LocalWallpaperItem item = r.file("a.png");
+    const LocalWallpaperItem item = r.file(QStringLiteral("a.png"));
     DownloadedItem record;
-    record.id = "A";
+    record.id = QStringLiteral("A");
     QPointer<DeleteConfirmationOverlay> dialog;
     if (downloads)
         dialog = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), record, oldPage);
@@ -460,10 +467,10 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isPresented());
     QCOMPARE(dialog->geometry(), listener->content()->rect());
-    QCOMPARE(dialog->cancelButton()->text(), l.localizedString("cancel", Language::german));
-    QCOMPARE(dialog->deleteButton()->text(), l.localizedString("delete", Language::german));
-    QCOMPARE(dialog->titleLabel()->text(), l.localizedString("confirm_delete", Language::german));
-    QVERIFY(dialog->cancelButton()->text() != l.localizedString("cancel", Language::english));
+    QCOMPARE(dialog->cancelButton()->text(), l.localizedString(QStringLiteral("cancel"), Language::german));
+    QCOMPARE(dialog->deleteButton()->text(), l.localizedString(QStringLiteral("delete"), Language::german));
+    QCOMPARE(dialog->titleLabel()->text(), l.localizedString(QStringLiteral("confirm_delete"), Language::german));
+    QVERIFY(dialog->cancelButton()->text() != l.localizedString(QStringLiteral("cancel"), Language::english));
 
     // It follows the new page's size, and its answer still counts, on the new page's list.
     listener->resize(700, 500);
@@ -481,14 +488,14 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
 void TestDeleteConfirmation::screenshots()
 {
     DialogRig r;
-    auto* dialog = r.local(r.file("a.png"));
-    QVERIFY(r.rig.host->grab().save(outputFolder() + "/delete_local.png"));
+    auto* dialog = r.local(r.file(QStringLiteral("a.png")));
+    QVERIFY(r.rig.host->grab().save(outputFolder() + QStringLiteral("/delete_local.png")));
     dialog->dismissWithAnimation();
     DownloadedItem item;
-    item.id = "B";
+    item.id = QStringLiteral("B");
     auto* downloads = new CustomDeleteConfirmationView(LibraryServices::from(r.rig.pageServices()), item, r.page);
     downloads->show();
-    QVERIFY(r.rig.host->grab().save(outputFolder() + "/delete_download.png"));
+    QVERIFY(r.rig.host->grab().save(outputFolder() + QStringLiteral("/delete_download.png")));
 }
 
 MURALIS_TEST_MAIN(TestDeleteConfirmation)

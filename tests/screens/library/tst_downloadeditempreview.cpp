@@ -95,31 +95,31 @@ void TestDownloadedItemPreview::showsWhatTheFileCheckFinds()
     QFETCH(QString, setup);
     QFETCH(QString, message);
     QFETCH(bool, actions);
-    const bool video = setup.contains("video");
+    const bool video = setup.contains(QStringLiteral("video"));
     SheetRig r([&](const DownloadFolders& f) {
         DownloadedItem record = f.record(1, video);
-        if (setup == "picture")
+        if (setup == QStringLiteral("picture"))
             f.picture(record, QColor(0x3a, 0x6e, 0xa5));
-        else if (setup == "folder")
+        else if (setup == QStringLiteral("folder"))
             QDir().mkpath(record.filePath);
-        else if (setup == "dangling link")
-            QFile::link(f.downloads + "/nowhere.jpg", record.filePath);
-        else if (setup == "empty")
+        else if (setup == QStringLiteral("dangling link"))
+            QFile::link(f.downloads + QStringLiteral("/nowhere.jpg"), record.filePath);
+        else if (setup == QStringLiteral("empty"))
             MediaFixtures::file(record.filePath, {});
-        else if (setup == "garbage")
+        else if (setup == QStringLiteral("garbage"))
             MediaFixtures::file(record.filePath, "this is no picture");
         else if (video)
             MediaFixtures::file(record.filePath, "video data");
         return QList<DownloadedItem>{record};
     });
     const QString path = r.record().filePath;
-    if (setup == "undetermined video")
+    if (setup == QStringLiteral("undetermined video"))
         r.d.rig.mediaProbe.setInfo(path, MediaInfo{});
-    if (setup.startsWith("cloud"))
+    if (setup.startsWith(QStringLiteral("cloud")))
         r.d.rig.cloudFiles.addPlaceholder(path);
-    if (setup == "cloud refuses")
-        r.d.rig.cloudFiles.refuseDownload(path, "offline");
-    if (setup == "cloud unreadable")
+    if (setup == QStringLiteral("cloud refuses"))
+        r.d.rig.cloudFiles.refuseDownload(path, QStringLiteral("offline"));
+    if (setup == QStringLiteral("cloud unreadable"))
         r.d.rig.cloudFiles.setStatusUnreadable(path);
 
     DownloadedItemPreviewView& sheet = r.open();
@@ -132,11 +132,12 @@ void TestDownloadedItemPreview::showsWhatTheFileCheckFinds()
     QCOMPARE(sheet.deleteButton()->isVisible(), actions);
     QCOMPARE(sheet.redownloadButton()->isVisible(), actions);
     QCOMPARE(sheet.footer()->isVisible(), message.isEmpty());
-    if (setup == "picture")
+    if (setup == QStringLiteral("picture"))
         QVERIFY(!sheet.previewImage().isNull());
-    if (setup == "undetermined video")
+    if (setup == QStringLiteral("undetermined video"))
         QVERIFY(sheet.player());
-    QCOMPARE(r.d.rig.cloudFiles.downloadRequests().size(), setup == "cloud" || setup == "cloud refuses" ? 1 : 0);
+    QCOMPARE(r.d.rig.cloudFiles.downloadRequests().size(),
+             setup == QStringLiteral("cloud") || setup == QStringLiteral("cloud refuses") ? 1 : 0);
 }
 
 void TestDownloadedItemPreview::pathsWithUrlCharactersWork_data()
@@ -216,7 +217,7 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
         return QList<DownloadedItem>{record};
     });
     const QByteArray photo = CatalogueFixtures::jpeg(QSize(640, 360));
-    r.d.catalogue.route("GET", "/photos/1/original.jpg", HttpResponse::bytes(photo, "image/jpeg"));
+    r.d.catalogue.route("GET", QStringLiteral("/photos/1/original.jpg"), HttpResponse::bytes(photo, "image/jpeg"));
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
     QCOMPARE(sheet.errorMessage(), "File Corrupted or Empty");
@@ -278,7 +279,7 @@ void TestDownloadedItemPreview::screenshots()
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
     QCoreApplication::processEvents(); // the layout without the footer
-    QVERIFY(sheet.grab().save(outputFolder() + "/download_preview_missing.png"));
+    QVERIFY(sheet.grab().save(outputFolder() + QStringLiteral("/download_preview_missing.png")));
 }
 
 MURALIS_TEST_MAIN(TestDownloadedItemPreview)

@@ -39,8 +39,8 @@ struct CardRig {
     DownloadedItemView& show(qreal width = 360)
     {
         card = new DownloadedItemView(
-            LibraryServices::from(d.pageServices()), record(), [this] { calls << "tap"; },
-            [this] { calls << "delete"; });
+            LibraryServices::from(d.pageServices()), record(), [this] { calls << QStringLiteral("tap"); },
+            [this] { calls << QStringLiteral("delete"); });
         card->setCardWidth(width);
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
@@ -65,30 +65,30 @@ QImage frameOf(QColor color)
 // Stocks one record for `setup` and tells the fake media stack what to answer.
 CardRig* cardFor(const QString& setup)
 {
-    const bool video = setup.startsWith("video");
+    const bool video = setup.startsWith(QStringLiteral("video"));
     auto* r = new CardRig([setup, video](const DownloadFolders& f) {
         DownloadedItem record = f.record(1, video);
-        if (setup.contains("no address")) {
+        if (setup.contains(QStringLiteral("no address"))) {
             record.wallpaper.thumbnailUrl.clear();
             record.wallpaper.previewUrl.clear();
-        } else if (setup.contains("not https")) {
+        } else if (setup.contains(QStringLiteral("not https"))) {
             record.wallpaper.thumbnailUrl = QStringLiteral("http://images.example.invalid/a.jpg");
             record.wallpaper.previewUrl = record.wallpaper.thumbnailUrl;
-        } else if (setup.contains("only a preview address")) {
+        } else if (setup.contains(QStringLiteral("only a preview address"))) {
             record.wallpaper.thumbnailUrl.clear();
         }
-        if (!video && !setup.contains("missing") && !setup.contains("address")) {
+        if (!video && !setup.contains(QStringLiteral("missing")) && !setup.contains(QStringLiteral("address"))) {
             f.picture(record, kPictureColour, true);
-            if (setup.contains("thumbnail gone"))
+            if (setup.contains(QStringLiteral("thumbnail gone")))
                 QFile::remove(*record.thumbnailPath);
-            if (setup.contains("thumbnail damaged"))
+            if (setup.contains(QStringLiteral("thumbnail damaged")))
                 MediaFixtures::file(*record.thumbnailPath, "not a picture");
-            if (setup.contains("picture damaged")) {
+            if (setup.contains(QStringLiteral("picture damaged"))) {
                 QFile::remove(*record.thumbnailPath);
                 MediaFixtures::file(record.filePath, "not a picture");
             }
         }
-        if (video && !setup.contains("missing"))
+        if (video && !setup.contains(QStringLiteral("missing")))
             MediaFixtures::file(record.filePath, "video data");
         return QList<DownloadedItem>{record};
     });
@@ -96,21 +96,21 @@ CardRig* cardFor(const QString& setup)
     const QString path = r->record().filePath;
     FakeMediaProbe& probe = r->d.rig.mediaProbe;
     MediaInfo info;
-    if (setup == "video frame")
+    if (setup == QStringLiteral("video frame"))
         probe.setVideo(path, QSize(1920, 1080), 8000, frameOf(Qt::darkGreen));
-    else if (setup == "video of no length")
+    else if (setup == QStringLiteral("video of no length"))
         probe.setVideo(path, QSize(1920, 1080), 0, frameOf(Qt::darkGreen));
-    else if (setup == "video whose frame fails")
+    else if (setup == QStringLiteral("video whose frame fails"))
         probe.setVideo(path, QSize(1920, 1080), 8000);
-    else if (setup == "video the stack cannot tell") {
+    else if (setup == QStringLiteral("video the stack cannot tell")) {
         info.outcome = MediaInfo::Outcome::undetermined;
         probe.setInfo(path, info);
-    } else if (setup == "video without a decoder here") {
+    } else if (setup == QStringLiteral("video without a decoder here")) {
         info.outcome = MediaInfo::Outcome::video;
         info.durationMs = 8000;
         info.hasDecoder = false;
         probe.setInfo(path, info);
-    } else if (setup == "video the stack cannot open") {
+    } else if (setup == QStringLiteral("video the stack cannot open")) {
         info.outcome = MediaInfo::Outcome::unreadable;
         probe.setInfo(path, info);
     }
@@ -185,10 +185,10 @@ void TestDownloadedItemView::picksThePictureAlongTheChain()
     QCOMPARE(card.hasThumbnail(), source != Source::none);
     QCOMPARE(card.hasVideoError(), videoError);
     QCOMPARE(r->d.catalogue.requestCount(), fetches);
-    if (fetches == 1 && setup.contains("preview"))
+    if (fetches == 1 && setup.contains(QStringLiteral("preview")))
         QCOMPARE(r->d.catalogue.requests().first().path, "/photos/1/large2x.jpg");
     else if (fetches == 1)
-        QVERIFY(r->d.catalogue.requests().first().path.endsWith("/medium.jpg"));
+        QVERIFY(r->d.catalogue.requests().first().path.endsWith(QStringLiteral("/medium.jpg")));
 }
 
 // The store's thumbnail is the photo stretched to 300 x 200; the card shows it in
@@ -201,7 +201,7 @@ void TestDownloadedItemView::thumbnailKeepsThePhotosProportions()
         photo.fill(kPictureColour);
         QPainter(&photo).fillRect(0, 0, 1920, 108, Qt::red); // a band over the top tenth
         photo.save(record.filePath);
-        record.thumbnailPath = f.thumbnails + "/thumb_photo_1.jpg";
+        record.thumbnailPath = f.thumbnails + QStringLiteral("/thumb_photo_1.jpg");
         LibraryStore::generateThumbnail(record.filePath, *record.thumbnailPath);
         return QList<DownloadedItem>{record};
     });
@@ -272,7 +272,7 @@ void TestDownloadedItemView::takesTheFrameAtATenthOfTheLengthAtMostOneSecond()
 {
     QFETCH(qint64, durationMs);
     QFETCH(qint64, frameMs);
-    std::unique_ptr<CardRig> r(cardFor("video"));
+    std::unique_ptr<CardRig> r(cardFor(QStringLiteral("video")));
     r->d.rig.mediaProbe.setVideo(r->record().filePath, QSize(3840, 2160), durationMs, frameOf(Qt::darkCyan));
     DownloadedItemView& card = r->show();
     QVERIFY(r->settled());
@@ -286,7 +286,7 @@ void TestDownloadedItemView::takesTheFrameAtATenthOfTheLengthAtMostOneSecond()
 
 void TestDownloadedItemView::revisitTakesTheRemotePictureFromTheCache()
 {
-    std::unique_ptr<CardRig> r(cardFor("picture missing"));
+    std::unique_ptr<CardRig> r(cardFor(QStringLiteral("picture missing")));
     r->show();
     QVERIFY(r->settled());
     QCOMPARE(r->d.catalogue.requestCount(), 1);
@@ -300,7 +300,7 @@ void TestDownloadedItemView::revisitTakesTheRemotePictureFromTheCache()
 
 void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
 {
-    std::unique_ptr<CardRig> sound(cardFor("video frame"));
+    std::unique_ptr<CardRig> sound(cardFor(QStringLiteral("video frame")));
     DownloadedItemView& good = sound->show();
     QVERIFY(sound->settled());
     QVERIFY(!good.isActionButtonShown());
@@ -311,7 +311,7 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     QCOMPARE(good.infoSubtitle(), LibraryActions::sizeText(1920, 1080));
     QCOMPARE(good.actionButton()->look().symbol, "desktopcomputer");
 
-    std::unique_ptr<CardRig> broken(cardFor("video without a stream"));
+    std::unique_ptr<CardRig> broken(cardFor(QStringLiteral("video without a stream")));
     DownloadedItemView& bad = broken->show();
     QVERIFY(broken->settled());
     bad.setHovered(true);
@@ -383,36 +383,36 @@ void TestDownloadedItemView::sizeIsTheKeptFilesSize()
 
 void TestDownloadedItemView::deleteButtonWorksWithoutHover()
 {
-    std::unique_ptr<CardRig> r(cardFor("picture"));
+    std::unique_ptr<CardRig> r(cardFor(QStringLiteral("picture")));
     DownloadedItemView& card = r->show();
     QVERIFY(!card.isHovered());
     QVERIFY(card.deleteButton()->isVisible());
     QTest::mouseClick(card.deleteButton(), Qt::LeftButton);
-    QCOMPARE(r->calls, QStringList{"delete"});
+    QCOMPARE(r->calls, QStringList{QStringLiteral("delete")});
     QTest::mouseClick(&card, Qt::LeftButton, {}, card.cardRect().center().toPoint());
-    QCOMPARE(r->calls, (QStringList{"delete", "tap"}));
+    QCOMPARE(r->calls, (QStringList{QStringLiteral("delete"), QStringLiteral("tap")}));
 }
 
 void TestDownloadedItemView::setsOnlyAFileThatIsThere()
 {
-    std::unique_ptr<CardRig> present(cardFor("picture"));
+    std::unique_ptr<CardRig> present(cardFor(QStringLiteral("picture")));
     DownloadedItemView& card = present->show();
     card.setHovered(true);
     QTest::mouseClick(card.actionButton(), Qt::LeftButton);
     QVERIFY(present->d.rig.pumpUntil([&] { return present->d.rig.desktop.image(1) == present->record().filePath; }));
 
-    std::unique_ptr<CardRig> gone(cardFor("picture missing"));
+    std::unique_ptr<CardRig> gone(cardFor(QStringLiteral("picture missing")));
     DownloadedItemView& missing = gone->show();
     missing.setAsWallpaper();
     gone->d.settle();
-    QCOMPARE(errorNotices(gone->d.app().notices()), QStringList{"File Does Not Exist"});
+    QCOMPARE(errorNotices(gone->d.app().notices()), QStringList{QStringLiteral("File Does Not Exist")});
     QVERIFY(gone->d.rig.desktop.calls().isEmpty());
-    QVERIFY(!gone->d.app().notices().notification("setting_wallpaper"));
+    QVERIFY(!gone->d.app().notices().notification(QStringLiteral("setting_wallpaper")));
 }
 
 void TestDownloadedItemView::ignoresPressesWhileSetting()
 {
-    std::unique_ptr<CardRig> r(cardFor("picture"));
+    std::unique_ptr<CardRig> r(cardFor(QStringLiteral("picture")));
     DownloadedItemView& card = r->show();
     card.setAsWallpaper();
     QVERIFY(card.isSettingWallpaper());
@@ -434,10 +434,10 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload_data()
 void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
 {
     QFETCH(bool, serverFails);
-    std::unique_ptr<CardRig> r(cardFor("video without a stream"));
+    std::unique_ptr<CardRig> r(cardFor(QStringLiteral("video without a stream")));
     const QByteArray fresh = CatalogueFixtures::mp4Bytes("a whole new video");
     r->d.rig.mediaProbe.setVideoContent(fresh, QSize(1920, 1080), 8000, frameOf(Qt::darkGreen));
-    r->d.catalogue.route("GET", "/videos/1/hd.mp4", [serverFails, fresh](const HttpRequest& request) {
+    r->d.catalogue.route("GET", QStringLiteral("/videos/1/hd.mp4"), [serverFails, fresh](const HttpRequest& request) {
         if (serverFails && request.method == "GET")
             return HttpResponse::text("server trouble", 500);
         return HttpResponse::bytes(fresh, "video/mp4");
@@ -451,8 +451,8 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
     const std::optional<NotificationItem> notice = r->d.app().notices().notification("download_video_1_large2x");
     QVERIFY(notice);
     QCOMPARE(notice->message, "Downloading wallpaper again...");
-    QVERIFY(r->d.downloads().isDownloading("video_1_large2x"));
-    QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.downloads().isDownloading("video_1_large2x"); }));
+    QVERIFY(r->d.downloads().isDownloading(QStringLiteral("video_1_large2x")));
+    QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.downloads().isDownloading(QStringLiteral("video_1_large2x")); }));
     r->d.settle();
     QVERIFY(!r->d.app().notices().notification("download_video_1_large2x"));
     QVERIFY(r->d.catalogue.requests().last().path == "/videos/1/hd.mp4");
@@ -470,19 +470,19 @@ void TestDownloadedItemView::screenshots()
     const QString out = outputFolder();
     QCursor::setPos(QPoint(-100, -100));
     {
-        std::unique_ptr<CardRig> r(cardFor("picture"));
+        std::unique_ptr<CardRig> r(cardFor(QStringLiteral("picture")));
         DownloadedItemView& card = r->show();
         QVERIFY(r->settled());
         card.setHovered(true);
-        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_hovered.png"));
+        QVERIFY(r->d.rig.host->grab().save(out + QStringLiteral("/download_card_hovered.png")));
     }
     {
-        std::unique_ptr<CardRig> r(cardFor("video without a stream"));
+        std::unique_ptr<CardRig> r(cardFor(QStringLiteral("video without a stream")));
         DownloadedItemView& card = r->show();
         QVERIFY(r->settled());
-        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_broken_video.png"));
+        QVERIFY(r->d.rig.host->grab().save(out + QStringLiteral("/download_card_broken_video.png")));
         card.setHovered(true);
-        QVERIFY(r->d.rig.host->grab().save(out + "/download_card_broken_video_hovered.png"));
+        QVERIFY(r->d.rig.host->grab().save(out + QStringLiteral("/download_card_broken_video_hovered.png")));
     }
 }
 

@@ -38,8 +38,8 @@ DownloadsRig::Stock stockOf(const QStringList& names)
     return [names](const DownloadFolders& f) {
         QList<DownloadedItem> records;
         for (const QString& name : names) {
-            const bool video = name.startsWith("video");
-            DownloadedItem record = f.record(name.section('_', 1).toInt(), video);
+            const bool video = name.startsWith(QStringLiteral("video"));
+            DownloadedItem record = f.record(name.section(u'_', 1).toInt(), video);
             if (video)
                 MediaFixtures::file(record.filePath, "video data");
             else
@@ -59,7 +59,7 @@ struct PageRig {
             if (!record.wallpaper.isVideo)
                 continue;
             QImage frame(640, 360, QImage::Format_RGB32);
-            frame.fill(kColours.at((record.wallpaper.id.section('_', 1).toInt() + 2) % kColours.size()));
+            frame.fill(kColours.at((record.wallpaper.id.section(u'_', 1).toInt() + 2) % kColours.size()));
             d.rig.mediaProbe.setVideo(record.filePath, QSize(1920, 1080), 12000, frame);
         }
     }
@@ -137,11 +137,11 @@ void TestDownloadsView::isTheDownloadsPage()
 
 void TestDownloadsView::filterRawValuesAreExact()
 {
-    QCOMPARE(DownloadFilters::fromRawValue("filter_all"), std::optional(DownloadFilter::all));
-    QCOMPARE(DownloadFilters::fromRawValue("type_photo"), std::optional(DownloadFilter::images));
-    QCOMPARE(DownloadFilters::fromRawValue("type_video"), std::optional(DownloadFilter::videos));
-    QCOMPARE(DownloadFilters::fromRawValue("Type_video"), std::nullopt);
-    QCOMPARE(DownloadFilters::fromRawValue("all"), std::nullopt);
+    QCOMPARE(DownloadFilters::fromRawValue(QStringLiteral("filter_all")), std::optional(DownloadFilter::all));
+    QCOMPARE(DownloadFilters::fromRawValue(QStringLiteral("type_photo")), std::optional(DownloadFilter::images));
+    QCOMPARE(DownloadFilters::fromRawValue(QStringLiteral("type_video")), std::optional(DownloadFilter::videos));
+    QCOMPARE(DownloadFilters::fromRawValue(QStringLiteral("Type_video")), std::nullopt);
+    QCOMPARE(DownloadFilters::fromRawValue(QStringLiteral("all")), std::nullopt);
 }
 
 void TestDownloadsView::filtersAndEmptyStates_data()
@@ -151,8 +151,9 @@ void TestDownloadsView::filtersAndEmptyStates_data()
     QTest::addColumn<QStringList>("shown"); // empty: the empty state
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("title");
-    const QStringList both{"photo_1", "video_2", "photo_3", "video_4"};
-    const QStringList videos{"video_2", "video_4"};
+    const QStringList both{QStringLiteral("photo_1"), QStringLiteral("video_2"), QStringLiteral("photo_3"),
+                           QStringLiteral("video_4")};
+    const QStringList videos{QStringLiteral("video_2"), QStringLiteral("video_4")};
     QTest::newRow("nothing, all") << QStringList{} << 0 << QStringList{} << "arrow.down.circle"
                                   << "No Downloads";
     QTest::newRow("nothing, photos") << QStringList{} << 1 << QStringList{} << "photo"
@@ -165,7 +166,8 @@ void TestDownloadsView::filtersAndEmptyStates_data()
                                          << "";
     QTest::newRow("both, all: the store's order") << both << 0 << both << ""
                                                   << "";
-    QTest::newRow("both, photos") << both << 1 << QStringList{"photo_1", "photo_3"} << ""
+    QTest::newRow("both, photos") << both << 1 << QStringList{QStringLiteral("photo_1"), QStringLiteral("photo_3")}
+                                  << ""
                                   << "";
     QTest::newRow("both, videos") << both << 2 << videos << ""
                                   << "";
@@ -203,7 +205,7 @@ void TestDownloadsView::filtersAndEmptyStates()
 // reads its picture again at its real size, so none is drawn blown up.
 void TestDownloadsView::picturesCoverTheCardsDevicePixels()
 {
-    PageRig r({"photo_1", "photo_2", "video_3"});
+    PageRig r({QStringLiteral("photo_1"), QStringLiteral("photo_2"), QStringLiteral("video_3")});
     DownloadsView& page = r.show();
     QVERIFY(r.picturesLoaded());
     QCOMPARE(page.shownCards().size(), 3);
@@ -223,60 +225,61 @@ void TestDownloadsView::picturesCoverTheCardsDevicePixels()
 // stay the same cards with their pictures.
 void TestDownloadsView::gridFollowsTheStoreByRecord()
 {
-    PageRig r({"photo_1", "photo_2"});
-    r.d.catalogue.route("GET", "/photos/3/large2x.jpg",
+    PageRig r({QStringLiteral("photo_1"), QStringLiteral("photo_2")});
+    r.d.catalogue.route("GET", QStringLiteral("/photos/3/large2x.jpg"),
                         HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(640, 360), kColours.at(2)), "image/jpeg"));
     DownloadsView& page = r.show();
     QVERIFY(r.picturesLoaded());
-    DownloadedItemView* first = r.card("photo_1");
-    DownloadedItemView* second = r.card("photo_2");
+    DownloadedItemView* first = r.card(QStringLiteral("photo_1"));
+    DownloadedItemView* second = r.card(QStringLiteral("photo_2"));
     const qint64 firstPicture = first->thumbnailImage().cacheKey();
 
-    r.d.downloads().downloadWallpaper(r.d.folders().record(3, false).wallpaper, "large2x");
+    r.d.downloads().downloadWallpaper(r.d.folders().record(3, false).wallpaper, QStringLiteral("large2x"));
     QVERIFY(r.d.rig.pumpUntil([&] { return page.shownCards().size() == 3; }));
-    QCOMPARE(r.shownIds(), (QStringList{"photo_1", "photo_2", "photo_3"}));
+    QCOMPARE(r.shownIds(),
+             (QStringList{QStringLiteral("photo_1"), QStringLiteral("photo_2"), QStringLiteral("photo_3")}));
     QVERIFY(r.picturesLoaded());
-    QCOMPARE(r.card("photo_1"), first);
-    QCOMPARE(r.card("photo_2"), second);
+    QCOMPARE(r.card(QStringLiteral("photo_1")), first);
+    QCOMPARE(r.card(QStringLiteral("photo_2")), second);
     QCOMPARE(first->thumbnailImage().cacheKey(), firstPicture);
 
-    r.d.library().deleteDownloadedItem(*r.d.stored("photo_1"));
+    r.d.library().deleteDownloadedItem(*r.d.stored(QStringLiteral("photo_1")));
     QVERIFY(r.d.rig.pumpUntil([&] { return page.shownCards().size() == 2; }));
-    QCOMPARE(r.shownIds(), (QStringList{"photo_2", "photo_3"}));
-    QCOMPARE(r.card("photo_2"), second);
+    QCOMPARE(r.shownIds(), (QStringList{QStringLiteral("photo_2"), QStringLiteral("photo_3")}));
+    QCOMPARE(r.card(QStringLiteral("photo_2")), second);
 }
 
 // A broken video downloaded again whole: its card reads the new file and drops
 // its error marks, though the record kept its id, name and path.
 void TestDownloadsView::cardOfAVideoDownloadedAgainIsReadAgain()
 {
-    PageRig r({"photo_1", "video_2"});
+    PageRig r({QStringLiteral("photo_1"), QStringLiteral("video_2")});
     const QString path = r.d.stocked.at(1).filePath;
     r.d.rig.mediaProbe.setInfo(path, noVideoInside());
     const QByteArray fresh = CatalogueFixtures::mp4Bytes("new video");
     r.d.rig.mediaProbe.setVideoContent(fresh, QSize(1920, 1080), 12000, QImage(64, 36, QImage::Format_RGB32));
-    r.d.catalogue.route("GET", "/videos/2/hd.mp4", HttpResponse::bytes(fresh, "video/mp4"));
+    r.d.catalogue.route("GET", QStringLiteral("/videos/2/hd.mp4"), HttpResponse::bytes(fresh, "video/mp4"));
     DownloadsView& page = r.show();
     QVERIFY(r.picturesLoaded());
-    DownloadedItemView* video = r.card("video_2");
+    DownloadedItemView* video = r.card(QStringLiteral("video_2"));
     QVERIFY(video->hasVideoError());
-    const qint64 photoPicture = r.card("photo_1")->thumbnailImage().cacheKey();
+    const qint64 photoPicture = r.card(QStringLiteral("photo_1"))->thumbnailImage().cacheKey();
 
     r.d.rig.mediaProbe.setVideo(path, QSize(1920, 1080), 12000, QImage(64, 36, QImage::Format_RGB32));
     video->setHovered(true);
     QTest::mouseClick(video->actionButton(), Qt::LeftButton);
     QVERIFY(r.d.rig.pumpUntil([&] { return !video->hasVideoError() && !video->isThumbnailLoading(); }));
     QCOMPARE(video->pictureSource(), DownloadedItemView::PictureSource::videoFrame);
-    QCOMPARE(r.card("video_2"), video);
-    QCOMPARE(r.card("photo_1")->thumbnailImage().cacheKey(), photoPicture);
+    QCOMPARE(r.card(QStringLiteral("video_2")), video);
+    QCOMPARE(r.card(QStringLiteral("photo_1"))->thumbnailImage().cacheKey(), photoPicture);
     QCOMPARE(page.shownCards().size(), 2);
 }
 
 void TestDownloadsView::tapOpensThePreviewOfThatRecord()
 {
-    PageRig r({"photo_1", "photo_2"});
+    PageRig r({QStringLiteral("photo_1"), QStringLiteral("photo_2")});
     DownloadsView& page = r.show();
-    clickCard(r.card("photo_2"));
+    clickCard(r.card(QStringLiteral("photo_2")));
     QVERIFY(page.previewSheet());
     QCOMPARE(page.previewSheet()->item().wallpaper.id, "photo_2");
     QCOMPARE(page.selectedItem()->wallpaper.id, "photo_2");
@@ -285,7 +288,7 @@ void TestDownloadsView::tapOpensThePreviewOfThatRecord()
     page.previewSheet()->close();
     QVERIFY(QTest::qWaitFor([&] { return !page.previewSheet(); }));
     QVERIFY(!page.selectedItem());
-    clickCard(r.card("photo_1"));
+    clickCard(r.card(QStringLiteral("photo_1")));
     QCOMPARE(page.previewSheet()->item().wallpaper.id, "photo_1");
     page.previewSheet()->close();
 }
@@ -300,10 +303,10 @@ void TestDownloadsView::deletesAfterConfirmation_data()
 void TestDownloadsView::deletesAfterConfirmation()
 {
     QFETCH(bool, confirm);
-    PageRig r({"photo_1", "video_2", "photo_3"});
+    PageRig r({QStringLiteral("photo_1"), QStringLiteral("video_2"), QStringLiteral("photo_3")});
     DownloadsView& page = r.show();
-    const DownloadedItem target = *r.d.stored("video_2");
-    QTest::mouseClick(r.card("video_2")->deleteButton(), Qt::LeftButton);
+    const DownloadedItem target = *r.d.stored(QStringLiteral("video_2"));
+    QTest::mouseClick(r.card(QStringLiteral("video_2"))->deleteButton(), Qt::LeftButton);
     QVERIFY(page.showDeleteConfirmation());
     QCOMPARE(page.itemToDelete()->id, target.id);
     CustomDeleteConfirmationView* dialog = page.deleteConfirmation();
@@ -327,22 +330,23 @@ void TestDownloadsView::screenshots()
     const QString out = outputFolder();
     QCursor::setPos(QPoint(-100, -100));
     {
-        PageRig r({"photo_1", "video_2", "photo_3", "photo_4", "video_5", "photo_6"});
+        PageRig r({QStringLiteral("photo_1"), QStringLiteral("video_2"), QStringLiteral("photo_3"),
+                   QStringLiteral("photo_4"), QStringLiteral("video_5"), QStringLiteral("photo_6")});
         r.d.rig.mediaProbe.setInfo(r.d.stocked.at(4).filePath, noVideoInside());
         DownloadsView& page = r.show();
         QVERIFY(r.picturesLoaded());
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page.png"));
-        r.card("photo_3")->setHovered(true);
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page_hovered.png"));
-        r.card("photo_3")->setHovered(false);
-        QTest::mouseClick(r.card("photo_4")->deleteButton(), Qt::LeftButton);
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page_delete.png"));
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page.png")));
+        r.card(QStringLiteral("photo_3"))->setHovered(true);
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page_hovered.png")));
+        r.card(QStringLiteral("photo_3"))->setHovered(false);
+        QTest::mouseClick(r.card(QStringLiteral("photo_4"))->deleteButton(), Qt::LeftButton);
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page_delete.png")));
         Q_UNUSED(page);
     }
     {
         PageRig r;
         r.show();
-        QVERIFY(r.d.rig.host->grab().save(out + "/downloads_page_empty.png"));
+        QVERIFY(r.d.rig.host->grab().save(out + QStringLiteral("/downloads_page_empty.png")));
     }
 }
 

@@ -178,7 +178,7 @@ void TestFavoritesView::withoutFavouritesShowsTheEmptyState()
         texts << label->text();
     QVERIFY2(texts.contains("No Favorites Yet")
                  && texts.contains("Wallpapers you add to your favorites will show up here"),
-             qPrintable(texts.join('|')));
+             qPrintable(texts.join(u'|')));
     QVERIFY(page.shownCards().isEmpty());
 }
 
@@ -272,7 +272,7 @@ void TestFavoritesView::unusableThumbnailKeepsTheSpinner()
     QFETCH(QString, address);
     QFETCH(bool, asksServer);
     FavoritesRig r;
-    const QString thumbnail = address.startsWith('/') ? r.server.url(address).toString() : address;
+    const QString thumbnail = address.startsWith(u'/') ? r.server.url(address).toString() : address;
     r.favorite(r.item(5, false, thumbnail));
     r.favorite(r.item(6)); // a good neighbour, to know the requests have run
     r.showPage();
@@ -409,14 +409,14 @@ void TestFavoritesView::screenshots()
             r.scheduler.advance(10ms);
             return r.card(0)->hasThumbnail() && r.card(4)->hasThumbnail();
         }));
-        QVERIFY(page.grab().save(folder + "/favorites_items.png"));
+        QVERIFY(page.grab().save(folder + QStringLiteral("/favorites_items.png")));
         r.card(1)->setHovered(true);
-        QVERIFY(page.grab().save(folder + "/favorites_hovered.png"));
+        QVERIFY(page.grab().save(folder + QStringLiteral("/favorites_hovered.png")));
     }
     {
         FavoritesRig r;
         FavoritesView& page = r.showPage();
-        QVERIFY(page.grab().save(folder + "/favorites_empty.png"));
+        QVERIFY(page.grab().save(folder + QStringLiteral("/favorites_empty.png")));
     }
 }
 

@@ -86,19 +86,21 @@ private slots:
 void TestLibraryCardGrid::keepsCardsOfRecordsThatStay()
 {
     GridRig r;
-    r.grid.update(records({"a", "b", "c"}), records({"a", "b", "c"}));
-    QPointer<TestCard> a = r.grid.card("a");
-    TestCard* b = r.grid.card("b");
+    r.grid.update(records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+                  records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QPointer<TestCard> a = r.grid.card(QStringLiteral("a"));
+    TestCard* b = r.grid.card(QStringLiteral("b"));
     QCOMPARE(r.made, 3);
 
     // "a" is gone, "d" is new, "b" is filtered out but keeps its card.
-    r.grid.update(records({"b", "c", "d"}, 1), records({"d", "c"}, 1));
+    r.grid.update(records({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, 1),
+                  records({QStringLiteral("d"), QStringLiteral("c")}, 1));
     QCOMPARE(r.made, 4);
-    QCOMPARE(r.grid.card("b"), b);
+    QCOMPARE(r.grid.card(QStringLiteral("b")), b);
     QCOMPARE(b->record.version, 1);
     QVERIFY(b->isHidden());
-    QCOMPARE(r.shownKeys(), QStringList({"d", "c"}));
-    QVERIFY(!r.grid.card("a"));
+    QCOMPARE(r.shownKeys(), QStringList({QStringLiteral("d"), QStringLiteral("c")}));
+    QVERIFY(!r.grid.card(QStringLiteral("a")));
     QVERIFY(a && a->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!a);
@@ -109,15 +111,17 @@ void TestLibraryCardGrid::replacesCardThatCannotShowItsRecord()
 {
     GridRig r;
     r.replaceOnNewVersion = true;
-    r.grid.update(records({"a", "b"}), records({"a", "b"}));
-    QPointer<TestCard> old = r.grid.card("a");
-    TestCard* b = r.grid.card("b");
+    r.grid.update(records({QStringLiteral("a"), QStringLiteral("b")}),
+                  records({QStringLiteral("a"), QStringLiteral("b")}));
+    QPointer<TestCard> old = r.grid.card(QStringLiteral("a"));
+    TestCard* b = r.grid.card(QStringLiteral("b"));
 
-    r.grid.update({{"a", 2}, {"b", 0}}, {{"a", 2}, {"b", 0}});
-    QVERIFY(r.grid.card("a") != old.data());
-    QCOMPARE(r.grid.card("a")->record.version, 2);
-    QCOMPARE(r.grid.card("b"), b);
-    QCOMPARE(r.shownKeys(), QStringList({"a", "b"}));
+    r.grid.update({{QStringLiteral("a"), 2}, {QStringLiteral("b"), 0}},
+                  {{QStringLiteral("a"), 2}, {QStringLiteral("b"), 0}});
+    QVERIFY(r.grid.card(QStringLiteral("a")) != old.data());
+    QCOMPARE(r.grid.card(QStringLiteral("a"))->record.version, 2);
+    QCOMPARE(r.grid.card(QStringLiteral("b")), b);
+    QCOMPARE(r.shownKeys(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old);
     QCOMPARE(r.cardsUnderGrid(), 2);
@@ -126,11 +130,11 @@ void TestLibraryCardGrid::replacesCardThatCannotShowItsRecord()
 void TestLibraryCardGrid::firstRecordOfAKeyHasTheOnlyCard()
 {
     GridRig r;
-    const QList<Record> twice = {{"a", 1}, {"b", 0}, {"a", 2}};
+    const QList<Record> twice = {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 0}, {QStringLiteral("a"), 2}};
     r.grid.update(twice, twice);
     QCOMPARE(r.made, 2);
-    QCOMPARE(r.grid.card("a")->record.version, 1);
-    QCOMPARE(r.shownKeys(), QStringList({"a", "b"}));
+    QCOMPARE(r.grid.card(QStringLiteral("a"))->record.version, 1);
+    QCOMPARE(r.shownKeys(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 
     r.grid.update(twice, twice); // nothing is made again or left behind
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -147,17 +151,17 @@ void TestLibraryCardGrid::tellsCardsInViewWhileTheGridIsShown()
     r.showsGrid = false;
     r.grid.update(records(keys), records(keys));
     QCoreApplication::processEvents();
-    QCOMPARE(r.grid.card("0")->appearances, 0);
+    QCOMPARE(r.grid.card(QStringLiteral("0"))->appearances, 0);
 
     r.showsGrid = true;
     r.grid.reveal();
-    QVERIFY(r.grid.card("0")->appearances > 0);
-    QCOMPARE(r.grid.card("29")->appearances, 0); // far below the visible area
+    QVERIFY(r.grid.card(QStringLiteral("0"))->appearances > 0);
+    QCOMPARE(r.grid.card(QStringLiteral("29"))->appearances, 0); // far below the visible area
 
     QScrollBar* bar = r.grid.scrollArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    QVERIFY(r.grid.card("29")->appearances > 0);
+    QVERIFY(r.grid.card(QStringLiteral("29"))->appearances > 0);
 }
 
 MURALIS_TEST_MAIN(TestLibraryCardGrid)

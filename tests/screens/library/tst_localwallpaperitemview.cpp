@@ -30,14 +30,14 @@ struct CardRig {
 
     LocalWallpaperItem item(const QString& name, bool video = false)
     {
-        return {"0", QFileInfo(name).completeBaseName(), folder.filePath(name), video, 1920, 1080};
+        return {QStringLiteral("0"), QFileInfo(name).completeBaseName(), folder.filePath(name), video, 1920, 1080};
     }
 
     LocalWallpaperItemView& show(const LocalWallpaperItem& wallpaper, qreal width = 360)
     {
         card = new LocalWallpaperItemView(
-            LibraryServices::from(rig.pageServices()), wallpaper, [this] { calls << "tap"; },
-            [this] { calls << "delete"; }, [this] { calls << "set"; },
+            LibraryServices::from(rig.pageServices()), wallpaper, [this] { calls << QStringLiteral("tap"); },
+            [this] { calls << QStringLiteral("delete"); }, [this] { calls << QStringLiteral("set"); },
             [this](const QString& message) { messages << message; });
         card->setCardWidth(width);
         auto* box = new QWidget;
@@ -87,14 +87,14 @@ void TestLocalWallpaperItemView::decidesStatus()
     QFETCH(QString, setup);
     QFETCH(Status, status);
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("a.png");
-    if (setup == "file")
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
+    if (setup == QStringLiteral("file"))
         QVERIFY(MediaFixtures::picture(wallpaper.imagePath, QSize(64, 36)));
-    else if (setup == "placeholder")
+    else if (setup == QStringLiteral("placeholder"))
         r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
-    else if (setup == "unreadable")
+    else if (setup == QStringLiteral("unreadable"))
         r.rig.cloudFiles.setStatusUnreadable(wallpaper.imagePath);
-    else if (setup == "folder")
+    else if (setup == QStringLiteral("folder"))
         QVERIFY(QDir().mkpath(wallpaper.imagePath));
     LocalWallpaperItemView& card = r.show(wallpaper);
     QCOMPARE(card.currentiCloudStatus(), status);
@@ -112,15 +112,16 @@ void TestLocalWallpaperItemView::tapsByStatus_data()
     QTest::addColumn<int>("downloadRequests");
     const QString started = LocalWallpaperItemView::startedMessage();
     QTest::newRow("usable file opens the preview")
-        << "file" << 1 << QStringList{"tap"} << QStringList{} << Status::available << 0;
+        << "file" << 1 << QStringList{QStringLiteral("tap")} << QStringList{} << Status::available << 0;
     QTest::newRow("in the cloud: the download starts")
         << "placeholder" << 1 << QStringList{} << QStringList{started} << Status::downloading << 1;
     QTest::newRow("second tap while downloading starts nothing")
         << "placeholder" << 2 << QStringList{} << QStringList{started, LocalWallpaperItemView::busyMessage()}
         << Status::downloading << 1;
     QTest::newRow("provider refuses the download")
-        << "refused" << 1 << QStringList{} << QStringList{LocalWallpaperItemView::startFailedMessage("offline")}
-        << Status::notDownloaded << 1;
+        << "refused" << 1 << QStringList{}
+        << QStringList{LocalWallpaperItemView::startFailedMessage(QStringLiteral("offline"))} << Status::notDownloaded
+        << 1;
     QTest::newRow("unusable file") << "missing" << 1 << QStringList{}
                                    << QStringList{LocalWallpaperItemView::unavailableMessage()} << Status::unknown << 0;
 }
@@ -134,13 +135,13 @@ void TestLocalWallpaperItemView::tapsByStatus()
     QFETCH(Status, after);
     QFETCH(int, downloadRequests);
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("a.png");
-    if (setup == "file")
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
+    if (setup == QStringLiteral("file"))
         QVERIFY(MediaFixtures::picture(wallpaper.imagePath, QSize(64, 36)));
-    if (setup == "placeholder" || setup == "refused")
+    if (setup == QStringLiteral("placeholder") || setup == QStringLiteral("refused"))
         r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
-    if (setup == "refused") {
-        r.rig.cloudFiles.refuseDownload(wallpaper.imagePath, "offline");
+    if (setup == QStringLiteral("refused")) {
+        r.rig.cloudFiles.refuseDownload(wallpaper.imagePath, QStringLiteral("offline"));
         QTest::ignoreMessage(QtWarningMsg, "The cloud file did not start downloading: offline");
     }
     LocalWallpaperItemView& card = r.show(wallpaper);
@@ -155,7 +156,7 @@ void TestLocalWallpaperItemView::tapsByStatus()
 void TestLocalWallpaperItemView::downloadIsCheckedUntilTheFileIsHere()
 {
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("a.png");
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
     r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
     LocalWallpaperItemView& card = r.show(wallpaper);
     card.tap();
@@ -189,7 +190,7 @@ void TestLocalWallpaperItemView::downloadIsCheckedUntilTheFileIsHere()
 void TestLocalWallpaperItemView::atMostOneStatusTimer()
 {
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("a.png");
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
     r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
     LocalWallpaperItemView& card = r.show(wallpaper);
     r.rig.scheduler.advance(500ms);
@@ -214,7 +215,7 @@ void TestLocalWallpaperItemView::atMostOneStatusTimer()
 void TestLocalWallpaperItemView::loadsPictureAtCardSize()
 {
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("big.jpg");
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("big.jpg"));
     QVERIFY(MediaFixtures::picture(wallpaper.imagePath, QSize(4000, 3000), Qt::darkBlue, "JPEG"));
     LocalWallpaperItemView& card = r.show(wallpaper, 320);
     QVERIFY(card.isThumbnailLoading());
@@ -228,7 +229,7 @@ void TestLocalWallpaperItemView::loadsPictureAtCardSize()
 void TestLocalWallpaperItemView::loadsVideoFrameAtOneSecond()
 {
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("clip.mp4", true);
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("clip.mp4"), true);
     QVERIFY(MediaFixtures::file(wallpaper.imagePath, "video"));
     QImage frame(640, 360, QImage::Format_RGB32);
     frame.fill(Qt::darkRed);
@@ -243,7 +244,7 @@ void TestLocalWallpaperItemView::loadsVideoFrameAtOneSecond()
 void TestLocalWallpaperItemView::undecodablePictureStopsLoading()
 {
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("broken.jpg");
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("broken.jpg"));
     QVERIFY(MediaFixtures::file(wallpaper.imagePath, "no picture here"));
     LocalWallpaperItemView& card = r.show(wallpaper);
     r.rig.scheduler.runPending();
@@ -251,13 +252,13 @@ void TestLocalWallpaperItemView::undecodablePictureStopsLoading()
     QVERIFY(!card.hasThumbnail());
     QVERIFY(!card.isThumbnailLoading()); // no spinner left turning
     card.tap();
-    QCOMPARE(r.calls, QStringList{"tap"});
+    QCOMPARE(r.calls, QStringList{QStringLiteral("tap")});
 }
 
 void TestLocalWallpaperItemView::hoverShowsSetButtonOnlyForUsableFiles()
 {
     CardRig r;
-    const LocalWallpaperItem here = r.item("a.png");
+    const LocalWallpaperItem here = r.item(QStringLiteral("a.png"));
     QVERIFY(MediaFixtures::picture(here.imagePath, QSize(64, 36)));
     LocalWallpaperItemView& card = r.show(here);
     QVERIFY(!card.isActionButtonShown());
@@ -267,7 +268,7 @@ void TestLocalWallpaperItemView::hoverShowsSetButtonOnlyForUsableFiles()
     QVERIFY(!card.isActionButtonShown());
 
     CardRig cloud;
-    const LocalWallpaperItem away = cloud.item("b.png");
+    const LocalWallpaperItem away = cloud.item(QStringLiteral("b.png"));
     cloud.rig.cloudFiles.addPlaceholder(away.imagePath);
     LocalWallpaperItemView& cloudCard = cloud.show(away);
     cloudCard.setHovered(true);
@@ -278,7 +279,7 @@ void TestLocalWallpaperItemView::hoverShowsSetButtonOnlyForUsableFiles()
 void TestLocalWallpaperItemView::buttonsTakeTheirOwnClicks()
 {
     CardRig r;
-    const LocalWallpaperItem wallpaper = r.item("a.png");
+    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
     QVERIFY(MediaFixtures::picture(wallpaper.imagePath, QSize(64, 36)));
     LocalWallpaperItemView& card = r.show(wallpaper);
     card.setHovered(true);
@@ -287,7 +288,7 @@ void TestLocalWallpaperItemView::buttonsTakeTheirOwnClicks()
     QTRY_COMPARE(remove->shownSymbolColor(), LibraryCircleButton::deleteLook().hoverSymbolColor);
     QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
     QTest::mouseClick(card.actionButton(), Qt::LeftButton, {}, card.actionButton()->rect().center());
-    QCOMPARE(r.calls, (QStringList{"delete", "set"}));
+    QCOMPARE(r.calls, (QStringList{QStringLiteral("delete"), QStringLiteral("set")}));
 }
 
 void TestLocalWallpaperItemView::screenshots()
@@ -296,12 +297,13 @@ void TestLocalWallpaperItemView::screenshots()
     QCursor::setPos(QPoint(-100, -100)); // no card under the pointer but where asked
     {
         CardRig r;
-        const LocalWallpaperItem wallpaper{"0",
-                                           "A long name for a picture of the mountains at dawn, seen from the lake",
-                                           r.folder.filePath("a.jpg"),
-                                           false,
-                                           3840,
-                                           2160};
+        const LocalWallpaperItem wallpaper{
+            QStringLiteral("0"),
+            QStringLiteral("A long name for a picture of the mountains at dawn, seen from the lake"),
+            r.folder.filePath(QStringLiteral("a.jpg")),
+            false,
+            3840,
+            2160};
         QImage picture(1280, 720, QImage::Format_RGB32);
         QPainter painter(&picture);
         QLinearGradient sky(0, 0, 0, 720);
@@ -312,30 +314,31 @@ void TestLocalWallpaperItemView::screenshots()
         QVERIFY(picture.save(wallpaper.imagePath, "JPEG"));
         LocalWallpaperItemView& card = r.show(wallpaper);
         r.rig.scheduler.runPending();
-        QVERIFY(card.grab().save(out + "/local_card.png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card.png")));
         card.setHovered(true);
-        QVERIFY(card.grab().save(out + "/local_card_hovered.png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_hovered.png")));
     }
     {
         CardRig r;
-        const LocalWallpaperItem wallpaper = r.item("clip.mp4", true);
+        const LocalWallpaperItem wallpaper = r.item(QStringLiteral("clip.mp4"), true);
         QVERIFY(MediaFixtures::file(wallpaper.imagePath, "video"));
         QImage frame(640, 360, QImage::Format_RGB32);
         frame.fill(QColor(0x2f, 0x6b, 0x4f));
         r.rig.mediaProbe.setVideo(wallpaper.imagePath, frame.size(), 5000, frame);
         LocalWallpaperItemView& card = r.show(wallpaper);
         r.rig.scheduler.runPending();
-        QVERIFY(card.grab().save(out + "/local_card_video.png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_video.png")));
     }
-    for (const QString& state : {QString("in_cloud"), QString("downloading"), QString("unavailable")}) {
+    for (const QString& state :
+         {QStringLiteral("in_cloud"), QStringLiteral("downloading"), QStringLiteral("unavailable")}) {
         CardRig r;
-        const LocalWallpaperItem wallpaper = r.item("a.png");
-        if (state != "unavailable")
+        const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
+        if (state != QStringLiteral("unavailable"))
             r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
         LocalWallpaperItemView& card = r.show(wallpaper);
-        if (state == "downloading")
+        if (state == QStringLiteral("downloading"))
             card.tap();
-        QVERIFY(card.grab().save(out + "/local_card_" + state + ".png"));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_") + state + QStringLiteral(".png")));
     }
 }
 

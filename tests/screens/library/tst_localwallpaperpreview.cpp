@@ -56,9 +56,10 @@ private slots:
 void TestLocalWallpaperPreview::fitsPictureWhole()
 {
     SheetRig r;
-    const QString path = r.folder.filePath("Wide lake.png");
+    const QString path = r.folder.filePath(QStringLiteral("Wide lake.png"));
     QVERIFY(MediaFixtures::picture(path, QSize(1600, 400), QColor(0xd0, 0x40, 0x30), "PNG"));
-    LocalWallpaperPreviewView& sheet = r.open({"0", "Wide lake", path, false, 1600, 400});
+    LocalWallpaperPreviewView& sheet
+        = r.open({QStringLiteral("0"), QStringLiteral("Wide lake"), path, false, 1600, 400});
     QCOMPARE(sheet.size(), QSize(900, 700).boundedTo(sheet.screen()->availableGeometry().size()));
     QCOMPARE(sheet.titleLabel()->text(), QStringLiteral("Wide lake"));
     QVERIFY(sheet.isLoading());
@@ -72,7 +73,7 @@ void TestLocalWallpaperPreview::fitsPictureWhole()
     QVERIFY(close(shot.pixelColor(x, shot.height() / 2), QColor(0xd0, 0x40, 0x30)));
     QVERIFY(close(shot.pixelColor(2, shot.height() / 2), QColor(0xd0, 0x40, 0x30)));
     QVERIFY(!close(shot.pixelColor(x, 3), QColor(0xd0, 0x40, 0x30)));
-    QVERIFY(sheet.grab().save(outputFolder() + "/local_preview_photo.png"));
+    QVERIFY(sheet.grab().save(outputFolder() + QStringLiteral("/local_preview_photo.png")));
 }
 
 void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
@@ -80,9 +81,9 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
     if (!MediaFixtures::hasFfmpeg())
         QSKIP("ffmpeg is not installed");
     SheetRig r;
-    const QString path = r.folder.filePath("clip.mp4");
+    const QString path = r.folder.filePath(QStringLiteral("clip.mp4"));
     QVERIFY(MediaFixtures::colourClip(path, {QColor(0x30, 0x70, 0xc0)}, QSize(320, 180), true));
-    LocalWallpaperPreviewView& sheet = r.open({"0", "clip", path, true, 320, 180});
+    LocalWallpaperPreviewView& sheet = r.open({QStringLiteral("0"), QStringLiteral("clip"), path, true, 320, 180});
     PreviewVideoView* video = sheet.videoView();
     QVERIFY(video);
     QPointer<QMediaPlayer> player = video->player();
@@ -98,7 +99,7 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
     QCOMPARE(qRound(fitted.width() * 180.0 / 320.0), fitted.height());
     QTest::qWait(300);
     r.rig.scheduler.runPending();
-    QVERIFY(sheet.grab().save(outputFolder() + "/local_preview_video.png"));
+    QVERIFY(sheet.grab().save(outputFolder() + QStringLiteral("/local_preview_video.png")));
 
     sheet.close();
     // The player stops at once and is gone soon after, so the file is free.
@@ -111,9 +112,9 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
 void TestLocalWallpaperPreview::missingVideoShowsNothing()
 {
     SheetRig r;
-    const QString path = r.folder.filePath("gone.mp4");
+    const QString path = r.folder.filePath(QStringLiteral("gone.mp4"));
     const LogCapture log;
-    LocalWallpaperPreviewView& sheet = r.open({"0", "gone", path, true, 320, 180});
+    LocalWallpaperPreviewView& sheet = r.open({QStringLiteral("0"), QStringLiteral("gone"), path, true, 320, 180});
     QTRY_COMPARE(
         log.count(QtWarningMsg, "muralis.screens", QStringLiteral("The video file does not exist: \"") + path + u'"'),
         1);
@@ -124,9 +125,9 @@ void TestLocalWallpaperPreview::missingVideoShowsNothing()
 void TestLocalWallpaperPreview::setButtonTakesOnePressAtATime()
 {
     SheetRig r;
-    const QString path = r.folder.filePath("a.png");
+    const QString path = r.folder.filePath(QStringLiteral("a.png"));
     QVERIFY(MediaFixtures::picture(path, QSize(64, 36)));
-    LocalWallpaperPreviewView& sheet = r.open({"0", "a", path, false, 64, 36});
+    LocalWallpaperPreviewView& sheet = r.open({QStringLiteral("0"), QStringLiteral("a"), path, false, 64, 36});
     QTest::mouseClick(sheet.setButton(), Qt::LeftButton);
     QVERIFY(sheet.isSettingWallpaper());
     QVERIFY(!sheet.setButton()->isEnabled());

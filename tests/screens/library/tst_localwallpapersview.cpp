@@ -121,14 +121,14 @@ private slots:
 void TestLocalWallpapersView::listsPicturesAndVideosWithTheirSizes()
 {
     PageRig r;
-    r.picture("b.png", QSize(64, 48));
-    r.picture("a.jpg", QSize(320, 180));
-    r.video("clip.mp4", QSize(1920, 1080));
-    QVERIFY(MediaFixtures::file(r.path("notes.txt"), "notes"));
+    r.picture(QStringLiteral("b.png"), QSize(64, 48));
+    r.picture(QStringLiteral("a.jpg"), QSize(320, 180));
+    r.video(QStringLiteral("clip.mp4"), QSize(1920, 1080));
+    QVERIFY(MediaFixtures::file(r.path(QStringLiteral("notes.txt")), "notes"));
     LocalWallpapersView& page = r.show();
     r.settle();
     QCOMPARE(page.content(), Content::grid);
-    QCOMPARE(r.shownNames(), (QStringList{"a", "b", "clip"}));
+    QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("clip")}));
     const QList<LocalWallpaperItemView*> cards = page.shownCards();
     QCOMPARE(QSize(int(cards.at(1)->wallpaper().width), int(cards.at(1)->wallpaper().height)), QSize(64, 48));
     QCOMPARE(QSize(int(cards.at(2)->wallpaper().width), int(cards.at(2)->wallpaper().height)), QSize(1920, 1080));
@@ -146,7 +146,7 @@ void TestLocalWallpapersView::listsPicturesAndVideosWithTheirSizes()
 void TestLocalWallpapersView::showsLoadingWhileScanning()
 {
     PageRig r;
-    r.picture("a.png");
+    r.picture(QStringLiteral("a.png"));
     LocalWallpapersView& page = r.show();
     QCOMPARE(page.content(), Content::loading);
     QVERIFY(page.loadingView()->isVisible());
@@ -180,16 +180,16 @@ void TestLocalWallpapersView::showsEmptyStateOnlyForAnEmptyFolder()
     QFETCH(int, content);
     QFETCH(int, cards);
     PageRig r;
-    if (folder == "missing")
-        r.rig.app().settings().setLocalWallpaperPath(QUrl::fromLocalFile(r.path("gone")));
-    else if (folder == "text")
-        QVERIFY(MediaFixtures::file(r.path("notes.txt"), "notes"));
-    else if (folder == "pictures") {
-        r.picture("a.png");
-        r.picture("b.png");
+    if (folder == QStringLiteral("missing"))
+        r.rig.app().settings().setLocalWallpaperPath(QUrl::fromLocalFile(r.path(QStringLiteral("gone"))));
+    else if (folder == QStringLiteral("text"))
+        QVERIFY(MediaFixtures::file(r.path(QStringLiteral("notes.txt")), "notes"));
+    else if (folder == QStringLiteral("pictures")) {
+        r.picture(QStringLiteral("a.png"));
+        r.picture(QStringLiteral("b.png"));
     }
-    if (folder == "missing")
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error loading local wallpapers: "));
+    if (folder == QStringLiteral("missing"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error loading local wallpapers: ")));
     LocalWallpapersView& page = r.show();
     page.model().setFilterType(LocalWallpaperFilter(filter));
     r.settle();
@@ -202,9 +202,9 @@ void TestLocalWallpapersView::filtersByType_data()
 {
     QTest::addColumn<int>("chip");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("all") << 0 << QStringList{"a", "b", "clip"};
-    QTest::newRow("pictures") << 1 << QStringList{"a", "b"};
-    QTest::newRow("videos") << 2 << QStringList{"clip"};
+    QTest::newRow("all") << 0 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("clip")};
+    QTest::newRow("pictures") << 1 << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("videos") << 2 << QStringList{QStringLiteral("clip")};
 }
 
 void TestLocalWallpapersView::filtersByType()
@@ -212,18 +212,18 @@ void TestLocalWallpapersView::filtersByType()
     QFETCH(int, chip);
     QFETCH(QStringList, names);
     PageRig r;
-    r.picture("a.png");
-    r.picture("b.png");
-    r.video("clip.mp4");
+    r.picture(QStringLiteral("a.png"));
+    r.picture(QStringLiteral("b.png"));
+    r.video(QStringLiteral("clip.mp4"));
     LocalWallpapersView& page = r.show();
     r.settle();
-    LocalWallpaperItemView* first = page.card(r.path("a.png"));
+    LocalWallpaperItemView* first = page.card(r.path(QStringLiteral("a.png")));
     page.chips().at(chip)->click();
     QCOMPARE(r.shownNames(), names);
     for (int i = 0; i < page.chips().size(); ++i)
         QCOMPARE(page.chips().at(i)->isSelected(), i == chip);
     // A filter changes what is shown, not the cards: no picture is read again.
-    QCOMPARE(page.card(r.path("a.png")), first);
+    QCOMPARE(page.card(r.path(QStringLiteral("a.png"))), first);
     QCOMPARE(page.model().scanGeneration(), quint64(1));
 }
 
@@ -240,9 +240,9 @@ void TestLocalWallpapersView::choosingFolderRescans()
     QFETCH(bool, confirmed);
     QFETCH(int, scans);
     PageRig r;
-    r.picture("a.png");
+    r.picture(QStringLiteral("a.png"));
     QTemporaryDir other;
-    QVERIFY(MediaFixtures::picture(other.filePath("z.png"), QSize(8, 8)));
+    QVERIFY(MediaFixtures::picture(other.filePath(QStringLiteral("z.png")), QSize(8, 8)));
     LocalWallpapersView& page = r.show();
     r.settle();
     const quint64 before = page.model().scanGeneration();
@@ -252,7 +252,7 @@ void TestLocalWallpapersView::choosingFolderRescans()
     QTest::qWait(0); // the notification is posted in a later turn
     r.settle();
     QCOMPARE(page.model().scanGeneration(), before + scans);
-    QCOMPARE(r.shownNames(), confirmed ? QStringList{"z"} : QStringList{"a"});
+    QCOMPARE(r.shownNames(), confirmed ? QStringList{QStringLiteral("z")} : QStringList{QStringLiteral("a")});
 }
 
 void TestLocalWallpapersView::followsAChosenFolderOnceWhileShown()
@@ -278,17 +278,18 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
 {
     PageRig r;
     QTemporaryDir sources;
-    QVERIFY(MediaFixtures::picture(sources.filePath("new.png"), QSize(40, 30)));
-    QVERIFY(MediaFixtures::file(sources.filePath("film.mp4"), "film"));
-    r.rig.mediaProbe.setVideo(sources.filePath("film.mp4"), QSize(1280, 720), 3000,
+    QVERIFY(MediaFixtures::picture(sources.filePath(QStringLiteral("new.png")), QSize(40, 30)));
+    QVERIFY(MediaFixtures::file(sources.filePath(QStringLiteral("film.mp4")), "film"));
+    r.rig.mediaProbe.setVideo(sources.filePath(QStringLiteral("film.mp4")), QSize(1280, 720), 3000,
                               QImage(128, 72, QImage::Format_RGB32));
-    r.rig.mediaProbe.setVideo(r.path("film.mp4"), QSize(1280, 720), 3000);
+    r.rig.mediaProbe.setVideo(r.path(QStringLiteral("film.mp4")), QSize(1280, 720), 3000);
     LocalWallpapersView& page = r.show();
     r.settle();
     QCOMPARE(page.content(), Content::empty);
     const quint64 before = page.model().scanGeneration();
 
-    r.rig.filePanels.fileAnswers = {QStringList{sources.filePath("new.png"), sources.filePath("film.mp4")}};
+    r.rig.filePanels.fileAnswers
+        = {QStringList{sources.filePath(QStringLiteral("new.png")), sources.filePath(QStringLiteral("film.mp4"))}};
     page.uploadButton()->click();
     QCOMPARE(r.rig.filePanels.fileRequests.size(), 1);
     QVERIFY(r.rig.filePanels.fileRequests.first().contains("*.MP4"));
@@ -297,8 +298,8 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
     QCOMPARE(page.content(), Content::loading); // copying
     r.settle();
     QCOMPARE(page.model().scanGeneration(), before + 1);
-    QCOMPARE(r.shownNames(), (QStringList{"film", "new"}));
-    QVERIFY(QFile::exists(r.path("new.png")));
+    QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("film"), QStringLiteral("new")}));
+    QVERIFY(QFile::exists(r.path(QStringLiteral("new.png"))));
 
     // The drop zone's own panel, cancelled: nothing happens.
     r.rig.filePanels.fileAnswers = {std::nullopt};
@@ -312,17 +313,18 @@ void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
 {
     PageRig r;
     QTemporaryDir sources;
-    QVERIFY(MediaFixtures::picture(sources.filePath("a.png"), QSize(8, 8)));
-    QVERIFY(MediaFixtures::picture(sources.filePath("b.PNG"), QSize(8, 8)));
-    QVERIFY(MediaFixtures::picture(sources.filePath("anim.gif"), QSize(8, 8), Qt::red, "PNG"));
-    QVERIFY(QDir().mkpath(sources.filePath("holiday.mp4")));
+    QVERIFY(MediaFixtures::picture(sources.filePath(QStringLiteral("a.png")), QSize(8, 8)));
+    QVERIFY(MediaFixtures::picture(sources.filePath(QStringLiteral("b.PNG")), QSize(8, 8)));
+    QVERIFY(MediaFixtures::picture(sources.filePath(QStringLiteral("anim.gif")), QSize(8, 8), Qt::red, "PNG"));
+    QVERIFY(QDir().mkpath(sources.filePath(QStringLiteral("holiday.mp4"))));
     LocalWallpapersView& page = r.show();
     r.settle();
     DragAndDropUploadView* zone = page.dropZone();
 
     QMimeData refused;
-    refused.setUrls({QUrl::fromLocalFile(sources.filePath("holiday.mp4")),
-                     QUrl::fromLocalFile(sources.filePath("anim.gif")), QUrl("https://example.com/c.png")});
+    refused.setUrls({QUrl::fromLocalFile(sources.filePath(QStringLiteral("holiday.mp4"))),
+                     QUrl::fromLocalFile(sources.filePath(QStringLiteral("anim.gif"))),
+                     QUrl(QStringLiteral("https://example.com/c.png"))});
     QVERIFY(zone->acceptedUrls(&refused).isEmpty());
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &refused, Qt::LeftButton, {});
     QCoreApplication::sendEvent(zone, &enter);
@@ -330,9 +332,9 @@ void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
     QVERIFY(!zone->isDragging());
 
     QMimeData mixed;
-    const QUrl a = QUrl::fromLocalFile(sources.filePath("a.png"));
-    mixed.setUrls(
-        {a, QUrl::fromLocalFile(sources.filePath("holiday.mp4")), a, QUrl::fromLocalFile(sources.filePath("b.PNG"))});
+    const QUrl a = QUrl::fromLocalFile(sources.filePath(QStringLiteral("a.png")));
+    mixed.setUrls({a, QUrl::fromLocalFile(sources.filePath(QStringLiteral("holiday.mp4"))), a,
+                   QUrl::fromLocalFile(sources.filePath(QStringLiteral("b.PNG")))});
     QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &mixed, Qt::LeftButton, {});
     QCoreApplication::sendEvent(zone, &accepted);
     QVERIFY(accepted.isAccepted());
@@ -344,7 +346,7 @@ void TestLocalWallpapersView::dropZoneTakesOnlyLocalFilesOfTheKinds()
     r.settle();
     // One drop of several files: one import, one scan.
     QCOMPARE(page.model().scanGeneration(), before + 1);
-    QCOMPARE(r.shownNames(), (QStringList{"a", "b"}));
+    QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 void TestLocalWallpapersView::filePanelAnsweredLaterReachesOnlyALivePage_data()
@@ -364,11 +366,11 @@ void TestLocalWallpapersView::filePanelAnsweredLaterReachesOnlyALivePage()
     QFETCH(bool, pageGoes);
     PageRig r;
     QTemporaryDir sources;
-    QVERIFY(MediaFixtures::picture(sources.filePath("new.png"), QSize(40, 30)));
+    QVERIFY(MediaFixtures::picture(sources.filePath(QStringLiteral("new.png")), QSize(40, 30)));
     LocalWallpapersView& page = r.show();
     r.settle();
     r.rig.filePanels.holdFilePanels = true;
-    r.rig.filePanels.fileAnswers = {QStringList{sources.filePath("new.png")}};
+    r.rig.filePanels.fileAnswers = {QStringList{sources.filePath(QStringLiteral("new.png"))}};
     if (fromDropZone)
         QTest::mouseClick(page.dropZone(), Qt::LeftButton);
     else
@@ -380,9 +382,9 @@ void TestLocalWallpapersView::filePanelAnsweredLaterReachesOnlyALivePage()
     }
     QVERIFY(r.rig.filePanels.answerFilePanel());
     r.settle();
-    QCOMPARE(QFile::exists(r.path("new.png")), !pageGoes);
+    QCOMPARE(QFile::exists(r.path(QStringLiteral("new.png"))), !pageGoes);
     if (!pageGoes)
-        QCOMPARE(r.shownNames(), QStringList{"new"});
+        QCOMPARE(r.shownNames(), QStringList{QStringLiteral("new")});
 }
 
 void TestLocalWallpapersView::deletesAfterConfirmation_data()
@@ -399,22 +401,22 @@ void TestLocalWallpapersView::deletesAfterConfirmation()
     QFETCH(QString, answer);
     QFETCH(bool, deleted);
     PageRig r;
-    r.picture("a.png");
-    r.picture("b.png");
-    r.picture("c.png");
+    r.picture(QStringLiteral("a.png"));
+    r.picture(QStringLiteral("b.png"));
+    r.picture(QStringLiteral("c.png"));
     LocalWallpapersView& page = r.show();
     r.settle();
-    LocalWallpaperItemView* card = page.card(r.path("b.png"));
+    LocalWallpaperItemView* card = page.card(r.path(QStringLiteral("b.png")));
     QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
     QVERIFY(page.showDeleteConfirmation());
-    QCOMPARE(page.wallpaperToDelete()->imagePath, r.path("b.png"));
+    QCOMPARE(page.wallpaperToDelete()->imagePath, r.path(QStringLiteral("b.png")));
     CustomLocalDeleteConfirmationView* dialog = page.deleteConfirmation();
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->geometry(), page.rect()); // over the whole page
 
-    if (answer == "cancel")
+    if (answer == QStringLiteral("cancel"))
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    else if (answer == "backdrop")
+    else if (answer == QStringLiteral("backdrop"))
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     else
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
@@ -422,9 +424,11 @@ void TestLocalWallpapersView::deletesAfterConfirmation()
     QVERIFY(page.wallpaperToDelete().has_value());
     r.rig.scheduler.advance(100ms);
     QVERIFY(!page.wallpaperToDelete().has_value());
-    QCOMPARE(!QFile::exists(r.path("b.png")), deleted);
-    QCOMPARE(r.rig.trash.trashed, deleted ? QStringList{r.path("b.png")} : QStringList{});
-    QCOMPARE(r.shownNames(), deleted ? (QStringList{"a", "c"}) : (QStringList{"a", "b", "c"}));
+    QCOMPARE(!QFile::exists(r.path(QStringLiteral("b.png"))), deleted);
+    QCOMPARE(r.rig.trash.trashed, deleted ? QStringList{r.path(QStringLiteral("b.png"))} : QStringList{});
+    QCOMPARE(r.shownNames(),
+             deleted ? (QStringList{QStringLiteral("a"), QStringLiteral("c")})
+                     : (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     // No rescan: the other cards keep their records, ids included.
     QCOMPARE(page.model().scanGeneration(), quint64(1));
     QCOMPARE(page.shownCards().last()->wallpaper().id, QStringLiteral("2"));
@@ -433,44 +437,44 @@ void TestLocalWallpapersView::deletesAfterConfirmation()
 void TestLocalWallpapersView::deletesByPathAfterARescan()
 {
     PageRig r;
-    r.picture("b.png");
-    r.picture("c.png");
+    r.picture(QStringLiteral("b.png"));
+    r.picture(QStringLiteral("c.png"));
     LocalWallpapersView& page = r.show();
     r.settle();
-    QTest::mouseClick(page.card(r.path("b.png"))->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(page.card(r.path(QStringLiteral("b.png")))->deleteButton(), Qt::LeftButton);
     // Meanwhile a file arrives that sorts first and shifts every position.
-    r.picture("a.png");
+    r.picture(QStringLiteral("a.png"));
     page.model().loadLocalWallpapers();
     r.settle();
-    QCOMPARE(page.card(r.path("a.png"))->wallpaper().id, QStringLiteral("0"));
-    QCOMPARE(page.card(r.path("b.png"))->wallpaper().id, QStringLiteral("1"));
+    QCOMPARE(page.card(r.path(QStringLiteral("a.png")))->wallpaper().id, QStringLiteral("0"));
+    QCOMPARE(page.card(r.path(QStringLiteral("b.png")))->wallpaper().id, QStringLiteral("1"));
     QTest::mouseClick(page.deleteConfirmation()->deleteButton(), Qt::LeftButton);
     r.rig.scheduler.advance(100ms);
-    QVERIFY(!QFile::exists(r.path("b.png")));
-    QVERIFY(QFile::exists(r.path("a.png")));
-    QCOMPARE(r.shownNames(), (QStringList{"a", "c"}));
+    QVERIFY(!QFile::exists(r.path(QStringLiteral("b.png"))));
+    QVERIFY(QFile::exists(r.path(QStringLiteral("a.png"))));
+    QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
 }
 
 void TestLocalWallpapersView::setsPictureAndVideoThroughTheEngine()
 {
     PageRig r;
-    r.picture("a.png");
-    r.video("clip.mp4");
+    r.picture(QStringLiteral("a.png"));
+    r.video(QStringLiteral("clip.mp4"));
     LocalWallpapersView& page = r.show();
     r.settle();
-    LocalWallpaperItemView* picture = page.card(r.path("a.png"));
+    LocalWallpaperItemView* picture = page.card(r.path(QStringLiteral("a.png")));
     picture->setHovered(true);
     QVERIFY(picture->isActionButtonShown());
     QTest::mouseClick(picture->actionButton(), Qt::LeftButton);
-    QVERIFY(r.rig.pumpUntil([&] { return r.rig.desktop.image(1) == r.path("a.png"); }));
+    QVERIFY(r.rig.pumpUntil([&] { return r.rig.desktop.image(1) == r.path(QStringLiteral("a.png")); }));
     QVERIFY(r.rig.pumpUntil([&] {
         for (const NotificationEntry& entry : r.rig.app().notices().activeNotifications())
-            if (entry.key.startsWith("success_"))
+            if (entry.key.startsWith(QStringLiteral("success_")))
                 return true;
         return false;
     }));
 
-    LocalWallpaperItemView* video = page.card(r.path("clip.mp4"));
+    LocalWallpaperItemView* video = page.card(r.path(QStringLiteral("clip.mp4")));
     video->setHovered(true);
     QTest::mouseClick(video->actionButton(), Qt::LeftButton);
     QVERIFY(r.rig.pumpUntil([&] { return !r.rig.videoBackend.players.isEmpty(); }));
@@ -479,24 +483,24 @@ void TestLocalWallpapersView::setsPictureAndVideoThroughTheEngine()
 void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
 {
     PageRig r;
-    r.picture("a.png");
+    r.picture(QStringLiteral("a.png"));
     LocalWallpapersView& page = r.show();
     r.settle();
-    LocalWallpaperItemView* card = page.card(r.path("a.png"));
+    LocalWallpaperItemView* card = page.card(r.path(QStringLiteral("a.png")));
     card->setHovered(true);
     const LogCapture log;
     const auto engineRequests = [&log] { return log.count(QStringLiteral("Setting a local file as wallpaper: ")); };
     QTest::mouseClick(card->actionButton(), Qt::LeftButton);
-    QVERIFY(page.isSettingWallpaper(r.path("a.png")));
+    QVERIFY(page.isSettingWallpaper(r.path(QStringLiteral("a.png"))));
     QTest::mouseClick(card->actionButton(), Qt::LeftButton);
-    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
+    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path(QStringLiteral("a.png"))); }));
     r.settle();
     QCOMPARE(engineRequests(), 1);
     QCOMPARE(r.rig.desktop.calls().size(), 1);
-    QCOMPARE(r.rig.desktop.image(1), r.path("a.png"));
+    QCOMPARE(r.rig.desktop.image(1), r.path(QStringLiteral("a.png")));
     // Once the set ended, the button takes a press again.
     QTest::mouseClick(card->actionButton(), Qt::LeftButton);
-    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path("a.png")); }));
+    QVERIFY(r.rig.pumpUntil([&] { return !page.isSettingWallpaper(r.path(QStringLiteral("a.png"))); }));
     r.settle();
     QCOMPARE(engineRequests(), 2);
 }
@@ -507,11 +511,12 @@ void TestLocalWallpapersView::setButtonIgnoresPressesWhileSetting()
 void TestLocalWallpapersView::importTellsWhatItDid()
 {
     PageRig r;
-    r.picture("IMG_0001.png", QSize(64, 48), QColor(0xc0, 0x30, 0x30));
+    r.picture(QStringLiteral("IMG_0001.png"), QSize(64, 48), QColor(0xc0, 0x30, 0x30));
     QTemporaryDir sources;
-    QVERIFY(MediaFixtures::picture(sources.filePath("IMG_0001.png"), QSize(64, 48), QColor(0x30, 0x40, 0xc0)));
-    QVERIFY(MediaFixtures::file(sources.filePath("noise.mp4"), QByteArray(2048, '\x33')));
-    QFile original(r.path("IMG_0001.png"));
+    QVERIFY(MediaFixtures::picture(sources.filePath(QStringLiteral("IMG_0001.png")), QSize(64, 48),
+                                   QColor(0x30, 0x40, 0xc0)));
+    QVERIFY(MediaFixtures::file(sources.filePath(QStringLiteral("noise.mp4")), QByteArray(2048, '\x33')));
+    QFile original(r.path(QStringLiteral("IMG_0001.png")));
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray before = original.readAll();
     LocalWallpapersView& page = r.show();
@@ -521,37 +526,38 @@ void TestLocalWallpapersView::importTellsWhatItDid()
         QVERIFY(r.rig.pumpUntil([&] { return !page.model().isLoading(); }));
         r.settle();
     };
-    const QString added = "Added as " + isolatedValue("IMG_0001 (2).png");
-    importNow("IMG_0001.png");
-    QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
+    const QString added = QStringLiteral("Added as ") + isolatedValue(QStringLiteral("IMG_0001 (2).png"));
+    importNow(QStringLiteral("IMG_0001.png"));
+    QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("IMG_0001 (2)"), QStringLiteral("IMG_0001")}));
     QVERIFY(original.seek(0));
     QCOMPARE(original.readAll(), before);
     QCOMPARE(successNotices(r.rig.app().notices()), QStringList{added});
 
-    importNow("IMG_0001.png");
-    QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
+    importNow(QStringLiteral("IMG_0001.png"));
+    QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("IMG_0001 (2)"), QStringLiteral("IMG_0001")}));
     QCOMPARE(successNotices(r.rig.app().notices()).last(),
-             "Already in the folder as " + isolatedValue("IMG_0001 (2).png"));
+             QStringLiteral("Already in the folder as ") + isolatedValue(QStringLiteral("IMG_0001 (2).png")));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot import \"noise\\.mp4\": .+"));
-    importNow("noise.mp4");
-    QVERIFY(!QFile::exists(r.path("noise.mp4")));
-    QCOMPARE(r.shownNames(), (QStringList{"IMG_0001 (2)", "IMG_0001"}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot import \"noise\\.mp4\": .+")));
+    importNow(QStringLiteral("noise.mp4"));
+    QVERIFY(!QFile::exists(r.path(QStringLiteral("noise.mp4"))));
+    QCOMPARE(r.shownNames(), (QStringList{QStringLiteral("IMG_0001 (2)"), QStringLiteral("IMG_0001")}));
     const QStringList errors = errorNotices(r.rig.app().notices());
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains("Not a picture or video that can be shown"), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("Not a picture or video that can be shown")),
+             qPrintable(errors.first()));
 }
 
 void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
 {
     PageRig r;
-    r.picture("a.png");
+    r.picture(QStringLiteral("a.png"));
     LocalWallpapersView& page = r.show();
     r.settle();
     // The file went to the cloud after the scan.
-    QVERIFY(QFile::remove(r.path("a.png")));
-    r.rig.cloudFiles.addPlaceholder(r.path("a.png"));
-    LocalWallpaperItemView* card = page.card(r.path("a.png"));
+    QVERIFY(QFile::remove(r.path(QStringLiteral("a.png"))));
+    r.rig.cloudFiles.addPlaceholder(r.path(QStringLiteral("a.png")));
+    LocalWallpaperItemView* card = page.card(r.path(QStringLiteral("a.png")));
     r.rig.scheduler.advance(0ms);
     card->hide();
     card->show(); // appears anew: the status is checked again
@@ -570,16 +576,16 @@ void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
 void TestLocalWallpapersView::opensPreviewForTheTappedFile()
 {
     PageRig r;
-    r.picture("a.png");
-    r.picture("b.png");
+    r.picture(QStringLiteral("a.png"));
+    r.picture(QStringLiteral("b.png"));
     LocalWallpapersView& page = r.show();
     r.settle();
-    clickCard(page.card(r.path("b.png")));
-    QCOMPARE(page.selectedWallpaper(), std::optional<QString>(r.path("b.png")));
+    clickCard(page.card(r.path(QStringLiteral("b.png"))));
+    QCOMPARE(page.selectedWallpaper(), std::optional<QString>(r.path(QStringLiteral("b.png"))));
     QCOMPARE(r.rig.context.sheets.size(), 1);
     auto* sheet = qobject_cast<LocalWallpaperPreviewView*>(r.rig.context.sheets.first());
     QVERIFY(sheet);
-    QCOMPARE(sheet->wallpaper().imagePath, r.path("b.png"));
+    QCOMPARE(sheet->wallpaper().imagePath, r.path(QStringLiteral("b.png")));
     sheet->close();
     QTRY_VERIFY(!page.selectedWallpaper().has_value());
 }
@@ -594,25 +600,25 @@ void TestLocalWallpapersView::screenshots()
                                     QColor(0x8a, 0x5a, 0x9c), QColor(0x2f, 0x4f, 0x6f), QColor(0xb8, 0x8a, 0x2e)};
         for (int i = 0; i < 4; ++i)
             r.picture(QStringLiteral("Picture %1.jpg").arg(i + 1), QSize(640, 360), colours.at(i));
-        r.video("Harbour at night.mp4", QSize(3840, 2160), colours.at(4));
-        r.video("Wheat field.mov", QSize(1920, 1080), colours.at(5));
+        r.video(QStringLiteral("Harbour at night.mp4"), QSize(3840, 2160), colours.at(4));
+        r.video(QStringLiteral("Wheat field.mov"), QSize(1920, 1080), colours.at(5));
         LocalWallpapersView& page = r.show();
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_loading.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_loading.png")));
         r.settle();
         r.settle();
-        QVERIFY(r.rig.host->grab().save(out + "/local_page.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page.png")));
         LocalWallpaperItemView* card = page.shownCards().at(1);
         card->setHovered(true);
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_hovered.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_hovered.png")));
         card->setHovered(false);
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_delete.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_delete.png")));
     }
     {
         PageRig r;
         r.show();
         r.settle();
-        QVERIFY(r.rig.host->grab().save(out + "/local_page_empty.png"));
+        QVERIFY(r.rig.host->grab().save(out + QStringLiteral("/local_page_empty.png")));
     }
 }
 

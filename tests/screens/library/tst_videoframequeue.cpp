@@ -40,8 +40,8 @@ private slots:
 
         second.reset();
         scheduler.runPending();
-        QCOMPARE(read, QStringList({"a", "c"}));
-        QCOMPARE(shown, QStringList({"a", "c"}));
+        QCOMPARE(read, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(shown, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
         QCOMPARE(queue.waiting(), 0);
     }
 };

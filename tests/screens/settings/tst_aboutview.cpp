@@ -31,11 +31,11 @@ const QString kCheckPath = QStringLiteral("/app/update/check.php");
 QByteArray answer(const QString& version, const QString& notes = QStringLiteral("Faster thumbnails"),
                   const QString& downloadUrl = QStringLiteral("https://example.org/muralis/download"))
 {
-    return QJsonDocument(QJsonObject{{"version", version},
-                                     {"download_url", downloadUrl},
-                                     {"release_notes", notes},
-                                     {"release_date", "2026-12-01"},
-                                     {"file_size", "24 MB"}})
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), version},
+                                     {QStringLiteral("download_url"), downloadUrl},
+                                     {QStringLiteral("release_notes"), notes},
+                                     {QStringLiteral("release_date"), QStringLiteral("2026-12-01")},
+                                     {QStringLiteral("file_size"), QStringLiteral("24 MB")}})
         .toJson();
 }
 
@@ -413,7 +413,7 @@ void TestAboutView::checkWithoutAServiceSaysItIsNotAvailable()
     QTest::mouseClick(rig.card().checkButton(), Qt::LeftButton);
     rig.scheduler.runPending();
     QCOMPARE(errorNotices(rig.app().notices()),
-             QStringList{LocalizationManager::shared().localizedString("update_check_unavailable")});
+             QStringList{LocalizationManager::shared().localizedString(QStringLiteral("update_check_unavailable"))});
     QVERIFY(!rig.updates().isCheckingUpdate());
     QCOMPARE(rig.checkRequests(), 0);
 }
@@ -449,8 +449,9 @@ void TestAboutView::downloadOpensOnlyWebPages()
     QCOMPARE(rig.urlOpener.opened, opens ? QList<QUrl>{QUrl(downloadUrl)} : QList<QUrl>{});
     rig.scheduler.runPending();
     QCOMPARE(errorNotices(rig.app().notices()),
-             notice ? QStringList{LocalizationManager::shared().localizedString("update_page_open_failed")}
-                    : QStringList{});
+             notice
+                 ? QStringList{LocalizationManager::shared().localizedString(QStringLiteral("update_page_open_failed"))}
+                 : QStringList{});
 }
 
 void TestAboutView::contactRowsFollowTheConfiguration_data()

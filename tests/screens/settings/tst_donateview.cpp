@@ -50,14 +50,17 @@ struct DonateRig : ServicesRig {
         return show(page, size);
     }
     QList<QRCodeImageView*> codes() const { return {page->weChatCode(), page->alipayCode()}; }
+    // A code asks for its picture the moment it turns to loading.
+    bool anyLoading() const
+    {
+        for (QRCodeImageView* code : codes())
+            if (code->state() == QRCodeImageView::State::loading)
+                return true;
+        return false;
+    }
     bool codesSettled()
     {
-        return pumpUntil([this] {
-            for (QRCodeImageView* code : codes())
-                if (code->state() == QRCodeImageView::State::loading)
-                    return false;
-            return true;
-        });
+        return pumpUntil([this] { return !anyLoading(); });
     }
     int requestsFor(const QString& path) const
     {
@@ -98,7 +101,9 @@ void TestDonateView::showsTheReasonsAndTheBundledCodes()
     QStringList titles;
     for (DonateReasonRow* row : page.reasonRows())
         titles << row->titleLabel()->text();
-    QCOMPARE(titles, (QStringList{"Server Maintenance", "Feature Development", "Wallpaper Resources", "Team Support"}));
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("Server Maintenance"), QStringLiteral("Feature Development"),
+                          QStringLiteral("Wallpaper Resources"), QStringLiteral("Team Support")}));
     // The four cards share the row.
     const int width = page.reasonRows().first()->width();
     for (DonateReasonRow* row : page.reasonRows())
@@ -181,10 +186,9 @@ void TestDonateView::codesAskASecondLaterAndSwap()
     rig.serveCodes();
     rig.open();
     rig.scheduler.advance(999ms);
-    QTest::qWait(50);
-    QCOMPARE(rig.server.requestCount(), 0);
     for (QRCodeImageView* code : rig.codes())
         QVERIFY(!code->useOnlineImage());
+    QCOMPARE(rig.server.requestCount(), 0);
 
     rig.scheduler.advance(1ms);
     for (QRCodeImageView* code : rig.codes()) {
@@ -249,7 +253,7 @@ void TestDonateView::failureKeepsTheBundledPicture()
     }
     // No retry while the page stays.
     rig.scheduler.advance(120s);
-    QTest::qWait(50);
+    QVERIFY(!rig.anyLoading());
     QCOMPARE(rig.requestsFor(DonateView::WeChatPayPath), 1);
     QCOMPARE(rig.requestsFor(DonateView::AlipayPath), 1);
 }
@@ -269,7 +273,7 @@ void TestDonateView::showingAgainAsksAgain()
     rig.page->hide();
     rig.page->show();
     rig.scheduler.advance(999ms);
-    QTest::qWait(50);
+    QVERIFY(!rig.anyLoading());
     QCOMPARE(rig.server.requestCount(), 2);
     rig.scheduler.advance(1ms);
     QVERIFY(rig.server.waitForRequests(4));
@@ -280,7 +284,7 @@ void TestDonateView::showingAgainAsksAgain()
     rig.page->hide();
     rig.page->show();
     rig.scheduler.advance(2s);
-    QTest::qWait(50);
+    QVERIFY(!rig.anyLoading());
     QCOMPARE(rig.server.requestCount(), 4);
 
     // A new visit of the page starts from the bundled pictures and asks again.
@@ -297,8 +301,6 @@ void TestDonateView::noServiceNoRequest()
     rig.serveCodes();
     rig.open();
     rig.scheduler.advance(5s);
-    QTest::qWait(100);
-    rig.scheduler.runPending();
     QCOMPARE(rig.server.requestCount(), 0);
     for (QRCodeImageView* code : rig.codes()) {
         QVERIFY(!code->onlineURL().isValid());

@@ -183,8 +183,8 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     }
 
     // The change survives a restart: a new store over the same preferences and keyring.
-    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"), rig.loginItems,
-                          rig.filePanels);
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath(QStringLiteral("data")),
+                          rig.loginItems, rig.filePanels);
     QCOMPARE(again.property(qPrintable(property)), after);
     // The key is in the keyring and in no preference.
     if (row == u"PexelsApiKeySetting") {
@@ -206,19 +206,25 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     s.setVideoWallpaperFrameRate(VideoFrameRate::eighth);
     s.setWallpaperSources({WallpaperSource::local});
     s.setDynamicWallpaperVolume(55);
-    s.setDownloadPath(QUrl::fromLocalFile(rig.dir.filePath("elsewhere")));
+    s.setDownloadPath(QUrl::fromLocalFile(rig.dir.filePath(QStringLiteral("elsewhere"))));
     s.setPexelsApiKey(QStringLiteral("fromelsewhere"));
 
-    QCOMPARE(rig.row<OptionPickerRow>("WallpaperChangeFrequencySetting")->picker()->currentData().toInt(),
-             int(WallpaperChangeFrequency::every6Hours));
-    QCOMPARE(rig.row<OptionPickerRow>("VideoFrameRateSetting")->picker()->currentText(), QStringLiteral("Eighth"));
-    auto* sources = rig.row<WallpaperSourceSetting>("WallpaperSourceSetting");
+    QCOMPARE(
+        rig.row<OptionPickerRow>(QStringLiteral("WallpaperChangeFrequencySetting"))->picker()->currentData().toInt(),
+        int(WallpaperChangeFrequency::every6Hours));
+    QCOMPARE(rig.row<OptionPickerRow>(QStringLiteral("VideoFrameRateSetting"))->picker()->currentText(),
+             QStringLiteral("Eighth"));
+    auto* sources = rig.row<WallpaperSourceSetting>(QStringLiteral("WallpaperSourceSetting"));
     QVERIFY(!sources->sourceSwitch(WallpaperSource::online)->isChecked());
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
-    QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "55");
+    QCOMPARE(
+        rig.row<DynamicWallpaperVolumeSetting>(QStringLiteral("DynamicWallpaperVolumeSetting"))->valueLabel()->text(),
+        "55");
     // The download row shows where downloads really go, whatever the stored folder says.
-    QCOMPARE(rig.row<FolderPathSetting>("DownloadPathSetting")->path(), rig.app().library().downloadsFolderPath());
-    QCOMPARE(rig.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField()->text(), QStringLiteral("fromelsewhere"));
+    QCOMPARE(rig.row<FolderPathSetting>(QStringLiteral("DownloadPathSetting"))->path(),
+             rig.app().library().downloadsFolderPath());
+    QCOMPARE(rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"))->keyField()->text(),
+             QStringLiteral("fromelsewhere"));
     // The page was updated in place: the field being typed in keeps the focus and its text.
     QVERIFY(search->hasFocus());
     QCOMPARE(page.searchText(), QStringLiteral("fre"));
@@ -228,7 +234,7 @@ void TestSettingsRows::keySavesHalfASecondAfterTheLastKeystroke()
 {
     SettingsPageRig rig;
     rig.showPage();
-    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    auto* row = rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"));
     QVERIFY(!row->clearButton()->isVisible());
     QCOMPARE(row->statusLabel()->text(), QStringLiteral("Using the default API key"));
     row->keyField()->setFocus();
@@ -254,7 +260,7 @@ void TestSettingsRows::keySaveHappensAfterThePageClosed()
 {
     SettingsPageRig rig;
     rig.showPage();
-    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    auto* row = rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"));
     row->keyField()->setFocus();
     QTest::keyClicks(row->keyField(), QStringLiteral("closing"));
     delete rig.page; // another page is chosen
@@ -271,7 +277,7 @@ void TestSettingsRows::clearingTheKeySavesAtOnce()
     rig.settings().saveSettings();
     rig.saves = 0;
     rig.showPage();
-    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    auto* row = rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"));
     QCOMPARE(row->keyField()->text(), QStringLiteral("stored"));
     QVERIFY(row->clearButton()->isVisible());
     QTest::mouseClick(row->clearButton(), Qt::LeftButton);
@@ -288,7 +294,7 @@ void TestSettingsRows::blankKeyIsNoKey()
 {
     SettingsPageRig rig;
     rig.showPage();
-    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    auto* row = rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"));
     row->keyField()->setFocus();
     QTest::keyClicks(row->keyField(), QStringLiteral("   "));
     rig.scheduler.advance(500ms);
@@ -329,7 +335,7 @@ void TestSettingsRows::keyStatusTellsWhichKeyIsUsed()
     QFETCH(QString, symbol);
     SettingsPageRig rig([&defaultKey](AppConfig& config) { config.defaultApiKey = defaultKey; });
     rig.showPage();
-    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    auto* row = rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"));
     const QString before = row->statusLabel()->text();
     row->keyField()->setFocus();
     QTest::keyClicks(row->keyField(), typed);
@@ -348,11 +354,12 @@ void TestSettingsRows::keyLinksOpenTheCataloguePages()
 {
     SettingsPageRig rig;
     rig.showPage();
-    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    auto* row = rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"));
     QTest::mouseClick(row->applyButton(), Qt::LeftButton);
     QTest::mouseClick(row->documentationButton(), Qt::LeftButton);
     QCOMPARE(rig.urlOpener.opened,
-             (QList<QUrl>{QUrl("https://www.pexels.com/api/"), QUrl("https://www.pexels.com/api/documentation/")}));
+             (QList<QUrl>{QUrl(QStringLiteral("https://www.pexels.com/api/")),
+                          QUrl(QStringLiteral("https://www.pexels.com/api/documentation/"))}));
     QCOMPARE(row->applyButton()->toolTip(), QStringLiteral("Open the Pexels API page"));
     QCOMPARE(row->documentationButton()->toolTip(), QStringLiteral("View the Pexels API documentation"));
     QCOMPARE(row->clearButton()->toolTip(), QStringLiteral("Clear API Key"));
@@ -363,7 +370,7 @@ void TestSettingsRows::keyFieldIsMaskedAndRevealedWhileHeld()
     SettingsPageRig rig;
     rig.settings().setPexelsApiKey(QStringLiteral("secret"));
     rig.showPage();
-    auto* row = rig.row<PexelsApiKeySetting>("PexelsApiKeySetting");
+    auto* row = rig.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"));
     QCOMPARE(row->keyField()->echoMode(), QLineEdit::Password);
     QTest::mousePress(row->revealButton(), Qt::LeftButton);
     QCOMPARE(row->keyField()->echoMode(), QLineEdit::Normal);
@@ -396,7 +403,7 @@ void TestSettingsRows::volumeShowsTheNearestValidValue()
     rig.settings().loadSettings();
     QCOMPARE(rig.settings().dynamicWallpaperVolume(), played);
     rig.showPage();
-    auto* row = rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting");
+    auto* row = rig.row<DynamicWallpaperVolumeSetting>(QStringLiteral("DynamicWallpaperVolumeSetting"));
     QCOMPARE(row->valueLabel()->text(), QString::number(shown));
     QCOMPARE(row->slider()->value(), shown);
     QCOMPARE(rig.saves, 0);
@@ -406,14 +413,16 @@ void TestSettingsRows::volumeDragSavesEachWholeValueOnce()
 {
     SettingsPageRig rig;
     rig.showPage();
-    QSlider* slider = rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->slider();
+    QSlider* slider = rig.row<DynamicWallpaperVolumeSetting>(QStringLiteral("DynamicWallpaperVolumeSetting"))->slider();
     slider->setSliderDown(true);
     for (int v : {1, 2, 3, 3, 4})
         slider->setValue(v);
     slider->setSliderDown(false);
     QCOMPARE(rig.saves, 4);
     QCOMPARE(rig.settings().dynamicWallpaperVolume(), 4.0);
-    QCOMPARE(rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->valueLabel()->text(), "4");
+    QCOMPARE(
+        rig.row<DynamicWallpaperVolumeSetting>(QStringLiteral("DynamicWallpaperVolumeSetting"))->valueLabel()->text(),
+        "4");
 }
 
 void TestSettingsRows::volumeFillRunsFromZeroToTheKnob_data()
@@ -444,7 +453,7 @@ void TestSettingsRows::volumeFillRunsFromZeroToTheKnob()
     // Switched while the page shows, as when the language changes.
     qApp->setLayoutDirection(direction);
     const auto restore = qScopeGuard([] { qApp->setLayoutDirection(Qt::LeftToRight); });
-    QSlider* slider = rig.row<DynamicWallpaperVolumeSetting>("DynamicWallpaperVolumeSetting")->slider();
+    QSlider* slider = rig.row<DynamicWallpaperVolumeSetting>(QStringLiteral("DynamicWallpaperVolumeSetting"))->slider();
     QCOMPARE(slider->value(), volume);
     const QImage picture = slider->grab().toImage();
     const QColor accent = Palette::accent();
@@ -464,7 +473,7 @@ void TestSettingsRows::folderChoiceCancelledAndConfirmed()
     int announced = 0;
     QObject::connect(&rig.settings(), &SettingsManager::localWallpaperFolderChosen, [&announced] { ++announced; });
     rig.showPage();
-    auto* local = rig.row<FolderPathSetting>("LocalWallpaperPathSetting");
+    auto* local = rig.row<FolderPathSetting>(QStringLiteral("LocalWallpaperPathSetting"));
     const QString before = local->path();
 
     QTest::mouseClick(local->changeButton(), Qt::LeftButton); // no answer: cancelled
@@ -489,7 +498,7 @@ void TestSettingsRows::downloadRowShowsTheFolderDownloadsGoTo()
 {
     SettingsPageRig rig;
     rig.showPage();
-    auto* row = rig.row<FolderPathSetting>("DownloadPathSetting");
+    auto* row = rig.row<FolderPathSetting>(QStringLiteral("DownloadPathSetting"));
     const QString downloads = rig.app().library().downloadsFolderPath();
     QVERIFY(downloads.endsWith(QStringLiteral("/WallpaperDownloads")));
     QCOMPARE(row->path(), downloads);
@@ -506,7 +515,7 @@ void TestSettingsRows::copyShowsFeedbackForOneAndAHalfSeconds()
     const QString longPath = rig.dir.filePath(QStringLiteral("a folder with a rather long name/") + QString(120, u'x'));
     rig.settings().setLocalWallpaperPath(QUrl::fromLocalFile(longPath));
     rig.showPage();
-    auto* row = rig.row<FolderPathSetting>("LocalWallpaperPathSetting");
+    auto* row = rig.row<FolderPathSetting>(QStringLiteral("LocalWallpaperPathSetting"));
     // A long path stays on one line, shortened in its middle; the copy is whole.
     QVERIFY(row->shownPath().contains(QStringLiteral("…")));
     QVERIFY(row->shownPath().startsWith(rig.dir.path().left(4)));
@@ -534,8 +543,8 @@ void TestSettingsRows::pathReadsLeftToRightInARightToLeftWindow()
     SettingsPageRig rig;
     rig.settings().setLocalWallpaperPath(QUrl::fromLocalFile(rig.dir.filePath(QStringLiteral("walls/"))));
     rig.showPage();
-    auto* path
-        = rig.row<FolderPathSetting>("LocalWallpaperPathSetting")->findChild<QWidget*>(QStringLiteral("folderPath"));
+    auto* path = rig.row<FolderPathSetting>(QStringLiteral("LocalWallpaperPathSetting"))
+                     ->findChild<QWidget*>(QStringLiteral("folderPath"));
     QVERIFY(path);
     const QImage leftToRight = path->grab().toImage();
     // Text is laid out in the application's direction, as when the program runs in Arabic.
@@ -557,13 +566,14 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     // A download is not the cache. (Made once the library has started: a file it
     // wrote that no record names is removed at its start.)
     rig.scheduler.runPending();
-    const QString download = QDir(rig.app().library().downloadsFolderPath()).filePath("photo_1_original.jpg");
+    const QString download
+        = QDir(rig.app().library().downloadsFolderPath()).filePath(QStringLiteral("photo_1_original.jpg"));
     QVERIFY(QDir().mkpath(QFileInfo(download).absolutePath()));
     QFile downloaded(download);
     QVERIFY(downloaded.open(QIODevice::WriteOnly));
     downloaded.close();
     QCOMPARE(page.cacheSize(), QStringLiteral("3.0 kB"));
-    auto* row = rig.row<CacheInfoSetting>("CacheInfoSetting");
+    auto* row = rig.row<CacheInfoSetting>(QStringLiteral("CacheInfoSetting"));
 
     // Cancelled: nothing goes.
     QTest::mouseClick(row->clearButton(), Qt::LeftButton);
@@ -605,7 +615,7 @@ void TestSettingsRows::launchSwitchMakesAndRemovesTheLoginItem()
     SettingsPageRig rig;
     rig.settings().setLaunchAtLogin(false);
     rig.showPage();
-    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    QWidget* row = rig.page->findChild<QWidget*>(QStringLiteral("LaunchAtLoginSetting"));
     clickSwitch(row);
     QCOMPARE(rig.saves, 1);
     QVERIFY(rig.loginItems.enabled);
@@ -619,7 +629,7 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     SettingsPageRig rig;
     rig.settings().setLaunchAtLogin(false);
     rig.showPage();
-    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    QWidget* row = rig.page->findChild<QWidget*>(QStringLiteral("LaunchAtLoginSetting"));
     SwitchToggle* toggle = row->findChild<SwitchToggle*>();
     rig.loginItems.failure = QStringLiteral("Cannot create the folder");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot create the folder$")));
@@ -630,8 +640,8 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     rig.scheduler.runPending();
     QCOMPARE(errorNotices(rig.app().notices()), QStringList{QStringLiteral("Launch at login could not be changed")});
     // The setting read back after a restart is the one in effect.
-    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath("data"), rig.loginItems,
-                          rig.filePanels);
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath(QStringLiteral("data")),
+                          rig.loginItems, rig.filePanels);
     QVERIFY(!again.launchAtLogin());
 }
 
@@ -645,7 +655,7 @@ void TestSettingsRows::launchSwitchIsOffForAnEntryOfAVanishedProgram()
         rig.loginItems.broken = true;
     });
     rig.showPage();
-    QWidget* row = rig.page->findChild<QWidget*>("LaunchAtLoginSetting");
+    QWidget* row = rig.page->findChild<QWidget*>(QStringLiteral("LaunchAtLoginSetting"));
     SwitchToggle* toggle = row->findChild<SwitchToggle*>();
     QVERIFY(!toggle->isChecked());
     clickSwitch(row);
@@ -660,10 +670,11 @@ void TestSettingsRows::failedSaveShowsTheStoredValue()
 {
     SettingsPageRig rig;
     rig.showPage();
-    SwitchToggle* toggle = rig.row<UpdateCheckSetting>("UpdateCheckSetting")->switchLine()->findChild<SwitchToggle*>();
+    SwitchToggle* toggle
+        = rig.row<UpdateCheckSetting>(QStringLiteral("UpdateCheckSetting"))->switchLine()->findChild<SwitchToggle*>();
     const bool stored = toggle->isChecked();
     const QMap<QString, QVariant> onDisk = rig.defaults.snapshot();
-    clickSwitch(rig.row<UpdateCheckSetting>("UpdateCheckSetting")->switchLine());
+    clickSwitch(rig.row<UpdateCheckSetting>(QStringLiteral("UpdateCheckSetting"))->switchLine());
     QCOMPARE(toggle->isChecked(), !stored);
 
     rig.defaults.failSave(FileProblem::fromErrno(ENOSPC), onDisk);
@@ -677,7 +688,7 @@ void TestSettingsRows::updateFrequencyShowsOnlyWhileTheCheckIsOn()
 {
     SettingsPageRig rig;
     rig.showPage();
-    auto* row = rig.row<UpdateCheckSetting>("UpdateCheckSetting");
+    auto* row = rig.row<UpdateCheckSetting>(QStringLiteral("UpdateCheckSetting"));
     QVERIFY(row->frequencyLine()->isVisible());
     row->frequencyLine()->choose(int(UpdateCheckFrequency::monthly));
     QCOMPARE(rig.saves, 1);
@@ -702,7 +713,7 @@ void TestSettingsRows::desktopIconSwitchFollowsTheDesktop()
     rig.settings().setHideDesktopIcons(true);
     rig.icons.visible = true;
     rig.showPage();
-    auto* row = rig.row<HideDesktopIconsSetting>("HideDesktopIconsSetting");
+    auto* row = rig.row<HideDesktopIconsSetting>(QStringLiteral("HideDesktopIconsSetting"));
     rig.scheduler.runPending();
     QVERIFY(!row->line()->toggle()->isChecked());
     QVERIFY(!rig.settings().hideDesktopIcons());
@@ -726,13 +737,22 @@ void TestSettingsRows::menusListTheirOptionsInOrder()
 {
     SettingsPageRig rig;
     rig.showPage();
-    auto texts = [&rig](const char* name) { return rig.row<OptionPickerRow>(name)->optionTexts(); };
-    QCOMPARE(texts("WallpaperChangeFrequencySetting"),
-             (QStringList{"Manual", "Every 30 Minutes", "Every Hour", "Every 2 Hours", "Every 6 Hours", "Every Day"}));
-    QCOMPARE(texts("WallpaperChangeModeSetting"), (QStringList{"Manual", "Random", "Sequential"}));
-    QCOMPARE(texts("CacheCleanupFrequencySetting"), (QStringList{"Never", "Daily", "Weekly", "Monthly"}));
-    QCOMPARE(texts("EnergySavingModeSetting"), (QStringList{"Off", "Balanced", "Aggressive"}));
-    QCOMPARE(texts("VideoFrameRateSetting"), (QStringList{"Full", "Half", "Quarter", "Eighth"}));
+    auto texts
+        = [&rig](const char* name) { return rig.row<OptionPickerRow>(QString::fromLatin1(name))->optionTexts(); };
+    QCOMPARE(
+        texts("WallpaperChangeFrequencySetting"),
+        (QStringList{QStringLiteral("Manual"), QStringLiteral("Every 30 Minutes"), QStringLiteral("Every Hour"),
+                     QStringLiteral("Every 2 Hours"), QStringLiteral("Every 6 Hours"), QStringLiteral("Every Day")}));
+    QCOMPARE(texts("WallpaperChangeModeSetting"),
+             (QStringList{QStringLiteral("Manual"), QStringLiteral("Random"), QStringLiteral("Sequential")}));
+    QCOMPARE(texts("CacheCleanupFrequencySetting"),
+             (QStringList{QStringLiteral("Never"), QStringLiteral("Daily"), QStringLiteral("Weekly"),
+                          QStringLiteral("Monthly")}));
+    QCOMPARE(texts("EnergySavingModeSetting"),
+             (QStringList{QStringLiteral("Off"), QStringLiteral("Balanced"), QStringLiteral("Aggressive")}));
+    QCOMPARE(texts("VideoFrameRateSetting"),
+             (QStringList{QStringLiteral("Full"), QStringLiteral("Half"), QStringLiteral("Quarter"),
+                          QStringLiteral("Eighth")}));
 }
 
 // A picker shows its choice cut short when the text is wider than the picker: in

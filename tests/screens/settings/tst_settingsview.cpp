@@ -93,16 +93,20 @@ void TestSettingsView::sixSectionsOfSixteenCards()
     for (SettingsSection* section : page.sections())
         titles << section->title();
     QCOMPARE(titles,
-             (QStringList{"🖼️ Wallpaper Settings", "📁 Folder Settings", "🧹 Cache Management",
-                          "🔋 Energy Saving Mode", "🔑 API Settings", "⚙️ App Behavior"}));
+             (QStringList{QStringLiteral("🖼️ Wallpaper Settings"), QStringLiteral("📁 Folder Settings"),
+                          QStringLiteral("🧹 Cache Management"), QStringLiteral("🔋 Energy Saving Mode"),
+                          QStringLiteral("🔑 API Settings"), QStringLiteral("⚙️ App Behavior")}));
     QCOMPARE(page.visibleCardTitles(),
-             (QStringList{"Wallpaper Change Frequency", "Wallpaper Change Mode", "Wallpaper Source", "Download Folder",
-                          "Local Wallpaper Folder", "Cache Information", "Cache Cleanup Frequency",
-                          "Energy Saving Mode", "Video Frame Rate", "Dynamic Wallpaper Volume", "Pexels API Key",
-                          "Hide Desktop Icons", "Launch at Login", "Check for Updates Automatically"}));
+             (QStringList{QStringLiteral("Wallpaper Change Frequency"), QStringLiteral("Wallpaper Change Mode"),
+                          QStringLiteral("Wallpaper Source"), QStringLiteral("Download Folder"),
+                          QStringLiteral("Local Wallpaper Folder"), QStringLiteral("Cache Information"),
+                          QStringLiteral("Cache Cleanup Frequency"), QStringLiteral("Energy Saving Mode"),
+                          QStringLiteral("Video Frame Rate"), QStringLiteral("Dynamic Wallpaper Volume"),
+                          QStringLiteral("Pexels API Key"), QStringLiteral("Hide Desktop Icons"),
+                          QStringLiteral("Launch at Login"), QStringLiteral("Check for Updates Automatically")}));
     // Linux has no Dock and no menu bar to follow: those settings have no row.
-    QVERIFY(!page.findChild<QWidget*>("DockIconSetting"));
-    QVERIFY(!page.findChild<QWidget*>("ImprovedMenuBarSyncSetting"));
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("DockIconSetting")));
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("ImprovedMenuBarSyncSetting")));
     QCOMPARE(page.searchField()->field()->placeholderText(), QStringLiteral("Search settings"));
 }
 
@@ -115,7 +119,7 @@ void TestSettingsView::anotherPageCanRevealTheKeyRow()
     rig.host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig.host.get()));
     page.setSearchText(QStringLiteral("frequency"));
-    SettingsItemRow* card = page.card("PexelsApiKeySetting");
+    SettingsItemRow* card = page.card(QStringLiteral("PexelsApiKeySetting"));
     QVERIFY(!card->isVisibleTo(&page));
 
     emit rig.context.routes().revealSettingsRow(QStringLiteral("PexelsApiKeySetting"));
@@ -130,7 +134,7 @@ void TestSettingsView::anotherPageCanRevealTheKeyRow()
                             .arg(shown.y())
                             .arg(shown.width())
                             .arg(shown.height())));
-    QLineEdit* field = page.row<PexelsApiKeySetting>("PexelsApiKeySetting")->keyField();
+    QLineEdit* field = page.row<PexelsApiKeySetting>(QStringLiteral("PexelsApiKeySetting"))->keyField();
     QVERIFY(field->hasFocus());
 }
 
@@ -144,14 +148,17 @@ void TestSettingsView::searchNarrowsTheCards_data()
     QTest::newRow("empty shows all") << en << "" << QStringList{} << 6;
     QTest::newRow("blanks show all") << en << "   " << QStringList{} << 6;
     QTest::newRow("title, any case") << en << "FREQUENCY"
-                                     << QStringList{"Wallpaper Change Frequency", "Cache Cleanup Frequency"} << 2;
-    QTest::newRow("description") << en << "log in" << QStringList{"Launch at Login"} << 1;
-    QTest::newRow("the cache size in the description") << en << "cache size" << QStringList{"Cache Information"} << 1;
-    QTest::newRow("title and description") << en << "hide" << QStringList{"Hide Desktop Icons"} << 1;
+                                     << QStringList{QStringLiteral("Wallpaper Change Frequency"),
+                                                    QStringLiteral("Cache Cleanup Frequency")}
+                                     << 2;
+    QTest::newRow("description") << en << "log in" << QStringList{QStringLiteral("Launch at Login")} << 1;
+    QTest::newRow("the cache size in the description")
+        << en << "cache size" << QStringList{QStringLiteral("Cache Information")} << 1;
+    QTest::newRow("title and description") << en << "hide" << QStringList{QStringLiteral("Hide Desktop Icons")} << 1;
     QTest::newRow("no Dock on Linux") << en << "dock" << QStringList{} << 0;
     QTest::newRow("no match hides every section") << en << "zebra" << QStringList{} << 0;
-    QTest::newRow("German texts") << SupportedLanguage::german << "symbol" << QStringList{"Desktop-Symbole ausblenden"}
-                                  << 1;
+    QTest::newRow("German texts") << SupportedLanguage::german << "symbol"
+                                  << QStringList{QStringLiteral("Desktop-Symbole ausblenden")} << 1;
 }
 
 void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches_data()
@@ -231,20 +238,21 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     writeFile(QDir(cache.thumbnailCacheDirectory()).filePath("thumb_photo_1.jpg"), 1536);
     writeFile(QDir(cache.videoCacheDirectory()).filePath("video_1_small.mp4"), 512);
     // The downloads are not the cache.
-    writeFile(QDir(rig.app().library().downloadsFolderPath()).filePath("photo_1_large2x.jpg"), 100'000);
+    writeFile(QDir(rig.app().library().downloadsFolderPath()).filePath(QStringLiteral("photo_1_large2x.jpg")), 100'000);
 
     rig.page = new SettingsView(SettingsServices::from(rig.pageServices()), rig.context);
     rig.show(rig.page.data());
     // Until the measurement ends the description ends with ": ".
     QVERIFY(rig.page->isMeasuringCache());
-    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: "));
+    QCOMPARE(rig.page->card(QStringLiteral("CacheInfoSetting"))->subtitle(), QStringLiteral("Current cache size: "));
     rig.scheduler.runPending();
     const QString size = SettingsManager::formatByteCount(2048);
     QCOMPARE(rig.page->cacheSize(), size);
-    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: ") + size);
+    QCOMPARE(rig.page->card(QStringLiteral("CacheInfoSetting"))->subtitle(),
+             QStringLiteral("Current cache size: ") + size);
 
     // A change of a setting leaves it as it is; showing the page again measures again.
-    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_2_medium.mp4"), 4096);
+    writeFile(QDir(cache.videoCacheDirectory()).filePath(QStringLiteral("video_2_medium.mp4")), 4096);
     rig.settings().setEnergySavingMode(EnergySavingMode::aggressive);
     rig.scheduler.runPending();
     QCOMPARE(rig.page->cacheSize(), size);
@@ -280,7 +288,7 @@ void TestSettingsView::cacheSizeFollowsTheCache()
     QCOMPARE(page.cacheSize(), SettingsManager::formatByteCount(2048));
 
     if (change == u"download") {
-        writeFile(QDir(cache.videoCacheDirectory()).filePath("video_2_small.mp4"), 4096);
+        writeFile(QDir(cache.videoCacheDirectory()).filePath(QStringLiteral("video_2_small.mp4")), 4096);
         emit rig.app().downloads().downloadFinished(DownloadOutcome{});
     } else {
         WallpaperItem item;
@@ -306,7 +314,8 @@ void TestSettingsView::cardKeepsItsControlBetween200And280()
         for (SettingsSection* section : page.sections()) {
             for (SettingsItemRow* card : section->rows()) {
                 const int width = card->content()->width();
-                QVERIFY2(width >= 200 && width <= 280, qPrintable(card->title() + ": " + QString::number(width)));
+                QVERIFY2(width >= 200 && width <= 280,
+                         qPrintable(card->title() + QStringLiteral(": ") + QString::number(width)));
                 QVERIFY2(card->content()->geometry().right() < card->width(), qPrintable(card->title()));
             }
         }
@@ -438,20 +447,20 @@ void TestSettingsView::screenshots()
 {
     {
         SettingsPageRig rig;
-        writeFile(QDir(rig.settings().downloadFolder()).filePath("a.jpg"), 3 * 1024 * 1024);
+        writeFile(QDir(rig.settings().downloadFolder()).filePath(QStringLiteral("a.jpg")), 3 * 1024 * 1024);
         SettingsView& page = rig.showPage();
         rig.scheduler.runPending();
         saveScrolledShots(rig, QStringLiteral("settings_en"));
 
-        page.card("WallpaperChangeModeSetting")->setHovered(true);
+        page.card(QStringLiteral("WallpaperChangeModeSetting"))->setHovered(true);
         page.searchField()->field()->setFocus();
         QTest::qWait(20);
-        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_en_hover_focus.png"));
-        page.card("WallpaperChangeModeSetting")->setHovered(false);
+        QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_en_hover_focus.png")));
+        page.card(QStringLiteral("WallpaperChangeModeSetting"))->setHovered(false);
 
         QTest::keyClicks(page.searchField()->field(), QStringLiteral("frequency"));
         QTest::qWait(20);
-        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_en_search.png"));
+        QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_en_search.png")));
     }
     {
         SettingsPageRig rig;
@@ -461,7 +470,7 @@ void TestSettingsView::screenshots()
         saveScrolledShots(rig, QStringLiteral("settings_de"));
         QTest::keyClicks(page.searchField()->field(), QStringLiteral("Symbol"));
         QTest::qWait(20);
-        QVERIFY(rig.host->grab().save(outputFolder() + "/settings_de_search.png"));
+        QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_de_search.png")));
     }
     {
         // French, at the main window's first size, where its long titles are tightest.

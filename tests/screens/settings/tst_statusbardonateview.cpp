@@ -41,8 +41,10 @@ void TestStatusBarDonateView::showsItsTextsInTheInterfaceLanguage()
     for (const ClampedLabel* label : view.findChildren<ClampedLabel*>())
         descriptions << label->text();
     QCOMPARE(descriptions,
-             (QStringList{"Keep our servers fast and reliable", "Keep adding new features and improvements",
-                          "Add more wallpaper categories and collections", "Help and answers when you need them"}));
+             (QStringList{QStringLiteral("Keep our servers fast and reliable"),
+                          QStringLiteral("Keep adding new features and improvements"),
+                          QStringLiteral("Add more wallpaper categories and collections"),
+                          QStringLiteral("Help and answers when you need them")}));
     // Nothing reaches past the window's width: only vertical scrolling.
     for (QLabel* label : view.findChildren<QLabel*>())
         QVERIFY2(label->mapTo(&view, QPoint(label->width(), 0)).x() <= view.width(), qPrintable(label->text()));
@@ -58,7 +60,7 @@ void TestStatusBarDonateView::showsOnlyTheBundledCodes()
         names << image->imageName();
         QCOMPARE(image->size(), StatusBarDonateView::CodeSize);
     }
-    QCOMPARE(names, (QStringList{"wechat_qr", "alipay_qr"}));
+    QCOMPARE(names, (QStringList{QStringLiteral("wechat_qr"), QStringLiteral("alipay_qr")}));
     rig.scheduler.advance(5s);
     QTest::qWait(50);
     QCOMPARE(rig.server.requestCount(), 0);
