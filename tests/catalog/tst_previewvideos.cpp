@@ -112,7 +112,7 @@ void TestPreviewVideos::stalledPreviewTellsAFallingSpeed()
         speeds << stats.formattedSpeed();
     }
     // 10 000 bytes over one second, over two; then nothing came for a whole window.
-    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 bytes/s", "0 bytes/s", "0 bytes/s"}));
+    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 B/s", "0 B/s", "0 B/s"}));
     f.previews.cancelVideoPreview(request);
 }
 

@@ -104,8 +104,8 @@ void TestScrollViewStyling::stylesTheActiveWindowOnly()
     QVERIFY(!isStyled(firstList));
 }
 
-// The sidebar has no scroll bar on purpose: styling the window gives it none, and
-// its rows keep the panel's whole width.
+// The sidebar shows a scroll bar only when its rows do not fit: where they fit,
+// styling the window gives it none, and its rows keep the panel's whole width.
 void TestScrollViewStyling::leavesAreasWhoseBarIsOffAlone()
 {
     QWidget window;
@@ -114,7 +114,7 @@ void TestScrollViewStyling::leavesAreasWhoseBarIsOffAlone()
     layout->addWidget(sidebar);
     auto* list = new QListWidget(&window);
     layout->addWidget(list);
-    window.resize(700, 500);
+    window.resize(700, 1000);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* area = sidebar->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
