@@ -501,6 +501,8 @@ void TestWallpapersView::scrollingTheGridCollapsesTheFilter()
     QScrollBar* bar = page.scrollArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 200);
     QCoreApplication::processEvents(); // the grid has settled
+    // The panel never folds away under the focus; here the person is in the grid.
+    page.gridView()->setFocus(Qt::OtherFocusReason);
     bar->setValue(20);
     QVERIFY(!page.shouldCollapseFilter());
     bar->setValue(60);
@@ -639,6 +641,7 @@ void TestWallpapersView::screenshots()
     QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_results_hovered.png")));
     card->handleHover(false);
 
+    page.gridView()->setFocus(Qt::OtherFocusReason);
     page.scrollArea()->verticalScrollBar()->setValue(200);
     QVERIFY(page.shouldCollapseFilter());
     QTest::qWait(50); // the panel's new height
