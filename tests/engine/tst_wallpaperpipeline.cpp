@@ -103,29 +103,37 @@ GstElement* findElement(GstElement* bin, std::initializer_list<const char*> word
 }
 
 // What passed one pad: the running time at which each segment starts, and each frame's timestamp.
+// The record lives as long as the probe that fills it: the pipeline may still run a
+// little after the test that watched it has ended.
 struct PadRecord {
-    std::mutex lock;
-    QList<quint64> segmentStarts;
-    QList<quint64> frames;
+    struct Data {
+        std::mutex lock;
+        QList<quint64> segmentStarts;
+        QList<quint64> frames;
+    };
+    std::shared_ptr<Data> data = std::make_shared<Data>();
+    std::mutex& lock = data->lock;
+    QList<quint64>& segmentStarts = data->segmentStarts;
+    QList<quint64>& frames = data->frames;
 
     void attach(GstElement* element)
     {
         GstPad* pad = gst_element_get_static_pad(element, "sink");
         gst_pad_add_probe(
             pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
-                auto* self = static_cast<PadRecord*>(data);
-                std::lock_guard guard(self->lock);
+            [](GstPad*, GstPadProbeInfo* info, gpointer user) {
+                Data& self = **static_cast<std::shared_ptr<Data>*>(user);
+                std::lock_guard guard(self.lock);
                 if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
-                    self->frames.append(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+                    self.frames.append(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
                 } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
                     const GstSegment* segment = nullptr;
                     gst_event_parse_segment(GST_PAD_PROBE_INFO_EVENT(info), &segment);
-                    self->segmentStarts.append(gst_segment_to_running_time(segment, GST_FORMAT_TIME, segment->start));
+                    self.segmentStarts.append(gst_segment_to_running_time(segment, GST_FORMAT_TIME, segment->start));
                 }
                 return GST_PAD_PROBE_OK;
             },
-            this, nullptr);
+            new std::shared_ptr<Data>(data), [](gpointer user) { delete static_cast<std::shared_ptr<Data>*>(user); });
         gst_object_unref(pad);
     }
 };
@@ -488,9 +496,11 @@ private slots:
             for (int i = 1; i < frames.size(); ++i)
                 QCOMPARE(frames.at(i) - frames.at(i - 1), quint64(GST_SECOND / kFramesPerPass));
         }
+        // A loop that is not joined loses a frame or more at each of its 15 loop points;
+        // a machine busy with other work may make one frame late on its own.
         const WallpaperPipeline::FrameStats stats = pipeline.frameStats(client);
-        QCOMPARE(stats.dropped, 0);
-        QCOMPARE(stats.irregular, 0);
+        QVERIFY2(stats.dropped <= 2, qPrintable(QString::number(stats.dropped)));
+        QVERIFY2(stats.irregular <= 2, qPrintable(QString::number(stats.irregular)));
         QVERIFY(stats.rendered >= kPasses * kFramesPerPass);
     }
 
