@@ -83,7 +83,9 @@ bool makeFolder(const QString& folder)
     int videos = 0;
     for (int i = 0; i < kPictures + kVideos; ++i) {
         const bool video = i % 5 == 0 && videos < kVideos;
-        const QString name = QStringLiteral("item-%1.%2").arg(i, 4, 10, QLatin1Char('0')).arg(video ? "mp4" : "jpg");
+        const QString name = QStringLiteral("item-%1.%2")
+                                 .arg(i, 4, 10, QLatin1Char('0'))
+                                 .arg(video ? QStringLiteral("mp4") : QStringLiteral("jpg"));
         if (!QFile::copy(video ? videoSource : pictureSource, QDir(folder).filePath(name)))
             return false;
         (video ? videos : pictures)++;

@@ -117,7 +117,7 @@ int main(int argc, char* argv[])
             server = new TestHttpServer;
             // Every thumbnail is a 350x197 JPEG, the catalogue's "medium" size for a 16:9 photo.
             const QByteArray jpeg = CatalogueFixtures::jpeg(QSize(350, 197));
-            server->route("GET", "/media/photos/*", HttpResponse::bytes(jpeg, "image/jpeg"));
+            server->route("GET", QStringLiteral("/media/photos/*"), HttpResponse::bytes(jpeg, "image/jpeg"));
         },
         Qt::BlockingQueuedConnection);
 
