@@ -16,6 +16,7 @@
 // the fixture server serves (40 photos, 8 videos), with its first search shown.
 
 #include "support/CatalogueFixtures.h"
+#include "support/ChildEnvironment.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ProcessFigures.h"
 #include "support/TestHttpServer.h"
@@ -257,22 +258,6 @@ int runPlainWindow(QApplication& app)
     window.resize(1280, 854);
     window.show();
     return app.exec();
-}
-
-// A home of its own for a child process, as the tests make one.
-QProcessEnvironment isolatedEnvironment(const QString& home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = home + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-    return environment;
 }
 
 void stop(QProcess& process)

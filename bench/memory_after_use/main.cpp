@@ -40,6 +40,7 @@
 #include "screens/browse/WallpaperPreviewView.h"
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
+#include "support/ChildEnvironment.h"
 #include "support/ProcessFigures.h"
 #include "support/TestHttpServer.h"
 
@@ -413,16 +414,7 @@ bool trayIsOwned()
 
 QProcessEnvironment programEnvironment(const QString& home, const TestHttpServer& catalogue)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = home + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    QProcessEnvironment environment = isolatedEnvironment(home);
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     // Launch at login registers the program, which it looks for on the path.
     environment.insert(QStringLiteral("PATH"),
