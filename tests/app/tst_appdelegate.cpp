@@ -294,9 +294,9 @@ private slots:
         QCOMPARE(program.backgroundEntries, 1);
         QCOMPARE(program.rig.app().videoWallpapers().isPlaying(), video == 1);
         QCOMPARE(program.notifier.messages.size(), 1);
-        QCOMPARE(program.notifier.messages[0].title, L("app_name"));
-        QCOMPARE(program.notifier.messages[0].body, L("video_keeps_playing_without_window"));
-        QCOMPARE(program.notifier.messages[0].action.label, L("quit_wallpaper"));
+        QCOMPARE(program.notifier.messages[0].title, L(QStringLiteral("app_name")));
+        QCOMPARE(program.notifier.messages[0].body, L(QStringLiteral("video_keeps_playing_without_window")));
+        QCOMPARE(program.notifier.messages[0].action.label, L(QStringLiteral("quit_wallpaper")));
         program.scheduler.advance(1h);
         QVERIFY(program.terminations.isEmpty());
         program.notifier.choose(0);

@@ -345,7 +345,8 @@ void TestNoticeViews::settingWallpaperShowsOnceInTheCentre()
     f.settle();
     QVERIFY(!f.centre->showsSpinner());
     QVERIFY(f.centre->progressRing());
-    QCOMPARE(f.centre->texts(), (QStringList{"30%", "Setting wallpaper, please wait..."}));
+    QCOMPARE(f.centre->texts(),
+             (QStringList{QStringLiteral("30%"), QStringLiteral("Setting wallpaper, please wait...")}));
     QVERIFY(!draws(f.floating));
     QVERIFY(f.floating->coveredArea().isEmpty());
     QVERIFY(f.centre->geometry() == f.window.rect());
@@ -388,7 +389,7 @@ void TestNoticeViews::onlyTheWindowShownLastShowsTheNotice()
     sheet->hide();
     f.settle();
     QVERIFY(draws(f.floating));
-    QCOMPARE(f.floating->texts(), QStringList{"Download failed"});
+    QCOMPARE(f.floating->texts(), QStringList{QStringLiteral("Download failed")});
     delete sheet;
 }
 
@@ -476,7 +477,7 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     QCOMPARE(f.floating->texts(), QStringList{QStringLiteral("Download failed")});
     f.clock.advance(GlobalNotificationManager::ErrorDisplayDuration);
     QVERIFY(draws(f.centre));
-    QCOMPARE(f.centre->texts(), QStringList{"Setting"});
+    QCOMPARE(f.centre->texts(), QStringList{QStringLiteral("Setting")});
     QVERIFY(!draws(f.floating));
 }
 

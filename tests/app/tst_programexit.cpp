@@ -259,28 +259,32 @@ void TestProgramExit::commandLineAndNoDesktopEndAtOnce_data()
     const QStringList none{QStringLiteral("-")}; // neither DISPLAY nor WAYLAND_DISPLAY, no Qt platform
     const QStringList deadWayland{QStringLiteral("WAYLAND_DISPLAY=wayland-gone")};
     const QStringList deadX11{QStringLiteral("DISPLAY=:987")};
-    QTest::newRow("help") << QStringList{"--help"} << QStringList() << 0 << QStringList{help};
-    QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << QStringList{help};
-    QTest::newRow("version") << QStringList{"--version"} << QStringList() << 0 << QStringList{version};
-    QTest::newRow("help without a desktop") << QStringList{"--help"} << none << 0 << QStringList{help};
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QStringList() << 0 << QStringList{help};
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QStringList() << 0 << QStringList{help};
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << QStringList() << 0 << QStringList{version};
+    QTest::newRow("help without a desktop") << QStringList{QStringLiteral("--help")} << none << 0 << QStringList{help};
     QTest::newRow("no desktop") << QStringList{} << none << 1 << QStringList{noDesktop};
-    QTest::newRow("no desktop, at login") << QStringList{"-launched-at-login"} << none << 1 << QStringList{noDesktop};
+    QTest::newRow("no desktop, at login")
+        << QStringList{QStringLiteral("-launched-at-login")} << none << 1 << QStringList{noDesktop};
     QTest::newRow("Wayland gone") << QStringList{} << deadWayland << 1
                                   << QStringList{notAnswering(QStringLiteral("WAYLAND_DISPLAY=wayland-gone"))};
-    QTest::newRow("X server gone, at login") << QStringList{"-launched-at-login"} << deadX11 << 1
+    QTest::newRow("X server gone, at login") << QStringList{QStringLiteral("-launched-at-login")} << deadX11 << 1
                                              << QStringList{notAnswering(QStringLiteral("DISPLAY=:987"))};
     QTest::newRow("both gone") << QStringList{}
                                << deadWayland
             + deadX11 << 1 << QStringList{notAnswering(QStringLiteral("WAYLAND_DISPLAY=wayland-gone, DISPLAY=:987"))};
-    QTest::newRow("X11 chosen, and gone") << QStringList{} << deadX11 + QStringList{"QT_QPA_PLATFORM=xcb"} << 1
-                                          << QStringList{notAnswering(QStringLiteral("DISPLAY=:987"))};
+    QTest::newRow("X11 chosen, and gone")
+        << QStringList{} << deadX11 + QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} << 1
+        << QStringList{notAnswering(QStringLiteral("DISPLAY=:987"))};
     QTest::newRow("a list of platforms: Qt's to try")
-        << QStringList{"--bogus"} << deadWayland + QStringList{"QT_QPA_PLATFORM=wayland;offscreen"} << 2
+        << QStringList{QStringLiteral("--bogus")}
+        << deadWayland + QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland;offscreen")} << 2
         << QStringList{unknown(QStringLiteral("--bogus"))};
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << QStringList() << 2
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << QStringList() << 2
                                     << QStringList{unknown(QStringLiteral("--bogus")), help};
-    QTest::newRow("unknown word after a known option") << QStringList{"-launched-at-login", "photos"} << QStringList()
-                                                       << 2 << QStringList{unknown(QStringLiteral("photos")), help};
+    QTest::newRow("unknown word after a known option")
+        << QStringList{QStringLiteral("-launched-at-login"), QStringLiteral("photos")} << QStringList() << 2
+        << QStringList{unknown(QStringLiteral("photos")), help};
 }
 
 void TestProgramExit::commandLineAndNoDesktopEndAtOnce()
@@ -313,7 +317,9 @@ void TestProgramExit::qtOptionsAndTheLoginOptionStart()
     Desktop desktop;
     desktop.server.setHolding(true);
     desktop.env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    Copy program(desktop, {"-platform", "offscreen", "-style", "fusion", "-launched-at-login"});
+    Copy program(desktop,
+                 {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
+                  QStringLiteral("fusion"), QStringLiteral("-launched-at-login")});
     QVERIFY2(program.started(), program.output.constData());
     program.terminateCleanly();
 }

@@ -115,7 +115,8 @@ private slots:
         program.startVideo();
         program.scheduler.runPending();
         QCOMPARE(menuOutline(menu).mid(3, 3),
-                 (QStringList{"-", "togglePlayPause: " + t("pause_wallpaper"), "toggleMute: " + t("mute_wallpaper")}));
+                 (QStringList{QStringLiteral("-"), QStringLiteral("togglePlayPause: ") + t("pause_wallpaper"),
+                              QStringLiteral("toggleMute: ") + t("mute_wallpaper")}));
 
         // The screens change: the video plays on, and so do its items.
         program.app().videoWallpapers().observeScreenConfiguration();

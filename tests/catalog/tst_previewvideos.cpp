@@ -38,8 +38,10 @@ void TestPreviewVideos::keysAndFiles()
 {
     QTemporaryDir data;
     CacheRig f(data.path());
-    QCOMPARE(PreviewVideos::videoKey("video_42", "small"), QStringLiteral("video_video_42_small"));
-    QCOMPARE(f.previews.videoFile("video_42", "small"), f.folder.videoCacheDirectory() + "/video_42_small.mp4");
+    QCOMPARE(PreviewVideos::videoKey(QStringLiteral("video_42"), QStringLiteral("small")),
+             QStringLiteral("video_video_42_small"));
+    QCOMPARE(f.previews.videoFile(QStringLiteral("video_42"), QStringLiteral("small")),
+             f.folder.videoCacheDirectory() + QStringLiteral("/video_42_small.mp4"));
 }
 
 void TestPreviewVideos::unsafeNamesStayOffTheDisk_data()
@@ -70,8 +72,8 @@ void TestPreviewVideos::unsafeNamesStayOffTheDisk()
 
     bool called = false;
     PreviewVideos::PlayerPtr player;
-    f.previews.loadVideoPreview(QUrl("http://127.0.0.1:1/v.mp4"), itemWithThumbnail(id, {}), resolution, nullptr,
-                                [&](PreviewVideos::PlayerPtr p) {
+    f.previews.loadVideoPreview(QUrl(QStringLiteral("http://127.0.0.1:1/v.mp4")), itemWithThumbnail(id, {}), resolution,
+                                nullptr, [&](PreviewVideos::PlayerPtr p) {
                                     called = true;
                                     player = p;
                                 });
@@ -89,14 +91,15 @@ void TestPreviewVideos::stalledPreviewTellsAFallingSpeed()
     HttpResponse stalled = HttpResponse::bytes(QByteArray(40'000, 'v'), "video/mp4");
     stalled.pieceSize = 10'000;
     stalled.pieceDelayMs = 60'000; // the first piece, then nothing
-    server.route("GET", "/v.mp4", stalled);
+    server.route("GET", QStringLiteral("/v.mp4"), stalled);
     QTemporaryDir data;
     CacheRig f(data.path());
     QList<DownloadProgress> posts;
     QObject::connect(&f.previews, &PreviewVideos::previewProgressUpdated,
                      [&](const DownloadProgress& update) { posts.append(update); });
-    const auto request = f.previews.loadVideoPreview(server.url("/v.mp4"), itemWithThumbnail("video_9", {}), "small",
-                                                     nullptr, [](PreviewVideos::PlayerPtr) {});
+    const auto request = f.previews.loadVideoPreview(server.url(QStringLiteral("/v.mp4")),
+                                                     itemWithThumbnail(QStringLiteral("video_9"), {}),
+                                                     QStringLiteral("small"), nullptr, [](PreviewVideos::PlayerPtr) {});
     QVERIFY(pumpUntil(f.scheduler, [&] {
         return !posts.isEmpty() && posts.last().stats.value_or(DownloadStats()).bytesDownloaded > 0;
     }));
@@ -112,7 +115,9 @@ void TestPreviewVideos::stalledPreviewTellsAFallingSpeed()
         speeds << stats.formattedSpeed();
     }
     // 10 000 bytes over one second, over two; then nothing came for a whole window.
-    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 B/s", "0 B/s", "0 B/s"}));
+    QCOMPARE(speeds,
+             QStringList({QStringLiteral("9.8 kB/s"), QStringLiteral("4.9 kB/s"), QStringLiteral("0 B/s"),
+                          QStringLiteral("0 B/s"), QStringLiteral("0 B/s")}));
     f.previews.cancelVideoPreview(request);
 }
 
@@ -122,10 +127,10 @@ void TestPreviewVideos::previewDownloadShowsProgressAndCachesThePlayer()
     HttpResponse clip = HttpResponse::bytes(QByteArray(64 * 1024, 'v'), "video/mp4");
     clip.pieceSize = 8 * 1024;
     clip.pieceDelayMs = 5;
-    server.route("GET", "/media/videos/42.mp4", clip);
+    server.route("GET", QStringLiteral("/media/videos/42.mp4"), clip);
     QTemporaryDir data;
     CacheRig f(data.path());
-    WallpaperItem item = itemWithThumbnail("video_42", {});
+    WallpaperItem item = itemWithThumbnail(QStringLiteral("video_42"), {});
     item.isVideo = true;
 
     QList<DownloadProgress> posts;
@@ -133,8 +138,8 @@ void TestPreviewVideos::previewDownloadShowsProgressAndCachesThePlayer()
                      [&](const DownloadProgress& update) { posts.append(update); });
     PreviewVideos::PlayerPtr player;
     bool called = false;
-    f.previews.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr,
-                                [&](PreviewVideos::PlayerPtr p) {
+    f.previews.loadVideoPreview(server.url(QStringLiteral("/media/videos/42.mp4")), item, QStringLiteral("medium"),
+                                nullptr, [&](PreviewVideos::PlayerPtr p) {
                                     called = true;
                                     player = p;
                                 });
@@ -146,11 +151,12 @@ void TestPreviewVideos::previewDownloadShowsProgressAndCachesThePlayer()
 
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(player);
-    QCOMPARE(f.previewEnds, QStringList{"video_video_42_medium ok"});
-    const QString file = f.previews.videoFile("video_42", "medium");
-    QCOMPARE(file, f.folder.videoCacheDirectory() + "/video_42_medium.mp4");
+    QCOMPARE(f.previewEnds, QStringList{QStringLiteral("video_video_42_medium ok")});
+    const QString file = f.previews.videoFile(QStringLiteral("video_42"), QStringLiteral("medium"));
+    QCOMPARE(file, f.folder.videoCacheDirectory() + QStringLiteral("/video_42_medium.mp4"));
     QCOMPARE(QFileInfo(file).size(), 64 * 1024);
-    QCOMPARE(QDir(f.folder.videoCacheDirectory()).entryList(QDir::Files), QStringList{"video_42_medium.mp4"});
+    QCOMPARE(QDir(f.folder.videoCacheDirectory()).entryList(QDir::Files),
+             QStringList{QStringLiteral("video_42_medium.mp4")});
     QCOMPARE(player->source(), QUrl::fromLocalFile(file));
     QCOMPARE(player->loops(), int(QMediaPlayer::Infinite));
 
@@ -166,10 +172,10 @@ void TestPreviewVideos::previewDownloadShowsProgressAndCachesThePlayer()
     // Cached now: the same player, at once, without a notice or a post.
     const qsizetype postsBefore = posts.size();
     PreviewVideos::PlayerPtr again;
-    f.previews.loadVideoPreview(server.url("/media/videos/42.mp4"), item, "medium", nullptr,
-                                [&](PreviewVideos::PlayerPtr p) { again = p; });
+    f.previews.loadVideoPreview(server.url(QStringLiteral("/media/videos/42.mp4")), item, QStringLiteral("medium"),
+                                nullptr, [&](PreviewVideos::PlayerPtr p) { again = p; });
     QCOMPARE(again.get(), player.get());
-    QCOMPARE(f.previews.cachedVideoPlayer(item, "medium").get(), player.get());
+    QCOMPARE(f.previews.cachedVideoPlayer(item, QStringLiteral("medium")).get(), player.get());
     f.scheduler.runPending();
     QCOMPARE(posts.size(), postsBefore);
     QCOMPARE(server.requestCount(), 1);
@@ -194,31 +200,32 @@ void TestPreviewVideos::failedPreviewDownloadStoresNothing()
         response.dropAfterBytes = 100;
     else
         response.body.clear();
-    server.route("GET", "/v.mp4", response);
+    server.route("GET", QStringLiteral("/v.mp4"), response);
     QTemporaryDir data;
     CacheRig f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_7", {});
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_7"), {});
     bool called = false;
     PreviewVideos::PlayerPtr player;
-    f.previews.loadVideoPreview(server.url("/v.mp4"), item, "small", nullptr, [&](PreviewVideos::PlayerPtr p) {
-        called = true;
-        player = p;
-    });
+    f.previews.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("small"), nullptr,
+                                [&](PreviewVideos::PlayerPtr p) {
+                                    called = true;
+                                    player = p;
+                                });
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(!player);
     QVERIFY(QDir(f.folder.videoCacheDirectory()).isEmpty());
-    QVERIFY(!f.previews.cachedVideoPlayer(item, "small"));
-    QCOMPARE(f.previewEnds, QStringList{"video_video_7_small failed"});
+    QVERIFY(!f.previews.cachedVideoPlayer(item, QStringLiteral("small")));
+    QCOMPARE(f.previewEnds, QStringList{QStringLiteral("video_video_7_small failed")});
 }
 
 void TestPreviewVideos::requestsForTheSameFileShareOneDownload()
 {
     TestHttpServer server;
-    server.route("GET", "/v/*", HttpResponse::bytes(QByteArray(32 * 1024, 'v'), "video/mp4"));
+    server.route("GET", QStringLiteral("/v/*"), HttpResponse::bytes(QByteArray(32 * 1024, 'v'), "video/mp4"));
     server.setHolding(true);
     QTemporaryDir data;
     CacheRig f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_5", {});
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_5"), {});
     std::array<PreviewVideos::PlayerPtr, 4> players;
     int answers = 0;
     const auto into = [&](int slot) {
@@ -227,11 +234,15 @@ void TestPreviewVideos::requestsForTheSameFileShareOneDownload()
             ++answers;
         };
     };
-    const auto first = f.previews.loadVideoPreview(server.url("/v/1.mp4"), item, "medium", nullptr, into(0));
-    const auto second = f.previews.loadVideoPreview(server.url("/v/1.mp4"), item, "medium", nullptr, into(1));
+    const auto first = f.previews.loadVideoPreview(server.url(QStringLiteral("/v/1.mp4")), item,
+                                                   QStringLiteral("medium"), nullptr, into(0));
+    const auto second = f.previews.loadVideoPreview(server.url(QStringLiteral("/v/1.mp4")), item,
+                                                    QStringLiteral("medium"), nullptr, into(1));
     // Another size or another address is a download of its own.
-    const auto otherSize = f.previews.loadVideoPreview(server.url("/v/1.mp4"), item, "small", nullptr, into(2));
-    const auto otherAddress = f.previews.loadVideoPreview(server.url("/v/2.mp4"), item, "medium", nullptr, into(3));
+    const auto otherSize = f.previews.loadVideoPreview(server.url(QStringLiteral("/v/1.mp4")), item,
+                                                       QStringLiteral("small"), nullptr, into(2));
+    const auto otherAddress = f.previews.loadVideoPreview(server.url(QStringLiteral("/v/2.mp4")), item,
+                                                          QStringLiteral("medium"), nullptr, into(3));
     QVERIFY(first != 0 && second != 0 && first != second && otherSize != 0 && otherAddress != 0);
     QVERIFY(pumpUntil(f.scheduler, [&] { return server.heldCount() == 3; }));
     server.setHolding(false);
@@ -242,7 +253,7 @@ void TestPreviewVideos::requestsForTheSameFileShareOneDownload()
     QCOMPARE(players[0].get(), players[1].get());
     // Cancelling an answered request changes nothing.
     f.previews.cancelVideoPreview(otherSize);
-    QCOMPARE(f.previews.cachedVideoPlayer(item, "small").get(), players[2].get());
+    QCOMPARE(f.previews.cachedVideoPlayer(item, QStringLiteral("small")).get(), players[2].get());
     f.scheduler.runPending();
     QCOMPARE(answers, 4);
 }
@@ -254,20 +265,21 @@ void TestPreviewVideos::cancellingEndsTheDownloadOnceNoOneWaits()
     HttpResponse slow = HttpResponse::bytes(QByteArray(8 * 1024 * 1024, 'v'), "video/mp4");
     slow.pieceSize = 16 * 1024;
     slow.pieceDelayMs = 10;
-    server.route("GET", "/v.mp4", slow);
+    server.route("GET", QStringLiteral("/v.mp4"), slow);
     QTemporaryDir data;
     CacheRig f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_6", {});
-    const QString downloadId = "video_video_6_medium";
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_6"), {});
+    const QString downloadId = QStringLiteral("video_video_6_medium");
     int posts = 0;
     QObject::connect(&f.previews, &PreviewVideos::previewProgressUpdated,
                      [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
-    const auto ended = [&] { return f.previewEnds.contains(downloadId + " failed"); };
+    const auto ended = [&] { return f.previewEnds.contains(downloadId + QStringLiteral(" failed")); };
     int answers = 0;
-    const auto first = f.previews.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
-                                                   [&](PreviewVideos::PlayerPtr) { ++answers; });
-    const auto second = f.previews.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
-                                                    [&](PreviewVideos::PlayerPtr) { ++answers; });
+    const auto first = f.previews.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"),
+                                                   nullptr, [&](PreviewVideos::PlayerPtr) { ++answers; });
+    const auto second
+        = f.previews.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"), nullptr,
+                                      [&](PreviewVideos::PlayerPtr) { ++answers; });
     const QString videos = f.folder.videoCacheDirectory();
     QVERIFY(pumpUntil(f.scheduler, [&] { return posts > 2 && openFilesIn(videos) == 1; }));
 
@@ -281,7 +293,7 @@ void TestPreviewVideos::cancellingEndsTheDownloadOnceNoOneWaits()
     // No one waits any more: the download ends at once, then the connection and the
     // partial file go.
     f.previews.cancelVideoPreview(second);
-    QCOMPARE(f.previewEnds, QStringList{downloadId + " failed"});
+    QCOMPARE(f.previewEnds, QStringList{downloadId + QStringLiteral(" failed")});
     QVERIFY(pumpUntil(
         f.scheduler, [&] { return server.closedConnections() == 1; }, 3000));
     QVERIFY(pumpUntil(
@@ -292,40 +304,43 @@ void TestPreviewVideos::cancellingEndsTheDownloadOnceNoOneWaits()
     QCOMPARE(posts, postsAtEnd);
     QCOMPARE(answers, 0);
     QVERIFY(QDir(videos).isEmpty());
-    QVERIFY(!f.previews.cachedVideoPlayer(item, "medium"));
+    QVERIFY(!f.previews.cachedVideoPlayer(item, QStringLiteral("medium")));
     f.previews.cancelVideoPreview(second); // once more: nothing happens
 
     // A cancel that comes before the download even began: it never starts.
-    const auto cancelledAtOnce = f.previews.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
-                                                             [&](PreviewVideos::PlayerPtr) { ++answers; });
+    const auto cancelledAtOnce
+        = f.previews.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"), nullptr,
+                                      [&](PreviewVideos::PlayerPtr) { ++answers; });
     f.previews.cancelVideoPreview(cancelledAtOnce);
 
     // A later request downloads afresh, whole.
-    server.route("GET", "/v.mp4", HttpResponse::bytes(QByteArray(4096, 'w'), "video/mp4"));
+    server.route("GET", QStringLiteral("/v.mp4"), HttpResponse::bytes(QByteArray(4096, 'w'), "video/mp4"));
     PreviewVideos::PlayerPtr player;
-    f.previews.loadVideoPreview(server.url("/v.mp4"), item, "medium", nullptr,
+    f.previews.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("medium"), nullptr,
                                 [&](PreviewVideos::PlayerPtr p) { player = p; });
     QVERIFY(pumpUntil(f.scheduler, [&] { return bool(player); }));
-    QCOMPARE(QFileInfo(f.previews.videoFile(item.id, "medium")).size(), 4096);
+    QCOMPARE(QFileInfo(f.previews.videoFile(item.id, QStringLiteral("medium"))).size(), 4096);
     QCOMPARE(answers, 0);
     // Each download begun ended once: the cancelled, the one cancelled at once, the whole one.
-    QCOMPARE(f.previewEnds, (QStringList{downloadId + " failed", downloadId + " failed", downloadId + " ok"}));
+    QCOMPARE(f.previewEnds,
+             (QStringList{downloadId + QStringLiteral(" failed"), downloadId + QStringLiteral(" failed"),
+                          downloadId + QStringLiteral(" ok")}));
 }
 
 void TestPreviewVideos::missingPreviewCreatesNoPlayer()
 {
     QTemporaryDir data;
     CacheRig f(data.path());
-    const WallpaperItem item = itemWithThumbnail("video_8", {});
-    QVERIFY(!f.previews.cachedVideoPlayer(item, "small"));
+    const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_8"), {});
+    QVERIFY(!f.previews.cachedVideoPlayer(item, QStringLiteral("small")));
     QVERIFY(QDir(f.folder.videoCacheDirectory()).isEmpty());
 
     // A file from an earlier run gives one shared player.
-    touch(f.previews.videoFile("video_8", "small"));
-    const PreviewVideos::PlayerPtr first = f.previews.cachedVideoPlayer(item, "small");
+    touch(f.previews.videoFile(QStringLiteral("video_8"), QStringLiteral("small")));
+    const PreviewVideos::PlayerPtr first = f.previews.cachedVideoPlayer(item, QStringLiteral("small"));
     QVERIFY(first);
-    QCOMPARE(f.previews.cachedVideoPlayer(item, "small").get(), first.get());
-    QVERIFY(!f.previews.cachedVideoPlayer(item, "medium"));
+    QCOMPARE(f.previews.cachedVideoPlayer(item, QStringLiteral("small")).get(), first.get());
+    QVERIFY(!f.previews.cachedVideoPlayer(item, QStringLiteral("medium")));
 }
 
 void TestPreviewVideos::cachedPreviewPlays()
@@ -335,8 +350,9 @@ void TestPreviewVideos::cachedPreviewPlays()
     const QString clip = CatalogueFixtures::makeMp4(data.path(), QSize(160, 90), 0.5);
     if (clip.isEmpty())
         QSKIP("ffmpeg is not available");
-    QVERIFY(QFile::rename(clip, f.previews.videoFile("video_12", "small")));
-    const PreviewVideos::PlayerPtr player = f.previews.cachedVideoPlayer(itemWithThumbnail("video_12", {}), "small");
+    QVERIFY(QFile::rename(clip, f.previews.videoFile(QStringLiteral("video_12"), QStringLiteral("small"))));
+    const PreviewVideos::PlayerPtr player
+        = f.previews.cachedVideoPlayer(itemWithThumbnail(QStringLiteral("video_12"), {}), QStringLiteral("small"));
     QVERIFY(player);
     QVERIFY(!player->audioOutput()); // silent
     player->play();

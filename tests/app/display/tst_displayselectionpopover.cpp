@@ -279,9 +279,10 @@ void TestDisplaySelectionPopover::setsOnTheChosenDisplayByTheRightPath()
         QVERIFY(rig.desktop.calls().isEmpty());
         return;
     }
-    QVERIFY(rig.hasNotice("success_", L("wallpaper_set_success")));
-    QVERIFY(!rig.app().notices().notification("setting_wallpaper")
-            || rig.app().notices().notification("setting_wallpaper")->message != L("setting_wallpaper_please_wait"));
+    QVERIFY(rig.hasNotice(QStringLiteral("success_"), L(QStringLiteral("wallpaper_set_success"))));
+    QVERIFY(!rig.app().notices().notification(QStringLiteral("setting_wallpaper"))
+            || rig.app().notices().notification(QStringLiteral("setting_wallpaper"))->message
+                != L(QStringLiteral("setting_wallpaper_please_wait")));
     // Only the chosen display, with the library's file: the one kept, else the one
     // fetched at the preferred key.
     QCOMPARE(rig.desktop.calls(), QList<quint32>{2});

@@ -45,14 +45,16 @@ struct DownloadFolders {
         r.wallpaper.id
             = QStringLiteral("%1_%2").arg(video ? QStringLiteral("video") : QStringLiteral("photo")).arg(number);
         r.resolution = QStringLiteral("large2x");
-        r.fileName
-            = fileName.isEmpty() ? r.wallpaper.id + QStringLiteral("_large2x") + (video ? ".mp4" : ".jpg") : fileName;
+        r.fileName = fileName.isEmpty()
+            ? r.wallpaper.id + QStringLiteral("_large2x") + (video ? QStringLiteral(".mp4") : QStringLiteral(".jpg"))
+            : fileName;
         r.filePath = downloads + u'/' + r.fileName;
         r.wallpaper.width = 1920;
         r.wallpaper.height = 1080;
         r.wallpaper.photographer = QStringLiteral("Ana Souza");
         r.wallpaper.avgColor = QStringLiteral("#2A7A8C");
-        const QString base = catalogue.toString() + (video ? "/videos/%1/" : "/photos/%1/");
+        const QString base
+            = catalogue.toString() + (video ? QStringLiteral("/videos/%1/") : QStringLiteral("/photos/%1/"));
         r.wallpaper.thumbnailUrl = base.arg(number) + QStringLiteral("medium.jpg");
         r.wallpaper.previewUrl = base.arg(number) + QStringLiteral("large2x.jpg");
         r.wallpaper.originalUrl
