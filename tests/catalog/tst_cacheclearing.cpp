@@ -119,7 +119,7 @@ private slots:
     void clearingDuringAPreviewDownloadKeepsPartialFiles()
     {
         TestHttpServer server;
-        server.route("GET", "/v.mp4", HttpResponse::bytes(QByteArray(4096, 'v'), "video/mp4"));
+        server.route("GET", QStringLiteral("/v.mp4"), HttpResponse::bytes(QByteArray(4096, 'v'), "video/mp4"));
         server.setHolding(true);
         QTemporaryDir data;
         Fixture f(data.path());
@@ -129,7 +129,7 @@ private slots:
         writeFile(leftover, 10);
         const WallpaperItem item = itemWithThumbnail(QStringLiteral("video_3"), {});
         PreviewVideos::PlayerPtr player;
-        f.previews.loadVideoPreview(server.url("/v.mp4"), item, QStringLiteral("small"), nullptr,
+        f.previews.loadVideoPreview(server.url(QStringLiteral("/v.mp4")), item, QStringLiteral("small"), nullptr,
                                     [&player](PreviewVideos::PlayerPtr p) { player = p; });
         QVERIFY(pumpUntil(f.scheduler, [&] { return server.heldCount() == 1; }));
 

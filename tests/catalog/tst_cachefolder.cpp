@@ -24,44 +24,46 @@ void TestCacheFolder::foldersAreMadeAtStart()
 {
     QTemporaryDir data;
     CacheRig f(data.path());
-    const QString root = QDir(data.path()).filePath("WallpaperCache");
+    const QString root = QDir(data.path()).filePath(QStringLiteral("WallpaperCache"));
     QCOMPARE(f.folder.cacheDirectory(), root);
-    QCOMPARE(f.folder.thumbnailCacheDirectory(), root + "/Thumbnails");
-    QCOMPARE(f.folder.videoCacheDirectory(), root + "/Videos");
-    QCOMPARE(f.folder.dataCacheDirectory(), root + "/Data");
-    for (const QString& folder : {root, root + "/Thumbnails", root + "/Videos", root + "/Data"})
+    QCOMPARE(f.folder.thumbnailCacheDirectory(), root + QStringLiteral("/Thumbnails"));
+    QCOMPARE(f.folder.videoCacheDirectory(), root + QStringLiteral("/Videos"));
+    QCOMPARE(f.folder.dataCacheDirectory(), root + QStringLiteral("/Data"));
+    for (const QString& folder : QStringList{root, root + QStringLiteral("/Thumbnails"),
+                                             root + QStringLiteral("/Videos"), root + QStringLiteral("/Data")})
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
 }
 
 void TestCacheFolder::sweepRemovesOnlyFilesOlderThanSevenDays()
 {
     QTemporaryDir data;
-    const QString thumbs = QDir(data.path()).filePath("Thumbnails");
-    const QString videos = QDir(data.path()).filePath("Videos");
+    const QString thumbs = QDir(data.path()).filePath(QStringLiteral("Thumbnails"));
+    const QString videos = QDir(data.path()).filePath(QStringLiteral("Videos"));
     QDir().mkpath(thumbs);
-    QDir().mkpath(QDir(videos).filePath("old-folder/inner"));
-    touch(QDir(videos).filePath("old-folder/inner/clip.mp4"));
-    touch(QDir(thumbs).filePath("photo_1.jpg"));
-    const QDateTime older = createdAt(QDir(thumbs).filePath("photo_1.jpg"));
+    QDir().mkpath(QDir(videos).filePath(QStringLiteral("old-folder/inner")));
+    touch(QDir(videos).filePath(QStringLiteral("old-folder/inner/clip.mp4")));
+    touch(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg")));
+    const QDateTime older = createdAt(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg")));
     QThread::msleep(20); // so the next files are measurably younger
-    touch(QDir(thumbs).filePath("photo_2.jpg"));
-    touch(QDir(videos).filePath("video_3_small.mp4"));
-    const QDateTime newer = std::min(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
-                                     createdAt(QDir(videos).filePath("video_3_small.mp4")));
+    touch(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg")));
+    touch(QDir(videos).filePath(QStringLiteral("video_3_small.mp4")));
+    const QDateTime newer = std::min(createdAt(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg"))),
+                                     createdAt(QDir(videos).filePath(QStringLiteral("video_3_small.mp4"))));
     QVERIFY(older < newer);
-    const QStringList folders{thumbs, videos, QDir(data.path()).filePath("Data-missing")};
+    const QStringList folders{thumbs, videos, QDir(data.path()).filePath(QStringLiteral("Data-missing"))};
 
     // Seven days to the millisecond after the newer files: they stay, the older go.
     const QDateTime now = newer.addSecs(CacheFolder::ExpiryAgeSeconds);
-    QVERIFY(createdAt(QDir(videos).filePath("old-folder")) < now.addSecs(-CacheFolder::ExpiryAgeSeconds));
+    QVERIFY(createdAt(QDir(videos).filePath(QStringLiteral("old-folder")))
+            < now.addSecs(-CacheFolder::ExpiryAgeSeconds));
     QCOMPARE(CacheFolder::cleanupExpiredFiles(folders, now), 2);
-    QVERIFY(!QFileInfo::exists(QDir(thumbs).filePath("photo_1.jpg")));
-    QVERIFY(!QFileInfo::exists(QDir(videos).filePath("old-folder"))); // a folder goes whole
-    QVERIFY(QFileInfo::exists(QDir(thumbs).filePath("photo_2.jpg")));
-    QVERIFY(QFileInfo::exists(QDir(videos).filePath("video_3_small.mp4")));
+    QVERIFY(!QFileInfo::exists(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg"))));
+    QVERIFY(!QFileInfo::exists(QDir(videos).filePath(QStringLiteral("old-folder")))); // a folder goes whole
+    QVERIFY(QFileInfo::exists(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg"))));
+    QVERIFY(QFileInfo::exists(QDir(videos).filePath(QStringLiteral("video_3_small.mp4"))));
 
-    const QDateTime newest = std::max(createdAt(QDir(thumbs).filePath("photo_2.jpg")),
-                                      createdAt(QDir(videos).filePath("video_3_small.mp4")));
+    const QDateTime newest = std::max(createdAt(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg"))),
+                                      createdAt(QDir(videos).filePath(QStringLiteral("video_3_small.mp4"))));
     QCOMPARE(CacheFolder::cleanupExpiredFiles(folders, newest.addSecs(CacheFolder::ExpiryAgeSeconds).addMSecs(1)), 2);
     QVERIFY(QDir(thumbs).isEmpty());
     QVERIFY(QDir(videos).isEmpty());
@@ -70,25 +72,25 @@ void TestCacheFolder::sweepRemovesOnlyFilesOlderThanSevenDays()
 void TestCacheFolder::sweepRunsAtCreation()
 {
     QTemporaryDir data;
-    const QString root = QDir(data.path()).filePath("WallpaperCache");
-    QDir().mkpath(root + "/Data");
-    touch(root + "/Data/blob");
-    touch(root + "/loose-file"); // not in one of the three folders: never swept
-    const QDateTime created = createdAt(root + "/Data/blob");
+    const QString root = QDir(data.path()).filePath(QStringLiteral("WallpaperCache"));
+    QDir().mkpath(root + QStringLiteral("/Data"));
+    touch(root + QStringLiteral("/Data/blob"));
+    touch(root + QStringLiteral("/loose-file")); // not in one of the three folders: never swept
+    const QDateTime created = createdAt(root + QStringLiteral("/Data/blob"));
 
     {
         CacheRig exact(data.path(), created.addSecs(CacheFolder::ExpiryAgeSeconds));
-        QVERIFY(QFileInfo::exists(root + "/Data/blob"));
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/Data/blob")));
     }
     CacheRig later(data.path(), created.addSecs(CacheFolder::ExpiryAgeSeconds + 1));
-    QVERIFY(!QFileInfo::exists(root + "/Data/blob"));
-    QVERIFY(QFileInfo::exists(root + "/loose-file"));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/Data/blob")));
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/loose-file")));
 }
 
 void TestCacheFolder::sweepFollowsTheCleanupFrequency()
 {
     QTemporaryDir data;
-    const QString blob = QDir(data.path()).filePath("WallpaperCache/Data/blob");
+    const QString blob = QDir(data.path()).filePath(QStringLiteral("WallpaperCache/Data/blob"));
     QDir().mkpath(QFileInfo(blob).path());
     touch(blob);
     const QDateTime created = createdAt(blob);

@@ -83,8 +83,9 @@ void TestDownloadAddress::videoKeysTakeRenditions()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     WallpaperItem video = videoItem(1, QUrl(QStringLiteral("https://v.example.invalid")));
-    video.videoFiles = QList{videoFile(1, "fullhd", "hd", 1920, 1080), videoFile(2, "sd", "sd", 960, 540),
-                             videoFile(3, "uhd", "uhd", 3840, 2160)};
+    video.videoFiles = QList{videoFile(1, QStringLiteral("fullhd"), QStringLiteral("hd"), 1920, 1080),
+                             videoFile(2, QStringLiteral("sd"), QStringLiteral("sd"), 960, 540),
+                             videoFile(3, QStringLiteral("uhd"), QStringLiteral("uhd"), 3840, 2160)};
     QCOMPARE(DownloadAddress::addressFor(video, key, QSize(1920, 1080)), expected);
     const std::optional<PexelsVideoFile> file = DownloadAddress::videoFileFor(video, key, QSize(1920, 1080));
     QVERIFY(file);
@@ -96,9 +97,9 @@ void TestDownloadAddress::videoAtOriginalCoversTheMainScreen_data()
     QTest::addColumn<QList<PexelsVideoFile>>("files");
     QTest::addColumn<std::optional<QSize>>("screen");
     QTest::addColumn<QString>("expected");
-    const PexelsVideoFile fullHd = videoFile(1, "fullhd", "hd", 1920, 1080);
-    const PexelsVideoFile uhd = videoFile(2, "uhd", "HD", 3840, 2160);
-    const PexelsVideoFile sd = videoFile(3, "sd", "sd", 4096, 2304);
+    const PexelsVideoFile fullHd = videoFile(1, QStringLiteral("fullhd"), QStringLiteral("hd"), 1920, 1080);
+    const PexelsVideoFile uhd = videoFile(2, QStringLiteral("uhd"), QStringLiteral("HD"), 3840, 2160);
+    const PexelsVideoFile sd = videoFile(3, QStringLiteral("sd"), QStringLiteral("sd"), 4096, 2304);
     QTest::newRow("retina screen takes 4K") << QList{fullHd, uhd} << std::optional(QSize(2880, 1800)) << "uhd";
     QTest::newRow("small screen: first covering in preference order")
         << QList{fullHd, uhd} << std::optional(QSize(1440, 900)) << "uhd";

@@ -1220,8 +1220,8 @@ void TestDownloadQueue::chosenSizeIsReplacedOnlyByAChoice()
     before = rig.completions.size();
     queue.redownloadWallpaper(item, QStringLiteral("large"));
     QVERIFY(ended(before));
-    QCOMPARE(server.requests().last().queryValue("w"), QStringLiteral("1600"));
-    QCOMPARE(server.requests().last().queryValue("h"), QStringLiteral("900"));
+    QCOMPARE(server.requests().last().queryValue(QStringLiteral("w")), QStringLiteral("1600"));
+    QCOMPARE(server.requests().last().queryValue(QStringLiteral("h")), QStringLiteral("900"));
     QCOMPARE(QImageReader(store.downloadedItems().first().filePath).size(), QSize(1600, 900));
 }
 
@@ -1264,8 +1264,12 @@ void TestDownloadQueue::stalledDownloadKeepsItsNoticeCurrent()
              QStringList({QStringLiteral("00:01"), QStringLiteral("00:02"), QStringLiteral("00:03"),
                           QStringLiteral("00:04"), QStringLiteral("00:05"), QStringLiteral("00:06")}));
     // 10 000 bytes over one second, over two; then nothing came for the last three seconds.
-    QCOMPARE(speeds, QStringList({"9.8 kB/s", "4.9 kB/s", "0 B/s", "0 B/s", "0 B/s", "0 B/s"}));
-    QCOMPARE(remaining, QStringList({"00:03", "00:06", "--:--", "--:--", "--:--", "--:--"}));
+    QCOMPARE(speeds,
+             QStringList({QStringLiteral("9.8 kB/s"), QStringLiteral("4.9 kB/s"), QStringLiteral("0 B/s"),
+                          QStringLiteral("0 B/s"), QStringLiteral("0 B/s"), QStringLiteral("0 B/s")}));
+    QCOMPARE(remaining,
+             QStringList({QStringLiteral("00:03"), QStringLiteral("00:06"), QStringLiteral("--:--"),
+                          QStringLiteral("--:--"), QStringLiteral("--:--"), QStringLiteral("--:--")}));
 
     queue.cancelDownload(QStringLiteral("photo_1_large2x"));
     rig.settle();

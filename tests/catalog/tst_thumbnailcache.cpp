@@ -50,8 +50,9 @@ void TestThumbnailCache::keysAndFiles()
 {
     QTemporaryDir data;
     CacheRig f(data.path());
-    QCOMPARE(ThumbnailCache::thumbnailKey("photo_7"), QStringLiteral("thumb_photo_7"));
-    QCOMPARE(f.thumbnails.thumbnailFile("photo_7"), f.folder.thumbnailCacheDirectory() + "/photo_7.jpg");
+    QCOMPARE(ThumbnailCache::thumbnailKey(QStringLiteral("photo_7")), QStringLiteral("thumb_photo_7"));
+    QCOMPARE(f.thumbnails.thumbnailFile(QStringLiteral("photo_7")),
+             f.folder.thumbnailCacheDirectory() + QStringLiteral("/photo_7.jpg"));
 }
 
 void TestThumbnailCache::unsafeIdsStayOffTheDisk_data()
@@ -84,9 +85,10 @@ void TestThumbnailCache::unsafeIdsStayOffTheDisk()
 void TestThumbnailCache::thumbnailComesFromMemoryThenFromDiskAfterRestart()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/photo_5.jpeg",
+    server.route("GET", QStringLiteral("/thumbs/photo_5.jpeg"),
                  HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(64, 48)), "image/jpeg"));
-    const WallpaperItem item = itemWithThumbnail("photo_5", server.url("/thumbs/photo_5.jpeg").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_5"), server.url(QStringLiteral("/thumbs/photo_5.jpeg")).toString());
     QTemporaryDir data;
     {
         CacheRig f(data.path());
@@ -102,7 +104,7 @@ void TestThumbnailCache::thumbnailComesFromMemoryThenFromDiskAfterRestart()
         QVERIFY(pumpUntil(f.scheduler, [&] { return called && saved.count() == 1; }));
         QCOMPARE(fetched.size(), QSize(64, 48));
         QCOMPARE(server.requestCount(), 1);
-        QVERIFY(QFileInfo(f.thumbnails.thumbnailFile("photo_5")).size() > 0);
+        QVERIFY(QFileInfo(f.thumbnails.thumbnailFile(QStringLiteral("photo_5"))).size() > 0);
 
         // From memory: the completion runs before the call returns.
         bool fromMemory = false;
@@ -122,7 +124,7 @@ void TestThumbnailCache::thumbnailComesFromMemoryThenFromDiskAfterRestart()
     // In the tray the pictures leave memory; the file stays and answers again.
     restarted.thumbnails.releaseMemory();
     QVERIFY(restarted.thumbnails.memoryThumbnail(item).isNull());
-    QVERIFY(QFileInfo(restarted.thumbnails.thumbnailFile("photo_5")).size() > 0);
+    QVERIFY(QFileInfo(restarted.thumbnails.thumbnailFile(QStringLiteral("photo_5"))).size() > 0);
     QImage again;
     restarted.thumbnails.loadThumbnail(item, nullptr, [&](QImage image) { again = image; });
     QVERIFY(pumpUntil(restarted.scheduler, [&] { return !again.isNull(); }));
@@ -143,10 +145,11 @@ void TestThumbnailCache::failedThumbnailFetchCachesNothing()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     TestHttpServer server;
-    server.route("GET", "/t.jpeg", HttpResponse::bytes(body, "image/jpeg", status));
+    server.route("GET", QStringLiteral("/t.jpeg"), HttpResponse::bytes(body, "image/jpeg", status));
     QTemporaryDir data;
     CacheRig f(data.path());
-    const WallpaperItem item = itemWithThumbnail("photo_9", server.url("/t.jpeg").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_9"), server.url(QStringLiteral("/t.jpeg")).toString());
     bool called = false;
     QImage result;
     f.thumbnails.loadThumbnail(item, nullptr, [&](QImage image) {
@@ -156,16 +159,18 @@ void TestThumbnailCache::failedThumbnailFetchCachesNothing()
     QVERIFY(pumpUntil(f.scheduler, [&] { return called; }));
     QVERIFY(result.isNull());
     QVERIFY(f.thumbnails.memoryThumbnail(item).isNull());
-    QVERIFY(!QFileInfo::exists(f.thumbnails.thumbnailFile("photo_9")));
+    QVERIFY(!QFileInfo::exists(f.thumbnails.thumbnailFile(QStringLiteral("photo_9"))));
 }
 
 void TestThumbnailCache::largeThumbnailIsScaledWhileDecoding()
 {
     TestHttpServer server;
-    server.route("GET", "/big.png", HttpResponse::bytes(CatalogueFixtures::png(QSize(4096, 1024)), "image/png"));
+    server.route("GET", QStringLiteral("/big.png"),
+                 HttpResponse::bytes(CatalogueFixtures::png(QSize(4096, 1024)), "image/png"));
     QTemporaryDir data;
     CacheRig f(data.path());
-    const WallpaperItem item = itemWithThumbnail("photo_11", server.url("/big.png").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_11"), server.url(QStringLiteral("/big.png")).toString());
     QImage result;
     f.thumbnails.loadThumbnail(item, nullptr, [&](QImage image) { result = image; });
     QVERIFY(pumpUntil(f.scheduler, [&] { return !result.isNull(); }));
@@ -189,11 +194,12 @@ void TestThumbnailCache::requestsDuringAFetchShareIt()
     QFETCH(bool, whileHeld);
     QFETCH(bool, failing);
     TestHttpServer server;
-    server.route("GET", "/thumbs/photo_8.jpeg",
+    server.route("GET", QStringLiteral("/thumbs/photo_8.jpeg"),
                  HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg", failing ? 500 : 200));
     QTemporaryDir data;
     CacheRig f(data.path());
-    const WallpaperItem item = itemWithThumbnail("photo_8", server.url("/thumbs/photo_8.jpeg").toString());
+    const WallpaperItem item
+        = itemWithThumbnail(QStringLiteral("photo_8"), server.url(QStringLiteral("/thumbs/photo_8.jpeg")).toString());
     QSignalSpy started(&f.thumbnails, &ThumbnailCache::preloadRequestStarted);
     QList<QImage> answers;
     auto record = [&answers](QImage image) { answers.append(image); };
@@ -231,7 +237,8 @@ void TestThumbnailCache::requestsDuringAFetchShareIt()
 void TestThumbnailCache::preloadStartsAtMostCountRequestsPerWindow()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
+    server.route("GET", QStringLiteral("/thumbs/*"),
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
     QTemporaryDir data;
     CacheRig f(data.path());
     QList<WallpaperItem> items;
@@ -264,22 +271,23 @@ void TestThumbnailCache::preloadStartsAtMostCountRequestsPerWindow()
 void TestThumbnailCache::preloadSkipsItemsOnDiskAndBadAddresses()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
+    server.route("GET", QStringLiteral("/thumbs/*"),
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(16, 16)), "image/jpeg"));
     QTemporaryDir data;
     CacheRig f(data.path());
     // photo_1 waits on disk from an earlier run.
-    QFile file(f.thumbnails.thumbnailFile("photo_1"));
+    QFile file(f.thumbnails.thumbnailFile(QStringLiteral("photo_1")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(CatalogueFixtures::jpeg(QSize(20, 20)));
     file.close();
 
     const QList<WallpaperItem> items{
-        itemWithThumbnail("photo_1", server.url("/thumbs/1.jpeg").toString()),
-        itemWithThumbnail("photo_2", QString()),
-        itemWithThumbnail("photo_3", QStringLiteral("ftp://127.0.0.1/3.jpeg")),
-        itemWithThumbnail("photo_4", QStringLiteral("http://example.invalid/4.jpeg")),
-        itemWithThumbnail("photo_5", server.url("/thumbs/5.jpeg").toString()),
-        itemWithThumbnail("photo_6", server.url("/thumbs/6.jpeg").toString()),
+        itemWithThumbnail(QStringLiteral("photo_1"), server.url(QStringLiteral("/thumbs/1.jpeg")).toString()),
+        itemWithThumbnail(QStringLiteral("photo_2"), QString()),
+        itemWithThumbnail(QStringLiteral("photo_3"), QStringLiteral("ftp://127.0.0.1/3.jpeg")),
+        itemWithThumbnail(QStringLiteral("photo_4"), QStringLiteral("http://example.invalid/4.jpeg")),
+        itemWithThumbnail(QStringLiteral("photo_5"), server.url(QStringLiteral("/thumbs/5.jpeg")).toString()),
+        itemWithThumbnail(QStringLiteral("photo_6"), server.url(QStringLiteral("/thumbs/6.jpeg")).toString()),
     };
     QSignalSpy started(&f.thumbnails, &ThumbnailCache::preloadRequestStarted);
     f.thumbnails.preloadThumbnails(items, 1);
@@ -303,7 +311,8 @@ void TestThumbnailCache::preloadSkipsItemsOnDiskAndBadAddresses()
 void TestThumbnailCache::thumbnailsOnRealWorkerThreads()
 {
     TestHttpServer server;
-    server.route("GET", "/thumbs/*", HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg"));
+    server.route("GET", QStringLiteral("/thumbs/*"),
+                 HttpResponse::bytes(CatalogueFixtures::jpeg(QSize(32, 24)), "image/jpeg"));
     QList<WallpaperItem> items;
     for (int i = 1; i <= 12; ++i)
         items << itemWithThumbnail(QStringLiteral("photo_%1").arg(i),
