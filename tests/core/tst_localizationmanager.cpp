@@ -229,11 +229,17 @@ void TestLocalizationManager::bundledTablesFallBackAsUsersSeeThem()
 void TestLocalizationManager::countsTakeAOneFormOnlyFromTheirOwnTable()
 {
     QTemporaryDir folder;
-    writeTable(folder.path(), QStringLiteral("en"), {{"items", "%d items"}, {"items_one", "%d item"}});
-    writeTable(folder.path(), QStringLiteral("zh-Hans"), {{"items", "zh %d"}});
-    writeTable(folder.path(), QStringLiteral("de"), {{"items", "%d Elemente"}, {"items_one", "%d Element"}});
-    writeTable(folder.path(), QStringLiteral("ja"), {{"items", "%d 件"}});
-    writeTable(folder.path(), QStringLiteral("pt"), {{"items", "%d itens"}, {"items_one", "%d item"}});
+    writeTable(folder.path(), QStringLiteral("en"),
+               {{QStringLiteral("items"), QStringLiteral("%d items")},
+                {QStringLiteral("items_one"), QStringLiteral("%d item")}});
+    writeTable(folder.path(), QStringLiteral("zh-Hans"), {{QStringLiteral("items"), QStringLiteral("zh %d")}});
+    writeTable(folder.path(), QStringLiteral("de"),
+               {{QStringLiteral("items"), QStringLiteral("%d Elemente")},
+                {QStringLiteral("items_one"), QStringLiteral("%d Element")}});
+    writeTable(folder.path(), QStringLiteral("ja"), {{QStringLiteral("items"), QStringLiteral("%d 件")}});
+    writeTable(folder.path(), QStringLiteral("pt"),
+               {{QStringLiteral("items"), QStringLiteral("%d itens")},
+                {QStringLiteral("items_one"), QStringLiteral("%d item")}});
 
     FakeUserDefaults defaults;
     LocalizationManager manager(defaults, {QStringLiteral("en")}, folder.path());

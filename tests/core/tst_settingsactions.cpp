@@ -469,11 +469,13 @@ void TestSettingsActions::autostartEntryNamesTheProgramAndItsIcon_data()
     QTest::newRow("installed under a prefix with a space")
         << "opt/my apps/bin/muralis" << QStringList{QStringLiteral("opt/my apps/") + entry} << id;
     QTest::newRow("build folder with its built icon")
-        << "src/build/muralis" << QStringList{QStringLiteral("src/build/") + builtIcon} << "src/build/" + builtIcon;
+        << "src/build/muralis" << QStringList{QStringLiteral("src/build/") + builtIcon}
+        << QStringLiteral("src/build/") + builtIcon;
     QTest::newRow("build folder without icons") << "src/build/muralis" << QStringList{} << id;
     // A copy in a folder named bin, with no desktop entry beside it, is not installed.
     QTest::newRow("bin folder without an entry")
-        << "home/bin/muralis" << QStringList{QStringLiteral("home/bin/") + builtIcon} << "home/bin/" + builtIcon;
+        << "home/bin/muralis" << QStringList{QStringLiteral("home/bin/") + builtIcon}
+        << QStringLiteral("home/bin/") + builtIcon;
 }
 
 void TestSettingsActions::autostartEntryNamesTheProgramAndItsIcon()

@@ -346,7 +346,7 @@ private slots:
             touch(folder.filePath(name));
         for (const QString& name : folders)
             QVERIFY(QDir(folder.path()).mkdir(name));
-        if (folders.contains("sub"))
+        if (folders.contains(u"sub"))
             touch(folder.filePath(QStringLiteral("sub/deeper.png"))); // no recursion
 
         for (int draw = 0; draw < candidates.size(); ++draw) {

@@ -66,7 +66,7 @@ private slots:
         Stack stack(backend, windows, displays);
         stack.manager.observeScreenConfiguration();
         QCOMPARE(stack.start(m_clip), std::nullopt);
-        QVERIFY(showsTheVideo(nested, "WL-1") && showsTheVideo(nested, "WL-2"));
+        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")) && showsTheVideo(nested, QStringLiteral("WL-2")));
         const int stays = stack.window(0)->outputName() == QStringLiteral("WL-1") ? 0 : 1;
         WallpaperWindow* staying = stack.manager.wallpaperWindows().at(stays);
         auto* stayingPlayer = static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(stays));
@@ -98,7 +98,7 @@ private slots:
         QTRY_COMPARE(stack.manager.wallpaperWindows().size(), 2);
         QVERIFY(stack.manager.wallpaperWindows().contains(staying));
         QVERIFY(playsOn("when an output came"));
-        QVERIFY(showsTheVideo(nested, "WL-1") && showsTheVideo(nested, added));
+        QVERIFY(showsTheVideo(nested, QStringLiteral("WL-1")) && showsTheVideo(nested, added));
 
         // A video for the new output alone ends with it, forgotten.
         QStringList gone;

@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(f.video.backend.windows.size(), 1);
         QVERIFY(gone.isEmpty());
 
-        f.displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080})});
+        f.displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080})});
         f.scheduler.runPending();
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(f.video.backend.windows.at(0)->closed);

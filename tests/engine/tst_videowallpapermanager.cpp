@@ -26,8 +26,8 @@ struct Result {
 struct Fixture {
     Fixture()
     {
-        displays.setScreens({FakeDisplays::screen(kLeft, "Left", {0, 0, 1920, 1080}),
-                             FakeDisplays::screen(kRight, "Right", {1920, 200, 1280, 1024})});
+        displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kRight, QStringLiteral("Right"), {1920, 200, 1280, 1024})});
         video.intelligentControl = true;
         QObject::connect(video.manager.get(), &VideoWallpaperManager::stateChanged, [this] { ++stateNotices; });
         scheduler.runPending();

@@ -362,11 +362,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("records"); // "<key> <width>x<height>", a file each
         QTest::addColumn<int>("expected");        // which record's file is set
-        QTest::newRow("a smaller key than the screens want") << QStringList{"medium 1600x900"} << 0;
-        QTest::newRow("a size of one's own, portrait") << QStringList{"large 900x1600"} << 0;
-        QTest::newRow("the largest of two") << QStringList{"small 640x360", "original 4000x3000"} << 1;
+        QTest::newRow("a smaller key than the screens want") << QStringList{QStringLiteral("medium 1600x900")} << 0;
+        QTest::newRow("a size of one's own, portrait") << QStringList{QStringLiteral("large 900x1600")} << 0;
+        QTest::newRow("the largest of two")
+            << QStringList{QStringLiteral("small 640x360"), QStringLiteral("original 4000x3000")} << 1;
         QTest::newRow("a record of unknown size beside a measured one")
-            << QStringList{"large2x 0x0", "medium 1280x720"} << 1;
+            << QStringList{QStringLiteral("large2x 0x0"), QStringLiteral("medium 1280x720")} << 1;
     }
     void keptDownloadAtAnySizeIsSet()
     {
@@ -624,18 +625,18 @@ private slots:
             QSKIP("root reads every folder");
         Fixture f;
         f.video.volume = 40;
-        QString clip = f.dir.filePath("sea.mp4");
+        QString clip = f.dir.filePath(QStringLiteral("sea.mp4"));
         if (file == u"video" || file == u"text" || file == u"cut")
-            clip = f.file("sea.mp4");
-        if (file == "video")
+            clip = f.file(QStringLiteral("sea.mp4"));
+        if (file == QStringLiteral("video"))
             f.probe.setVideo(clip, QSize(1920, 1080), 12'000, QImage(16, 9, QImage::Format_RGB32));
         if (file == u"cut") // a video with no frame near its stated end
             f.probe.setVideo(clip, QSize(1920, 1080), 12'000);
-        if (file == "folder")
+        if (file == QStringLiteral("folder"))
             QVERIFY(QDir().mkpath(clip));
-        if (file == "no folder")
-            clip = f.dir.filePath("drive/sea.mp4");
-        if (file == "fifo")
+        if (file == QStringLiteral("no folder"))
+            clip = f.dir.filePath(QStringLiteral("drive/sea.mp4"));
+        if (file == QStringLiteral("fifo"))
             QVERIFY(::mkfifo(QFile::encodeName(clip).constData(), 0600) == 0);
         if (file == QStringLiteral("device"))
             QVERIFY(QFile::link(QStringLiteral("/dev/null"), clip));
@@ -988,7 +989,7 @@ private slots:
         const bool replaced = noticeAfter != QStringLiteral("downloading_will_set_as_wallpaper");
         QCOMPARE(older.size(), replaced ? 1 : 0);
         const std::optional<QString> notice = f.settingNotice();
-        QCOMPARE(notice.value_or("<none>"),
+        QCOMPARE(notice.value_or(QStringLiteral("<none>")),
                  noticeAfter == QStringLiteral("<none>") ? noticeAfter : f.t(noticeAfter.toLatin1().constData()));
     }
 
@@ -1342,7 +1343,7 @@ private slots:
         QVERIFY(test::pumpUntil(f.scheduler, [&] { return f.results.size() == 3; }));
         QCOMPARE(f.results[1].success, false);
         QVERIFY(f.results[2].success);
-        QCOMPARE(f.background.image(kRight), f.dir.filePath("mine.png"));
+        QCOMPARE(f.background.image(kRight), f.dir.filePath(QStringLiteral("mine.png")));
         QCOMPARE(againBegun.count(), 0);
         QCOMPARE(f.settingNotice(), std::nullopt);
     }

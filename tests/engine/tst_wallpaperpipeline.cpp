@@ -156,16 +156,18 @@ private slots:
     {
         gst_init(nullptr, nullptr);
         QVERIFY(m_dir.isValid());
-        m_clip = m_dir.filePath("clip.mp4");
-        m_withSound = m_dir.filePath("sound.mp4");
-        m_soundOnly = m_dir.filePath("sound-only.m4a");
-        m_second = m_dir.filePath("second.mp4");
+        m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
+        m_withSound = m_dir.filePath(QStringLiteral("sound.mp4"));
+        m_soundOnly = m_dir.filePath(QStringLiteral("sound-only.m4a"));
+        m_second = m_dir.filePath(QStringLiteral("second.mp4"));
         if (!test::makeClip(m_second,
-                            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "libx264",
-                             "-pix_fmt", "yuv420p"})
+                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
+                             QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
             || !test::makeClip(m_clip,
-                               {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", "libx264",
-                                "-pix_fmt", "yuv420p"})
+                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
             || !test::makeClip(m_withSound,
                                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-f"),
@@ -378,22 +380,41 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("encoding");
         QTest::addColumn<bool>("ownDecoder");
-        QTest::newRow("H.264 with B-frames")
-            << "h264.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"} << true;
-        QTest::newRow("H.264, 10 bits") << "h264-10.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p10le"}
+        QTest::newRow("H.264 with B-frames") << "h264.mp4"
+                                             << QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}
+                                             << true;
+        QTest::newRow("H.264, 10 bits") << "h264-10.mp4"
+                                        << QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                       QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p10le")}
                                         << true;
-        QTest::newRow("H.264, 4:4:4") << "h264-444.mp4" << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv444p"}
+        QTest::newRow("H.264, 4:4:4") << "h264-444.mp4"
+                                      << QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv444p")}
                                       << true;
-        QTest::newRow("H.265") << "h265.mp4" << QStringList{"-c:v",     "libx265", "-x265-params", "log-level=none",
-                                                            "-pix_fmt", "yuv420p", "-tag:v",       "hvc1"}
+        QTest::newRow("H.265") << "h265.mp4"
+                               << QStringList{QStringLiteral("-c:v"),         QStringLiteral("libx265"),
+                                              QStringLiteral("-x265-params"), QStringLiteral("log-level=none"),
+                                              QStringLiteral("-pix_fmt"),     QStringLiteral("yuv420p"),
+                                              QStringLiteral("-tag:v"),       QStringLiteral("hvc1")}
                                << true;
-        QTest::newRow("VP9") << "vp9.webm" << QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime"} << true;
-        QTest::newRow("AV1") << "av1.mp4" << QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-row-mt", "1"}
+        QTest::newRow("VP9") << "vp9.webm"
+                             << QStringList{QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"),
+                                            QStringLiteral("-deadline"), QStringLiteral("realtime")}
                              << true;
-        QTest::newRow("MPEG-4 part 2") << "mpeg4.mp4" << QStringList{"-c:v", "mpeg4"} << true;
-        QTest::newRow("MPEG-2") << "mpeg2.mkv" << QStringList{"-c:v", "mpeg2video"} << true;
+        QTest::newRow("AV1") << "av1.mp4" << QStringList{QStringLiteral("-c:v"),      QStringLiteral("libaom-av1"),
+                                                         QStringLiteral("-cpu-used"), QStringLiteral("8"),
+                                                         QStringLiteral("-row-mt"),   QStringLiteral("1")}
+                             << true;
+        QTest::newRow("MPEG-4 part 2") << "mpeg4.mp4" << QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg4")}
+                                       << true;
+        QTest::newRow("MPEG-2") << "mpeg2.mkv" << QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video")}
+                                << true;
         QTest::newRow("Motion JPEG, through GStreamer's decoder")
-            << "mjpeg.avi" << QStringList{"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"} << false;
+            << "mjpeg.avi"
+            << QStringList{QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuvj420p")}
+            << false;
     }
     void decodesEachCodec()
     {
@@ -401,7 +422,10 @@ private slots:
         QFETCH(QStringList, encoding);
         QFETCH(bool, ownDecoder);
         const QString path = m_dir.filePath(file);
-        if (!test::makeClip(path, QStringList{"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=0.6"} + encoding))
+        if (!test::makeClip(path,
+                            QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("color=c=red:s=64x48:r=25:d=0.6")}
+                                + encoding))
             QSKIP("ffmpeg cannot make this clip here");
         WallpaperPipeline pipeline(path);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
@@ -634,7 +658,7 @@ private slots:
                                               "-pix_fmt yuv420p -movflags +faststart")
                                    .split(u' ')))
             QSKIP("ffmpeg could not make the test clip");
-        const QString path = m_dir.filePath(QStringLiteral("cut-%1.mp4").arg(QTest::currentDataTag()));
+        const QString path = m_dir.filePath(QStringLiteral("cut-%1.mp4").arg(QLatin1String(QTest::currentDataTag())));
         QFile::remove(path);
         QVERIFY(QFile::copy(whole, path));
         QFile file(path);

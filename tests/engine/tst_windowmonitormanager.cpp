@@ -147,7 +147,7 @@ private slots:
         f.scheduler.advance(1999ms);
         QVERIFY(f.notices.entries.isEmpty()); // the next check is 2.0 s after the last
         f.scheduler.advance(1ms);
-        QCOMPARE(f.notices.take(), QStringList{"resume 11"});
+        QCOMPARE(f.notices.take(), QStringList{QStringLiteral("resume 11")});
         f.scheduler.advance(10s);
         QCOMPARE(lines("Display 11"), 2);
         QCOMPARE(lines("no longer covered"), 1);
@@ -155,7 +155,7 @@ private slots:
         // Windows over most of a display: the share is logged once, with the pause.
         f.windows.list = {window({1000, 0, 500, 250}), window({1000, 250, 480, 250})};
         f.scheduler.advance(6s);
-        QCOMPARE(f.notices.take(), QStringList{"pause 22"});
+        QCOMPARE(f.notices.take(), QStringList{QStringLiteral("pause 22")});
         QCOMPARE(lines("Display 22"), 1);
         QCOMPARE(lines("coverage detected (98%)"), 1);
 

@@ -313,7 +313,7 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
     LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
     QVERIFY(!second.claim());
     QCOMPARE(second.activateRunningCopy({}), reachable);
-    if (obstacle == "folder") {
+    if (obstacle == QStringLiteral("folder")) {
         // What stood there is kept, under another name.
         const QStringList aside = QDir(runtime.path()).entryList({QStringLiteral("muralis.socket.in-the-way-*")});
         QCOMPARE(aside.size(), 1);
