@@ -943,8 +943,8 @@ void TestAccessibility::controlsTellWhatTheyAreAndHold_data()
         {Control::pageScrollBar, "a page's scroll bar"},
         {Control::displayChoice, "the display choice"}};
     for (const auto& [control, name] : controls) {
-        QTest::newRow(QByteArray(name) + ", English") << control << Language::english;
-        QTest::newRow(QByteArray(name) + ", Arabic") << control << Language::arabic;
+        QTest::newRow(QByteArray(QByteArray(name) + ", English")) << control << Language::english;
+        QTest::newRow(QByteArray(QByteArray(name) + ", Arabic")) << control << Language::arabic;
     }
 }
 

@@ -258,13 +258,13 @@ void TestContrast::onlinePageControls()
          {filters->categoryChips(), filters->orientationChips(), filters->typeChips()})
         for (WallpaperFilterChip* chip : group.mid(0, 3))
             readings.append({chip->objectName()
-                                 + (chip->isSelected()      ? " (selected)"
-                                        : chip->isHovered() ? " (hovered)"
-                                                            : ""),
+                                 + (chip->isSelected()      ? QStringLiteral(" (selected)")
+                                        : chip->isHovered() ? QStringLiteral(" (hovered)")
+                                                            : QString()),
                              inkContrast(shot, faceIn(chip, &window)), kText});
     for (PageButton* button : pager->findChildren<PageButton*>())
         if (button->isVisible())
-            readings.append({button->objectName() + (button->isActive() ? " (current)" : ""),
+            readings.append({button->objectName() + (button->isActive() ? QStringLiteral(" (current)") : QString()),
                              inkContrast(shot, faceIn(button, &window)), kText});
     auto* jump = pager->findChild<QWidget*>(QStringLiteral("jumpButton"));
     readings.append({QStringLiteral("Go"), inkContrast(shot, faceIn(jump, &window, 2)), kText});

@@ -108,7 +108,7 @@ void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
             if (!isControl || qobject_cast<QScrollBar*>(control) || !control->isVisibleTo(view))
                 continue;
             if (shownPart(control).intersects(covered))
-                under << control->metaObject()->className() + (u' ' + control->objectName());
+                under << QLatin1String(control->metaObject()->className()) + (u' ' + control->objectName());
         }
         if (bars.isEmpty())
             break;

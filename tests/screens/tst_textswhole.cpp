@@ -124,11 +124,13 @@ void TestTextsWhole::sheets()
     QVERIFY(QTest::qWaitForWindowExposed(alert));
 
     for (QWidget* sheet : QList<QWidget*>{&updates, &sizes, alert}) {
-        sheet->grab().save(outputFolder() + QStringLiteral("/texts_") + sheet->metaObject()->className() + u'_'
-                           + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + ".png");
+        sheet->grab().save(outputFolder() + QStringLiteral("/texts_") + QLatin1String(sheet->metaObject()->className())
+                           + u'_' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')
+                           + QStringLiteral(".png"));
         const QStringList problems = textsNotShownWhole(sheet);
-        QVERIFY2(problems.isEmpty(),
-                 qPrintable(sheet->metaObject()->className() + QStringLiteral(": ") + problems.join(u" | ")));
+        QVERIFY2(
+            problems.isEmpty(),
+            qPrintable(QLatin1String(sheet->metaObject()->className()) + QStringLiteral(": ") + problems.join(u" | ")));
     }
     alert->close();
 }

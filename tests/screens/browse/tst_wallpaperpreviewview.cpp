@@ -176,7 +176,7 @@ void TestWallpaperPreviewView::videoComesFromTheCacheOrADownload()
         const QString clip = CatalogueFixtures::makeMp4(rig.dir.path());
         if (clip.isEmpty())
             QSKIP("ffmpeg is not available");
-        QVERIFY(QFile::copy(clip, rig.app().previewVideos().videoFile(item.id, "medium")));
+        QVERIFY(QFile::copy(clip, rig.app().previewVideos().videoFile(item.id, QStringLiteral("medium"))));
     }
     WallpaperPreviewView& sheet = rig.open(item);
     bool sawProgress = sheet.isDownloading();
@@ -333,7 +333,7 @@ void TestWallpaperPreviewView::chevronOpensTheMenuWithItsNoteWhole()
     rig.app().localization().setLanguage(language);
     const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
     const WallpaperItem item = rig.photo(57, QSize(3840, 2560));
-    QVERIFY(rig.download(item, "medium"));
+    QVERIFY(rig.download(item, QStringLiteral("medium")));
     WallpaperPreviewView& sheet = rig.open(item);
     sheet.setFixedSize(WallpaperPreviewView::sheetSize(QSize(1024, 600)));
     QVERIFY(rig.mediaShown());
@@ -766,18 +766,23 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet_data()
     QTest::addColumn<QSize>("kept");
     QTest::addColumn<int>("transfers"); // downloads that went out
     QTest::newRow("preset, then a smaller size of one's own")
-        << false << QStringList{"row:medium", "custom:1600x900"} << QSize(1600, 900) << 2;
+        << false << QStringList{QStringLiteral("row:medium"), QStringLiteral("custom:1600x900")} << QSize(1600, 900)
+        << 2;
     QTest::newRow("portrait preset, then one's own")
-        << false << QStringList{"row:medium", "custom:900x1600"} << QSize(900, 1600) << 2;
+        << false << QStringList{QStringLiteral("row:medium"), QStringLiteral("custom:900x1600")} << QSize(900, 1600)
+        << 2;
     QTest::newRow("one's own size, then a preset from the menu")
-        << false << QStringList{"custom:1600x900", "row:medium"} << QSize(1280, 720) << 2;
+        << false << QStringList{QStringLiteral("custom:1600x900"), QStringLiteral("row:medium")} << QSize(1280, 720)
+        << 2;
     QTest::newRow("two sizes of one's own")
-        << false << QStringList{"custom:1600x900", "custom:1000x700"} << QSize(1000, 700) << 2;
+        << false << QStringList{QStringLiteral("custom:1600x900"), QStringLiteral("custom:1000x700")}
+        << QSize(1000, 700) << 2;
     QTest::newRow("one's own size, then the button's default")
-        << false << QStringList{"custom:1600x900", "button"} << QSize(1600, 900) << 1;
+        << false << QStringList{QStringLiteral("custom:1600x900"), QStringLiteral("button")} << QSize(1600, 900) << 1;
     QTest::newRow("one's own size, then a card's download")
-        << false << QStringList{"custom:1600x900", "card"} << QSize(1600, 900) << 1;
-    QTest::newRow("a video, two renditions") << true << QStringList{"rowAt:2", "rowAt:1"} << QSize() << 2;
+        << false << QStringList{QStringLiteral("custom:1600x900"), QStringLiteral("card")} << QSize(1600, 900) << 1;
+    QTest::newRow("a video, two renditions")
+        << true << QStringList{QStringLiteral("rowAt:2"), QStringLiteral("rowAt:1")} << QSize() << 2;
 }
 
 void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
@@ -833,8 +838,8 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
             QCOMPARE(bar->downloadMenu()->note(), QStringLiteral("Replaces the 1600×900 download"));
         } else if (what == u"card") {
             rig.app().downloads().downloadWallpaper(item, QStringLiteral("large"));
-            QVERIFY(
-                rig.waitForNotice("success_", QStringLiteral("Already downloaded at 1600×900, the size you chose")));
+            QVERIFY(rig.waitForNotice(QStringLiteral("success_"),
+                                      QStringLiteral("Already downloaded at 1600×900, the size you chose")));
         }
         QVERIFY(settle());
     }
@@ -854,7 +859,7 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
     rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
     const int requests = rig.server.requestCount();
     sheet.actionBar()->setWallpaperButton()->click();
-    QVERIFY(rig.waitForNotice("success_", L("wallpaper_set_success")));
+    QVERIFY(rig.waitForNotice(QStringLiteral("success_"), L(QStringLiteral("wallpaper_set_success"))));
     QCOMPARE(rig.server.requestCount(), requests);
     QVERIFY(QFileInfo(keptPath).isFile());
     QCOMPARE(rig.app().library().downloadedItems().first().filePath, keptPath);
@@ -985,7 +990,7 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     slow.pieceSize = 16 * 1024;
     slow.pieceDelayMs = 10;
     rig.server.route("GET", QUrl(item.originalUrl).path(), slow);
-    const QString downloadId = PreviewVideos::videoKey(item.id, "medium");
+    const QString downloadId = PreviewVideos::videoKey(item.id, QStringLiteral("medium"));
     int posts = 0;
     QObject::connect(&rig.app().previewVideos(), &PreviewVideos::previewProgressUpdated,
                      [&](const DownloadProgress& update) { posts += update.downloadId == downloadId; });
@@ -993,7 +998,7 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     const auto cacheFiles = [&] { return QDir(videos).entryList(QDir::Files | QDir::Hidden | QDir::System); };
     const auto hasNotice = [&] {
         for (const NotificationEntry& entry : rig.app().notices().activeNotifications())
-            if (entry.key == "download_preview_" + downloadId)
+            if (entry.key == QStringLiteral("download_preview_") + downloadId)
                 return true;
         return false;
     };
@@ -1017,7 +1022,7 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     QCOMPARE(posts, postsAfterClose);
     QVERIFY(cacheFiles().isEmpty());
     QVERIFY(!hasNotice());
-    QVERIFY(!rig.app().previewVideos().cachedVideoPlayer(item, "medium"));
+    QVERIFY(!rig.app().previewVideos().cachedVideoPlayer(item, QStringLiteral("medium")));
 }
 
 // The check marks follow the library's downloads and the screens, and are not
@@ -1184,15 +1189,18 @@ void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce()
     GlobalNotificationManager& notices = rig.app().notices();
     const DownloadStats running = stats(40'000, 100'000, 0.0, QDateTime::currentDateTime());
     if (notice == u"another item's download")
-        notices.showDownloading(QStringLiteral("download_photo_9_large2x"), L("downloading_photo"), 0.4, running);
+        notices.showDownloading(QStringLiteral("download_photo_9_large2x"), L(QStringLiteral("downloading_photo")), 0.4,
+                                running);
     else if (notice == u"success")
-        notices.showSuccess(L("wallpaper_set_success"));
+        notices.showSuccess(L(QStringLiteral("wallpaper_set_success")));
     else if (notice == u"long error")
-        notices.showError(L("download_too_slow") + QStringLiteral(": ") + L("network_unavailable_check_settings"));
+        notices.showError(L(QStringLiteral("download_too_slow")) + QStringLiteral(": ")
+                          + L(QStringLiteral("network_unavailable_check_settings")));
     else {
-        notices.showSettingWallpaper(L("downloading_will_set_as_wallpaper"), true);
+        notices.showSettingWallpaper(L(QStringLiteral("downloading_will_set_as_wallpaper")), true);
         notices.updateSettingWallpaper(0.3);
-        notices.showDownloading(QStringLiteral("download_photo_53_large2x"), L("downloading_photo"), 0.3, running);
+        notices.showDownloading(QStringLiteral("download_photo_53_large2x"), L(QStringLiteral("downloading_photo")),
+                                0.3, running);
     }
     rig.scheduler.runPending();
     for (NoticeOverlay* layer : sheet.findChildren<NoticeOverlay*>())
@@ -1218,7 +1226,7 @@ void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce()
         if (!isControl || !control->isVisibleTo(&sheet) || centre->isAncestorOf(control))
             continue;
         if (QRect(control->mapTo(&sheet, QPoint(0, 0)), control->size()).intersects(card))
-            under << control->metaObject()->className() + (u' ' + control->objectName());
+            under << QLatin1String(control->metaObject()->className()) + (u' ' + control->objectName());
     }
     QVERIFY2(under.isEmpty(), qPrintable(under.join(QStringLiteral(", "))));
     save(&sheet, QStringLiteral("preview_notice_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));

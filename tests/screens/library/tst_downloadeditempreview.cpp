@@ -201,7 +201,7 @@ void TestDownloadedItemPreview::deletingAMissingFileRemovesRecordAndThumbnail()
     });
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
-    QCOMPARE(sheet.errorMessage(), "File not found");
+    QCOMPARE(sheet.errorMessage(), QStringLiteral("File not found"));
     QTest::mouseClick(sheet.deleteButton(), Qt::LeftButton);
     QVERIFY(r.closed());
     r.d.settle();
@@ -220,21 +220,21 @@ void TestDownloadedItemPreview::downloadAgainAsksTheSameResolutionAndCloses()
     r.d.catalogue.route("GET", QStringLiteral("/photos/1/original.jpg"), HttpResponse::bytes(photo, "image/jpeg"));
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(r.loaded());
-    QCOMPARE(sheet.errorMessage(), "File Corrupted or Empty");
+    QCOMPARE(sheet.errorMessage(), QStringLiteral("File Corrupted or Empty"));
     QTest::mouseClick(sheet.redownloadButton(), Qt::LeftButton);
     QVERIFY(r.closed());
-    QVERIFY(r.d.app().notices().notification("download_photo_1_large2x"));
-    QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.downloads().isDownloading("photo_1_large2x"); }));
+    QVERIFY(r.d.app().notices().notification(QStringLiteral("download_photo_1_large2x")));
+    QVERIFY(r.d.rig.pumpUntil([&] { return !r.d.downloads().isDownloading(QStringLiteral("photo_1_large2x")); }));
     r.d.settle();
-    QCOMPARE(r.d.catalogue.requests().last().path, "/photos/1/original.jpg");
+    QCOMPARE(r.d.catalogue.requests().last().path, QStringLiteral("/photos/1/original.jpg"));
     // "large2x" of a 1920×1080 photo: as large as the photo, no larger.
-    QCOMPARE(r.d.catalogue.requests().last().queryValue("w"), "1920");
-    QCOMPARE(r.d.catalogue.requests().last().queryValue("h"), "1080");
-    QVERIFY(!r.d.app().notices().notification("download_photo_1_large2x"));
+    QCOMPARE(r.d.catalogue.requests().last().queryValue(QStringLiteral("w")), QStringLiteral("1920"));
+    QCOMPARE(r.d.catalogue.requests().last().queryValue(QStringLiteral("h")), QStringLiteral("1080"));
+    QVERIFY(!r.d.app().notices().notification(QStringLiteral("download_photo_1_large2x")));
     QFile file(r.record().filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), photo);
-    QCOMPARE(r.d.library().downloadedItems().first().resolution, "large2x");
+    QCOMPARE(r.d.library().downloadedItems().first().resolution, QStringLiteral("large2x"));
 }
 
 void TestDownloadedItemPreview::pictureIsFittedWhole()

@@ -186,7 +186,7 @@ void TestDownloadedItemView::picksThePictureAlongTheChain()
     QCOMPARE(card.hasVideoError(), videoError);
     QCOMPARE(r->d.catalogue.requestCount(), fetches);
     if (fetches == 1 && setup.contains(QStringLiteral("preview")))
-        QCOMPARE(r->d.catalogue.requests().first().path, "/photos/1/large2x.jpg");
+        QCOMPARE(r->d.catalogue.requests().first().path, QStringLiteral("/photos/1/large2x.jpg"));
     else if (fetches == 1)
         QVERIFY(r->d.catalogue.requests().first().path.endsWith(QStringLiteral("/medium.jpg")));
 }
@@ -309,15 +309,15 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     // A video is named after its author, whatever title its record holds.
     QCOMPARE(good.infoTitle(), QStringLiteral("Video by ") + sound->record().wallpaper.photographer);
     QCOMPARE(good.infoSubtitle(), LibraryActions::sizeText(1920, 1080));
-    QCOMPARE(good.actionButton()->look().symbol, "desktopcomputer");
+    QCOMPARE(good.actionButton()->look().symbol, QStringLiteral("desktopcomputer"));
 
     std::unique_ptr<CardRig> broken(cardFor(QStringLiteral("video without a stream")));
     DownloadedItemView& bad = broken->show();
     QVERIFY(broken->settled());
     bad.setHovered(true);
-    QCOMPARE(bad.infoTitle(), "Video playback error");
+    QCOMPARE(bad.infoTitle(), QStringLiteral("Video playback error"));
     QCOMPARE(bad.infoSubtitle(), QStringLiteral("Video by ") + broken->record().wallpaper.photographer);
-    QCOMPARE(bad.actionButton()->look().symbol, "arrow.clockwise");
+    QCOMPARE(bad.actionButton()->look().symbol, QStringLiteral("arrow.clockwise"));
     bad.setHovered(false);
     QVERIFY(!bad.isActionButtonShown());
 }
@@ -448,14 +448,15 @@ void TestDownloadedItemView::downloadAgainNoticeEndsWithTheDownload()
     card.setHovered(true);
     QTest::mouseClick(card.actionButton(), Qt::LeftButton);
 
-    const std::optional<NotificationItem> notice = r->d.app().notices().notification("download_video_1_large2x");
+    const std::optional<NotificationItem> notice
+        = r->d.app().notices().notification(QStringLiteral("download_video_1_large2x"));
     QVERIFY(notice);
-    QCOMPARE(notice->message, "Downloading wallpaper again...");
+    QCOMPARE(notice->message, QStringLiteral("Downloading wallpaper again..."));
     QVERIFY(r->d.downloads().isDownloading(QStringLiteral("video_1_large2x")));
     QVERIFY(r->d.rig.pumpUntil([&] { return !r->d.downloads().isDownloading(QStringLiteral("video_1_large2x")); }));
     r->d.settle();
-    QVERIFY(!r->d.app().notices().notification("download_video_1_large2x"));
-    QVERIFY(r->d.catalogue.requests().last().path == "/videos/1/hd.mp4");
+    QVERIFY(!r->d.app().notices().notification(QStringLiteral("download_video_1_large2x")));
+    QVERIFY(r->d.catalogue.requests().last().path == QStringLiteral("/videos/1/hd.mp4"));
 
     QFile file(r->record().filePath);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -183,7 +183,7 @@ void TestDownloadsView::filtersAndEmptyStates()
     PageRig r(stored);
     DownloadsView& page = r.show();
     QCOMPARE(page.chips().size(), 3);
-    QCOMPARE(page.chips().at(1)->text(), "Photo");
+    QCOMPARE(page.chips().at(1)->text(), QStringLiteral("Photo"));
     QTest::mouseClick(page.chips().at(chip), Qt::LeftButton);
     QCOMPARE(page.selectedFilter(), DownloadFilters::allCases().at(chip));
     for (int i = 0; i < 3; ++i)
@@ -195,7 +195,7 @@ void TestDownloadsView::filtersAndEmptyStates()
     if (shown.isEmpty()) {
         QCOMPARE(page.emptySymbol()->symbol(), symbol);
         QCOMPARE(page.emptyTitle()->text(), title);
-        QCOMPARE(page.emptyCaption()->text(), "Wallpapers you download will show up here");
+        QCOMPARE(page.emptyCaption()->text(), QStringLiteral("Wallpapers you download will show up here"));
     } else {
         QCOMPARE(r.shownIds(), shown);
     }
@@ -281,15 +281,15 @@ void TestDownloadsView::tapOpensThePreviewOfThatRecord()
     DownloadsView& page = r.show();
     clickCard(r.card(QStringLiteral("photo_2")));
     QVERIFY(page.previewSheet());
-    QCOMPARE(page.previewSheet()->item().wallpaper.id, "photo_2");
-    QCOMPARE(page.selectedItem()->wallpaper.id, "photo_2");
+    QCOMPARE(page.previewSheet()->item().wallpaper.id, QStringLiteral("photo_2"));
+    QCOMPARE(page.selectedItem()->wallpaper.id, QStringLiteral("photo_2"));
     QCOMPARE(r.d.rig.context.sheets.size(), 1);
 
     page.previewSheet()->close();
     QVERIFY(QTest::qWaitFor([&] { return !page.previewSheet(); }));
     QVERIFY(!page.selectedItem());
     clickCard(r.card(QStringLiteral("photo_1")));
-    QCOMPARE(page.previewSheet()->item().wallpaper.id, "photo_1");
+    QCOMPARE(page.previewSheet()->item().wallpaper.id, QStringLiteral("photo_1"));
     page.previewSheet()->close();
 }
 
@@ -321,7 +321,8 @@ void TestDownloadsView::deletesAfterConfirmation()
     QVERIFY(!page.itemToDelete());
     r.d.settle();
     QCOMPARE(r.shownIds(),
-             confirm ? (QStringList{"photo_1", "photo_3"}) : (QStringList{"photo_1", "video_2", "photo_3"}));
+             confirm ? (QStringList{QStringLiteral("photo_1"), QStringLiteral("photo_3")})
+                     : (QStringList{QStringLiteral("photo_1"), QStringLiteral("video_2"), QStringLiteral("photo_3")}));
     QVERIFY(r.d.rig.pumpUntil([&] { return QFile::exists(target.filePath) != confirm; }));
 }
 

@@ -176,8 +176,8 @@ void TestFavoritesView::withoutFavouritesShowsTheEmptyState()
     QStringList texts;
     for (QLabel* label : page.emptyState()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains("No Favorites Yet")
-                 && texts.contains("Wallpapers you add to your favorites will show up here"),
+    QVERIFY2(texts.contains(u"No Favorites Yet")
+                 && texts.contains(u"Wallpapers you add to your favorites will show up here"),
              qPrintable(texts.join(u'|')));
     QVERIFY(page.shownCards().isEmpty());
 }
@@ -359,7 +359,9 @@ void TestFavoritesView::everythingOverTheGradientLetsItThrough()
     QVERIFY(page.scrollArea()->isVisible());
     for (QWidget* widget : page.background()->findChildren<QWidget*>()) {
         const bool fills = widget->autoFillBackground() || widget->testAttribute(Qt::WA_OpaquePaintEvent);
-        QVERIFY2(!fills, qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
+        QVERIFY2(
+            !fills,
+            qPrintable(QLatin1String(widget->metaObject()->className()) + QStringLiteral(" ") + widget->objectName()));
     }
 }
 

@@ -292,7 +292,7 @@ void TestLocalWallpapersView::addsPickedFilesWithOneScan()
         = {QStringList{sources.filePath(QStringLiteral("new.png")), sources.filePath(QStringLiteral("film.mp4"))}};
     page.uploadButton()->click();
     QCOMPARE(r.rig.filePanels.fileRequests.size(), 1);
-    QVERIFY(r.rig.filePanels.fileRequests.first().contains("*.MP4"));
+    QVERIFY(r.rig.filePanels.fileRequests.first().contains(u"*.MP4"));
     // Offered by a name, not as a bare list of patterns.
     QCOMPARE(r.rig.filePanels.fileFilterNames.first(), L(QStringLiteral("pictures_and_videos")));
     QCOMPARE(page.content(), Content::loading); // copying

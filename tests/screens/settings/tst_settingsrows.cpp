@@ -219,7 +219,7 @@ void TestSettingsRows::rowsFollowChangesMadeElsewhere()
     QVERIFY(sources->sourceSwitch(WallpaperSource::local)->isChecked());
     QCOMPARE(
         rig.row<DynamicWallpaperVolumeSetting>(QStringLiteral("DynamicWallpaperVolumeSetting"))->valueLabel()->text(),
-        "55");
+        QStringLiteral("55"));
     // The download row shows where downloads really go, whatever the stored folder says.
     QCOMPARE(rig.row<FolderPathSetting>(QStringLiteral("DownloadPathSetting"))->path(),
              rig.app().library().downloadsFolderPath());
@@ -422,7 +422,7 @@ void TestSettingsRows::volumeDragSavesEachWholeValueOnce()
     QCOMPARE(rig.settings().dynamicWallpaperVolume(), 4.0);
     QCOMPARE(
         rig.row<DynamicWallpaperVolumeSetting>(QStringLiteral("DynamicWallpaperVolumeSetting"))->valueLabel()->text(),
-        "4");
+        QStringLiteral("4"));
 }
 
 void TestSettingsRows::volumeFillRunsFromZeroToTheKnob_data()
@@ -605,7 +605,7 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     QCOMPARE(successNotices(rig.app().notices()), QStringList{QStringLiteral("Cache cleared: 3.0 kB freed")});
     rig.scheduler.runPending();
     QCOMPARE(page.cacheSize(), QStringLiteral("0 B"));
-    QVERIFY(page.card("CacheInfoSetting")->subtitle().endsWith(QStringLiteral(": 0 B")));
+    QVERIFY(page.card(QStringLiteral("CacheInfoSetting"))->subtitle().endsWith(QStringLiteral(": 0 B")));
     QVERIFY(errorNotices(rig.app().notices()).isEmpty());
     QCOMPARE(rig.saves, 0);
 }

@@ -235,8 +235,8 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
 {
     SettingsPageRig rig;
     const CacheFolder& cache = rig.app().cacheFolder();
-    writeFile(QDir(cache.thumbnailCacheDirectory()).filePath("thumb_photo_1.jpg"), 1536);
-    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_1_small.mp4"), 512);
+    writeFile(QDir(cache.thumbnailCacheDirectory()).filePath(QStringLiteral("thumb_photo_1.jpg")), 1536);
+    writeFile(QDir(cache.videoCacheDirectory()).filePath(QStringLiteral("video_1_small.mp4")), 512);
     // The downloads are not the cache.
     writeFile(QDir(rig.app().library().downloadsFolderPath()).filePath(QStringLiteral("photo_1_large2x.jpg")), 100'000);
 
@@ -265,7 +265,7 @@ void TestSettingsView::cacheSizeArrivesWhenMeasured()
     QVERIFY(QDir(cache.cacheDirectory()).removeRecursively());
     rig.page->refreshCacheSize();
     rig.scheduler.runPending();
-    QCOMPARE(rig.page->card("CacheInfoSetting")->subtitle(), QStringLiteral("Current cache size: 0 B"));
+    QCOMPARE(rig.page->card(QStringLiteral("CacheInfoSetting"))->subtitle(), QStringLiteral("Current cache size: 0 B"));
 }
 
 void TestSettingsView::cacheSizeFollowsTheCache_data()
@@ -282,7 +282,7 @@ void TestSettingsView::cacheSizeFollowsTheCache()
     QFETCH(QString, change);
     SettingsPageRig rig;
     CacheFolder& cache = rig.app().cacheFolder();
-    writeFile(QDir(cache.videoCacheDirectory()).filePath("video_1_small.mp4"), 2048);
+    writeFile(QDir(cache.videoCacheDirectory()).filePath(QStringLiteral("video_1_small.mp4")), 2048);
     SettingsView& page = rig.showPage();
     rig.scheduler.runPending();
     QCOMPARE(page.cacheSize(), SettingsManager::formatByteCount(2048));
