@@ -153,12 +153,13 @@ QMap<QString, double> runChild(const QStringList& args)
 int orchestrate(int playSeconds)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath("clip-360p.mp4");
+    const QString clip = dir.filePath(QStringLiteral("clip-360p.mp4"));
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-loglevel", "error", "-f", "lavfi", "-i",
-                  QString("testsrc2=size=640x360:rate=25:duration=%1").arg(kClipSeconds), "-pix_fmt", "yuv420p", "-c:v",
-                  "libx264", "-preset", "veryfast", clip});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(kClipSeconds),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), clip});
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
         QTextStream(stderr) << "ffmpeg could not make the clip\n";
         return 1;
@@ -175,23 +176,33 @@ int orchestrate(int playSeconds)
             out() << "| " << name << " | failed | | | |\n";
             return;
         }
-        const double s = v.value("seconds");
-        const double perSecond = (v.value("app") + v.value("x")) / s;
+        const double s = v.value(QStringLiteral("seconds"));
+        const double perSecond = (v.value(QStringLiteral("app")) + v.value(QStringLiteral("x"))) / s;
         if (floor < 0)
             floor = perSecond;
         out() << "| " << name << " | " << QString::number(perSecond / floor, 'f', 2) << " | "
-              << QString::number(perSecond, 'f', 3) << " (" << QString::number(v.value("app") / s, 'f', 3) << " + "
-              << QString::number(v.value("x") / s, 'f', 3) << ") | "
-              << QString::number(v.value("peak") / 1024.0, 'f', 0) << " MiB | "
-              << (v.value("frames") < 0 ? QString("-") : QString::number(v.value("frames") / s, 'f', 1)) << " / "
-              << (v.value("painted") < 0 ? QString("-") : QString::number(v.value("painted") / s, 'f', 1)) << " |\n";
+              << QString::number(perSecond, 'f', 3) << " ("
+              << QString::number(v.value(QStringLiteral("app")) / s, 'f', 3) << " + "
+              << QString::number(v.value(QStringLiteral("x")) / s, 'f', 3) << ") | "
+              << QString::number(v.value(QStringLiteral("peak")) / 1024.0, 'f', 0) << " MiB | "
+              << (v.value(QStringLiteral("frames")) < 0
+                      ? QStringLiteral("-")
+                      : QString::number(v.value(QStringLiteral("frames")) / s, 'f', 1))
+              << " / "
+              << (v.value(QStringLiteral("painted")) < 0
+                      ? QStringLiteral("-")
+                      : QString::number(v.value(QStringLiteral("painted")) / s, 'f', 1))
+              << " |\n";
         out().flush();
     };
-    row("decode floor: ffmpeg -threads 1 -f null",
-        runChild({"--measure", "ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"}));
-    row("preview player alone, frames into its sink",
-        runChild({"--alone", clip, "--seconds", QString::number(playSeconds)}));
-    row("hover preview in a card", runChild({"--card", clip, "--seconds", QString::number(playSeconds)}));
+    row(QStringLiteral("decode floor: ffmpeg -threads 1 -f null"),
+        runChild({QStringLiteral("--measure"), QStringLiteral("ffmpeg"), QStringLiteral("-loglevel"),
+                  QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), clip,
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}));
+    row(QStringLiteral("preview player alone, frames into its sink"),
+        runChild({QStringLiteral("--alone"), clip, QStringLiteral("--seconds"), QString::number(playSeconds)}));
+    row(QStringLiteral("hover preview in a card"),
+        runChild({QStringLiteral("--card"), clip, QStringLiteral("--seconds"), QString::number(playSeconds)}));
     return 0;
 }
 
@@ -200,19 +211,19 @@ int orchestrate(int playSeconds)
 int main(int argc, char* argv[])
 {
     muralis::prepareProcessEnvironment();
-    QLoggingCategory::setFilterRules("qt.multimedia.*.debug=false");
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.*.debug=false"));
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.value(0) == "--measure")
+    if (args.value(0) == QStringLiteral("--measure"))
         return measureCommand(args.mid(1));
     auto option = [&args](const QString& name, const QString& fallback) {
         const int i = args.indexOf(name);
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
     };
-    const int playSeconds = option("--seconds", QString::number(kDefaultSeconds)).toInt();
-    if (const QString clip = option("--alone", {}); !clip.isEmpty())
+    const int playSeconds = option(QStringLiteral("--seconds"), QString::number(kDefaultSeconds)).toInt();
+    if (const QString clip = option(QStringLiteral("--alone"), {}); !clip.isEmpty())
         return playAlone(clip, playSeconds);
-    if (const QString clip = option("--card", {}); !clip.isEmpty())
+    if (const QString clip = option(QStringLiteral("--card"), {}); !clip.isEmpty())
         return playInCard(clip, playSeconds);
     return orchestrate(playSeconds);
 }

@@ -41,11 +41,11 @@ const QSize kUltraHd(3840, 2160);
 // The sizes of the screens each mode shows the video on, left to right.
 QList<QSize> screenSizes(const QString& mode)
 {
-    if (mode == "two")
+    if (mode == QStringLiteral("two"))
         return {kFullHd, kFullHd};
-    if (mode == "mixed")
+    if (mode == QStringLiteral("mixed"))
         return {kFullHd, kQuadHd};
-    if (mode == "uhd")
+    if (mode == QStringLiteral("uhd"))
         return {kUltraHd};
     return {kFullHd};
 }
@@ -87,8 +87,8 @@ void print(const Values& values)
 
 int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 server)
 {
-    const bool wayland = mode.startsWith("wl-");
-    mode.remove("wl-");
+    const bool wayland = mode.startsWith(QStringLiteral("wl-"));
+    mode.remove(QStringLiteral("wl-"));
     const QList<QSize> sizes = screenSizes(mode);
     std::unique_ptr<WaylandConnection> connection;
     FakeDisplays displays;
@@ -113,7 +113,7 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
             outputs.erase(it);
         }
     } else {
-        if (QGuiApplication::platformName() != "xcb") {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
             QTextStream(stderr) << "needs an X server\n";
             return 2;
         }
@@ -162,11 +162,11 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
     QList<QPointer<GStreamerWallpaperPlayer>> players;
     for (WallpaperPlayer* p : manager.players())
         players.append(static_cast<GStreamerWallpaperPlayer*>(p));
-    if (mode == "quarter")
+    if (mode == QStringLiteral("quarter"))
         for (GStreamerWallpaperPlayer* p : players)
             p->setFrameStep(4);
     runEventsFor(WarmUpMs);
-    if (mode == "paused") {
+    if (mode == QStringLiteral("paused")) {
         manager.pauseVideoWallpaper();
         runEventsFor(1000);
     }
@@ -204,20 +204,20 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const auto after = first->frameStats();
     const auto [libraries, unneeded] = mappedLibraries();
-    Values values{{"app", usageCpuSeconds(RUSAGE_SELF) - appBefore},
-                  {"x", processCpuSeconds(server).value_or(0.0) - serverBefore},
-                  {"seconds", elapsed},
-                  {"peak", double(usagePeakKiB(RUSAGE_SELF)) / 1024.0},
-                  {"start", residentAtStart},
-                  {"resident", residentMiB()},
-                  {"shown", double(after.rendered - before.rendered)},
-                  {"late", double(after.dropped - before.dropped)},
-                  {"irregular", double(after.irregular - before.irregular)},
-                  {"loops", double(first->pipeline()->passes() - passesBefore)},
-                  {"libraries", double(libraries)},
-                  {"unneeded", double(unneeded)}};
+    Values values{{QStringLiteral("app"), usageCpuSeconds(RUSAGE_SELF) - appBefore},
+                  {QStringLiteral("x"), processCpuSeconds(server).value_or(0.0) - serverBefore},
+                  {QStringLiteral("seconds"), elapsed},
+                  {QStringLiteral("peak"), double(usagePeakKiB(RUSAGE_SELF)) / 1024.0},
+                  {QStringLiteral("start"), residentAtStart},
+                  {QStringLiteral("resident"), residentMiB()},
+                  {QStringLiteral("shown"), double(after.rendered - before.rendered)},
+                  {QStringLiteral("late"), double(after.dropped - before.dropped)},
+                  {QStringLiteral("irregular"), double(after.irregular - before.irregular)},
+                  {QStringLiteral("loops"), double(first->pipeline()->passes() - passesBefore)},
+                  {QStringLiteral("libraries"), double(libraries)},
+                  {QStringLiteral("unneeded"), double(unneeded)}};
     if (slowestMinute >= 0)
-        values.insert("slowestMinute", double(slowestMinute));
+        values.insert(QStringLiteral("slowestMinute"), double(slowestMinute));
     print(values);
     manager.stopVideoWallpaper();
     runEventsFor(200);
@@ -231,10 +231,10 @@ int measureCommand(const QStringList& command, double seconds)
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return 1;
-    print({{"app", usageCpuSeconds(RUSAGE_CHILDREN)},
-           {"x", 0},
-           {"seconds", seconds},
-           {"peak", double(usagePeakKiB(RUSAGE_CHILDREN)) / 1024.0}});
+    print({{QStringLiteral("app"), usageCpuSeconds(RUSAGE_CHILDREN)},
+           {QStringLiteral("x"), 0},
+           {QStringLiteral("seconds"), seconds},
+           {QStringLiteral("peak"), double(usagePeakKiB(RUSAGE_CHILDREN)) / 1024.0}});
     return 0;
 }
 
@@ -244,7 +244,9 @@ Values runMpv(const QString& mpv, const QString& clip, const QStringList& argume
     QProcess player;
     player.setProcessEnvironment(environment);
     player.start(mpv,
-                 QStringList{"--no-config", "--really-quiet", "--hwdec=no", "--loop-file=inf", "--no-border"}
+                 QStringList{QStringLiteral("--no-config"), QStringLiteral("--really-quiet"),
+                             QStringLiteral("--hwdec=no"), QStringLiteral("--loop-file=inf"),
+                             QStringLiteral("--no-border")}
                      + arguments + QStringList{clip});
     if (!player.waitForStarted())
         return {};
@@ -255,14 +257,15 @@ Values runMpv(const QString& mpv, const QString& clip, const QStringList& argume
     QElapsedTimer wall;
     wall.start();
     QThread::msleep(ulong(seconds) * 1000);
-    Values values{{"app", processCpuSeconds(pid).value_or(0.0) - appBefore},
-                  {"x", processCpuSeconds(server).value_or(0.0) - serverBefore},
-                  {"seconds", double(wall.elapsed()) / 1000.0},
-                  {"peak", double(processStatusKiB(QString::number(pid), "VmHWM").value_or(0)) / 1024.0}};
+    Values values{
+        {QStringLiteral("app"), processCpuSeconds(pid).value_or(0.0) - appBefore},
+        {QStringLiteral("x"), processCpuSeconds(server).value_or(0.0) - serverBefore},
+        {QStringLiteral("seconds"), double(wall.elapsed()) / 1000.0},
+        {QStringLiteral("peak"), double(processStatusKiB(QString::number(pid), "VmHWM").value_or(0)) / 1024.0}};
     player.terminate();
     if (!player.waitForFinished(5000))
         player.kill();
-    return values.value("app") > 0 ? values : Values{};
+    return values.value(QStringLiteral("app")) > 0 ? values : Values{};
 }
 
 } // namespace videobench

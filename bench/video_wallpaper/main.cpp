@@ -57,8 +57,9 @@ QTextStream& out()
 
 QString loadAverage()
 {
-    QFile file("/proc/loadavg");
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
+                                          : QStringLiteral("?");
 }
 
 // How a child process ended: its exit status, the signal that ended it, or why it never ran to an end.
@@ -82,11 +83,12 @@ Values runChild(const QStringList& args, const QString& display,
 {
     QProcess child;
     if (display.isEmpty()) {
-        env.remove("DISPLAY");
-        env.insert("QT_QPA_PLATFORM", "offscreen"); // the wallpaper has a connection of its own
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen")); // the wallpaper has a connection of its own
     } else {
-        env.insert("DISPLAY", display);
-        env.remove("QT_QPA_PLATFORM");
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     }
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), args);
@@ -94,10 +96,10 @@ Values runChild(const QStringList& args, const QString& display,
     const Values values = parseFigures(child.readAllStandardOutput());
     const QString ending = howItEnded(child);
     if (values.isEmpty())
-        QTextStream(stderr) << args.join(' ') << " failed (" << ending << "):\n"
+        QTextStream(stderr) << args.join(u' ') << " failed (" << ending << "):\n"
                             << child.readAllStandardError().right(2000) << '\n';
     else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        QTextStream(stderr) << args.join(' ') << " printed its figures, then " << ending << '\n';
+        QTextStream(stderr) << args.join(u' ') << " printed its figures, then " << ending << '\n';
     return values;
 }
 
@@ -108,14 +110,17 @@ struct XServer {
     bool start()
     {
         for (int n = 80; n < 200; ++n) {
-            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
-            display = QString(":%1").arg(n);
-            process.start("Xvfb", {display, "-screen", "0", "4480x2160x24", "-nolisten", "tcp"});
+            display = QStringLiteral(":%1").arg(n);
+            process.start(QStringLiteral("Xvfb"),
+                          {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("4480x2160x24"),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!process.waitForStarted())
                 return false;
             for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                     return true;
                 QThread::msleep(50);
             }
@@ -143,12 +148,12 @@ double median(QList<double> values)
 
 QString number(double value, int decimals)
 {
-    return value < 0 ? QString("-") : QString::number(value, 'f', decimals);
+    return value < 0 ? QStringLiteral("-") : QString::number(value, 'f', decimals);
 }
 
 double cpuPerSecond(const Values& v)
 {
-    return (v.value("app") + v.value("x")) / v.value("seconds");
+    return (v.value(QStringLiteral("app")) + v.value(QStringLiteral("x"))) / v.value(QStringLiteral("seconds"));
 }
 
 struct Row {
@@ -181,16 +186,14 @@ struct Table {
 
 QStringList floorCommand(const QString& clip, bool paced, int seconds = kClipSeconds)
 {
-    QStringList command{"--measure", QString::number(seconds), "ffmpeg", "-loglevel", "error"};
+    QStringList command{QStringLiteral("--measure"), QString::number(seconds), QStringLiteral("ffmpeg"),
+                        QStringLiteral("-loglevel"), QStringLiteral("error")};
     if (paced)
-        command << "-re";
+        command << QStringLiteral("-re");
     if (seconds > kClipSeconds)
-        command << "-stream_loop" << QString::number(seconds / kClipSeconds - 1);
-    return command << "-threads"
-                   << "1"
-                   << "-i" << clip << "-f"
-                   << "null"
-                   << "-";
+        command << QStringLiteral("-stream_loop") << QString::number(seconds / kClipSeconds - 1);
+    return command << QStringLiteral("-threads") << QStringLiteral("1") << QStringLiteral("-i") << clip
+                   << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
 }
 
 void printTable(const Table& table)
@@ -208,26 +211,26 @@ void printTable(const Table& table)
             const Values floor = table.rows.at(row.floor).results.value(i);
             if (v.isEmpty() || floor.isEmpty())
                 continue;
-            const double s = v.value("seconds");
+            const double s = v.value(QStringLiteral("seconds"));
             ratio.append(cpuPerSecond(v) / cpuPerSecond(floor));
             cpu.append(cpuPerSecond(v));
-            program.append(v.value("app") / s);
-            xs.append(v.value("x") / s);
-            peak.append(v.value("peak"));
-            if (v.contains("resident")) {
-                start.append(v.value("start"));
-                resident.append(v.value("resident"));
+            program.append(v.value(QStringLiteral("app")) / s);
+            xs.append(v.value(QStringLiteral("x")) / s);
+            peak.append(v.value(QStringLiteral("peak")));
+            if (v.contains(QStringLiteral("resident"))) {
+                start.append(v.value(QStringLiteral("start")));
+                resident.append(v.value(QStringLiteral("resident")));
             }
-            if (v.contains("shown")) {
-                shown.append(v.value("shown") / s);
-                late.append(v.value("late"));
-                irregular.append(v.value("irregular"));
-                loops.append(v.value("loops"));
-                libraries.append(v.value("libraries"));
-                unneeded.append(v.value("unneeded"));
+            if (v.contains(QStringLiteral("shown"))) {
+                shown.append(v.value(QStringLiteral("shown")) / s);
+                late.append(v.value(QStringLiteral("late")));
+                irregular.append(v.value(QStringLiteral("irregular")));
+                loops.append(v.value(QStringLiteral("loops")));
+                libraries.append(v.value(QStringLiteral("libraries")));
+                unneeded.append(v.value(QStringLiteral("unneeded")));
             }
-            if (v.contains("slowestMinute"))
-                slowest.append(v.value("slowestMinute"));
+            if (v.contains(QStringLiteral("slowestMinute")))
+                slowest.append(v.value(QStringLiteral("slowestMinute")));
         }
         if (cpu.isEmpty()) {
             out() << "| " << row.name << " | failed | | | | | | | | |\n";
@@ -236,14 +239,18 @@ void printTable(const Table& table)
         out() << "| " << row.name << " | " << number(median(ratio), 2) << " | " << number(median(cpu), 3) << " ("
               << number(median(program), 3) << " + " << number(median(xs), 3) << ") | " << number(median(peak), 0)
               << " MiB | "
-              << (resident.isEmpty() ? QString("-")
-                                     : number(median(start), 0) + " → " + number(median(resident), 0) + " MiB")
+              << (resident.isEmpty() ? QStringLiteral("-")
+                                     : number(median(start), 0) + QStringLiteral(" → ") + number(median(resident), 0)
+                          + QStringLiteral(" MiB"))
               << " | " << number(median(shown), 1)
-              << (slowest.isEmpty() ? QString() : " (slowest minute " + number(median(slowest), 0) + ")") << " | "
-              << number(median(late), 0) << " | " << number(median(irregular), 0) << " | " << number(median(loops), 0)
-              << " | "
-              << (libraries.isEmpty() ? QString("-")
-                                      : number(median(libraries), 0) + " (" + number(median(unneeded), 0) + ")")
+              << (slowest.isEmpty()
+                      ? QString()
+                      : QStringLiteral(" (slowest minute ") + number(median(slowest), 0) + QStringLiteral(")"))
+              << " | " << number(median(late), 0) << " | " << number(median(irregular), 0) << " | "
+              << number(median(loops), 0) << " | "
+              << (libraries.isEmpty() ? QStringLiteral("-")
+                                      : number(median(libraries), 0) + QStringLiteral(" (")
+                          + number(median(unneeded), 0) + QStringLiteral(")"))
               << " |\n";
     }
     auto rowNamed = [&](const QString& start) {
@@ -263,16 +270,17 @@ void printTable(const Table& table)
             if (va.isEmpty() || vb.isEmpty())
                 continue;
             ratios.append(cpuPerSecond(va) / cpuPerSecond(vb));
-            rounds.append(number(ratios.last(), 2) + " (load " + table.roundLoads.value(i) + ")");
+            rounds.append(number(ratios.last(), 2) + QStringLiteral(" (load ") + table.roundLoads.value(i)
+                          + QStringLiteral(")"));
         }
-        out() << comparison.name << ": " << number(median(ratios), 2) << " (median; rounds: " << rounds.join(", ")
-              << ")\n";
+        out() << comparison.name << ": " << number(median(ratios), 2)
+              << " (median; rounds: " << rounds.join(QStringLiteral(", ")) << ")\n";
     }
 }
 
 QString processorName()
 {
-    QFile cpuinfo("/proc/cpuinfo");
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
     if (!cpuinfo.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     for (const QByteArray& line : cpuinfo.readAll().split('\n'))
@@ -284,10 +292,13 @@ QString processorName()
 bool makeClip(const QString& path, const QString& size)
 {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-loglevel", "error", "-f", "lavfi", "-i",
-                  QString("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(kFramesPerSecond).arg(kClipSeconds),
-                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", path});
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(kFramesPerSecond).arg(kClipSeconds),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-preset"), QStringLiteral("veryfast"), path});
     return ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
 }
 
@@ -302,13 +313,13 @@ struct Options {
 int orchestrate(const Options& options)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath("clip-1080p30.mp4");
-    const QString uhdClip = dir.filePath("clip-2160p30.mp4");
-    if (!makeClip(clip, "1920x1080") || !makeClip(uhdClip, "3840x2160")) {
+    const QString clip = dir.filePath(QStringLiteral("clip-1080p30.mp4"));
+    const QString uhdClip = dir.filePath(QStringLiteral("clip-2160p30.mp4"));
+    if (!makeClip(clip, QStringLiteral("1920x1080")) || !makeClip(uhdClip, QStringLiteral("3840x2160"))) {
         QTextStream(stderr) << "ffmpeg could not make the clips\n";
         return 1;
     }
-    const QString mpv = QStandardPaths::findExecutable("mpv");
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
     if (mpv.isEmpty())
         out() << "(mpv is not installed: no reference rows)\n";
     const QString secs = QString::number(options.seconds);
@@ -326,42 +337,57 @@ int orchestrate(const Options& options)
         display = xserver.display;
         const QString x = QString::number(xPid);
         auto play = [=](const QString& mode, const QString& file) {
-            return [=] { return runChild({"--play", mode, "--clip", file, "--seconds", secs, "--x", x}, display); };
-        };
-        QProcessEnvironment mpvEnvironment = QProcessEnvironment::systemEnvironment();
-        mpvEnvironment.insert("DISPLAY", display);
-        auto reference = [=](const QString& geometry) {
             return [=] {
-                return runMpv(mpv, clip, {"--vo=x11", "--geometry=" + geometry}, mpvEnvironment, xPid, options.seconds);
+                return runChild({QStringLiteral("--play"), mode, QStringLiteral("--clip"), file,
+                                 QStringLiteral("--seconds"), secs, QStringLiteral("--x"), x},
+                                display);
             };
         };
-        Table table{"On X11 (Xvfb 4480×2160)", "X", {}, {}, {}};
+        QProcessEnvironment mpvEnvironment = QProcessEnvironment::systemEnvironment();
+        mpvEnvironment.insert(QStringLiteral("DISPLAY"), display);
+        auto reference = [=](const QString& geometry) {
+            return [=] {
+                return runMpv(mpv, clip, {QStringLiteral("--vo=x11"), QStringLiteral("--geometry=") + geometry},
+                              mpvEnvironment, xPid, options.seconds);
+            };
+        };
+        Table table{QStringLiteral("On X11 (Xvfb 4480×2160)"), QStringLiteral("X"), {}, {}, {}};
         table.rows = {
-            {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
+            {QStringLiteral("decode floor: `ffmpeg -threads 1 -i CLIP -f null -`"),
              [=] { return runChild(floorCommand(clip, false), display); }},
-            {"paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`",
+            {QStringLiteral("paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`"),
              [=] { return runChild(floorCommand(clip, true), display); }},
-            {"wallpaper, one 1920×1080 screen", play("one", clip)},
-            {"wallpaper, two 1920×1080 screens, same video", play("two", clip)},
-            {"wallpaper, a 1920×1080 screen beside a 2560×1440 one", play("mixed", clip)},
-            {"wallpaper, one 3840×2160 screen", play("uhd", clip)},
-            {"wallpaper, one screen, paused", play("paused", clip)},
-            {"wallpaper, one screen, every 4th frame", play("quarter", clip)},
+            {QStringLiteral("wallpaper, one 1920×1080 screen"), play(QStringLiteral("one"), clip)},
+            {QStringLiteral("wallpaper, two 1920×1080 screens, same video"), play(QStringLiteral("two"), clip)},
+            {QStringLiteral("wallpaper, a 1920×1080 screen beside a 2560×1440 one"),
+             play(QStringLiteral("mixed"), clip)},
+            {QStringLiteral("wallpaper, one 3840×2160 screen"), play(QStringLiteral("uhd"), clip)},
+            {QStringLiteral("wallpaper, one screen, paused"), play(QStringLiteral("paused"), clip)},
+            {QStringLiteral("wallpaper, one screen, every 4th frame"), play(QStringLiteral("quarter"), clip)},
         };
         if (!mpv.isEmpty())
-            table.rows += QList<Row>{{"reference: `mpv --vo=x11 --hwdec=no`, 1920×1080", reference("1920x1080+0+0")},
-                                     {"reference: `mpv --vo=x11 --hwdec=no`, 3840×2160", reference("3840x2160+0+0")}};
+            table.rows += QList<Row>{{QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 1920×1080"),
+                                      reference(QStringLiteral("1920x1080+0+0"))},
+                                     {QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 3840×2160"),
+                                      reference(QStringLiteral("3840x2160+0+0"))}};
         const int uhdFloor = int(table.rows.size());
         table.rows += QList<Row>{
-            {"decode floor of the 2160p30 clip", [=] { return runChild(floorCommand(uhdClip, false), display); }},
-            {"wallpaper, 2160p30 clip on one 1920×1080 screen", play("one", uhdClip), uhdFloor},
-            {"wallpaper, 2160p30 clip on one 3840×2160 screen", play("uhd", uhdClip), uhdFloor},
+            {QStringLiteral("decode floor of the 2160p30 clip"),
+             [=] { return runChild(floorCommand(uhdClip, false), display); }},
+            {QStringLiteral("wallpaper, 2160p30 clip on one 1920×1080 screen"), play(QStringLiteral("one"), uhdClip),
+             uhdFloor},
+            {QStringLiteral("wallpaper, 2160p30 clip on one 3840×2160 screen"), play(QStringLiteral("uhd"), uhdClip),
+             uhdFloor},
         };
         table.comparisons = {
-            {"two 1920×1080 screens ÷ one", "wallpaper, two", "wallpaper, one 1920"},
-            {"1920×1080 beside 2560×1440 ÷ one 1920×1080", "wallpaper, a 1920", "wallpaper, one 1920"},
-            {"one 3840×2160 screen ÷ mpv on it", "wallpaper, one 3840", "reference: `mpv --vo=x11 --hwdec=no`, 3840"},
-            {"one 1920×1080 screen ÷ mpv on it", "wallpaper, one 1920", "reference: `mpv --vo=x11 --hwdec=no`, 1920"},
+            {QStringLiteral("two 1920×1080 screens ÷ one"), QStringLiteral("wallpaper, two"),
+             QStringLiteral("wallpaper, one 1920")},
+            {QStringLiteral("1920×1080 beside 2560×1440 ÷ one 1920×1080"), QStringLiteral("wallpaper, a 1920"),
+             QStringLiteral("wallpaper, one 1920")},
+            {QStringLiteral("one 3840×2160 screen ÷ mpv on it"), QStringLiteral("wallpaper, one 3840"),
+             QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 3840")},
+            {QStringLiteral("one 1920×1080 screen ÷ mpv on it"), QStringLiteral("wallpaper, one 1920"),
+             QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 1920")},
         };
         tables.append(table);
     }
@@ -378,33 +404,44 @@ int orchestrate(const Options& options)
                 return 1;
             }
             // The compositor's own process: its IPC socket is named after it.
-            const qint64 compositor = QFileInfo(sway->swaySocket()).fileName().section('.', 2, 2).toLongLong();
+            const qint64 compositor = QFileInfo(sway->swaySocket()).fileName().section(u'.', 2, 2).toLongLong();
             const QProcessEnvironment env = sway->clientEnvironment();
             const QString c = QString::number(compositor);
             auto play = [=](const QString& mode) {
-                return [=] { return runChild({"--play", mode, "--clip", clip, "--seconds", secs, "--x", c}, {}, env); };
+                return [=] {
+                    return runChild({QStringLiteral("--play"), mode, QStringLiteral("--clip"), clip,
+                                     QStringLiteral("--seconds"), secs, QStringLiteral("--x"), c},
+                                    {}, env);
+                };
             };
-            Table table{"On Wayland (headless sway 1.7, pixman renderer)", "sway", {}, {}, {}};
+            Table table{
+                QStringLiteral("On Wayland (headless sway 1.7, pixman renderer)"), QStringLiteral("sway"), {}, {}, {}};
             table.rows = {
-                {"decode floor: `ffmpeg -threads 1 -i CLIP -f null -`",
+                {QStringLiteral("decode floor: `ffmpeg -threads 1 -i CLIP -f null -`"),
                  [=] { return runChild(floorCommand(clip, false), {}, env); }},
-                {"paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`",
+                {QStringLiteral("paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`"),
                  [=] { return runChild(floorCommand(clip, true), {}, env); }},
-                {"wallpaper, one 1920×1080 output", play("wl-one")},
-                {"wallpaper, two 1920×1080 outputs, same video", play("wl-two")},
-                {"wallpaper, a 1920×1080 output beside a 2560×1440 one", play("wl-mixed")},
-                {"wallpaper, one 3840×2160 output", play("wl-uhd")},
-                {"wallpaper, one output, paused", play("wl-paused")},
+                {QStringLiteral("wallpaper, one 1920×1080 output"), play(QStringLiteral("wl-one"))},
+                {QStringLiteral("wallpaper, two 1920×1080 outputs, same video"), play(QStringLiteral("wl-two"))},
+                {QStringLiteral("wallpaper, a 1920×1080 output beside a 2560×1440 one"),
+                 play(QStringLiteral("wl-mixed"))},
+                {QStringLiteral("wallpaper, one 3840×2160 output"), play(QStringLiteral("wl-uhd"))},
+                {QStringLiteral("wallpaper, one output, paused"), play(QStringLiteral("wl-paused"))},
             };
             if (!mpv.isEmpty())
-                table.rows.append({"reference: `mpv --vo=wlshm --hwdec=no --fs`, 1920×1080", [=] {
-                                       return runMpv(mpv, clip, {"--vo=wlshm", "--fs", "--fs-screen-name=HEADLESS-1"},
+                table.rows.append({QStringLiteral("reference: `mpv --vo=wlshm --hwdec=no --fs`, 1920×1080"), [=] {
+                                       return runMpv(mpv, clip,
+                                                     {QStringLiteral("--vo=wlshm"), QStringLiteral("--fs"),
+                                                      QStringLiteral("--fs-screen-name=HEADLESS-1")},
                                                      env, compositor, options.seconds);
                                    }});
             table.comparisons = {
-                {"two 1920×1080 outputs ÷ one", "wallpaper, two", "wallpaper, one 1920"},
-                {"1920×1080 beside 2560×1440 ÷ one 1920×1080", "wallpaper, a 1920", "wallpaper, one 1920"},
-                {"one 1920×1080 output ÷ mpv on it", "wallpaper, one 1920", "reference"},
+                {QStringLiteral("two 1920×1080 outputs ÷ one"), QStringLiteral("wallpaper, two"),
+                 QStringLiteral("wallpaper, one 1920")},
+                {QStringLiteral("1920×1080 beside 2560×1440 ÷ one 1920×1080"), QStringLiteral("wallpaper, a 1920"),
+                 QStringLiteral("wallpaper, one 1920")},
+                {QStringLiteral("one 1920×1080 output ÷ mpv on it"), QStringLiteral("wallpaper, one 1920"),
+                 QStringLiteral("reference")},
             };
             tables.append(table);
         }
@@ -422,13 +459,19 @@ int orchestrate(const Options& options)
     if (options.longSeconds > 0 && options.x11) {
         const QString x = QString::number(xPid);
         const QString longSecs = QString::number(options.longSeconds);
-        Table table{QStringLiteral("Over %1 s on X11: one 1920×1080 screen").arg(options.longSeconds), "X", {}, {}, {}};
+        Table table{QStringLiteral("Over %1 s on X11: one 1920×1080 screen").arg(options.longSeconds),
+                    QStringLiteral("X"),
+                    {},
+                    {},
+                    {}};
         table.rows = {
-            {"decode floor: `ffmpeg -threads 1 -stream_loop N -i CLIP -f null -`",
+            {QStringLiteral("decode floor: `ffmpeg -threads 1 -stream_loop N -i CLIP -f null -`"),
              [=] { return runChild(floorCommand(clip, false, options.longSeconds), display); }},
-            {"wallpaper, one 1920×1080 screen",
+            {QStringLiteral("wallpaper, one 1920×1080 screen"),
              [=] {
-                 return runChild({"--play", "one", "--clip", clip, "--seconds", longSecs, "--x", x}, display);
+                 return runChild({QStringLiteral("--play"), QStringLiteral("one"), QStringLiteral("--clip"), clip,
+                                  QStringLiteral("--seconds"), longSecs, QStringLiteral("--x"), x},
+                                 display);
              }},
         };
         for (Row& row : table.rows)
@@ -462,24 +505,24 @@ int main(int argc, char* argv[])
         const int i = raw.indexOf(name);
         return i >= 0 && i + 1 < raw.size() ? raw.at(i + 1) : fallback;
     };
-    if (raw.value(0) == "--measure") {
+    if (raw.value(0) == QStringLiteral("--measure")) {
         QCoreApplication app(argc, argv);
         return measureCommand(raw.mid(2), raw.value(1).toDouble());
     }
-    if (!option("--play", {}).isEmpty()) {
+    if (!option(QStringLiteral("--play"), {}).isEmpty()) {
         muralis::prepareProcessEnvironment();
         QApplication app(argc, argv);
-        return playAsWallpaper(option("--clip", {}), option("--play", {}),
-                               option("--seconds", QString::number(kDefaultSeconds)).toInt(),
-                               option("--x", "0").toLongLong());
+        return playAsWallpaper(option(QStringLiteral("--clip"), {}), option(QStringLiteral("--play"), {}),
+                               option(QStringLiteral("--seconds"), QString::number(kDefaultSeconds)).toInt(),
+                               option(QStringLiteral("--x"), QStringLiteral("0")).toLongLong());
     }
     QCoreApplication app(argc, argv);
     Options options;
-    options.seconds = option("--seconds", QString::number(kDefaultSeconds)).toInt();
-    options.rounds = std::max(1, option("--rounds", QString::number(kDefaultRounds)).toInt());
-    options.longSeconds = option("--long", QString::number(kDefaultLongSeconds)).toInt();
+    options.seconds = option(QStringLiteral("--seconds"), QString::number(kDefaultSeconds)).toInt();
+    options.rounds = std::max(1, option(QStringLiteral("--rounds"), QString::number(kDefaultRounds)).toInt());
+    options.longSeconds = option(QStringLiteral("--long"), QString::number(kDefaultLongSeconds)).toInt();
     // Both desktops unless one is asked for.
-    options.x11 = !raw.contains("--wayland");
-    options.wayland = !raw.contains("--x11");
+    options.x11 = !raw.contains(u"--wayland");
+    options.wayland = !raw.contains(u"--x11");
     return orchestrate(options);
 }
