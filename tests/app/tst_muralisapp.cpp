@@ -140,8 +140,7 @@ void TestMuralisApp::everyAppearanceSavesAndTheFirstChecksTheCatalogue()
     QCOMPARE(f.saves, 2);
     f.scheduler.advance(3000ms);
     QCOMPARE(f.screenObservations(), 2);
-    QTest::qWait(30);
-    QCOMPARE(f.connectionChecks(), 1);
+    QCOMPARE(f.connectionChecks(), 1); // no check started, so no request can follow
     QCOMPARE(f.checkRequests().size(), 1);
     // The launch screen went 1.0 s after the window showed.
     QVERIFY(app.mainWindow()->content()->contentView() != nullptr);

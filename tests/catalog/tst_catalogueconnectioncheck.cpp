@@ -146,6 +146,7 @@ void TestCatalogueConnectionCheck::noDefaultKeySkipsWithOneLine()
     TestHttpServer server;
     const QStringList lines = runAgainst(server, QStringLiteral("  "));
     QCOMPARE(lines.size(), 1);
+    // Real time: a request would reach the local server in that time.
     QTest::qWait(30);
     QCOMPARE(server.requestCount(), 0);
 }
@@ -186,6 +187,7 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     QVERIFY(takeLines().isEmpty());
     scheduler.advance(1ms);
     if (keyReadLate) {
+        // Real time: a request would reach the local server in that time.
         QTest::qWait(30);
         QCOMPARE(server.requestCount(), 0);
         user = userKey;
@@ -202,6 +204,7 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     CatalogueConnectionCheck::scheduleRun(scheduler, context.get(), config, catalogue);
     context.reset();
     scheduler.advance(CatalogueConnectionCheck::StartDelay);
+    // Real time: a line would be written as the real answer comes in.
     QTest::qWait(30);
     QVERIFY(takeLines().isEmpty());
     QCOMPARE(server.requestCount(), 1);

@@ -206,6 +206,7 @@ void TestDownloadQueue::bodyIsWrittenOffTheMainThread()
         return !f.rig.progressReports.isEmpty() && f.rig.progressReports.last().downloadId == u"photo_1_large2x"
             && f.rig.progressReports.last().progress == 1.0;
     }));
+    // Real time: the answer is in; nothing may be written before the background work runs.
     QTest::qWait(100);
     QCOMPARE(openPartialSizes(), QList<qint64>{0});
     QVERIFY(f.rig.completions.isEmpty());

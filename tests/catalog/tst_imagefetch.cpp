@@ -169,6 +169,7 @@ void TestImageFetch::timesOutOnTheSchedulersClock()
     QVERIFY(pumpUntil(fetch.scheduler, [&] { return fetch.calls > 0; }));
     QVERIFY(fetch.image.isNull());
     fetch.server.releaseAll();
+    // Real time: a late answer would come over the local server's real socket.
     QTest::qWait(50);
     fetch.scheduler.runPending();
     QCOMPARE(fetch.calls, 1);
@@ -195,6 +196,7 @@ void TestImageFetch::nothingIsCalledAfterTheContextWent()
                     [&](const QImage&) { ++calls; });
     QVERIFY(server.waitForRequests(1));
     context.reset();
+    // Real time: the answer comes over a real socket; the callback would run in that time.
     QTest::qWait(100);
     scheduler.advance(20s);
     QCOMPARE(calls, 0);

@@ -193,12 +193,14 @@ void TestPexelsAPIService::noKeyMeansNoRequest()
     QVERIFY(!h.service->isLoading());
     QCOMPARE(loading.count(), 0);
     QVERIFY(!h.searchingShown());
+    // Real time: a request would reach the local server in that time.
     QTest::qWait(50);
     QCOMPARE(h.server.requestCount(), 0);
 
     // While the stored key is being read, the search waits for it instead of failing.
     h.service->setApiKeyPending(true);
     h.search(QStringLiteral("waits"));
+    // Real time: a request would reach the local server in that time.
     QTest::qWait(30);
     QCOMPARE(h.server.requestCount(), 0);
     h.userKey = QStringLiteral("stored0key");
@@ -409,6 +411,7 @@ void TestPexelsAPIService::requestTimesOut()
     h.search();
     QVERIFY(h.server.waitForRequests(1));
     h.scheduler.advance(PexelsAPIService::RequestTimeout - 1ms);
+    // Real time: an early end would arrive from the real network layer.
     QTest::qWait(20);
     QCOMPARE(finished.count(), 0);
     h.scheduler.advance(1ms);
@@ -442,6 +445,7 @@ void TestPexelsAPIService::answerToAnOlderSearchIsDropped()
     QVERIFY(!h.service->isLoading());
 
     h.server.releaseAll(); // the older one comes late
+    // Real time: the late answer comes over a real socket.
     QTest::qWait(50);
     h.scheduler.runPending();
     QCOMPARE(finished.count(), 1);
@@ -462,6 +466,7 @@ void TestPexelsAPIService::offlineSearchSendsNothing()
              std::optional<QString>(L(QStringLiteral("network_unavailable_check_settings"))));
     QVERIFY(!h.service->isLoading());
     QVERIFY(!h.searchingShown());
+    // Real time: a request would reach the local server in that time.
     QTest::qWait(30);
     QCOMPARE(h.server.requestCount(), 0);
 
@@ -503,6 +508,7 @@ void TestPexelsAPIService::heldSearchThatCannotBeSentStillFinishes()
     h.service->setApiKeyPending(false);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(h.service->errorMessage(), std::optional<QString>(L(messageKey)));
+    // Real time: a request would reach the local server in that time.
     QTest::qWait(30);
     QCOMPARE(h.server.requestCount(), 0);
     QCOMPARE(finished.count(), 1);

@@ -299,8 +299,8 @@ void TestPreviewVideos::cancellingEndsTheDownloadOnceNoOneWaits()
     QVERIFY(pumpUntil(
         f.scheduler, [&] { return openFilesIn(videos) == 0; }, 3000));
     const int postsAtEnd = posts;
-    QTest::qWait(200);
-    f.scheduler.runPending();
+    // With the connection gone no byte can come; the progress timer runs on the clock.
+    f.scheduler.advance(2 * PreviewVideos::PreviewProgressInterval);
     QCOMPARE(posts, postsAtEnd);
     QCOMPARE(answers, 0);
     QVERIFY(QDir(videos).isEmpty());

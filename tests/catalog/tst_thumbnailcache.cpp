@@ -352,6 +352,7 @@ void TestThumbnailCache::thumbnailsOnRealWorkerThreads()
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
+    // Real time: answers from the worker threads and the real network would land in that time.
     QTest::qWait(100);
 
     // A new run reads every thumbnail from disk; the network is not asked again.

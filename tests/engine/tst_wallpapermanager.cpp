@@ -1289,6 +1289,7 @@ private slots:
         f.manager->setWallpaper(photo(7), f.target(kRight), keep);
         f.manager.reset();
         QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 23; }));
+        // Real time: outcomes from the real worker threads would land in that time.
         QTest::qWait(50);
         QCOMPARE(outcomes.size(), 23);
         QVERIFY(rightThread);

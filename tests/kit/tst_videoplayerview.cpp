@@ -173,8 +173,13 @@ void TestVideoPlayerView::playsARealClipMutedAndLooping()
     rig.view->setPlayer(player);
     player->play();
     QVERIFY(pumpUntil(rig.scheduler, [&] { return rig.view->paintedFrames() > 0; }));
-    // Past the clip's end it still plays.
-    QTest::qWait(900);
+    // Past the clip's end it still plays: its position comes round to the start.
+    qint64 furthest = 0;
+    QVERIFY(pumpUntil(rig.scheduler, [&] {
+        const qint64 at = player->mediaPlayer().position();
+        furthest = std::max(furthest, at);
+        return furthest >= 200 && at < furthest - 100;
+    }));
     QVERIFY(player->isPlaying());
     QCOMPARE(player->mediaPlayer().error(), QMediaPlayer::NoError);
     player->pause();

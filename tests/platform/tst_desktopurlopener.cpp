@@ -57,6 +57,7 @@ private slots:
             QVERIFY(asked.open(QIODevice::ReadOnly));
             QCOMPARE(asked.readAll().trimmed(), url.toEncoded());
         }
+        // Real time: a second answer would come from the real helper process.
         QTest::qWait(50);
         QCOMPARE(told.size(), 1);
     }
@@ -86,6 +87,7 @@ private slots:
         auto context = std::make_unique<QObject>();
         opener.openAndConfirm(QUrl(QStringLiteral("https://example.org/")), context.get(), [&told](bool) { ++told; });
         context.reset();
+        // Real time: the real helper process would answer in that time.
         QTest::qWait(300);
         QCOMPARE(told, 0);
     }

@@ -262,6 +262,7 @@ void TestPlatformBasics::preferencesAreWrittenOncePerTurnInOrder()
     QVERIFY(!QFileInfo::exists(path)); // nothing written while the caller waits
     QCOMPARE(defaults.value(QStringLiteral("text")).toString(), QStringLiteral("de"));
     QTRY_COMPARE(defaults.writeCount(), 1);
+    // Real time: a second write would run on the real writer thread.
     QTest::qWait(50);
     QCOMPARE(defaults.writeCount(), 1);
     JsonUserDefaults written(path);

@@ -86,6 +86,7 @@ private slots:
     {
         UPowerPowerSource source(connect(QStringLiteral("lonely")));
         QSignalSpy changed(&source, &PowerSource::onBatteryChanged);
+        // Real time: a change would come over the real session bus.
         QTest::qWait(200);
         QVERIFY(!source.isOnBattery());
         QCOMPARE(changed.count(), 0);

@@ -145,6 +145,7 @@ void TestSingleInstance::secondCopyFindsTheFirstAndHandsOver()
     QVERIFY(second.activateRunningCopy({}));
     QTRY_COMPARE_WITH_TIMEOUT(running.asked.load(), 1, 5000);
     // A start that only looked (a start at login) asked for nothing.
+    // Real time: a second request would come over the real local socket.
     QTest::qWait(50);
     QCOMPARE(running.asked.load(), 1);
     QCOMPARE(secondAsked.count(), 0);

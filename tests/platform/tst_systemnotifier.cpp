@@ -117,6 +117,7 @@ private slots:
         emit server.ActionInvoked(1, DBusSystemNotifier::ActionKey);
         emit server.ActionInvoked(1, DBusSystemNotifier::ActionKey);
         QTRY_COMPARE(quits, 1);
+        // Real time: a second call would come over the real session bus.
         QTest::qWait(200);
         QCOMPARE(quits, 1);
         QCOMPARE(dismissedRuns, 0);

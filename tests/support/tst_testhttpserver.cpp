@@ -157,6 +157,7 @@ void TestTestHttpServer::heldAnswersGoOutInTheChosenOrder()
     }
     QVERIFY(server.waitForRequests(2));
     QTRY_COMPARE(server.heldCount(), 2);
+    // Real time: a held answer would come over the real socket.
     QTest::qWait(20);
     QVERIFY(order.isEmpty());
     server.releaseHeld(1);

@@ -121,9 +121,13 @@ void TestCardHoverPreview::restingPointerPlaysPausesAndPlaysAgain()
     QVERIFY(rig.playingOnShow());
     QCOMPARE(card.player(), first);
     QCOMPARE(rig.videoRequests(), 1);
-    // It keeps looping past the clip's end (1 s).
-    QTest::qWait(1300);
-    QVERIFY(card.player()->mediaPlayer().position() < 1000);
+    // It keeps looping past the clip's end (1 s): its position comes round to the start.
+    qint64 furthest = 0;
+    QVERIFY(rig.pumpUntil([&] {
+        const qint64 at = card.player()->mediaPlayer().position();
+        furthest = std::max(furthest, at);
+        return furthest >= 500 && at < furthest - 300;
+    }));
     QVERIFY(card.player()->isPlaying());
 
     // The card goes: its player stops.

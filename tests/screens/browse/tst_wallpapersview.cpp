@@ -245,6 +245,7 @@ void TestWallpapersView::fastTypingNeverLeavesOlderResults()
     rig.scheduler.advance(500ms);
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(200, 3); }));
     // Long after the late answer was due, the newer results are still on screen.
+    // Real time: the late answer is held back by the local server for a real 800 ms.
     QTest::qWait(1200);
     rig.scheduler.runPending();
     QCOMPARE(rig.shownIds(), photoIds(200, 3));

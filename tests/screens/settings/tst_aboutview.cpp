@@ -232,6 +232,7 @@ void TestAboutView::automaticCheckOnShowing()
         QVERIFY(rig.server.waitForRequests(1));
         QVERIFY(rig.checkEnded());
     } else {
+        // Real time: a request would reach the local server in that time.
         QTest::qWait(50);
     }
     QCOMPARE(rig.checkRequests(), checks ? 1 : 0);

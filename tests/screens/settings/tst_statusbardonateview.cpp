@@ -62,6 +62,7 @@ void TestStatusBarDonateView::showsOnlyTheBundledCodes()
     }
     QCOMPARE(names, (QStringList{QStringLiteral("wechat_qr"), QStringLiteral("alipay_qr")}));
     rig.scheduler.advance(5s);
+    // Real time: a request would reach the local server in that time.
     QTest::qWait(50);
     QCOMPARE(rig.server.requestCount(), 0);
 }
