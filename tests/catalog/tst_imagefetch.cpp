@@ -58,7 +58,7 @@ QByteArray bigEndian(quint32 value)
 // A black PNG of one bit a pixel: a few kilobytes that decode to `size` pixels.
 QByteArray blackPng(const QSize& size)
 {
-    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) -> QByteArray {
         return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
     };
     const int rowBytes = (size.width() + 7) / 8;
