@@ -95,7 +95,7 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
                        : card->indicatorKind();
     };
     const QString indicator = QStringLiteral("ring");
-    const auto state = [&] {
+    const auto state = [&]() -> QString {
         return shown() + u' ' + card->texts().join(u'|') + QStringLiteral(" / ") + centre->texts().join(u'|');
     };
     QVERIFY2(

@@ -53,7 +53,7 @@ void TestCatalogueRenditions::menuOffersWhatTheItemHas_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QStringList>("links");
     const QString o = QStringLiteral("https://img.example.invalid/p.jpeg");
-    auto at = [o](int w, int h) { return o + QStringLiteral("?w=%1&h=%2&fit=crop").arg(w).arg(h); };
+    auto at = [o](int w, int h) -> QString { return o + QStringLiteral("?w=%1&h=%2&fit=crop").arg(w).arg(h); };
     QTest::newRow("a large photo: every size")
         << false << QSize(6000, 4000) << Files{}
         << QStringList{QStringLiteral(""),          QStringLiteral("5760×3240"), QStringLiteral("2880×1620"),

@@ -38,7 +38,7 @@ private slots:
     {
         QFETCH(bool, nested);
         QFETCH(QString, prefix);
-        const auto name = [&](int n) { return prefix + QString::number(n); };
+        const auto name = [&](int n) -> QString { return prefix + QString::number(n); };
         QString socket;
         {
             SwayRig sway(SwayRig::Options{2, QSize(640, 360), {}, nested});
