@@ -1,6 +1,8 @@
 #include "platform/Displays.h"
+#include "platform/FileNames.h"
 #include "platform/SwayDesktopBackground.h"
 #include "platform/SwaybgDesktopBackground.h"
+#include "support/MediaFixtures.h"
 #include "support/SwayRig.h"
 #include "support/TestMain.h"
 
@@ -11,6 +13,7 @@
 #include <QProcess>
 
 using namespace muralis;
+using test::MediaFixtures;
 using test::SwayRig;
 
 namespace {
@@ -105,6 +108,7 @@ private slots:
         QTest::newRow("runs of spaces") << "two  spaces   three.png";
         QTest::newRow("starts with a dash") << "-o HEADLESS-1.png";
         QTest::newRow("non-Latin") << "壁纸 été Ωmega.png";
+        QTest::newRow("not UTF-8") << FileNames::decodeName("\xff\xfe caf\xe9.png");
     }
     void swayTakesAnyFileName()
     {
@@ -258,8 +262,7 @@ private:
         QImage image(160, 90, QImage::Format_RGB32);
         image.fill(colour);
         const QString path = QDir(m_sway->sharedFolder()).filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
+        if (!MediaFixtures::picture(path, image.size(), QColor::fromRgb(colour), "PNG"))
             qWarning() << "cannot write" << path;
         return path;
     }
