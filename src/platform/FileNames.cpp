@@ -146,6 +146,14 @@ Kind kindOf(const QString& path)
     return S_ISREG(status.st_mode) ? Kind::regularFile : Kind::other;
 }
 
+qint64 sizeOf(const QString& path)
+{
+    struct stat status {};
+    if (path.isEmpty() || ::stat(encodeName(path).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_size);
+}
+
 bool isLink(const QString& path)
 {
     struct stat status {};

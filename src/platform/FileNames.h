@@ -36,6 +36,8 @@ QUrl fileUrl(const QString& path);
 // What stands at `path` (links followed), looked at by the path's real bytes.
 enum class Kind { missing, regularFile, other };
 Kind kindOf(const QString& path);
+// The size in bytes of the file at `path` (links followed); -1 when nothing is there.
+qint64 sizeOf(const QString& path);
 // Whether a symbolic link stands at `path` itself.
 bool isLink(const QString& path);
 // Whether this process may read the file at `path`.

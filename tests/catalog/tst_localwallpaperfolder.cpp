@@ -91,6 +91,7 @@ class TestLocalWallpaperFolder : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void scanListsByKind_data();
     void scanListsByKind();
     void scanNumbersEveryEntryInNameOrder();
@@ -156,6 +157,12 @@ void TestLocalWallpaperFolder::initTestCase()
     GStreamerMediaProbe probe;
     m_scan = scan(m_scanFolder.path(), probe);
     QVERIFY(!m_scan.error);
+}
+
+void TestLocalWallpaperFolder::cleanupTestCase()
+{
+    for (const char* name : {"\xff\xfe.png", "caf\xe9.jpeg", "\xe9t\xe9.mp4"})
+        MediaFixtures::remove(scanned(FileNames::decodeName(name)));
 }
 
 void TestLocalWallpaperFolder::scanListsByKind_data()

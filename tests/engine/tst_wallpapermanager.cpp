@@ -1072,6 +1072,7 @@ private slots:
         } else if (!name.isEmpty()) {
             path = f.file(name, content);
         }
+        const auto removeRaw = qScopeGuard([&] { test::MediaFixtures::remove(path); });
         f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         if (expected == QLatin1String("image") || expected == QLatin1String("video")) {
             f.scheduler.runPending();

@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -470,7 +471,8 @@ void TestPlatformBasics::namesKeepTheirBytes()
     // The file is reached by its own bytes, and a URI of it decodes back to them.
     QTemporaryDir dir;
     const QString path = dir.filePath(decoded);
-    QVERIFY(MediaFixtures::picture(path, QSize(8, 6), Qt::red, "PNG"));
+    QVERIFY(test::MediaFixtures::picture(path, QSize(8, 6), Qt::red, "PNG"));
+    const auto removeRaw = qScopeGuard([&] { test::MediaFixtures::remove(path); });
     QCOMPARE(FileNames::kindOf(path), FileNames::Kind::regularFile);
     QVERIFY(FileNames::isReadable(path));
     QCOMPARE(FileNames::kindOf(dir.filePath(QString::fromUtf8(name))),
@@ -498,13 +500,18 @@ void TestPlatformBasics::trashTakesNamesByTheirBytes()
     QTemporaryDir pictures(QDir::home().filePath(QStringLiteral("Pictures-XXXXXX")));
     const QString decoded = FileNames::decodeName(name);
     const QString path = pictures.filePath(decoded);
-    QVERIFY(MediaFixtures::file(path, "raw"));
+    QVERIFY(test::MediaFixtures::file(path, "raw"));
     QCOMPARE(FreedesktopTrash().moveToTrash(path), std::nullopt);
     QCOMPARE(FileNames::kindOf(path), FileNames::Kind::missing);
     const QString home = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
-    QCOMPARE(RegularFileRead::of(home + QStringLiteral("/files/") + decoded, 100).bytes, QByteArray("raw"));
-    const RegularFileRead info
-        = RegularFileRead::of(home + QStringLiteral("/info/") + decoded + QStringLiteral(".trashinfo"), 4096);
+    const QString trashed = home + QStringLiteral("/files/") + decoded;
+    const QString record = home + QStringLiteral("/info/") + decoded + QStringLiteral(".trashinfo");
+    const auto removeRaw = qScopeGuard([&] {
+        test::MediaFixtures::remove(trashed);
+        test::MediaFixtures::remove(record);
+    });
+    QCOMPARE(RegularFileRead::of(trashed, 100).bytes, QByteArray("raw"));
+    const RegularFileRead info = RegularFileRead::of(record, 4096);
     QVERIFY(info.isRead());
     QVERIFY2(info.bytes.split('\n').contains("Path=" + FileNames::encodeName(path).toPercentEncoding("/")),
              info.bytes.constData());

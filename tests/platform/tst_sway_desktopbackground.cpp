@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 
 using namespace muralis;
 using test::MediaFixtures;
@@ -119,7 +120,9 @@ private slots:
         const QRgb after = qRgb(240, 200, 0);
         QCOMPARE(background.setImage(picture(QStringLiteral("before.png"), before), screenOf(output)), std::nullopt);
         QVERIFY(shows(output, before));
-        QCOMPARE(background.setImage(picture(name, after), screenOf(output)), std::nullopt);
+        const QString shown = picture(name, after);
+        const auto removeRaw = qScopeGuard([&] { MediaFixtures::remove(shown); });
+        QCOMPARE(background.setImage(shown, screenOf(output)), std::nullopt);
         QVERIFY2(shows(output, after), qPrintable(QString::number(centre(output), 16)));
     }
 

@@ -5,6 +5,7 @@
 #include "support/X11RootReader.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -55,6 +56,7 @@ private slots:
     {
         QFETCH(QString, name);
         const QString red = solid(name, Qt::red, QSize(64, 48));
+        const auto removeRaw = qScopeGuard([&] { test::MediaFixtures::remove(red); });
         X11RootBackground background;
         QCOMPARE(background.setImage(red, screenAt(1, m_root)), std::nullopt);
 

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace muralis::test {
 
@@ -135,6 +136,11 @@ bool MediaFixtures::picture(const QString& path, QSize size, QColor color, const
     const QByteArray suffix = QFileInfo(path).suffix().toLatin1();
     return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format ? format : suffix.constData())
         && file(path, encoded);
+}
+
+void MediaFixtures::remove(const QString& path)
+{
+    ::unlink(FileNames::encodeName(path).constData());
 }
 
 bool MediaFixtures::file(const QString& path, const QByteArray& bytes)
