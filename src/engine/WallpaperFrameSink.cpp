@@ -272,6 +272,8 @@ int WallpaperFrameSink::pictureCount() const
 
 void WallpaperFrameSink::framesLost(qint64 count)
 {
+    m_arrived.fetch_add(count);
+    m_lastArrival = g_get_monotonic_time();
     std::lock_guard guard(m_lock);
     for (const std::unique_ptr<Group>& group : m_groups)
         for (const std::shared_ptr<Window>& window : std::as_const(group->windows))
