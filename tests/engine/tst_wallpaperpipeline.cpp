@@ -567,7 +567,9 @@ private slots:
         QVERIFY2(ranOut.isEmpty(), qPrintable(pipeline.errorString()));
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::ready);
         QVERIFY(pipeline.isRunning());
-        QVERIFY(pipeline.frameStats(client).dropped > 20);
+        // Once the decoder keeps up again, frames are shown again.
+        const qint64 rendered = pipeline.frameStats(client).rendered;
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 15000);
     }
 
     // Each frame is converted once per size of surface and shown on every surface of
