@@ -448,11 +448,13 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         return;
     }
     case GST_MESSAGE_ASYNC_DONE:
+        // The first frame is decoded: the video is ready to be shown. The seek that
+        // makes it loop goes on meanwhile, so a large video on a busy machine does not
+        // decode its first frame twice before it counts as loaded.
         if (m_state != State::loading)
             return;
-        if (!m_seekedForLoop)
-            startLooping();
-        else
+        startLooping();
+        if (m_state == State::loading)
             becomeReady();
         return;
     case GST_MESSAGE_EOS:
@@ -513,11 +515,9 @@ void WallpaperPipeline::startLooping()
         gst_caps_unref(caps);
     }
     gst_object_unref(videoIn);
-    m_seekedForLoop = true;
     // A segment seek: at the end the pipeline announces the segment's end instead of
     // draining, and the next pass is queued seamlessly behind it.
-    if (!pipelinetools::seekWholeVideo(m_pipeline, true))
-        becomeReady();
+    pipelinetools::seekWholeVideo(m_pipeline, true);
 }
 
 void WallpaperPipeline::becomeReady()
