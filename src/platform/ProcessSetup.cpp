@@ -25,10 +25,10 @@ namespace {
 constexpr int kMallocArenas = 2;
 // Blocks this large or larger get mappings of their own, which go back to the
 // system whole when freed. Left to itself the allocator raises this bound to the
-// largest block freed so far: after the first decoded photo (tens of MiB) every
-// picture, thumbnail and page buffer would come from the heap, between small
-// objects that live on, and the pages they leave behind stay resident long after
-// the window closed. The video's frames come from pools and shared memory, so a
+// largest block freed so far (up to 32 MiB): after the first decoded photo every
+// picture and thumbnail would come from the heap, between small objects that live
+// on, and the memory pages they leave behind stay resident long after the window
+// closed. The video's frames come from the codec's pool and shared memory, so a
 // fixed bound costs the playing wallpaper nothing.
 constexpr int kMallocMmapThreshold = 128 * 1024;
 #endif
