@@ -23,25 +23,15 @@ namespace {
 // each keep one, with pieces in use scattered through it, long after the work is
 // done. Two arenas are enough for a program whose threads rarely allocate at once.
 constexpr int kMallocArenas = 2;
-// Blocks this large or larger get mappings of their own, which go back to the
-// system whole when freed. Left to itself the allocator raises this bound to the
-// largest block freed so far (up to 32 MiB): after the first decoded photo every
-// picture and thumbnail would come from the heap, between small objects that live
-// on, and the memory pages they leave behind stay resident long after the window
-// closed. The video's frames come from the codec's pool and shared memory, so a
-// fixed bound costs the playing wallpaper nothing.
-constexpr int kMallocMmapThreshold = 128 * 1024;
 #endif
 } // namespace
 
 void prepareProcessEnvironment()
 {
 #if defined(__GLIBC__)
-    // Before any other thread exists; a user's MALLOC_ARENA_MAX or MALLOC_MMAP_THRESHOLD_ wins.
+    // Before any other thread exists; a user's MALLOC_ARENA_MAX wins.
     if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, kMallocArenas);
-    if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
-        mallopt(M_MMAP_THRESHOLD, kMallocMmapThreshold);
 #endif
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -22,12 +22,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <cstdlib>
-#include <cstring>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <sys/stat.h>
 #include <time.h>
 
@@ -47,7 +41,6 @@ private slots:
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
     void placesNeverLeaveTheFolder_data();
     void placesNeverLeaveTheFolder();
-    void bigBlocksGoBackWholeAfterALargerOneWasFreed();
     void makersValuesComeFromTheEnvironment();
     void versionComesFromTheProject();
     void fileNamesAreQuotedInLogLines_data();
@@ -325,31 +318,6 @@ void TestPlatformBasics::placesNeverLeaveTheFolder()
     QCOMPARE(!joined.isEmpty(), inside);
     if (inside)
         QVERIFY(joined.startsWith(QStringLiteral("/data/muralis/")));
-}
-
-// Once a decoded photo was freed, the allocator still gives a thumbnail-sized block a
-// mapping of its own, so that what a closed window let go goes back to the system
-// instead of staying resident between small objects that live on.
-void TestPlatformBasics::bigBlocksGoBackWholeAfterALargerOneWasFreed()
-{
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    QSKIP("needs the system's own allocator");
-#else
-    constexpr size_t photoBytes = 16 << 20;
-    constexpr size_t thumbnailBytes = 1 << 20;
-    void* volatile photo = std::malloc(photoBytes);
-    QVERIFY(photo);
-    std::memset(photo, 1, photoBytes);
-    std::free(photo);
-
-    const size_t before = mallinfo2().hblkhd;
-    void* volatile thumbnail = std::malloc(thumbnailBytes);
-    QVERIFY(thumbnail);
-    std::memset(thumbnail, 1, thumbnailBytes);
-    QVERIFY(mallinfo2().hblkhd >= before + thumbnailBytes);
-    std::free(thumbnail);
-    QCOMPARE(mallinfo2().hblkhd, before);
-#endif
 }
 
 void TestPlatformBasics::makersValuesComeFromTheEnvironment()
