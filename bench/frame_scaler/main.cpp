@@ -7,6 +7,12 @@
 //
 // Each figure is the median of five runs of `--frames` conversions, in milliseconds
 // of this thread's processor time per picture.
+//
+// With pixman, a second table sets the program's scaling against the compositor's
+// (what `wp_viewporter` would hand over): a software compositor such as sway's pixman
+// renderer drawing the picture onto the screen, scaled (bilinear and nearest) from a
+// picture of the video's size that the program converted unscaled, or unscaled from a
+// picture of the screen's size as the program sends it now.
 
 #include "platform/FrameScaler.h"
 
@@ -22,6 +28,10 @@ extern "C" {
 #include <QString>
 #include <QTextStream>
 #include <QThread>
+
+#ifdef MURALIS_BENCH_PIXMAN
+#include <pixman.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +119,34 @@ QString loadAverage()
                                           : QStringLiteral("?");
 }
 
+#ifdef MURALIS_BENCH_PIXMAN
+// Milliseconds per frame of a software compositor drawing a `picture`-sized XRGB picture
+// onto a `screen`-sized output, scaled with `filter` when the sizes differ.
+double compositorDraws(int frames, QSize picture, QSize screen, pixman_filter_t filter)
+{
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, picture.width(), picture.height(), nullptr, 0);
+    pixman_image_t* output = pixman_image_create_bits(PIXMAN_x8r8g8b8, screen.width(), screen.height(), nullptr, 0);
+    auto* pixels = reinterpret_cast<uint8_t*>(pixman_image_get_data(source));
+    for (int i = 0; i < picture.width() * picture.height() * 4; ++i)
+        pixels[i] = uint8_t(i * 7 + i / 4093);
+    if (picture != screen) {
+        pixman_transform_t transform;
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(double(picture.width()) / screen.width()),
+                                    pixman_double_to_fixed(double(picture.height()) / screen.height()));
+        pixman_image_set_transform(source, &transform);
+        pixman_image_set_filter(source, filter, nullptr, 0);
+        pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    }
+    const double ms = measure(frames, [&] {
+        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, output, 0, 0, 0, 0, 0, 0, screen.width(),
+                                 screen.height());
+    });
+    pixman_image_unref(source);
+    pixman_image_unref(output);
+    return ms;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,6 +191,38 @@ int main(int argc, char* argv[])
             << (same ? QStringLiteral("-") : QString::number(direct(SWS_FAST_BILINEAR), 'f', 2)) << " |\n";
         out.flush();
     }
+#ifdef MURALIS_BENCH_PIXMAN
+    out << "\n| picture → screen | the program scales, the compositor draws unscaled | the program converts at the "
+           "picture's size, the compositor scales bilinear | the same, the compositor scales nearest |\n"
+           "|---|---|---|---|\n";
+    for (const Case& c : cases) {
+        if (c.video == c.screen)
+            continue;
+        Picture picture(c.video);
+        const QSize larger = c.video.expandedTo(c.screen);
+        std::vector<unsigned char> pixels(size_t(larger.width()) * size_t(larger.height()) * 4
+                                          + FrameScaler::TailBytes);
+        auto convert = [&](QSize to) {
+            FrameScaler scaler(AV_PIX_FMT_YUV420P, c.video, to, {SWS_CS_ITU709, false});
+            return measure(frames,
+                           [&] { scaler.scale(picture.pointers(), picture.strides, pixels.data(), to.width() * 4); });
+        };
+        const double programScales = convert(c.screen);
+        const double programConverts = convert(c.video);
+        const double drawn = compositorDraws(frames, c.screen, c.screen, PIXMAN_FILTER_NEAREST);
+        const double bilinear = compositorDraws(frames, c.video, c.screen, PIXMAN_FILTER_BILINEAR);
+        const double nearest = compositorDraws(frames, c.video, c.screen, PIXMAN_FILTER_NEAREST);
+        auto sum = [](double program, double compositor) -> QString {
+            return QString::number(program + compositor, 'f', 2) + QStringLiteral(" (")
+                + QString::number(program, 'f', 2) + QStringLiteral(" + ") + QString::number(compositor, 'f', 2)
+                + QStringLiteral(")");
+        };
+        out << "| " << c.video.width() << "×" << c.video.height() << " → " << c.screen.width() << "×"
+            << c.screen.height() << " | " << sum(programScales, drawn) << " | " << sum(programConverts, bilinear)
+            << " | " << sum(programConverts, nearest) << " |\n";
+        out.flush();
+    }
+#endif
     out << "\n"
         << QThread::idealThreadCount() << " threads; load average " << loadBefore << " before, " << loadAverage()
         << " after\n";

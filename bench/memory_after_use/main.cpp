@@ -76,6 +76,7 @@ namespace {
 constexpr int kDefaultRounds = 12;
 constexpr int kDefaultSeconds = 20;
 constexpr int kSampleMs = 1000;
+constexpr int kMappingsShown = 40;
 constexpr int kWaitMs = 30'000;
 constexpr int kStandInPhotos = 40;
 constexpr int kStandInVideos = 8;
@@ -153,8 +154,23 @@ QString residentByMapping()
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         sorted.append({it.value(), it.key()});
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    // Totals by kind: the heap and anonymous memory, shared memory, libraries, fonts,
+    // other files (the program itself, data files).
+    QMap<QString, qint64> byKind;
+    for (const auto& [kib, name] : std::as_const(sorted)) {
+        QString kind = QStringLiteral("other files");
+        if (name.startsWith(u'['))
+            kind = name == QLatin1String("[shared memory]") ? name : QStringLiteral("[heap and anonymous]");
+        else if (name.contains(QLatin1String(".so")))
+            kind = QStringLiteral("libraries");
+        else if (name.startsWith(QLatin1String("/usr/share/fonts")) || name.contains(QLatin1String("fontconfig")))
+            kind = QStringLiteral("fonts");
+        byKind[kind] += kib;
+    }
     QString text;
-    for (qsizetype i = 0; i < sorted.size() && i < 12; ++i)
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+        text += QStringLiteral("    %1 MiB in all: %2\n").arg(double(it.value()) / 1024.0, 6, 'f', 1).arg(it.key());
+    for (qsizetype i = 0; i < sorted.size() && i < kMappingsShown; ++i)
         text += QStringLiteral("    %1 MiB %2\n")
                     .arg(double(sorted.at(i).first) / 1024.0, 6, 'f', 1)
                     .arg(sorted.at(i).second);

@@ -14,8 +14,9 @@
 // rounds, each round's figures taken as a ratio to that round's decode floor of the
 // row's clip. When mpv is installed, `mpv --vo=x11` and `mpv --vo=wlshm` on the same
 // clip and screen are reference rows. The long run plays the wallpaper for `--long`
-// seconds (0 leaves it out) once, after the rounds, beside a floor of its own.
-// `--x11` or `--wayland` measures one desktop only.
+// seconds (0 leaves it out) once, after the rounds, beside a floor of its own;
+// `--long-only` measures that run alone (on X11). `--x11` or `--wayland` measures one
+// desktop only.
 
 #include "Child.h"
 
@@ -295,6 +296,7 @@ struct Options {
     int seconds = kDefaultSeconds;
     int rounds = kDefaultRounds;
     int longSeconds = kDefaultLongSeconds;
+    bool longOnly = false; // the long run alone, none of the rounds
     bool x11 = true;
     bool wayland = true;
 };
@@ -304,7 +306,7 @@ int orchestrate(const Options& options)
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip-1080p30.mp4");
     const QString uhdClip = dir.filePath("clip-2160p30.mp4");
-    if (!makeClip(clip, "1920x1080") || !makeClip(uhdClip, "3840x2160")) {
+    if (!makeClip(clip, "1920x1080") || (!options.longOnly && !makeClip(uhdClip, "3840x2160"))) {
         QTextStream(stderr) << "ffmpeg could not make the clips\n";
         return 1;
     }
@@ -363,7 +365,8 @@ int orchestrate(const Options& options)
             {"one 3840×2160 screen ÷ mpv on it", "wallpaper, one 3840", "reference: `mpv --vo=x11 --hwdec=no`, 3840"},
             {"one 1920×1080 screen ÷ mpv on it", "wallpaper, one 1920", "reference: `mpv --vo=x11 --hwdec=no`, 1920"},
         };
-        tables.append(table);
+        if (!options.longOnly)
+            tables.append(table);
     }
 
     std::unique_ptr<SwayRig> sway;
@@ -438,10 +441,13 @@ int orchestrate(const Options& options)
     }
     const QString loadAfter = loadAverage();
 
-    out() << "H.264 clips of " << kClipSeconds << " s at " << kFramesPerSecond << " frames a second (1080p and 2160p); "
-          << "each wallpaper row measured over " << options.seconds << " s after a " << WarmUpMs / 1000
-          << " s warm-up; median of " << options.rounds << " rounds; " << QThread::idealThreadCount() << " threads of "
-          << processorName() << "; load average " << loadBefore << " before, " << loadAfter << " after\n";
+    out() << "H.264 clips of " << kClipSeconds << " s at " << kFramesPerSecond
+          << " frames a second (1080p and 2160p); ";
+    if (!options.longOnly)
+        out() << "each wallpaper row measured over " << options.seconds << " s after a " << WarmUpMs / 1000
+              << " s warm-up; median of " << options.rounds << " rounds; ";
+    out() << QThread::idealThreadCount() << " threads of " << processorName() << "; load average " << loadBefore
+          << " before, " << loadAfter << " after\n";
     for (const Table& table : tables)
         printTable(table);
     out().flush();
@@ -481,5 +487,12 @@ int main(int argc, char* argv[])
     // Both desktops unless one is asked for.
     options.x11 = !raw.contains("--wayland");
     options.wayland = !raw.contains("--x11");
+    if (raw.contains("--long-only")) {
+        options.longOnly = true;
+        options.rounds = 0;
+        options.x11 = true;
+        options.wayland = false;
+        options.longSeconds = std::max(options.longSeconds, kClipSeconds);
+    }
     return orchestrate(options);
 }

@@ -10,6 +10,7 @@
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
 #include "kit/FocusOrder.h"
+#include "kit/SymbolIcon.h"
 #include "platform/LogCategories.h"
 #include "platform/ProcessSetup.h"
 
@@ -150,8 +151,10 @@ void ContentView::hideEvent(QHideEvent* event)
 void ContentView::releaseHiddenWindowMemory()
 {
     if (!window()->isVisible()) {
-        // The painted pieces kept for reuse (shadows, the logo) are drawn again on showing.
+        // The painted pieces kept for reuse (shadows, the logo, the symbols) are drawn
+        // again on showing.
         QPixmapCache::clear();
+        SymbolIcon::releaseRenders();
         // The image the window is painted into (4 bytes a pixel, shared with the X
         // server) shrinks to a pixel; the next paint sizes it to the window again.
         if (QBackingStore* store = window()->backingStore(); store && store->size() != kHiddenBackingStoreSize)

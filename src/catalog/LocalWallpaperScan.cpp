@@ -1,8 +1,10 @@
 #include "catalog/LocalWallpaperScan.h"
 
 #include "catalog/LocalWallpaperKinds.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
+#include "platform/PictureLimits.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>
@@ -22,7 +24,8 @@ namespace {
 
 QSize pictureSize(const QString& path)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return {};
@@ -86,10 +89,11 @@ Listing listFolder(const QString& folder, const LocalWallpaperKinds::KindList& k
         = folder.isEmpty() ? std::make_error_code(std::errc::no_such_file_or_directory) : std::error_code();
     fs::directory_iterator entries;
     if (!error)
-        entries = fs::directory_iterator(fs::path(QFile::encodeName(folder).toStdString()), error);
+        entries = fs::directory_iterator(fs::path(FileNames::encodeName(folder).toStdString()), error);
     QStringList names;
     for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-        names.append(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().string())));
+        // Kept by their bytes: a name that is not valid UTF-8 names its own file still.
+        names.append(FileNames::decodeName(QByteArray::fromStdString(entries->path().filename().string())));
     if (error) {
         listing.error = QString::fromLocal8Bit(error.message());
         return listing;
@@ -103,7 +107,7 @@ Listing listFolder(const QString& folder, const LocalWallpaperKinds::KindList& k
             continue;
         const QString path = dir.absoluteFilePath(names.at(position));
         // Regular files only (a link to one counts): a folder named "holiday.mp4" is no video.
-        if (!QFileInfo(path).isFile())
+        if (FileNames::kindOf(path) != FileNames::Kind::regularFile)
             continue;
         listing.entries.append({position, path, *kind});
     }
@@ -142,7 +146,7 @@ Result scanWallpaperDirectory(const QString& folder, MediaProbe& probe, Schedule
         const QSize size = sizes.at(size_t(index));
         LocalWallpaperItem item;
         item.id = QString::number(entry.position);
-        item.name = QFileInfo(entry.path).completeBaseName();
+        item.name = FileNames::displayName(QFileInfo(entry.path).completeBaseName());
         item.imagePath = entry.path;
         item.isVideo = entry.kind == LocalWallpaperKinds::Kind::video;
         item.width = size.isValid() ? size.width() : 0;

@@ -4,6 +4,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperLoads.h"
 #include "engine/WindowMonitorManager.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
@@ -26,7 +27,7 @@ const QString kManagerGone = QStringLiteral("The video wallpaper ended with the 
 
 bool fileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return FileNames::kindOf(path) == FileNames::Kind::regularFile;
 }
 
 QString decimal(double value)

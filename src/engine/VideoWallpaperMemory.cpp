@@ -2,6 +2,7 @@
 
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadedMedia.h"
+#include "platform/FileNames.h"
 #include "platform/MediaProbe.h"
 #include "platform/UserDefaults.h"
 
@@ -96,7 +97,7 @@ RememberedFileState VideoWallpaperMemory::checkFile(const QString& path, MediaPr
 {
     if (path.isEmpty() || QFileInfo(path).isRelative())
         return RememberedFileState::gone;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNames::encodeName(path);
     struct stat file {};
     if (::stat(name.constData(), &file) != 0) {
         const int error = errno;
@@ -110,7 +111,7 @@ RememberedFileState VideoWallpaperMemory::checkFile(const QString& path, MediaPr
         if (::lstat(name.constData(), &link) == 0)
             return RememberedFileState::unreachable;
         struct stat folder {};
-        const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+        const QByteArray folderName = FileNames::encodeName(QFileInfo(path).absolutePath());
         if (::stat(folderName.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
             return RememberedFileState::unreachable;
         return RememberedFileState::gone;

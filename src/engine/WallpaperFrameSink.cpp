@@ -13,6 +13,7 @@
 #include "platform/LogCategories.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace muralis {
 namespace {
@@ -77,6 +78,17 @@ struct FrameSinkElement {
         }
         gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
         return TRUE;
+    }
+
+    // Every frame that reaches the sink, before the base class may drop it as late
+    // without preparing it.
+    static GstPadProbeReturn arrived(GstPad* pad, GstPadProbeInfo*, gpointer)
+    {
+        if (WallpaperFrameSink* owner = ownerOf(GST_PAD_PARENT(pad))) {
+            owner->m_arrived.fetch_add(1);
+            owner->m_lastArrival = g_get_monotonic_time();
+        }
+        return GST_PAD_PROBE_OK;
     }
 
     static GstFlowReturn prepare(GstBaseSink* sink, GstBuffer* buffer)
@@ -176,6 +188,9 @@ std::shared_ptr<WallpaperFrameSink> WallpaperFrameSink::create()
     std::shared_ptr<WallpaperFrameSink> sink(new WallpaperFrameSink);
     sink->m_element = GST_ELEMENT(gst_object_ref_sink(element));
     reinterpret_cast<MuralisFrameSink*>(element)->owner = sink.get();
+    GstPad* pad = gst_element_get_static_pad(element, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &FrameSinkElement::arrived, nullptr, nullptr);
+    gst_object_unref(pad);
     return sink;
 }
 
@@ -272,6 +287,8 @@ int WallpaperFrameSink::pictureCount() const
 
 void WallpaperFrameSink::framesLost(qint64 count)
 {
+    m_arrived.fetch_add(count);
+    m_lastArrival = g_get_monotonic_time();
     std::lock_guard guard(m_lock);
     for (const std::unique_ptr<Group>& group : m_groups)
         for (const std::shared_ptr<Window>& window : std::as_const(group->windows))
@@ -290,8 +307,6 @@ void WallpaperFrameSink::setFormat(const GstVideoInfo& info)
 
 void WallpaperFrameSink::prepare(GstBuffer* buffer)
 {
-    m_arrived.fetch_add(1);
-    m_lastArrival = g_get_monotonic_time();
     std::lock_guard guard(m_lock);
     if (!m_format)
         return;

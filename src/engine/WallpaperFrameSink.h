@@ -92,8 +92,10 @@ public:
     int conversionCount() const;
     // How many pictures the sink holds in memory.
     int pictureCount() const;
-    // Frames that reached the sink so far, shown or not, and when the last one came
-    // (g_get_monotonic_time(), microseconds; 0 before the first). Any thread.
+    // Frames that reached the sink so far, shown or not, with those a decoder made but
+    // dropped before the sink (they prove the file still holds video, however busy the
+    // machine), and when the last one came (g_get_monotonic_time(), microseconds; 0
+    // before the first). Any thread.
     qint64 framesArrived() const { return m_arrived; }
     qint64 lastArrival() const { return m_lastArrival; }
     // `count` frames were dropped before they reached the sink (a decoder behind its

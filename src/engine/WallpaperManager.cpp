@@ -6,6 +6,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
@@ -70,12 +71,13 @@ std::optional<QString> pictureProblem(const QString& path)
 // Whether the file at `path` can be read at all: the key of the text that says why not.
 std::optional<QString> WallpaperManager::fileProblem(const QString& path)
 {
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists())
+    // By the name's own bytes: Qt's file classes cannot reach a name that is not UTF-8.
+    const FileNames::Kind kind = FileNames::kindOf(path);
+    if (kind == FileNames::Kind::missing)
         return QStringLiteral("file_not_exist");
-    if (!file.isFile())
+    if (kind != FileNames::Kind::regularFile)
         return QStringLiteral("not_a_regular_file");
-    if (!file.isReadable())
+    if (!FileNames::isReadable(path))
         return QStringLiteral("file_not_readable");
     return std::nullopt;
 }
@@ -497,10 +499,9 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
     m_scheduler.runInBackground(
         this,
         [=]() -> std::optional<Result> {
-            const QFileInfo file(filePath);
-            if (!file.exists() || !file.isFile())
+            if (FileNames::kindOf(filePath) != FileNames::Kind::regularFile)
                 return Result::failedWith(texts.fileNotExist);
-            if (!file.isReadable())
+            if (!FileNames::isReadable(filePath))
                 return Result::failedWith(texts.fileNotReadable);
             if (screens.isEmpty())
                 return Result::failedWith(texts.noScreens);

@@ -3,6 +3,7 @@
 #include "engine/WallpaperManager.h"
 
 #include "core/LocalizationManager.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
@@ -102,30 +103,31 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
         deliver(std::move(completion), {Result::Outcome::failed, L(QLatin1String(key))});
     };
     qCInfo(lcEngine).noquote() << QStringLiteral("Setting a local file as wallpaper: ") + quotedFileName(filePath);
-    const QFileInfo file(filePath);
-    if (filePath.isEmpty() || !file.exists()) {
+    // By the name's own bytes: Qt's file classes cannot reach a name that is not UTF-8.
+    const FileNames::Kind kind = FileNames::kindOf(filePath);
+    if (kind == FileNames::Kind::missing) {
         qCWarning(lcEngine).noquote() << QStringLiteral("The file does not exist");
         fail("file_not_exist");
         return;
     }
     // Only regular files are offered: a folder, a FIFO or a device is no wallpaper.
-    if (!file.isFile()) {
+    if (kind != FileNames::Kind::regularFile) {
         qCWarning(lcEngine).noquote() << QStringLiteral("Not a regular file");
         fail("not_a_regular_file");
         return;
     }
-    if (!file.isReadable()) {
+    if (!FileNames::isReadable(filePath)) {
         qCWarning(lcEngine).noquote() << QStringLiteral("The file cannot be read");
         fail("file_not_readable");
         return;
     }
     // Linux has no cloud placeholders: every file that exists is local.
-    if (file.size() == 0) {
+    if (FileNames::sizeOf(filePath) == 0) {
         qCWarning(lcEngine).noquote() << QStringLiteral("The file is empty");
         fail("file_corrupted_empty");
         return;
     }
-    const QString extension = file.suffix().toLower();
+    const QString extension = QFileInfo(filePath).suffix().toLower();
     if (localVideoExtensions().contains(extension)) {
         qCDebug(lcEngine).noquote() << QStringLiteral("A video file: set as a video wallpaper");
         runVideo(beginRequest(target, true, Finish::plain, std::move(completion)), filePath);

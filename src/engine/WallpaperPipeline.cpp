@@ -7,6 +7,7 @@
 
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperDecoder.h"
+#include "platform/FileNames.h"
 #include "platform/GStreamerSupport.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
@@ -61,7 +62,7 @@ const QString kFramesStopped
 std::optional<std::pair<quint64, qint64>> fileIdentity(const QString& path)
 {
     struct stat file {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+    if (::stat(FileNames::encodeName(path).constData(), &file) != 0)
         return std::nullopt;
     return std::make_pair(quint64(file.st_ino), qint64(file.st_size));
 }
@@ -270,7 +271,7 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
         fail(QStringLiteral("GStreamer lacks the elements to play video"));
         return;
     }
-    g_object_set(source, "location", filePath.toLocal8Bit().constData(), nullptr);
+    g_object_set(source, "location", FileNames::encodeName(filePath).constData(), nullptr);
     g_object_set(ahead, "max-size-buffers", kFramesAhead, "max-size-bytes", guint(0), "max-size-time", guint64(0),
                  nullptr);
     // The pipeline holds its own reference to the sink; the sink object keeps another.
@@ -447,11 +448,13 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         return;
     }
     case GST_MESSAGE_ASYNC_DONE:
+        // The first frame is decoded: the video is ready to be shown. The seek that
+        // makes it loop goes on meanwhile, so a large video on a busy machine does not
+        // decode its first frame twice before it counts as loaded.
         if (m_state != State::loading)
             return;
-        if (!m_seekedForLoop)
-            startLooping();
-        else
+        startLooping();
+        if (m_state == State::loading)
             becomeReady();
         return;
     case GST_MESSAGE_EOS:
@@ -512,11 +515,9 @@ void WallpaperPipeline::startLooping()
         gst_caps_unref(caps);
     }
     gst_object_unref(videoIn);
-    m_seekedForLoop = true;
     // A segment seek: at the end the pipeline announces the segment's end instead of
     // draining, and the next pass is queued seamlessly behind it.
-    if (!pipelinetools::seekWholeVideo(m_pipeline, true))
-        becomeReady();
+    pipelinetools::seekWholeVideo(m_pipeline, true);
 }
 
 void WallpaperPipeline::becomeReady()

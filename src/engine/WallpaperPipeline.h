@@ -132,7 +132,6 @@ private:
     QString m_error;
     QSize m_videoSize;
     bool m_running = false;
-    bool m_seekedForLoop = false;
     bool m_redrawQueued = false;
     bool m_trimQueued = false;
     int m_nextClient = 1;

@@ -26,11 +26,17 @@ constexpr int kCachedRenders = 256;
 
 int g_renders = 0;
 
+// Only the GUI thread paints, so a plain static cache is enough.
+QCache<QString, QPixmap>& renders()
+{
+    static QCache<QString, QPixmap> cache(kCachedRenders);
+    return cache;
+}
+
 // The symbol rendered `side` device pixels square, to be shown `logicalSize` pixels square.
 QPixmap rendered(const QString& name, int logicalSize, int side, const QColor& color)
 {
-    // Only the GUI thread paints, so a plain static cache is enough.
-    static QCache<QString, QPixmap> cache(kCachedRenders);
+    QCache<QString, QPixmap>& cache = renders();
     const QString key
         = QStringLiteral("%1|%2|%3|%4").arg(name).arg(logicalSize).arg(side).arg(color.name(QColor::HexArgb));
     if (const QPixmap* hit = cache.object(key))
@@ -80,6 +86,11 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, qreal pix
 int renderCount()
 {
     return g_renders;
+}
+
+void releaseRenders()
+{
+    renders().clear();
 }
 
 } // namespace muralis::SymbolIcon

@@ -26,6 +26,9 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, qreal pix
 
 // How many symbol images have been rendered so far (each a miss of the cache).
 int renderCount();
+// Lets go of the cached renders (a window that closed shows none of them); the
+// next paint renders what it needs again.
+void releaseRenders();
 
 } // namespace SymbolIcon
 

@@ -1,5 +1,6 @@
 #include "platform/FreedesktopTrash.h"
 
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
@@ -16,7 +17,7 @@ namespace muralis {
 
 std::optional<TrashRefusal> FreedesktopTrash::moveToTrash(const QString& path)
 {
-    GFile* file = g_file_new_for_path(QFile::encodeName(path).constData());
+    GFile* file = g_file_new_for_path(FileNames::encodeName(path).constData());
     GError* error = nullptr;
     const bool trashed = g_file_trash(file, nullptr, &error);
     g_object_unref(file);

@@ -6,6 +6,7 @@
 
 #include "platform/GStreamerMediaProbe.h"
 
+#include "platform/FileNames.h"
 #include "platform/GStreamerSupport.h"
 #include "platform/ProcessSetup.h"
 
@@ -147,12 +148,12 @@ void onElementSetup(GstElement*, GstElement* element, gpointer)
 
 std::optional<QString> checkFile(const QString& path)
 {
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists())
+    const FileNames::Kind kind = FileNames::kindOf(path);
+    if (kind == FileNames::Kind::missing)
         return QStringLiteral("no such file");
-    if (!file.isFile())
+    if (kind != FileNames::Kind::regularFile)
         return QStringLiteral("not a regular file");
-    if (!file.isReadable())
+    if (!FileNames::isReadable(path))
         return QStringLiteral("not readable");
     return std::nullopt;
 }
@@ -260,7 +261,7 @@ MediaInfo GStreamerMediaProbe::probe(const QString& path)
         info.error = QStringLiteral("the GStreamer base plug-ins are missing");
         return info;
     }
-    const QByteArray location = QFile::encodeName(path);
+    const QByteArray location = FileNames::encodeName(path);
     g_object_set(source, "location", location.constData(), nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), source, parser, nullptr);
     gst_element_link(source, parser);
@@ -360,7 +361,7 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
     GstPtr<GstPad> input(gst_element_get_static_pad(convert, "sink"));
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", input.get()));
 
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr);
+    gchar* uri = gst_filename_to_uri(FileNames::encodeName(path).constData(), nullptr);
     if (!uri) {
         gst_object_unref(bin);
         return fail(QStringLiteral("not a local path"));

@@ -1,6 +1,7 @@
 #include "platform/GnomeDesktopBackground.h"
 
 #include "platform/ExternalTool.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
@@ -37,13 +38,16 @@ constexpr int kComposedPngQuality = 60;
 
 QString fileUri(const QString& path)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    // By the name's bytes: a name that is not valid UTF-8 is percent-encoded as it stands.
+    return FileNames::fileUri(QFileInfo(path).absoluteFilePath());
 }
 
 QString localPathOf(const QString& uri)
 {
     const QUrl url(uri, QUrl::StrictMode);
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    if (!url.isLocalFile())
+        return {};
+    return FileNames::decodeName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 // The picture at `path` filling `size` (scaled to cover it, the overflow cut

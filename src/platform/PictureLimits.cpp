@@ -1,13 +1,19 @@
 #include "platform/PictureLimits.h"
 
+#include "platform/FileNames.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace muralis {
 
@@ -62,6 +68,19 @@ private:
 class StoppableFile final : public QFile {
 public:
     explicit StoppableFile(const QString& path) : QFile(path) {}
+
+    // A name that is not valid UTF-8 is opened by its own bytes, which Qt cannot.
+    bool open(OpenMode mode) override
+    {
+        if (!FileNames::hasRawBytes(fileName()) || (mode & ~(ReadOnly | Unbuffered)))
+            return QFile::open(mode);
+        const int handle = ::open(FileNames::encodeName(fileName()).constData(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0) {
+            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        return QFile::open(handle, mode, AutoCloseHandle);
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override

@@ -1,5 +1,7 @@
 #include "platform/PlasmaDesktopBackground.h"
 
+#include "platform/FileNames.h"
+
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QUrl>
@@ -20,8 +22,7 @@ QDBusMessage PlasmaDesktopBackground::setWallpaperCall(const QString& path, cons
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, kMethod);
     QVariantMap parameters;
-    parameters.insert(QStringLiteral("Image"),
-                      QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    parameters.insert(QStringLiteral("Image"), FileNames::fileUri(QFileInfo(path).absoluteFilePath()));
     call << kImagePlugin << parameters << uint(screen.mainFirstIndex);
     return call;
 }

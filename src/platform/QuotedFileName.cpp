@@ -7,7 +7,8 @@ QString quotedFileName(const QString& nameOrPath)
     QString quoted;
     quoted.reserve(nameOrPath.size() + 2);
     quoted += u'"';
-    for (const QChar c : nameOrPath) {
+    for (qsizetype at = 0; at < nameOrPath.size(); ++at) {
+        const QChar c = nameOrPath.at(at);
         switch (c.unicode()) {
         case u'"':
             quoted += QStringLiteral("\\\"");
@@ -25,6 +26,12 @@ QString quotedFileName(const QString& nameOrPath)
             quoted += QStringLiteral("\\t");
             break;
         default:
+            // A byte of a name that is not valid UTF-8 (see FileNames) as its value.
+            if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF
+                && !(at > 0 && nameOrPath.at(at - 1).isHighSurrogate())) {
+                quoted += QStringLiteral("\\x%1").arg(c.unicode() - 0xDC00, 2, 16, QLatin1Char('0'));
+                break;
+            }
             // Other control and format characters (line and paragraph separators, the
             // direction marks that reorder what a terminal shows) as their code.
             if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format

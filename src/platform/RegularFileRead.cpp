@@ -1,5 +1,7 @@
 #include "platform/RegularFileRead.h"
 
+#include "platform/FileNames.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -28,7 +30,7 @@ RegularFileRead answer(RegularFileRead::Status status, QString error = {})
 
 RegularFileRead RegularFileRead::of(const QString& path, qint64 maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNames::encodeName(path);
     struct stat before {};
     if (::stat(name.constData(), &before) != 0) {
         const int error = errno;

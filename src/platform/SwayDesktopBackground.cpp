@@ -1,5 +1,6 @@
 #include "platform/SwayDesktopBackground.h"
 
+#include "platform/FileNames.h"
 #include "platform/SwayIpc.h"
 
 #include <QFileInfo>
@@ -87,10 +88,9 @@ std::variant<QString, QString> SwayDesktopBackground::outputName(const Displays:
 
 std::optional<QString> SwayDesktopBackground::refusal(const QString& path, const Displays::Screen& screen)
 {
-    const QFileInfo file(path);
     // sway answers success for a file it cannot open and only logs it.
-    if (!file.isFile() || !file.isReadable())
-        return QStringLiteral("cannot read %1").arg(path);
+    if (FileNames::kindOf(path) != FileNames::Kind::regularFile || !FileNames::isReadable(path))
+        return QStringLiteral("cannot read %1").arg(FileNames::displayName(path));
     if (std::optional<QString> refused = refusesFile(path))
         return refused;
     const auto output = outputName(screen);
@@ -101,10 +101,9 @@ std::optional<QString> SwayDesktopBackground::refusal(const QString& path, const
 
 std::optional<QString> SwayDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
 {
-    const QFileInfo file(path);
-    if (!file.isFile() || !file.isReadable())
-        return QStringLiteral("cannot read %1").arg(path);
-    const std::optional<QString> image = commandWord(file.absoluteFilePath());
+    if (FileNames::kindOf(path) != FileNames::Kind::regularFile || !FileNames::isReadable(path))
+        return QStringLiteral("cannot read %1").arg(FileNames::displayName(path));
+    const std::optional<QString> image = commandWord(QFileInfo(path).absoluteFilePath());
     if (!image)
         return refusesFile(path);
     const auto output = outputName(screen);
@@ -112,7 +111,8 @@ std::optional<QString> SwayDesktopBackground::setImage(const QString& path, cons
         return std::get<1>(output);
     const QString outputWord = *commandWord(std::get<0>(output));
 
-    const auto answer = exchange(kRunCommand, QStringLiteral("output %1 bg %2 fill").arg(outputWord, *image).toUtf8());
+    const auto answer
+        = exchange(kRunCommand, FileNames::encodeName(QStringLiteral("output %1 bg %2 fill").arg(outputWord, *image)));
     if (const auto* error = std::get_if<QString>(&answer))
         return *error;
     // One result per command: [{"success": true}] or [{"success": false, "error": "..."}].

@@ -1,6 +1,7 @@
 #include "platform/SwaybgDesktopBackground.h"
 
 #include "platform/CheckedFileWrite.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 
@@ -74,10 +75,20 @@ bool SwaybgDesktopBackground::isSwaybgFor(qint64 pid, const QString& output)
     return false;
 }
 
+std::optional<QString> SwaybgDesktopBackground::refusesFile(const QString& path) const
+{
+    if (!FileNames::hasRawBytes(path))
+        return std::nullopt;
+    return QStringLiteral("swaybg cannot be given a file name that is not valid UTF-8: %1")
+        .arg(FileNames::displayName(path));
+}
+
 std::optional<QString> SwaybgDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
 {
     if (screen.outputName.isEmpty())
         return QStringLiteral("the screen has no output name for swaybg");
+    if (std::optional<QString> refused = refusesFile(path))
+        return refused;
     // XWayland names its outputs XWAYLAND0 and so on, names the compositor does not know.
     static const QRegularExpression xwaylandName(QStringLiteral("^XWAYLAND\\d+$"));
     if (xwaylandName.match(screen.outputName).hasMatch())

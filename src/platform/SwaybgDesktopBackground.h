@@ -18,6 +18,8 @@ public:
     explicit SwaybgDesktopBackground(QString waylandDisplay, QString stateFile = defaultStateFile());
 
     std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) override;
+    // swaybg is started with the path as text: a name that is not valid UTF-8 cannot be passed.
+    std::optional<QString> refusesFile(const QString& path) const override;
 
     // In the user's runtime folder: process ids mean nothing after a restart.
     static QString defaultStateFile();

@@ -1,6 +1,7 @@
 #include "platform/XfceDesktopBackground.h"
 
 #include "platform/ExternalTool.h"
+#include "platform/FileNames.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,10 +14,20 @@ const QString kChannel = QStringLiteral("xfce4-desktop");
 
 } // namespace
 
+std::optional<QString> XfceDesktopBackground::refusesFile(const QString& path) const
+{
+    if (!FileNames::hasRawBytes(path))
+        return std::nullopt;
+    return QStringLiteral("xfdesktop cannot be given a file name that is not valid UTF-8: %1")
+        .arg(FileNames::displayName(path));
+}
+
 std::optional<QString> XfceDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
 {
     if (screen.outputName.isEmpty())
         return QStringLiteral("the screen has no output name for xfdesktop");
+    if (std::optional<QString> refused = refusesFile(path))
+        return refused;
     // Always absolute: a value starting with "-" would read as an option.
     const QString file = QFileInfo(path).absoluteFilePath();
 

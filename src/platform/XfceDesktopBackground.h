@@ -9,6 +9,8 @@ namespace muralis {
 class XfceDesktopBackground final : public DesktopBackground {
 public:
     std::optional<QString> setImage(const QString& path, const Displays::Screen& screen) override;
+    // xfconf keeps text: a name that is not valid UTF-8 cannot be written there.
+    std::optional<QString> refusesFile(const QString& path) const override;
 };
 
 } // namespace muralis

@@ -14,6 +14,7 @@
 #include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
 #include "screens/ScreenPages.h"
+#include "screens/settings/AppImages.h"
 
 #include <QDebug>
 
@@ -89,6 +90,8 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
                      &ThumbnailCache::releaseMemory);
     QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &services.previewVideos(),
                      &PreviewVideos::releaseMemory);
+    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &m_delegate,
+                     [] { AppImages::releaseRenders(); });
     // The window's pages and pictures went at once; the memory of what ends later
     // goes back to the system once that ended too.
     QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &m_delegate,

@@ -11,6 +11,7 @@
 #include "core/LocalizationManager.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
+#include "kit/SymbolIcon.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/ServicesRig.h"
@@ -160,6 +161,14 @@ void TestContentView::hiddenWindowHoldsNoPage()
     QPixmap shadow(64, 64);
     shadow.fill(Qt::black);
     QPixmapCache::insert(QStringLiteral("shadow|card"), shadow);
+    // So do the symbols rendered for it.
+    const auto symbolRendered = [] {
+        const int before = SymbolIcon::renderCount();
+        SymbolIcon::pixmap(QStringLiteral("heart.fill"), 24, Qt::red);
+        return SymbolIcon::renderCount() > before;
+    };
+    symbolRendered();
+    QVERIFY(!symbolRendered());
 
     window.hide();
     QVERIFY(!view->detail());
@@ -168,6 +177,7 @@ void TestContentView::hiddenWindowHoldsNoPage()
     QCOMPARE(window.backingStore()->size(), window.size());
     scheduler.advance(ContentView::MemoryReleaseDelay);
     QVERIFY(!QPixmapCache::find(QStringLiteral("shadow|card"), &shadow));
+    QVERIFY(symbolRendered());
     // So does the image the window is painted into, until it is painted again.
     QVERIFY(window.backingStore()->size().width() * window.backingStore()->size().height() <= 1);
     window.show();

@@ -4,6 +4,7 @@
 #include "catalog/LocalWallpaperScan.h"
 #include "catalog/LocalWallpapersModel.h"
 #include "core/LocalizationManager.h"
+#include "platform/FileNames.h"
 #include "platform/GStreamerMediaProbe.h"
 #include "platform/QtScheduler.h"
 #include "platform/fake/FakeMediaProbe.h"
@@ -90,6 +91,7 @@ class TestLocalWallpaperFolder : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void scanListsByKind_data();
     void scanListsByKind();
     void scanNumbersEveryEntryInNameOrder();
@@ -139,6 +141,13 @@ void TestLocalWallpaperFolder::initTestCase()
     QVERIFY(QFile::copy(scanned(QStringLiteral("clip.MP4")), scanned(QStringLiteral("clip.webm"))));
     QVERIFY(MediaFixtures::colourClip(scanned(QStringLiteral("portrait.mov")), {Qt::red}, QSize(320, 180), false, 90));
     QVERIFY(MediaFixtures::soundOnly(scanned(QStringLiteral("sound.m4v"))));
+    // Names that are not valid UTF-8, moved into place by their bytes.
+    QVERIFY(MediaFixtures::picture(scanned(FileNames::decodeName("\xff\xfe.png")), picture, Qt::darkCyan, "PNG"));
+    QVERIFY(MediaFixtures::picture(scanned(FileNames::decodeName("caf\xe9.jpeg")), picture, Qt::darkCyan, "JPEG"));
+    QCOMPARE(::rename(QFile::encodeName(scanned(QStringLiteral("clip.MP4"))).constData(),
+                      FileNames::encodeName(scanned(FileNames::decodeName("\xe9t\xe9.mp4"))).constData()),
+             0);
+    QVERIFY(QFile::copy(scanned(QStringLiteral("c.mov")), scanned(QStringLiteral("clip.MP4"))));
     QVERIFY(MediaFixtures::file(scanned(QStringLiteral("notes.avi")), "not a film"));
     QVERIFY(QDir().mkpath(scanned(QStringLiteral("holiday.mp4"))));
     QVERIFY(MediaFixtures::picture(m_outside.filePath(QStringLiteral("elsewhere.png")), QSize(20, 10), Qt::red, "PNG"));
@@ -148,6 +157,12 @@ void TestLocalWallpaperFolder::initTestCase()
     GStreamerMediaProbe probe;
     m_scan = scan(m_scanFolder.path(), probe);
     QVERIFY(!m_scan.error);
+}
+
+void TestLocalWallpaperFolder::cleanupTestCase()
+{
+    for (const char* name : {"\xff\xfe.png", "caf\xe9.jpeg", "\xe9t\xe9.mp4"})
+        MediaFixtures::remove(scanned(FileNames::decodeName(name)));
 }
 
 void TestLocalWallpaperFolder::scanListsByKind_data()
@@ -178,6 +193,9 @@ void TestLocalWallpaperFolder::scanListsByKind_data()
     QTest::newRow("text") << "notes.txt" << false << false << QSize();
     QTest::newRow("folder named like a video") << "holiday.mp4" << false << false << QSize();
     QTest::newRow("link to nothing") << "dangling.png" << false << false << QSize();
+    QTest::newRow("name not UTF-8") << FileNames::decodeName("\xff\xfe.png") << true << false << picture;
+    QTest::newRow("Latin-1 name") << FileNames::decodeName("caf\xe9.jpeg") << true << false << picture;
+    QTest::newRow("video, Latin-1 name") << FileNames::decodeName("\xe9t\xe9.mp4") << true << true << QSize(160, 90);
 }
 
 void TestLocalWallpaperFolder::scanListsByKind()
@@ -191,7 +209,7 @@ void TestLocalWallpaperFolder::scanListsByKind()
     QCOMPARE(found != m_scan.items.cend(), listed);
     if (!listed)
         return;
-    QCOMPARE(found->name, QFileInfo(file).completeBaseName());
+    QCOMPARE(found->name, FileNames::displayName(QFileInfo(file).completeBaseName()));
     QCOMPARE(found->isVideo, isVideo);
     QCOMPARE(QSize(int(found->width), int(found->height)), size);
 }

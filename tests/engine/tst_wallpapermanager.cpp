@@ -7,12 +7,15 @@
 #include "engine/DownloadStoreLibrary.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
+#include "platform/FileNames.h"
 #include "platform/QtScheduler.h"
+#include "platform/RegularFileRead.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeMediaProbe.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "support/MediaFixtures.h"
 #include "support/PumpUntil.h"
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
@@ -161,9 +164,7 @@ struct Fixture {
     QString file(const QString& name, const QByteArray& content = "data")
     {
         const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
+        test::MediaFixtures::file(path, content);
         return path;
     }
     // A picture that decodes, whatever its name says.
@@ -1052,6 +1053,8 @@ private slots:
         QTest::newRow("no extension") << "README" << QByteArray("text") << "unsupported_file_format";
         QTest::newRow("image, upper-case extension") << "photo.PNG" << QByteArray("png") << "image";
         QTest::newRow("video, upper-case extension") << "clip.MOV" << QByteArray("mov") << "video";
+        QTest::newRow("image, name not UTF-8") << FileNames::decodeName("\xff\xfe.png") << QByteArray("png") << "image";
+        QTest::newRow("video, Latin-1 name") << FileNames::decodeName("caf\xe9.mov") << QByteArray("mov") << "video";
     }
     void localFiles()
     {
@@ -1069,6 +1072,7 @@ private slots:
         } else if (!name.isEmpty()) {
             path = f.file(name, content);
         }
+        const auto removeRaw = qScopeGuard([&] { test::MediaFixtures::remove(path); });
         f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
         if (expected == QLatin1String("image") || expected == QLatin1String("video")) {
             f.scheduler.runPending();
@@ -1079,6 +1083,8 @@ private slots:
             }
             QCOMPARE(f.background.image(kLeft), path);
             QCOMPARE(f.background.image(kRight), path);
+            // The desktop is given the path of this very file, by its bytes.
+            QCOMPARE(RegularFileRead::of(f.background.image(kLeft), 100).bytes, content);
             QCOMPARE(f.results.size(), 1);
             QCOMPARE(f.results[0].message, std::nullopt);
             QCOMPARE(f.settingNotice(), std::nullopt); // this road shows no notice

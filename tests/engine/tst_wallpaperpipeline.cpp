@@ -533,6 +533,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 10000);
     }
 
+    // A machine so busy that the decoder cannot keep up: it drops ever longer runs of
+    // frames for being late, whole passes of the loop among them. The file still holds
+    // its video, so the wallpaper plays on (those frames counted late) instead of
+    // stopping as if the file had been emptied or cut short.
+    void aDecoderFarBehindKeepsPlaying()
+    {
+        WallpaperPipeline pipeline(m_clip);
+        QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        GstElement* decoder = findElement(pipeline.element(), {"Decoder", "Video"});
+        QVERIFY(decoder);
+        FakeFrameSurface surface(QSize(80, 60));
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > 5, 10000);
+
+        // From now on each frame takes the decoder 100 ms: 10 frames a second of a 25
+        // frames a second clip.
+        GstPad* pad = gst_element_get_static_pad(decoder, "sink");
+        const gulong slow = gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer) {
+                g_usleep(100'000);
+                return GST_PAD_PROBE_OK;
+            },
+            nullptr, nullptr);
+        // Long enough for runs of late frames longer than a pass and than 5 s.
+        QTest::qWait(14000);
+        gst_pad_remove_probe(pad, slow);
+        gst_object_unref(pad);
+        QVERIFY2(ranOut.isEmpty(), qPrintable(pipeline.errorString()));
+        QCOMPARE(pipeline.state(), WallpaperPipeline::State::ready);
+        QVERIFY(pipeline.isRunning());
+        // Once the decoder keeps up again, frames are shown again.
+        const qint64 rendered = pipeline.frameStats(client).rendered;
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 15000);
+    }
+
     // Each frame is converted once per size of surface and shown on every surface of
     // that size; paused, nothing more is shown and the pictures no surface shows go.
     void showsFramesOnSurfacesOfEachSizeAndLetsGoOfPicturesWhilePaused()

@@ -1,4 +1,5 @@
 #include "platform/DesktopBackground.h"
+#include "platform/FileNames.h"
 #include "platform/GnomeDesktopBackground.h"
 #include "platform/PlasmaDesktopBackground.h"
 #include "platform/QtDisplays.h"
@@ -165,6 +166,7 @@ private slots:
         QTest::newRow("spaces and quotes") << "it's a \"quoted\" name.jpg";
         QTest::newRow("backslash and percent") << "back\\slash 100%.png";
         QTest::newRow("non-Latin") << "壁纸 été.png";
+        QTest::newRow("not UTF-8") << FileNames::decodeName("\xff\xfe caf\xe9.png");
     }
     void gnomeStoresFileUris()
     {
@@ -184,7 +186,9 @@ private slots:
             const QUrl uri(unquoteGVariant(printed), QUrl::StrictMode);
             QVERIFY2(uri.isValid(), qPrintable(printed));
             QCOMPARE(uri.scheme(), QStringLiteral("file"));
-            QCOMPARE(uri.toLocalFile(), path);
+            // The path's bytes, as GIO reads them back from the URI.
+            QCOMPARE(FileNames::decodeName(QByteArray::fromPercentEncoding(uri.path(QUrl::FullyEncoded).toLatin1())),
+                     path);
         }
     }
 
@@ -265,6 +269,23 @@ private slots:
         QCOMPARE(get("picture-options"), QStringLiteral("zoom"));
         QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), green);
         QVERIFY(composedFiles().isEmpty());
+    }
+
+    // Desktops handed the path as text (xfconf's values, swaybg's arguments) cannot take a
+    // name that is not valid UTF-8: it is refused up front, with the reason.
+    void textOnlyDesktopsRefuseNamesThatAreNotUtf8()
+    {
+        const QString raw = m_dir.filePath(FileNames::decodeName("caf\xe9.png"));
+        const QString valid = m_dir.filePath(QStringLiteral("café.png"));
+        XfceDesktopBackground xfce;
+        SwaybgDesktopBackground swaybg(QStringLiteral("wayland-9"), m_dir.filePath(QStringLiteral("state.json")));
+        for (const DesktopBackground* background :
+             {static_cast<const DesktopBackground*>(&xfce), static_cast<const DesktopBackground*>(&swaybg)}) {
+            const std::optional<QString> refused = background->refusesFile(raw);
+            QVERIFY(refused);
+            QVERIFY2(refused->contains(QStringLiteral("not valid UTF-8")), qPrintable(*refused));
+            QCOMPARE(background->refusesFile(valid), std::nullopt);
+        }
     }
 
     // Every workspace of the screen's own monitor gets the file; another monitor's

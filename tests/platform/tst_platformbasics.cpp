@@ -2,15 +2,18 @@
 
 #include "BuildConfig.h"
 #include "platform/AppConfig.h"
+#include "platform/FileNames.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
+#include "platform/RegularFileRead.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
 #include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,6 +22,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -47,6 +51,10 @@ private slots:
     void fileNamesAreQuotedInLogLines();
     void trashKeepsWhatItTakes_data();
     void trashKeepsWhatItTakes();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
+    void trashTakesNamesByTheirBytes_data();
+    void trashTakesNamesByTheirBytes();
     void logAreasAreTurnedUpAndDownByRules();
     void picturesBeyondTheirBudgetAreRefusedQuickly_data();
     void picturesBeyondTheirBudgetAreRefusedQuickly();
@@ -422,6 +430,91 @@ void TestPlatformBasics::trashKeepsWhatItTakes()
     const int inTrash = QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size();
     QVERIFY(trash.moveToTrash(path).has_value());
     QCOMPARE(QDir(home + QStringLiteral("/files")).entryList(QDir::Files).size(), inTrash);
+}
+
+// File names are bytes: one that is not valid UTF-8 (written in Latin-1 by an older
+// system, or any bytes at all) keeps them on its way through the program, so that its
+// file is found, read, handed on and named in log lines as itself. Valid names read as
+// Qt reads them.
+void TestPlatformBasics::namesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("quoted"); // in a log line
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.png") << true << QStringLiteral("\"caf\\xe9.png\"");
+    QTest::newRow("no UTF-8 at all") << QByteArray("\xff\xfe.png") << true << QStringLiteral("\"\\xff\\xfe.png\"");
+    QTest::newRow("a sequence cut short")
+        << QByteArray("a\xe2\x82.png") << true << QStringLiteral("\"a\\xe2\\x82.png\"");
+    QTest::newRow("an overlong slash") << QByteArray("\xc0\xaf.png") << true << QStringLiteral("\"\\xc0\\xaf.png\"");
+    QTest::newRow("an encoded surrogate")
+        << QByteArray("\xed\xa0\x80.png") << true << QStringLiteral("\"\\xed\\xa0\\x80.png\"");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80.png") << true
+                                   << QStringLiteral("\"\\xf4\\x90\\x80\\x80.png\"");
+    // U+1F0A1's second half is one of the code points that stand for raw bytes.
+    QTest::newRow("valid: accents and a card")
+        << QByteArray("caf\xc3\xa9 \xf0\x9f\x82\xa1.png") << false << QStringLiteral("\"caf\u00e9 \U0001F0A1.png\"");
+}
+
+void TestPlatformBasics::namesKeepTheirBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, raw);
+    QFETCH(QString, quoted);
+    const QString decoded = FileNames::decodeName(name);
+    QCOMPARE(FileNames::encodeName(decoded), name);
+    QCOMPARE(FileNames::hasRawBytes(decoded), raw);
+    if (!raw)
+        QCOMPARE(decoded, QFile::decodeName(name));
+    QCOMPARE(FileNames::displayName(decoded), QString::fromUtf8(name));
+    QCOMPARE(quotedFileName(decoded), quoted);
+
+    // The file is reached by its own bytes, and a URI of it decodes back to them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(decoded);
+    QVERIFY(test::MediaFixtures::picture(path, QSize(8, 6), Qt::red, "PNG"));
+    const auto removeRaw = qScopeGuard([&] { test::MediaFixtures::remove(path); });
+    QCOMPARE(FileNames::kindOf(path), FileNames::Kind::regularFile);
+    QVERIFY(FileNames::isReadable(path));
+    QCOMPARE(FileNames::kindOf(dir.filePath(QString::fromUtf8(name))),
+             raw ? FileNames::Kind::missing : FileNames::Kind::regularFile);
+    const std::unique_ptr<QFile> file = PictureLimits::stoppableFile(path);
+    QImageReader reader(file.get());
+    QCOMPARE(reader.read().size(), QSize(8, 6));
+    const QString uri = FileNames::fileUri(path);
+    QVERIFY(QUrl(uri, QUrl::StrictMode).isValid());
+    QCOMPARE(QByteArray::fromPercentEncoding(uri.toLatin1()), "file://" + FileNames::encodeName(path));
+}
+
+// A name that is not valid UTF-8 goes to the Trash as itself, and its record of where it
+// came from holds its bytes, percent-encoded, so that restoring puts it back.
+void TestPlatformBasics::trashTakesNamesByTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.jpg");
+    QTest::newRow("no UTF-8 at all") << QByteArray("\xff\xfe.jpg");
+}
+
+void TestPlatformBasics::trashTakesNamesByTheirBytes()
+{
+    QFETCH(QByteArray, name);
+    QTemporaryDir pictures(QDir::home().filePath(QStringLiteral("Pictures-XXXXXX")));
+    const QString decoded = FileNames::decodeName(name);
+    const QString path = pictures.filePath(decoded);
+    QVERIFY(test::MediaFixtures::file(path, "raw"));
+    QCOMPARE(FreedesktopTrash().moveToTrash(path), std::nullopt);
+    QCOMPARE(FileNames::kindOf(path), FileNames::Kind::missing);
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+    const QString trashed = home + QStringLiteral("/files/") + decoded;
+    const QString record = home + QStringLiteral("/info/") + decoded + QStringLiteral(".trashinfo");
+    const auto removeRaw = qScopeGuard([&] {
+        test::MediaFixtures::remove(trashed);
+        test::MediaFixtures::remove(record);
+    });
+    QCOMPARE(RegularFileRead::of(trashed, 100).bytes, QByteArray("raw"));
+    const RegularFileRead info = RegularFileRead::of(record, 4096);
+    QVERIFY(info.isRead());
+    QVERIFY2(info.bytes.split('\n').contains("Path=" + FileNames::encodeName(path).toPercentEncoding("/")),
+             info.bytes.constData());
 }
 
 // Each area is turned up and down on its own by logging rules (QT_LOGGING_RULES

@@ -1,6 +1,8 @@
 #include "platform/Displays.h"
+#include "platform/FileNames.h"
 #include "platform/SwayDesktopBackground.h"
 #include "platform/SwaybgDesktopBackground.h"
+#include "support/MediaFixtures.h"
 #include "support/SwayRig.h"
 #include "support/TestMain.h"
 
@@ -9,8 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 
 using namespace muralis;
+using test::MediaFixtures;
 using test::SwayRig;
 
 namespace {
@@ -105,6 +109,7 @@ private slots:
         QTest::newRow("runs of spaces") << "two  spaces   three.png";
         QTest::newRow("starts with a dash") << "-o HEADLESS-1.png";
         QTest::newRow("non-Latin") << "壁纸 été Ωmega.png";
+        QTest::newRow("not UTF-8") << FileNames::decodeName("\xff\xfe caf\xe9.png");
     }
     void swayTakesAnyFileName()
     {
@@ -115,7 +120,9 @@ private slots:
         const QRgb after = qRgb(240, 200, 0);
         QCOMPARE(background.setImage(picture(QStringLiteral("before.png"), before), screenOf(output)), std::nullopt);
         QVERIFY(shows(output, before));
-        QCOMPARE(background.setImage(picture(name, after), screenOf(output)), std::nullopt);
+        const QString shown = picture(name, after);
+        const auto removeRaw = qScopeGuard([&] { MediaFixtures::remove(shown); });
+        QCOMPARE(background.setImage(shown, screenOf(output)), std::nullopt);
         QVERIFY2(shows(output, after), qPrintable(QString::number(centre(output), 16)));
     }
 
@@ -258,8 +265,7 @@ private:
         QImage image(160, 90, QImage::Format_RGB32);
         image.fill(colour);
         const QString path = QDir(m_sway->sharedFolder()).filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
+        if (!MediaFixtures::picture(path, image.size(), QColor::fromRgb(colour), "PNG"))
             qWarning() << "cannot write" << path;
         return path;
     }

@@ -1,8 +1,11 @@
+#include "platform/FileNames.h"
 #include "platform/X11RootBackground.h"
+#include "support/MediaFixtures.h"
 #include "support/TestMain.h"
 #include "support/X11RootReader.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -42,9 +45,18 @@ private slots:
         m_root = QRect(0, 0, m_server.screen->width_in_pixels, m_server.screen->height_in_pixels);
     }
 
+    // Whatever the file's name: one that is not valid UTF-8 is read by its bytes.
+    void paintsTheRootAndPublishesThePixmap_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("red.png");
+        QTest::newRow("not UTF-8") << FileNames::decodeName("\xff rouge \xe9.png");
+    }
     void paintsTheRootAndPublishesThePixmap()
     {
-        const QString red = solid(QStringLiteral("red.png"), Qt::red, QSize(64, 48));
+        QFETCH(QString, name);
+        const QString red = solid(name, Qt::red, QSize(64, 48));
+        const auto removeRaw = qScopeGuard([&] { test::MediaFixtures::remove(red); });
         X11RootBackground background;
         QCOMPARE(background.setImage(red, screenAt(1, m_root)), std::nullopt);
 
@@ -113,10 +125,9 @@ private slots:
 private:
     QString solid(const QString& name, QColor colour, QSize size)
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
         const QString path = m_dir.filePath(name);
-        image.save(path);
+        if (!test::MediaFixtures::picture(path, size, colour, "PNG"))
+            qWarning() << "cannot write" << path;
         return path;
     }
 

@@ -1,9 +1,16 @@
 #include "support/MediaFixtures.h"
 
+#include "platform/FileNames.h"
+
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace muralis::test {
 
@@ -124,13 +131,26 @@ bool MediaFixtures::picture(const QString& path, QSize size, QColor color, const
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    return image.save(path, format);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    const QByteArray suffix = QFileInfo(path).suffix().toLatin1();
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format ? format : suffix.constData())
+        && file(path, encoded);
+}
+
+void MediaFixtures::remove(const QString& path)
+{
+    ::unlink(FileNames::encodeName(path).constData());
 }
 
 bool MediaFixtures::file(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    // By the name's bytes: a fixture's name need not be valid UTF-8.
+    const int handle = ::open(FileNames::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return false;
+    QFile file;
+    return file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) && file.write(bytes) == bytes.size();
 }
 
 } // namespace muralis::test

@@ -34,6 +34,9 @@ public:
                         const char* format = nullptr);
     // A file holding `bytes`.
     static bool file(const QString& path, const QByteArray& bytes);
+    // Removes the file at `path` by its bytes: Qt's own removal (a QTemporaryDir's
+    // too) does not see a name that is not valid UTF-8.
+    static void remove(const QString& path);
 };
 
 } // namespace muralis::test

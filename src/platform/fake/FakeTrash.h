@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/FileNames.h"
 #include "platform/Trash.h"
 
 #include <QFile>
 #include <QStringList>
+
+#include <unistd.h>
 
 namespace muralis {
 
@@ -19,7 +22,7 @@ public:
             return TrashRefusal{true, QStringLiteral("No trash on this drive")};
         if (!failsWith.isEmpty())
             return TrashRefusal{false, failsWith};
-        if (!QFile::remove(path))
+        if (::unlink(FileNames::encodeName(path).constData()) != 0)
             return TrashRefusal{false, QStringLiteral("No such file")};
         trashed.append(path);
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "catalog/LocalWallpapersModel.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Trash.h"
@@ -13,6 +14,11 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace muralis {
 
 namespace {
@@ -20,10 +26,12 @@ namespace {
 // Why the entry of `item` cannot be deleted at all; nothing when it can.
 std::optional<QString> problemWith(const LocalWallpaperItem& item)
 {
-    const QFileInfo file(item.imagePath);
-    if (item.imagePath.isEmpty() || (!file.exists() && !file.isSymLink()))
+    // By the name's own bytes, which need not be valid UTF-8.
+    const bool link = FileNames::isLink(item.imagePath);
+    const FileNames::Kind kind = FileNames::kindOf(item.imagePath);
+    if (kind == FileNames::Kind::missing && !link)
         return L(QStringLiteral("file_not_exist"));
-    if (!file.isSymLink() && !file.isFile()) // a folder, a device, a pipe: never deleted
+    if (!link && kind != FileNames::Kind::regularFile) // a folder, a device, a pipe: never deleted
         return L(QStringLiteral("not_a_regular_file"));
     return std::nullopt;
 }
@@ -37,7 +45,8 @@ void reportFailure(const LocalWallpaperItem& item, const QString& failure, Globa
 
 QString withFileName(QString text, const LocalWallpaperItem& item)
 {
-    return text.replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(item.imagePath).fileName()));
+    return text.replace(QStringLiteral("{name}"),
+                        isolatedValue(FileNames::displayName(QFileInfo(item.imagePath).fileName())));
 }
 
 } // namespace
@@ -114,9 +123,8 @@ bool CustomLocalDeleteConfirmationView::deleteWallpaperFile(const LocalWallpaper
     std::optional<QString> failure = problemWith(item);
     if (!failure) {
         // A link is removed itself; what it points to stays.
-        QFile entry(item.imagePath);
-        if (!entry.remove())
-            failure = entry.errorString();
+        if (::unlink(FileNames::encodeName(item.imagePath).constData()) != 0)
+            failure = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (failure) {
         reportFailure(item, *failure, notices);

@@ -6,6 +6,7 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 #include "platform/CloudFiles.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryActions.h"
@@ -141,8 +142,8 @@ void LocalWallpaperItemView::reload()
 
 LocalWallpaperItemView::iCloudStatus LocalWallpaperItemView::checkICloudStatus() const
 {
-    const QFileInfo file(m_wallpaper.imagePath);
-    if (file.isFile() && file.isReadable())
+    if (FileNames::kindOf(m_wallpaper.imagePath) == FileNames::Kind::regularFile
+        && FileNames::isReadable(m_wallpaper.imagePath))
         return iCloudStatus::available;
     const std::optional<bool> cloudItem = m_services.cloudFiles.isCloudItem(m_wallpaper.imagePath);
     if (!cloudItem)

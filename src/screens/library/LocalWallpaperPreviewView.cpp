@@ -2,6 +2,7 @@
 
 #include "core/LocalizationManager.h"
 #include "kit/BorderedButton.h"
+#include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -50,7 +51,7 @@ void LocalWallpaperPreviewView::loadMedia()
 
 void LocalWallpaperPreviewView::setupVideoPlayer()
 {
-    if (!QFileInfo(m_wallpaper.imagePath).isFile()) {
+    if (FileNames::kindOf(m_wallpaper.imagePath) != FileNames::Kind::regularFile) {
         qCWarning(lcScreens).noquote() << QStringLiteral("The video file does not exist: ")
                 + quotedFileName(m_wallpaper.imagePath);
         setLoading(false);

@@ -2,6 +2,7 @@
 
 #include "kit/VideoPlayer.h"
 #include "kit/VideoPlayerView.h"
+#include "platform/FileNames.h"
 #include "platform/Scheduler.h"
 
 #include <QUrl>
@@ -26,7 +27,7 @@ void PreviewVideoView::play(const QString& path)
 {
     stop();
     // The shared player is muted (no audio output) and loops.
-    m_player = std::make_shared<VideoPlayer>(QUrl::fromLocalFile(path));
+    m_player = std::make_shared<VideoPlayer>(FileNames::fileUrl(path));
     // The size comes with each frame (asking the sink from its own size signal
     // would wait on the lock it holds while it signals).
     connect(m_player->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {

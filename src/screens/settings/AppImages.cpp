@@ -11,7 +11,14 @@ namespace muralis::AppImages {
 
 namespace {
 constexpr int kCachedRenders = 32;
+
+// Only the GUI thread paints, so a plain static cache is enough.
+QCache<QString, QPixmap>& renders()
+{
+    static QCache<QString, QPixmap> cache(kCachedRenders);
+    return cache;
 }
+} // namespace
 
 QString resourcePath(const QString& name)
 {
@@ -47,8 +54,7 @@ QPixmap pixmap(const QString& name, const QSize& logicalSize, qreal devicePixelR
     const QSize fitted = natural.scaled(logicalSize, Qt::KeepAspectRatio);
     const QSize pixels = (QSizeF(fitted) * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
 
-    // Only the GUI thread paints, so a plain static cache is enough.
-    static QCache<QString, QPixmap> cache(kCachedRenders);
+    QCache<QString, QPixmap>& cache = renders();
     const QString key = QStringLiteral("%1|%2x%3").arg(name).arg(pixels.width()).arg(pixels.height());
     if (const QPixmap* hit = cache.object(key)) {
         QPixmap shown = *hit;
@@ -74,6 +80,11 @@ QPixmap pixmap(const QString& name, const QSize& logicalSize, qreal devicePixelR
     cache.insert(key, rendered);
     shown.setDevicePixelRatio(devicePixelRatio);
     return shown;
+}
+
+void releaseRenders()
+{
+    renders().clear();
 }
 
 } // namespace muralis::AppImages

@@ -18,6 +18,8 @@ QSize naturalSize(const QString& name);
 // The picture scaled to fit `logicalSize` (aspect kept), sharp on `devicePixelRatio`.
 // Null when the picture is not bundled. Cached.
 QPixmap pixmap(const QString& name, const QSize& logicalSize, qreal devicePixelRatio = 1.0);
+// Lets go of the cached pictures; the next call draws them again.
+void releaseRenders();
 
 } // namespace AppImages
 
