@@ -53,3 +53,17 @@ function(muralis_use_precompiled target host)
     target_precompile_headers(${target} REUSE_FROM ${host})
   endif()
 endfunction()
+
+# Every compile pays once for the headers it reads and for the templates they
+# instantiate, however small the file; a batch of a library's files compiled as one
+# pays that once per batch. A batch stays small enough that an edit of one file
+# recompiles it in seconds. The files of one library share the batch's anonymous
+# namespace, so their helpers there need names of their own; and GCC's warning about
+# a class holding a type of the anonymous namespace, meant for headers, would take
+# every file after the first in a batch for one.
+function(muralis_use_unity target)
+  if(MURALIS_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 UNITY_BUILD_MODE BATCH)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()

@@ -33,15 +33,7 @@ bool overlaps(const DisplayTarget& a, const DisplayTarget& b)
     return a.isAll() || b.isAll() || a.display().id == b.display().id;
 }
 
-WallpaperManager::Result wasSet(std::optional<QString> message = std::nullopt)
-{
-    return {WallpaperManager::Result::Outcome::set, std::move(message)};
-}
-
-WallpaperManager::Result failedWith(std::optional<QString> message)
-{
-    return {WallpaperManager::Result::Outcome::failed, std::move(message)};
-}
+using Result = WallpaperManager::Result;
 
 // The size a picture is checked at, where its format can decode it smaller.
 const QSize kCheckSize(320, 320);
@@ -323,7 +315,7 @@ void WallpaperManager::setCatalogueItem(const WallpaperItem& item, const Display
     }
     const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
     if (!file) {
-        deliver(std::move(completion), failedWith(L(QStringLiteral("local_wallpaper_file_not_found"))));
+        deliver(std::move(completion), Result::failedWith(L(QStringLiteral("local_wallpaper_file_not_found"))));
         return;
     }
     const RequestPtr request = beginRequest(target, item.isVideo, Finish::downloadedItem, std::move(completion));
@@ -353,7 +345,7 @@ void WallpaperManager::setWallpaperOnceLoaded(const WallpaperItem& item, const R
     }
     const std::optional<QString> file = findLocalWallpaperFile(item, resolution);
     if (!file) {
-        finish(request, failedWith(L(QStringLiteral("local_wallpaper_file_not_found"))));
+        finish(request, Result::failedWith(L(QStringLiteral("local_wallpaper_file_not_found"))));
         return;
     }
     if (item.isVideo)
@@ -440,8 +432,8 @@ void WallpaperManager::checkBeforeVideoStops(const RequestPtr& request, std::fun
                                       "its check")
                         + (refusal->detail.isEmpty() ? QString() : QStringLiteral(": ") + refusal->detail);
                 finish(request,
-                       failedWith(refusal->detail.isEmpty() ? L(refusal->key)
-                                                            : labelledValue(L(refusal->key), refusal->detail)));
+                       Result::failedWith(refusal->detail.isEmpty() ? L(refusal->key)
+                                                                    : labelledValue(L(refusal->key), refusal->detail)));
                 return;
             }
             proceed();
@@ -508,11 +500,11 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
         this,
         [=]() -> std::optional<Result> {
             if (FileNames::kindOf(filePath) != FileNames::Kind::regularFile)
-                return failedWith(texts.fileNotExist);
+                return Result::failedWith(texts.fileNotExist);
             if (!FileNames::isReadable(filePath))
-                return failedWith(texts.fileNotReadable);
+                return Result::failedWith(texts.fileNotReadable);
             if (screens.isEmpty())
-                return failedWith(texts.noScreens);
+                return Result::failedWith(texts.noScreens);
 
             QMutexLocker locked(lock.get());
             for (const Displays::Screen& screen : screens) {
@@ -524,11 +516,11 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
                 }
                 if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
                     qCWarning(lcEngine).noquote() << QStringLiteral("Cannot set the wallpaper: ") + *error;
-                    return failedWith(labelledValue(texts.setFailed, *error));
+                    return Result::failedWith(labelledValue(texts.setFailed, *error));
                 }
                 qCInfo(lcEngine).noquote() << QStringLiteral("Wallpaper set on screen ") + screen.name;
             }
-            return wasSet();
+            return Result::wasSet();
         },
         [this, request](std::optional<Result> result) {
             if (result)

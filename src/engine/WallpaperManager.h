@@ -55,6 +55,12 @@ public:
         std::optional<QString> message;
 
         bool succeeded() const { return outcome == Outcome::set || outcome == Outcome::waitingForDownload; }
+
+        static Result wasSet(std::optional<QString> message = std::nullopt)
+        {
+            return {Outcome::set, std::move(message)};
+        }
+        static Result failedWith(std::optional<QString> message) { return {Outcome::failed, std::move(message)}; }
     };
     using ResultHandler = std::function<void(const Result& result)>;
     // The answer as a success flag and a message (a cancelled request: false and the

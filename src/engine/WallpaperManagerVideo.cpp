@@ -21,15 +21,7 @@ namespace muralis {
 
 namespace {
 
-WallpaperManager::Result wasSet()
-{
-    return {WallpaperManager::Result::Outcome::set, std::nullopt};
-}
-
-WallpaperManager::Result failedWith(std::optional<QString> message)
-{
-    return {WallpaperManager::Result::Outcome::failed, std::move(message)};
-}
+using Result = WallpaperManager::Result;
 
 WallpaperManager::LostVideo lostBecause(RememberedFileState state)
 {
@@ -200,12 +192,12 @@ void WallpaperManager::handleVideoSetupResult(const RequestPtr& request, bool su
         return;
     if (success) {
         qCInfo(lcEngine).noquote() << QStringLiteral("Video wallpaper setup successful");
-        finish(request, wasSet());
+        finish(request, Result::wasSet());
     } else {
         qCWarning(lcEngine).noquote() << QStringLiteral("Video wallpaper setup failed");
         // Where nothing can show a video, the user learns why.
         const QString problem = m_video.lastDisplayProblem();
-        finish(request, failedWith(problem.isEmpty() ? L(QStringLiteral("video_wallpaper_failed")) : problem));
+        finish(request, Result::failedWith(problem.isEmpty() ? L(QStringLiteral("video_wallpaper_failed")) : problem));
     }
 }
 
@@ -214,7 +206,7 @@ void WallpaperManager::handleVideoSetupTimeout(const RequestPtr& request)
     if (request->finished)
         return;
     qCWarning(lcEngine).noquote() << QStringLiteral("Video wallpaper setup timeout");
-    finish(request, failedWith(L(QStringLiteral("video_wallpaper_timeout"))));
+    finish(request, Result::failedWith(L(QStringLiteral("video_wallpaper_timeout"))));
 }
 
 } // namespace muralis

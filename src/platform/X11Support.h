@@ -16,6 +16,9 @@ namespace muralis::x11 {
 xcb_connection_t* connection();
 xcb_window_t rootWindow(xcb_connection_t* connection);
 
+// _NET_WM_DESKTOP's value for a window shown on every workspace.
+inline constexpr quint32 kAllWorkspaces = 0xFFFFFFFFu;
+
 // A reply or error from xcb, freed when it goes out of scope.
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }

@@ -3,6 +3,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/LogCategories.h"
 #include "platform/X11FramePictures.h"
+#include "platform/X11Support.h"
 
 #include <xcb/randr.h>
 #include <xcb/shape.h>
@@ -21,7 +22,9 @@
 namespace muralis {
 namespace {
 
-constexpr quint32 kAllWorkspaces = 0xFFFFFFFFu;
+using x11::kAllWorkspaces;
+using x11::own;
+
 // ICCCM: WM_HINTS with the input and state fields set; the window takes no focus.
 constexpr quint32 kInputHint = 1u << 0;
 constexpr quint32 kStateHint = 1u << 1;
@@ -60,14 +63,6 @@ enum Atom {
     atomCount
 };
 static_assert(kAtomNames.size() == atomCount);
-
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template<typename T>
-Reply<T> own(T* reply)
-{
-    return Reply<T>(reply, &std::free);
-}
 
 const xcb_screen_t* screenOf(xcb_connection_t* c, int number)
 {

@@ -7,9 +7,9 @@
 namespace muralis {
 namespace {
 
-constexpr quint32 kAllWorkspaces = 0xFFFFFFFFu;
 constexpr uint32_t kMaxPropertyLength = 4096;
 
+using x11::kAllWorkspaces;
 using x11::own;
 
 struct Atoms {

@@ -21,7 +21,7 @@ namespace muralis::test {
 namespace {
 constexpr int kMaxServedSide = 6000;
 constexpr QSize kDefaultServedSize(32, 24);
-constexpr int kFfmpegTimeoutMs = 60'000;
+constexpr int kClipTimeoutMs = 60'000;
 
 QString base(const QUrl& mediaBase)
 {
@@ -272,7 +272,7 @@ QString CatalogueFixtures::makeMp4(const QString& folder, QSize size, double sec
                    QStringLiteral("-movflags"),
                    QStringLiteral("+faststart"),
                    path});
-    if (!process.waitForFinished(kFfmpegTimeoutMs) || process.exitStatus() != QProcess::NormalExit
+    if (!process.waitForFinished(kClipTimeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0 || !QFile::exists(path))
         return {};
     return path;

@@ -13,9 +13,9 @@
 namespace muralis {
 
 namespace {
-constexpr qreal SymbolSize = 56;
+constexpr qreal kEmptySymbolSize = 56;
 constexpr qreal TitleSize = 20;
-constexpr qreal MessageSize = 16;
+constexpr qreal kEmptyMessageSize = 16;
 constexpr int TextMaxWidth = 460;
 
 // Shows `text` on one line, or wrapped at TextMaxWidth when it is wider, and sizes
@@ -34,12 +34,12 @@ void setFittedText(QLabel* label, const QString& text)
 EmptyStateView::EmptyStateView(QWidget* parent) : StatusCard(parent)
 {
     contentLayout()->addWidget(
-        new SymbolView(QStringLiteral("photo.on.rectangle"), SymbolSize, Palette::secondaryLabel(), card()), 0,
+        new SymbolView(QStringLiteral("photo.on.rectangle"), kEmptySymbolSize, Palette::secondaryLabel(), card()), 0,
         Qt::AlignHCenter);
     m_title = makePlainLabel(QString(), Palette::font(TitleSize, QFont::DemiBold), Palette::primaryLabel(), card());
     m_title->setAlignment(Qt::AlignCenter);
     contentLayout()->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_message = makePlainLabel(QString(), Palette::font(MessageSize), Palette::secondaryLabel(), card());
+    m_message = makePlainLabel(QString(), Palette::font(kEmptyMessageSize), Palette::secondaryLabel(), card());
     m_message->setAlignment(Qt::AlignCenter);
     contentLayout()->addWidget(m_message, 0, Qt::AlignHCenter);
     showWaiting();

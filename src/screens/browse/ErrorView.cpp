@@ -17,8 +17,8 @@ namespace muralis {
 
 namespace {
 
-constexpr qreal SymbolSize = 56;
-constexpr qreal MessageSize = 18;
+constexpr qreal kErrorSymbolSize = 56;
+constexpr qreal kErrorMessageSize = 18;
 constexpr int MessageMaxWidth = 560;
 constexpr qreal ButtonTextSize = 16;
 constexpr int ButtonPaddingX = 24;
@@ -87,9 +87,10 @@ ErrorView::ErrorView(const QString& message, std::function<void()> retry, std::f
     : StatusCard(parent)
 {
     contentLayout()->addWidget(
-        new SymbolView(QStringLiteral("exclamationmark.triangle"), SymbolSize, Palette::orange(), card()), 0,
+        new SymbolView(QStringLiteral("exclamationmark.triangle"), kErrorSymbolSize, Palette::orange(), card()), 0,
         Qt::AlignHCenter);
-    auto* text = makePlainLabel(message, Palette::font(MessageSize, QFont::Medium), Palette::primaryLabel(), card());
+    auto* text
+        = makePlainLabel(message, Palette::font(kErrorMessageSize, QFont::Medium), Palette::primaryLabel(), card());
     text->setAlignment(Qt::AlignCenter);
     // Lines as given, wrapped only when one is wider than the card allows.
     const QFontMetrics metrics(text->font());

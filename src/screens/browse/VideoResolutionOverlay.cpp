@@ -20,7 +20,7 @@ namespace muralis {
 namespace {
 
 constexpr qreal kTitleOpacity = 0.8;
-constexpr qreal kVeilOpacity = 0.3;
+constexpr qreal kResolutionVeilOpacity = 0.3;
 constexpr qreal kRowOpacity = 0.6;
 
 } // namespace
@@ -105,7 +105,7 @@ void VideoResolutionOverlay::paintEvent(QPaintEvent*)
     };
     const QPainterPath shape = Painting::roundedRect(panel, CornerRadius);
     painter.fillPath(shape, materialColor(Material::UltraThin));
-    painter.fillPath(shape, QColor(0, 0, 0, int(255 * kVeilOpacity)));
+    painter.fillPath(shape, QColor(0, 0, 0, int(255 * kResolutionVeilOpacity)));
 
     const QFont titleFont = Palette::font(TitleSize, QFont::Medium);
     const QFont labelFont = Palette::font(LabelSize, QFont::Medium);

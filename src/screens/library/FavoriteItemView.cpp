@@ -20,7 +20,7 @@ namespace muralis {
 
 namespace {
 
-constexpr qreal kCaptionSize = 11;
+constexpr qreal kFavoriteCaptionSize = 11;
 constexpr qreal kTitle2Size = 17;
 
 LibraryCard::Look favoriteLook()
@@ -156,7 +156,7 @@ void FavoriteItemView::paintFace(QPainter& painter, const QRectF& card)
     const QRectF heart = favoriteMarkRect(card);
     painter.setBrush(white(0.9));
     painter.drawEllipse(heart);
-    SymbolIcon::paint(painter, heart, QStringLiteral("heart.fill"), kCaptionSize, Palette::red());
+    SymbolIcon::paint(painter, heart, QStringLiteral("heart.fill"), kFavoriteCaptionSize, Palette::red());
     painter.restore();
 }
 

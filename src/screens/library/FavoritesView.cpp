@@ -19,7 +19,7 @@
 namespace muralis {
 
 namespace {
-constexpr qreal kCaptionSize = 11;
+constexpr qreal kFavoritesCaptionSize = 11;
 } // namespace
 
 FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPage(context, parent)
@@ -35,7 +35,7 @@ FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPag
                    .emptyState = {.symbol = QStringLiteral("heart"),
                                   .titleKey = QStringLiteral("no_favorites_yet"),
                                   .captionKey = QStringLiteral("favorites_will_show_here")}});
-    m_countLabel = makePlainLabel(QString(), Palette::font(kCaptionSize), Palette::secondaryLabel(), header());
+    m_countLabel = makePlainLabel(QString(), Palette::font(kFavoritesCaptionSize), Palette::secondaryLabel(), header());
     m_countLabel->setObjectName(QStringLiteral("favoritesCount"));
     headerRow()->addWidget(m_countLabel, 0, Qt::AlignVCenter);
 

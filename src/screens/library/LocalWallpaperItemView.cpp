@@ -26,7 +26,7 @@ namespace muralis {
 
 namespace {
 
-constexpr qreal kCaptionSize = 11;
+constexpr qreal kLocalCaptionSize = 11;
 constexpr qreal kCaption2Size = 10;
 constexpr qreal kPlaceholderSymbolSize = 24;
 constexpr qreal kCloudPlaceholderSymbolSize = 40;
@@ -396,7 +396,7 @@ void LocalWallpaperItemView::paintCloudOverlay(QPainter& painter, const QRectF& 
         text = unavailableText();
         break;
     }
-    const QFont caption = Palette::font(kCaptionSize, QFont::Medium);
+    const QFont caption = Palette::font(kLocalCaptionSize, QFont::Medium);
     const QFontMetricsF metrics(caption);
     const QRectF textBounds
         = metrics.boundingRect(QRectF(0, 0, card.width() - 32, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);

@@ -18,7 +18,7 @@
 namespace muralis {
 
 namespace {
-constexpr int kSpacing = 8;
+constexpr int kCacheInfoSpacing = 8;
 } // namespace
 
 CacheInfoSetting::CacheInfoSetting(CacheFolder& cache, GlobalNotificationManager& notices, PageContext& context,
@@ -30,7 +30,7 @@ CacheInfoSetting::CacheInfoSetting(CacheFolder& cache, GlobalNotificationManager
 {
     setObjectName(QStringLiteral("CacheInfoSetting"));
     setAttribute(Qt::WA_TranslucentBackground);
-    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
+    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kCacheInfoSpacing);
     stack->addWidget(settingsRowLabel(L(QStringLiteral("cache_operations")), this));
     auto* line = new QHBoxLayout;
     line->addStretch(1);

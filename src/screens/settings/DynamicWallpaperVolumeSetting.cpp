@@ -21,7 +21,7 @@ namespace muralis {
 
 namespace {
 
-constexpr int kSpacing = 8;
+constexpr int kVolumeSpacing = 8;
 constexpr int kLabelMinWidth = 60;
 constexpr int kValueMinWidth = 30;
 constexpr qreal kValueSize = 14;
@@ -86,7 +86,7 @@ DynamicWallpaperVolumeSetting::DynamicWallpaperVolumeSetting(SettingsManager& se
 {
     setObjectName(QStringLiteral("DynamicWallpaperVolumeSetting"));
     setAttribute(Qt::WA_TranslucentBackground);
-    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
+    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kVolumeSpacing);
     const QString label = L(QStringLiteral("volume"));
 
     auto* heading = new QHBoxLayout;
@@ -100,7 +100,7 @@ DynamicWallpaperVolumeSetting::DynamicWallpaperVolumeSetting(SettingsManager& se
     stack->addLayout(heading);
 
     auto* line = new QHBoxLayout;
-    line->setSpacing(kSpacing);
+    line->setSpacing(kVolumeSpacing);
     line->addWidget(makePlainLabel(QStringLiteral("0"), Palette::font(kEndSize), Palette::secondaryLabel(), this));
     line->addWidget(new SymbolView(QStringLiteral("speaker.fill"), kEndSize, Palette::secondaryLabel(), this));
     m_slider = new VolumeSlider(this);

@@ -19,7 +19,7 @@ namespace muralis {
 
 namespace {
 
-constexpr int kSpacing = 8;
+constexpr int kFolderPathSpacing = 8;
 constexpr qreal kPathTextSize = 13;
 constexpr int kPathPaddingX = 10;
 constexpr int kPathPaddingY = 6;
@@ -88,11 +88,11 @@ FolderPathSetting::FolderPathSetting(Folder folder, SettingsManager& settings, S
     const bool download = folder == Folder::download;
     setObjectName(download ? QStringLiteral("DownloadPathSetting") : QStringLiteral("LocalWallpaperPathSetting"));
     setAttribute(Qt::WA_TranslucentBackground);
-    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kSpacing);
+    QBoxLayout* stack = settingsRowFrame(this, RowStack::vertical, kFolderPathSpacing);
     stack->addWidget(settingsRowLabel(L(QStringLiteral("current_path")), this));
 
     auto* line = new QHBoxLayout;
-    line->setSpacing(kSpacing);
+    line->setSpacing(kFolderPathSpacing);
     m_pathView = new PathView(this);
     m_pathView->setObjectName(QStringLiteral("folderPath"));
     line->addWidget(m_pathView, 1);
