@@ -119,23 +119,28 @@ Verdict checkVideo(const QString& path, MediaProbe& probe, QSize* pixelSize)
     file.close();
     const Verdict failed = container ? Verdict::incomplete : Verdict::notMedia;
     const MediaInfo info = probe.probe(path);
-    if (!info.hasVideo() || !reachesItsEnd(path, info, probe))
+    if (!info.hasVideo() || reachesItsEnd(path, info, probe) != VideoEnd::reached)
         return failed;
     if (pixelSize && info.videoSize.isValid() && !info.videoSize.isEmpty())
         *pixelSize = info.videoSize;
     return Verdict::whole;
 }
 
-bool reachesItsEnd(const QString& path, const MediaInfo& info, MediaProbe& probe)
+VideoEnd reachesItsEnd(const QString& path, const MediaInfo& info, MediaProbe& probe)
 {
     // A file cut short still states its whole duration; its last part is missing.
     const qint64 duration = info.durationMs.value_or(0);
     const qint64 position = duration > 0 ? duration - std::clamp<qint64>(duration / 10, 1, kEndMarginMs) : 0;
     QString error;
-    if (!probe.frameAt(path, position, kCheckedFrameSize, &error, MediaProbe::Seek::exact).isNull())
-        return true;
+    bool gaveUp = false;
+    if (!probe.frameAt(path, position, kCheckedFrameSize, &error, MediaProbe::Seek::exact, &gaveUp).isNull())
+        return VideoEnd::reached;
+    if (gaveUp) {
+        qCWarning(lcLibrary).noquote() << "Could not tell whether the video reaches its end:" << error;
+        return VideoEnd::undetermined;
+    }
     qCWarning(lcLibrary).noquote() << "No frame near the end of the video:" << error;
-    return false;
+    return VideoEnd::missing;
 }
 
 std::optional<QSize> pixelSize(const QString& path, bool isVideo, MediaProbe& probe)

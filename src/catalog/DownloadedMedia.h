@@ -38,8 +38,10 @@ Verdict checkImage(const QString& path, QSize* pixelSize = nullptr);
 Verdict checkVideo(const QString& path, MediaProbe& probe, QSize* pixelSize = nullptr);
 // Whether the video at `path`, which `info` (the probe's) says holds a video, has a
 // frame near the end it states (its first frame when it states none): a file cut
-// short still states its whole duration.
-bool reachesItsEnd(const QString& path, const MediaInfo& info, MediaProbe& probe);
+// short still states its whole duration. A media stack that gives no answer in time
+// leaves it undetermined.
+enum class VideoEnd { reached, missing, undetermined };
+VideoEnd reachesItsEnd(const QString& path, const MediaInfo& info, MediaProbe& probe);
 // The width and height of the picture or video at `path`, read from its header
 // (the video's through the media stack); none when it cannot be read.
 std::optional<QSize> pixelSize(const QString& path, bool isVideo, MediaProbe& probe);

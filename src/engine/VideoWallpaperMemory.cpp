@@ -126,8 +126,11 @@ RememberedFileState VideoWallpaperMemory::checkFile(const QString& path, MediaPr
     const MediaInfo info = probe.probe(path);
     switch (info.outcome) {
     case MediaInfo::Outcome::video:
-        return DownloadedMedia::reachesItsEnd(path, info, probe) ? RememberedFileState::playable
-                                                                 : RememberedFileState::cutShort;
+        // Only a missing end is proof; a check that ran out of time keeps the video,
+        // and playback itself stops a file that turns out cut short.
+        return DownloadedMedia::reachesItsEnd(path, info, probe) == DownloadedMedia::VideoEnd::missing
+            ? RememberedFileState::cutShort
+            : RememberedFileState::playable;
     case MediaInfo::Outcome::undetermined:
         return RememberedFileState::playable;
     case MediaInfo::Outcome::noVideo:

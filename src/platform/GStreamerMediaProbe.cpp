@@ -317,8 +317,10 @@ MediaInfo GStreamerMediaProbe::probe(const QString& path)
 }
 
 QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error,
-                                    Seek seek)
+                                    Seek seek, bool* gaveUp)
 {
+    if (gaveUp)
+        *gaveUp = false;
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -376,8 +378,11 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
     const auto settle = [&]() -> std::optional<QString> {
         MessagePtr message(gst_bus_timed_pop_filtered(bus.get(), GstClockTime(FrameTimeoutMs) * GST_MSECOND,
                                                       GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
-        if (!message)
+        if (!message) {
+            if (gaveUp)
+                *gaveUp = true;
             return QStringLiteral("the media stack gave no answer in time");
+        }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             return errorText(message.get());
         return std::nullopt;
@@ -406,8 +411,14 @@ QImage GStreamerMediaProbe::frameAt(const QString& path, qint64 positionMs, cons
     }
 
     GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), GstClockTime(FrameTimeoutMs) * GST_MSECOND);
-    if (!sample)
+    if (!sample) {
+        if (!gst_app_sink_is_eos(GST_APP_SINK(sink))) {
+            if (gaveUp)
+                *gaveUp = true;
+            return fail(QStringLiteral("the media stack gave no picture in time"));
+        }
         return fail(QStringLiteral("no picture in the file"));
+    }
     QImage image = imageOf(sample);
     gst_sample_unref(sample);
     player.reset();

@@ -17,7 +17,7 @@ public:
 
     MediaInfo probe(const QString& path) override;
     QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error = nullptr,
-                   Seek seek = Seek::keyFrame) override;
+                   Seek seek = Seek::keyFrame, bool* gaveUp = nullptr) override;
 };
 
 } // namespace muralis

@@ -42,9 +42,10 @@ public:
     // The picture at `positionMs` (a position past the end takes the middle of the
     // video), turned as the file says it is to be shown, and shrunk to fit within
     // `maxSize` when that is not empty. A null image when there is none, with the
-    // reason in `error`.
+    // reason in `error`; `gaveUp` tells whether the stack merely gave no answer in
+    // time (a busy machine), which says nothing about the file.
     virtual QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error = nullptr,
-                           Seek seek = Seek::keyFrame)
+                           Seek seek = Seek::keyFrame, bool* gaveUp = nullptr)
         = 0;
 };
 

@@ -604,6 +604,9 @@ private slots:
                                                                 << "" << none << true;
         QTest::newRow("a video cut short") << all << false << false << "cut"
                                            << "cut short" << none << false;
+        // A busy machine that decodes the end too slowly proves nothing about the file.
+        QTest::newRow("end not decoded in time") << all << false << false << "slow"
+                                                 << "" << QList<quint32>{kLeft, kRight} << true;
         QTest::newRow("a FIFO") << all << false << false << "fifo"
                                 << "not a file" << none << false;
         QTest::newRow("a link to a device") << all << false << false << "device"
@@ -627,12 +630,16 @@ private slots:
         Fixture f;
         f.video.volume = 40;
         QString clip = f.dir.filePath(QStringLiteral("sea.mp4"));
-        if (file == u"video" || file == u"text" || file == u"cut")
+        if (file == u"video" || file == u"text" || file == u"cut" || file == u"slow")
             clip = f.file(QStringLiteral("sea.mp4"));
         if (file == QStringLiteral("video"))
             f.probe.setVideo(clip, QSize(1920, 1080), 12'000, QImage(16, 9, QImage::Format_RGB32));
         if (file == u"cut") // a video with no frame near its stated end
             f.probe.setVideo(clip, QSize(1920, 1080), 12'000);
+        if (file == u"slow") {
+            f.probe.setVideo(clip, QSize(1920, 1080), 12'000);
+            f.probe.setFramesTooSlow(clip);
+        }
         if (file == QStringLiteral("folder"))
             QVERIFY(QDir().mkpath(clip));
         if (file == QStringLiteral("no folder"))

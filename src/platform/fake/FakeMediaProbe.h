@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -38,10 +39,18 @@ public:
         return info;
     }
 
-    QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error, Seek seek) override
+    QImage frameAt(const QString& path, qint64 positionMs, const QSize& maxSize, QString* error, Seek seek,
+                   bool* gaveUp) override
     {
         QMutexLocker lock(&m_mutex);
         m_frameRequests.append({path, positionMs, maxSize, seek});
+        if (gaveUp)
+            *gaveUp = m_slow.contains(path);
+        if (m_slow.contains(path)) {
+            if (error)
+                *error = QStringLiteral("the media stack gave no answer in time");
+            return {};
+        }
         QImage frame = m_frames.value(path);
         if (const auto known = frame.isNull() && !m_infos.contains(path) ? byContent(path) : std::nullopt)
             frame = known->frame;
@@ -79,6 +88,12 @@ public:
         info.hasDecoder = true;
         QMutexLocker lock(&m_mutex);
         m_contents.append({bytes, info, frame});
+    }
+    // Frames of `path` are not given in time, as on a machine too busy to decode them.
+    void setFramesTooSlow(const QString& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_slow.insert(path);
     }
     void setInfo(const QString& path, const MediaInfo& info)
     {
@@ -122,6 +137,7 @@ private:
     QList<Content> m_contents;
     QHash<QString, MediaInfo> m_infos;
     QHash<QString, QImage> m_frames;
+    QSet<QString> m_slow;
     QStringList m_probed;
     QList<FrameRequest> m_frameRequests;
 };
