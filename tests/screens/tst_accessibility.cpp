@@ -646,6 +646,11 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         auto* view = window.findChild<WallpapersView*>();
         WallpaperGridView* grid = view->gridView();
         QVERIFY(tabUntil(named(flow == Flow::nextPage ? "nextPage" : "page_3")));
+        // The pressed button goes with the old pager: the focus passes to no other
+        // control on its way to the grid, which a screen reader would read out.
+        QWidgetList focused;
+        const QMetaObject::Connection watch
+            = connect(qApp, &QApplication::focusChanged, this, [&focused](QWidget*, QWidget* now) { focused << now; });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         const QString first = QStringLiteral("photo_%1").arg(flow == Flow::nextPage ? 201 : 301);
         QVERIFY(advance([&] {
@@ -654,6 +659,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
                 && !program.app().catalogue().isLoading();
         }));
         QTRY_COMPARE(QApplication::focusWidget(), grid);
+        disconnect(watch);
+        QCOMPARE(focused, QWidgetList{grid});
         QCOMPARE(grid->currentIndex(), 0);
         QTRY_VERIFY2(heard.texts().contains(flow == Flow::nextPage ? QStringLiteral("Page 2 of 4 · 60 results")
                                                                    : QStringLiteral("Page 3 of 4 · 60 results")),
