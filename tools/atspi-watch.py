@@ -118,7 +118,8 @@ def on_activate(event):
 def on_name(event):
     # Listened to so that the program sends name changes and the cached names stay
     # current, as they do for a screen reader.
-    pass
+    if os.environ.get("ATSPI_WATCH_NAMES") and in_program(event.source):
+        say(f"name     {event.any_data!r} [{getattr(event.source, 'path', '?')}] reads \"{event.source.name}\"")
 
 
 def on_mark(*_):
