@@ -825,19 +825,29 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
     QVERIFY(flow == Flow::lastFavoriteGone || !program.content()->sidebar()->isAncestorOf(QApplication::focusWidget()));
 }
 
+enum class PanelDesktop { handsToNoWindow, keepsItActiveSilently, personWentElsewhere };
+Q_DECLARE_METATYPE(PanelDesktop)
+
 void TestAccessibility::folderPanelGivesTheWindowBack_data()
 {
     QTest::addColumn<bool>("chosen");
-    QTest::newRow("a folder chosen") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::addColumn<PanelDesktop>("desktop");
+    QTest::newRow("chosen, input to no window") << true << PanelDesktop::handsToNoWindow;
+    QTest::newRow("cancelled, input to no window") << false << PanelDesktop::handsToNoWindow;
+    QTest::newRow("chosen, kept active silently") << true << PanelDesktop::keepsItActiveSilently;
+    QTest::newRow("cancelled, kept active silently") << false << PanelDesktop::keepsItActiveSilently;
+    QTest::newRow("chosen, person in another program") << true << PanelDesktop::personWentElsewhere;
 }
 
-// Qt's own folder panel, closed while the window manager hands the input to no
-// window (as one does): the window is active again and the control that opened
-// the panel has the keyboard.
+// Qt's own folder panel closes and Qt is left with no active window: the window
+// manager either hands the input to no window and activates the window on request,
+// or holds the window active already and answers the request with nothing. Either
+// way the window is active again and the control that opened the panel has the
+// keyboard; when the person went to another program, it keeps the input.
 void TestAccessibility::folderPanelGivesTheWindowBack()
 {
     QFETCH(bool, chosen);
+    QFETCH(PanelDesktop, desktop);
     QTemporaryDir folder;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -850,7 +860,12 @@ void TestAccessibility::folderPanelGivesTheWindowBack()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     opener->setFocus(Qt::TabFocusReason);
 
-    QtFilePanels panels;
+    QtFilePanels::Handback handback = QtFilePanels::desktopHandback();
+    if (desktop != PanelDesktop::handsToNoWindow)
+        handback.requestActivation = [](QWidget*) {};
+    handback.desktopHoldsInput
+        = [&](QWidget* asked) { return asked == &window && desktop != PanelDesktop::personWentElsewhere; };
+    QtFilePanels panels(QtFilePanels::Chooser::qts, handback);
     QTimer::singleShot(0, [&] {
         QFileDialog* dialog = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -867,8 +882,14 @@ void TestAccessibility::folderPanelGivesTheWindowBack()
     });
     const std::optional<QString> answer = panels.chooseFolder(QDir::homePath(), QStringLiteral("Select"));
     QCOMPARE(answer.has_value(), chosen);
+    if (desktop == PanelDesktop::personWentElsewhere) {
+        QTest::qWait(400);
+        QCOMPARE(QApplication::activeWindow(), nullptr);
+        return;
+    }
     QTRY_COMPARE(QApplication::activeWindow(), &window);
     QTRY_COMPARE(QApplication::focusWidget(), opener);
+    QVERIFY(opener->hasFocus());
 }
 
 // A notice after another notice is announced once, with its own text, from the
