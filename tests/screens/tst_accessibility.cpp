@@ -682,9 +682,22 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
             return dialog && dialog->cancelButton()->hasFocus();
         }));
         QVERIFY(tabUntil([dialog](QWidget* w) { return w == dialog->deleteButton(); }, 4));
+        // From the answer on, the focus goes straight to the next card: never back
+        // to the deleted card's controls, which a screen reader would read out.
+        QWidgetList focused;
+        QWidgetList currentCards;
+        const QMetaObject::Connection watch
+            = connect(qApp, &QApplication::focusChanged, this, [&focused](QWidget*, QWidget* now) { focused << now; });
+        const QMetaObject::Connection watchCurrent = connect(grid, &CardGrid::currentCardChanged, this,
+                                                             [&currentCards](QWidget* card) { currentCards << card; });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(advance([&] { return grid->gridCards().size() == 1; }));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+        settle();
+        disconnect(watch);
+        disconnect(watchCurrent);
+        QCOMPARE(focused, QWidgetList{grid});
+        QCOMPARE(currentCards, QWidgetList{cards.at(1)});
         QCOMPARE(grid->currentCard(), cards.at(1));
         QTRY_VERIFY2(heard.texts() == QStringList{QStringLiteral("Wallpaper deleted")},
                      qPrintable(heard.texts().join(u'|')));
