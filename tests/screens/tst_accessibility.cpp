@@ -41,6 +41,7 @@
 #include "screens/browse/WallpapersView.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DeleteConfirmationOverlay.h"
+#include "screens/library/DownloadsView.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryCard.h"
 #include "screens/library/LocalWallpapersView.h"
@@ -569,6 +570,7 @@ enum class Flow {
     pageNumber,
     deleteDownload,
     deleteLocal,
+    deleteOnlyDownload,
     folderChosen,
     folderCancelled,
     checkForUpdates,
@@ -588,6 +590,7 @@ void TestAccessibility::focusGoesWhereTheAttentionIs_data()
     QTest::newRow("a page number") << Flow::pageNumber << MenuItem::wallpapers;
     QTest::newRow("a download deleted") << Flow::deleteDownload << MenuItem::downloads;
     QTest::newRow("a local file deleted") << Flow::deleteLocal << MenuItem::local;
+    QTest::newRow("the only download deleted") << Flow::deleteOnlyDownload << MenuItem::downloads;
     QTest::newRow("a folder chosen") << Flow::folderChosen << MenuItem::local;
     QTest::newRow("the folder panel cancelled") << Flow::folderCancelled << MenuItem::local;
     QTest::newRow("Check for Updates") << Flow::checkForUpdates << MenuItem::about;
@@ -619,8 +622,22 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
     noUpdate.delayMs = 300;
     program.rig.server.route("GET", QStringLiteral("/app/update/check.php"), noUpdate);
     QVERIFY(program.stockLibrary());
+    if (flow == Flow::deleteOnlyDownload) {
+        LibraryStore& library = program.app().library();
+        library.deleteDownloadedItem(library.downloadedItems().first());
+        QVERIFY(program.rig.pumpUntil([&] {
+            program.rig.scheduler.advance(100ms);
+            return library.downloadedItems().size() == 1;
+        }));
+    }
     MainWindow& window = program.open(page);
-    QVERIFY(program.pageReady(page));
+    if (flow == Flow::deleteOnlyDownload)
+        QVERIFY(program.rig.pumpUntil([&] {
+            program.rig.scheduler.advance(100ms);
+            return shownGrid(&window) && shownGrid(&window)->gridCards().size() == 1;
+        }));
+    else
+        QVERIFY(program.pageReady(page));
     HeardAlerts heard;
     const auto named
         = [](const char* name) { return [name](QWidget* w) { return w->objectName() == QLatin1String(name); }; };
@@ -668,7 +685,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         break;
     }
     case Flow::deleteDownload:
-    case Flow::deleteLocal: {
+    case Flow::deleteLocal:
+    case Flow::deleteOnlyDownload: {
         CardGrid* grid = shownGrid(&window);
         const QList<QWidget*> cards = grid->gridCards();
         QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
@@ -691,6 +709,21 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         const QMetaObject::Connection watchCurrent = connect(grid, &CardGrid::currentCardChanged, this,
                                                              [&currentCards](QWidget* card) { currentCards << card; });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (flow == Flow::deleteOnlyDownload) {
+            // The page's nearest control, outside the emptied grid, in one step.
+            QVERIFY(advance([&] { return grid->gridCards().isEmpty() || !grid->isVisible(); }));
+            settle();
+            disconnect(watch);
+            disconnect(watchCurrent);
+            QCOMPARE(focused.size(), 1);
+            QVERIFY(focused.first() && focused.first() != grid && !grid->isAncestorOf(focused.first()));
+            QVERIFY(window.findChild<DownloadsView*>()->isAncestorOf(focused.first()));
+            QCOMPARE(QApplication::focusWidget(), focused.first());
+            QVERIFY(currentCards.isEmpty() || currentCards == QWidgetList{nullptr});
+            QTRY_VERIFY2(heard.texts() == QStringList{QStringLiteral("Wallpaper deleted")},
+                         qPrintable(heard.texts().join(u'|')));
+            break;
+        }
         QVERIFY(advance([&] { return grid->gridCards().size() == 1; }));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
         settle();
