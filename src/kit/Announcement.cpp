@@ -11,36 +11,42 @@ namespace {
 
 const QString kAnnouncerName = QStringLiteral("announcer");
 
-} // namespace
+// Alerts a window keeps after they were told: a screen reader reads an alert's text
+// when it gets to the event, which may be after the next one was raised; each text
+// stays on its own alert until a few newer ones have come.
+constexpr int kAlertsKept = 4;
 
-QWidget* announcer(QWidget* window)
+// A new alert of `window`, shown with `text`, inside the window, so that a screen
+// reader places it there; one pixel, painting nothing, taking no input.
+QWidget* raiseAlert(QWidget* window, const QString& text)
 {
-    if (!window)
-        return nullptr;
-    window = window->window();
-    if (auto* known = window->findChild<QWidget*>(kAnnouncerName, Qt::FindDirectChildrenOnly))
-        return known;
     auto* alert = new QWidget(window);
     alert->setObjectName(kAnnouncerName);
     alert->setAttribute(Qt::WA_TransparentForMouseEvents);
     alert->setFocusPolicy(Qt::NoFocus);
-    // Inside the window, so that a screen reader places it there; one pixel, painting nothing.
     alert->setGeometry(0, 0, 1, 1);
-    alert->lower();
     AccessibleRole::set(alert, QAccessible::AlertMessage);
-    alert->hide();
+    alert->setAccessibleName(text);
+    alert->lower();
+    alert->show();
     return alert;
 }
+
+} // namespace
 
 void announce(QWidget* context, const QString& text)
 {
     if (!context || text.isEmpty())
         return;
-    QWidget* alert = announcer(context);
-    alert->setAccessibleName(text);
-    // The alert appears anew with its text already in place: that is what is read.
-    alert->hide();
-    alert->show();
+    QWidget* window = context->window();
+    // Each text appears on an alert of its own, already in place when it shows: that
+    // is what is read, however late. The older ones stop showing and, past a few, go.
+    QList<QWidget*> earlier = window->findChildren<QWidget*>(kAnnouncerName, Qt::FindDirectChildrenOnly);
+    for (QWidget* old : earlier)
+        old->hide();
+    while (earlier.size() >= kAlertsKept)
+        delete earlier.takeFirst();
+    QWidget* alert = raiseAlert(window, text);
     QAccessibleEvent event(alert, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

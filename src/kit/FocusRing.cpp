@@ -61,6 +61,29 @@ public:
     }
 
 protected:
+    // Qt's frame follows its control's moves but decides only when the focus comes
+    // whether it shows: a control that had the focus out of sight and was then
+    // scrolled into view (as a page does for the focused control) would show no
+    // ring. Here it shows and hides with the control's place in its scroll area.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool handled = QFocusFrame::eventFilter(watched, event);
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            const QWidget* control = widget();
+            const QWidget* area = parentWidget();
+            if (control && area && control->isVisible()) {
+                const bool inSight = area->rect().intersects(geometry());
+                if (inSight && isHidden()) {
+                    raise();
+                    show();
+                } else if (!inSight && !isHidden()) {
+                    hide();
+                }
+            }
+        }
+        return handled;
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const QWidget* control = widget();

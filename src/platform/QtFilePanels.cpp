@@ -1,5 +1,8 @@
 #include "platform/QtFilePanels.h"
 
+#include "platform/LogCategories.h"
+#include "platform/X11Support.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +20,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 namespace muralis {
 
@@ -169,33 +174,88 @@ namespace {
 
 // Once the panel closes, however it closes, the window it came from is the active
 // one again and the keyboard is back on the control that opened it: a window
-// manager may leave the input with no window at all.
+// manager may leave the input with no window at all, or take the request for a
+// window it already holds active and tell the application nothing, so that Qt
+// goes on seeing no active window while the keys reach the window. A person who
+// went to another program meanwhile keeps it.
 class FocusComeback final {
 public:
-    FocusComeback() : m_window(QApplication::activeWindow()), m_opener(QApplication::focusWidget()) {}
+    explicit FocusComeback(QtFilePanels::Handback handback)
+        : m_window(QApplication::activeWindow())
+        , m_opener(QApplication::focusWidget())
+        , m_handback(std::move(handback))
+    {}
     FocusComeback(const FocusComeback&) = delete;
     FocusComeback& operator=(const FocusComeback&) = delete;
     ~FocusComeback()
     {
         if (!m_window || !m_window->isVisible())
             return;
-        m_window->activateWindow();
-        if (m_opener && m_opener->window() == m_window && m_opener->isVisible() && m_opener->isEnabled())
-            m_opener->setFocus(Qt::OtherFocusReason);
+        if (m_handback.requestActivation)
+            m_handback.requestActivation(m_window);
+        refocusOpener();
+        QTimer::singleShot(kSettleTime, m_window, [window = m_window, opener = m_opener, handback = m_handback] {
+            settle(window, opener, handback);
+        });
     }
 
     QWidget* window() const { return m_window; }
 
 private:
+    // Time the window manager takes to answer the request.
+    static constexpr std::chrono::milliseconds kSettleTime{150};
+
+    void refocusOpener() const { refocus(m_window, m_opener); }
+
+    static void refocus(QWidget* window, QWidget* opener)
+    {
+        if (opener && opener->window() == window && opener->isVisible() && opener->isEnabled())
+            opener->setFocus(Qt::OtherFocusReason);
+    }
+
+    static void settle(const QPointer<QWidget>& window, const QPointer<QWidget>& opener,
+                       const QtFilePanels::Handback& handback)
+    {
+        if (!window || !window->isVisible() || QApplication::activeWindow() == window)
+            return;
+        // Another window of ours, or another program, has the input.
+        const QWindow* focused = QGuiApplication::focusWindow();
+        if ((focused && focused != window->windowHandle() && focused->isVisible()) || !handback.desktopHoldsInput
+            || !handback.desktopHoldsInput(window))
+            return;
+        qCInfo(lcPlatform) << "The window manager kept the window active without telling; making it active here";
+        QApplication::setActiveWindow(window);
+        refocus(window, opener);
+    }
+
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_opener;
+    QtFilePanels::Handback m_handback;
 };
 
 } // namespace
 
+QtFilePanels::Handback QtFilePanels::desktopHandback()
+{
+    Handback handback;
+    handback.requestActivation = [](QWidget* window) { window->activateWindow(); };
+    handback.desktopHoldsInput = [](QWidget* window) {
+        xcb_connection_t* c = x11::connection();
+        if (!c || !window->windowHandle())
+            return false;
+        const xcb_window_t id = xcb_window_t(window->winId());
+        const auto active = x11::cardinals(c, x11::rootWindow(c), x11::atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        if (active && !active->isEmpty())
+            return active->first() == id;
+        const auto focus = x11::own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return focus && focus->focus == id;
+    };
+    return handback;
+}
+
 std::optional<QString> QtFilePanels::chooseFolder(const QString& startFolder, const QString& confirmTitle)
 {
-    const FocusComeback comeback;
+    const FocusComeback comeback(m_handback);
     QFileDialog dialog(comeback.window());
     dialog.setObjectName(FolderPanelName);
     dialog.setFileMode(QFileDialog::Directory);

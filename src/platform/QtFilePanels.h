@@ -2,7 +2,10 @@
 
 #include "platform/FilePanels.h"
 
+#include <functional>
+
 class QFileDialog;
+class QWidget;
 
 namespace muralis {
 
@@ -17,7 +20,19 @@ public:
     static inline const QString FilePanelName = QStringLiteral("filePanel");
 
     enum class Chooser { qts, desktops };
-    explicit QtFilePanels(Chooser chooser = Chooser::qts) : m_chooser(chooser) {}
+    // How the window a panel came from is made active again: the request to the
+    // window manager, and whether the window manager holds the input on a window.
+    struct Handback {
+        std::function<void(QWidget* window)> requestActivation;
+        std::function<bool(QWidget* window)> desktopHoldsInput;
+    };
+    // The window manager's, asked through the display server where it can be (X11).
+    static Handback desktopHandback();
+
+    explicit QtFilePanels(Chooser chooser = Chooser::qts, Handback handback = desktopHandback())
+        : m_chooser(chooser)
+        , m_handback(std::move(handback))
+    {}
     // The desktop's own where the user or the program chose a platform theme for it
     // (QT_QPA_PLATFORMTHEME), Qt's own otherwise.
     static Chooser chooserOfThisSession();
@@ -30,6 +45,7 @@ private:
     void prepare(QFileDialog& dialog) const;
 
     Chooser m_chooser;
+    Handback m_handback;
 };
 
 } // namespace muralis

@@ -41,6 +41,7 @@
 #include "screens/browse/WallpapersView.h"
 #include "screens/library/CustomDeleteConfirmationView.h"
 #include "screens/library/DeleteConfirmationOverlay.h"
+#include "screens/library/DownloadsView.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryCard.h"
 #include "screens/library/LocalWallpapersView.h"
@@ -569,6 +570,7 @@ enum class Flow {
     pageNumber,
     deleteDownload,
     deleteLocal,
+    deleteOnlyDownload,
     folderChosen,
     folderCancelled,
     checkForUpdates,
@@ -588,6 +590,7 @@ void TestAccessibility::focusGoesWhereTheAttentionIs_data()
     QTest::newRow("a page number") << Flow::pageNumber << MenuItem::wallpapers;
     QTest::newRow("a download deleted") << Flow::deleteDownload << MenuItem::downloads;
     QTest::newRow("a local file deleted") << Flow::deleteLocal << MenuItem::local;
+    QTest::newRow("the only download deleted") << Flow::deleteOnlyDownload << MenuItem::downloads;
     QTest::newRow("a folder chosen") << Flow::folderChosen << MenuItem::local;
     QTest::newRow("the folder panel cancelled") << Flow::folderCancelled << MenuItem::local;
     QTest::newRow("Check for Updates") << Flow::checkForUpdates << MenuItem::about;
@@ -619,8 +622,22 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
     noUpdate.delayMs = 300;
     program.rig.server.route("GET", QStringLiteral("/app/update/check.php"), noUpdate);
     QVERIFY(program.stockLibrary());
+    if (flow == Flow::deleteOnlyDownload) {
+        LibraryStore& library = program.app().library();
+        library.deleteDownloadedItem(library.downloadedItems().first());
+        QVERIFY(program.rig.pumpUntil([&] {
+            program.rig.scheduler.advance(100ms);
+            return library.downloadedItems().size() == 1;
+        }));
+    }
     MainWindow& window = program.open(page);
-    QVERIFY(program.pageReady(page));
+    if (flow == Flow::deleteOnlyDownload)
+        QVERIFY(program.rig.pumpUntil([&] {
+            program.rig.scheduler.advance(100ms);
+            return shownGrid(&window) && shownGrid(&window)->gridCards().size() == 1;
+        }));
+    else
+        QVERIFY(program.pageReady(page));
     HeardAlerts heard;
     const auto named
         = [](const char* name) { return [name](QWidget* w) { return w->objectName() == QLatin1String(name); }; };
@@ -646,6 +663,11 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         auto* view = window.findChild<WallpapersView*>();
         WallpaperGridView* grid = view->gridView();
         QVERIFY(tabUntil(named(flow == Flow::nextPage ? "nextPage" : "page_3")));
+        // The pressed button goes with the old pager: the focus passes to no other
+        // control on its way to the grid, which a screen reader would read out.
+        QWidgetList focused;
+        const QMetaObject::Connection watch
+            = connect(qApp, &QApplication::focusChanged, this, [&focused](QWidget*, QWidget* now) { focused << now; });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         const QString first = QStringLiteral("photo_%1").arg(flow == Flow::nextPage ? 201 : 301);
         QVERIFY(advance([&] {
@@ -654,6 +676,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
                 && !program.app().catalogue().isLoading();
         }));
         QTRY_COMPARE(QApplication::focusWidget(), grid);
+        disconnect(watch);
+        QCOMPARE(focused, QWidgetList{grid});
         QCOMPARE(grid->currentIndex(), 0);
         QTRY_VERIFY2(heard.texts().contains(flow == Flow::nextPage ? QStringLiteral("Page 2 of 4 · 60 results")
                                                                    : QStringLiteral("Page 3 of 4 · 60 results")),
@@ -661,7 +685,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         break;
     }
     case Flow::deleteDownload:
-    case Flow::deleteLocal: {
+    case Flow::deleteLocal:
+    case Flow::deleteOnlyDownload: {
         CardGrid* grid = shownGrid(&window);
         const QList<QWidget*> cards = grid->gridCards();
         QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
@@ -675,9 +700,37 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
             return dialog && dialog->cancelButton()->hasFocus();
         }));
         QVERIFY(tabUntil([dialog](QWidget* w) { return w == dialog->deleteButton(); }, 4));
+        // From the answer on, the focus goes straight to the next card: never back
+        // to the deleted card's controls, which a screen reader would read out.
+        QWidgetList focused;
+        QWidgetList currentCards;
+        const QMetaObject::Connection watch
+            = connect(qApp, &QApplication::focusChanged, this, [&focused](QWidget*, QWidget* now) { focused << now; });
+        const QMetaObject::Connection watchCurrent = connect(grid, &CardGrid::currentCardChanged, this,
+                                                             [&currentCards](QWidget* card) { currentCards << card; });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (flow == Flow::deleteOnlyDownload) {
+            // The page's nearest control, outside the emptied grid, in one step.
+            QVERIFY(advance([&] { return grid->gridCards().isEmpty() || !grid->isVisible(); }));
+            settle();
+            disconnect(watch);
+            disconnect(watchCurrent);
+            QCOMPARE(focused.size(), 1);
+            QVERIFY(focused.first() && focused.first() != grid && !grid->isAncestorOf(focused.first()));
+            QVERIFY(window.findChild<DownloadsView*>()->isAncestorOf(focused.first()));
+            QCOMPARE(QApplication::focusWidget(), focused.first());
+            QVERIFY(currentCards.isEmpty() || currentCards == QWidgetList{nullptr});
+            QTRY_VERIFY2(heard.texts() == QStringList{QStringLiteral("Wallpaper deleted")},
+                         qPrintable(heard.texts().join(u'|')));
+            break;
+        }
         QVERIFY(advance([&] { return grid->gridCards().size() == 1; }));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+        settle();
+        disconnect(watch);
+        disconnect(watchCurrent);
+        QCOMPARE(focused, QWidgetList{grid});
+        QCOMPARE(currentCards, QWidgetList{cards.at(1)});
         QCOMPARE(grid->currentCard(), cards.at(1));
         QTRY_VERIFY2(heard.texts() == QStringList{QStringLiteral("Wallpaper deleted")},
                      qPrintable(heard.texts().join(u'|')));
@@ -818,19 +871,29 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
     QVERIFY(flow == Flow::lastFavoriteGone || !program.content()->sidebar()->isAncestorOf(QApplication::focusWidget()));
 }
 
+enum class PanelDesktop { handsToNoWindow, keepsItActiveSilently, personWentElsewhere };
+Q_DECLARE_METATYPE(PanelDesktop)
+
 void TestAccessibility::folderPanelGivesTheWindowBack_data()
 {
     QTest::addColumn<bool>("chosen");
-    QTest::newRow("a folder chosen") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::addColumn<PanelDesktop>("desktop");
+    QTest::newRow("chosen, input to no window") << true << PanelDesktop::handsToNoWindow;
+    QTest::newRow("cancelled, input to no window") << false << PanelDesktop::handsToNoWindow;
+    QTest::newRow("chosen, kept active silently") << true << PanelDesktop::keepsItActiveSilently;
+    QTest::newRow("cancelled, kept active silently") << false << PanelDesktop::keepsItActiveSilently;
+    QTest::newRow("chosen, person in another program") << true << PanelDesktop::personWentElsewhere;
 }
 
-// Qt's own folder panel, closed while the window manager hands the input to no
-// window (as one does): the window is active again and the control that opened
-// the panel has the keyboard.
+// Qt's own folder panel closes and Qt is left with no active window: the window
+// manager either hands the input to no window and activates the window on request,
+// or holds the window active already and answers the request with nothing. Either
+// way the window is active again and the control that opened the panel has the
+// keyboard; when the person went to another program, it keeps the input.
 void TestAccessibility::folderPanelGivesTheWindowBack()
 {
     QFETCH(bool, chosen);
+    QFETCH(PanelDesktop, desktop);
     QTemporaryDir folder;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -843,7 +906,12 @@ void TestAccessibility::folderPanelGivesTheWindowBack()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     opener->setFocus(Qt::TabFocusReason);
 
-    QtFilePanels panels;
+    QtFilePanels::Handback handback = QtFilePanels::desktopHandback();
+    if (desktop != PanelDesktop::handsToNoWindow)
+        handback.requestActivation = [](QWidget*) {};
+    handback.desktopHoldsInput
+        = [&](QWidget* asked) { return asked == &window && desktop != PanelDesktop::personWentElsewhere; };
+    QtFilePanels panels(QtFilePanels::Chooser::qts, handback);
     QTimer::singleShot(0, [&] {
         QFileDialog* dialog = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -860,8 +928,14 @@ void TestAccessibility::folderPanelGivesTheWindowBack()
     });
     const std::optional<QString> answer = panels.chooseFolder(QDir::homePath(), QStringLiteral("Select"));
     QCOMPARE(answer.has_value(), chosen);
+    if (desktop == PanelDesktop::personWentElsewhere) {
+        QTest::qWait(400);
+        QCOMPARE(QApplication::activeWindow(), nullptr);
+        return;
+    }
     QTRY_COMPARE(QApplication::activeWindow(), &window);
     QTRY_COMPARE(QApplication::focusWidget(), opener);
+    QVERIFY(opener->hasFocus());
 }
 
 // A notice after another notice is announced once, with its own text, from the

@@ -301,13 +301,17 @@ void WallpapersView::updateResults()
         m_scrollRangeChanging = false;
         m_scrollArea->verticalScrollBar()->setValue(0);
     }
-    updateStatusOverlay();
-    updatePagination();
-    if (newList && m_pageFocusPending && !items.isEmpty()) {
-        // The keyboard goes on with the new page, from its first card, and a screen
-        // reader hears which page it is.
+    // The keyboard goes on with the new page, from its first card, and a screen
+    // reader hears which page it is. The grid takes the focus before the pager is
+    // built anew, so that the pressed button going passes it to no other control.
+    const bool focusNewPage = newList && m_pageFocusPending && !items.isEmpty();
+    if (focusNewPage) {
         m_pageFocusPending = false;
         m_gridView->setFocus(Qt::OtherFocusReason);
+    }
+    updateStatusOverlay();
+    updatePagination();
+    if (focusNewPage) {
         // Once the catalogue has told all of the new page (its number comes after its items).
         QTimer::singleShot(0, this, [this] {
             Announcement::announce(m_gridView,

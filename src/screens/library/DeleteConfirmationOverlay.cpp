@@ -3,6 +3,7 @@
 #include "app/LanguageChangeListener.h"
 
 #include "kit/AccessibleRole.h"
+#include "kit/CardGrid.h"
 #include "kit/FocusOrder.h"
 #include "kit/Labels.h"
 #include "kit/Motion.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace muralis {
@@ -113,6 +115,34 @@ void DeleteConfirmationOverlay::returnFocus()
         target->setFocus(Qt::OtherFocusReason);
 }
 
+void DeleteConfirmationOverlay::focusPastRemovedCard()
+{
+    CardGrid* grid = nullptr;
+    for (QWidget* around = m_focusBefore; around && !grid; around = around->parentWidget())
+        grid = qobject_cast<CardGrid*>(around);
+    if (!grid)
+        return;
+    QList<QWidget*> cards = grid->gridCards();
+    const auto removed = std::find_if(cards.begin(), cards.end(), [this](QWidget* card) {
+        return card == m_focusBefore || card->isAncestorOf(m_focusBefore);
+    });
+    if (removed == cards.end())
+        return;
+    // The keyboard goes straight to where it ends, never back to the card on its way
+    // out, which a screen reader would read out: the card after it (or before it,
+    // for the last), or the page's nearest control when it was the only one.
+    const qsizetype at = removed - cards.begin();
+    cards.removeAt(at);
+    if (!cards.isEmpty()) {
+        grid->setCurrentCard(cards.at(std::min(at, cards.size() - 1)));
+        grid->setFocus(Qt::OtherFocusReason);
+    } else {
+        FocusOrder::focusNear(grid);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    m_focusBefore = focus && !isAncestorOf(focus) ? focus : grid->parentWidget();
+}
+
 void DeleteConfirmationOverlay::finishDismissal()
 {
     hide();
@@ -125,6 +155,7 @@ void DeleteConfirmationOverlay::confirmDelete()
         return;
     std::function<void()> task = deletion();
     emit confirmed();
+    focusPastRemovedCard();
     dismissWithAnimation();
     // No guard: the deletion belongs to the user's answer, not to this dialog.
     m_scheduler.runLater(DeleteDelay, nullptr, std::move(task));

@@ -95,6 +95,8 @@ private:
     void finishDismissal();
     // Back where the focus was before the dialog (or the nearest thing around it that takes it).
     void returnFocus();
+    // Confirmed from a card in a grid: the keyboard moves on from that card now.
+    void focusPastRemovedCard();
 
     Scheduler& m_scheduler;
     bool m_isPresented = true;
