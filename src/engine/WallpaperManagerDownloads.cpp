@@ -103,22 +103,10 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
         deliver(std::move(completion), {Result::Outcome::failed, L(QLatin1String(key))});
     };
     qCInfo(lcEngine).noquote() << QStringLiteral("Setting a local file as wallpaper: ") + quotedFileName(filePath);
-    // By the name's own bytes: Qt's file classes cannot reach a name that is not UTF-8.
-    const FileNames::Kind kind = FileNames::kindOf(filePath);
-    if (kind == FileNames::Kind::missing) {
-        qCWarning(lcEngine).noquote() << QStringLiteral("The file does not exist");
-        fail("file_not_exist");
-        return;
-    }
-    // Only regular files are offered: a folder, a FIFO or a device is no wallpaper.
-    if (kind != FileNames::Kind::regularFile) {
-        qCWarning(lcEngine).noquote() << QStringLiteral("Not a regular file");
-        fail("not_a_regular_file");
-        return;
-    }
-    if (!FileNames::isReadable(filePath)) {
-        qCWarning(lcEngine).noquote() << QStringLiteral("The file cannot be read");
-        fail("file_not_readable");
+    // Only a readable regular file is offered: a folder, a FIFO or a device is no wallpaper.
+    if (const std::optional<QString> problem = fileProblem(filePath)) {
+        qCWarning(lcEngine).noquote() << QStringLiteral("The file cannot be used: ") + *problem;
+        deliver(std::move(completion), {Result::Outcome::failed, L(*problem)});
         return;
     }
     // Linux has no cloud placeholders: every file that exists is local.

@@ -12,11 +12,6 @@ namespace {
 constexpr char16_t kFirstEscape = 0xDC80;
 constexpr char16_t kLastEscape = 0xDCFF;
 
-bool isEscape(char16_t c)
-{
-    return c >= kFirstEscape && c <= kLastEscape;
-}
-
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -96,12 +91,11 @@ QByteArray encodeName(const QString& path)
     bytes.reserve(path.size() * 3);
     qsizetype runStart = 0;
     for (qsizetype at = 0; at < path.size(); ++at) {
-        const char16_t c = path.at(at).unicode();
-        // A low surrogate after a high one is half of a character, not an escape.
-        if (!isEscape(c) || (at > 0 && path.at(at - 1).isHighSurrogate()))
+        const std::optional<unsigned char> raw = rawByteAt(path, at);
+        if (!raw)
             continue;
         bytes += QStringView(path).mid(runStart, at - runStart).toUtf8();
-        bytes += char(0x80 + (c - kFirstEscape));
+        bytes += char(*raw);
         runStart = at + 1;
     }
     bytes += QStringView(path).mid(runStart).toUtf8();
@@ -111,10 +105,26 @@ QByteArray encodeName(const QString& path)
 bool hasRawBytes(const QString& path)
 {
     for (qsizetype at = 0; at < path.size(); ++at) {
-        if (isEscape(path.at(at).unicode()) && !(at > 0 && path.at(at - 1).isHighSurrogate()))
+        if (rawByteAt(path, at))
             return true;
     }
     return false;
+}
+
+std::optional<unsigned char> rawByteAt(QStringView path, qsizetype at)
+{
+    const char16_t c = path.at(at).unicode();
+    // A low surrogate after a high one is half of a character, not an escape.
+    if (c < kFirstEscape || c > kLastEscape || (at > 0 && path.at(at - 1).isHighSurrogate()))
+        return std::nullopt;
+    return static_cast<unsigned char>(0x80 + (c - kFirstEscape));
+}
+
+std::optional<QString> refusedAsText(const QString& path, const QString& taker)
+{
+    if (!hasRawBytes(path))
+        return std::nullopt;
+    return taker + QStringLiteral(" cannot be given a file name that is not valid UTF-8: ") + displayName(path);
 }
 
 QString displayName(const QString& path)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace muralis {
 
 // File names as the system stores them: bytes, most often UTF-8, but any bytes but
@@ -22,6 +24,12 @@ QByteArray encodeName(const QString& path);
 // Whether `path` holds bytes that are not valid UTF-8: Qt's own file classes cannot
 // reach such a file, nor can a program given the path as text.
 bool hasRawBytes(const QString& path);
+// The byte that the character at `at` of `path` stands for, where it stands for one
+// that is not valid UTF-8.
+std::optional<unsigned char> rawByteAt(QStringView path, qsizetype at);
+// Why a program that takes only text (`taker`) cannot be given `path`; nothing when
+// the path is valid UTF-8.
+std::optional<QString> refusedAsText(const QString& path, const QString& taker);
 
 // The path for people to read: each raw byte shows as U+FFFD.
 QString displayName(const QString& path);

@@ -1,5 +1,7 @@
 #include "platform/QuotedFileName.h"
 
+#include "platform/FileNames.h"
+
 namespace muralis {
 
 QString quotedFileName(const QString& nameOrPath)
@@ -27,9 +29,8 @@ QString quotedFileName(const QString& nameOrPath)
             break;
         default:
             // A byte of a name that is not valid UTF-8 (see FileNames) as its value.
-            if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF
-                && !(at > 0 && nameOrPath.at(at - 1).isHighSurrogate())) {
-                quoted += QStringLiteral("\\x%1").arg(c.unicode() - 0xDC00, 2, 16, QLatin1Char('0'));
+            if (const std::optional<unsigned char> raw = FileNames::rawByteAt(nameOrPath, at)) {
+                quoted += QStringLiteral("\\x%1").arg(uint(*raw), 2, 16, QLatin1Char('0'));
                 break;
             }
             // Other control and format characters (line and paragraph separators, the

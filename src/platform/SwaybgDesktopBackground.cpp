@@ -77,10 +77,7 @@ bool SwaybgDesktopBackground::isSwaybgFor(qint64 pid, const QString& output)
 
 std::optional<QString> SwaybgDesktopBackground::refusesFile(const QString& path) const
 {
-    if (!FileNames::hasRawBytes(path))
-        return std::nullopt;
-    return QStringLiteral("swaybg cannot be given a file name that is not valid UTF-8: %1")
-        .arg(FileNames::displayName(path));
+    return FileNames::refusedAsText(path, QStringLiteral("swaybg"));
 }
 
 std::optional<QString> SwaybgDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)

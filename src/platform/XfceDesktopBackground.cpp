@@ -16,10 +16,7 @@ const QString kChannel = QStringLiteral("xfce4-desktop");
 
 std::optional<QString> XfceDesktopBackground::refusesFile(const QString& path) const
 {
-    if (!FileNames::hasRawBytes(path))
-        return std::nullopt;
-    return QStringLiteral("xfdesktop cannot be given a file name that is not valid UTF-8: %1")
-        .arg(FileNames::displayName(path));
+    return FileNames::refusedAsText(path, QStringLiteral("xfdesktop"));
 }
 
 std::optional<QString> XfceDesktopBackground::setImage(const QString& path, const Displays::Screen& screen)
