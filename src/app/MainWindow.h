@@ -2,6 +2,7 @@
 
 #include "app/MenuItem.h"
 #include "app/WindowPageContext.h"
+#include "app/WindowPlacement.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -26,7 +27,7 @@ public:
     static constexpr int DefaultHeight = 854;
     // What the window's frame is taken to need above its content before the window
     // manager framed it.
-    static constexpr int TitleBarAllowance = 40;
+    static constexpr int TitleBarAllowance = WindowPlacement::UnframedTitleBarAllowance;
     static inline const QString ObjectName = QStringLiteral("main-window");
 
     // `services` and `pages` must outlive the window; its pages are given `pageServices`.

@@ -6,7 +6,7 @@
 
 namespace muralis::WindowPlacement {
 
-QPoint centredOrigin(const QRect& visible, const QSize& size)
+QPoint centredOrigin(const QRect& visible, const QSize& size, int unframedTitleBar)
 {
     auto clamp = [](int candidate, int minimum, int maximumEdge, int length) {
         if (candidate < minimum)
@@ -20,7 +20,7 @@ QPoint centredOrigin(const QRect& visible, const QSize& size)
     const int edgeY = visible.y() + visible.height();
     const int x = visible.x() + (visible.width() - size.width()) / 2;
     const int y = visible.y() + (visible.height() - size.height()) / 2;
-    return {clamp(x, visible.x(), edgeX, size.width()), clamp(y, visible.y(), edgeY, size.height())};
+    return {clamp(x, visible.x(), edgeX, size.width()), clamp(y, visible.y(), edgeY, size.height() + unframedTitleBar)};
 }
 
 std::optional<QRect> centre(QWidget& window, QScreen* screen)
@@ -35,7 +35,10 @@ std::optional<QRect> centre(QWidget& window, QScreen* screen)
     QRect frame = window.frameGeometry();
     if (frame.size().isEmpty())
         frame.setSize(window.size());
-    window.move(centredOrigin(visible, frame.size()));
+    // Not framed yet: the title bar the window manager adds goes between the requested
+    // place and the window, so a window nearly as tall as the area would end below it.
+    const bool framed = window.isVisible() && frame.size() != window.size();
+    window.move(centredOrigin(visible, frame.size(), framed ? 0 : UnframedTitleBarAllowance));
     return visible;
 }
 

@@ -11,13 +11,20 @@ class QWidget;
 
 namespace muralis::WindowPlacement {
 
+// What a window's frame is taken to need above its content (the title bar and the
+// borders) before the window manager has framed it and says how much it is.
+constexpr int UnframedTitleBarAllowance = 40;
+
 // Where a window of `size` goes in the usable area `visible`: centred, then
-// pushed inside, the left and top edges winning when it does not fit.
-QPoint centredOrigin(const QRect& visible, const QSize& size);
+// pushed inside, the left and top edges winning when it does not fit. A window not
+// framed yet gets `unframedTitleBar` pixels above it once the window manager frames
+// it at that place: it is raised as far as needed for that to fit too.
+QPoint centredOrigin(const QRect& visible, const QSize& size, int unframedTitleBar = 0);
 
 // Moves the window so that its frame is centred in the usable area of `screen`
-// (the primary screen, else the first one, when none is given). Returns that
-// area, or nothing when there is no screen to centre on.
+// (the primary screen, else the first one, when none is given), leaving room for a
+// title bar when the window is not framed yet. Returns that area, or nothing when
+// there is no screen to centre on.
 std::optional<QRect> centre(QWidget& window, QScreen* screen = nullptr);
 
 } // namespace muralis::WindowPlacement

@@ -547,20 +547,29 @@ private slots:
     {
         QTest::addColumn<QRect>("visible");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("titleBar");
         QTest::addColumn<QPoint>("expected");
-        QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << QSize(1280, 854) << QPoint(320, 113);
-        QTest::newRow("below a top panel") << QRect(0, 32, 1920, 1048) << QSize(1280, 854) << QPoint(320, 129);
-        QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize(640, 480) << QPoint(2240, 272);
+        QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << QSize(1280, 854) << 0 << QPoint(320, 113);
+        QTest::newRow("below a top panel") << QRect(0, 32, 1920, 1048) << QSize(1280, 854) << 0 << QPoint(320, 129);
+        QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize(640, 480) << 0 << QPoint(2240, 272);
         QTest::newRow("too large: left and top edges win")
-            << QRect(0, 32, 1024, 736) << QSize(1280, 854) << QPoint(0, 32);
-        QTest::newRow("exactly the area") << QRect(10, 20, 800, 600) << QSize(800, 600) << QPoint(10, 20);
+            << QRect(0, 32, 1024, 736) << QSize(1280, 854) << 0 << QPoint(0, 32);
+        QTest::newRow("exactly the area") << QRect(10, 20, 800, 600) << QSize(800, 600) << 0 << QPoint(10, 20);
+        // Before the window manager frames it, the title bar comes on top of the place asked for.
+        QTest::newRow("unframed, room to spare: centred as it is")
+            << QRect(0, 0, 1920, 1080) << QSize(1280, 854) << 40 << QPoint(320, 113);
+        QTest::newRow("unframed on a 1280x720 screen: raised so the title bar fits")
+            << QRect(0, 0, 1280, 720) << QSize(1280, 680) << 40 << QPoint(0, 0);
+        QTest::newRow("unframed below a top panel: raised no higher than the panel")
+            << QRect(0, 27, 1366, 741) << QSize(1280, 701) << 40 << QPoint(43, 27);
     }
     void centredOrigin()
     {
         QFETCH(QRect, visible);
         QFETCH(QSize, size);
+        QFETCH(int, titleBar);
         QFETCH(QPoint, expected);
-        QCOMPARE(WindowPlacement::centredOrigin(visible, size), expected);
+        QCOMPARE(WindowPlacement::centredOrigin(visible, size, titleBar), expected);
     }
 
     void hasVisibleMainWindowIgnoresHiddenAndMinimised()

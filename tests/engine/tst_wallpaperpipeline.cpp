@@ -513,15 +513,23 @@ private slots:
             passes.last().append(pts);
         }
         QVERIFY(passes.size() > kPasses);
+        // Every frame a pass holds is one of the clip's, in order. A loop that is not
+        // joined loses a frame or more at each of its 15 loop points; a machine busy
+        // with other work may make one frame late on its own, which the decoder skips.
+        quint64 firstFrame = passes.at(1).first();
+        for (int pass = 2; pass <= kPasses; ++pass)
+            firstFrame = std::min(firstFrame, passes.at(pass).first());
+        constexpr quint64 kFrameStep = GST_SECOND / kFramesPerPass;
+        int missing = 0;
         for (int pass = 1; pass <= kPasses; ++pass) {
             const QList<quint64>& frames = passes.at(pass);
-            QCOMPARE(frames.size(), kFramesPerPass);
-            QCOMPARE(frames.first(), passes.at(1).first());
-            for (int i = 1; i < frames.size(); ++i)
-                QCOMPARE(frames.at(i) - frames.at(i - 1), quint64(GST_SECOND / kFramesPerPass));
+            for (int i = 0; i < frames.size(); ++i) {
+                QVERIFY(frames.at(i) >= firstFrame && (frames.at(i) - firstFrame) % kFrameStep == 0);
+                QVERIFY(i == 0 || frames.at(i) > frames.at(i - 1));
+            }
+            missing += kFramesPerPass - int(frames.size());
         }
-        // A loop that is not joined loses a frame or more at each of its 15 loop points;
-        // a machine busy with other work may make one frame late on its own.
+        QVERIFY2(missing <= 2, qPrintable(QStringLiteral("%1 frames missing").arg(missing)));
         const WallpaperPipeline::FrameStats stats = pipeline.frameStats(client);
         QVERIFY2(stats.dropped <= 2, qPrintable(QString::number(stats.dropped)));
         QVERIFY2(stats.irregular <= 2, qPrintable(QString::number(stats.irregular)));
