@@ -473,6 +473,10 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
           << " peak=" << double(processStatusKiB(QStringLiteral("self"), "VmHWM").value_or(-1)) / 1024.0
           << " playing=" << (video.isPlaying() ? 1 : 0) << " library=" << services.library().downloadedItems().size()
           << " cpu=" << (cpuAfter - cpuBefore) / std::max(1, seconds) << " faults=" << (faultsAfter - faultsBefore)
+          << " own="
+          << double(processStatusKiB(QStringLiteral("self"), "RssAnon").value_or(0)
+                    + processStatusKiB(QStringLiteral("self"), "RssShmem").value_or(0))
+            / 1024.0
           << "\n";
     out().flush();
     return 0;
@@ -676,6 +680,13 @@ int runBench(const QStringList& args)
                  .arg(used.value(QStringLiteral("library")));
     const double difference = used.value(QStringLiteral("mean")) - fresh.value(QStringLiteral("mean"));
     out() << QStringLiteral("after use - fresh: %1 MiB (goal: at most 20 MiB)\n").arg(difference, 0, 'f', 1);
+    // Pages of mapped files (libraries, fonts) can be handed back and read again; the
+    // heap, anonymous and shared memory are the program's own.
+    out() << QStringLiteral("after use - fresh, the program's own memory alone (heap, anonymous, shared): %1 MiB "
+                            "(%2 against %3)\n")
+                 .arg(used.value(QStringLiteral("own")) - fresh.value(QStringLiteral("own")), 0, 'f', 1)
+                 .arg(used.value(QStringLiteral("own")), 0, 'f', 0)
+                 .arg(fresh.value(QStringLiteral("own")), 0, 'f', 0);
     const bool bothPlay = used.value(QStringLiteral("playing")) > 0 && fresh.value(QStringLiteral("playing")) > 0;
     if (!bothPlay)
         out() << "the video was NOT playing in both\n";
