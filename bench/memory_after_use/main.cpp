@@ -17,7 +17,8 @@
 // remembered it, the same library and the same settings. Each is measured over the
 // same span after the same settling time; the goal is at most 20 MiB between them.
 // With --detail each start also tells where its memory lies (heap, shared memory,
-// libraries) and what the allocator holds in use and keeps free.
+// libraries) and what the allocator holds in use and keeps free. Last, the used start
+// opens its window again and plays a video preview in it.
 
 #include "app/AppServices.h"
 #include "app/ContentView.h"
@@ -331,6 +332,25 @@ public:
         sheet->dismiss();
         return waitFor([page] { return !page->preview() || page->preview()->isClosed(); });
     }
+    // After the tray: the window shows again on the online page, and a video's
+    // preview plays in it.
+    bool videoPreviewPlaysAgain()
+    {
+        if (!waitFor([this] { return window() && window()->isVisible() && content(); }))
+            return false;
+        if (!showPage(MenuItem::wallpapers) || !resultsShown() || !setType(WallpaperType::video))
+            return false;
+        const QList<WallpaperItem> videos = shownItems();
+        WallpapersView* page = onlinePage();
+        if (videos.isEmpty() || !page)
+            return false;
+        page->openPreview(videos.first());
+        const bool plays = waitFor(
+            [page] { return page->preview() && page->preview()->player() && page->preview()->player()->isPlaying(); });
+        if (page->preview())
+            page->preview()->dismiss();
+        return plays;
+    }
     QList<WallpaperItem> shownItems() const
     {
         return onlinePage() ? onlinePage()->gridView()->wallpapers() : QList<WallpaperItem>();
@@ -469,15 +489,23 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
     const auto [cpuAfter, faultsAfter] = processorAndFaults();
     if (detail)
         out() << "detail " << (fresh ? "fresh" : "used") << "\n" << residentByMapping();
+    const double ownMiB = double(processStatusKiB(QStringLiteral("self"), "RssAnon").value_or(0)
+                                 + processStatusKiB(QStringLiteral("self"), "RssShmem").value_or(0))
+        / 1024.0;
+    const bool wallpaperPlays = video.isPlaying();
+    // What was handed back in the tray comes back when the window opens again.
+    bool playsAgain = true;
+    if (!fresh) {
+        program.showMainWindow();
+        playsAgain = session.videoPreviewPlaysAgain();
+        if (!playsAgain)
+            out() << "error the window opened again, but a video preview did not play in it\n";
+    }
     out() << "figures mean=" << mean << " largest=" << largest
           << " peak=" << double(processStatusKiB(QStringLiteral("self"), "VmHWM").value_or(-1)) / 1024.0
-          << " playing=" << (video.isPlaying() ? 1 : 0) << " library=" << services.library().downloadedItems().size()
+          << " playing=" << (wallpaperPlays ? 1 : 0) << " library=" << services.library().downloadedItems().size()
           << " cpu=" << (cpuAfter - cpuBefore) / std::max(1, seconds) << " faults=" << (faultsAfter - faultsBefore)
-          << " own="
-          << double(processStatusKiB(QStringLiteral("self"), "RssAnon").value_or(0)
-                    + processStatusKiB(QStringLiteral("self"), "RssShmem").value_or(0))
-            / 1024.0
-          << "\n";
+          << " own=" << ownMiB << " reopened=" << (playsAgain ? 1 : 0) << "\n";
     out().flush();
     return 0;
 }
@@ -690,7 +718,10 @@ int runBench(const QStringList& args)
     const bool bothPlay = used.value(QStringLiteral("playing")) > 0 && fresh.value(QStringLiteral("playing")) > 0;
     if (!bothPlay)
         out() << "the video was NOT playing in both\n";
-    return bothPlay ? 0 : 1;
+    const bool reopened = used.value(QStringLiteral("reopened")) > 0;
+    if (!reopened)
+        out() << "the window opened again after use did NOT play a video preview\n";
+    return bothPlay && reopened ? 0 : 1;
 }
 
 } // namespace
