@@ -6,11 +6,12 @@
 
 namespace muralis {
 
-// The pages of files the program maps (the code and read-only data of its libraries
-// and plug-ins, the font files) that were read in for the main window and are no
-// longer used once it closed. Handed back, they leave the program's resident memory
-// and stay in the system's file cache, which the kernel may reclaim when memory runs
-// short; one used again comes back from that cache on its first touch.
+// The resident pages of the files the program maps and only reads (the code and
+// read-only data of its libraries and plug-ins, the font files). Handed back, they
+// leave the program's resident memory and stay in the system's file cache, which the
+// kernel may reclaim when memory runs short; a page still in use comes back from that
+// cache on its next touch. Handed back once the main window closed, the pages only
+// the window used are gone until it opens again.
 namespace MappedFilePages {
 
 // One mapping that may be handed back: from `start` to `end` (page-aligned), with
