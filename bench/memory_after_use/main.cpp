@@ -17,7 +17,8 @@
 // remembered it, the same library and the same settings. Each is measured over the
 // same span after the same settling time; the goal is at most 20 MiB between them.
 // With --detail each start also tells where its memory lies (heap, shared memory,
-// libraries) and what the allocator holds in use and keeps free.
+// libraries) and what the allocator holds in use and keeps free. Last, the used start
+// opens its window again and plays a video preview in it.
 
 #include "app/AppServices.h"
 #include "app/ContentView.h"
@@ -51,6 +52,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -58,6 +60,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -75,8 +78,11 @@ namespace {
 
 constexpr int kDefaultRounds = 12;
 constexpr int kDefaultSeconds = 20;
+// Settling after the window closed, at least: the program hands back the memory of what
+// ended meanwhile 35 s after it went to the tray (Program::LateMemoryReleaseDelay).
+constexpr int kLeastSettleSeconds = 45;
 constexpr int kSampleMs = 1000;
-constexpr int kMappingsShown = 40;
+constexpr int kMappingsShown = 60;
 constexpr int kWaitMs = 30'000;
 constexpr int kStandInPhotos = 40;
 constexpr int kStandInVideos = 8;
@@ -116,6 +122,17 @@ bool waitFor(const std::function<bool()>& condition, int ms = kWaitMs)
     return true;
 }
 
+// The processor time this process has used so far, in ms, and the pages it had to
+// map again (minor faults: a page of a file or of its heap touched again).
+QPair<double, qint64> processorAndFaults()
+{
+    struct rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double ms = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    return {ms, qint64(usage.ru_minflt)};
+}
+
 // The resident memory over `seconds`, sampled every second, in MiB: mean and largest.
 QPair<double, double> sampleResident(int seconds)
 {
@@ -131,14 +148,20 @@ QPair<double, double> sampleResident(int seconds)
 }
 
 // Where this process's resident memory lies, from /proc/self/smaps: the heap and
-// anonymous mappings, and each file mapped (the libraries), largest first, with the
-// allocator's own count of what is in use and what it keeps free.
+// anonymous mappings, and each file mapped (the libraries), largest first, each with
+// the part of it that is anonymous (written pages: the heap, a library's relocated
+// data) beside the part read from its file (code, fonts), then the kernel's own
+// totals and the allocator's count of what is in use and what it keeps free.
 QString residentByMapping()
 {
     QFile smaps(QStringLiteral("/proc/self/smaps"));
     if (!smaps.open(QIODevice::ReadOnly))
         return {};
-    QMap<QString, qint64> byName;
+    struct Resident {
+        qint64 rss = 0;
+        qint64 anonymous = 0;
+    };
+    QMap<QString, Resident> byName;
     QString current;
     for (const QByteArray& line : smaps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
@@ -147,17 +170,19 @@ QString residentByMapping()
             if (current.startsWith(QLatin1String("/memfd:")) || current.startsWith(QLatin1String("/SYSV")))
                 current = QStringLiteral("[shared memory]");
         } else if (line.startsWith("Rss:") && fields.size() >= 2) {
-            byName[current] += fields.at(1).toLongLong();
+            byName[current].rss += fields.at(1).toLongLong();
+        } else if (line.startsWith("Anonymous:") && fields.size() >= 2) {
+            byName[current].anonymous += fields.at(1).toLongLong();
         }
     }
-    QList<QPair<qint64, QString>> sorted;
+    QList<QPair<Resident, QString>> sorted;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         sorted.append({it.value(), it.key()});
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first.rss > b.first.rss; });
     // Totals by kind: the heap and anonymous memory, shared memory, libraries, fonts,
     // other files (the program itself, data files).
-    QMap<QString, qint64> byKind;
-    for (const auto& [kib, name] : std::as_const(sorted)) {
+    QMap<QString, Resident> byKind;
+    for (const auto& [resident, name] : std::as_const(sorted)) {
         QString kind = QStringLiteral("other files");
         if (name.startsWith(u'['))
             kind = name == QLatin1String("[shared memory]") ? name : QStringLiteral("[heap and anonymous]");
@@ -165,21 +190,65 @@ QString residentByMapping()
             kind = QStringLiteral("libraries");
         else if (name.startsWith(QLatin1String("/usr/share/fonts")) || name.contains(QLatin1String("fontconfig")))
             kind = QStringLiteral("fonts");
-        byKind[kind] += kib;
+        byKind[kind].rss += resident.rss;
+        byKind[kind].anonymous += resident.anonymous;
     }
+    const auto mib = [](qint64 kib) { return QStringLiteral("%1").arg(double(kib) / 1024.0, 6, 'f', 1); };
+    const auto row = [&](const Resident& r, const QString& name) {
+        return QStringLiteral("    %1 MiB (anonymous %2, file %3) %4\n")
+            .arg(mib(r.rss), mib(r.anonymous), mib(r.rss - r.anonymous), name);
+    };
     QString text;
     for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
-        text += QStringLiteral("    %1 MiB in all: %2\n").arg(double(it.value()) / 1024.0, 6, 'f', 1).arg(it.key());
+        text += row(it.value(), QStringLiteral("in all: ") + it.key());
     for (qsizetype i = 0; i < sorted.size() && i < kMappingsShown; ++i)
+        text += row(sorted.at(i).first, sorted.at(i).second);
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (rollup.open(QIODevice::ReadOnly)) {
+        QStringList totals;
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2
+                && (fields.at(0) == "Rss:" || fields.at(0) == "Anonymous:" || fields.at(0) == "Pss_File:"
+                    || fields.at(0) == "Pss_Shmem:" || fields.at(0) == "Private_Clean:"
+                    || fields.at(0) == "Shared_Clean:"))
+                totals << QString::fromUtf8(fields.at(0)) + u' ' + mib(fields.at(1).toLongLong()).trimmed();
+        }
+        text += QStringLiteral("    kernel, MiB: %1\n").arg(totals.join(QStringLiteral(", ")));
+    }
+    for (const char* field : {"RssAnon", "RssFile", "RssShmem"})
         text += QStringLiteral("    %1 MiB %2\n")
-                    .arg(double(sorted.at(i).first) / 1024.0, 6, 'f', 1)
-                    .arg(sorted.at(i).second);
+                    .arg(mib(processStatusKiB(QStringLiteral("self"), field).value_or(-1)), QString::fromLatin1(field));
 #if defined(__GLIBC__)
     const struct mallinfo2 info = mallinfo2();
-    text += QStringLiteral("    allocator: %1 MiB in use, %2 MiB kept free, %3 MiB in large blocks\n")
+    text += QStringLiteral(
+                "    allocator: %1 MiB in use, %2 MiB kept free, %3 MiB in large blocks, %4 MiB from the system\n")
                 .arg(double(info.uordblks) / 1048576.0, 0, 'f', 1)
                 .arg(double(info.fordblks) / 1048576.0, 0, 'f', 1)
-                .arg(double(info.hblkhd) / 1048576.0, 0, 'f', 1);
+                .arg(double(info.hblkhd) / 1048576.0, 0, 'f', 1)
+                .arg(double(info.arena) / 1048576.0, 0, 'f', 1);
+    // Each arena: what it took from the system and what lies free in it, in how many
+    // pieces (many small free pieces between live ones keep their pages resident).
+    char* report = nullptr;
+    size_t reportSize = 0;
+    if (FILE* stream = open_memstream(&report, &reportSize)) {
+        malloc_info(0, stream);
+        std::fclose(stream);
+        const QString xml = QString::fromUtf8(report, qsizetype(reportSize));
+        std::free(report);
+        static const QRegularExpression heap(
+            QStringLiteral(
+                R"re(<heap nr="(\d+)">.*?<total type="rest" count="(\d+)" size="(\d+)"/>.*?<system type="current" size="(\d+)"/>)re"),
+            QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = heap.globalMatch(xml); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            text += QStringLiteral("    arena %1: %2 MiB from the system, %3 MiB free in %4 pieces\n")
+                        .arg(m.captured(1))
+                        .arg(m.captured(4).toDouble() / 1048576.0, 0, 'f', 1)
+                        .arg(m.captured(3).toDouble() / 1048576.0, 0, 'f', 1)
+                        .arg(m.captured(2));
+        }
+    }
 #endif
     return text;
 }
@@ -262,6 +331,25 @@ public:
             return false;
         sheet->dismiss();
         return waitFor([page] { return !page->preview() || page->preview()->isClosed(); });
+    }
+    // After the tray: the window shows again on the online page, and a video's
+    // preview plays in it.
+    bool videoPreviewPlaysAgain()
+    {
+        if (!waitFor([this] { return window() && window()->isVisible() && content(); }))
+            return false;
+        if (!showPage(MenuItem::wallpapers) || !resultsShown() || !setType(WallpaperType::video))
+            return false;
+        const QList<WallpaperItem> videos = shownItems();
+        WallpapersView* page = onlinePage();
+        if (videos.isEmpty() || !page)
+            return false;
+        page->openPreview(videos.first());
+        const bool plays = waitFor(
+            [page] { return page->preview() && page->preview()->player() && page->preview()->player()->isPlaying(); });
+        if (page->preview())
+            page->preview()->dismiss();
+        return plays;
     }
     QList<WallpaperItem> shownItems() const
     {
@@ -395,14 +483,29 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
             return 1;
         }
     }
-    runEventsFor(seconds * 1000); // settle: what goes when the window closes goes
+    runEventsFor(std::max(seconds, kLeastSettleSeconds) * 1000); // settle: what goes when the window closes goes
+    const auto [cpuBefore, faultsBefore] = processorAndFaults();
     const auto [mean, largest] = sampleResident(seconds);
+    const auto [cpuAfter, faultsAfter] = processorAndFaults();
     if (detail)
         out() << "detail " << (fresh ? "fresh" : "used") << "\n" << residentByMapping();
+    const double ownMiB = double(processStatusKiB(QStringLiteral("self"), "RssAnon").value_or(0)
+                                 + processStatusKiB(QStringLiteral("self"), "RssShmem").value_or(0))
+        / 1024.0;
+    const bool wallpaperPlays = video.isPlaying();
+    // What was handed back in the tray comes back when the window opens again.
+    bool playsAgain = true;
+    if (!fresh) {
+        program.showMainWindow();
+        playsAgain = session.videoPreviewPlaysAgain();
+        if (!playsAgain)
+            out() << "error the window opened again, but a video preview did not play in it\n";
+    }
     out() << "figures mean=" << mean << " largest=" << largest
           << " peak=" << double(processStatusKiB(QStringLiteral("self"), "VmHWM").value_or(-1)) / 1024.0
-          << " playing=" << (video.isPlaying() ? 1 : 0) << " library=" << services.library().downloadedItems().size()
-          << "\n";
+          << " playing=" << (wallpaperPlays ? 1 : 0) << " library=" << services.library().downloadedItems().size()
+          << " cpu=" << (cpuAfter - cpuBefore) / std::max(1, seconds) << " faults=" << (faultsAfter - faultsBefore)
+          << " own=" << ownMiB << " reopened=" << (playsAgain ? 1 : 0) << "\n";
     out().flush();
     return 0;
 }
@@ -554,14 +657,14 @@ int runBench(const QStringList& args)
                                QStringLiteral("--rounds"), QString::number(rounds), QStringLiteral("--seconds"),
                                QString::number(seconds)}
                        + detail,
-                   environment, log, rounds * perRoundMs + 4 * seconds * 1000 + kWaitMs * 4);
+                   environment, log, rounds * perRoundMs + (4 * seconds + kLeastSettleSeconds) * 1000 + kWaitMs * 4);
     QMap<QString, double> fresh;
     if (!used.isEmpty()) {
         out() << "the fresh start at login, on the same home:\n";
         fresh = runChild(QStringList{QStringLiteral("--run"), QStringLiteral("fresh"), QStringLiteral("--seconds"),
                                      QString::number(seconds)}
                              + detail,
-                         environment, log, 4 * seconds * 1000 + kWaitMs * 4);
+                         environment, log, (4 * seconds + kLeastSettleSeconds) * 1000 + kWaitMs * 4);
     }
 
     QMetaObject::invokeMethod(
@@ -576,9 +679,10 @@ int runBench(const QStringList& args)
         folder.setAutoRemove(false);
         return 1;
     }
-    out() << QStringLiteral("\nmemory after use: %1 rounds, %2 s settling and %2 s measured each; a %3x%4 video "
-                            "wallpaper; %5; load average %6 before, %7 after\n")
+    out() << QStringLiteral("\nmemory after use: %1 rounds, %2 s settling and %3 s measured each; a %4x%5 video "
+                            "wallpaper; %6; load average %7 before, %8 after\n")
                  .arg(rounds)
+                 .arg(std::max(seconds, kLeastSettleSeconds))
                  .arg(seconds)
                  .arg(kClipSize.width())
                  .arg(kClipSize.height())
@@ -593,15 +697,31 @@ int runBench(const QStringList& args)
     };
     row(QStringLiteral("fresh start at login, in the tray"), fresh);
     row(QStringLiteral("after use, in the tray"), used);
+    for (const auto& [name, f] :
+         {qMakePair(QStringLiteral("fresh"), fresh), qMakePair(QStringLiteral("after use"), used)})
+        out() << QStringLiteral("%1, while measured: %2 ms of processor time a second, %3 pages mapped again\n")
+                     .arg(name)
+                     .arg(f.value(QStringLiteral("cpu")), 0, 'f', 0)
+                     .arg(f.value(QStringLiteral("faults")), 0, 'f', 0);
     out() << QStringLiteral("window open at the end of use: %1 MiB; library: %2 downloads\n")
                  .arg(used.value(QStringLiteral("open")), 0, 'f', 0)
                  .arg(used.value(QStringLiteral("library")));
     const double difference = used.value(QStringLiteral("mean")) - fresh.value(QStringLiteral("mean"));
     out() << QStringLiteral("after use - fresh: %1 MiB (goal: at most 20 MiB)\n").arg(difference, 0, 'f', 1);
+    // Pages of mapped files (libraries, fonts) can be handed back and read again; the
+    // heap, anonymous and shared memory are the program's own.
+    out() << QStringLiteral("after use - fresh, the program's own memory alone (heap, anonymous, shared): %1 MiB "
+                            "(%2 against %3)\n")
+                 .arg(used.value(QStringLiteral("own")) - fresh.value(QStringLiteral("own")), 0, 'f', 1)
+                 .arg(used.value(QStringLiteral("own")), 0, 'f', 0)
+                 .arg(fresh.value(QStringLiteral("own")), 0, 'f', 0);
     const bool bothPlay = used.value(QStringLiteral("playing")) > 0 && fresh.value(QStringLiteral("playing")) > 0;
     if (!bothPlay)
         out() << "the video was NOT playing in both\n";
-    return bothPlay ? 0 : 1;
+    const bool reopened = used.value(QStringLiteral("reopened")) > 0;
+    if (!reopened)
+        out() << "the window opened again after use did NOT play a video preview\n";
+    return bothPlay && reopened ? 0 : 1;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/JsonUserDefaults.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
+#include "platform/MappedFilePages.h"
 #include "platform/Places.h"
 #include "platform/ProcessSetup.h"
 #include "platform/SingleInstance.h"
@@ -93,14 +94,22 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
     QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &m_delegate,
                      [] { AppImages::releaseRenders(); });
     // The window's pages and pictures went at once; the memory of what ends later
-    // goes back to the system once that ended too.
-    QObject::connect(&m_delegate, &AppDelegate::appEnteredBackgroundMode, &m_delegate,
-                     [this, &scheduler = services.scheduler()] {
-                         scheduler.runLater(LateMemoryReleaseDelay, &m_delegate, [this] {
-                             if (!m_delegate.isInForegroundMode())
-                                 releaseFreedMemory();
-                         });
-                     });
+    // goes back to the system once that ended too, and so do the pages of the
+    // libraries and fonts that only the window used (what the tray and a video
+    // wallpaper use comes back on its next touch, from the system's file cache).
+    // Reading the mappings takes a worker a moment, which no frame waits for.
+    QObject::connect(
+        &m_delegate, &AppDelegate::appEnteredBackgroundMode, &m_delegate, [this, &scheduler = services.scheduler()] {
+            scheduler.runLater(LateMemoryReleaseDelay, &m_delegate, [this, &scheduler] {
+                if (m_delegate.isInForegroundMode())
+                    return;
+                releaseFreedMemory();
+                scheduler.runInBackground(&m_delegate, &MappedFilePages::releaseOwn, [](qint64 kib) {
+                    qCInfo(lcApp).noquote() << QStringLiteral("In the tray: %1 MiB of mapped files handed back")
+                                                   .arg(double(kib) / 1024.0, 0, 'f', 1);
+                });
+            });
+        });
     m_delegate.applicationDidFinishLaunching();
     m_scene.createMainWindow();
     m_scene.tellPreferencesKeptAside();
