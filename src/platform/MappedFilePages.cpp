@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <sys/mman.h>
 
 namespace muralis::MappedFilePages {
@@ -19,6 +21,22 @@ bool isRegularFile(const QByteArray& path, const QByteArray& inode)
 {
     return path.startsWith('/') && inode != "0" && !path.startsWith("/dev/") && !path.startsWith("/memfd:")
         && !path.startsWith("/SYSV") && !path.endsWith(" (deleted)");
+}
+
+// A shared library or plug-in ("libx.so", "libx.so.6.4.2"). Only these: they stay
+// mapped until the program ends, whereas other files (fonts, caches) are mapped and
+// unmapped as they are used, and an address read from the list could by the time it
+// is handed back hold a new mapping with the program's own data.
+bool isSharedObject(const QByteArray& path)
+{
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype so = name.indexOf(".so");
+    if (so <= 0)
+        return false;
+    const QByteArray version = name.mid(so + 3);
+    return version.isEmpty() || (version.startsWith('.') && std::all_of(version.cbegin(), version.cend(), [](char c) {
+                                     return c == '.' || (c >= '0' && c <= '9');
+                                 }));
 }
 
 } // namespace
@@ -64,7 +82,7 @@ QList<Range> releasableRanges(const QByteArray& smaps)
             const QByteArray path = at > 0 && at < line.size() ? line.mid(at).trimmed() : QByteArray();
             current.path = QString::fromUtf8(path);
             candidate = startOk && endOk && current.end > current.start && perms.size() >= 2 && perms.at(0) == 'r'
-                && perms.at(1) != 'w' && isRegularFile(path, fields.at(4));
+                && perms.at(1) != 'w' && isRegularFile(path, fields.at(4)) && isSharedObject(path);
             ownPages = false;
         } else if (line.startsWith("Rss:")) {
             current.residentKiB = kibOf(line);

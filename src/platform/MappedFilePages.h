@@ -6,8 +6,8 @@
 
 namespace muralis {
 
-// The resident pages of the files the program maps and only reads (the code and
-// read-only data of its libraries and plug-ins, the font files). Handed back, they
+// The resident pages of the libraries the program maps and only reads (the code and
+// read-only data of its libraries and plug-ins). Handed back, they
 // leave the program's resident memory and stay in the system's file cache, which the
 // kernel may reclaim when memory runs short; a page still in use comes back from that
 // cache on its next touch. Handed back once the main window closed, the pages only
@@ -23,10 +23,12 @@ struct Range {
     QString path;
 };
 
-// From the text of /proc/<pid>/smaps: the mappings of regular files that the program
-// can only read (no write permission) and none of whose resident pages is its own
-// copy (a relocated page is anonymous: handing it back would lose the copy), with
-// pages in memory. Device files and shared memory are never among them.
+// From the text of /proc/<pid>/smaps: the mappings of shared libraries that the
+// program can only read (no write permission) and none of whose resident pages is its
+// own copy (a relocated page is anonymous: handing it back would lose the copy), with
+// pages in memory. Other files (fonts, caches: unmapped as they are used, so their
+// place may hold a new mapping by the time it is handed back), device files and shared
+// memory are never among them.
 QList<Range> releasableRanges(const QByteArray& smaps);
 
 // Hands back the resident pages of `ranges`; the KiB that were resident in them.

@@ -55,8 +55,13 @@ private slots:
         QTest::addColumn<QStringList>("released");
         const QByteArray library = "/usr/lib/libQt6Widgets.so.6";
         QTest::newRow("library code") << mapping("r-xp", library, 12) << QStringList{QString::fromUtf8(library)};
-        QTest::newRow("font, shared") << mapping("r--s", "/usr/share/fonts/a b.ttf", 8)
-                                      << QStringList{QStringLiteral("/usr/share/fonts/a b.ttf")};
+        QTest::newRow("plug-in, versioned, shared")
+            << mapping("r--s", "/usr/lib/x86_64-linux-gnu/qt6/plugins/a b/libq.so.6.4.2", 8)
+            << QStringList{QStringLiteral("/usr/lib/x86_64-linux-gnu/qt6/plugins/a b/libq.so.6.4.2")};
+        // Fonts and caches come and go while the program runs: their place may hold
+        // another mapping by the time it is handed back.
+        QTest::newRow("font") << mapping("r--s", "/usr/share/fonts/a b.ttf", 8) << QStringList();
+        QTest::newRow("cache named like a library") << mapping("r--p", "/var/cache/x.so.cache", 8) << QStringList();
         QTest::newRow("relocated data") << mapping("r--p", library, 12, 4) << QStringList();
         QTest::newRow("own copy swapped out") << mapping("r--p", library, 8, 0, 4) << QStringList();
         QTest::newRow("writable") << mapping("rw-p", library, 12) << QStringList();
@@ -68,8 +73,8 @@ private slots:
         QTest::newRow("kernel's") << mapping("r--p", "[vvar]", 12, 0, 0, "0") << QStringList();
         QTest::newRow("each mapping for itself")
             << mapping("r--p", library, 12, 4) + mapping("r-xp", library, 20) + mapping("rw-p", "", 8, 8, 0, "0")
-                + mapping("r--p", "/usr/share/fonts/b.ttf", 4)
-            << QStringList{QString::fromUtf8(library), QStringLiteral("/usr/share/fonts/b.ttf")};
+                + mapping("r--p", "/usr/lib/libb.so", 4)
+            << QStringList{QString::fromUtf8(library), QStringLiteral("/usr/lib/libb.so")};
     }
     void onlyReadOnlyFilePagesMayGo()
     {
@@ -96,7 +101,7 @@ private slots:
         QByteArray content(kPages * page, '\0');
         for (qsizetype i = 0; i < content.size(); ++i)
             content[i] = char('a' + i % 26);
-        QFile file(dir.filePath(QStringLiteral("data.bin")));
+        QFile file(dir.filePath(QStringLiteral("libdata.so")));
         QVERIFY(file.open(QIODevice::ReadWrite));
         QCOMPARE(file.write(content), content.size());
         QVERIFY(file.flush());
