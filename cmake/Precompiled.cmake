@@ -67,3 +67,12 @@ function(muralis_use_unity target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endfunction()
+
+# moc through AUTOMOC, for a library's classes. The moc step of a library waits for
+# nothing else (by default it would wait until every library the target links is
+# built, which made the libraries build one after another): moc reads only the
+# target's own sources, and the headers that other targets generate are never
+# needed for it.
+function(muralis_use_automoc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+endfunction()

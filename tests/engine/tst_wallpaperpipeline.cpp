@@ -15,10 +15,9 @@
 #include <cmath>
 #include <functional>
 
-using namespace muralis;
+namespace tst_wallpaperpipeline {
 
-Q_DECLARE_METATYPE(FrameScaler::Crop)
-Q_DECLARE_METATYPE(FrameScaler::Path)
+using namespace muralis;
 
 namespace {
 
@@ -798,4 +797,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestWallpaperPipeline)
+
+} // namespace tst_wallpaperpipeline
+
 #include "tst_wallpaperpipeline.moc"

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+namespace tst_x11_videowallpaper {
+
 using namespace muralis;
 using test::classify;
 using test::Colour;
@@ -416,4 +418,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestX11VideoWallpaper)
+
+} // namespace tst_x11_videowallpaper
+
 #include "tst_x11_videowallpaper.moc"
