@@ -103,12 +103,20 @@ private slots:
         pipeline.setClientPlaying(client, false);
 
         std::scoped_lock guard(decoderIn.lock, sinkIn.lock);
-        QVERIFY(sinkIn.segmentStarts.size() >= kPasses);
-        const int loopPoints = int(std::min(decoderIn.segmentStarts.size(), sinkIn.segmentStarts.size()));
-        QCOMPARE(decoderIn.segmentStarts.mid(0, loopPoints), sinkIn.segmentStarts.mid(0, loopPoints));
+        // A segment on its way from the decoder to the sink when the probes came is seen
+        // by the sink's alone: compare the loop points that both saw.
+        QList<quint64>& decoderStarts = decoderIn.segmentStarts;
+        QList<quint64>& sinkStarts = sinkIn.segmentStarts;
+        while (!decoderStarts.isEmpty() && !sinkStarts.isEmpty() && sinkStarts.first() < decoderStarts.first())
+            sinkStarts.removeFirst();
+        while (!decoderStarts.isEmpty() && !sinkStarts.isEmpty() && decoderStarts.first() < sinkStarts.first())
+            decoderStarts.removeFirst();
+        QVERIFY(sinkStarts.size() >= kPasses);
+        const int loopPoints = int(std::min(decoderStarts.size(), sinkStarts.size()));
+        QCOMPARE(decoderStarts.mid(0, loopPoints), sinkStarts.mid(0, loopPoints));
         // Each pass starts where the one before ended.
         for (int i = 1; i < loopPoints; ++i)
-            QCOMPARE(sinkIn.segmentStarts.at(i) - sinkIn.segmentStarts.at(i - 1), quint64(GST_SECOND));
+            QCOMPARE(sinkStarts.at(i) - sinkStarts.at(i - 1), quint64(GST_SECOND));
 
         // The frames that reached the sink, pass by pass: all of them, in order.
         QList<QList<quint64>> passes{{}};
